@@ -1,0 +1,3 @@
+#include "Pellimor.h"
+
+extern "C" void dummy() {}

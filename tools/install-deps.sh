@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing need.
+# Does nothing when all of them are present already.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkgconf ccache
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libfltk1.3-dev libsigc++-2.0-dev libvigraimpex-dev libopenexr-dev
+  libtiff-dev libjpeg-dev libpng-dev liblcms2-dev libfreetype-dev
+  nlohmann-json3-dev libboost-dev libssl-dev gettext
+  dcraw libimage-exiftool-perl
+  xvfb xauth x11-utils xdotool imagemagick libmagickcore-6.q16-6-extra
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"
