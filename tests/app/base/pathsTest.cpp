@@ -78,7 +78,7 @@ TEST_F(TempHome, PreferencesAndDataFolders) {
   setenv("XDG_DATA_HOME", "/elsewhere/", 1);
   EXPECT_EQ(orx::userDataDirectory(), "/elsewhere");
   const std::string program = orx::programDirectory();
-  EXPECT_TRUE(exists(program + "/baseTests")) << program;
+  EXPECT_TRUE(exists(program + "/pathsTest")) << program;
   EXPECT_EQ(orx::profilesDirectory(), program + "/profiles");
 }
 

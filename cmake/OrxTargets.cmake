@@ -1,0 +1,26 @@
+# A folder's library is every .cpp file in it.
+function(orx_add_folder_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# One test executable per *Test.cpp file of a tests folder, linked to `libs`.
+function(orx_add_folder_tests)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fixture.cpp)
+  foreach(t ${tests})
+    get_filename_component(name ${t} NAME_WE)
+    orx_add_test(${name} SOURCES ${t} ${helpers} LIBS ${T_LIBS})
+  endforeach()
+endfunction()
+
+# Every subfolder (listed in subsystem order) that has a CMakeLists.txt.
+function(orx_add_existing_subdirectories)
+  foreach(d ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()
