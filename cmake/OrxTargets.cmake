@@ -1,8 +1,15 @@
-# A folder's library is every .cpp file in it.
+# A folder's library is every .cpp file in it; the remaining arguments are passed to
+# target_link_libraries. A folder without sources yet makes no target.
 function(orx_add_folder_library name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARGN)
+    target_link_libraries(${name} ${ARGN})
+  endif()
 endfunction()
 
 # One test executable per *Test.cpp file of a tests folder, linked to `libs`.
