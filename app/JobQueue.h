@@ -1,0 +1,53 @@
+// The queue of background jobs that the main loop's second thread works through: the
+// project manager's thumbnail and metadata work for newly added images. Unlike a
+// background task, a job runs beside the windows without blocking any input.
+#pragma once
+#include <sigc++/signal.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "json.h"
+
+namespace orx {
+
+// One queued unit of work; the queue owns it until the worker has run it.
+struct BackgroundJob {
+  sigc::signal<void, json::Array&> signal;  // a copy sharing the producer's slot list
+  json::Array arguments;                    // passed by reference to every slot
+};
+
+// Jobs run one at a time, strictly in push order, on the thread in runWorker. The
+// queue's own lock is never held while a job runs.
+class JobQueue {
+ public:
+  JobQueue() = default;
+  JobQueue(const JobQueue&) = delete;
+  JobQueue& operator=(const JobQueue&) = delete;
+
+  // Copies both into a new job at the back; any thread. Ignored once stop() was called.
+  void push(const sigc::signal<void, json::Array&>& signal, const json::Array& arguments);
+
+  // The worker's loop: runs jobs until stop() is called, or until `leaveWhenEmpty` is
+  // set and the queue is empty. A job pushed while the worker waits starts at once.
+  void runWorker(const std::atomic<bool>& leaveWhenEmpty);
+
+  // Drops the queued jobs unrun, waits until the running one (if any) has finished and
+  // makes the worker leave. The caller must not hold a lock that a job's slots take.
+  void stop();
+
+  bool empty() const;
+
+ private:
+  bool takeFront(BackgroundJob& job, const std::atomic<bool>& leaveWhenEmpty);
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<BackgroundJob> jobs_;
+  bool running_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace orx

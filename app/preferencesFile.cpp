@@ -1,0 +1,157 @@
+#include "preferencesFile.h"
+
+#include <FL/Fl_Preferences.H>
+#include <FL/filename.H>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Dialogs.h"
+#include "i18n.h"
+#include "paths.h"
+
+namespace orx {
+
+namespace {
+
+const char* const candidatePattern = "orxgui*.prefs";
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+[[noreturn]] void failAccess(const std::string& path) {
+  alert(std::string(_("Fatal Error: Can't access preferences file ")) + "\n" + path);
+  std::exit(1);
+}
+
+std::unique_ptr<Fl_Preferences> openRoot() {
+  return std::make_unique<Fl_Preferences>(Fl_Preferences::USER, preferencesVendor,
+                                          preferencesApplication);
+}
+
+// The folder of the preferences files with a trailing '/': the toolkit's user-data
+// folder of the application without its last component.
+std::string preferencesFolder(Fl_Preferences& root) {
+  char path[FL_PATH_MAX] = "";
+  root.getUserdataPath(path, sizeof path);
+  std::string folder(path);
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  folder.erase(folder.rfind('/') + 1);
+  return folder;
+}
+
+std::string readText(Fl_Preferences& group, const char* key) {
+  char* value = nullptr;
+  group.get(key, value, "");
+  std::string text = value ? value : "";
+  std::free(value);
+  return text;
+}
+
+void replaceMissingFolder(Fl_Preferences& group, const char* key, const std::string& folder) {
+  if (!isDirectory(readText(group, key))) group.set(key, folder.c_str());
+}
+
+}  // namespace
+
+std::string preferencesVersionCharacters(const std::string& fileName) {
+  std::string version;
+  for (std::size_t i = 0; i < fileName.size(); ++i) {
+    const char c = fileName[i];
+    if (c == '\0' || !std::strchr("0123456789ab", c)) continue;
+    version += c;
+    if (c == 'a') i += 4;
+    if (c == 'b') i += 3;
+  }
+  return version;
+}
+
+MigrationCandidate findMigrationCandidate(const std::string& directory,
+                                          const std::string& targetName) {
+  MigrationCandidate best;
+  dirent** entries = nullptr;
+  const int count = fl_filename_list(directory.c_str(), &entries, fl_numericsort);
+  time_t latest = 0;
+  for (int i = 0; i < count; ++i) {
+    std::string name = entries[i]->d_name;
+    struct stat st;
+    if (name != targetName && fl_filename_match(name.c_str(), candidatePattern) &&
+        stat((directory + name).c_str(), &st) == 0 && st.st_mtime > latest) {
+      latest = st.st_mtime;
+      best.name = name;
+      best.version = preferencesVersionCharacters(name);
+    }
+  }
+  if (count > 0) fl_filename_free_list(&entries, count);
+  return best;
+}
+
+bool copyPreferencesFile(const std::string& from, const std::string& to,
+                         std::string& failedPath) {
+  if (sameFile(from, to)) return true;
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) {
+    failedPath = from;
+    return false;
+  }
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  if (!out) {
+    std::fclose(in);
+    failedPath = to;
+    return false;
+  }
+  char buffer[1024];
+  bool ok = true;
+  std::size_t n;
+  while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    ok = std::fwrite(buffer, 1, n, out) == n;
+  const bool readOk = !std::ferror(in);
+  std::fclose(in);
+  ok = std::fclose(out) == 0 && ok;
+  if (!readOk) failedPath = from;
+  else if (!ok) failedPath = to;
+  return readOk && ok;
+}
+
+std::unique_ptr<Fl_Preferences> openPreferencesFile(const std::string& defaultsFile,
+                                                    PreferencesOrigin& origin) {
+  std::unique_ptr<Fl_Preferences> root = openRoot();
+  origin = PreferencesOrigin::Existing;
+  if (root->entries() > 0) return root;
+
+  const std::string folder = preferencesFolder(*root);
+  root.reset();
+  const std::string targetName = std::string(preferencesApplication) + ".prefs";
+  const MigrationCandidate candidate = findMigrationCandidate(folder, targetName);
+  const bool fromOlder = !candidate.name.empty() && !candidate.version.empty();
+  const std::string source = fromOlder ? folder + candidate.name : defaultsFile;
+  std::string failedPath;
+  if (!copyPreferencesFile(source, folder + targetName, failedPath)) failAccess(failedPath);
+  origin = fromOlder ? PreferencesOrigin::OlderVersion : PreferencesOrigin::Defaults;
+  root = openRoot();
+  if (origin == PreferencesOrigin::Defaults) {
+    root->set("input_file_chooser_dir_", documentsDirectory().c_str());
+    root->set("output_file_chooser_dir_", documentsDirectory().c_str());
+  }
+  return root;
+}
+
+void repairPreferenceFolders(Fl_Preferences& root) {
+  root.set("application_dir_", programDirectory().c_str());
+  replaceMissingFolder(root, "input_file_chooser_dir_", documentsDirectory());
+  replaceMissingFolder(root, "output_file_chooser_dir_", documentsDirectory());
+  Fl_Preferences parameter(root, "parameter");
+  replaceMissingFolder(parameter, "param_trc_directory_", profilesDirectory());
+}
+
+}  // namespace orx

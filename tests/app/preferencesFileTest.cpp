@@ -1,0 +1,223 @@
+#include "preferencesFile.h"
+
+#include <FL/Fl_Preferences.H>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "paths.h"
+
+using namespace orx;
+using namespace orxtest;
+
+TEST(PreferencesFile, VersionCharacters) {
+  struct Case {
+    const char* name;
+    const char* version;
+  } cases[] = {
+      {"orxgui 2.7.0beta1.prefs", "270b1"},  // "eta" skipped after the b
+      {"orxgui 2.6.1alpha2.prefs", "261a2"},  // "lpha" skipped after the a
+      {"orxgui 2.6.0.prefs", "260"},
+      {"orxgui.prefs", ""},                  // no version at all
+      {"orxgui 10.prefs", "10"},
+      {"orxgui b.prefs", "b"},               // ".pre" skipped, then "fs" has none
+  };
+  for (const Case& c : cases) EXPECT_EQ(preferencesVersionCharacters(c.name), c.version) << c.name;
+}
+
+namespace {
+
+const std::string target = "orxgui 2.7.0beta1.prefs";
+
+struct FileAge {
+  const char* name;
+  long mtime;
+};
+
+}  // namespace
+
+class MigrationScan : public TempHome {};
+
+TEST_F(MigrationScan, PicksTheNewestOlderFile) {
+  struct Case {
+    const char* label;
+    std::vector<FileAge> files;
+    const char* expected;
+  } cases[] = {
+      {"empty folder", {}, ""},
+      {"only the modification time counts",
+       {{"orxgui 2.6.1.prefs", 1000}, {"orxgui 2.6.0.prefs", 2000}}, "orxgui 2.6.0.prefs"},
+      {"equal times: the first in numeric order (2 before 10)",
+       {{"orxgui 2.6.10.prefs", 3000}, {"orxgui 2.6.2.prefs", 3000}}, "orxgui 2.6.2.prefs"},
+      {"the target is never its own source",
+       {{target.c_str(), 9000}, {"orxgui 2.6.0.prefs", 1000}}, "orxgui 2.6.0.prefs"},
+      {"other names are ignored",
+       {{"orxgui 2.6.0.prefs.bak", 9000}, {"other.prefs", 9000}, {"orxgui 2.5.prefs", 10}},
+       "orxgui 2.5.prefs"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string dir = home + "/case" + std::to_string(n++) + "/";
+    makeDirectories(dir);
+    for (const FileAge& f : c.files) {
+      writeFile(dir + f.name, "x");
+      setModificationTime(dir + f.name, f.mtime);
+    }
+    EXPECT_EQ(findMigrationCandidate(dir, target).name, c.expected) << c.label;
+  }
+}
+
+// First runs against a real preferences folder under the temporary HOME.
+class Migration : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    folder = home + "/.fltk/orx/";
+    makeDirectories(folder);
+    defaults = home + "/default.prefs";
+    writeFile(defaults, prefsText("from_defaults:1\n"));
+  }
+  static std::string prefsText(const std::string& rootLines) {
+    return "; FLTK preferences file format 1.0\n; vendor: orx\n; application: x\n\n[.]\n\n" +
+           rootLines;
+  }
+  std::string stored(Fl_Preferences& root, const char* key) {
+    char* value = nullptr;
+    root.get(key, value, "");
+    std::string text = value;
+    std::free(value);
+    return text;
+  }
+  std::string folder, defaults;
+};
+
+TEST_F(Migration, NoEarlierFileCopiesTheDefaults) {
+  PreferencesOrigin origin;
+  std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+  EXPECT_EQ(origin, PreferencesOrigin::Defaults);
+  EXPECT_EQ(readFile(folder + target), readFile(defaults));
+  EXPECT_EQ(stored(*root, "input_file_chooser_dir_"), home + "/Documents");
+  EXPECT_EQ(stored(*root, "output_file_chooser_dir_"), home + "/Documents");
+}
+
+TEST_F(Migration, TheNewestEarlierFileWins) {
+  const std::string older = prefsText("from:\"2.6.1\"\n"), newer = prefsText("from:\"2.6.0\"\n");
+  writeFile(folder + "orxgui 2.6.1.prefs", older);
+  writeFile(folder + "orxgui 2.6.0.prefs", newer);
+  setModificationTime(folder + "orxgui 2.6.1.prefs", 1000);
+  setModificationTime(folder + "orxgui 2.6.0.prefs", 2000);
+  PreferencesOrigin origin;
+  std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+  EXPECT_EQ(origin, PreferencesOrigin::OlderVersion);
+  EXPECT_EQ(readFile(folder + target), newer);
+  EXPECT_EQ(readFile(folder + "orxgui 2.6.1.prefs"), older);  // other versions untouched
+}
+
+TEST_F(Migration, ANewestFileWithoutVersionFallsBackToTheDefaults) {
+  writeFile(folder + "orxgui 2.6.0.prefs", prefsText("a:1\n"));
+  writeFile(folder + "orxgui.prefs", prefsText("b:1\n"));
+  setModificationTime(folder + "orxgui 2.6.0.prefs", 1000);
+  setModificationTime(folder + "orxgui.prefs", 2000);
+  PreferencesOrigin origin;
+  std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+  EXPECT_EQ(origin, PreferencesOrigin::Defaults);
+  EXPECT_EQ(readFile(folder + target), readFile(defaults));
+}
+
+TEST_F(Migration, TheTargetWithoutRootEntriesIsNeverCopiedOntoItself) {
+  // The file of this version holds a group but no root entry, and is the newest file.
+  const std::string earlier = prefsText("from:\"2.6.0\"\n");
+  writeFile(folder + target, prefsText("\n[./projects]\n\nkept:1\n"));
+  writeFile(folder + "orxgui 2.6.0.prefs", earlier);
+  setModificationTime(folder + "orxgui 2.6.0.prefs", 1000);
+  PreferencesOrigin origin;
+  std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+  EXPECT_EQ(origin, PreferencesOrigin::OlderVersion);
+  EXPECT_EQ(readFile(folder + target), earlier);
+}
+
+TEST_F(Migration, ASecondStartCopiesNothing) {
+  const std::string own = prefsText("orxgui_x:17\n");
+  writeFile(folder + target, own);
+  writeFile(folder + "orxgui 2.6.0.prefs", prefsText("from:1\n"));
+  PreferencesOrigin origin;
+  std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+  EXPECT_EQ(origin, PreferencesOrigin::Existing);
+  root.reset();  // nothing changed, so nothing is written
+  EXPECT_EQ(readFile(folder + target), own);
+}
+
+TEST(PreferencesCopy, TwoNamesOfOneFileCopyNothing) {
+  char pattern[] = "/tmp/orxcopyXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  writeFile(dir + "/a.prefs", "content");
+  ASSERT_EQ(symlink((dir + "/a.prefs").c_str(), (dir + "/b.prefs").c_str()), 0);
+  std::string failed;
+  EXPECT_TRUE(copyPreferencesFile(dir + "/b.prefs", dir + "/a.prefs", failed));
+  EXPECT_EQ(readFile(dir + "/a.prefs"), "content");
+  EXPECT_FALSE(copyPreferencesFile(dir + "/missing", dir + "/c.prefs", failed));
+  EXPECT_EQ(failed, dir + "/missing");
+  std::filesystem::remove_all(dir);
+}
+
+using MigrationDeathTest = Migration;
+
+TEST_F(MigrationDeathTest, AnUnwritableFolderIsFatal) {
+  // HOME is a plain file: the preferences folder cannot exist, so the copy cannot be
+  // written (a permission bit would not stop a test run as root).
+  const std::string fileHome = home + "/plainfile";
+  writeFile(fileHome, "");
+  setenv("HOME", fileHome.c_str(), 1);
+  EXPECT_EXIT(
+      {
+        ScriptedDialogs dialogs;
+        PreferencesOrigin origin;
+        openPreferencesFile(defaults, origin);
+      },
+      ::testing::ExitedWithCode(1),
+      "alert: Fatal Error: Can't access preferences file  \\| " + fileHome +
+          "/.fltk/orx/orxgui 2.7.0beta1.prefs");
+  setenv("HOME", home.c_str(), 1);
+}
+
+TEST_F(MigrationDeathTest, AMissingDefaultsFileIsFatal) {
+  EXPECT_EXIT(
+      {
+        ScriptedDialogs dialogs;
+        PreferencesOrigin origin;
+        openPreferencesFile(home + "/none.prefs", origin);
+      },
+      ::testing::ExitedWithCode(1),
+      "alert: Fatal Error: Can't access preferences file  \\| " + home + "/none.prefs");
+}
+
+class FolderRepair : public TempHome {};
+
+TEST_F(FolderRepair, MissingFoldersAreReplacedAndExistingOnesKept) {
+  makeDirectories(home + "/kept");
+  Fl_Preferences root(Fl_Preferences::USER, preferencesVendor, preferencesApplication);
+  root.set("input_file_chooser_dir_", (home + "/removed drive").c_str());
+  root.set("output_file_chooser_dir_", (home + "/kept").c_str());
+  repairPreferenceFolders(root);
+  char* value = nullptr;
+  root.get("input_file_chooser_dir_", value, "");
+  EXPECT_STREQ(value, (home + "/Documents").c_str());
+  std::free(value);
+  root.get("output_file_chooser_dir_", value, "");
+  EXPECT_STREQ(value, (home + "/kept").c_str());
+  std::free(value);
+  root.get("application_dir_", value, "");
+  EXPECT_STREQ(value, programDirectory().c_str());
+  std::free(value);
+  Fl_Preferences parameter(root, "parameter");
+  parameter.get("param_trc_directory_", value, "");
+  EXPECT_STREQ(value, profilesDirectory().c_str());
+  std::free(value);
+}
