@@ -1,24 +1,81 @@
-// orxgui: the application entry point.
+// orxgui: prepares the process, builds the application object and runs the main loop.
 #include <FL/Fl.H>
-#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Tooltip.H>
+#include <FL/Fl_Window.H>
+#include <lcms2.h>
+#include <omp.h>
+#include <tiffio.h>
 
 #include <clocale>
+#include <new>
 
+#include "OrxApplication.h"
+#include "OrxProjectManager.h"
 #include "Pellimor.h"
+#include "builtinImages.h"
+#include "Dialogs.h"
+#include "backgroundTask.h"
 #include "i18n.h"
+#include "mainLoop.h"
 #include "paths.h"
+#include "plotting.h"
 
-int main(int argc, char** argv) {
-  dummy();
+namespace {
+
+// Messages follow the user's locale; numbers are written and read in the "C" form.
+void setUpLocale() {
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
   bindtextdomain(orx::textDomain, (orx::dataDirectory() + "/locale").c_str());
   bind_textdomain_codeset(orx::textDomain, "UTF-8");
   textdomain(orx::textDomain);
+}
 
-  Fl_Double_Window window(800, 600, "orxgui");
-  window.end();
-  window.show(1, argv);
-  (void)argc;
-  return Fl::run();
+// Owns the plotting set-up for the whole run.
+struct Plotting {
+  Plotting() { orx::initPlotting(); }
+  ~Plotting() { orx::shutdownPlotting(); }
+};
+
+void setUpToolkit() {
+  Fl::visual(FL_DOUBLE);
+  Fl::get_system_colors();
+  Fl_Tooltip::delay(1.5f);
+  Fl_Tooltip::size(12);
+  const orx::BuiltinImage& b = orx::builtinImage(orx::BuiltinImageKind::ProgramIcon);
+  static Fl_RGB_Image icon(b.pixels, b.width, b.height, b.depth);
+  Fl_Window::default_icon(&icon);
+}
+
+// Little CMS and libtiff report nothing; their callers' results tell what failed.
+void ignoreCmsError(cmsContext, cmsUInt32Number, const char*) {}
+
+}  // namespace
+
+int main() {
+  orx::setGuiThread();
+  orx::reserveEmergencyMemory();
+  std::set_new_handler(orx::newHandler);
+  signal_out_of_memory.connect(sigc::ptr_fun(orx::onOutOfMemory));
+  dummy();
+  setUpLocale();
+  Plotting plotting;
+  cmsSetLogErrorHandler(ignoreCmsError);
+  TIFFSetWarningHandler(nullptr);
+  TIFFSetErrorHandler(nullptr);
+  setUpToolkit();
+  Fl::lock();
+  new OrxApplication;
+  application->showMainWindow();
+  application->projectManager->loadImagesFiles();
+  application->projectManager->validateImagePaths();
+  if (application->projectManager->loadProjectsFiles() == 1)
+    orx::alert(_("This is not a valid project images file."));
+  // Background tasks started inside the loop get teams of their own, and so do the
+  // parallel loops of their jobs.
+  omp_set_max_active_levels(omp_get_supported_active_levels());
+  orx::runMainLoop();
+  delete application;
+  return 0;
 }

@@ -1,0 +1,637 @@
+#include "OrxApplication.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Menu_Button.H>
+#include <FL/Fl_Preferences.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Scroll.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <sigc++/adaptors/bind.h>
+#include <sigc++/adaptors/hide.h>
+#include <sigc++/functors/mem_fun.h>
+#include <sigc++/functors/ptr_fun.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "ORXAlignerUI.h"
+#include "ORXCompressorUI.h"
+#include "ORXExposerUI.h"
+#include "ORXProfilerUI.h"
+#include "OrxMenuBar.h"
+#include "OrxProjectManager.h"
+#include "OrxWhiteBalanceTool.h"
+#include "Orx_Image_Layer.h"
+#include "Progress.h"
+#include "backgroundTask.h"
+#include "builtinImages.h"
+#include "i18n.h"
+#include "mainLoop.h"
+#include "mainMenu.h"
+#include "navigatorUI.h"
+#include "paths.h"
+#include "preferencesFile.h"
+#include "trcWindow.h"
+#include "windowGeometry.h"
+
+OrxApplication* application = nullptr;
+
+using orx::mainMenu;
+
+namespace {
+
+// Toolbar handlers find the application as the user data of the main window.
+OrxApplication* appOf(Fl_Widget* w) {
+  return static_cast<OrxApplication*>(w->top_window()->user_data());
+}
+
+void onModuleButton(Fl_Widget* w, void*) { appOf(w)->switchModule(static_cast<Fl_Button*>(w)); }
+void onToolbarRowToggle(Fl_Widget* w, void*) { appOf(w)->toggleToolbarRow(); }
+
+// The built-in pictures as toolkit images, made once and kept for the whole run.
+Fl_RGB_Image* icon(orx::BuiltinImageKind kind) {
+  static Fl_RGB_Image* images[int(orx::BuiltinImageKind::ProgramIcon) + 1] = {};
+  Fl_RGB_Image*& image = images[int(kind)];
+  if (!image) {
+    const orx::BuiltinImage& b = orx::builtinImage(kind);
+    image = new Fl_RGB_Image(b.pixels, b.width, b.height, b.depth);
+  }
+  return image;
+}
+
+// Gives a radio light button of the standard row its look and moves it 5 pixels right of
+// `previous`; its width was fitted to the label when the label size was set.
+void placeAfter(Fl_Widget* button, const Fl_Widget* previous) {
+  button->position(previous->x() + previous->w() + 5, button->y());
+}
+
+void setUpModuleButton(Fl_Light_Button* b, const char* tooltip, Fl_Image* image,
+                       Fl_Image* inactiveImage) {
+  b->tooltip(tooltip);
+  b->type(FL_RADIO_BUTTON);
+  b->selection_color(3);
+  b->image(image);
+  b->deimage(inactiveImage);
+  b->labelsize(10);
+  b->callback(onModuleButton);
+  b->align(FL_ALIGN_CENTER);
+}
+
+void setUpPanel(Fl_Group* panel) {
+  panel->box(FL_FLAT_BOX);
+  panel->color(FL_BACKGROUND_COLOR);
+  panel->selection_color(FL_BACKGROUND_COLOR);
+  panel->labeltype(FL_NORMAL_LABEL);
+  panel->labelfont(0);
+  panel->labelsize(14);
+  panel->labelcolor(FL_FOREGROUND_COLOR);
+  panel->align(FL_ALIGN_TOP);
+  panel->when(FL_WHEN_RELEASE);
+  panel->end();
+}
+
+std::vector<Fl_Menu_Button*> modePanelMenus(OrxApplication& app) {
+  return {app.aligner->tripod()->imagesMenu(),   app.aligner->handheld()->imagesMenu(),
+          app.exposer->average()->imagesMenu(),  app.exposer->separation()->imagesMenu(),
+          app.exposer->creative()->imagesMenu(), app.exposer->xdof()->imagesMenu(),
+          app.profiler->trcPanel()->imagesMenu()};
+}
+
+// The row list of the visible mode of each panel.
+ModePanel* visibleAlignmentList(ORXAlignerUI& aligner) {
+  return aligner.activeMode() == 0 ? static_cast<ModePanel*>(aligner.tripod()) : aligner.handheld();
+}
+ModePanel* visibleBlendingList(ORXExposerUI& exposer) {
+  switch (exposer.activeMode()) {
+    case 1: return exposer.separation();
+    case 2: return exposer.creative();
+    case 3: return exposer.xdof();
+    default: return exposer.average();
+  }
+}
+Orx_Image_Layer* row(ModePanel* list, int i) {
+  return static_cast<Orx_Image_Layer*>(list->layerList->child(i));
+}
+
+void copyIncludeStates(ModePanel* from, ModePanel* to) {
+  const int rows = std::min(from->rowCount(), to->rowCount());
+  for (int i = 0; i < rows; ++i) row(to, i)->setIncluded(row(from, i)->includeCheck->value() != 0);
+}
+
+template <class Panel>
+void runImageListCommand(Panel& panel, ImageListCommand command) {
+  switch (command) {
+    case ImageListCommand::IncludeSelected: panel.includeSelected(); break;
+    case ImageListCommand::IncludeAll: panel.includeAll(); break;
+    case ImageListCommand::ExcludeSelected: panel.excludeSelected(); break;
+    case ImageListCommand::ExcludeAll: panel.excludeAll(); break;
+    case ImageListCommand::SelectAll: panel.selectAll(); break;
+    case ImageListCommand::Deselect: panel.deselectAll(); break;
+  }
+}
+
+void connectMenuItems(sigc::signal<void>& signal, void (*action)(Fl_Menu_Item*),
+                      std::initializer_list<orx::MainMenuEntry> entries) {
+  for (orx::MainMenuEntry e : entries) signal.connect(sigc::bind(sigc::ptr_fun(action), &mainMenu[e]));
+}
+
+// The image-list selection rules, the same for the three module panels.
+void connectImageSelection(sigc::signal<void>& selection, sigc::signal<void>& noSelection) {
+  using namespace orx;
+  connectMenuItems(selection, activateMenuItem,
+                   {menuIncludeSelected, menuExcludeSelected, menuCloseSelected, menuImagesDeselect});
+  connectMenuItems(noSelection, activateMenuItem, {menuImagesSelectAll});
+  connectMenuItems(noSelection, deactivateMenuItem,
+                   {menuImagesDeselect, menuIncludeSelected, menuExcludeSelected, menuCloseSelected});
+}
+
+}  // namespace
+
+OrxApplication::OrxApplication() {
+  application = this;
+  for (Fl_Text_Buffer*& b : textBuffers) b = new Fl_Text_Buffer(0, 1024);
+  { iconWindow = new Fl_Double_Window(108, 100);
+    iconWindow->callback([](Fl_Widget*, void* app) { static_cast<OrxApplication*>(app)->onCloseWindow(); }, this);
+    iconWindow->end();
+  } // Fl_Double_Window* iconWindow
+  buildMainWindow();
+  progress = orx::Progress::instance();
+  whiteBalanceTool = new OrxWhiteBalanceTool(0, 0, 150, 160);
+  whiteBalanceTool->end();
+  toolbarRowToggle->value(0);
+  installSharedMenus();
+  mainWindow->remove(editorGroup);
+  mainWindow->remove(projectManager);
+  navigator = new navigatorUI(600, 420, "Navigator");
+  navigator->attachModules(aligner, exposer, compressor);
+  navigator->connectWhiteBalanceTool(whiteBalanceTool);
+  windowTitle = productName + " " + editionWord;
+  mainWindow->copy_label(windowTitle.c_str());
+  iconWindow->copy_label(windowTitle.c_str());
+  connectSignals();
+  loadPreferences();
+  restoreWindowGeometry();
+  switchModule(hdriCreationButton);
+  showProjectManager();
+  projectManager->setModified(false);
+}
+
+void OrxApplication::buildMainWindow() {
+  { mainWindow = new Fl_Double_Window(416, 680);
+    mainWindow->box(FL_FLAT_BOX);
+    mainWindow->color(FL_BACKGROUND_COLOR);
+    mainWindow->labeltype(FL_NO_LABEL);
+    mainWindow->user_data(this);
+    { menuBar = new OrxMenuBar(0, 0, 416, 20);
+      menuBar->box(FL_FLAT_BOX);
+      menuBar->labelsize(12);
+      orx::attachMainMenu(menuBar, orx::menuProductMenu);
+    } // OrxMenuBar* menuBar
+    { projectManager = new OrxProjectManager(0, 20, 416, 585);
+      projectManager->box(FL_FLAT_BOX);
+      projectManager->labelsize(12);
+      projectManager->align(FL_ALIGN_TOP);
+      projectManager->user_data(this);
+      projectManager->end();
+    } // OrxProjectManager* projectManager
+    { editorGroup = new Fl_Group(0, 20, 416, 625);
+      editorGroup->labelsize(12);
+      buildToolbar();
+      buildModulePanels();
+      editorGroup->end();
+    } // Fl_Group* editorGroup
+    mainWindow->callback([](Fl_Widget*, void* app) { static_cast<OrxApplication*>(app)->onCloseWindow(); }, this);
+    mainWindow->set_non_modal();
+    mainWindow->end();
+  } // Fl_Double_Window* mainWindow
+}
+
+void OrxApplication::buildToolbar() {
+  using Kind = orx::BuiltinImageKind;
+  { toolbar = new Fl_Group(0, 20, 416, 60);
+    toolbar->box(FL_FLAT_BOX);
+    { toolbarRowToggle = new Fl_Button(5, 25, 10, 45, "@>");
+      toolbarRowToggle->value(1);
+      toolbarRowToggle->box(FL_PLASTIC_THIN_UP_BOX);
+      toolbarRowToggle->labelsize(10);
+      toolbarRowToggle->clear_visible_focus();
+      toolbarRowToggle->deactivate();
+      toolbarRowToggle->callback(onToolbarRowToggle);
+    } // Fl_Button* toolbarRowToggle
+    { standardToolbarRow = new Fl_Group(15, 25, 385, 45);
+      standardToolbarRow->box(FL_FLAT_BOX);
+      { Fl_Box* o = new Fl_Box(16, 46, 1, 1);
+        o->box(FL_FLAT_BOX);
+        o->deactivate();
+        o->hide();
+        standardToolbarRow->resizable(o);
+      } // Fl_Box* o
+      { openButton = new Fl_Button(20, 25, 50, 45, _("Open"));
+        openButton->tooltip(_("Open Images"));
+        openButton->image(icon(Kind::Open));
+        openButton->labelsize(10);
+      } // Fl_Button* openButton
+      { alignmentButton = new Fl_Light_Button(75, 25, 70, 45, _("Alignment"));
+        setUpModuleButton(alignmentButton, _("Align images"), icon(Kind::Alignment), nullptr);
+        placeAfter(alignmentButton, openButton);
+      } // Fl_Light_Button* alignmentButton
+      { hdriCreationButton = new Fl_Light_Button(150, 25, 90, 45, _("HDRI Creation"));
+        setUpModuleButton(hdriCreationButton,
+                          _("Create an HDR image from differently exposed photos."),
+                          icon(Kind::HdriCreation), icon(Kind::HdriCreationInactive));
+        placeAfter(hdriCreationButton, alignmentButton);
+      } // Fl_Light_Button* hdriCreationButton
+      { toneMappingButton = new Fl_Light_Button(245, 25, 90, 45, _("Tone Mapping"));
+        setUpModuleButton(toneMappingButton,
+                          _("Prepare the HDRI for display and print by compressing its tonal range."),
+                          icon(Kind::ToneMapping), icon(Kind::ToneMappingInactive));
+        toneMappingButton->deactivate();
+        placeAfter(toneMappingButton, hdriCreationButton);
+      } // Fl_Light_Button* toneMappingButton
+      { saveButton = new Fl_Light_Button(340, 25, 60, 45, _("Save"));
+        setUpModuleButton(saveButton, _("Save Image"), nullptr, nullptr);
+        saveButton->deactivate();
+        placeAfter(saveButton, toneMappingButton);
+        saveButton->image(icon(Kind::Save));
+        saveButton->deimage(icon(Kind::SaveInactive));
+      } // Fl_Light_Button* saveButton
+      standardToolbarRow->end();
+    } // Fl_Group* standardToolbarRow
+    { profilingToolbarRow = new Fl_Group(20, 25, 165, 45);
+      profilingToolbarRow->box(FL_FLAT_BOX);
+      profilingToolbarRow->hide();
+      { Fl_Box* o = new Fl_Box(21, 40, 1, 6);
+        o->box(FL_FLAT_BOX);
+        o->deactivate();
+        o->hide();
+        profilingToolbarRow->resizable(o);
+      } // Fl_Box* o
+      { Fl_Button* o = new Fl_Button(20, 25, 50, 45, _("Open"));
+        o->tooltip(_("Open images"));
+        o->image(icon(Kind::Open));
+        o->box(FL_THIN_UP_BOX);
+        o->labelsize(10);
+      } // Fl_Button* o
+      { profileButton = new Fl_Light_Button(75, 25, 55, 45, _("Profile"));
+        profileButton->tooltip(_("Measure camera characteristics relevant for HDR imaging."));
+        profileButton->type(FL_RADIO_BUTTON);
+        profileButton->image(icon(Kind::Profile));
+        profileButton->box(FL_THIN_UP_BOX);
+        profileButton->labelsize(10);
+        profileButton->align(FL_ALIGN_INSIDE);
+        profileButton->deactivate();
+        profileButton->callback(onModuleButton);
+      } // Fl_Light_Button* profileButton
+      { saveProfileButton = new Fl_Button(135, 25, 50, 45, _("Save"));
+        saveProfileButton->tooltip(_("Save profile"));
+        saveProfileButton->image(icon(Kind::Save));
+        saveProfileButton->deimage(icon(Kind::SaveInactive));
+        saveProfileButton->box(FL_THIN_UP_BOX);
+        saveProfileButton->labelsize(10);
+        saveProfileButton->deactivate();
+      } // Fl_Button* saveProfileButton
+      profilingToolbarRow->end();
+    } // Fl_Group* profilingToolbarRow
+    toolbar->end();
+  } // Fl_Group* toolbar
+}
+
+void OrxApplication::buildModulePanels() {
+  { aligner = new ORXAlignerUI(0, 80, 416, 510);
+    setUpPanel(aligner);
+  } // ORXAlignerUI* aligner
+  { exposer = new ORXExposerUI(0, 80, 416, 510);
+    setUpPanel(exposer);
+  } // ORXExposerUI* exposer
+  { compressor = new ORXCompressorUI(0, 80, 416, 450);
+    setUpPanel(compressor);
+  } // ORXCompressorUI* compressor
+  { profiler = new ORXProfilerUI(0, 80, 416, 360);
+    setUpPanel(profiler);
+  } // ORXProfilerUI* profiler
+  { savePanel = new Fl_Group(0, 80, 416, 550);
+    savePanel->box(FL_FLAT_BOX);
+    savePanel->end();
+  } // Fl_Group* savePanel
+}
+
+void OrxApplication::installSharedMenus() {
+  orx::attachMainMenu(projectManager->contextMenu, orx::menuCreateOne);
+  for (Fl_Menu_Button* menu : modePanelMenus(*this)) {
+    orx::attachMainMenu(menu, orx::menuOpen);
+    menu->parent()->user_data(this);
+  }
+  aligner->connectSignals();
+  exposer->connectSignals();
+  compressor->connectSignals();
+  compressor->reset();
+  profiler->connectSignals(orx::trcWindowInstance());
+}
+
+OrxApplication::~OrxApplication() {
+  for (Fl_Text_Buffer* b : textBuffers) delete b;
+  delete progress;
+  orx::deleteTrcWindow();
+  delete whiteBalanceTool;
+  // The view not shown is no child of the window.
+  if (mainWindow->find(projectManager) == mainWindow->children()) delete projectManager;
+  if (mainWindow->find(editorGroup) == mainWindow->children()) delete editorGroup;
+  delete mainWindow;
+  preferences.reset();
+  if (application == this) application = nullptr;
+}
+
+// The icon window is a task-bar device of another platform; the window manager here takes
+// the icon from every window, so it stays hidden.
+void OrxApplication::showMainWindow() {
+  showNavigator(mainMenu[orx::menuNavigator].value() != 0);
+  mainWindow->show();
+}
+
+void OrxApplication::hideAllWindows() {
+  orx::trcWindowInstance()->hide();
+  progress->hide();
+  navigator->hide();
+  mainWindow->hide();
+  iconWindow->hide();
+}
+
+// Puts `content` (the project manager or the editor) below the menu bar in place of the
+// other one, fits the window's height to it and the progress bar below it.
+void OrxApplication::placeContent(Fl_Widget* content) {
+  Fl_Widget* other = content == projectManager ? static_cast<Fl_Widget*>(editorGroup) : projectManager;
+  mainWindow->remove(other);
+  other->hide();
+  mainWindow->resizable(nullptr);  // the height changes without moving any child
+  mainWindow->size(mainWindow->w(), menuBar->h() + content->h() + progress->h());
+  mainWindow->add(content);
+  mainWindow->resizable(content);
+  progress->resize(0, content->h() + menuBar->h(), mainWindow->w(), progress->h());
+  mainWindow->add(progress);
+  const bool manager = content == projectManager;
+  orx::showMenuItem(&mainMenu[orx::menuActiveProject], !manager);
+  orx::showMenuItem(&mainMenu[orx::menuProjects], manager);
+  content->show();
+}
+
+void OrxApplication::showProjectManager() { placeContent(projectManager); }
+void OrxApplication::showEditor() { placeContent(editorGroup); }
+
+Fl_Group* OrxApplication::panelFor(Fl_Button* button) {
+  if (button == alignmentButton) return aligner;
+  if (button == hdriCreationButton) return exposer;
+  if (button == toneMappingButton) return compressor;
+  if (button == profileButton) return profiler;
+  return savePanel;
+}
+
+void OrxApplication::switchModule(Fl_Button* button) {
+  using namespace orx;
+  button->setonly();
+  if (button == alignmentButton) {
+    showMenuItem(&mainMenu[menuSaveTrc], false);
+    showMenuItem(&mainMenu[menuSaveAs], true);
+    if (aligner->imageCount() > 0) saveButton->activate();
+    syncLayersToAligner();
+  } else {
+    if (aligner->tripod()->shiftsChanged()) {
+      aligner->tripod()->setShiftsChanged(false);
+      exposer->recomputeExposures();
+      navigator->rebuildViews();
+    }
+    if (button == hdriCreationButton) {
+      showMenuItem(&mainMenu[menuSaveTrc], false);
+      showMenuItem(&mainMenu[menuSaveAs], true);
+      if (exposer->imageCount() > 0) saveButton->activate();
+    } else if (button == toneMappingButton) {
+      if (exposer->imageCount() > 0) saveButton->activate();
+    } else if (button == profileButton) {
+      showMenuItem(&mainMenu[menuSaveAs], false);
+      showMenuItem(&mainMenu[menuSaveTrc], true);
+      if (profiler->imageCount() > 0) saveProfileButton->activate();
+    }
+  }
+  relayoutEditor(panelFor(button));
+  mainWindow->redraw();
+  projectManager->setModified(true);
+}
+
+// Re-stacks the editor as the toolbar above `panel`; in the editor view the window's
+// height follows.
+void OrxApplication::relayoutEditor(Fl_Group* panel) {
+  const int index = mainWindow->find(editorGroup);
+  const bool inWindow = index < mainWindow->children();
+  if (inWindow) mainWindow->remove(editorGroup);
+  Fl_Group* panels[] = {aligner, exposer, compressor, profiler, savePanel};
+  editorGroup->remove(toolbar);
+  for (Fl_Group* p : panels) editorGroup->remove(p);
+  editorGroup->resizable(nullptr);
+  editorGroup->size(editorGroup->w(), toolbar->h() + panel->h());
+  editorGroup->add(toolbar);
+  editorGroup->add(panel);
+  editorGroup->resizable(panel);
+  for (Fl_Group* p : panels) p->hide();
+  panel->show();
+  if (!inWindow) return;
+  mainWindow->resizable(nullptr);
+  mainWindow->size(mainWindow->w(), editorGroup->h() + progress->h() + menuBar->h());
+  mainWindow->insert(*editorGroup, index);
+  mainWindow->resizable(editorGroup);
+  progress->resize(0, editorGroup->h() + menuBar->h(), mainWindow->w(), progress->h());
+  mainWindow->add(progress);
+}
+
+void OrxApplication::toggleToolbarRow() {
+  profilingToolbarRow->hide();
+  standardToolbarRow->hide();
+  if (toolbarRowToggle->value()) profilingToolbarRow->show();
+  else standardToolbarRow->show();
+}
+
+void OrxApplication::imageListCommand(ImageListCommand command) {
+  if (hdriCreationButton->value()) runImageListCommand(*exposer, command);
+  if (alignmentButton->value()) runImageListCommand(*aligner, command);
+  if (profileButton->value()) runImageListCommand(*profiler, command);
+}
+
+void OrxApplication::saveAs() { switchModule(saveButton); }
+
+void OrxApplication::showNavigator(bool shown) {
+  if (shown) navigator->show();
+  else navigator->hide();
+}
+
+void OrxApplication::onNavigatorClosed() {
+  mainMenu[orx::menuNavigator].clear();
+  navigator->hide();
+}
+
+void OrxApplication::syncLayersToAligner() {
+  copyIncludeStates(visibleBlendingList(*exposer), visibleAlignmentList(*aligner));
+}
+
+void OrxApplication::syncLayersToExposer() {
+  copyIncludeStates(visibleAlignmentList(*aligner), visibleBlendingList(*exposer));
+  switch (exposer->activeMode()) {
+    case 1: exposer->separation()->refresh(); break;
+    case 2: exposer->creative()->refresh(); break;
+    case 3: exposer->xdof()->refresh(); break;
+    default: exposer->average()->refresh(); break;
+  }
+}
+
+void OrxApplication::loadPreferences() {
+  orx::PreferencesOrigin origin;
+  preferences = orx::openPreferencesFile(orx::dataDirectory() + "/default.prefs", origin);
+  if (origin == orx::PreferencesOrigin::OlderVersion) preferences->flush();
+  orx::repairPreferenceFolders(*preferences);
+  projectManager->loadSettings(*preferences);
+  projectManager->saveSettings();
+}
+
+namespace {
+
+// A Windows-menu toggle from its stored visibility: any non-zero value means shown.
+void restoreMark(Fl_Preferences& root, const char* key, orx::MainMenuEntry entry) {
+  int shown;
+  root.get(key, shown, 1);
+  if (shown) mainMenu[entry].set();
+  else mainMenu[entry].clear();
+}
+
+// 4 (the toolkit's check-mark bit) when marked, 0 otherwise.
+void saveMark(Fl_Preferences& root, const char* key, orx::MainMenuEntry entry) {
+  root.set(key, mainMenu[entry].flags & FL_MENU_VALUE);
+}
+
+}  // namespace
+
+void OrxApplication::restoreWindowGeometry() {
+  using orx::GeometryParts;
+  Fl_Preferences& root = *preferences;
+  orx::restoreGeometry(root, "orxaligner", aligner, GeometryParts::Size);
+  orx::restoreGeometry(root, "orxexposer", exposer, GeometryParts::Size);
+  orx::restoreGeometry(root, "orxcompressor", compressor, GeometryParts::Size);
+  orx::restoreGeometry(root, "orxprofiler", profiler, GeometryParts::Size);
+  int w, h;
+  root.get("project_manager_w", w, projectManager->w());
+  root.get("project_manager_h", h, projectManager->h());
+  projectManager->size(w, h);
+  mainWindow->size_range(mainWindow->w(), 100, mainWindow->w(), 0);
+  orx::restoreGeometry(root, "orxgui", mainWindow, GeometryParts::PositionAndSize);
+  restoreMark(root, "tools_show", orx::menuTools);
+  restoreMark(root, "info_show", orx::menuExifInfo);
+  orx::restoreGeometry(root, "navigator", navigator, GeometryParts::PositionAndSize);
+  restoreMark(root, "navigator_show", orx::menuNavigator);
+  orx::restoreGeometry(root, "preview", navigator->preview(), GeometryParts::Size);
+  Fl_Window* trc = orx::trcWindowInstance();
+  trc->size_range(100, 100);
+  orx::restoreGeometry(root, "trc", trc, GeometryParts::PositionAndSize);
+}
+
+void OrxApplication::saveWindowGeometry() {
+  Fl_Preferences& root = *preferences;
+  orx::saveGeometry(root, "orxgui", mainWindow);
+  root.set("project_manager_w", projectManager->w());
+  root.set("project_manager_h", projectManager->h());
+  orx::saveGeometry(root, "orxaligner", aligner);
+  orx::saveGeometry(root, "orxexposer", exposer);
+  orx::saveGeometry(root, "orxcompressor", compressor);
+  orx::saveGeometry(root, "orxprofiler", profiler);
+  saveMark(root, "tools_show", orx::menuTools);
+  saveMark(root, "info_show", orx::menuExifInfo);
+  root.set("navigator_x", navigator->x());
+  root.set("navigator_y", navigator->y());
+  root.set("navigator_w", navigator->w());
+  root.set("navigator_h", navigator->navigatorGroup()->y() + navigator->navigatorGroup()->h());
+  saveMark(root, "navigator_show", orx::menuNavigator);
+  orx::saveGeometry(root, "preview", navigator->preview());
+  orx::saveGeometry(root, "trc", orx::trcWindowInstance());
+}
+
+void OrxApplication::connectSignals() {
+  using namespace orx;
+  connectMenuItems(projectManager->signal_selection, activateMenuItem,
+                   {menuProjectsDeselect, menuDeleteSelected, menuDuplicateSelected,
+                    menuCreateTemplate, menuCopyTemplate});
+  connectMenuItems(projectManager->signal_no_selection, deactivateMenuItem,
+                   {menuProjectsDeselect, menuDeleteSelected, menuDuplicateSelected,
+                    menuCreateTemplate, menuCopyTemplate});
+  navigator->signal_views_changed.connect(
+      sigc::bind(sigc::mem_fun(*projectManager, &OrxProjectManager::setModified), true));
+  navigator->callback([](Fl_Widget*, void* app) { static_cast<OrxApplication*>(app)->onNavigatorClosed(); }, this);
+  signal_idle.connect(sigc::mem_fun(*compressor, &ORXCompressorUI::recordHistoryOnIdle));
+  exposer->signal_include_changed.connect(sigc::mem_fun(*this, &OrxApplication::syncLayersToAligner));
+  aligner->signal_defaults.connect(sigc::mem_fun(*this, &OrxApplication::syncLayersToExposer));
+  aligner->signal_include_changed.connect(sigc::mem_fun(*this, &OrxApplication::syncLayersToExposer));
+  aligner->signal_include_changed.connect(exposer->signal_changed.make_slot());
+  connectImageSelection(aligner->signal_selection, aligner->signal_no_selection);
+  connectImageSelection(exposer->signal_selection, exposer->signal_no_selection);
+  connectImageSelection(profiler->signal_selection, profiler->signal_no_selection);
+}
+
+int OrxApplication::closeActiveProject() {
+  int answer = 1;
+  if (projectManager->modified()) {
+    answer = orx::choice(_("The current project has unsaved changes.\nWhat shall happen to the changes?"),
+                         _("Cancel"), _("Save"), _("Discard"));
+    if (answer == 0) return 0;
+    if (answer == 1) saveActiveProject();
+  }
+  closeProject();
+  return answer;
+}
+
+void OrxApplication::saveActiveProject() { projectManager->setModified(false); }
+
+void OrxApplication::closeProject() {
+  compressor->reset();
+  projectManager->setModified(false);
+  mainWindow->copy_label(windowTitle.c_str());
+  iconWindow->copy_label(windowTitle.c_str());
+  showProjectManager();
+}
+
+namespace {
+
+// Runs `program` with its arguments without waiting for it; a thread of its own reaps it.
+void startDetached(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return;
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+}
+
+}  // namespace
+
+void OrxApplication::openFaqPage() {
+  const std::string language = _("META_language");
+  const char* address = "https://kelvanta.org/faq/en/";
+  if (language == "german") address = "https://kelvanta.org/faq/de/";
+  else if (language == "italian") address = "https://kelvanta.org/faq/it/";
+  startDetached({"xdg-open", address});
+}
+
+void OrxApplication::quit() {
+  orx::stopJobWorker();
+  saveWindowGeometry();
+  hideAllWindows();
+  delete this;
+  std::exit(0);
+}
+
+void OrxApplication::onCloseWindow() {
+  closeRequested = true;
+  if (orx::requestRerun()) return;  // a running task stops early; the request is dropped
+  if (!editorGroup->visible()) quit();
+}

@@ -1,0 +1,120 @@
+// The one application object: it owns every window and panel, the preferences and the
+// loaded images for the whole run, and is the target of the main menu, the toolbar and the
+// signals between the subsystems. Everything here runs on the GUI thread.
+#pragma once
+#include <sigc++/trackable.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Fl_Button;
+class Fl_Double_Window;
+class Fl_Group;
+class Fl_Light_Button;
+class Fl_Menu_Item;
+class Fl_Preferences;
+class Fl_Text_Buffer;
+class Fl_Widget;
+class Fl_Window;
+class ORXAlignerUI;
+class ORXCompressorUI;
+class ORXExposerUI;
+class ORXProfilerUI;
+class OrxMenuBar;
+class OrxProjectManager;
+class OrxWhiteBalanceTool;
+class navigatorUI;
+
+namespace orx {
+class Progress;
+}
+
+// The six commands of the Images menu that act on the rows of the visible mode panel.
+enum class ImageListCommand { IncludeSelected, IncludeAll, ExcludeSelected, ExcludeAll, SelectAll, Deselect };
+
+class OrxApplication : public sigc::trackable {
+ public:
+  // Builds every window, reads the preferences (a file that cannot be created ends the
+  // process with status 1), restores the geometry and starts in the manager view.
+  OrxApplication();
+  ~OrxApplication();
+
+  void showMainWindow();
+  void hideAllWindows();
+  void showProjectManager();
+  void showEditor();
+  // `button` is one of the five module buttons of the toolbar; the layout is rebuilt on
+  // every call, also for the button that is on already.
+  void switchModule(Fl_Button* button);
+  void toggleToolbarRow();
+  void imageListCommand(ImageListCommand command);
+  void saveAs();
+  void showNavigator(bool shown);
+
+  void loadPreferences();
+  void restoreWindowGeometry();
+  void saveWindowGeometry();
+  void connectSignals();
+  void syncLayersToAligner();
+  void syncLayersToExposer();
+  void onNavigatorClosed();
+
+  // 0 when the user cancelled the unsaved-changes question, else the non-zero answer
+  // (1 when nothing was unsaved); the project is closed unless cancelled.
+  int closeActiveProject();
+  void saveActiveProject();
+  void closeProject();
+  void openFaqPage();
+
+  // Saves the window geometry and the preferences and ends the process with status 0.
+  [[noreturn]] void quit();
+  void onCloseWindow();
+
+  std::unique_ptr<Fl_Preferences> preferences;
+  std::vector<unsigned char> embeddedProfileBytes;
+  Fl_Text_Buffer* textBuffers[5];  // the 3rd and 4th: profiling command and output
+  Fl_Text_Buffer* exifInfoBuffer() { return textBuffers[4]; }
+
+  std::string productName = "Kelvanta";
+  std::string editionWord = "Studio";
+  std::string versionText = "2.7.0beta1";
+  std::string windowTitle;
+
+  Fl_Double_Window* iconWindow;
+  Fl_Double_Window* mainWindow;
+  OrxMenuBar* menuBar;
+  OrxProjectManager* projectManager;
+  Fl_Group* editorGroup;
+  Fl_Group* toolbar;
+  Fl_Button* toolbarRowToggle;
+  Fl_Group* standardToolbarRow;
+  Fl_Button* openButton;
+  Fl_Light_Button* alignmentButton;
+  Fl_Light_Button* hdriCreationButton;
+  Fl_Light_Button* toneMappingButton;
+  Fl_Light_Button* saveButton;
+  Fl_Group* profilingToolbarRow;
+  Fl_Light_Button* profileButton;
+  Fl_Button* saveProfileButton;
+  ORXAlignerUI* aligner;
+  ORXExposerUI* exposer;
+  ORXCompressorUI* compressor;
+  ORXProfilerUI* profiler;
+  Fl_Group* savePanel;
+  OrxWhiteBalanceTool* whiteBalanceTool;
+  navigatorUI* navigator;
+  orx::Progress* progress;
+
+ private:
+  void buildMainWindow();
+  void buildToolbar();
+  void buildModulePanels();
+  void installSharedMenus();
+  void placeContent(Fl_Widget* content);
+  Fl_Group* panelFor(Fl_Button* button);
+  void relayoutEditor(Fl_Group* panel);
+};
+
+// The one application object; set by its constructor, null before and after.
+extern OrxApplication* application;

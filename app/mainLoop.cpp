@@ -1,0 +1,98 @@
+#include "mainLoop.h"
+
+#include <FL/Fl.H>
+#include <omp.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "Dialogs.h"
+#include "OrxApplication.h"
+#include "backgroundTask.h"
+#include "i18n.h"
+#include "paths.h"
+
+namespace orx {
+
+JobQueue jobQueue;
+
+namespace {
+
+std::thread::id guiThread;
+// Set by the GUI loop when it leaves; the worker then leaves once the queue is empty.
+// The worker must not ask the toolkit for its windows itself, since it holds no lock.
+std::atomic<bool> guiLoopLeft{false};
+
+constexpr std::size_t reserveSize = std::size_t(8) << 20;  // enough for the alert
+std::atomic<char*> reserve{nullptr};
+std::atomic<bool> reportQueued{false};
+std::atomic<bool> reporting{false};
+
+void reportOnGuiThread(void*) { onOutOfMemory(); }
+
+void guiLoop() {
+  for (;;) {
+    Fl::wait(1.0);
+    if (closeRequested && application) {
+      application->closeActiveProject();
+      application->mainWindow->show();
+      closeRequested = false;
+    }
+    if (!Fl::first_window()) {
+      guiLoopLeft = true;
+      Fl::unlock();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void setGuiThread() { guiThread = std::this_thread::get_id(); }
+bool onGuiThread() { return std::this_thread::get_id() == guiThread; }
+
+void reserveEmergencyMemory() {
+  if (!reserve) reserve = new char[reserveSize];
+}
+
+void newHandler() {
+  delete[] reserve.exchange(nullptr);
+  outOfMemory = true;
+  if (onGuiThread()) {
+    if (reporting) std::_Exit(1);  // the report itself ran out of memory
+    onOutOfMemory();
+  }
+  if (!reportQueued.exchange(true)) Fl::awake(reportOnGuiThread, nullptr);
+  for (;;) sleepMilliseconds(10);
+}
+
+void onOutOfMemory() {
+  if (reporting.exchange(true)) return;
+  if (application) application->hideAllWindows();
+  alert(_("There is not enough memory available to process your images.\n"
+          "Kelvanta will be terminated now.\n"
+          "Restart Kelvanta and try with smaller images."));
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+void mainLoopThreads() {
+  if (omp_get_thread_num() == 0) guiLoop();
+  else jobQueue.runWorker(guiLoopLeft);
+}
+
+void runMainLoop() {
+  guiLoopLeft = false;
+#pragma omp parallel num_threads(2)
+  mainLoopThreads();
+}
+
+void stopJobWorker() {
+  Fl::unlock();
+  jobQueue.stop();
+  Fl::lock();
+}
+
+}  // namespace orx

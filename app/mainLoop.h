@@ -1,0 +1,39 @@
+// The main loop: the GUI loop on the main thread and the job worker beside it, the job
+// queue they share, and the stop after a failed allocation.
+#pragma once
+#include "JobQueue.h"
+
+namespace orx {
+
+// Jobs pushed by the project manager on the GUI thread, run by the main loop's worker.
+extern JobQueue jobQueue;
+
+// Records the calling thread as the toolkit's main thread; main calls it first.
+void setGuiThread();
+bool onGuiThread();
+
+// Sets aside the block that the allocation-failure handler frees, so that the report
+// after a failed allocation can still allocate.
+void reserveEmergencyMemory();
+// The allocation-failure handler (std::set_new_handler); never returns. It frees the
+// reserve and sets outOfMemory. On the GUI thread it reports at once; on any other thread
+// it hands the report to the GUI thread (through the toolkit's wake-up, which also reaches
+// the GUI side of a running task) and blocks for ever.
+[[noreturn]] void newHandler();
+// Hides every window, shows the out-of-memory alert and ends the process with status 1.
+// GUI thread; a second call while the first one's alert is up returns at once.
+void onOutOfMemory();
+
+// Runs the main loop on a team of two threads: the GUI loop (the calling thread, which
+// holds the toolkit lock) and the job worker. Returns when no window is shown any more
+// and the worker has run the jobs still queued.
+void runMainLoop();
+// Body of both threads of the loop. Thread 0 ends the loop when no window is shown;
+// thread 1 then finishes the queued jobs and leaves.
+void mainLoopThreads();
+// Drops the queued jobs, lets a running one finish and ends the worker. GUI thread, with
+// the toolkit lock held once, as inside an event handler: the lock is released while the
+// job finishes, since its slots may take it.
+void stopJobWorker();
+
+}  // namespace orx

@@ -1,0 +1,31 @@
+#include "ORXAlignerUI.h"
+
+#include <FL/Fl_Tabs.H>
+
+#include "i18n.h"
+
+ORXAlignerUI::ORXAlignerUI(int X, int Y, int W, int H, const char* L)
+    : Fl_Group(X, Y, W, H, L) {
+  { tabs_ = new Fl_Tabs(X + 5, Y + 5, W - 10, H - 10);
+    { tripod_ = new TripodAlignmentUI(X + 5, Y + 25, W - 10, H - 30, _("Tripod"));
+    } // TripodAlignmentUI* tripod_
+    { handheld_ = new HandheldAlignmentUI(X + 5, Y + 25, W - 10, H - 30, _("Handheld"));
+      handheld_->hide();
+    } // HandheldAlignmentUI* handheld_
+    tabs_->end();
+  } // Fl_Tabs* tabs_
+}
+
+void ORXAlignerUI::connectSignals() {}
+
+int ORXAlignerUI::activeMode() const { return tabs_->value() == handheld_ ? 1 : 0; }
+
+void ORXAlignerUI::showShifts() {}
+
+// Without rows there is nothing to include, exclude or select.
+void ORXAlignerUI::includeSelected() {}
+void ORXAlignerUI::includeAll() {}
+void ORXAlignerUI::excludeSelected() {}
+void ORXAlignerUI::excludeAll() {}
+void ORXAlignerUI::selectAll() { signal_no_selection.emit(); }
+void ORXAlignerUI::deselectAll() { signal_no_selection.emit(); }

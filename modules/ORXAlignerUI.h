@@ -1,0 +1,64 @@
+// Stand-in for the alignment panel until the modules subsystem is built.
+#pragma once
+#include <FL/Fl_Group.H>
+#include <lcms2.h>
+#include <sigc++/signal.h>
+
+#include "ModePanel.h"
+
+class Fl_Tabs;
+class Fl_Text_Buffer;
+
+class TripodAlignmentUI : public ModePanel {
+ public:
+  using ModePanel::ModePanel;
+  bool shiftsChanged() const { return shiftsChanged_; }
+  void setShiftsChanged(bool changed) { shiftsChanged_ = changed; }
+
+ private:
+  bool shiftsChanged_ = false;
+};
+
+class HandheldAlignmentUI : public ModePanel {
+ public:
+  using ModePanel::ModePanel;
+};
+
+class ORXAlignerUI : public Fl_Group {
+ public:
+  ORXAlignerUI(int X, int Y, int W, int H, const char* L = nullptr);
+
+  sigc::signal<void> signal_defaults;
+  sigc::signal<void> signal_include_changed;
+  sigc::signal<void> signal_selection;
+  sigc::signal<void> signal_no_selection;
+
+  void connectSignals();
+  TripodAlignmentUI* tripod() { return tripod_; }
+  HandheldAlignmentUI* handheld() { return handheld_; }
+  int activeMode() const;  // 0 tripod, 1 handheld
+  int imageCount() const { return tripod_->rowCount(); }
+
+  void setInfoTarget(Fl_Text_Buffer* buffer) { infoTarget_ = buffer; }
+  void showShifts();
+  void setDisplayTransform(cmsHTRANSFORM transform) { displayTransform_ = transform; }
+  void setDisplayRange(double range) { displayRange_ = range; }
+  void setMinResponse(double value) { minResponse_ = value; }
+  void setMaxResponse(double value) { maxResponse_ = value; }
+  double minResponse() const { return minResponse_; }
+
+  void includeSelected();
+  void includeAll();
+  void excludeSelected();
+  void excludeAll();
+  void selectAll();
+  void deselectAll();
+
+ private:
+  Fl_Tabs* tabs_;
+  TripodAlignmentUI* tripod_;
+  HandheldAlignmentUI* handheld_;
+  Fl_Text_Buffer* infoTarget_ = nullptr;
+  cmsHTRANSFORM displayTransform_ = nullptr;
+  double displayRange_ = 0, minResponse_ = 0, maxResponse_ = 0;
+};

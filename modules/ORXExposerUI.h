@@ -1,0 +1,85 @@
+// Stand-in for the HDR-creation panel until the modules subsystem is built.
+#pragma once
+#include <FL/Fl_Group.H>
+#include <lcms2.h>
+#include <sigc++/signal.h>
+
+#include "ModePanel.h"
+
+class Fl_Tabs;
+class Fl_Text_Buffer;
+
+class averageBlendingUI : public ModePanel {
+ public:
+  using ModePanel::ModePanel;
+  void refresh() {}
+};
+
+class separationBlendingUI : public ModePanel {
+ public:
+  using ModePanel::ModePanel;
+  void refresh() {}
+  void forceAutoExposure() { exifAllowed_ = false; }
+  void enableExif() { exifAllowed_ = true; }
+
+ private:
+  bool exifAllowed_ = true;
+};
+
+class creativeBlendingUI : public ModePanel {
+ public:
+  using ModePanel::ModePanel;
+  void refresh() {}
+};
+
+class xDOFBlendingUI : public ModePanel {
+ public:
+  using ModePanel::ModePanel;
+  void refresh() {}
+};
+
+class ORXExposerUI : public Fl_Group {
+ public:
+  ORXExposerUI(int X, int Y, int W, int H, const char* L = nullptr);
+
+  sigc::signal<void> signal_include_changed;
+  sigc::signal<void> signal_changed;
+  sigc::signal<void> signal_selection;
+  sigc::signal<void> signal_no_selection;
+
+  void connectSignals();
+  averageBlendingUI* average() { return average_; }
+  separationBlendingUI* separation() { return separation_; }
+  creativeBlendingUI* creative() { return creative_; }
+  xDOFBlendingUI* xdof() { return xdof_; }
+  int activeMode() const;  // 0 average, 1 separation, 2 creative, 3 xDOF
+  int imageCount() const { return average_->rowCount(); }
+  int imageWidth() const { return 0; }  // no rows, so no image
+  int imageHeight() const { return 0; }
+
+  void setInfoTarget(Fl_Text_Buffer* buffer) { infoTarget_ = buffer; }
+  void setDisplayTransform(cmsHTRANSFORM transform) { displayTransform_ = transform; }
+  void setDisplayRange(double range) { displayRange_ = range; }
+  void setMinResponse(double value) { minResponse_ = value; }
+  void setMaxResponse(double value) { maxResponse_ = value; }
+  void setIntegerInput(bool integer) { integerInput_ = integer; }
+  void recomputeExposures() {}
+
+  void includeSelected() {}
+  void includeAll() {}
+  void excludeSelected() {}
+  void excludeAll() {}
+  void selectAll() { signal_no_selection.emit(); }
+  void deselectAll() { signal_no_selection.emit(); }
+
+ private:
+  Fl_Tabs* tabs_;
+  averageBlendingUI* average_;
+  separationBlendingUI* separation_;
+  creativeBlendingUI* creative_;
+  xDOFBlendingUI* xdof_;
+  Fl_Text_Buffer* infoTarget_ = nullptr;
+  cmsHTRANSFORM displayTransform_ = nullptr;
+  double displayRange_ = 0, minResponse_ = 0, maxResponse_ = 0;
+  bool integerInput_ = false;
+};

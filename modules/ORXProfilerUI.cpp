@@ -1,0 +1,13 @@
+#include "ORXProfilerUI.h"
+
+#include "i18n.h"
+
+ORXProfilerUI::ORXProfilerUI(int X, int Y, int W, int H, const char* L)
+    : Fl_Group(X, Y, W, H, L) {
+  { trcPanel_ = new trcProfilingUI(X + 5, Y + 25, W - 10, H - 30, _("TRC"));
+  } // trcProfilingUI* trcPanel_
+}
+
+void ORXProfilerUI::setDisplayTransform(cmsHTRANSFORM transform) {
+  if (transform) displayTransform_ = transform;
+}

@@ -1,0 +1,46 @@
+// Stand-in for the profiling panel until the modules subsystem is built.
+#pragma once
+#include <FL/Fl_Group.H>
+#include <lcms2.h>
+#include <sigc++/signal.h>
+
+#include <string>
+
+#include "ModePanel.h"
+
+class Fl_Window;
+
+class trcProfilingUI : public ModePanel {
+ public:
+  using ModePanel::ModePanel;
+};
+
+class ORXProfilerUI : public Fl_Group {
+ public:
+  ORXProfilerUI(int X, int Y, int W, int H, const char* L = nullptr);
+
+  sigc::signal<void> signal_selection;
+  sigc::signal<void> signal_no_selection;
+
+  void connectSignals(Fl_Window* trcWindow) { trcWindow_ = trcWindow; }
+  trcProfilingUI* trcPanel() { return trcPanel_; }
+  int imageCount() const { return trcPanel_->rowCount(); }
+
+  void setParameterSetName(const std::string& name) { parameterSetName_ = name; }
+  void setDisplayTransform(cmsHTRANSFORM transform);
+  void setDisplayRange(double range) { displayRange_ = range; }
+
+  void includeSelected() {}
+  void includeAll() {}
+  void excludeSelected() {}
+  void excludeAll() {}
+  void selectAll() { signal_no_selection.emit(); }
+  void deselectAll() { signal_no_selection.emit(); }
+
+ private:
+  trcProfilingUI* trcPanel_;
+  Fl_Window* trcWindow_ = nullptr;
+  std::string parameterSetName_;
+  cmsHTRANSFORM displayTransform_ = nullptr;
+  double displayRange_ = 0;
+};

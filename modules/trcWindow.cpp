@@ -1,0 +1,27 @@
+#include "trcWindow.h"
+
+#include <FL/Fl_Double_Window.H>
+
+namespace orx {
+
+namespace {
+Fl_Window* window = nullptr;
+}
+
+Fl_Window* trcWindowInstance() {
+  if (!window) {
+    Fl_Group* current = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    window = new Fl_Double_Window(495, 335, "TRC");
+    window->end();
+    Fl_Group::current(current);
+  }
+  return window;
+}
+
+void deleteTrcWindow() {
+  delete window;
+  window = nullptr;
+}
+
+}  // namespace orx

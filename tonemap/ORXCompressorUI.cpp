@@ -1,0 +1,9 @@
+#include "ORXCompressorUI.h"
+
+ORXCompressorUI::ORXCompressorUI(int X, int Y, int W, int H, const char* L)
+    : Fl_Group(X, Y, W, H, L) {}
+
+void ORXCompressorUI::connectSignals() {}
+void ORXCompressorUI::reset() {}
+void ORXCompressorUI::setDynamicRange(double range) { dynamicRange_ = range; }
+void ORXCompressorUI::recordHistoryOnIdle() {}

@@ -1,0 +1,8 @@
+#include "plotting.h"
+
+namespace orx {
+
+void initPlotting() {}
+void shutdownPlotting() {}
+
+}  // namespace orx
