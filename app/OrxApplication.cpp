@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Menu_Button.H>
@@ -28,6 +29,7 @@
 #include "ORXProfilerUI.h"
 #include "OrxMenuBar.h"
 #include "OrxProjectManager.h"
+#include "Dialogs.h"
 #include "OrxWhiteBalanceTool.h"
 #include "Orx_Image_Layer.h"
 #include "Progress.h"
@@ -338,7 +340,7 @@ void OrxApplication::installSharedMenus() {
 
 OrxApplication::~OrxApplication() {
   for (Fl_Text_Buffer* b : textBuffers) delete b;
-  delete progress;
+  mainWindow->remove(progress);  // the bar is the toolkit's one instance and outlives us
   orx::deleteTrcWindow();
   delete whiteBalanceTool;
   // The view not shown is no child of the window.

@@ -1,6 +1,7 @@
 #include "mainLoop.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
 #include <omp.h>
 
 #include <atomic>

@@ -3,11 +3,29 @@
 #include <FL/Fl_Menu_Button.H>
 #include <FL/Fl_Scroll.H>
 
+#include "menuShortcut.h"
+
+namespace {
+
+// Shortcuts pick only visible entries: the shared table hides entries that share one.
+class ImagesMenu : public Fl_Menu_Button {
+ public:
+  using Fl_Menu_Button::Fl_Menu_Button;
+  int handle(int event) override {
+    if (event != FL_SHORTCUT || !menu()) return Fl_Menu_Button::handle(event);
+    const Fl_Menu_Item* item = orx::visibleShortcutItem(menu());
+    if (item) picked(item);
+    return item != nullptr;
+  }
+};
+
+}  // namespace
+
 ModePanel::ModePanel(int X, int Y, int W, int H, const char* L) : Fl_Group(X, Y, W, H, L) {
   { layerList = new Fl_Scroll(X, Y, W, H);
     layerList->end();
   } // Fl_Scroll* layerList
-  { imagesMenu_ = new Fl_Menu_Button(X, Y, W, H);
+  { imagesMenu_ = new ImagesMenu(X, Y, W, H);
     imagesMenu_->type(Fl_Menu_Button::POPUP3);
   } // Fl_Menu_Button* imagesMenu_
   end();

@@ -1,13 +1,38 @@
 #include "OrxProjectManager.h"
 
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Menu_Button.H>
+#include <FL/Fl_RGB_Image.H>
 
+#include "builtinImages.h"
 #include "i18n.h"
+
+namespace {
+
+Fl_RGB_Image* builtin(orx::BuiltinImageKind kind) {
+  const orx::BuiltinImage& b = orx::builtinImage(kind);
+  return new Fl_RGB_Image(b.pixels, b.width, b.height, b.depth);
+}
+
+}  // namespace
 
 OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
     : Fl_Group(X, Y, W, H, L) {
-  { Fl_Box* o = new Fl_Box(X, Y, W, H - 20, _("No projects"));
+  using Kind = orx::BuiltinImageKind;
+  // The toolbar: settings, One, Many, Prepare, Render (one shared image), Delete.
+  const struct {
+    Kind kind;
+    int w;
+  } tools[] = {{Kind::ProjectSettings, 36}, {Kind::OneProject, 41}, {Kind::ManyProjects, 50},
+               {Kind::Batch, 41},           {Kind::Batch, 41},      {Kind::DeleteProjects, 41}};
+  int x = X + 5;
+  for (const auto& t : tools) {
+    Fl_Button* o = new Fl_Button(x, Y + 5, t.w, 30);
+    o->image(builtin(t.kind));
+    x += t.w + 5;
+  }
+  { Fl_Box* o = new Fl_Box(X, Y + 40, W, H - 60, _("No projects"));
     o->labelsize(12);
   } // Fl_Box* o
   { contextMenu = new Fl_Menu_Button(X, Y + 85, 400, 480);

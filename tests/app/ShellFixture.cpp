@@ -1,5 +1,9 @@
 #include "ShellFixture.h"
 
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -78,6 +82,78 @@ void makeDirectories(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   ASSERT_FALSE(error) << path << ": " << error.message();
+}
+
+namespace {
+
+XEvent eventFor(Fl_Window* window, int type) {
+  XEvent e{};
+  XAnyEvent& any = e.xany;
+  any.type = type;
+  any.display = fl_display;
+  any.window = fl_xid(window);
+  return e;
+}
+
+void send(XEvent& e, long mask) {
+  XSendEvent(fl_display, e.xany.window, True, mask, &e);
+  XFlush(fl_display);
+}
+
+}  // namespace
+
+void sendKey(Fl_Window* window, unsigned long keysym, unsigned modifierMask) {
+  for (int type : {KeyPress, KeyRelease}) {
+    XEvent e = eventFor(window, type);
+    e.xkey.root = RootWindow(fl_display, fl_screen);
+    e.xkey.state = modifierMask;
+    e.xkey.keycode = XKeysymToKeycode(fl_display, keysym);
+    e.xkey.same_screen = True;
+    e.xkey.x = e.xkey.y = 1;
+    send(e, type == KeyPress ? KeyPressMask : KeyReleaseMask);
+    settle();
+  }
+}
+
+void click(Fl_Window* window, int x, int y) {
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent e = eventFor(window, type);
+    e.xbutton.root = RootWindow(fl_display, fl_screen);
+    e.xbutton.button = Button1;
+    e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.x_root = window->x_root() + x;
+    e.xbutton.y_root = window->y_root() + y;
+    e.xbutton.same_screen = True;
+    send(e, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+    settle();
+  }
+}
+
+void sendCloseRequest(unsigned long xid) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.display = fl_display;
+  e.xclient.window = xid;
+  e.xclient.message_type = XInternAtom(fl_display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(fl_display, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(fl_display, xid, False, NoEventMask, &e);
+  XFlush(fl_display);
+}
+
+void sendCloseRequest(Fl_Window* window) { sendCloseRequest(fl_xid(window)); }
+
+bool waitUntil(const std::function<bool()>& done, double seconds) {
+  for (double waited = 0; !done() && waited < seconds; waited += 0.01) Fl::wait(0.01);
+  return done();
+}
+
+void settle() {
+  XSync(fl_display, False);
+  for (int i = 0; i < 20; ++i) Fl::wait(0.005);
 }
 
 }  // namespace orxtest

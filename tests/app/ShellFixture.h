@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,23 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 void setModificationTime(const std::string& path, long secondsSinceEpoch);
 void makeDirectories(const std::string& path);
+
+}  // namespace orxtest
+
+class Fl_Window;
+
+namespace orxtest {
+
+// Real X events sent to a shown window of this process, then dispatched by the toolkit.
+// Keys are X key symbols (the ASCII code for letters); modifiers are X masks.
+inline constexpr unsigned controlMask = 1u << 2;
+void sendKey(Fl_Window* window, unsigned long keysym, unsigned modifierMask);
+void click(Fl_Window* window, int x, int y);
+// What a window manager sends for a click on the close box.
+void sendCloseRequest(unsigned long xid);
+void sendCloseRequest(Fl_Window* window);
+// Dispatches events until `done` holds or `seconds` have passed; returns `done()`.
+bool waitUntil(const std::function<bool()>& done, double seconds = 5.0);
+void settle();  // dispatches what is pending, for a short while
 
 }  // namespace orxtest

@@ -1,0 +1,349 @@
+// The application object under Xvfb: its windows, toolbar, menu and views, driven by
+// real X events.
+#include "OrxApplication.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Preferences.H>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "ORXAlignerUI.h"
+#include "ORXCompressorUI.h"
+#include "ORXExposerUI.h"
+#include "ORXProfilerUI.h"
+#include "OrxMenuBar.h"
+#include "OrxProjectManager.h"
+#include "Progress.h"
+#include "ShellFixture.h"
+#include "backgroundTask.h"
+#include "mainLoop.h"
+#include "mainMenu.h"
+#include "navigatorUI.h"
+
+// Last: it brings the X headers, whose macros clash with the names above.
+#include <FL/fl_draw.H>
+
+using namespace orx;
+using namespace orxtest;
+
+namespace {
+
+// A fresh application in a fresh HOME for every test. The menu table is process-wide, so
+// its flags are put back afterwards.
+class App : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    static const std::vector<Fl_Menu_Item> pristine(mainMenu, mainMenu + menuAbout + 3);
+    std::copy(pristine.begin(), pristine.end(), mainMenu);
+    fl_open_display();
+    new OrxApplication;
+    application->showMainWindow();
+    ASSERT_TRUE(waitUntil([] { return application->mainWindow->shown() != 0; }));
+    settle();
+  }
+  void TearDown() override {
+    if (application) {
+      application->hideAllWindows();
+      delete application;
+    }
+    settle();
+    TempHome::TearDown();
+  }
+  OrxApplication& app() { return *application; }
+  bool inWindow(Fl_Widget* w) { return app().mainWindow->find(w) < app().mainWindow->children(); }
+};
+
+}  // namespace
+
+TEST_F(App, StartsInTheManagerViewWithTheHdrPanelChosen) {
+  EXPECT_TRUE(inWindow(app().projectManager));
+  EXPECT_FALSE(inWindow(app().editorGroup));
+  EXPECT_TRUE(app().projectManager->visible());
+  EXPECT_EQ(app().hdriCreationButton->value(), 1);
+  EXPECT_EQ(app().alignmentButton->value(), 0);
+  EXPECT_TRUE(app().exposer->visible());
+  EXPECT_FALSE(app().projectManager->modified());
+  EXPECT_STREQ(app().mainWindow->label(), "Kelvanta Studio");
+  EXPECT_STREQ(app().iconWindow->label(), "Kelvanta Studio");
+  // Menu bar, project manager and progress bar fill the window exactly.
+  EXPECT_EQ(app().mainWindow->h(), 20 + 585 + app().progress->h());
+  EXPECT_EQ(app().mainWindow->children(), 3);
+  EXPECT_EQ(app().mainWindow->child(2), app().progress);
+  EXPECT_EQ(app().progress->y(), 605);
+}
+
+TEST_F(App, ToolbarButtonsSitFivePixelsApartAndStartAsSpecified) {
+  const Fl_Widget* row[] = {app().openButton, app().alignmentButton, app().hdriCreationButton,
+                            app().toneMappingButton, app().saveButton};
+  for (int i = 1; i < 5; ++i)
+    EXPECT_EQ(row[i]->x(), row[i - 1]->x() + row[i - 1]->w() + 5) << row[i]->label();
+  struct Case {
+    const char* name;
+    const Fl_Widget* widget;
+    bool active;
+  } cases[] = {
+      {"Open", app().openButton, true},
+      {"Alignment", app().alignmentButton, true},
+      {"HDRI Creation", app().hdriCreationButton, true},
+      {"Tone Mapping", app().toneMappingButton, false},
+      {"Save", app().saveButton, false},
+      {"row toggle", app().toolbarRowToggle, false},
+      {"Profile", app().profileButton, false},
+      {"profile Save", app().saveProfileButton, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.widget->active() != 0, c.active) << c.name;
+  EXPECT_EQ(app().toolbarRowToggle->value(), 0);
+  EXPECT_TRUE(app().standardToolbarRow->visible());
+  EXPECT_FALSE(app().profilingToolbarRow->visible());
+}
+
+TEST_F(App, MenuStartsWithTheTableFlagsAndShortcuts) {
+  const int inactive = FL_MENU_INACTIVE, invisible = FL_MENU_INVISIBLE, sub = FL_SUBMENU,
+            toggle = FL_MENU_TOGGLE, divider = FL_MENU_DIVIDER, marked = FL_MENU_VALUE;
+  const int ctrl = FL_CTRL, shift = FL_SHIFT;
+  struct Case {
+    int index;
+    const char* label;
+    int shortcut;
+    int flags;
+  } cases[] = {
+      {menuProductMenu, "&Kelvanta", 0, sub},
+      {menuPreferences, "&Preferences...", 0, 0},
+      {menuQuit, "&Quit", ctrl + 'q', 0},
+      {menuProjects, "&Projects", 0, sub},
+      {menuCreateOne, "Create &one...", ctrl + shift + 'o', 0},
+      {menuCreateMany, "Create &many...", ctrl + shift + 'm', 0},
+      {menuPrepareMarked, "&Prepare marked", 0, 0},
+      {menuRenderMarked, "&Render marked", 0, 0},
+      {menuProjectsSelectAll, "Select &all", ctrl + 'a', 0},
+      {menuProjectsDeselect, "&Deselect", ctrl + 'd', inactive},
+      {menuDeleteSelected, "De&lete selected", 0, inactive},
+      {menuDuplicateSelected, "D&uplicate selected", ctrl + 'u', inactive},
+      {menuCreateTemplate, "Create &Template from selected", 0, inactive},
+      {menuCopyTemplate, "&Copy Template settings to selected", 0, sub | inactive},
+      {menuFirstTemplate, "", 0, 0},
+      {menuFirstTemplate + 9, "", 0, 0},
+      {menuActiveProject, "&Projects", 0, sub | invisible},
+      {menuSaveActive, "&Save active", ctrl + shift + 's', 0},
+      {menuCloseActive, "&Close active", ctrl + shift + 'w', 0},
+      {menuImages, "&Images", 0, sub},
+      {menuOpen, "&Open...", ctrl + 'o', 0},
+      {menuIncludeSelected, "Include selected", 0, inactive},
+      {menuIncludeAll, "&Include all", 0, inactive},
+      {menuExcludeSelected, "Exclude selected", 0, inactive},
+      {menuExcludeAll, "&Exclude all", 0, inactive},
+      {menuImagesSelectAll, "Select &all", ctrl + 'a', inactive},
+      {menuImagesDeselect, "&Deselect", ctrl + 'd', inactive},
+      {menuCloseSelected, "&Close selected", ctrl + 'w', inactive},
+      {menuSaveTrc, "&Save", ctrl + 's', inactive | invisible},
+      {menuOrientation, "O&rientation", 0, sub | inactive},
+      {menuRotateCw, "Rotate 90 degrees &CW", 0, 0},
+      {menuRotateCcw, "Rotate 90 degrees CC&W", 0, 0},
+      {menuRotate180, "&Rotate 180 degrees", 0, divider},
+      {menuFlipHorizontal, "Flip &Horizontal", 0, 0},
+      {menuFlipVertical, "Flip &Vertical", 0, 0},
+      {menuSaveAs, "&Save As...", ctrl + 's', inactive},
+      {menuWindows, "&Windows", 0, sub},
+      {menuTools, "&Tools", 0, toggle | marked},  // marked: a new file stores no "_show" key
+      {menuNavigator, "&Navigator", 0, toggle | marked},
+      {menuExifInfo, "&Exif Info", 0, toggle | marked},
+      {menuHelp, "&Help", 0, sub},
+      {menuOverview, "&Overview", 0, 0},
+      {menuGettingStarted, "&Getting Started", 0, 0},
+      {menuManual, "&Manual", 0, 0},
+      {menuFaq, "&FAQ", 0, divider},
+      {menuAbout, "&About", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Fl_Menu_Item& item = mainMenu[c.index];
+    ASSERT_NE(item.text, nullptr) << c.index;
+    EXPECT_STREQ(item.text, c.label) << c.index;
+    EXPECT_EQ(item.shortcut_, c.shortcut) << c.label;
+    EXPECT_EQ(item.flags, c.flags) << c.label;
+    EXPECT_EQ(item.labelsize_, 12) << c.label;
+  }
+  // The terminators: the template submenu, both Projects menus, the table.
+  for (int end : {25, 26, 30, 47, 49, 54, 61, 62}) EXPECT_EQ(mainMenu[end].text, nullptr) << end;
+}
+
+TEST_F(App, CtrlSPicksTheVisibleSaveOfTheMode) {
+  app().showEditor();
+  // Both entries active, as after images were opened in each mode in turn.
+  mainMenu[menuSaveAs].activate();
+  mainMenu[menuSaveTrc].activate();
+  int trcSaves = 0;
+  Fl_Callback* saveTrc = mainMenu[menuSaveTrc].callback_;
+  mainMenu[menuSaveTrc].callback([](Fl_Widget*, void* n) { ++*static_cast<int*>(n); }, &trcSaves);
+
+  sendKey(app().mainWindow, 's', controlMask);  // HDR creation: "&Save As..."
+  EXPECT_EQ(app().saveButton->value(), 1);
+  EXPECT_TRUE(app().savePanel->visible());
+  EXPECT_EQ(trcSaves, 0);
+
+  app().switchModule(app().profileButton);  // profiling: the TRC "&Save"
+  app().saveButton->value(0);
+  sendKey(app().mainWindow, 's', controlMask);
+  EXPECT_EQ(trcSaves, 1);
+  EXPECT_EQ(app().saveButton->value(), 0);
+  EXPECT_TRUE(app().profiler->visible());
+  mainMenu[menuSaveTrc].callback(saveTrc, nullptr);
+}
+
+TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {
+  ScriptedDialogs dialogs;
+  dialogs.choiceAnswers = {0};  // "Cancel"
+  app().projectManager->setModified(true);
+  sendKey(app().mainWindow, 'q', controlMask);
+  ASSERT_EQ(dialogs.texts.size(), 1u);
+  EXPECT_EQ(dialogs.texts[0],
+            "The current project has unsaved changes.\nWhat shall happen to the changes?");
+  ASSERT_NE(application, nullptr);
+  EXPECT_TRUE(app().mainWindow->shown());
+  EXPECT_TRUE(app().projectManager->modified());
+}
+
+TEST_F(App, SwitchingModulesRestacksTheEditorAndMarksTheProject) {
+  app().showEditor();
+  struct Case {
+    Fl_Button* button;
+    Fl_Group* panel;
+    bool saveVisible, saveAsVisible;
+  } cases[] = {
+      {app().alignmentButton, app().aligner, false, true},
+      {app().profileButton, app().profiler, true, false},
+      {app().toneMappingButton, app().compressor, true, false},  // menu left as it was
+      {app().hdriCreationButton, app().exposer, false, true},
+      {app().saveButton, app().savePanel, false, true},
+  };
+  for (const Case& c : cases) {
+    app().projectManager->setModified(false);
+    app().switchModule(c.button);
+    settle();
+    EXPECT_EQ(c.button->value(), 1) << c.button->label();
+    EXPECT_EQ(app().editorGroup->children(), 2) << c.button->label();
+    EXPECT_EQ(app().editorGroup->child(1), c.panel) << c.button->label();
+    EXPECT_TRUE(c.panel->visible()) << c.button->label();
+    EXPECT_EQ(app().editorGroup->h(), 60 + c.panel->h()) << c.button->label();
+    EXPECT_EQ(app().mainWindow->h(), 20 + app().editorGroup->h() + app().progress->h());
+    EXPECT_EQ(app().progress->y(), 20 + app().editorGroup->h());
+    EXPECT_EQ(mainMenu[menuSaveTrc].visible() != 0, c.saveVisible) << c.button->label();
+    EXPECT_EQ(mainMenu[menuSaveAs].visible() != 0, c.saveAsVisible) << c.button->label();
+    EXPECT_TRUE(app().projectManager->modified()) << c.button->label();
+    // With no images, no switch activates a Save button.
+    EXPECT_FALSE(app().saveButton->active());
+    EXPECT_FALSE(app().saveProfileButton->active());
+  }
+}
+
+TEST_F(App, TheViewsSwapTheContentAndTheProjectsMenus) {
+  app().showEditor();
+  EXPECT_TRUE(inWindow(app().editorGroup));
+  EXPECT_FALSE(inWindow(app().projectManager));
+  EXPECT_FALSE(mainMenu[menuProjects].visible());
+  EXPECT_TRUE(mainMenu[menuActiveProject].visible());
+  app().showProjectManager();
+  EXPECT_TRUE(inWindow(app().projectManager));
+  EXPECT_FALSE(inWindow(app().editorGroup));
+  EXPECT_TRUE(mainMenu[menuProjects].visible());
+  EXPECT_FALSE(mainMenu[menuActiveProject].visible());
+  EXPECT_EQ(app().mainWindow->children(), 3);
+}
+
+TEST_F(App, ProjectSelectionSignalsSwitchTheirMenuEntries) {
+  const int entries[] = {menuProjectsDeselect, menuDeleteSelected, menuDuplicateSelected,
+                         menuCreateTemplate, menuCopyTemplate};
+  app().projectManager->signal_selection.emit();
+  for (int e : entries) EXPECT_TRUE(mainMenu[e].active()) << mainMenu[e].text;
+  app().projectManager->signal_no_selection.emit();
+  for (int e : entries) EXPECT_FALSE(mainMenu[e].active()) << mainMenu[e].text;
+}
+
+TEST_F(App, ImageSelectionSignalsOfEveryPanelSwitchTheImagesEntries) {
+  const int selectionEntries[] = {menuIncludeSelected, menuExcludeSelected, menuCloseSelected,
+                                  menuImagesDeselect};
+  sigc::signal<void>* panels[][2] = {
+      {&app().aligner->signal_selection, &app().aligner->signal_no_selection},
+      {&app().exposer->signal_selection, &app().exposer->signal_no_selection},
+      {&app().profiler->signal_selection, &app().profiler->signal_no_selection}};
+  for (auto& signals : panels) {
+    signals[0]->emit();
+    for (int e : selectionEntries) EXPECT_TRUE(mainMenu[e].active()) << mainMenu[e].text;
+    signals[1]->emit();
+    for (int e : selectionEntries) EXPECT_FALSE(mainMenu[e].active()) << mainMenu[e].text;
+    EXPECT_TRUE(mainMenu[menuImagesSelectAll].active());
+    mainMenu[menuImagesSelectAll].deactivate();
+  }
+}
+
+TEST_F(App, ClosingTheNavigatorUnchecksItsEntryAndIsStored) {
+  ASSERT_TRUE(waitUntil([&] { return app().navigator->shown() != 0; }));
+  sendCloseRequest(app().navigator);
+  ASSERT_TRUE(waitUntil([&] { return !app().navigator->visible(); }));
+  EXPECT_FALSE(mainMenu[menuNavigator].value());
+  app().saveWindowGeometry();
+  int shown = -1;
+  app().preferences->get("navigator_show", shown, -1);
+  EXPECT_EQ(shown, 0);
+  int tools = -1;
+  app().preferences->get("tools_show", tools, -1);
+  EXPECT_EQ(tools, 4);  // the toolkit's check-mark bit
+}
+
+TEST_F(App, ACloseBoxInTheEditorViewClosesTheProjectAndKeepsTheWindow) {
+  ScriptedDialogs dialogs;
+  app().showEditor();
+  settle();
+  // The main loop carries out the close request; it ends once the test hides the windows.
+  struct Seen {
+    bool editor = true, shown = false;
+  } seen;
+  Fl::add_timeout(0.2, [](void*) { sendCloseRequest(application->mainWindow); });
+  Fl::add_timeout(0.7, [](void* data) {
+    Seen& s = *static_cast<Seen*>(data);
+    s.editor = application->mainWindow->find(application->editorGroup) <
+               application->mainWindow->children();
+    s.shown = application->mainWindow->shown() && !closeRequested;
+  }, &seen);
+  Fl::add_timeout(1.0, [](void*) {
+    while (Fl_Window* w = Fl::first_window()) w->hide();
+  });
+  runMainLoop();
+  EXPECT_FALSE(seen.editor);  // back in the manager view
+  EXPECT_TRUE(seen.shown);
+  EXPECT_TRUE(dialogs.texts.empty());  // nothing was unsaved, so nothing was asked
+}
+
+// A screenshot of the window as the X server shows it: the menu bar and both toolbars
+// must have drawn something besides the background.
+TEST_F(App, TheMenuBarAndToolbarsAreDrawn) {
+  auto nonBackgroundPixels = [](Fl_Window* window, int x, int y, int w, int h) {
+    window->make_current();
+    std::unique_ptr<uchar[]> pixels(fl_read_image(nullptr, x, y, w, h));
+    uchar r, g, b;
+    Fl::get_color(FL_BACKGROUND_COLOR, r, g, b);
+    int count = 0;
+    for (int i = 0; i < w * h; ++i) {
+      const uchar* p = &pixels[3 * i];
+      if (p[0] != r || p[1] != g || p[2] != b) ++count;
+    }
+    return count;
+  };
+  Fl_Window* window = app().mainWindow;
+  app().showEditor();
+  window->redraw();
+  settle();
+  // Every menu title and button label draws dark text: some hundreds of pixels each.
+  EXPECT_GT(nonBackgroundPixels(window, 0, 0, 416, 20), 300);
+  const int toolbarPixels = nonBackgroundPixels(window, 0, 20, 416, 60);
+  EXPECT_GT(toolbarPixels, 2000);
+  for (Fl_Widget* b : {static_cast<Fl_Widget*>(app().openButton), static_cast<Fl_Widget*>(app().saveButton)})
+    EXPECT_GT(nonBackgroundPixels(window, b->x(), b->y(), b->w(), b->h()), 100) << b->label();
+}

@@ -1,0 +1,140 @@
+// The program itself, started as a child with an empty HOME on the test's X display.
+#include <FL/Fl.H>
+#include <FL/Fl_Preferences.H>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "paths.h"
+
+// Last: the X headers define macros that clash with the names above.
+#include <FL/x.H>
+
+extern char** environ;
+
+using namespace orxtest;
+
+namespace {
+
+const char* const title = "Kelvanta Studio";
+
+// The top-level window called `name`, 0 when there is none.
+Window findWindow(const char* name) {
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* windowName = nullptr;
+    XWindowAttributes a;
+    if (XFetchName(fl_display, children[i], &windowName) && windowName &&
+        std::string(windowName) == name && XGetWindowAttributes(fl_display, children[i], &a) &&
+        a.map_state == IsViewable)
+      found = children[i];
+    if (windowName) XFree(windowName);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Asks `done` every 20 ms until it answers true (once) or `seconds` have passed.
+template <class Done>
+bool poll(Done done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+class Program : public TempHome {
+ protected:
+  void SetUp() override {
+    TempHome::SetUp();
+    fl_open_display();
+    prefsFile = home + "/.fltk/orx/" + orx::preferencesApplication + ".prefs";
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    TempHome::TearDown();
+  }
+
+  // Starts orxgui and waits for its main window.
+  Window start() {
+    char* argv[] = {const_cast<char*>(ORXGUI_PROGRAM), nullptr};
+    if (posix_spawn(&pid, ORXGUI_PROGRAM, nullptr, nullptr, argv, environ) != 0) return 0;
+    Window w = 0;
+    poll([&] { return (w = findWindow(title)) != 0; }, 30);
+    return w;
+  }
+
+  // Closes the main window as a window manager would and returns the exit status, -1 when
+  // the program did not end normally in time.
+  int closeAndWait(Window w) {
+    sendCloseRequest(w);
+    int status = 0;
+    const bool ended = poll([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30);
+    pid = -1;
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  int storedInt(const char* key) {
+    Fl_Preferences root(Fl_Preferences::USER, orx::preferencesVendor, orx::preferencesApplication);
+    int value = -1;
+    root.get(key, value, -1);
+    return value;
+  }
+
+  pid_t pid = -1;
+  std::string prefsFile;
+};
+
+}  // namespace
+
+TEST_F(Program, FirstStartSeedsThePreferencesAndClosingStoresTheGeometry) {
+  const Window w = start();
+  ASSERT_NE(w, 0u) << "no window titled " << title;
+  // The file was copied from default.prefs (its "save_" keys) and fixed up.
+  const std::string seeded = readFile(prefsFile);
+  EXPECT_NE(seeded.find("save_exif_xresolution_:72"), std::string::npos) << seeded;
+  ASSERT_EQ(closeAndWait(w), 0);
+  const std::string stored = readFile(prefsFile);
+  EXPECT_NE(stored.find("input_file_chooser_dir_:" + home + "/Documents"), std::string::npos);
+  EXPECT_EQ(storedInt("orxgui_w"), 416);
+  EXPECT_GT(storedInt("orxgui_h"), 600);
+  EXPECT_NE(storedInt("orxgui_x"), -1);
+  EXPECT_EQ(storedInt("navigator_show"), 4);
+}
+
+TEST_F(Program, ASecondStartRestoresTheStoredPosition) {
+  ASSERT_EQ(closeAndWait(start()), 0);
+  {
+    Fl_Preferences root(Fl_Preferences::USER, orx::preferencesVendor, orx::preferencesApplication);
+    root.set("orxgui_x", 37);
+    root.set("orxgui_y", 41);
+    root.set("navigator_show", 0);
+  }
+  const Window w = start();
+  ASSERT_NE(w, 0u);
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(fl_display, w, RootWindow(fl_display, fl_screen), 0, 0, &x, &y, &child);
+  EXPECT_EQ(x, 37);
+  EXPECT_EQ(y, 41);
+  EXPECT_EQ(findWindow("Navigator"), 0u);  // stored as hidden
+  ASSERT_EQ(closeAndWait(w), 0);
+  EXPECT_EQ(storedInt("orxgui_x"), 37);
+  EXPECT_EQ(storedInt("orxgui_y"), 41);
+}
