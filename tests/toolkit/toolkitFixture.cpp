@@ -1,5 +1,7 @@
 #include "toolkitFixture.h"
 
+#include <FL/Fl_Group.H>
+
 #include <cstring>
 
 #include "backgroundTask.h"
@@ -13,6 +15,7 @@ void ToolkitTest::TearDown() {
   // The globals outlive the test: drop what it registered there.
   signal_idle.clear();
   redrawAfterTask.clear();
+  Fl_Group::current(nullptr);  // a test that never showed its window left it open
   window.reset();
   Fl::unlock();
 }
