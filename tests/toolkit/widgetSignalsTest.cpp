@@ -107,17 +107,18 @@ TEST_F(ToolkitTest, ReleaseOutsideRestoresPushButtonWithoutClick) {
   EXPECT_EQ(log, (Log{"b value 1", "b value 0"}));
 }
 
-TEST_F(ToolkitTest, SlotThatDeletesTheButtonEndsTheHandling) {
+TEST_F(ToolkitTest, CallbackThatDeletesTheButtonEndsTheHandling) {
   auto* button = new Orx_Button(10, 10, 80, 25, "Push");
   button->when(FL_WHEN_CHANGED | FL_WHEN_RELEASE);
   show();
   int clicks = 0;
-  button->signal_clicked.connect([&](Fl_Widget* w) {
-    if (++clicks == 2) Fl::delete_widget(w);  // deferred: the toolkit's safe way
-  });
+  button->signal_clicked.connect([&](Fl_Widget*) { ++clicks; });
   button->callback([](Fl_Widget* w, void*) { delete w; });
-  click(button);  // push calls back (changed), which deletes the button mid-handling
+  const int x = centreX(button), y = centreY(button);
+  push(x, y);  // the value changes, the callback deletes the button mid-handling
+  release(x, y);
   EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(window->children(), 0);
 }
 
 // Every setter returns 1 and sets the mark exactly when the value really changes.
