@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace orx::test {
@@ -53,6 +54,11 @@ void writeBytes(const std::string& path, const IccBytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   out.close();
   ASSERT_TRUE(out.good()) << path;
+}
+
+IccBytes readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return IccBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string realProfileDirectory(const char* folder) {

@@ -14,6 +14,7 @@ Profile createLutProfile(cmsColorSpaceSignature space, int channels);
 // Writes the serialised profile to `path`; fails the test when it cannot.
 void saveProfile(cmsHPROFILE profile, const std::string& path);
 void writeBytes(const std::string& path, const IccBytes& bytes);
+IccBytes readBytes(const std::string& path);  // the whole file; empty when unreadable
 
 // The real profiles of the shared test material.
 std::string realProfileDirectory(const char* folder);  // "colord" or "icc-profiles-free"
