@@ -1,15 +1,8 @@
 #include "OrxApplication.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Check_Button.H>
-#include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Light_Button.H>
-#include <FL/Fl_Menu_Button.H>
 #include <FL/Fl_Preferences.H>
 #include <FL/Fl_RGB_Image.H>
-#include <FL/Fl_Scroll.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <sigc++/adaptors/bind.h>
 #include <sigc++/adaptors/hide.h>
@@ -30,8 +23,18 @@
 #include "OrxMenuBar.h"
 #include "OrxProjectManager.h"
 #include "Dialogs.h"
+#include "FileChooser.h"
+#include "JoinedMinimizeWindow.h"
 #include "OrxWhiteBalanceTool.h"
+#include "Orx_Box.h"
+#include "Orx_Button.h"
+#include "Orx_Check_Button.h"
+#include "Orx_Double_Window.h"
+#include "Orx_Group.h"
 #include "Orx_Image_Layer.h"
+#include "Orx_Light_Button.h"
+#include "Orx_Menu_Button.h"
+#include "Orx_Scroll.h"
 #include "Progress.h"
 #include "backgroundTask.h"
 #include "builtinImages.h"
@@ -55,7 +58,9 @@ OrxApplication* appOf(Fl_Widget* w) {
   return static_cast<OrxApplication*>(w->top_window()->user_data());
 }
 
-void onModuleButton(Fl_Widget* w, void*) { appOf(w)->switchModule(static_cast<Fl_Button*>(w)); }
+void onModuleButton(Fl_Widget* w, void*) {
+  appOf(w)->switchModule(static_cast<Orx_Light_Button*>(w));
+}
 void onToolbarRowToggle(Fl_Widget* w, void*) { appOf(w)->toggleToolbarRow(); }
 
 // The built-in pictures as toolkit images, made once and kept for the whole run.
@@ -75,7 +80,7 @@ void placeAfter(Fl_Widget* button, const Fl_Widget* previous) {
   button->position(previous->x() + previous->w() + 5, button->y());
 }
 
-void setUpModuleButton(Fl_Light_Button* b, const char* tooltip, Fl_Image* image,
+void setUpModuleButton(Orx_Light_Button* b, const char* tooltip, Fl_Image* image,
                        Fl_Image* inactiveImage) {
   b->tooltip(tooltip);
   b->type(FL_RADIO_BUTTON);
@@ -87,7 +92,7 @@ void setUpModuleButton(Fl_Light_Button* b, const char* tooltip, Fl_Image* image,
   b->align(FL_ALIGN_CENTER);
 }
 
-void setUpPanel(Fl_Group* panel) {
+void setUpPanel(Orx_Group* panel) {
   panel->box(FL_FLAT_BOX);
   panel->color(FL_BACKGROUND_COLOR);
   panel->selection_color(FL_BACKGROUND_COLOR);
@@ -100,7 +105,7 @@ void setUpPanel(Fl_Group* panel) {
   panel->end();
 }
 
-std::vector<Fl_Menu_Button*> modePanelMenus(OrxApplication& app) {
+std::vector<Orx_Menu_Button*> modePanelMenus(OrxApplication& app) {
   return {app.aligner->tripod()->imagesMenu(),   app.aligner->handheld()->imagesMenu(),
           app.exposer->average()->imagesMenu(),  app.exposer->separation()->imagesMenu(),
           app.exposer->creative()->imagesMenu(), app.exposer->xdof()->imagesMenu(),
@@ -160,10 +165,10 @@ void connectImageSelection(sigc::signal<void>& selection, sigc::signal<void>& no
 OrxApplication::OrxApplication() {
   application = this;
   for (Fl_Text_Buffer*& b : textBuffers) b = new Fl_Text_Buffer(0, 1024);
-  { iconWindow = new Fl_Double_Window(108, 100);
-    iconWindow->callback([](Fl_Widget*, void* app) { static_cast<OrxApplication*>(app)->onCloseWindow(); }, this);
+  { iconWindow = new Orx_Double_Window(108, 100);
+    iconWindow->signal_close.connect(sigc::hide(sigc::mem_fun(*this, &OrxApplication::onCloseWindow)));
     iconWindow->end();
-  } // Fl_Double_Window* iconWindow
+  } // Orx_Double_Window* iconWindow
   buildMainWindow();
   progress = orx::Progress::instance();
   whiteBalanceTool = new OrxWhiteBalanceTool(0, 0, 150, 160);
@@ -187,7 +192,7 @@ OrxApplication::OrxApplication() {
 }
 
 void OrxApplication::buildMainWindow() {
-  { mainWindow = new Fl_Double_Window(416, 680);
+  { mainWindow = new JoinedMinimizeWindow(416, 680);
     mainWindow->box(FL_FLAT_BOX);
     mainWindow->color(FL_BACKGROUND_COLOR);
     mainWindow->labeltype(FL_NO_LABEL);
@@ -204,85 +209,86 @@ void OrxApplication::buildMainWindow() {
       projectManager->user_data(this);
       projectManager->end();
     } // OrxProjectManager* projectManager
-    { editorGroup = new Fl_Group(0, 20, 416, 625);
+    { editorGroup = new Orx_Group(0, 20, 416, 625);
       editorGroup->labelsize(12);
       buildToolbar();
       buildModulePanels();
       editorGroup->end();
-    } // Fl_Group* editorGroup
+    } // Orx_Group* editorGroup
+    // The joined window has no close signal: its close box calls this callback.
     mainWindow->callback([](Fl_Widget*, void* app) { static_cast<OrxApplication*>(app)->onCloseWindow(); }, this);
     mainWindow->set_non_modal();
     mainWindow->end();
-  } // Fl_Double_Window* mainWindow
+  } // JoinedMinimizeWindow* mainWindow
 }
 
 void OrxApplication::buildToolbar() {
   using Kind = orx::BuiltinImageKind;
-  { toolbar = new Fl_Group(0, 20, 416, 60);
+  { toolbar = new Orx_Group(0, 20, 416, 60);
     toolbar->box(FL_FLAT_BOX);
-    { toolbarRowToggle = new Fl_Button(5, 25, 10, 45, "@>");
+    { toolbarRowToggle = new Orx_Button(5, 25, 10, 45, "@>");
       toolbarRowToggle->value(1);
       toolbarRowToggle->box(FL_PLASTIC_THIN_UP_BOX);
       toolbarRowToggle->labelsize(10);
       toolbarRowToggle->clear_visible_focus();
       toolbarRowToggle->deactivate();
       toolbarRowToggle->callback(onToolbarRowToggle);
-    } // Fl_Button* toolbarRowToggle
-    { standardToolbarRow = new Fl_Group(15, 25, 385, 45);
+    } // Orx_Button* toolbarRowToggle
+    { standardToolbarRow = new Orx_Group(15, 25, 385, 45);
       standardToolbarRow->box(FL_FLAT_BOX);
-      { Fl_Box* o = new Fl_Box(16, 46, 1, 1);
+      { Orx_Box* o = new Orx_Box(16, 46, 1, 1);
         o->box(FL_FLAT_BOX);
         o->deactivate();
         o->hide();
         standardToolbarRow->resizable(o);
-      } // Fl_Box* o
-      { openButton = new Fl_Button(20, 25, 50, 45, _("Open"));
+      } // Orx_Box* o
+      { openButton = new Orx_Button(20, 25, 50, 45, _("Open"));
         openButton->tooltip(_("Open Images"));
         openButton->image(icon(Kind::Open));
         openButton->labelsize(10);
-      } // Fl_Button* openButton
-      { alignmentButton = new Fl_Light_Button(75, 25, 70, 45, _("Alignment"));
+      } // Orx_Button* openButton
+      { alignmentButton = new Orx_Light_Button(75, 25, 70, 45, _("Alignment"));
         setUpModuleButton(alignmentButton, _("Align images"), icon(Kind::Alignment), nullptr);
         placeAfter(alignmentButton, openButton);
-      } // Fl_Light_Button* alignmentButton
-      { hdriCreationButton = new Fl_Light_Button(150, 25, 90, 45, _("HDRI Creation"));
+      } // Orx_Light_Button* alignmentButton
+      { hdriCreationButton = new Orx_Light_Button(150, 25, 90, 45, _("HDRI Creation"));
         setUpModuleButton(hdriCreationButton,
                           _("Create an HDR image from differently exposed photos."),
                           icon(Kind::HdriCreation), icon(Kind::HdriCreationInactive));
         placeAfter(hdriCreationButton, alignmentButton);
-      } // Fl_Light_Button* hdriCreationButton
-      { toneMappingButton = new Fl_Light_Button(245, 25, 90, 45, _("Tone Mapping"));
+      } // Orx_Light_Button* hdriCreationButton
+      { toneMappingButton = new Orx_Light_Button(245, 25, 90, 45, _("Tone Mapping"));
         setUpModuleButton(toneMappingButton,
                           _("Prepare the HDRI for display and print by compressing its tonal range."),
                           icon(Kind::ToneMapping), icon(Kind::ToneMappingInactive));
         toneMappingButton->deactivate();
         placeAfter(toneMappingButton, hdriCreationButton);
-      } // Fl_Light_Button* toneMappingButton
-      { saveButton = new Fl_Light_Button(340, 25, 60, 45, _("Save"));
+      } // Orx_Light_Button* toneMappingButton
+      { saveButton = new Orx_Light_Button(340, 25, 60, 45, _("Save"));
         setUpModuleButton(saveButton, _("Save Image"), nullptr, nullptr);
         saveButton->deactivate();
         placeAfter(saveButton, toneMappingButton);
         saveButton->image(icon(Kind::Save));
         saveButton->deimage(icon(Kind::SaveInactive));
-      } // Fl_Light_Button* saveButton
+      } // Orx_Light_Button* saveButton
       standardToolbarRow->end();
-    } // Fl_Group* standardToolbarRow
-    { profilingToolbarRow = new Fl_Group(20, 25, 165, 45);
+    } // Orx_Group* standardToolbarRow
+    { profilingToolbarRow = new Orx_Group(20, 25, 165, 45);
       profilingToolbarRow->box(FL_FLAT_BOX);
       profilingToolbarRow->hide();
-      { Fl_Box* o = new Fl_Box(21, 40, 1, 6);
+      { Orx_Box* o = new Orx_Box(21, 40, 1, 6);
         o->box(FL_FLAT_BOX);
         o->deactivate();
         o->hide();
         profilingToolbarRow->resizable(o);
-      } // Fl_Box* o
-      { Fl_Button* o = new Fl_Button(20, 25, 50, 45, _("Open"));
+      } // Orx_Box* o
+      { Orx_Button* o = new Orx_Button(20, 25, 50, 45, _("Open"));
         o->tooltip(_("Open images"));
         o->image(icon(Kind::Open));
         o->box(FL_THIN_UP_BOX);
         o->labelsize(10);
-      } // Fl_Button* o
-      { profileButton = new Fl_Light_Button(75, 25, 55, 45, _("Profile"));
+      } // Orx_Button* o
+      { profileButton = new Orx_Light_Button(75, 25, 55, 45, _("Profile"));
         profileButton->tooltip(_("Measure camera characteristics relevant for HDR imaging."));
         profileButton->type(FL_RADIO_BUTTON);
         profileButton->image(icon(Kind::Profile));
@@ -291,19 +297,19 @@ void OrxApplication::buildToolbar() {
         profileButton->align(FL_ALIGN_INSIDE);
         profileButton->deactivate();
         profileButton->callback(onModuleButton);
-      } // Fl_Light_Button* profileButton
-      { saveProfileButton = new Fl_Button(135, 25, 50, 45, _("Save"));
+      } // Orx_Light_Button* profileButton
+      { saveProfileButton = new Orx_Button(135, 25, 50, 45, _("Save"));
         saveProfileButton->tooltip(_("Save profile"));
         saveProfileButton->image(icon(Kind::Save));
         saveProfileButton->deimage(icon(Kind::SaveInactive));
         saveProfileButton->box(FL_THIN_UP_BOX);
         saveProfileButton->labelsize(10);
         saveProfileButton->deactivate();
-      } // Fl_Button* saveProfileButton
+      } // Orx_Button* saveProfileButton
       profilingToolbarRow->end();
-    } // Fl_Group* profilingToolbarRow
+    } // Orx_Group* profilingToolbarRow
     toolbar->end();
-  } // Fl_Group* toolbar
+  } // Orx_Group* toolbar
 }
 
 void OrxApplication::buildModulePanels() {
@@ -319,15 +325,15 @@ void OrxApplication::buildModulePanels() {
   { profiler = new ORXProfilerUI(0, 80, 416, 360);
     setUpPanel(profiler);
   } // ORXProfilerUI* profiler
-  { savePanel = new Fl_Group(0, 80, 416, 550);
+  { savePanel = new Orx_Group(0, 80, 416, 550);
     savePanel->box(FL_FLAT_BOX);
     savePanel->end();
-  } // Fl_Group* savePanel
+  } // Orx_Group* savePanel
 }
 
 void OrxApplication::installSharedMenus() {
   orx::attachMainMenu(projectManager->contextMenu, orx::menuCreateOne);
-  for (Fl_Menu_Button* menu : modePanelMenus(*this)) {
+  for (Orx_Menu_Button* menu : modePanelMenus(*this)) {
     orx::attachMainMenu(menu, orx::menuOpen);
     menu->parent()->user_data(this);
   }
@@ -387,7 +393,7 @@ void OrxApplication::placeContent(Fl_Widget* content) {
 void OrxApplication::showProjectManager() { placeContent(projectManager); }
 void OrxApplication::showEditor() { placeContent(editorGroup); }
 
-Fl_Group* OrxApplication::panelFor(Fl_Button* button) {
+Orx_Group* OrxApplication::panelFor(Orx_Light_Button* button) {
   if (button == alignmentButton) return aligner;
   if (button == hdriCreationButton) return exposer;
   if (button == toneMappingButton) return compressor;
@@ -395,7 +401,7 @@ Fl_Group* OrxApplication::panelFor(Fl_Button* button) {
   return savePanel;
 }
 
-void OrxApplication::switchModule(Fl_Button* button) {
+void OrxApplication::switchModule(Orx_Light_Button* button) {
   using namespace orx;
   button->setonly();
   if (button == alignmentButton) {
@@ -428,19 +434,19 @@ void OrxApplication::switchModule(Fl_Button* button) {
 
 // Re-stacks the editor as the toolbar above `panel`; in the editor view the window's
 // height follows.
-void OrxApplication::relayoutEditor(Fl_Group* panel) {
+void OrxApplication::relayoutEditor(Orx_Group* panel) {
   const int index = mainWindow->find(editorGroup);
   const bool inWindow = index < mainWindow->children();
   if (inWindow) mainWindow->remove(editorGroup);
-  Fl_Group* panels[] = {aligner, exposer, compressor, profiler, savePanel};
+  Orx_Group* panels[] = {aligner, exposer, compressor, profiler, savePanel};
   editorGroup->remove(toolbar);
-  for (Fl_Group* p : panels) editorGroup->remove(p);
+  for (Orx_Group* p : panels) editorGroup->remove(p);
   editorGroup->resizable(nullptr);
   editorGroup->size(editorGroup->w(), toolbar->h() + panel->h());
   editorGroup->add(toolbar);
   editorGroup->add(panel);
   editorGroup->resizable(panel);
-  for (Fl_Group* p : panels) p->hide();
+  for (Orx_Group* p : panels) p->hide();
   panel->show();
   if (!inWindow) return;
   mainWindow->resizable(nullptr);
@@ -537,6 +543,7 @@ void OrxApplication::restoreWindowGeometry() {
   Fl_Window* trc = orx::trcWindowInstance();
   trc->size_range(100, 100);
   orx::restoreGeometry(root, "trc", trc, GeometryParts::PositionAndSize);
+  orx::restoreGeometry(root, "file_chooser", orx::FileChooser::instance(), GeometryParts::PositionAndSize);
 }
 
 void OrxApplication::saveWindowGeometry() {
@@ -557,6 +564,7 @@ void OrxApplication::saveWindowGeometry() {
   saveMark(root, "navigator_show", orx::menuNavigator);
   orx::saveGeometry(root, "preview", navigator->preview());
   orx::saveGeometry(root, "trc", orx::trcWindowInstance());
+  orx::saveGeometry(root, "file_chooser", orx::FileChooser::instance());
 }
 
 void OrxApplication::connectSignals() {
@@ -569,6 +577,7 @@ void OrxApplication::connectSignals() {
                     menuCreateTemplate, menuCopyTemplate});
   navigator->signal_views_changed.connect(
       sigc::bind(sigc::mem_fun(*projectManager, &OrxProjectManager::setModified), true));
+  // The joined window has no close signal: its close box calls this callback.
   navigator->callback([](Fl_Widget*, void* app) { static_cast<OrxApplication*>(app)->onNavigatorClosed(); }, this);
   signal_idle.connect(sigc::mem_fun(*compressor, &ORXCompressorUI::recordHistoryOnIdle));
   exposer->signal_include_changed.connect(sigc::mem_fun(*this, &OrxApplication::syncLayersToAligner));

@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
-class Fl_Button;
-class Fl_Double_Window;
-class Fl_Group;
-class Fl_Light_Button;
 class Fl_Menu_Item;
 class Fl_Preferences;
 class Fl_Text_Buffer;
 class Fl_Widget;
 class Fl_Window;
+class JoinedMinimizeWindow;
 class ORXAlignerUI;
 class ORXCompressorUI;
 class ORXExposerUI;
@@ -24,6 +21,10 @@ class ORXProfilerUI;
 class OrxMenuBar;
 class OrxProjectManager;
 class OrxWhiteBalanceTool;
+class Orx_Button;
+class Orx_Double_Window;
+class Orx_Group;
+class Orx_Light_Button;
 class navigatorUI;
 
 namespace orx {
@@ -46,7 +47,7 @@ class OrxApplication : public sigc::trackable {
   void showEditor();
   // `button` is one of the five module buttons of the toolbar; the layout is rebuilt on
   // every call, also for the button that is on already.
-  void switchModule(Fl_Button* button);
+  void switchModule(Orx_Light_Button* button);
   void toggleToolbarRow();
   void imageListCommand(ImageListCommand command);
   void saveAs();
@@ -81,27 +82,27 @@ class OrxApplication : public sigc::trackable {
   std::string versionText = "2.7.0beta1";
   std::string windowTitle;
 
-  Fl_Double_Window* iconWindow;
-  Fl_Double_Window* mainWindow;
+  Orx_Double_Window* iconWindow;
+  JoinedMinimizeWindow* mainWindow;
   OrxMenuBar* menuBar;
   OrxProjectManager* projectManager;
-  Fl_Group* editorGroup;
-  Fl_Group* toolbar;
-  Fl_Button* toolbarRowToggle;
-  Fl_Group* standardToolbarRow;
-  Fl_Button* openButton;
-  Fl_Light_Button* alignmentButton;
-  Fl_Light_Button* hdriCreationButton;
-  Fl_Light_Button* toneMappingButton;
-  Fl_Light_Button* saveButton;
-  Fl_Group* profilingToolbarRow;
-  Fl_Light_Button* profileButton;
-  Fl_Button* saveProfileButton;
+  Orx_Group* editorGroup;
+  Orx_Group* toolbar;
+  Orx_Button* toolbarRowToggle;
+  Orx_Group* standardToolbarRow;
+  Orx_Button* openButton;
+  Orx_Light_Button* alignmentButton;
+  Orx_Light_Button* hdriCreationButton;
+  Orx_Light_Button* toneMappingButton;
+  Orx_Light_Button* saveButton;
+  Orx_Group* profilingToolbarRow;
+  Orx_Light_Button* profileButton;
+  Orx_Button* saveProfileButton;
   ORXAlignerUI* aligner;
   ORXExposerUI* exposer;
   ORXCompressorUI* compressor;
   ORXProfilerUI* profiler;
-  Fl_Group* savePanel;
+  Orx_Group* savePanel;
   OrxWhiteBalanceTool* whiteBalanceTool;
   navigatorUI* navigator;
   orx::Progress* progress;
@@ -112,8 +113,8 @@ class OrxApplication : public sigc::trackable {
   void buildModulePanels();
   void installSharedMenus();
   void placeContent(Fl_Widget* content);
-  Fl_Group* panelFor(Fl_Button* button);
-  void relayoutEditor(Fl_Group* panel);
+  Orx_Group* panelFor(Orx_Light_Button* button);
+  void relayoutEditor(Orx_Group* panel);
 };
 
 // The one application object; set by its constructor, null before and after.

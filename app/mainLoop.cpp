@@ -1,7 +1,6 @@
 #include "mainLoop.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Double_Window.H>
 #include <omp.h>
 
 #include <atomic>
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "Dialogs.h"
+#include "JoinedMinimizeWindow.h"
 #include "OrxApplication.h"
 #include "backgroundTask.h"
 #include "i18n.h"

@@ -1,18 +1,17 @@
 #include "ModePanel.h"
 
-#include <FL/Fl_Menu_Button.H>
-#include <FL/Fl_Scroll.H>
-
+#include "Orx_Menu_Button.h"
+#include "Orx_Scroll.h"
 #include "menuShortcut.h"
 
 namespace {
 
 // Shortcuts pick only visible entries: the shared table hides entries that share one.
-class ImagesMenu : public Fl_Menu_Button {
+class ImagesMenu : public Orx_Menu_Button {
  public:
-  using Fl_Menu_Button::Fl_Menu_Button;
+  using Orx_Menu_Button::Orx_Menu_Button;
   int handle(int event) override {
-    if (event != FL_SHORTCUT || !menu()) return Fl_Menu_Button::handle(event);
+    if (event != FL_SHORTCUT || !menu()) return Orx_Menu_Button::handle(event);
     const Fl_Menu_Item* item = orx::visibleShortcutItem(menu());
     if (item) picked(item);
     return item != nullptr;
@@ -21,10 +20,10 @@ class ImagesMenu : public Fl_Menu_Button {
 
 }  // namespace
 
-ModePanel::ModePanel(int X, int Y, int W, int H, const char* L) : Fl_Group(X, Y, W, H, L) {
-  { layerList = new Fl_Scroll(X, Y, W, H);
+ModePanel::ModePanel(int X, int Y, int W, int H, const char* L) : Orx_Group(X, Y, W, H, L) {
+  { layerList = new Orx_Scroll(X, Y, W, H);
     layerList->end();
-  } // Fl_Scroll* layerList
+  } // Orx_Scroll* layerList
   { imagesMenu_ = new ImagesMenu(X, Y, W, H);
     imagesMenu_->type(Fl_Menu_Button::POPUP3);
   } // Fl_Menu_Button* imagesMenu_

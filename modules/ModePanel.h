@@ -1,19 +1,19 @@
 // Stand-in for the module panels' mode panels until the modules subsystem is built: a row
 // list (its rows are the children before its two scroll bars) and an image pop-up menu.
 #pragma once
-#include <FL/Fl_Group.H>
+#include "Orx_Group.h"
 
-class Fl_Menu_Button;
-class Fl_Scroll;
+class Orx_Menu_Button;
+class Orx_Scroll;
 
-class ModePanel : public Fl_Group {
+class ModePanel : public Orx_Group {
  public:
   ModePanel(int X, int Y, int W, int H, const char* L);
 
-  Fl_Scroll* layerList;
-  Fl_Menu_Button* imagesMenu() { return imagesMenu_; }
+  Orx_Scroll* layerList;
+  Orx_Menu_Button* imagesMenu() { return imagesMenu_; }
   int rowCount() const;
 
  private:
-  Fl_Menu_Button* imagesMenu_;
+  Orx_Menu_Button* imagesMenu_;
 };

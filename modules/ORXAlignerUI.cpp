@@ -1,19 +1,19 @@
 #include "ORXAlignerUI.h"
 
-#include <FL/Fl_Tabs.H>
+#include "Orx_Tabs.h"
 
 #include "i18n.h"
 
 ORXAlignerUI::ORXAlignerUI(int X, int Y, int W, int H, const char* L)
-    : Fl_Group(X, Y, W, H, L) {
-  { tabs_ = new Fl_Tabs(X + 5, Y + 5, W - 10, H - 10);
+    : Orx_Group(X, Y, W, H, L) {
+  { tabs_ = new Orx_Tabs(X + 5, Y + 5, W - 10, H - 10);
     { tripod_ = new TripodAlignmentUI(X + 5, Y + 25, W - 10, H - 30, _("Tripod"));
     } // TripodAlignmentUI* tripod_
     { handheld_ = new HandheldAlignmentUI(X + 5, Y + 25, W - 10, H - 30, _("Handheld"));
       handheld_->hide();
     } // HandheldAlignmentUI* handheld_
     tabs_->end();
-  } // Fl_Tabs* tabs_
+  } // Orx_Tabs* tabs_
 }
 
 void ORXAlignerUI::connectSignals() {}

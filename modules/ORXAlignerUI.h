@@ -1,12 +1,12 @@
 // Stand-in for the alignment panel until the modules subsystem is built.
 #pragma once
-#include <FL/Fl_Group.H>
 #include <lcms2.h>
 #include <sigc++/signal.h>
 
 #include "ModePanel.h"
+#include "Orx_Group.h"
 
-class Fl_Tabs;
+class Orx_Tabs;
 class Fl_Text_Buffer;
 
 class TripodAlignmentUI : public ModePanel {
@@ -24,7 +24,7 @@ class HandheldAlignmentUI : public ModePanel {
   using ModePanel::ModePanel;
 };
 
-class ORXAlignerUI : public Fl_Group {
+class ORXAlignerUI : public Orx_Group {
  public:
   ORXAlignerUI(int X, int Y, int W, int H, const char* L = nullptr);
 
@@ -55,7 +55,7 @@ class ORXAlignerUI : public Fl_Group {
   void deselectAll();
 
  private:
-  Fl_Tabs* tabs_;
+  Orx_Tabs* tabs_;
   TripodAlignmentUI* tripod_;
   HandheldAlignmentUI* handheld_;
   Fl_Text_Buffer* infoTarget_ = nullptr;

@@ -1,12 +1,12 @@
 #include "ORXExposerUI.h"
 
-#include <FL/Fl_Tabs.H>
+#include "Orx_Tabs.h"
 
 #include "i18n.h"
 
 ORXExposerUI::ORXExposerUI(int X, int Y, int W, int H, const char* L)
-    : Fl_Group(X, Y, W, H, L) {
-  { tabs_ = new Fl_Tabs(X + 5, Y + 5, W - 10, H - 10);
+    : Orx_Group(X, Y, W, H, L) {
+  { tabs_ = new Orx_Tabs(X + 5, Y + 5, W - 10, H - 10);
     { average_ = new averageBlendingUI(X + 5, Y + 25, W - 10, H - 30, _("Average"));
     } // averageBlendingUI* average_
     { separation_ = new separationBlendingUI(X + 5, Y + 25, W - 10, H - 30, _("Separation"));
@@ -19,7 +19,7 @@ ORXExposerUI::ORXExposerUI(int X, int Y, int W, int H, const char* L)
       xdof_->hide();
     } // xDOFBlendingUI* xdof_
     tabs_->end();
-  } // Fl_Tabs* tabs_
+  } // Orx_Tabs* tabs_
 }
 
 void ORXExposerUI::connectSignals() {}

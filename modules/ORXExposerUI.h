@@ -1,12 +1,12 @@
 // Stand-in for the HDR-creation panel until the modules subsystem is built.
 #pragma once
-#include <FL/Fl_Group.H>
 #include <lcms2.h>
 #include <sigc++/signal.h>
 
 #include "ModePanel.h"
+#include "Orx_Group.h"
 
-class Fl_Tabs;
+class Orx_Tabs;
 class Fl_Text_Buffer;
 
 class averageBlendingUI : public ModePanel {
@@ -38,7 +38,7 @@ class xDOFBlendingUI : public ModePanel {
   void refresh() {}
 };
 
-class ORXExposerUI : public Fl_Group {
+class ORXExposerUI : public Orx_Group {
  public:
   ORXExposerUI(int X, int Y, int W, int H, const char* L = nullptr);
 
@@ -73,7 +73,7 @@ class ORXExposerUI : public Fl_Group {
   void deselectAll() { signal_no_selection.emit(); }
 
  private:
-  Fl_Tabs* tabs_;
+  Orx_Tabs* tabs_;
   averageBlendingUI* average_;
   separationBlendingUI* separation_;
   creativeBlendingUI* creative_;

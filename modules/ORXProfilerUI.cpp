@@ -3,7 +3,7 @@
 #include "i18n.h"
 
 ORXProfilerUI::ORXProfilerUI(int X, int Y, int W, int H, const char* L)
-    : Fl_Group(X, Y, W, H, L) {
+    : Orx_Group(X, Y, W, H, L) {
   { trcPanel_ = new trcProfilingUI(X + 5, Y + 25, W - 10, H - 30, _("TRC"));
   } // trcProfilingUI* trcPanel_
 }

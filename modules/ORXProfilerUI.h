@@ -1,12 +1,12 @@
 // Stand-in for the profiling panel until the modules subsystem is built.
 #pragma once
-#include <FL/Fl_Group.H>
 #include <lcms2.h>
 #include <sigc++/signal.h>
 
 #include <string>
 
 #include "ModePanel.h"
+#include "Orx_Group.h"
 
 class Fl_Window;
 
@@ -15,7 +15,7 @@ class trcProfilingUI : public ModePanel {
   using ModePanel::ModePanel;
 };
 
-class ORXProfilerUI : public Fl_Group {
+class ORXProfilerUI : public Orx_Group {
  public:
   ORXProfilerUI(int X, int Y, int W, int H, const char* L = nullptr);
 

@@ -1,11 +1,11 @@
 #include "Orx_Image_Layer.h"
 
-#include <FL/Fl_Check_Button.H>
+#include "Orx_Check_Button.h"
 
 #include "i18n.h"
 
-Orx_Image_Layer::Orx_Image_Layer(int X, int Y, int W, int H) : Fl_Group(X, Y, W, H) {
-  includeCheck = new Fl_Check_Button(X, Y, W, H, _("Include"));
+Orx_Image_Layer::Orx_Image_Layer(int X, int Y, int W, int H) : Orx_Group(X, Y, W, H) {
+  includeCheck = new Orx_Check_Button(X, Y, W, H, _("Include"));
   end();
 }
 

@@ -1,6 +1,6 @@
 #include "trcWindow.h"
 
-#include <FL/Fl_Double_Window.H>
+#include "JoinedVisibilityWindow.h"
 
 namespace orx {
 
@@ -12,7 +12,7 @@ Fl_Window* trcWindowInstance() {
   if (!window) {
     Fl_Group* current = Fl_Group::current();
     Fl_Group::current(nullptr);
-    window = new Fl_Double_Window(495, 335, "TRC");
+    window = new JoinedVisibilityWindow(495, 335, "TRC");
     window->end();
     Fl_Group::current(current);
   }

@@ -1,10 +1,10 @@
 #include "OrxProjectManager.h"
 
-#include <FL/Fl_Box.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Menu_Button.H>
 #include <FL/Fl_RGB_Image.H>
 
+#include "Orx_Box.h"
+#include "Orx_Button.h"
+#include "Orx_Menu_Button.h"
 #include "builtinImages.h"
 #include "i18n.h"
 
@@ -18,7 +18,7 @@ Fl_RGB_Image* builtin(orx::BuiltinImageKind kind) {
 }  // namespace
 
 OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
-    : Fl_Group(X, Y, W, H, L) {
+    : Orx_Group(X, Y, W, H, L) {
   using Kind = orx::BuiltinImageKind;
   // The toolbar: settings, One, Many, Prepare, Render (one shared image), Delete.
   const struct {
@@ -28,16 +28,16 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
                {Kind::Batch, 41},           {Kind::Batch, 41},      {Kind::DeleteProjects, 41}};
   int x = X + 5;
   for (const auto& t : tools) {
-    Fl_Button* o = new Fl_Button(x, Y + 5, t.w, 30);
+    Orx_Button* o = new Orx_Button(x, Y + 5, t.w, 30);
     o->image(builtin(t.kind));
     x += t.w + 5;
   }
-  { Fl_Box* o = new Fl_Box(X, Y + 40, W, H - 60, _("No projects"));
+  { Orx_Box* o = new Orx_Box(X, Y + 40, W, H - 60, _("No projects"));
     o->labelsize(12);
-  } // Fl_Box* o
-  { contextMenu = new Fl_Menu_Button(X, Y + 85, 400, 480);
+  } // Orx_Box* o
+  { contextMenu = new Orx_Menu_Button(X, Y + 85, 400, 480);
     contextMenu->type(Fl_Menu_Button::POPUP3);
-  } // Fl_Menu_Button* contextMenu
+  } // Orx_Menu_Button* contextMenu
 }
 
 void OrxProjectManager::loadImagesFiles() {}

@@ -1,20 +1,20 @@
 // Stand-in for the project manager until the projects subsystem is built.
 #pragma once
-#include <FL/Fl_Group.H>
+#include "Orx_Group.h"
 #include <sigc++/signal.h>
 
-class Fl_Menu_Button;
+class Orx_Menu_Button;
 class Fl_Menu_Item;
 class Fl_Preferences;
 
-class OrxProjectManager : public Fl_Group {
+class OrxProjectManager : public Orx_Group {
  public:
   OrxProjectManager(int X, int Y, int W, int H, const char* L = nullptr);
 
   sigc::signal<void> signal_selection;
   sigc::signal<void> signal_no_selection;
 
-  Fl_Menu_Button* contextMenu;  // right mouse button, 0, 105, 400 x 480
+  Orx_Menu_Button* contextMenu;  // right mouse button, 0, 105, 400 x 480
 
   void loadImagesFiles();
   void validateImagePaths();

@@ -1,7 +1,7 @@
 #include "ORXCompressorUI.h"
 
 ORXCompressorUI::ORXCompressorUI(int X, int Y, int W, int H, const char* L)
-    : Fl_Group(X, Y, W, H, L) {}
+    : Orx_Group(X, Y, W, H, L) {}
 
 void ORXCompressorUI::connectSignals() {}
 void ORXCompressorUI::reset() {}

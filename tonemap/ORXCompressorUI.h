@@ -1,8 +1,8 @@
 // Stand-in for the tone-mapping panel until the tone-mapping subsystem is built.
 #pragma once
-#include <FL/Fl_Group.H>
+#include "Orx_Group.h"
 
-class ORXCompressorUI : public Fl_Group {
+class ORXCompressorUI : public Orx_Group {
  public:
   ORXCompressorUI(int X, int Y, int W, int H, const char* L = nullptr);
 

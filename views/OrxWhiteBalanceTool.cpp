@@ -1,17 +1,16 @@
 #include "OrxWhiteBalanceTool.h"
 
-#include <FL/Fl_Button.H>
+#include "Orx_Toggle_Button.h"
 
 #include "i18n.h"
 
 OrxWhiteBalanceTool::OrxWhiteBalanceTool(int X, int Y, int W, int H, const char* L)
-    : Fl_Group(X, Y, W, H, L) {
-  { pickerButton = new Fl_Button(X + 5, Y + 5, 34, 34);
-    pickerButton->type(FL_TOGGLE_BUTTON);
+    : Orx_Group(X, Y, W, H, L) {
+  { pickerButton = new Orx_Toggle_Button(X + 5, Y + 5, 34, 34);
     pickerButton->tooltip(_("White Balance Tool"));
-  } // Fl_Button* pickerButton
-  { settingsGroup = new Fl_Group(X, Y + 44, 150, 160);
+  } // Orx_Toggle_Button* pickerButton
+  { settingsGroup = new Orx_Group(X, Y + 44, 150, 160);
     settingsGroup->end();
-  } // Fl_Group* settingsGroup
+  } // Orx_Group* settingsGroup
   end();
 }

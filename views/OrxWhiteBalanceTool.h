@@ -1,14 +1,14 @@
 // Stand-in for the white-balance picker until the views subsystem is built: the picker
 // button and the settings group that the Tools window takes in.
 #pragma once
-#include <FL/Fl_Group.H>
+#include "Orx_Group.h"
 
-class Fl_Button;
+class Orx_Toggle_Button;
 
-class OrxWhiteBalanceTool : public Fl_Group {
+class OrxWhiteBalanceTool : public Orx_Group {
  public:
   OrxWhiteBalanceTool(int X, int Y, int W, int H, const char* L = nullptr);
 
-  Fl_Button* pickerButton;  // 34 x 34 toggle at 5, 5
-  Fl_Group* settingsGroup;  // 0, 44, 150 x 160
+  Orx_Toggle_Button* pickerButton;  // 34 x 34 toggle at 5, 5
+  Orx_Group* settingsGroup;  // 0, 44, 150 x 160
 };

@@ -1,19 +1,18 @@
 #include "navigatorUI.h"
 
-#include <FL/Fl_Box.H>
-#include <FL/Fl_Group.H>
-
+#include "Orx_Box.h"
+#include "Orx_Group.h"
 #include "i18n.h"
 
-navigatorUI::navigatorUI(int W, int H, const char* L) : Fl_Double_Window(W, H, L) {
-  { navigatorGroup_ = new Fl_Group(0, 0, 600, 420);
-    { Fl_Box* o = new Fl_Box(0, 0, 600, 420, _("No images loaded."));
+navigatorUI::navigatorUI(int W, int H, const char* L) : JoinedVisibilityWindow(W, H, L) {
+  { navigatorGroup_ = new Orx_Group(0, 0, 600, 420);
+    { Orx_Box* o = new Orx_Box(0, 0, 600, 420, _("No images loaded."));
       o->labelsize(12);
-    } // Fl_Box* o
+    } // Orx_Box* o
     navigatorGroup_->end();
-  } // Fl_Group* navigatorGroup_
-  { preview_ = new Fl_Box(0, 420, 0, 0);
-  } // Fl_Box* preview_
+  } // Orx_Group* navigatorGroup_
+  { preview_ = new Orx_Box(0, 420, 0, 0);
+  } // Orx_Box* preview_
   end();
   resizable(navigatorGroup_);
 }

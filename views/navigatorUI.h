@@ -1,16 +1,16 @@
 // Stand-in for the Navigator window until the views subsystem is built.
 #pragma once
-#include <FL/Fl_Double_Window.H>
+#include "JoinedVisibilityWindow.h"
 #include <lcms2.h>
 #include <sigc++/signal.h>
 
-class Fl_Group;
+class Orx_Group;
 class ORXAlignerUI;
 class ORXCompressorUI;
 class ORXExposerUI;
 class OrxWhiteBalanceTool;
 
-class navigatorUI : public Fl_Double_Window {
+class navigatorUI : public JoinedVisibilityWindow {
  public:
   navigatorUI(int W, int H, const char* L);
 
@@ -18,7 +18,7 @@ class navigatorUI : public Fl_Double_Window {
 
   void attachModules(ORXAlignerUI* aligner, ORXExposerUI* exposer, ORXCompressorUI* compressor);
   void connectWhiteBalanceTool(OrxWhiteBalanceTool* tool) { whiteBalanceTool_ = tool; }
-  Fl_Group* navigatorGroup() { return navigatorGroup_; }  // the whole-image view, 600 x 420
+  Orx_Group* navigatorGroup() { return navigatorGroup_; }  // the whole-image view, 600 x 420
   Fl_Widget* preview() { return preview_; }
 
   void rebuildViews() {}
@@ -27,7 +27,7 @@ class navigatorUI : public Fl_Double_Window {
   void setDisplayDynamicRange(double range) { dynamicRange_ = range; }
 
  private:
-  Fl_Group* navigatorGroup_;
+  Orx_Group* navigatorGroup_;
   Fl_Widget* preview_;
   OrxWhiteBalanceTool* whiteBalanceTool_ = nullptr;
   cmsHTRANSFORM displayTransform_ = nullptr;

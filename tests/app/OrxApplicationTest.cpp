@@ -3,9 +3,6 @@
 #include "OrxApplication.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
@@ -14,12 +11,16 @@
 #include <memory>
 #include <vector>
 
+#include "JoinedMinimizeWindow.h"
 #include "ORXAlignerUI.h"
 #include "ORXCompressorUI.h"
 #include "ORXExposerUI.h"
 #include "ORXProfilerUI.h"
 #include "OrxMenuBar.h"
 #include "OrxProjectManager.h"
+#include "Orx_Button.h"
+#include "Orx_Double_Window.h"
+#include "Orx_Light_Button.h"
 #include "Progress.h"
 #include "ShellFixture.h"
 #include "backgroundTask.h"
@@ -213,8 +214,8 @@ TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {
 TEST_F(App, SwitchingModulesRestacksTheEditorAndMarksTheProject) {
   app().showEditor();
   struct Case {
-    Fl_Button* button;
-    Fl_Group* panel;
+    Orx_Light_Button* button;
+    Orx_Group* panel;
     bool saveVisible, saveAsVisible;
   } cases[] = {
       {app().alignmentButton, app().aligner, false, true},

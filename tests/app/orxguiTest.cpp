@@ -17,6 +17,7 @@
 
 // Last: the X headers define macros that clash with the names above.
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
 extern char** environ;
 
@@ -26,8 +27,25 @@ namespace {
 
 const char* const title = "Kelvanta Studio";
 
-// The top-level window called `name`, 0 when there is none.
-Window findWindow(const char* name) {
+// The process that made window `w` (the toolkit sets _NET_WM_PID), -1 when unknown.
+long windowProcess(Window w) {
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  const Atom property = XInternAtom(fl_display, "_NET_WM_PID", False);
+  if (XGetWindowProperty(fl_display, w, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &items, &after, &data) == Success &&
+      data && items == 1)
+    pid = *reinterpret_cast<long*>(data);
+  if (data) XFree(data);
+  return pid;
+}
+
+// The shown top-level window called `name` of process `pid`, 0 when there is none. Other
+// tests on the same display show windows of the same name.
+Window findWindow(const char* name, pid_t pid) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
@@ -36,8 +54,8 @@ Window findWindow(const char* name) {
     char* windowName = nullptr;
     XWindowAttributes a;
     if (XFetchName(fl_display, children[i], &windowName) && windowName &&
-        std::string(windowName) == name && XGetWindowAttributes(fl_display, children[i], &a) &&
-        a.map_state == IsViewable)
+        std::string(windowName) == name && windowProcess(children[i]) == pid &&
+        XGetWindowAttributes(fl_display, children[i], &a) && a.map_state == IsViewable)
       found = children[i];
     if (windowName) XFree(windowName);
   }
@@ -76,7 +94,7 @@ class Program : public TempHome {
     char* argv[] = {const_cast<char*>(ORXGUI_PROGRAM), nullptr};
     if (posix_spawn(&pid, ORXGUI_PROGRAM, nullptr, nullptr, argv, environ) != 0) return 0;
     Window w = 0;
-    poll([&] { return (w = findWindow(title)) != 0; }, 30);
+    poll([&] { return (w = findWindow(title, pid)) != 0; }, 30);
     return w;
   }
 
@@ -133,7 +151,7 @@ TEST_F(Program, ASecondStartRestoresTheStoredPosition) {
   XTranslateCoordinates(fl_display, w, RootWindow(fl_display, fl_screen), 0, 0, &x, &y, &child);
   EXPECT_EQ(x, 37);
   EXPECT_EQ(y, 41);
-  EXPECT_EQ(findWindow("Navigator"), 0u);  // stored as hidden
+  EXPECT_EQ(findWindow("Navigator", pid), 0u);  // stored as hidden
   ASSERT_EQ(closeAndWait(w), 0);
   EXPECT_EQ(storedInt("orxgui_x"), 37);
   EXPECT_EQ(storedInt("orxgui_y"), 41);
