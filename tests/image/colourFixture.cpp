@@ -1,0 +1,81 @@
+#include "colourFixture.h"
+
+#include "iccProfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace orx::test {
+
+namespace {
+
+// A CLUT stage of two grid points per input whose outputs are all mid-grey values.
+cmsStage* flatClut(int inputs, int outputs) {
+  const int cells = (1 << inputs) * outputs;
+  std::vector<cmsUInt16Number> table(std::size_t(cells), 0x8000);
+  return cmsStageAllocCLut16bit(nullptr, 2, cmsUInt32Number(inputs), cmsUInt32Number(outputs),
+                                table.data());
+}
+
+void writeLut(cmsHPROFILE profile, cmsTagSignature tag, int inputs, int outputs) {
+  cmsPipeline* lut = cmsPipelineAlloc(nullptr, cmsUInt32Number(inputs), cmsUInt32Number(outputs));
+  cmsPipelineInsertStage(lut, cmsAT_BEGIN, flatClut(inputs, outputs));
+  cmsWriteTag(profile, tag, lut);
+  cmsPipelineFree(lut);
+}
+
+}  // namespace
+
+Profile createLutProfile(cmsColorSpaceSignature space, int channels) {
+  Profile profile(cmsCreateProfilePlaceholder(nullptr));
+  cmsSetProfileVersion(profile.get(), 2.1);
+  cmsSetDeviceClass(profile.get(), cmsSigOutputClass);
+  cmsSetColorSpace(profile.get(), space);
+  cmsSetPCS(profile.get(), cmsSigLabData);
+  cmsWriteTag(profile.get(), cmsSigMediaWhitePointTag, cmsD50_XYZ());
+  writeLut(profile.get(), cmsSigAToB0Tag, channels, 3);
+  writeLut(profile.get(), cmsSigBToA0Tag, 3, channels);
+  return profile;
+}
+
+void saveProfile(cmsHPROFILE profile, const std::string& path) {
+  IccBytes bytes;
+  ASSERT_TRUE(serializeProfile(profile, bytes)) << path;
+  writeBytes(path, bytes);
+}
+
+void writeBytes(const std::string& path, const IccBytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  out.close();
+  ASSERT_TRUE(out.good()) << path;
+}
+
+IccBytes readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return IccBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string realProfileDirectory(const char* folder) {
+  return std::string(ORX_TESTDATA_DIR) + "/icc/" + folder;
+}
+
+ScratchDirectory::ScratchDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "orxcolourXXXXXX").string();
+  if (mkdtemp(pattern.data()))
+    path_ = pattern;
+  else
+    ADD_FAILURE() << "cannot make a scratch folder from " << pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
+}
+
+}  // namespace orx::test

@@ -1,0 +1,133 @@
+#include "colourTransforms.h"
+
+#include "colourFixture.h"
+#include "iccProfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Rgb16 = std::array<cmsUInt16Number, 3>;
+
+Rgb16 run(cmsHTRANSFORM transform, Rgb16 in) {
+  Rgb16 out{};
+  cmsDoTransform(transform, in.data(), out.data(), 1);
+  return out;
+}
+
+void expectGrey(const Rgb16& rgb, double value, double tolerance) {
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(rgb[std::size_t(c)], value, tolerance) << c;
+}
+
+orx::Profile openFile(const std::string& path) {
+  return orx::Profile(cmsOpenProfileFromFile(path.c_str(), "r"));
+}
+
+}  // namespace
+
+TEST(DisplayTransform, TakesLinearValuesAndGivesDisplayEncodedOnes) {
+  const orx::Profile srgb = orx::createSrgbProfile();
+  const orx::Transform transform = orx::createDisplayTransform(srgb.get(), srgb.get());
+  ASSERT_TRUE(transform);
+  struct Case {
+    cmsUInt16Number linear;
+    double encoded;
+  } cases[] = {
+      {0, 0},
+      // 0.214 * 65535 = 14024; 1.055 * 0.214^(1/2.4) - 0.055 = 0.49994, times 65535 = 32764.
+      {14024, 32764},
+      // Deep shadow, on the straight part of the curve: 12.92 * 100 = 1292.
+      {100, 1292},
+      {65535, 65535},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linear);
+    expectGrey(run(transform.get(), {c.linear, c.linear, c.linear}), c.encoded, 2.0);
+  }
+}
+
+TEST(DisplayTransform, WorksWithTheRealProfilesAsInputAndDisplay) {
+  const orx::Profile v2 = openFile(orx::test::realProfileDirectory("icc-profiles-free") + "/sRGB.icc");
+  const orx::Profile v4 = openFile(orx::test::realProfileDirectory("colord") + "/sRGB.icc");
+  ASSERT_TRUE(v2 && v4);
+  for (auto [input, display] : {std::pair{v2.get(), v4.get()}, std::pair{v4.get(), v2.get()}}) {
+    const orx::Transform transform = orx::createDisplayTransform(input, display);
+    ASSERT_TRUE(transform);
+    expectGrey(run(transform.get(), {14024, 14024, 14024}), 32764, 16.0);
+  }
+}
+
+// One-pixel calls from many threads at once, as the canvases make them.
+TEST(DisplayTransform, GivesTheSameResultsFromManyThreads) {
+  const orx::Profile input = orx::createLinearAdobeRgbProfile();
+  const orx::Profile display = orx::createSrgbProfile();
+  const orx::Transform transform = orx::createDisplayTransform(input.get(), display.get());
+  ASSERT_TRUE(transform);
+  std::vector<Rgb16> pixels;
+  for (int i = 0; i < 4000; ++i)
+    pixels.push_back({cmsUInt16Number(i * 16), cmsUInt16Number(65535 - i * 7), cmsUInt16Number(i * i % 65536)});
+  std::vector<Rgb16> serial;
+  for (const Rgb16& p : pixels) serial.push_back(run(transform.get(), p));
+
+  std::vector<std::vector<Rgb16>> results(8, std::vector<Rgb16>(pixels.size()));
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < results.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (std::size_t i = 0; i < pixels.size(); ++i) results[t][i] = run(transform.get(), pixels[i]);
+    });
+  for (auto& thread : threads) thread.join();
+  for (const auto& result : results) EXPECT_EQ(result, serial);
+}
+
+TEST(CreateTransform, LinearSidesUseIdentityToneCurves) {
+  const orx::Profile srgb = orx::createSrgbProfile();
+  const orx::Profile adobe = orx::createAdobeRgbProfile();
+  struct Case {
+    const char* name;
+    cmsHPROFILE input, output;
+    bool linearInput, linearOutput;
+    cmsUInt16Number in;
+    double out;
+  } cases[] = {
+      // Encoded mid-grey to linear: the sRGB decoding of 0.5 is 0.214041 -> 14027.
+      {"sRGB, linear output", srgb.get(), srgb.get(), false, true, 32768, 14027},
+      // Linear on both sides of one profile: nothing changes.
+      {"sRGB, both linear", srgb.get(), srgb.get(), true, true, 20000, 20000},
+      {"Adobe RGB, both linear", adobe.get(), adobe.get(), true, true, 20000, 20000},
+      // Linear 0.5 into gamma 2.2: 0.5^(1/2.2) = 0.72974 -> 47824.
+      {"linear sRGB into Adobe RGB", srgb.get(), adobe.get(), true, false, 32768, 47824},
+      {"no linear side", srgb.get(), srgb.get(), false, false, 32768, 32768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orx::TransformSpec spec;
+    spec.input = c.input;
+    spec.output = c.output;
+    spec.linearizeInput = c.linearInput;
+    spec.linearizeOutput = c.linearOutput;
+    const orx::Transform transform = orx::createTransform(spec);
+    ASSERT_TRUE(transform);
+    expectGrey(run(transform.get(), {c.in, c.in, c.in}), c.out, 2.0);
+  }
+}
+
+TEST(CreateTransform, ALinearSideNeedsAMatrixShaperProfile) {
+  const orx::Profile lut = orx::test::createLutProfile(cmsSigRgbData, 3);
+  const orx::Profile srgb = orx::createSrgbProfile();
+  EXPECT_FALSE(orx::linearProfileCopy(lut.get()));
+  orx::TransformSpec spec;
+  spec.input = lut.get();
+  spec.output = srgb.get();
+  EXPECT_TRUE(orx::createTransform(spec));
+  spec.linearizeInput = true;
+  EXPECT_FALSE(orx::createTransform(spec));
+  EXPECT_FALSE(orx::createDisplayTransform(lut.get(), srgb.get()));
+  spec.input = nullptr;
+  spec.linearizeInput = false;
+  EXPECT_FALSE(orx::createTransform(spec));
+}
