@@ -10,8 +10,8 @@ namespace orx {
 // the orders in `zeroOrders` vanish at both end knots. That takes (degree - 1) / 2 orders:
 // {2} for the natural cubic, {2, 4} for the quintic kind. Piece k is a polynomial in
 // u = (x - x_k) / (x_k+1 - x_k), which keeps the system well scaled for any knot spacing.
-// Should the system be singular (it is not for increasing knots), the pieces are the
-// straight segments between the knots. Fewer than 2 knots give no pieces at all.
+// Should the system be singular (knot spacings such as 1e-300 beside 1e300 make it so), the
+// pieces are the straight segments between the knots. Fewer than 2 knots give no pieces.
 class PolynomialPieces {
 public:
   PolynomialPieces(int degree, const std::vector<double>& x, const std::vector<double>& y,

@@ -213,3 +213,15 @@ TEST(TSpline, FewOrDisorderedKnots) {
     EXPECT_NEAR(s->Eval(2.0), 4.0, 1e-12) << kindName(kind);
   }
 }
+
+// Knot spacings 1e-300 and 1e300 decouple the smoothness rows (their ratio underflows to 0),
+// so the system is singular: the smooth kinds then fall back to straight segments.
+TEST(TSpline, SingularSystemFallsBackToSegments) {
+  const std::vector<double> x = {0.0, 1e-300, 1e300}, y = {0.0, 1.0, 0.0};
+  for (Kind kind : {cubic, quintic}) {
+    const auto s = makeSpline(kind, x, y);
+    EXPECT_EQ(s->Eval(1e-300), 1.0) << kindName(kind);
+    EXPECT_DOUBLE_EQ(s->Eval(0.5e-300), 0.5) << kindName(kind);
+    EXPECT_DOUBLE_EQ(s->Eval(0.5e300), 0.5) << kindName(kind);
+  }
+}
