@@ -75,7 +75,9 @@ void orx::jpegtest::writeJpeg(const std::string& path, const Samples& image, int
   info.image_width = image.width;
   info.image_height = image.height;
   info.input_components = image.components;
-  info.in_color_space = image.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  info.in_color_space = image.components == 1   ? JCS_GRAYSCALE
+                        : image.components == 4 ? JCS_CMYK
+                                                : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);

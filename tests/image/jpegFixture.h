@@ -9,7 +9,7 @@ namespace orx::jpegtest {
 struct Samples {
   int width = 0;
   int height = 0;
-  int components = 0;  // 1 grey, 3 RGB
+  int components = 0;  // 1 grey, 3 RGB, 4 CMYK
   std::vector<unsigned char> data;  // rows top to bottom, components interleaved
   unsigned char at(int x, int y, int c = 0) const {
     return data[(std::size_t(y) * width + x) * components + c];
