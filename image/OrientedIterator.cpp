@@ -55,21 +55,6 @@ std::int64_t orx::stridedDistance(const detail::strided_iterator& a,
   return -steps;
 }
 
-orx::OrientedIterator& orx::OrientedIterator::advance(std::int64_t n) {
-  position_ = int(position_ + n);
-  return *this;
-}
-
-std::int64_t orx::OrientedIterator::difference(const OrientedIterator& other) const {
-  return std::int64_t(**this) - *other;
-}
-
-bool orx::OrientedIterator::equal(const OrientedIterator& other) const { return **this == *other; }
-
-std::unique_ptr<orx::OrientedIterator> orx::OrientedIterator::clone() const {
-  return std::unique_ptr<OrientedIterator>(new OrientedIterator(*this));
-}
-
 orx::OrientedIterator& orx::StridedIterator::advance(std::int64_t n) {
   detail::strided_iterator::operator+=(n);
   return *this;

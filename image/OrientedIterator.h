@@ -41,8 +41,6 @@ class strided_iterator
   void advance(std::int64_t n);
   std::int64_t distance_to(const strided_iterator& other) const;
   bool equal(const strided_iterator& other) const;
-  // Brings phase back into 0 .. period - 1, carrying into the position.
-  void normalise();
 };
 
 }  // namespace detail
@@ -52,32 +50,29 @@ class strided_iterator
 // place after every step, so the distance between any two of its places is 0.
 std::int64_t stridedDistance(const detail::strided_iterator& a, const detail::strided_iterator& b);
 
-// The polymorphic axis iterator. Used alone it counts its own position by one; the kinds
-// below walk a strided sequence instead. difference() and equal() of those kinds accept only
-// an iterator of the same kind and raise std::bad_cast for another.
+// The polymorphic axis iterator: a stored column or row index that the image iterators step
+// without knowing its kind. difference() and equal() accept only an iterator of the same kind
+// and raise std::bad_cast for another.
 class OrientedIterator {
  public:
-  explicit OrientedIterator(int position = 0) : position_(position) {}
   virtual ~OrientedIterator() = default;
 
   // The current stored coordinate (column or row index).
-  virtual const int& operator*() const { return position_; }
+  virtual const int& operator*() const = 0;
   // Moves by n steps; negative n moves back.
-  virtual OrientedIterator& advance(std::int64_t n);
+  virtual OrientedIterator& advance(std::int64_t n) = 0;
   // Steps from `other` to this iterator (this minus other).
-  virtual std::int64_t difference(const OrientedIterator& other) const;
-  virtual void increment() { ++position_; }
-  virtual void decrement() { --position_; }
-  virtual bool equal(const OrientedIterator& other) const;
+  virtual std::int64_t difference(const OrientedIterator& other) const = 0;
+  virtual void increment() = 0;
+  virtual void decrement() = 0;
+  virtual bool equal(const OrientedIterator& other) const = 0;
   // An independent copy of the same kind.
-  virtual std::unique_ptr<OrientedIterator> clone() const;
+  virtual std::unique_ptr<OrientedIterator> clone() const = 0;
 
  protected:
+  OrientedIterator() = default;
   OrientedIterator(const OrientedIterator&) = default;
   OrientedIterator& operator=(const OrientedIterator&) = default;
-
- private:
-  int position_;
 };
 
 // Walks a strided sequence forward.
