@@ -3,8 +3,11 @@
 #include "decoderTiff.h"
 
 #include <CRedirector.h>
+#include <choiceTables.h>
 #include <i18n.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -190,7 +193,8 @@ bool rawDecoderArguments(const RawDecoderOptions& options, const std::string& in
   if (options.cameraWhiteBalance) arguments.push_back("-w");
   if (options.halfSize) arguments.push_back("-h");
   if (options.fourColours) arguments.push_back("-f");
-  for (const Digit& d : digits) arguments.insert(arguments.end(), {d.name, std::to_string(d.value)});
+  for (const Digit& d : digits)
+    arguments.insert(arguments.end(), {d.name, std::to_string(d.value)});
   if (options.saturation > 0)
     arguments.insert(arguments.end(), {"-S", std::to_string(options.saturation)});
   if (options.noiseThreshold > 0)
@@ -206,6 +210,25 @@ bool identifyRawFile(const std::string& path, std::string& message) {
   RawDecoderOptions options;
   options.mode = RawDecoderMode::identify;
   return identify(options, path, message);
+}
+
+bool hasRawExtension(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+  };
+  return lower(inputFormats.at("DCRAW").filter).find(lower(path.substr(dot))) != std::string::npos;
+}
+
+bool claimRawFile(const std::string& path, std::string& message) {
+  if (hasRawExtension(path)) return identifyRawFile(path, message);
+  message = quoted(path) + _(" does not have the extension of a camera raw file ") +
+            inputFormats.at("DCRAW").filter + ".";
+  return false;
 }
 
 bool decodeRawFile(const std::string& path, const RawDecoderOptions& options, RawImage& image,
@@ -248,10 +271,12 @@ std::string rawThumbnailFileName(const std::string& outputDirectory, const std::
 int runRawDecoder(const std::string& outputDirectory, const std::string& inputFile,
                   const RawDecoderOptions& options, std::string& message) {
   requireMode(options.mode != RawDecoderMode::decode, "orx::runRawDecoder()");
-  if (options.mode == RawDecoderMode::identify) return identify(options, inputFile, message) ? 0 : 1;
+  if (options.mode == RawDecoderMode::identify)
+    return identify(options, inputFile, message) ? 0 : 1;
   RawThumbnail thumbnail;
   if (!extractThumbnail(options, inputFile, thumbnail, message)) return 1;
-  const std::string target = rawThumbnailFileName(outputDirectory, inputFile, thumbnail.extension);
+  const std::string target =
+      rawThumbnailFileName(outputDirectory, absoluteName(inputFile), thumbnail.extension);
   std::string reason;
   if (writeFile(target, thumbnail.bytes, reason)) return 0;
   message = _("The embedded preview of ") + quoted(inputFile) + _(" could not be written to ") +

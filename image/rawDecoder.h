@@ -53,6 +53,15 @@ bool rawDecoderArguments(const RawDecoderOptions& options, const std::string& in
 // "-o 0", "-q 0").
 bool identifyRawFile(const std::string& path, std::string& message);
 
+// Whether the extension of the file-name part of `path` (from its last '.', the dot
+// included) occurs, ignoring case, in the chooser filter of the "DCRAW" input format. A
+// name without one never does.
+bool hasRawExtension(const std::string& path);
+
+// The raw format handler's test: the extension is a raw one and the decoder identifies
+// the file. `message` says why a file is refused.
+bool claimRawFile(const std::string& path, std::string& message);
+
 // Decodes `path` with `options` (mode decode) into `image`; on failure `image` is empty.
 bool decodeRawFile(const std::string& path, const RawDecoderOptions& options, RawImage& image,
                    std::string& message);
@@ -74,7 +83,7 @@ std::string rawThumbnailFileName(const std::string& outputDirectory, const std::
 // The decoder entry of the open road and the project manager, for the modes identify and
 // extractThumbnail (a decode keeps its image, so it goes through decodeRawFile). Returns 0
 // when the file was handled, else 1. With extractThumbnail the preview is written to
-// rawThumbnailFileName(outputDirectory, inputFile, its extension).
+// rawThumbnailFileName(outputDirectory, the absolute input name, its extension).
 int runRawDecoder(const std::string& outputDirectory, const std::string& inputFile,
                   const RawDecoderOptions& options, std::string& message);
 

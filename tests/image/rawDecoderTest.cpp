@@ -70,7 +70,8 @@ TEST(rawDecoder, ArgumentVectorsFollowTheTable) {
 TEST(rawDecoder, FileNamesBecomeAbsolute) {
   Arguments arguments;
   std::string message;
-  ASSERT_TRUE(rawDecoderArguments(inMode(RawDecoderMode::identify), "-v x.CR2", arguments, message));
+  ASSERT_TRUE(
+      rawDecoderArguments(inMode(RawDecoderMode::identify), "-v x.CR2", arguments, message));
   EXPECT_EQ(arguments.back(), std::filesystem::current_path().string() + "/-v x.CR2");
 }
 
@@ -128,6 +129,33 @@ TEST(rawDecoder, IdentifiesRawFilesOnly) {
     EXPECT_NE(message.find("\"" + c.path + "\""), std::string::npos) << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
   }
+}
+
+TEST(rawDecoder, RawExtensionsFollowTheDcrawFilter) {
+  struct Case {
+    const char* path;
+    bool raw;
+  };
+  const Case cases[] = {
+      {"/photos/IMG_1.CR2", true}, {"/photos/img_1.cr2", true}, {"/photos/x.Nef", true},
+      {"/photos/x.tif", true},     {"x.dng", true},             {"/photos/x.jpg", false},
+      {"/photos/x.tiff", false},   {"/photos/noextension", false},
+      {"/photos.cr2/noextension", false},  // the dot of a folder is no extension
+  };
+  for (const Case& c : cases) EXPECT_EQ(hasRawExtension(c.path), c.raw) << c.path;
+}
+
+// A raw extension alone is not enough: the decoder must identify the file as well.
+TEST(rawDecoder, ClaimsIdentifiedFilesWithRawExtensions) {
+  test::ScratchDirectory scratch;
+  ASSERT_EQ(symlink(test::sharedRawFile().c_str(), scratch.file("raw.jpg").c_str()), 0);
+  ASSERT_EQ(symlink(test::sharedJpegFile().c_str(), scratch.file("photo.tif").c_str()), 0);
+  std::string message;
+  EXPECT_TRUE(claimRawFile(test::sharedRawFile(), message)) << message;
+  EXPECT_FALSE(claimRawFile(scratch.file("raw.jpg"), message));
+  EXPECT_NE(message.find("does not have the extension of a camera raw file"), std::string::npos);
+  EXPECT_FALSE(claimRawFile(scratch.file("photo.tif"), message));
+  EXPECT_NE(message.find("is not a camera raw file"), std::string::npos);
 }
 
 // Quotes, '$', blanks and a leading '-' reach dcraw unchanged, and no shell runs them.

@@ -38,7 +38,8 @@ void writeSyntheticDng(const std::string& path, std::uint16_t left) {
   TIFFSetField(t, TIFFTAG_COLORMATRIX1, 9, identity);
   TIFFSetField(t, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
   std::vector<std::uint16_t> row(width);
-  for (int x = 0; x < width; ++x) row[std::size_t(x)] = x < width / 2 ? left : std::uint16_t(2 * left);
+  for (int x = 0; x < width; ++x)
+    row[std::size_t(x)] = x < width / 2 ? left : std::uint16_t(2 * left);
   for (int y = 0; y < height; ++y) TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0);
   TIFFClose(t);
 }
