@@ -23,22 +23,6 @@ constexpr const char* decoderProgram = "dcraw";
 // Serialises every run of the decoder in the process (see the header).
 std::mutex decoderMutex;
 
-// Collects the decoder's standard output (data) apart from its standard error (messages).
-class DecoderRedirector : public CRedirector {
- public:
-  std::string output;
-  std::string errors;   // the decoder's own messages
-  std::string failure;  // the redirector's messages about its pipes
-  ~DecoderRedirector() override { Close(); }
-
- protected:
-  void OnStdOut(const char* text, std::size_t length) override { output.append(text, length); }
-  void OnErrorOutput(const char* text, std::size_t length) override {
-    errors.append(text, length);
-  }
-  void OnStdErr(const char* text) override { failure += text; }
-};
-
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 std::string absoluteName(const std::string& path) {
@@ -65,33 +49,61 @@ std::string decoderDetail(const std::string& errors, const std::string& file) {
   return detail;
 }
 
-// `headline` completed by why the run failed.
-std::string failureText(const std::string& headline, const DecoderRedirector& run, int end,
-                        const std::string& file) {
-  std::string detail = decoderDetail(run.errors, file);
-  if (detail.empty() && end == CRedirector::endedBySignal)
-    detail = _("dcraw was stopped by a signal");
-  if (detail.empty() && end == CRedirector::readFailed) detail = run.failure;
-  if (detail.empty()) return headline + ".";
-  return headline + ": " + detail + (detail.back() == '.' ? "" : ".");
-}
-
-// Runs the decoder for `options` on `inputFile`. Returns the end of the run (0 when the
-// decoder handled the file), or CRedirector::notStarted with `message` set.
-int runDecoder(const RawDecoderOptions& options, const std::string& inputFile,
-               DecoderRedirector& run, std::string& file, std::string& message) {
-  std::vector<std::string> arguments;
-  if (!rawDecoderArguments(options, inputFile, arguments, message))
-    return CRedirector::notStarted;
-  file = arguments.back();
-  if (!run.Open(arguments, CRedirector::ErrorOutput::apart)) {
-    message = _("The raw decoder \"dcraw\" could not be started (") +
-              std::system_category().message(errno) +
-              _("); camera raw files can only be opened with the dcraw program installed.");
-    return CRedirector::notStarted;
+// One run of the decoder, holding the process-wide lock for as long as it lives, so that
+// the caller parses the output before another run starts. Standard output (data) and
+// standard error (messages) are collected apart.
+class DecoderRun : public CRedirector {
+ public:
+  // Runs the decoder for `options` on `path` to its end; when it cannot start, `message`
+  // says why.
+  DecoderRun(const RawDecoderOptions& options, const std::string& path, std::string& message)
+      : lock_(decoderMutex) {
+    std::vector<std::string> arguments;
+    if (!rawDecoderArguments(options, path, arguments, message)) return;
+    file_ = arguments.back();
+    if (Open(arguments, ErrorOutput::apart)) {
+      end_ = Wait();
+    } else {
+      message = _("The raw decoder \"dcraw\" could not be started (") +
+                std::system_category().message(errno) +
+                _("); camera raw files can only be opened with the dcraw program installed.");
+    }
   }
-  return run.Wait();
-}
+  ~DecoderRun() override { Close(); }
+
+  bool started() const { return end_ != notStarted; }
+  // Whether the decoder handled the file and, with `needsOutput`, wrote something. If not,
+  // and the decoder had started, `message` becomes `headline` with the reason.
+  bool succeeded(const std::string& headline, bool needsOutput, std::string& message) const {
+    if (end_ == 0 && (!needsOutput || !output_.empty())) return true;
+    if (started()) message = failureText(headline);
+    return false;
+  }
+  const std::string& output() const { return output_; }
+
+ protected:
+  void OnStdOut(const char* text, std::size_t length) override { output_.append(text, length); }
+  void OnErrorOutput(const char* text, std::size_t length) override {
+    errors_.append(text, length);
+  }
+  void OnStdErr(const char* text) override { failure_ += text; }
+
+ private:
+  std::string failureText(const std::string& headline) const {
+    std::string detail = decoderDetail(errors_, file_);
+    if (detail.empty() && end_ == endedBySignal) detail = _("dcraw was stopped by a signal");
+    if (detail.empty() && end_ == readFailed) detail = decoderDetail(failure_, file_);
+    if (detail.empty()) return headline + ".";
+    return headline + ": " + detail + (detail.back() == '.' ? "" : ".");
+  }
+
+  std::lock_guard<std::mutex> lock_;
+  std::string file_;     // the file name as the decoder got it
+  std::string output_;
+  std::string errors_;   // the decoder's own messages
+  std::string failure_;  // the redirector's messages about its pipes
+  int end_ = notStarted;
+};
 
 const char* thumbnailExtension(const std::string& bytes) {
   if (bytes.size() < 2) return nullptr;
@@ -107,37 +119,25 @@ const char* thumbnailExtension(const std::string& bytes) {
 }
 
 bool identify(const RawDecoderOptions& options, const std::string& path, std::string& message) {
-  std::lock_guard<std::mutex> lock(decoderMutex);
-  DecoderRedirector run;
-  std::string file;
-  const int end = runDecoder(options, path, run, file, message);
-  if (end == 0) return true;
-  if (end != CRedirector::notStarted)
-    message = failureText(quoted(path) + _(" is not a camera raw file that dcraw can decode"),
-                          run, end, file);
-  return false;
+  const DecoderRun run(options, path, message);
+  return run.succeeded(quoted(path) + _(" is not a camera raw file that dcraw can decode"), false,
+                       message);
 }
 
 bool extractThumbnail(const RawDecoderOptions& options, const std::string& path,
                       RawThumbnail& thumbnail, std::string& message) {
   thumbnail = RawThumbnail();
-  std::lock_guard<std::mutex> lock(decoderMutex);
-  DecoderRedirector run;
-  std::string file;
-  const int end = runDecoder(options, path, run, file, message);
-  if (end == CRedirector::notStarted) return false;
-  if (end != 0 || run.output.empty()) {
-    message = failureText(_("No embedded preview could be extracted from ") + quoted(path), run,
-                          end, file);
+  const DecoderRun run(options, path, message);
+  if (!run.succeeded(_("No embedded preview could be extracted from ") + quoted(path), true,
+                     message))
     return false;
-  }
-  const char* extension = thumbnailExtension(run.output);
+  const char* extension = thumbnailExtension(run.output());
   if (!extension) {
     message = _("The embedded preview of ") + quoted(path) +
               _(" is neither a JPEG nor a portable map, the two kinds that can be used.");
     return false;
   }
-  thumbnail.bytes.assign(run.output.begin(), run.output.end());
+  thumbnail.bytes.assign(run.output().begin(), run.output().end());
   thumbnail.extension = extension;
   return true;
 }
@@ -235,22 +235,14 @@ bool decodeRawFile(const std::string& path, const RawDecoderOptions& options, Ra
                    std::string& message) {
   requireMode(options.mode == RawDecoderMode::decode, "orx::decodeRawFile()");
   image = RawImage();
-  std::lock_guard<std::mutex> lock(decoderMutex);
-  DecoderRedirector run;
-  std::string file;
-  const int end = runDecoder(options, path, run, file, message);
-  if (end == CRedirector::notStarted) return false;
-  if (end != 0 || run.output.empty()) {
-    message = failureText(quoted(path) + _(" could not be decoded by dcraw"), run, end, file);
+  const DecoderRun run(options, path, message);
+  if (!run.succeeded(quoted(path) + _(" could not be decoded by dcraw"), true, message))
     return false;
-  }
   std::string problem;
-  if (!readDecoderTiff(run.output, image, problem)) {
-    message = _("The image that dcraw decoded from ") + quoted(path) +
-              _(" cannot be read: ") + problem + ".";
-    return false;
-  }
-  return true;
+  if (readDecoderTiff(run.output(), image, problem)) return true;
+  message = _("The image that dcraw decoded from ") + quoted(path) + _(" cannot be read: ") +
+            problem + ".";
+  return false;
 }
 
 bool extractRawThumbnail(const std::string& path, RawThumbnail& thumbnail, std::string& message) {

@@ -76,14 +76,15 @@ TEST(rawDecoder, FileNamesBecomeAbsolute) {
 }
 
 // Each digit switch is one character; a value from a hand-edited preferences file outside
-// its range must not turn into another character.
+// its range must not turn into another character. The ends of each range are accepted.
 TEST(rawDecoder, DigitSwitchesOutOfRangeAreRefused) {
   struct Case {
     int highlight, colour, quality;
-    const char* named;
+    const char* refused;  // the switch the message names; null when accepted
   };
   const Case cases[] = {{10, 0, 0, "-H 10"}, {-1, 0, 0, "-H -1"}, {0, 7, 0, "-o 7"},
-                        {0, -1, 0, "-o -1"}, {0, 0, 4, "-q 4"},   {0, 0, -1, "-q -1"}};
+                        {0, -1, 0, "-o -1"}, {0, 0, 4, "-q 4"},   {0, 0, -1, "-q -1"},
+                        {9, 6, 3, nullptr},  {0, 0, 0, nullptr}};
   for (const Case& c : cases) {
     RawDecoderOptions o;
     o.highlightMode = c.highlight;
@@ -91,18 +92,11 @@ TEST(rawDecoder, DigitSwitchesOutOfRangeAreRefused) {
     o.quality = c.quality;
     Arguments arguments;
     std::string message;
-    EXPECT_FALSE(rawDecoderArguments(o, "/a.CR2", arguments, message)) << c.named;
-    EXPECT_NE(message.find(c.named), std::string::npos) << message;
-  }
-  const Case edges[] = {{9, 6, 3, ""}, {0, 0, 0, ""}};
-  for (const Case& c : edges) {
-    RawDecoderOptions o;
-    o.highlightMode = c.highlight;
-    o.outputColour = c.colour;
-    o.quality = c.quality;
-    Arguments arguments;
-    std::string message;
-    EXPECT_TRUE(rawDecoderArguments(o, "/a.CR2", arguments, message)) << message;
+    EXPECT_EQ(rawDecoderArguments(o, "/a.CR2", arguments, message), c.refused == nullptr)
+        << message;
+    if (c.refused) {
+      EXPECT_NE(message.find(c.refused), std::string::npos) << message;
+    }
   }
 }
 
