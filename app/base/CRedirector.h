@@ -15,7 +15,7 @@
 // hook runs on a half-destroyed object.
 //
 // A run ends when the child's output has reached end of file and the child has exited
-// (or has exited and left nothing unread in the pipe), when reading fails, or when the
+// (or has exited and left nothing unread in its pipes), when reading fails, or when the
 // owner calls Close. End of output is never recognised from the text itself.
 class CRedirector {
  public:
