@@ -39,11 +39,17 @@ target_link_libraries(orx_vigra INTERFACE ${VIGRA_IMPEX_LIB})
 find_package(benchmark CONFIG)
 
 # Registers a GoogleTest executable; every test runs under the project's Xvfb in test.sh.
+# With DISPLAY the test opens windows: such tests take turns on the one X display, so
+# that no window of another test covers the pixels they read back.
 function(orx_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE ORX_TESTDATA_DIR="${ORX_TESTDATA_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  set(lock "")
+  if(T_DISPLAY)
+    set(lock RESOURCE_LOCK x11display)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ${lock})
 endfunction()
 include(GoogleTest)

@@ -13,13 +13,18 @@ function(orx_add_folder_library name)
 endfunction()
 
 # One test executable per *Test.cpp file of a tests folder, linked to `libs`.
+# DISPLAY marks tests that open windows (see orx_add_test).
 function(orx_add_folder_tests)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Fixture.cpp)
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
-    orx_add_test(${name} SOURCES ${t} ${helpers} LIBS ${T_LIBS})
+    if(T_DISPLAY)
+      orx_add_test(${name} DISPLAY SOURCES ${t} ${helpers} LIBS ${T_LIBS})
+    else()
+      orx_add_test(${name} SOURCES ${t} ${helpers} LIBS ${T_LIBS})
+    endif()
   endforeach()
 endfunction()
 

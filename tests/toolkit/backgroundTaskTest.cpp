@@ -18,7 +18,9 @@
 
 namespace {
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleepMs(int ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // Waits on the job thread until `done` holds (or gives up after 5 s).
 template <class Done>
@@ -89,12 +91,15 @@ TEST_F(ToolkitTest, ThreeRequestsFromThePanelDuringOneRunGiveOneRerun) {
     orx::runInBackground(render);
   });
   push(20, y);
-  Fl::add_timeout(0.1, [](void* self) {  // three moves while the render runs
-    auto* t = static_cast<ToolkitTest*>(self);
-    t->drag(60, 20);
-    t->drag(90, 20);
-    t->drag(120, 20);
-  }, this);
+  Fl::add_timeout(
+      0.1,
+      [](void* self) {  // three moves while the render runs
+        auto* t = static_cast<ToolkitTest*>(self);
+        t->drag(60, 20);
+        t->drag(90, 20);
+        t->drag(120, 20);
+      },
+      this);
   drag(40, y);  // the first move starts the render
   release(120, y, 1, false);
   EXPECT_EQ(moves.load(), 4);
@@ -209,15 +214,18 @@ TEST_F(ToolkitTest, ExceptionFromAJobIsReportedAndEndsTheTaskCleanly) {
     bool inputFree = false;
   } seen;
   int runs = 0;
-  Fl::add_timeout(0.2, [](void* s) {
-    auto* state = static_cast<Seen*>(s);
-    Fl_Window* alert = Fl::modal();
-    if (!alert) return;
-    for (int i = 0; i < alert->children(); ++i)
-      if (const char* label = alert->child(i)->label()) state->text += label;
-    state->inputFree = taskState.load() == 0;
-    alert->hide();
-  }, &seen);
+  Fl::add_timeout(
+      0.2,
+      [](void* s) {
+        auto* state = static_cast<Seen*>(s);
+        Fl_Window* alert = Fl::modal();
+        if (!alert) return;
+        for (int i = 0; i < alert->children(); ++i)
+          if (const char* label = alert->child(i)->label()) state->text += label;
+        state->inputFree = taskState.load() == 0;
+        alert->hide();
+      },
+      &seen);
   orx::runInBackground([&] {
     ++runs;
     orx::requestRerun();  // a pending re-run must not outlive the failure

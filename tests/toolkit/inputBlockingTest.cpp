@@ -81,13 +81,16 @@ TEST_F(TwoPanelsTest, TaskFromAPanelLeavesOnlyThatPanelLive) {
       for (int i = 0; i < 500 && !orx::isRerunRequested(); ++i) orx::sleepMilliseconds(10);
     });
   });
-  Fl::add_timeout(0.1, [](void* self) {
-    auto* t = static_cast<TwoPanelsTest*>(self);
-    EXPECT_EQ(emittingRoot, t->panel[0]);
-    t->click(t->button[1]);
-    t->click(t->loose);
-    t->click(t->button[0]);  // same panel: reaches its callback and requests the re-run
-  }, this);
+  Fl::add_timeout(
+      0.1,
+      [](void* self) {
+        auto* t = static_cast<TwoPanelsTest*>(self);
+        EXPECT_EQ(emittingRoot, t->panel[0]);
+        t->click(t->button[1]);
+        t->click(t->loose);
+        t->click(t->button[0]);  // same panel: reaches its callback and requests the re-run
+      },
+      this);
   click(button[0]);
   EXPECT_EQ(callbacks[1], 0);
   EXPECT_EQ(callbacks[2], 0);
@@ -102,12 +105,15 @@ TEST_F(TwoPanelsTest, TaskStartedFromCodeBlocksEveryWidget) {
   bool windowCallback = false;
   window->callback([](Fl_Widget*, void* flag) { *static_cast<bool*>(flag) = true; },
                    &windowCallback);
-  Fl::add_timeout(0.05, [](void* self) {
-    auto* t = static_cast<TwoPanelsTest*>(self);
-    t->click(t->button[0]);
-    t->click(t->loose);
-    t->window->do_callback();  // the close box
-  }, this);
+  Fl::add_timeout(
+      0.05,
+      [](void* self) {
+        auto* t = static_cast<TwoPanelsTest*>(self);
+        t->click(t->button[0]);
+        t->click(t->loose);
+        t->window->do_callback();  // the close box
+      },
+      this);
   orx::runInBackground([] { orx::sleepMilliseconds(200); });
   EXPECT_EQ(callbacks[0] + callbacks[2], 0);
   EXPECT_TRUE(windowCallback);
@@ -153,23 +159,28 @@ TEST_F(TwoPanelsTest, MessageBoxOpenedFromASlotCanBeAnswered) {
   button[0]->signal_clicked.connect([&](Fl_Widget*) {
     Orx_Double_Window box(200, 80, "Question");
     auto* yes = new Orx_Button(10, 10, 80, 25, "Yes");
-    yes->callback([](Fl_Widget* w, void* a) {
-      *static_cast<int*>(a) = 1;
-      w->window()->hide();
-    }, &answer);
+    yes->callback(
+        [](Fl_Widget* w, void* a) {
+          *static_cast<int*>(a) = 1;
+          w->window()->hide();
+        },
+        &answer);
     box.end();
     box.set_modal();
     box.show();
-    Fl::add_timeout(0.1, [](void* b) {
-      auto* dialog = static_cast<Fl_Window*>(b);
-      Fl_Widget* yesButton = dialog->child(0);
-      Fl::e_x = yesButton->x() + 5;
-      Fl::e_y = yesButton->y() + 5;
-      Fl::e_keysym = FL_Button + 1;
-      Fl::e_is_click = 1;
-      Fl::handle(FL_PUSH, dialog);
-      Fl::handle(FL_RELEASE, dialog);
-    }, &box);
+    Fl::add_timeout(
+        0.1,
+        [](void* b) {
+          auto* dialog = static_cast<Fl_Window*>(b);
+          Fl_Widget* yesButton = dialog->child(0);
+          Fl::e_x = yesButton->x() + 5;
+          Fl::e_y = yesButton->y() + 5;
+          Fl::e_keysym = FL_Button + 1;
+          Fl::e_is_click = 1;
+          Fl::handle(FL_PUSH, dialog);
+          Fl::handle(FL_RELEASE, dialog);
+        },
+        &box);
     while (box.shown()) Fl::wait(0.05);
   });
   click(button[0]);

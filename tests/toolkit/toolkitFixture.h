@@ -46,7 +46,8 @@ private:
 template <class Done>
 bool ToolkitTest::waitFor(Done done, double seconds) {
   bool timedOut = false;
-  Fl::add_timeout(seconds, [](void* flag) { *static_cast<bool*>(flag) = true; }, &timedOut);
+  Fl::add_timeout(
+      seconds, [](void* flag) { *static_cast<bool*>(flag) = true; }, &timedOut);
   while (!done() && !timedOut) Fl::wait(0.05);
   Fl::remove_timeout(nullptr, &timedOut);
   return done();

@@ -9,6 +9,9 @@
 #include "Orx_Choice.h"
 #include "Orx_Group.h"
 #include "Orx_Input.h"
+#include "Orx_Output.h"
+#include "Orx_Scrollbar.h"
+#include "Orx_Window.h"
 #include "Orx_Slider.h"
 #include "Orx_Tabs.h"
 #include "Orx_Toggle_Button.h"
@@ -34,7 +37,9 @@ struct Recorder {
   }
 };
 
-void logCallback(Fl_Widget*, void* log) { static_cast<Log*>(log)->push_back("callback"); }
+void logCallback(Fl_Widget*, void* log) {
+  static_cast<Log*>(log)->push_back("callback");
+}
 
 }  // namespace
 
@@ -138,9 +143,12 @@ TEST_F(ToolkitTest, ValueSettersSetTheChangeMarkOnlyOnRealChanges) {
   const Case cases[] = {
       {"button 0 -> 1", button, [&] { button->value(0); }, [&] { return button->value(1); }, 1},
       {"button 1 -> 1", button, [&] { button->value(1); }, [&] { return button->value(1); }, 0},
-      {"button 1 -> 2 (is 1)", button, [&] { button->value(1); }, [&] { return button->value(2); }, 0},
-      {"slider 0.25 -> 0.5", slider, [&] { slider->value(0.25); }, [&] { return slider->value(0.5); }, 1},
-      {"slider 0.5 -> 0.5", slider, [&] { slider->value(0.5); }, [&] { return slider->value(0.5); }, 0},
+      {"button 1 -> 2 (is 1)", button, [&] { button->value(1); }, [&] { return button->value(2); },
+       0},
+      {"slider 0.25 -> 0.5", slider, [&] { slider->value(0.25); },
+       [&] { return slider->value(0.5); }, 1},
+      {"slider 0.5 -> 0.5", slider, [&] { slider->value(0.5); }, [&] { return slider->value(0.5); },
+       0},
       {"choice 0 -> 2", choice, [&] { choice->value(0); }, [&] { return choice->value(2); }, 1},
       {"choice 2 -> item 2", choice, [&] { choice->value(2); },
        [&] { return choice->value(choice->menu() + 2); }, 0},
@@ -266,10 +274,10 @@ TEST_F(ValueInputTest, DragCountsStepsBeyondTheDeadZoneTimesTheButtonFactor) {
     int button, dx;
     double expected;
   } cases[] = {
-      {1, 4, 20.0},    // inside the dead zone
-      {1, 15, 21.0},   // (15 - 5) steps of 0.1
-      {2, 15, 30.0},   // x10
-      {3, -8, 0.0},    // (-8 + 5) x 100 steps = -30, clamped to the range
+      {1, 4, 20.0},   // inside the dead zone
+      {1, 15, 21.0},  // (15 - 5) steps of 0.1
+      {2, 15, 30.0},  // x10
+      {3, -8, 0.0},   // (-8 + 5) x 100 steps = -30, clamped to the range
   };
   for (const Case& c : cases) {
     input->value(20);
@@ -322,15 +330,18 @@ TEST_F(ToolkitTest, ChoicePopupSignalComesBeforeTheMenuAndMayRefillIt) {
   });
   choice->signal_picked.connect([&](Fl_Widget*) { log.push_back(choice->text()); });
   // Once the menu is up, Down and Enter pick its first item.
-  Fl::add_timeout(0.2, [](void* w) {
-    auto* win = static_cast<Fl_Window*>(w);
-    for (int keysym : {FL_Down, FL_Enter}) {
-      Fl::e_keysym = keysym;
-      Fl::e_text = const_cast<char*>("");
-      Fl::e_length = 0;
-      Fl::handle(FL_KEYBOARD, Fl::grab() ? Fl::grab() : win);
-    }
-  }, window.get());
+  Fl::add_timeout(
+      0.2,
+      [](void* w) {
+        auto* win = static_cast<Fl_Window*>(w);
+        for (int keysym : {FL_Down, FL_Enter}) {
+          Fl::e_keysym = keysym;
+          Fl::e_text = const_cast<char*>("");
+          Fl::e_length = 0;
+          Fl::handle(FL_KEYBOARD, Fl::grab() ? Fl::grab() : win);
+        }
+      },
+      window.get());
   click(choice);
   EXPECT_FALSE(menuShown);
   EXPECT_EQ(log, (Log{"fresh"}));
@@ -338,7 +349,10 @@ TEST_F(ToolkitTest, ChoicePopupSignalComesBeforeTheMenuAndMayRefillIt) {
 
 TEST_F(ToolkitTest, TabSwitchByMouseCallsBackThenEmits) {
   auto* tabs = new Orx_Tabs(10, 10, 300, 200);
-  { auto* o = new Orx_Group(10, 35, 300, 175, "First"); o->end(); }
+  {
+    auto* o = new Orx_Group(10, 35, 300, 175, "First");
+    o->end();
+  }
   auto* second = new Orx_Group(10, 35, 300, 175, "Second");
   second->end();
   tabs->end();
@@ -357,4 +371,48 @@ TEST_F(ToolkitTest, TabSwitchByMouseCallsBackThenEmits) {
   push(x, 20);
   release(x, 20);
   EXPECT_EQ(log.size(), 2u) << "the current tab again is no switch";
+}
+
+TEST_F(ToolkitTest, ScrollbarKeyboardCallsBackWithoutTheSignal) {
+  auto* scrollbar = new Orx_Scrollbar(10, 10, 200, 20);
+  scrollbar->type(FL_HORIZONTAL);
+  scrollbar->value(50, 10, 0, 100);
+  show();
+  Recorder r{log};
+  r.on(scrollbar->signal_changed, "changed");
+  scrollbar->callback(logCallback, &log);
+  Fl::focus(scrollbar);
+  key(FL_Right);
+  EXPECT_EQ(log, (Log{"callback"}));
+  EXPECT_EQ(scrollbar->value(), 66) << "one line of 16";
+  log.clear();
+  const int rightArrow = scrollbar->x() + scrollbar->w() - 5;
+  push(rightArrow, centreY(scrollbar));  // the same step by mouse
+  EXPECT_EQ(log, (Log{"changed", "callback"}));
+  EXPECT_EQ(scrollbar->value(), 82);
+  release(rightArrow, centreY(scrollbar));
+}
+
+TEST_F(ToolkitTest, OutputReleaseCallsBackWithoutTheSignal) {
+  auto* output = new Orx_Output(60, 10, 200, 25, "Out");
+  output->value("read only");
+  show();
+  Recorder r{log};
+  r.on(output->signal_changed, "changed");
+  output->callback(logCallback, &log);
+  click(output);
+  EXPECT_EQ(log, (Log{"callback"}));
+}
+
+TEST_F(ToolkitTest, OnlyTopLevelWindowsEmitActivate) {
+  auto* sub = new Orx_Window(10, 10, 100, 100);
+  sub->end();
+  show();
+  int top = 0, inner = 0;
+  window->signal_activate.connect([&](Fl_Window*) { ++top; });
+  sub->signal_activate.connect([&](Fl_Window*) { ++inner; });
+  window->handle(FL_FOCUS);
+  sub->handle(FL_FOCUS);
+  EXPECT_EQ(top, 1);
+  EXPECT_EQ(inner, 0);
 }

@@ -1,0 +1,135 @@
+// The pixel buffer under every pyramid level: vigra's BasicImage interface (row table,
+// traversers, zero-filling resize, the same precondition texts), but with buffer fields a
+// derived view may point into another level's buffer.
+#pragma once
+#include <vigra/basicimage.hxx>
+#include <vigra/diff2d.hxx>
+#include <vigra/error.hxx>
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace orx {
+
+// Pixels are stored row-major; row y starts at lines_[y]. An owning buffer keeps its pixels
+// in `storage_` with rows `width` apart; a window (set by a derived view) points into the
+// pixels of another buffer, with that buffer's row distance. T() is the zero pixel of every
+// type used here.
+template <class T>
+class LevelBuffer {
+ public:
+  using value_type = T;
+  using PixelType = T;
+  using traverser = vigra::BasicImageIterator<T, T**>;
+  using const_traverser = vigra::ConstBasicImageIterator<T, T**>;
+
+  LevelBuffer() = default;
+  // Copies size and pixels; a copy of a window owns a dense copy of the window's pixels.
+  LevelBuffer(const LevelBuffer& other) {
+    if (!other.data_) {
+      setLines(nullptr, other.width_, other.height_, other.width_);
+      return;
+    }
+    allocate(other.width_, other.height_);
+    for (int y = 0; y < height_; ++y) std::copy(other.rowBegin(y), other.rowEnd(y), lines_[y]);
+  }
+  LevelBuffer(LevelBuffer&& other) noexcept
+      : storage_(std::move(other.storage_)), lines_(std::move(other.lines_)),
+        data_(std::exchange(other.data_, nullptr)), width_(std::exchange(other.width_, 0)),
+        height_(std::exchange(other.height_, 0)), stride_(std::exchange(other.stride_, 0)) {}
+  LevelBuffer& operator=(const LevelBuffer&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  vigra::Size2D size() const { return vigra::Size2D(width_, height_); }
+  bool isInside(vigra::Diff2D d) const {
+    return d.x >= 0 && d.y >= 0 && d.x < width_ && d.y < height_;
+  }
+
+  T& operator()(int x, int y) { return lines_[y][x]; }
+  const T& operator()(int x, int y) const { return lines_[y][x]; }
+  T& operator[](vigra::Diff2D d) { return lines_[d.y][d.x]; }
+  const T& operator[](vigra::Diff2D d) const { return lines_[d.y][d.x]; }
+  T* operator[](int y) { return lines_[y]; }
+  const T* operator[](int y) const { return lines_[y]; }
+  T* rowBegin(int y) { return lines_[y]; }
+  const T* rowBegin(int y) const { return lines_[y]; }
+  T* rowEnd(int y) { return lines_[y] + width_; }
+  const T* rowEnd(int y) const { return lines_[y] + width_; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  int stride() const { return stride_; }  // pixels from one row to the next
+
+  traverser upperLeft() {
+    vigra_precondition(data_ != nullptr, "BasicImage::upperLeft(): image must have non-zero size.");
+    return traverser(lines_.data());
+  }
+  const_traverser upperLeft() const {
+    vigra_precondition(data_ != nullptr, "BasicImage::upperLeft(): image must have non-zero size.");
+    return const_traverser(const_cast<T**>(lines_.data()));
+  }
+  traverser lowerRight() {
+    vigra_precondition(data_ != nullptr,
+                       "BasicImage::lowerRight(): image must have non-zero size.");
+    return upperLeft() + size();
+  }
+  const_traverser lowerRight() const {
+    vigra_precondition(data_ != nullptr,
+                       "BasicImage::lowerRight(): image must have non-zero size.");
+    return upperLeft() + size();
+  }
+
+  // Allocates width x height zero pixels (always, also for an equal size). A size with no
+  // pixels leaves no buffer but keeps the two extents, as vigra's resize does.
+  void resize(int width, int height) {
+    vigra_precondition(width >= 0 && height >= 0,
+                       "BasicImage::resize(int width, int height, value_type const &): "
+                       "width and height must be >= 0.\n");
+    std::vector<T>().swap(storage_);
+    if (std::size_t(width) * std::size_t(height) > 0) allocate(width, height);
+    else setLines(nullptr, width, height, width);
+  }
+
+ protected:
+  // Makes this buffer a window of width x height pixels into `source`, with its pixel (0, 0)
+  // at the source's pixel `first`. The source must contain the whole window.
+  void setWindow(LevelBuffer& source, vigra::Diff2D first, int width, int height) {
+    std::vector<T>().swap(storage_);
+    data_ = source.lines_[first.y] + first.x;
+    width_ = width;
+    height_ = height;
+    stride_ = source.stride_;
+    lines_.resize(std::size_t(height));
+    for (int y = 0; y < height; ++y) lines_[y] = source.lines_[first.y + y] + first.x;
+  }
+  void clearWindow() {
+    std::vector<T>().swap(storage_);
+    setLines(nullptr, 0, 0, 0);
+  }
+
+ private:
+  void setLines(T* first, int width, int height, int stride) {
+    data_ = first;
+    width_ = width;
+    height_ = height;
+    stride_ = stride;
+    lines_.assign(first ? std::size_t(height) : 0, nullptr);
+    for (int y = 0; first && y < height; ++y) lines_[y] = first + std::ptrdiff_t(y) * stride;
+  }
+  void allocate(int width, int height) {
+    // One spare pixel past the end lets vector code load a whole last pixel in one go.
+    storage_.assign(std::size_t(width) * std::size_t(height) + 1, T());
+    setLines(storage_.data(), width, height, width);
+  }
+
+  std::vector<T> storage_;
+  std::vector<T*> lines_;
+  T* data_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  int stride_ = 0;
+};
+
+}  // namespace orx

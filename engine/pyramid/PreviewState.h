@@ -1,0 +1,56 @@
+// The one process-wide render state that render passes share besides their pyramids: the
+// range of the merged HDR image, log statistics of the HDR preview, the panorama switches
+// and per-level pole means of the luminance pyramid.
+#pragma once
+#include "json.h"
+
+#include <sigc++/signal.h>
+#include <vigra/diff2d.hxx>
+
+#include <vector>
+
+namespace orx {
+
+// No lock guards the record: the switches change on the GUI thread (and while a project
+// loads), the other fields are written by the update task before the render pass that reads
+// them starts, and kernels only read.
+class PreviewState {
+ public:
+  // The record, created on first use (on the GUI thread during start-up) and never freed.
+  static PreviewState& instance();
+
+  // Store the switch, then emit its signal with the value, also when it does not change.
+  void setPanorama360(bool on);
+  void setZenith(bool on);
+  void setNadir(bool on);
+
+  // Appends "360 Pano", "Zenith" and "Nadir" (integers 0 or 1, in this order) to `record`.
+  void save(json::Object& record) const;
+  // Sets each switch whose key holds an integer (non-zero is on) through its setter; missing,
+  // null and non-integer members leave the switch alone and emit nothing.
+  void load(const json::Object& record);
+
+  // EV bounds of the merged image; the values with no included layer until first written.
+  float evLow = -15.99609375f;   // lowest channel value, never below evHigh - 31.9921875
+  float evHigh = 15.99609375f;   // highest channel value
+  float evLow2 = -15.99609375f;  // display range, never below evHigh2 - 31.9921875
+  float evHigh2 = 15.99609375f;  // blending shifts merged values by 15.99609375 - evHigh2
+  vigra::Diff2D darkestPixel;    // image pixel of the brightest included image
+  vigra::Diff2D brightestPixel;  // image pixel of the darkest included image
+  double logMax = 0.0;           // log2: largest channel value of the HDR preview's base level
+  double logMean = 0.0;          // log2: mean channel value of that level
+  bool pano360 = false;          // full horizontal panorama: placements wrap horizontally
+  bool zenith = false;           // the top edge of the panorama is one point
+  bool nadir = false;            // the bottom edge of the panorama is one point
+  std::vector<double> topRowMeans;     // per luminance level, coarsest first
+  std::vector<double> bottomRowMeans;  // cleared and filled together with topRowMeans
+
+  sigc::signal<void, bool> pano360Changed;
+  sigc::signal<void, bool> zenithChanged;
+  sigc::signal<void, bool> nadirChanged;
+
+ private:
+  PreviewState();
+};
+
+}  // namespace orx

@@ -1,0 +1,142 @@
+// Preview pyramids: vectors of levels, coarsest first, each half the size of the next finer
+// one, all placed for one window. Creating, placing, viewing and filling them.
+#pragma once
+#include "PreviewState.h"
+#include "PyramidPreviewImageView.h"
+
+#include <vigra/diff2d.hxx>
+
+#include <algorithm>
+#include <vector>
+
+namespace orx {
+
+// A pyramid is a std::vector of levels (PyramidPreviewImage<T>) or of views
+// (PyramidPreviewImageView<T>), element 0 the coarsest. Every level of a placed pyramid has
+// the same reference size, origin and window; only its level size and borders differ.
+// Placing keeps levels and their buffers: a buffer is resized only when the reference size,
+// window or level size of its level changed.
+
+// Where a pyramid lies, in the pixels of the view that shows it (reference pixels).
+struct PreviewGeometry {
+  vigra::Diff2D fullSize;       // the full-resolution image in pixels
+  vigra::Diff2D referenceSize;  // the whole image in reference pixels
+  vigra::Diff2D origin;         // first reference pixel of the window (or tile)
+  vigra::Diff2D window;         // window size in reference pixels
+};
+
+// Pyramid modes: 1 one level at the reference size, 2 a full pyramid from the reference
+// size, any other value (3 for the gradient-domain compressor) a full pyramid from the full
+// size, so that levels finer than the reference size exist.
+
+// ((w + 1) / 2, (h + 1) / 2): the size of the next coarser level.
+void halveSize(int& width, int& height);
+vigra::Diff2D halveSize(vigra::Diff2D size);
+// Halvings of the smaller side until it is at most 4; a full pyramid has one more level.
+int pyramidLevelCount(vigra::Diff2D size);
+// PyramidFlags of a placement from the panorama switches of PreviewState.
+int previewPyramidFlags();
+// Level size of every level for a placement from `start`, finest last: a placed level keeps
+// its size while the halving chain of `start` still meets it, the level at `ref` is always
+// placed there, and unplaced levels take the chain in turn. False when a placed level lies
+// on no such place (the chain ends at 1 x 1) or a size is not placeable for this window.
+bool previewLevelSizes(const std::vector<vigra::Diff2D>& placed, vigra::Diff2D start,
+                       vigra::Diff2D ref, vigra::Diff2D origin, vigra::Diff2D window,
+                       std::vector<vigra::Diff2D>& sizes);
+// Places one level: border min(size, 10) on each side, a wrap margin of the same width left
+// and right when `wrap`, sample radius 1, flags from previewPyramidFlags().
+template <class Level>
+void configurePreviewLevel(Level& level, vigra::Diff2D size, vigra::Diff2D ref,
+                           vigra::Diff2D origin, vigra::Diff2D window, bool wrap) {
+  const int bx = std::min(size.x, 10);
+  const int by = std::min(size.y, 10);
+  const IntRect wrapRect = wrap ? IntRect{-bx, 0, bx, 0} : IntRect{};
+  level.configure(ref, origin, window, size, IntRect{-bx, -by, bx, by}, wrapRect,
+                  vigra::Diff2D(1, 1), previewPyramidFlags());
+}
+
+// Places every level for the window; false (and nothing placed) when previewLevelSizes
+// finds no size for some level or the window is not inside the reference size.
+template <class Level>
+bool configurePreviewPyramid(std::vector<Level>& pyramid, vigra::Diff2D start, vigra::Diff2D ref,
+                             vigra::Diff2D origin, vigra::Diff2D window, bool wrap) {
+  std::vector<vigra::Diff2D> placed, sizes;
+  for (const Level& level : pyramid) placed.push_back(level.levelSize);
+  if (!previewLevelSizes(placed, start, ref, origin, window, sizes)) return false;
+  for (std::size_t i = pyramid.size(); i-- > 0;)
+    configurePreviewLevel(pyramid[i], sizes[i], ref, origin, window, wrap);
+  return true;
+}
+
+// The same from a geometry: start = fullSize, wrap = the 360 Pano switch.
+template <class Level>
+bool configurePreviewPyramid(std::vector<Level>& pyramid, const PreviewGeometry& g) {
+  return configurePreviewPyramid(pyramid, g.fullSize, g.referenceSize, g.origin, g.window,
+                                 PreviewState::instance().pano360);
+}
+
+template <class T>
+bool configurePreviewViewPyramid(std::vector<PyramidPreviewImageView<T>>& views,
+                                 vigra::Diff2D start, vigra::Diff2D ref, vigra::Diff2D origin,
+                                 vigra::Diff2D window, bool wrap) {
+  return configurePreviewPyramid(views, start, ref, origin, window, wrap);
+}
+
+template <class T>
+bool configurePreviewViewPyramid(std::vector<PyramidPreviewImageView<T>>& views,
+                                 const PreviewGeometry& g) {
+  return configurePreviewPyramid(views, g);
+}
+
+// Resizes the pyramid to the level count of the mode (existing levels stay at the coarse
+// end, new unplaced levels are appended at the fine end) and places it. False as for
+// configurePreviewPyramid; the pyramid then has its new length but is not placed.
+template <class T>
+bool buildPreviewPyramid(std::vector<PyramidPreviewImage<T>>& pyramid, int mode,
+                         const PreviewGeometry& g) {
+  const bool wrap = PreviewState::instance().pano360;
+  if (mode == 1 || mode == 2) {
+    pyramid.resize(mode == 1 ? 1 : 1 + pyramidLevelCount(g.referenceSize));
+    return configurePreviewPyramid(pyramid, g.referenceSize, g.referenceSize, g.origin,
+                                   g.window, wrap);
+  }
+  pyramid.resize(1 + pyramidLevelCount(g.fullSize));
+  return configurePreviewPyramid(pyramid, g);
+}
+
+// The first level, from the coarsest, shown 1:1 (level size equal to reference size); end()
+// when there is none.
+template <class Level>
+typename std::vector<Level>::iterator findBaseLevel(std::vector<Level>& pyramid) {
+  return std::find_if(pyramid.begin(), pyramid.end(),
+                      [](const Level& l) { return l.levelSize == l.refSize; });
+}
+
+// The first level with the level size of `level` (any pixel type); end() when none.
+template <class Level>
+typename std::vector<Level>::iterator findLevelOfSize(std::vector<Level>& pyramid,
+                                                      const LevelGeometry& level) {
+  return std::find_if(pyramid.begin(), pyramid.end(),
+                      [&](const Level& l) { return l.levelSize == level.levelSize; });
+}
+
+// One view per level, placed like it and bound to its buffer (a level without a buffer
+// gives an unbound view). The views are valid while the levels keep their buffers.
+template <class T>
+std::vector<PyramidPreviewImageView<T>> makePyramidViews(
+    std::vector<PyramidPreviewImage<T>>& pyramid) {
+  std::vector<PyramidPreviewImageView<T>> views;
+  views.reserve(pyramid.size());
+  for (PyramidPreviewImage<T>& level : pyramid) views.emplace_back(level);
+  return views;
+}
+
+// Every pixel of every level's buffer, borders and spare room included, becomes `value`.
+template <class Level, class Value>
+void fillPyramid(std::vector<Level>& pyramid, const Value& value) {
+  for (Level& level : pyramid)
+    for (int y = 0; y < level.height(); ++y)
+      std::fill(level.rowBegin(y), level.rowEnd(y), value);
+}
+
+}  // namespace orx

@@ -1,0 +1,89 @@
+// The system's pixel: three halves R, G, B holding log2 of linear light. Readers store each file
+// sample as a linear half, log encoding then turns a level into log2 in place, and the
+// dynamic-range limit keeps every channel within reach of the image's brightest channel.
+#pragma once
+#include <Imath/half.h>
+
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+
+namespace orx {
+
+inline constexpr float halfMaximum = 65504.0f;           // largest finite half; caps every stored value
+inline constexpr float halfSmallest = 5.9604644775e-8f;  // 2^-24, smallest positive half
+inline constexpr float evLimit = 15.99609375f;           // 16 - 1/256: edge of the EV histogram axis
+inline constexpr float imageRangeLimit = 2 * evLimit;    // deepest a channel may lie below the brightest maximum
+inline constexpr float pixelRangeLimit = 8.0f;           // deepest a channel may lie below its pixel's brightest
+inline constexpr float ln2 = 0.6931472f;                 // ln 2 in single precision: the divisor of every log2
+
+// Rows of RGB half pixels, such as the window of a pyramid level.
+struct RgbHalfRows {
+  half* origin = nullptr;        // R of pixel (0, 0)
+  std::ptrdiff_t rowStride = 0;  // halves from a pixel to the one below it
+  int width = 0;
+  int height = 0;
+  half* row(int y) const { return origin + y * rowStride; }
+};
+
+// Smallest and largest value that one channel received while it was read.
+struct ChannelStatistics {
+  float minimum = FLT_MAX;
+  float maximum = -FLT_MAX;
+  int count = 0;
+  void add(float value);
+};
+
+// Linear value of one file sample, before the 65504 limit of the stored half.
+// Integer samples: on the 0..65535 scale and at least 1 (a NaN from a table gives 1). `table`
+// is a channel's response (65536 floats, may be null), indexed by the sample's top 16 bits;
+// 8-bit samples are scaled by 256 first, signed samples are taken as their unsigned bits.
+// Floating-point samples take no table: half samples are held in 2^-24..65504, float and
+// double samples (rounded to float) in FLT_MIN..FLT_MAX; a NaN gives the lower bound.
+float linearValue(std::uint8_t sample, const float* table);
+float linearValue(std::int16_t sample, const float* table);
+float linearValue(std::uint16_t sample, const float* table);
+float linearValue(std::int32_t sample, const float* table);
+float linearValue(std::uint32_t sample, const float* table);
+float linearValue(half sample);
+float linearValue(float sample);
+float linearValue(double sample);
+
+// Stores one band of a decoder's scan line, `width` samples `offset` apart, into channel
+// `channel` (0 R, 1 G, 2 B) of the `width` RGB pixels from `pixels`, as half(min(v, 65504)) of
+// each linear value v, which also enters `stats` (so a float file may report values above 65504).
+// `table` as for linearValue; pass nullptr for the floating-point types.
+// Instantiated for uint8, int16, uint16, int32, uint32, half, float and double.
+template <class T>
+void linearizeBand(const T* samples, unsigned offset, int width, const float* table, half* pixels,
+                   int channel, ChannelStatistics& stats);
+
+// half(min(ln(u) / ln2, 65504)) of a stored linear half u, ln in single precision.
+half logEncode(half linear);
+void logEncodeRow(half* pixels, int width);
+// Every row, in parallel over rows with orx::workerThreadCount threads.
+void logEncode(const RgbHalfRows& rows);
+
+// The darkest and the brightest pixel by their brightest channel (log2), in the coordinates of
+// the rows scanned; a later pixel replaces an earlier one only when strictly darker or brighter.
+struct ExtremePixels {
+  float darkestValue = evLimit;
+  float brightestValue = -evLimit;
+  int darkestX = 0;
+  int darkestY = 0;
+  int brightestX = 0;
+  int brightestY = 0;
+};
+
+// The range part of the limit: with M the largest maximum, each maximum is raised to at least
+// M - 8 and each minimum to max(M - 31.9921875, largest minimum - 8). Returns the pixel floor
+// M - 31.9921875.
+float limitChannelRanges(float (&minimum)[3], float (&maximum)[3]);
+// The pixel part on one row `y`: every channel is raised to max(floor, brightest channel - 8);
+// the row's pixels are offered to `extremes` left to right.
+void limitDynamicRangeRow(half* pixels, int width, int y, float floor, ExtremePixels& extremes);
+// The whole limit on log2 pixels whose channel ranges are `minimum` and `maximum`; parallel over
+// rows with orx::workerThreadCount threads, the same result for any thread count.
+ExtremePixels limitDynamicRange(const RgbHalfRows& rows, float (&minimum)[3], float (&maximum)[3]);
+
+}  // namespace orx

@@ -1,0 +1,16 @@
+#include "Orx_Histogram.h"
+
+Orx_Histogram::Orx_Histogram(int cells, double lower, double upper)
+    : TH1D("", "", cells - 2, lower, upper),
+      binScale(GetNbinsX() / (upper - lower)),
+      binOffset(binScale * lower) {}
+
+Orx_Histogram Orx_Histogram::evHistogram() { return Orx_Histogram(evCells, evLower, evUpper); }
+
+double Orx_Histogram::shiftRange(double x) {
+  TAxis* axis = GetXaxis();
+  const double lower = x - (axis->GetXmax() - axis->GetXmin());
+  axis->SetLimits(lower, x);
+  binOffset = binScale * lower;
+  return binOffset;
+}

@@ -1,0 +1,37 @@
+#include "ColourTransformInfo.h"
+
+#include "exportFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+// Floating-point outputs send each pixel through the 16-bit transform with its brightest channel
+// at 32767.5 and scale it back. (65504, 32752, 0) has s = 32767.5 / 65504, enters the transform
+// as (32768, 16384, 0) and comes back as 32768 / s = 65505.0 and 16384 / s = 32752.5.
+TEST(ColourTransformInfo, FloatingPointPixelsKeepTheirSize) {
+  const orx::Transform identity = orxtest::identityTransform();
+  const orx::ColourTransformInfo floating{identity.get(), true};
+  const vigra::RGBValue<float> back =
+      floating.apply(vigra::RGBValue<float>(65504.0f, 32752.0f, 0.0f));
+  EXPECT_NEAR(back.red(), 65505.0f, 0.01f);
+  EXPECT_NEAR(back.green(), 32752.5f, 0.01f);
+  EXPECT_EQ(back.blue(), 0.0f);
+  // Far above 65535 the relative step of the 16-bit sample is all that is lost.
+  const vigra::RGBValue<float> bright = floating.apply(vigra::RGBValue<float>(1e6f, 2.5e5f, 1e6f));
+  EXPECT_NEAR(bright.red(), 1e6f, 1e6f / 32767.0f);
+  EXPECT_NEAR(bright.green(), 2.5e5f, 1e6f / 32767.0f);
+  EXPECT_EQ(floating.apply(vigra::RGBValue<float>(0.0f, 0.0f, 0.0f)), vigra::RGBValue<float>(0.0f));
+}
+
+// Integer outputs take linear values on the 0..65535 scale: brighter ones are clipped, and each
+// becomes a 16-bit sample with halves rounded up.
+TEST(ColourTransformInfo, IntegerPixelsAreClippedToTheSixteenBitRange) {
+  const orx::Transform identity = orxtest::identityTransform();
+  const orx::ColourTransformInfo integer{identity.get(), false};
+  EXPECT_EQ(integer.apply(vigra::RGBValue<float>(1e6f, 32768.4f, 0.5f)),
+            vigra::RGBValue<float>(65535.0f, 32768.0f, 1.0f));
+  EXPECT_EQ(integer.apply(
+                vigra::RGBValue<float>(-3.0f, 32768.6f, std::numeric_limits<float>::quiet_NaN())),
+            vigra::RGBValue<float>(0.0f, 32769.0f, 0.0f));
+}

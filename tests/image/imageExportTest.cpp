@@ -1,0 +1,312 @@
+#include "imageExport.h"
+
+#include "ColourTransformInfo.h"
+#include "ImageExportInfo.h"
+#include "Progress.h"
+#include "choiceTables.h"
+#include "colourTransforms.h"
+#include "exportFixture.h"
+#include "iccProfiles.h"
+#include "imageTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+namespace {
+
+using orxtest::LogImage;
+using orxtest::ReadBack;
+
+const float minusInfinity = -std::numeric_limits<float>::infinity();
+
+// Displayed 6 x 2: three 2 x 2 blocks of one colour each, so that JPEG's chroma subsampling
+// keeps them apart. Log2 values per block: A (15, 16, -inf), B (14, 12, 10), C (17, 8, 4).
+const float blockLogs[3][3] = {{15, 16, minusInfinity}, {14, 12, 10}, {17, 8, 4}};
+
+LogImage blockImage() {
+  LogImage image(6, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const float* c = blockLogs[x / 2];
+      image.at(x, y) = orxtest::HalfRgb(half(c[0]), half(c[1]), half(c[2]));
+    }
+  return image;
+}
+
+// Integer outputs take the linear values clipped to 65535: A (32768, 65535, 0),
+// B (16384, 4096, 1024), C (65535, 256, 16); with full scale 65504:
+// UINT8, v * 255 / 65504:  A 127.57 -> 128, 255.12 -> 255, 0;  B 63.78 -> 64, 15.95 -> 16,
+//   3.99 -> 4;  C 255.12 -> 255, 0.997 -> 1, 0.062 -> 0.
+// UINT16, v * 65535 / 65504 = v * (1 + 31 / 65504):  A 32783.51 -> 32784, 65566.0 -> 65535
+//   (clamped), 0;  B 16391.75 -> 16392, 4097.94 -> 4098, 1024.48 -> 1024;  C 65535 (clamped),
+//   256.12 -> 256, 16.008 -> 16.
+const double uint8Blocks[3][3] = {{128, 255, 0}, {64, 16, 4}, {255, 1, 0}};
+const double uint16Blocks[3][3] = {{32784, 65535, 0}, {16392, 4098, 1024}, {65535, 256, 16}};
+// Floating-point outputs keep what lies above 65535; the full scale 65504 becomes 1.
+const double linearBlocks[3][3] = {{32768, 65536, 0}, {16384, 4096, 1024}, {131072, 256, 16}};
+
+double uint32Expected(int block, int band) {
+  const double clipped = std::min(linearBlocks[block][band], 65535.0);
+  return std::min(clipped * 4294967295.0 / 65504.0, 4294967295.0);
+}
+
+struct FormatCheck {
+  const char* format;  // key of orx::outputFormats
+  std::function<ReadBack(const std::string&)> read;
+  std::function<double(int block, int band)> expected;
+  std::function<double(double expected)> tolerance;
+  bool carriesProfile;
+};
+
+double exact(double) { return 0.0; }
+
+std::vector<FormatCheck> formatChecks() {
+  const auto uint8 = [](int k, int b) { return uint8Blocks[k][b]; };
+  const auto uint16 = [](int k, int b) { return uint16Blocks[k][b]; };
+  const auto scaled = [](int k, int b) { return linearBlocks[k][b] / 65504.0; };
+  const auto magick8 = [](const std::string& f) { return orxtest::readWithImageMagick(f, 8); };
+  const auto magick16 = [](const std::string& f) { return orxtest::readWithImageMagick(f, 16); };
+  return {
+      // ImageMagick's 16-bit reading of RGBE clips at 1 and keeps the format's 8-bit mantissa.
+      {"RGBE", magick16,
+       [](int k, int b) { return std::min(linearBlocks[k][b] / 65504.0, 1.0) * 65535; },
+       [](double) { return 0.01 * 65535; }, false},
+      {"OpenEXR", orxtest::readWithOpenExr, scaled, [](double e) { return 1e-3 * e; }, false},
+      {"TIFF FP", orxtest::readWithLibtiff, scaled, [](double e) { return 1e-4 * e; }, true},
+      {"TIFF 32", orxtest::readWithLibtiff, uint32Expected, [](double e) { return 1e-6 * e + 1; },
+       true},
+      {"TIFF 16", orxtest::readWithLibtiff, uint16, exact, true},
+      {"TIFF 8", orxtest::readWithLibtiff, uint8, exact, true},
+      {"PNG 16", orxtest::readWithLibpng, uint16, exact, true},
+      {"PNG 8", orxtest::readWithLibpng, uint8, exact, true},
+      {"PPM 16", magick16, uint16, exact, false},
+      {"PPM 8", magick8, uint8, exact, false},
+      // vigra's BMP writer puts a file size 4 or more bytes short into the header, which
+      // ImageMagick reports; the pixels are read all the same.
+      {"BMP",
+       [](const std::string& f) {
+         return orxtest::readWithImageMagick(f, 8, "length and filesize do not match");
+       },
+       uint8, exact, false},
+      {"JPEG", magick8, uint8, [](double) { return 3.0; }, true},
+  };
+}
+
+vigra::ImageExportInfo::ICCProfile srgbProfileBytes() {
+  orx::IccBytes bytes;
+  EXPECT_TRUE(orx::serializeProfile(orx::createSrgbProfile().get(), bytes));
+  return vigra::ImageExportInfo::ICCProfile(bytes.begin(), bytes.end());
+}
+
+// The export settings the save road makes for an output format; PPM files go by extension.
+orx::ImageExportInfo saveSettings(const std::string& fileName, const orx::OutputFormat& format) {
+  orx::ImageExportInfo info(fileName);
+  info.setFileType(std::string(format.fileType) == "PPM" ? "" : format.fileType);
+  info.setPixelType(format.pixelType);
+  info.setCompression(std::string(format.fileType) == "JPEG" ? "100" : "");
+  info.setFullScale(65504.0f);
+  return info;
+}
+
+orx::ColourTransformInfo colourFor(const orx::OutputFormat& format, const orx::Transform& t) {
+  return {t.get(), std::string(format.channelText) == "floating point"};
+}
+
+}  // namespace
+
+TEST(exportImage, EveryOutputFormatIsReadBackByAnIndependentReader) {
+  const std::vector<FormatCheck> checks = formatChecks();
+  ASSERT_EQ(checks.size(), orx::outputFormats.size());
+  orxtest::ScratchFolder folder;
+  LogImage image = blockImage();
+  const orx::Transform identity = orxtest::identityTransform();
+  const vigra::ImageExportInfo::ICCProfile profile = srgbProfileBytes();
+  for (const FormatCheck& check : checks) {
+    SCOPED_TRACE(check.format);
+    const orx::OutputFormat& format = orx::outputFormats.at(check.format);
+    const std::string file =
+        folder.file(std::string("blocks-") + format.pixelType + format.extension);
+    orx::ImageExportInfo info = saveSettings(file, format);
+    info.setICCProfile(profile);
+    orx::exportImage(image.view().range(), info, colourFor(format, identity));
+
+    const ReadBack back = check.read(file);
+    ASSERT_EQ(back.width, 6);
+    ASSERT_EQ(back.height, 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 6; ++x)
+        for (int b = 0; b < 3; ++b) {
+          const double expected = check.expected(x / 2, b);
+          EXPECT_NEAR(back.at(x, y, b), expected, check.tolerance(expected))
+              << "pixel " << x << "," << y << " band " << b;
+        }
+    if (check.carriesProfile) {
+      const std::string embedded = orxtest::embeddedProfile(file);
+      EXPECT_EQ(embedded, std::string(profile.begin(), profile.end()));
+    }
+  }
+}
+
+// Stored 3 x 2 with red log2 10 + i for stored pixel i:   0 1 2
+//                                                           3 4 5
+// Turned 90 degrees clockwise (code 6) it shows 2 x 3:  3 0 / 4 1 / 5 2.
+// Written as 16 bits: 2^(10 + i) * (1 + 31 / 65504) -> 1024, 2049, 4098, 8196, 16392, 32784.
+TEST(exportImage, Orientation6IsWrittenTurned) {
+  LogImage image(3, 2);
+  for (int i = 0; i < 6; ++i)
+    image.at(i % 3, i / 3) = orxtest::HalfRgb(half(10.0f + i), half(8.0f), half(9.0f));
+  orxtest::ScratchFolder folder;
+  const std::string file = folder.file("turned.png");
+  orx::ImageExportInfo info = saveSettings(file, orx::outputFormats.at("PNG 16"));
+  const orx::Transform identity = orxtest::identityTransform();
+  orx::exportImage(image.view(6).range(), info, {identity.get(), false});
+
+  const ReadBack back = orxtest::readWithLibpng(file);
+  ASSERT_EQ(back.width, 2);
+  ASSERT_EQ(back.height, 3);
+  const double reds[3][2] = {{8196, 1024}, {16392, 2049}, {32784, 4098}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 2; ++x) {
+      EXPECT_EQ(back.at(x, y, 0), reds[y][x]) << x << "," << y;
+      EXPECT_EQ(back.at(x, y, 1), 256);  // 256.12
+      EXPECT_EQ(back.at(x, y, 2), 512);  // 512.24
+    }
+}
+
+// An OpenEXR ("HALF") output holds at most 65504; a "FLOAT" one keeps any value. Full scale
+// 65504: log2 33 is 2^33 / 65504 = 131136.5 after scaling, log2 20 is 16.0078.
+TEST(exportImage, HalfOutputIsClampedAt65504AndFloatIsNot) {
+  LogImage image(2, 1);
+  image.at(0, 0) = orxtest::HalfRgb(half(33.0f), half(20.0f), half(minusInfinity));
+  image.at(1, 0) = orxtest::HalfRgb(half(20.0f), half(33.0f), half(20.0f));
+  const orx::Transform identity = orxtest::identityTransform();
+  orxtest::ScratchFolder folder;
+  for (const char* name : {"OpenEXR", "TIFF FP"}) {
+    SCOPED_TRACE(name);
+    const orx::OutputFormat& format = orx::outputFormats.at(name);
+    const std::string file = folder.file(std::string("bright") + format.extension);
+    orx::exportImage(image.view().range(), saveSettings(file, format), colourFor(format, identity));
+    const ReadBack back = std::string(name) == "OpenEXR" ? orxtest::readWithOpenExr(file)
+                                                         : orxtest::readWithLibtiff(file);
+    const double bright = std::string(name) == "OpenEXR" ? 65504.0 : 131136.5;
+    EXPECT_NEAR(back.at(0, 0, 0), bright, bright * 1e-4);
+    EXPECT_NEAR(back.at(1, 0, 1), bright, bright * 1e-4);
+    EXPECT_NEAR(back.at(0, 0, 1), 16.0078, 0.01);
+    EXPECT_EQ(back.at(0, 0, 2), 0.0);
+  }
+}
+
+// Without a requested pixel type the OpenEXR codec receives HALF samples, not narrowed.
+TEST(exportImage, EmptyPixelTypeWritesHalfSamples) {
+  LogImage image(1, 1);
+  image.at(0, 0) = orxtest::HalfRgb(half(15.0f), half(14.0f), half(13.0f));
+  orxtest::ScratchFolder folder;
+  const std::string file = folder.file("plain.exr");
+  orx::ImageExportInfo info(file);
+  info.setFullScale(65504.0f);
+  const orx::Transform identity = orxtest::identityTransform();
+  orx::exportImage(image.view().range(), info, {identity.get(), true});
+  const ReadBack back = orxtest::readWithOpenExr(file);
+  EXPECT_NEAR(back.at(0, 0, 0), 32768.0 / 65504, 1e-3);
+  EXPECT_NEAR(back.at(0, 0, 2), 8192.0 / 65504, 1e-3);
+}
+
+// A real output transform is applied: linear light 0.25 in sRGB is encoded as
+// 1.055 * 0.25^(1/2.4) - 0.055 = 0.53710, 35198.8 of 65535, then scaled by 65535 / 65504.
+TEST(exportImage, OutputTransformEncodesTheTargetSpace) {
+  LogImage image(1, 1);
+  image.at(0, 0) = orxtest::HalfRgb(half(14.0f));  // 16384: 0.25 of 65535 within 1/65535
+  const orx::Profile srgb = orx::createSrgbProfile();
+  orx::TransformSpec spec;
+  spec.input = srgb.get();
+  spec.output = srgb.get();
+  spec.linearizeInput = true;
+  const orx::Transform transform = orx::createTransform(spec);
+  ASSERT_TRUE(transform);
+  orxtest::ScratchFolder folder;
+  const std::string file = folder.file("srgb.tif");
+  orx::exportImage(image.view().range(), saveSettings(file, orx::outputFormats.at("TIFF 16")),
+                   {transform.get(), false});
+  const ReadBack back = orxtest::readWithLibtiff(file);
+  for (int b = 0; b < 3; ++b) EXPECT_NEAR(back.at(0, 0, b), 35215.5, 40.0) << "band " << b;
+}
+
+// The bar counts one step per row, narrowed or not, and is full when the last row is written.
+// Heights whose ticks divide them exactly: 1 (1 tick), 7 (7 ticks), 20 (10 ticks of 2 rows).
+TEST(writeImageBands, ProgressReachesTheEndOnTheLastRow) {
+  const orx::Transform identity = orxtest::identityTransform();
+  for (int height : {1, 7, 20})
+    for (bool narrowing : {true, false}) {
+      SCOPED_TRACE("height " + std::to_string(height) + (narrowing ? " narrowed" : ""));
+      LogImage image(3, height);
+      orxtest::RecordingEncoder encoder;
+      encoder.setPixelType(narrowing ? "UINT8" : "HALF");
+      const orx::OrientedImageRange<orxtest::HalfRgb> range = image.view().range();
+      if (narrowing)
+        orx::writeImageBands<std::uint8_t>(encoder, range.begin(), range.end(), true,
+                                           {identity.get(), false}, 65504.0f);
+      else
+        orx::writeImageBands<half>(encoder, range.begin(), range.end(), false,
+                                   {identity.get(), true}, 65504.0f);
+      ASSERT_EQ(encoder.progressAtRow.size(), std::size_t(height));
+      EXPECT_FLOAT_EQ(encoder.progressAtRow.back(), 1.0f);
+      EXPECT_TRUE(std::is_sorted(encoder.progressAtRow.begin(), encoder.progressAtRow.end()));
+      EXPECT_EQ(orx::Progress::instance()->value(), 0.0f);  // finished
+    }
+}
+
+// A signed 16-bit output is narrowed to 32767: linear 32768 * 32767 / 65504 = 16391.504 rounds
+// to 16392; linear 0 stays 0; clipped 65535 * 32767 / 65504 = 32782.5 is clamped to 32767.
+TEST(writeImageBands, SignedOutputIsNarrowedAndClamped) {
+  LogImage image(3, 1);
+  image.at(0, 0) = orxtest::HalfRgb(half(15.0f));
+  image.at(1, 0) = orxtest::HalfRgb(half(minusInfinity));
+  image.at(2, 0) = orxtest::HalfRgb(half(16.0f));
+  const orx::Transform identity = orxtest::identityTransform();
+  orxtest::RecordingEncoder encoder;
+  encoder.setPixelType("INT16");
+  const orx::OrientedImageRange<orxtest::HalfRgb> range = image.view().range();
+  orx::writeImageBands<std::int16_t>(encoder, range.begin(), range.end(), true,
+                                     {identity.get(), false}, 65504.0f);
+  const std::vector<double> expected = {16392, 16392, 16392, 0, 0, 0, 32767, 32767, 32767};
+  EXPECT_EQ(encoder.samples, expected);
+}
+
+TEST(exportImage, RefusesWhatItCannotWrite) {
+  orxtest::ScratchFolder folder;
+  LogImage image(2, 2);
+  const orx::Transform identity = orxtest::identityTransform();
+  const struct {
+    const char* name;
+    std::string file;
+    const char* pixelType;
+    bool withTransform;
+    const char* message;
+  } cases[] = {
+      {"type outside the ranking", folder.file("a.tif"), "UINT12", true,
+       "file type TIFF does not support requested pixel type UINT12."},
+      {"type without a writer", folder.file("b.tif"), "BILEVEL", true,
+       "file type TIFF has no writer for pixel type BILEVEL."},
+      {"type the codec refuses", folder.file("c.png"), "FLOAT", true, ""},
+      {"no transform", folder.file("d.tif"), "UINT8", false, "no colour transform was given."},
+      {"folder that does not exist", folder.file("none/e.tif"), "UINT8", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    orx::ImageExportInfo info(c.file);
+    info.setPixelType(c.pixelType);
+    info.setFullScale(65504.0f);
+    try {
+      orx::exportImage(image.view().range(), info,
+                       {c.withTransform ? identity.get() : nullptr, false});
+      ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}

@@ -1,0 +1,206 @@
+#include "pixelEncoding.h"
+
+#include "paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+struct SampleCase {
+  const char* what;
+  float linear;  // value the statistics see
+  float stored;  // linear half kept in the pixel
+  float log2;    // pixel after log encoding
+};
+
+template <class T>
+SampleCase encodeOne(const char* what, T sample, const float* table = nullptr) {
+  half pixel[3] = {half(0.0f), half(0.0f), half(0.0f)};
+  orx::ChannelStatistics stats;
+  orx::linearizeBand(&sample, 1, 1, table, pixel, 1, stats);
+  const float stored = pixel[1];
+  orx::logEncodeRow(pixel, 1);
+  return {what, stats.maximum, stored, float(pixel[1])};
+}
+
+std::vector<half> pixels(std::initializer_list<float> values) {
+  std::vector<half> p;
+  for (float v : values) p.push_back(half(v));
+  return p;
+}
+
+}  // namespace
+
+// Each row's expected figures by hand: 255 x 256 = 65280 = 0x7F8 x 2^5 is a half exactly and
+// log2(65280) = 15.99435 rounds to the half 15.9921875 (halves step 1/128 between 8 and 16);
+// 65535 rounds to the half limit 65504, whose log2 15.99930 rounds to 16; log2 7 = 2.80735 is
+// the half 1437 / 512; a float NaN becomes FLT_MIN, too small for a half, so its log2 is -inf.
+TEST(PixelEncoding, SamplesBecomeLinearHalvesThenLog2) {
+  std::vector<float> table(65536, 3.0f);
+  table[1] = 7.0f;
+  std::vector<float> zeros(65536, 0.0f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const SampleCase expected[] = {
+      {"UINT8 0", 1.0f, 1.0f, 0.0f},
+      {"UINT8 255", 65280.0f, 65280.0f, 15.9921875f},
+      {"UINT16 65535", 65535.0f, 65504.0f, 16.0f},
+      {"UINT16 2", 2.0f, 2.0f, 1.0f},
+      {"INT16 -1", 65535.0f, 65504.0f, 16.0f},
+      {"INT32 -1", 65535.0f, 65504.0f, 16.0f},
+      {"UINT32 131071 through a table", 7.0f, 7.0f, 2.8066406f},
+      {"UINT8 through a table of zeros", 1.0f, 1.0f, 0.0f},
+      {"HALF 0", 5.9604645e-8f, 5.9604645e-8f, -24.0f},
+      {"HALF -3", 5.9604645e-8f, 5.9604645e-8f, -24.0f},
+      {"HALF infinity", 65504.0f, 65504.0f, 16.0f},
+      {"FLOAT 1e6", 1.0e6f, 65504.0f, 16.0f},
+      {"FLOAT NaN", FLT_MIN, 0.0f, -std::numeric_limits<float>::infinity()},
+      {"DOUBLE 0.25", 0.25f, 0.25f, -2.0f},
+  };
+  const SampleCase got[] = {
+      encodeOne("UINT8 0", std::uint8_t(0)),
+      encodeOne("UINT8 255", std::uint8_t(255)),
+      encodeOne("UINT16 65535", std::uint16_t(65535)),
+      encodeOne("UINT16 2", std::uint16_t(2)),
+      encodeOne("INT16 -1", std::int16_t(-1)),
+      encodeOne("INT32 -1", std::int32_t(-1)),
+      encodeOne("UINT32 131071 through a table", std::uint32_t(131071), table.data()),
+      encodeOne("UINT8 through a table of zeros", std::uint8_t(200), zeros.data()),
+      encodeOne("HALF 0", half(0.0f)),
+      encodeOne("HALF -3", half(-3.0f)),
+      encodeOne("HALF infinity", half(std::numeric_limits<float>::infinity())),
+      encodeOne("FLOAT 1e6", 1.0e6f),
+      encodeOne("FLOAT NaN", nan),
+      encodeOne("DOUBLE 0.25", 0.25),
+  };
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].what);
+    EXPECT_EQ(got[i].linear, expected[i].linear);
+    EXPECT_EQ(got[i].stored, expected[i].stored);
+    EXPECT_EQ(got[i].log2, expected[i].log2);
+  }
+  // The statistics keep what the pixel cannot: log2 of the 1e6 sample's maximum is about 19.93.
+  EXPECT_NEAR(std::log(got[11].linear) / orx::ln2, 19.93f, 0.005f);
+}
+
+TEST(PixelEncoding, BandsLandInTheirChannelAndStepByTheDecoderOffset) {
+  const std::uint8_t interleaved[] = {1, 2, 3, 4, 5, 6};  // two RGB pixels
+  half pixel[6] = {};
+  orx::ChannelStatistics stats[3];
+  for (int b = 0; b < 3; ++b)
+    orx::linearizeBand(interleaved + b, 3, 2, nullptr, pixel, b, stats[b]);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(float(pixel[i]), 256.0f * (i + 1));
+  EXPECT_EQ(stats[2].minimum, 3 * 256.0f);
+  EXPECT_EQ(stats[2].maximum, 6 * 256.0f);
+  EXPECT_EQ(stats[2].count, 2);
+}
+
+TEST(PixelEncoding, ChannelRangesFollowTheBrightestMaximum) {
+  // M = 12: maxima stay; F = max(12 - 31.9921875, -1 - 8) = -9 lies below every minimum.
+  float minimum[3] = {-3, -1, -2}, maximum[3] = {10, 12, 11};
+  EXPECT_EQ(orx::limitChannelRanges(minimum, maximum), -19.9921875f);
+  EXPECT_EQ(maximum[0], 10.0f);
+  EXPECT_EQ(minimum[0], -3.0f);
+  // A maximum 10 below M rises to M - 8; minima rise to max(-19.9921875, 5 - 8) = -3.
+  float minimum2[3] = {-30, 5, -25}, maximum2[3] = {2, 12, 11};
+  orx::limitChannelRanges(minimum2, maximum2);
+  EXPECT_EQ(maximum2[0], 4.0f);
+  EXPECT_EQ(minimum2[0], -3.0f);
+  EXPECT_EQ(minimum2[1], 5.0f);
+  EXPECT_EQ(minimum2[2], -3.0f);
+}
+
+TEST(PixelEncoding, PixelsRiseToEightEvBelowTheirBrightestChannel) {
+  // Floor for M = 12 is -19.9921875.
+  // (-20, 3, -10): A = max(-19.99, 3 - 8) = -5, so (-5, 3, -5), D = 3.
+  // (-25, -24, -30): A = max(-19.99, -32) = -19.9921875 for all three, before the half.
+  // (1, 2, 3): every channel within 8 EV of 3, unchanged.
+  std::vector<half> row = pixels({-20, 3, -10, -25, -24, -30, 1, 2, 3});
+  orx::ExtremePixels found;
+  orx::limitDynamicRangeRow(row.data(), 3, 4, -19.9921875f, found);
+  // -19.9921875 lies halfway between the halves -20 and -19.984375 (step 1/64): stored as -20.
+  const float expected[] = {-5, 3, -5, -20, -20, -20, 1, 2, 3};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(float(row[i]), expected[i]) << i;
+  EXPECT_EQ(found.darkestValue, -19.9921875f);
+  EXPECT_EQ(found.darkestX, 1);
+  EXPECT_EQ(found.brightestValue, 3.0f);
+  EXPECT_EQ(found.brightestX, 0);  // pixel 2 also reaches 3 but comes later
+  EXPECT_EQ(found.brightestY, 4);
+}
+
+TEST(PixelEncoding, LogEncodingMatchesTheSinglePrecisionFormulaForEveryHalf) {
+  // Property over all 65536 halves: the precomputed encoding equals the formula itself.
+  for (unsigned bits = 0; bits < 65536; ++bits) {
+    half u;
+    u.setBits(static_cast<unsigned short>(bits));
+    const half expected(std::min(std::log(float(u)) / 0.6931472f, 65504.0f));
+    const half got = orx::logEncode(u);
+    if (expected.isNan()) {
+      EXPECT_TRUE(got.isNan()) << bits;
+    } else {
+      ASSERT_EQ(got.bits(), expected.bits()) << "half bits " << bits;
+    }
+  }
+}
+
+// A 7 x 5 image whose brightest value 9 appears at (4, 1) and again at (2, 3), and whose darkest
+// pixel brightness -4 appears at (6, 0) and (1, 4): the first in row order wins for any team.
+TEST(PixelEncoding, DynamicRangeLimitIsTheSameForAnyThreadCount) {
+  const int w = 7, h = 5;
+  std::vector<half> source(3 * w * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        source[3 * (y * w + x) + c] = half(float((x * 5 + y * 3 + c * 7) % 11) - 3.0f - 10.0f * c);
+  auto set = [&](int x, int y, float r, float g, float b) {
+    half* p = &source[3 * (y * w + x)];
+    p[0] = half(r), p[1] = half(g), p[2] = half(b);
+  };
+  set(4, 1, 9, 1, -30);
+  set(2, 3, 0, 9, 2);
+  set(6, 0, -4, -20, -4);
+  set(1, 4, -5, -4, -30);
+  std::vector<half> reference;
+  orx::ExtremePixels first;
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
+    orx::setWorkerThreadCount(threads);
+    std::vector<half> image = source;
+    float minimum[3] = {-40, -40, -40}, maximum[3] = {9, 9, 2};
+    const orx::ExtremePixels found =
+        orx::limitDynamicRange({image.data(), 3 * w, w, h}, minimum, maximum);
+    EXPECT_EQ(found.brightestValue, 9.0f);
+    EXPECT_EQ(found.brightestX, 4);
+    EXPECT_EQ(found.brightestY, 1);
+    EXPECT_EQ(found.darkestValue, -4.0f);
+    EXPECT_EQ(found.darkestX, 6);
+    EXPECT_EQ(found.darkestY, 0);
+    if (reference.empty()) {
+      reference = image;
+    } else {
+      for (std::size_t i = 0; i < image.size(); ++i) ASSERT_EQ(image[i].bits(), reference[i].bits());
+    }
+  }
+  orx::setWorkerThreadCount(0);
+}
+
+TEST(PixelEncoding, LogEncodingOfRowsIsTheSameForAnyThreadCountAndSkipsTheRowPadding) {
+  const int w = 7, h = 5, stride = 3 * (w + 2);
+  std::vector<half> reference;
+  for (int threads : {1, 2, 8}) {
+    orx::setWorkerThreadCount(threads);
+    std::vector<half> image(stride * h, half(4.0f));  // padding keeps linear 4
+    for (int y = 0; y < h; ++y)
+      for (int i = 0; i < 3 * w; ++i) image[y * stride + i] = half(float(1 + y * 100 + i));
+    orx::logEncode({image.data(), stride, w, h});
+    EXPECT_EQ(float(image[0]), 0.0f);                 // log2 1
+    EXPECT_EQ(float(image[3 * w]), 4.0f);              // padding untouched
+    if (reference.empty()) reference = image;
+    for (std::size_t i = 0; i < image.size(); ++i) ASSERT_EQ(image[i].bits(), reference[i].bits());
+  }
+  orx::setWorkerThreadCount(0);
+}
