@@ -27,6 +27,7 @@
 #include "mainLoop.h"
 #include "mainMenu.h"
 #include "navigatorUI.h"
+#include "paths.h"
 
 // Last: it brings the X headers, whose macros clash with the names above.
 #include <FL/fl_draw.H>
@@ -37,11 +38,20 @@ using namespace orxtest;
 namespace {
 
 // A fresh application in a fresh HOME for every test. The menu table is process-wide, so
-// its flags are put back afterwards.
+// its flags are put back first. The windows open away from the top left corner, where
+// the other tests sharing the display show theirs, and the Navigator starts hidden.
 class App : public TempHome {
  protected:
   void SetUp() override {
     TempHome::SetUp();
+    {
+      Fl_Preferences root(Fl_Preferences::USER, preferencesVendor, preferencesApplication);
+      root.set("orxgui_x", 800);
+      root.set("orxgui_y", 40);
+      root.set("navigator_x", 600);
+      root.set("navigator_y", 560);
+      root.set("navigator_show", 0);
+    }
     static const std::vector<Fl_Menu_Item> pristine(mainMenu, mainMenu + menuAbout + 3);
     std::copy(pristine.begin(), pristine.end(), mainMenu);
     fl_open_display();
@@ -154,7 +164,7 @@ TEST_F(App, MenuStartsWithTheTableFlagsAndShortcuts) {
       {menuSaveAs, "&Save As...", ctrl + 's', inactive},
       {menuWindows, "&Windows", 0, sub},
       {menuTools, "&Tools", 0, toggle | marked},  // marked: a new file stores no "_show" key
-      {menuNavigator, "&Navigator", 0, toggle | marked},
+      {menuNavigator, "&Navigator", 0, toggle},  // stored as hidden by the fixture
       {menuExifInfo, "&Exif Info", 0, toggle | marked},
       {menuHelp, "&Help", 0, sub},
       {menuOverview, "&Overview", 0, 0},
@@ -285,6 +295,8 @@ TEST_F(App, ImageSelectionSignalsOfEveryPanelSwitchTheImagesEntries) {
 }
 
 TEST_F(App, ClosingTheNavigatorUnchecksItsEntryAndIsStored) {
+  mainMenu[menuNavigator].set();
+  app().showMainWindow();
   ASSERT_TRUE(waitUntil([&] { return app().navigator->shown() != 0; }));
   sendCloseRequest(app().navigator);
   ASSERT_TRUE(waitUntil([&] { return !app().navigator->visible(); }));
