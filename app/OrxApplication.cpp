@@ -147,17 +147,20 @@ void runImageListCommand(Panel& panel, ImageListCommand command) {
 
 void connectMenuItems(sigc::signal<void>& signal, void (*action)(Fl_Menu_Item*),
                       std::initializer_list<orx::MainMenuEntry> entries) {
-  for (orx::MainMenuEntry e : entries) signal.connect(sigc::bind(sigc::ptr_fun(action), &mainMenu[e]));
+  for (orx::MainMenuEntry e : entries)
+    signal.connect(sigc::bind(sigc::ptr_fun(action), &mainMenu[e]));
 }
 
 // The image-list selection rules, the same for the three module panels.
 void connectImageSelection(sigc::signal<void>& selection, sigc::signal<void>& noSelection) {
   using namespace orx;
-  connectMenuItems(selection, activateMenuItem,
-                   {menuIncludeSelected, menuExcludeSelected, menuCloseSelected, menuImagesDeselect});
+  connectMenuItems(
+      selection, activateMenuItem,
+      {menuIncludeSelected, menuExcludeSelected, menuCloseSelected, menuImagesDeselect});
   connectMenuItems(noSelection, activateMenuItem, {menuImagesSelectAll});
-  connectMenuItems(noSelection, deactivateMenuItem,
-                   {menuImagesDeselect, menuIncludeSelected, menuExcludeSelected, menuCloseSelected});
+  connectMenuItems(
+      noSelection, deactivateMenuItem,
+      {menuImagesDeselect, menuIncludeSelected, menuExcludeSelected, menuCloseSelected});
 }
 
 }  // namespace
@@ -166,7 +169,8 @@ OrxApplication::OrxApplication() {
   application = this;
   for (Fl_Text_Buffer*& b : textBuffers) b = new Fl_Text_Buffer(0, 1024);
   { iconWindow = new Orx_Double_Window(108, 100);
-    iconWindow->signal_close.connect(sigc::hide(sigc::mem_fun(*this, &OrxApplication::onCloseWindow)));
+    iconWindow->signal_close.connect(
+        sigc::hide(sigc::mem_fun(*this, &OrxApplication::onCloseWindow)));
     iconWindow->end();
   } // Orx_Double_Window* iconWindow
   buildMainWindow();
@@ -216,7 +220,8 @@ void OrxApplication::buildMainWindow() {
       editorGroup->end();
     } // Orx_Group* editorGroup
     // The joined window has no close signal: its close box calls this callback.
-    mainWindow->callback([](Fl_Widget*, void* app) { static_cast<OrxApplication*>(app)->onCloseWindow(); }, this);
+    mainWindow->callback(
+        [](Fl_Widget*, void* app) { static_cast<OrxApplication*>(app)->onCloseWindow(); }, this);
     mainWindow->set_non_modal();
     mainWindow->end();
   } // JoinedMinimizeWindow* mainWindow
@@ -258,9 +263,10 @@ void OrxApplication::buildToolbar() {
         placeAfter(hdriCreationButton, alignmentButton);
       } // Orx_Light_Button* hdriCreationButton
       { toneMappingButton = new Orx_Light_Button(245, 25, 90, 45, _("Tone Mapping"));
-        setUpModuleButton(toneMappingButton,
-                          _("Prepare the HDRI for display and print by compressing its tonal range."),
-                          icon(Kind::ToneMapping), icon(Kind::ToneMappingInactive));
+        setUpModuleButton(
+            toneMappingButton,
+            _("Prepare the HDRI for display and print by compressing its tonal range."),
+            icon(Kind::ToneMapping), icon(Kind::ToneMappingInactive));
         toneMappingButton->deactivate();
         placeAfter(toneMappingButton, hdriCreationButton);
       } // Orx_Light_Button* toneMappingButton
@@ -375,7 +381,8 @@ void OrxApplication::hideAllWindows() {
 // Puts `content` (the project manager or the editor) below the menu bar in place of the
 // other one, fits the window's height to it and the progress bar below it.
 void OrxApplication::placeContent(Fl_Widget* content) {
-  Fl_Widget* other = content == projectManager ? static_cast<Fl_Widget*>(editorGroup) : projectManager;
+  Fl_Widget* other =
+      content == projectManager ? static_cast<Fl_Widget*>(editorGroup) : projectManager;
   mainWindow->remove(other);
   other->hide();
   mainWindow->resizable(nullptr);  // the height changes without moving any child
@@ -543,7 +550,8 @@ void OrxApplication::restoreWindowGeometry() {
   Fl_Window* trc = orx::trcWindowInstance();
   trc->size_range(100, 100);
   orx::restoreGeometry(root, "trc", trc, GeometryParts::PositionAndSize);
-  orx::restoreGeometry(root, "file_chooser", orx::FileChooser::instance(), GeometryParts::PositionAndSize);
+  orx::restoreGeometry(root, "file_chooser", orx::FileChooser::instance(),
+                       GeometryParts::PositionAndSize);
 }
 
 void OrxApplication::saveWindowGeometry() {
@@ -578,11 +586,14 @@ void OrxApplication::connectSignals() {
   navigator->signal_views_changed.connect(
       sigc::bind(sigc::mem_fun(*projectManager, &OrxProjectManager::setModified), true));
   // The joined window has no close signal: its close box calls this callback.
-  navigator->callback([](Fl_Widget*, void* app) { static_cast<OrxApplication*>(app)->onNavigatorClosed(); }, this);
+  navigator->callback(
+      [](Fl_Widget*, void* app) { static_cast<OrxApplication*>(app)->onNavigatorClosed(); }, this);
   signal_idle.connect(sigc::mem_fun(*compressor, &ORXCompressorUI::recordHistoryOnIdle));
-  exposer->signal_include_changed.connect(sigc::mem_fun(*this, &OrxApplication::syncLayersToAligner));
+  exposer->signal_include_changed.connect(
+      sigc::mem_fun(*this, &OrxApplication::syncLayersToAligner));
   aligner->signal_defaults.connect(sigc::mem_fun(*this, &OrxApplication::syncLayersToExposer));
-  aligner->signal_include_changed.connect(sigc::mem_fun(*this, &OrxApplication::syncLayersToExposer));
+  aligner->signal_include_changed.connect(
+      sigc::mem_fun(*this, &OrxApplication::syncLayersToExposer));
   aligner->signal_include_changed.connect(exposer->signal_changed.make_slot());
   connectImageSelection(aligner->signal_selection, aligner->signal_no_selection);
   connectImageSelection(exposer->signal_selection, exposer->signal_no_selection);
@@ -592,8 +603,9 @@ void OrxApplication::connectSignals() {
 int OrxApplication::closeActiveProject() {
   int answer = 1;
   if (projectManager->modified()) {
-    answer = orx::choice(_("The current project has unsaved changes.\nWhat shall happen to the changes?"),
-                         _("Cancel"), _("Save"), _("Discard"));
+    answer = orx::choice(
+        _("The current project has unsaved changes.\nWhat shall happen to the changes?"),
+        _("Cancel"), _("Save"), _("Discard"));
     if (answer == 0) return 0;
     if (answer == 1) saveActiveProject();
   }

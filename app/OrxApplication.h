@@ -32,7 +32,14 @@ class Progress;
 }
 
 // The six commands of the Images menu that act on the rows of the visible mode panel.
-enum class ImageListCommand { IncludeSelected, IncludeAll, ExcludeSelected, ExcludeAll, SelectAll, Deselect };
+enum class ImageListCommand {
+  IncludeSelected,
+  IncludeAll,
+  ExcludeSelected,
+  ExcludeAll,
+  SelectAll,
+  Deselect
+};
 
 class OrxApplication : public sigc::trackable {
  public:

@@ -35,11 +35,17 @@ void onCopyTemplate(Fl_Widget* w, void*) {
 }
 void onSaveActive(Fl_Widget* w, void*) { app(w)->saveActiveProject(); }
 void onCloseActive(Fl_Widget* w, void*) { app(w)->closeActiveProject(); }
-void onIncludeSelected(Fl_Widget* w, void*) { app(w)->imageListCommand(ImageListCommand::IncludeSelected); }
+void onIncludeSelected(Fl_Widget* w, void*) {
+  app(w)->imageListCommand(ImageListCommand::IncludeSelected);
+}
 void onIncludeAll(Fl_Widget* w, void*) { app(w)->imageListCommand(ImageListCommand::IncludeAll); }
-void onExcludeSelected(Fl_Widget* w, void*) { app(w)->imageListCommand(ImageListCommand::ExcludeSelected); }
+void onExcludeSelected(Fl_Widget* w, void*) {
+  app(w)->imageListCommand(ImageListCommand::ExcludeSelected);
+}
 void onExcludeAll(Fl_Widget* w, void*) { app(w)->imageListCommand(ImageListCommand::ExcludeAll); }
-void onSelectAllImages(Fl_Widget* w, void*) { app(w)->imageListCommand(ImageListCommand::SelectAll); }
+void onSelectAllImages(Fl_Widget* w, void*) {
+  app(w)->imageListCommand(ImageListCommand::SelectAll);
+}
 void onDeselectImages(Fl_Widget* w, void*) { app(w)->imageListCommand(ImageListCommand::Deselect); }
 void onSaveAs(Fl_Widget* w, void*) { app(w)->saveAs(); }
 // The toolkit has flipped the check mark already.

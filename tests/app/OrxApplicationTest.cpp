@@ -357,6 +357,7 @@ TEST_F(App, TheMenuBarAndToolbarsAreDrawn) {
   EXPECT_GT(nonBackgroundPixels(window, 0, 0, 416, 20), 300);
   const int toolbarPixels = nonBackgroundPixels(window, 0, 20, 416, 60);
   EXPECT_GT(toolbarPixels, 2000);
-  for (Fl_Widget* b : {static_cast<Fl_Widget*>(app().openButton), static_cast<Fl_Widget*>(app().saveButton)})
+  for (Fl_Widget* b :
+       {static_cast<Fl_Widget*>(app().openButton), static_cast<Fl_Widget*>(app().saveButton)})
     EXPECT_GT(nonBackgroundPixels(window, b->x(), b->y(), b->w(), b->h()), 100) << b->label();
 }
