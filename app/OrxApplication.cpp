@@ -176,7 +176,6 @@ OrxApplication::OrxApplication() {
   buildMainWindow();
   progress = orx::Progress::instance();
   whiteBalanceTool = new OrxWhiteBalanceTool(0, 0, 150, 160);
-  whiteBalanceTool->end();
   toolbarRowToggle->value(0);
   installSharedMenus();
   mainWindow->remove(editorGroup);
