@@ -2,9 +2,9 @@
 // window (a JoinedMinimizeWindow) is minimised, every other visible joined window is hidden
 // with it, and restoring the main window brings exactly those back.
 #pragma once
-#include <FL/Fl_Double_Window.H>
-
 #include <vector>
+
+#include "Orx_Double_Window.h"
 
 class Fl_Window;
 
@@ -18,7 +18,7 @@ struct JoinedWindowEntry {
 // Every joined window, in construction order. GUI thread only.
 extern std::vector<JoinedWindowEntry> joinedWindows;
 
-class JoinedVisibilityWindow : public Fl_Double_Window {
+class JoinedVisibilityWindow : public Orx_Double_Window {
  public:
   JoinedVisibilityWindow(int X, int Y, int W, int H, const char* L = nullptr);
   JoinedVisibilityWindow(int W, int H, const char* L = nullptr);

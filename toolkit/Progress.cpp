@@ -1,10 +1,10 @@
 #include "Progress.h"
 
+#include "Orx_Box.h"
 #include "redrawRequests.h"
 #include "threadSafeLabels.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
 #include <FL/fl_draw.H>
 
 orx::Progress* orx::Progress::instance() {
@@ -12,23 +12,23 @@ orx::Progress* orx::Progress::instance() {
   return progress;
 }
 
-orx::Progress::Progress(int X, int Y, int W, int H, const char* L) : Fl_Group(X, Y, W, H, L) {
-  { bar = new Fl_Box(X + 2, Y + 2, 80, 10);
+orx::Progress::Progress(int X, int Y, int W, int H, const char* L) : Orx_Group(X, Y, W, H, L) {
+  { bar = new Orx_Box(X + 2, Y + 2, 80, 10);
     bar->box(FL_THIN_DOWN_BOX);
     bar->color(FL_BACKGROUND_COLOR);
     bar->selection_color(FL_DARK3);
     bar->labelsize(10);
     bar->align(FL_ALIGN_INSIDE);
-  } // Fl_Box* bar
-  { text = new Fl_Box(X + 82, Y + 1, 200, 12);
+  } // Orx_Box* bar
+  { text = new Orx_Box(X + 82, Y + 1, 200, 12);
     text->box(FL_FLAT_BOX);
     text->color(FL_BACKGROUND_COLOR);
     text->labelsize(10);
     text->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
-  } // Fl_Box* text
-  { Fl_Box* o = new Fl_Box(X + 281, Y + 11, 0, 0);
+  } // Orx_Box* text
+  { Fl_Box* o = new Orx_Box(X + 281, Y + 11, 0, 0);
     resizable(o);
-  } // Fl_Box* o
+  } // Orx_Box* o
   end();
 }
 
@@ -89,7 +89,7 @@ void orx::Progress::draw() {
   if (!(minimum < maximum)) return;
 #pragma omp critical(progressLock)
   {
-    Fl_Group::draw();
+    Orx_Group::draw();
     const int x0 = bar->x() + Fl::box_dx(bar->box());
     const int y0 = bar->y() + Fl::box_dy(bar->box());
     const int innerW = bar->w() - Fl::box_dw(bar->box());
@@ -100,4 +100,4 @@ void orx::Progress::draw() {
   }
 }
 
-void orx::Progress::resize(int X, int Y, int W, int) { Fl_Group::resize(X, Y, W, h()); }
+void orx::Progress::resize(int X, int Y, int W, int) { Orx_Group::resize(X, Y, W, h()); }

@@ -1,6 +1,6 @@
 #include "FileChooser.h"
 
-#include "GuiFixture.h"
+#include "DisplayFixture.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -35,7 +35,7 @@ class ScriptedDialog : public orx::FileChooserDialog {
 class FileChooserRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    orxtest::initToolkit();
+    xvfb::initToolkit();
     auto d = std::make_unique<ScriptedDialog>();
     dialog = d.get();
     chooser()->setDialog(std::move(d));
@@ -144,7 +144,7 @@ TEST_F(FileChooserRun, AFailureIsReportedAndNothingIsChosen) {
 }
 
 TEST(FileChooser, InstanceIsAHiddenWindowAboveTheWorkAreaCentre) {
-  orxtest::initToolkit();
+  xvfb::initToolkit();
   Fl_Group building(0, 0, 10, 10);  // a group being built when the chooser is first needed
   orx::FileChooser* c = orx::FileChooser::instance();
   EXPECT_EQ(Fl_Group::current(), &building);
@@ -164,7 +164,7 @@ TEST(FileChooser, InstanceIsAHiddenWindowAboveTheWorkAreaCentre) {
 // available, driven through its widgets.
 TEST(FileChooser, SystemDialogChoosesAndCancels) {
   ASSERT_TRUE(toolkitsOwnChooser);
-  orxtest::initToolkit();
+  xvfb::initToolkit();
   const std::string file = std::string(ORX_TESTDATA_DIR) + "/README.md";
   orx::FileChooser* c = orx::FileChooser::instance();
 

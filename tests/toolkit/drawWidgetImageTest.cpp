@@ -3,7 +3,7 @@
 
 #include "drawWidgetImage.h"
 
-#include "GuiFixture.h"
+#include "DisplayFixture.h"
 #include "paths.h"
 
 #include <FL/Fl.H>
@@ -60,11 +60,11 @@ class Canvas : public Fl_Widget, public orx::ImageLineSource {
 class DrawWidgetImage : public ::testing::Test {
  protected:
   void SetUp() override {
-    orxtest::initToolkit();
+    xvfb::initToolkit();
     window = new Fl_Double_Window(100, 80);
     canvas = new Canvas(10, 5, 64, 64);
     window->end();
-    orxtest::showAndWait(window);
+    xvfb::showAndWait(window);
   }
   void TearDown() override {
     delete window;
@@ -73,7 +73,7 @@ class DrawWidgetImage : public ::testing::Test {
   std::vector<unsigned char> redrawAndRead() {
     canvas->calls.clear();
     canvas->redraw();
-    return orxtest::readPixels(window, 10, 5, 64, 64);
+    return xvfb::readPixels(window, 10, 5, 64, 64);
   }
   Fl_Double_Window* window;
   Canvas* canvas;
