@@ -19,7 +19,7 @@ struct JoinedWindowEntry {
 extern std::vector<JoinedWindowEntry> joinedWindows;
 
 class JoinedVisibilityWindow : public Orx_Double_Window {
- public:
+public:
   JoinedVisibilityWindow(int X, int Y, int W, int H, const char* L = nullptr);
   JoinedVisibilityWindow(int W, int H, const char* L = nullptr);
   // Joined windows live for the whole run; one deleted earlier leaves the list.
@@ -29,7 +29,7 @@ class JoinedVisibilityWindow : public Orx_Double_Window {
   // Also drops the window's offscreen bitmap, on every call (a pure move included).
   void resize(int X, int Y, int W, int H) override;
 
- protected:
+protected:
   // True only while a joint hide or restore runs: the shows and hides it makes leave the
   // shown flags alone.
   static bool jointOperation;

@@ -16,7 +16,7 @@ class Orx_Box;
 namespace orx {
 
 class Progress : public Orx_Group {
- public:
+public:
   // The global instance, created on the first call at (0, 0), 284 x 14, without label.
   static Progress* instance();
 
@@ -38,7 +38,7 @@ class Progress : public Orx_Group {
   void draw() override;
   void resize(int X, int Y, int W, int H) override;  // keeps the current height
 
- private:
+private:
   void reset();
 
   Orx_Box* bar;

@@ -23,7 +23,7 @@ const bool toolkitsOwnChooser = (Fl::option(Fl::OPTION_FNFC_USES_GTK, false), tr
 
 // Answers every dialog with `answer` and keeps the requests.
 class ScriptedDialog : public orx::FileChooserDialog {
- public:
+public:
   orx::FileChooserAnswer show(const orx::FileChooserRequest& r) override {
     requests.push_back(r);
     return answer;
@@ -33,7 +33,7 @@ class ScriptedDialog : public orx::FileChooserDialog {
 };
 
 class FileChooserRun : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     xvfb::initToolkit();
     auto d = std::make_unique<ScriptedDialog>();
@@ -180,7 +180,7 @@ TEST(FileChooser, SystemDialogChoosesAndCancels) {
       }
     };
     find(w);
-    if (!input || !ok) return false;
+    if (!input || !ok || !w->contains(Fl::focus())) return false;
     input->value(file.c_str());
     ok->do_callback();
     return true;
@@ -191,7 +191,7 @@ TEST(FileChooser, SystemDialogChoosesAndCancels) {
   EXPECT_EQ(c->count(), 1);
 
   onDialogWindow([](Fl_Window* w) {
-    if (!w->shown() || w == orx::FileChooser::instance()) return false;
+    if (!w->contains(Fl::focus())) return false;  // still being set up
     w->do_callback();  // the close box: cancel
     return true;
   });

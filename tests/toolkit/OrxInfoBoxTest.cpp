@@ -17,16 +17,19 @@
 
 namespace {
 
-// The real pointer, moved through the X server, so that the box sees real enter events and
-// its resting check reads the real position.
+// Moves the real pointer, which the box's resting check reads, and takes in the display's
+// events of the move before going on (a late enter event would restart the resting check).
+// The move is also delivered through the toolkit's dispatch: the display's own events go to
+// another test's program while it grabs the pointer for a menu.
 void movePointer(Fl_Window* window, int x, int y) {
   XWarpPointer(fl_display, 0, fl_xid(window), 0, 0, 0, 0, x, y);
   XSync(fl_display, False);
   xvfb::pump(0.02);
+  xvfb::mouseMove(window, x, y);
 }
 
 class InfoBox : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     xvfb::initToolkit();
     Fl_Tooltip::font(FL_COURIER);  // the application's settings at start
@@ -38,9 +41,9 @@ class InfoBox : public ::testing::Test {
     box->hoverText = &hover;
     box->clickText = &click;
     box->tooltipFont = FL_TIMES;
-    movePointer(window.get(), 190, 90);
     xvfb::showAndWait(window.get());
     XRaiseWindow(fl_display, fl_xid(window.get()));
+    movePointer(window.get(), 190, 90);
   }
   void TearDown() override { window.reset(); }
 

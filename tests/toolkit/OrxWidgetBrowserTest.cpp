@@ -14,7 +14,7 @@ namespace {
 
 // A row that takes drops of its own.
 class DropRow : public Orx_Box {
- public:
+public:
   using Orx_Box::Orx_Box;
   int handle(int event) override {
     if (event == FL_DND_ENTER || event == FL_DND_DRAG || event == FL_DND_RELEASE) return 1;

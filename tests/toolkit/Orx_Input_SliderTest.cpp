@@ -12,7 +12,7 @@
 namespace {
 
 class InputSlider : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     xvfb::initToolkit();
     window = new Orx_Double_Window(300, 60);

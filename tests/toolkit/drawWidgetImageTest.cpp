@@ -26,7 +26,7 @@ unsigned char blue(int x, int y) { return (unsigned char)(255 - x - y); }
 // Draws its picture through fl_draw_widget_image, optionally inside a clip rectangle, and
 // records every line it was asked for.
 class Canvas : public Fl_Widget, public orx::ImageLineSource {
- public:
+public:
   Canvas(int X, int Y, int W, int H) : Fl_Widget(X, Y, W, H) {}
   void draw() override {
     if (clip[2] > 0 || clip[3] > 0) fl_push_clip(clip[0], clip[1], clip[2], clip[3]);
@@ -58,7 +58,7 @@ class Canvas : public Fl_Widget, public orx::ImageLineSource {
 };
 
 class DrawWidgetImage : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     xvfb::initToolkit();
     window = new Fl_Double_Window(100, 80);

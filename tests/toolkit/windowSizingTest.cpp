@@ -16,7 +16,7 @@ namespace {
 
 // Records each resize it gets, with whether a window was being sized at that moment.
 class ResizeRecorder : public Fl_Box {
- public:
+public:
   using Fl_Box::Fl_Box;
   struct Call {
     int w, h;
@@ -30,7 +30,7 @@ class ResizeRecorder : public Fl_Box {
 };
 
 class WindowSizing : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     xvfb::initToolkit();
     window = new JoinedVisibilityWindow(40, 40, 200, 100);
