@@ -13,7 +13,7 @@ constexpr int chooserOptions = Fl_Native_File_Chooser::SAVEAS_CONFIRM |
                                Fl_Native_File_Chooser::PREVIEW;
 
 class NativeDialog : public orx::FileChooserDialog {
- public:
+public:
   orx::FileChooserAnswer show(const orx::FileChooserRequest& r) override {
     native.directory(r.directory.c_str());
     native.title(r.title.c_str());
@@ -31,7 +31,7 @@ class NativeDialog : public orx::FileChooserDialog {
     return a;
   }
 
- private:
+private:
   Fl_Native_File_Chooser native{Fl_Native_File_Chooser::BROWSE_FILE};
 };
 

@@ -32,13 +32,13 @@ struct FileChooserAnswer {
 };
 
 class FileChooserDialog {
- public:
+public:
   virtual ~FileChooserDialog() = default;
   virtual FileChooserAnswer show(const FileChooserRequest& request) = 0;
 };
 
 class FileChooser : public JoinedVisibilityWindow {
- public:
+public:
   // The one chooser, created on the first call, centred near the top of the work area and
   // never shown. A window may take it as a child while that window is shown, so that a
   // dialog opened then belongs to it.
@@ -59,7 +59,7 @@ class FileChooser : public JoinedVisibilityWindow {
   // Replaces the system's dialog (tests); null restores it.
   void setDialog(std::unique_ptr<FileChooserDialog> dialog);
 
- private:
+private:
   FileChooser();
 
   std::unique_ptr<FileChooserDialog> dialog;

@@ -3,7 +3,7 @@
 #include "JoinedVisibilityWindow.h"
 
 class JoinedMinimizeWindow : public JoinedVisibilityWindow {
- public:
+public:
   using JoinedVisibilityWindow::JoinedVisibilityWindow;
 
   // FL_HIDE (minimised or hidden) hides every visible joined window and marks it to come

@@ -12,13 +12,13 @@ std::vector<JoinedWindowEntry> joinedWindows;
 bool JoinedVisibilityWindow::jointOperation = false;
 
 JoinedVisibilityWindow::JoinedVisibilityWindow(int X, int Y, int W, int H, const char* L)
-    : Fl_Double_Window(X, Y, W, H, L) {
+    : Orx_Double_Window(X, Y, W, H, L) {
   joinedWindows.push_back({this, false});
   orx::watchWindowSizing();
 }
 
 JoinedVisibilityWindow::JoinedVisibilityWindow(int W, int H, const char* L)
-    : Fl_Double_Window(W, H, L) {
+    : Orx_Double_Window(W, H, L) {
   joinedWindows.push_back({this, false});
   orx::watchWindowSizing();
 }
@@ -39,10 +39,10 @@ JoinedWindowEntry* JoinedVisibilityWindow::entryOf(Fl_Window* window) {
 int JoinedVisibilityWindow::handle(int event) {
   if ((event == FL_HIDE || event == FL_SHOW) && !jointOperation)
     if (JoinedWindowEntry* e = entryOf(this)) e->shown = event == FL_SHOW;
-  return Fl_Double_Window::handle(event);
+  return Orx_Double_Window::handle(event);
 }
 
 void JoinedVisibilityWindow::resize(int X, int Y, int W, int H) {
-  Fl_Double_Window::resize(X, Y, W, H);
+  Orx_Double_Window::resize(X, Y, W, H);
   orx::dropOffscreenBitmap(this);
 }

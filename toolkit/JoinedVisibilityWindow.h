@@ -2,9 +2,9 @@
 // window (a JoinedMinimizeWindow) is minimised, every other visible joined window is hidden
 // with it, and restoring the main window brings exactly those back.
 #pragma once
-#include <FL/Fl_Double_Window.H>
-
 #include <vector>
+
+#include "Orx_Double_Window.h"
 
 class Fl_Window;
 
@@ -18,8 +18,8 @@ struct JoinedWindowEntry {
 // Every joined window, in construction order. GUI thread only.
 extern std::vector<JoinedWindowEntry> joinedWindows;
 
-class JoinedVisibilityWindow : public Fl_Double_Window {
- public:
+class JoinedVisibilityWindow : public Orx_Double_Window {
+public:
   JoinedVisibilityWindow(int X, int Y, int W, int H, const char* L = nullptr);
   JoinedVisibilityWindow(int W, int H, const char* L = nullptr);
   // Joined windows live for the whole run; one deleted earlier leaves the list.
@@ -29,7 +29,7 @@ class JoinedVisibilityWindow : public Fl_Double_Window {
   // Also drops the window's offscreen bitmap, on every call (a pure move included).
   void resize(int X, int Y, int W, int H) override;
 
- protected:
+protected:
   // True only while a joint hide or restore runs: the shows and hides it makes leave the
   // shown flags alone.
   static bool jointOperation;

@@ -5,7 +5,7 @@
 #include <FL/Fl_Preferences.H>
 
 class OrxPreferences : public Fl_Preferences {
- public:
+public:
   OrxPreferences(Root root, const char* vendor, const char* application);
   OrxPreferences(const char* path, const char* vendor, const char* application);
   // With write_back set, writes the file when an entry changed and frees the tree (the

@@ -1,34 +1,44 @@
 #include "Progress.h"
 
+#include "Orx_Box.h"
 #include "redrawRequests.h"
 #include "threadSafeLabels.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
 #include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+// One lock for every progress display, as a plain mutex for the same reason as labelLock.
+std::mutex progressLock;
+
+}  // namespace
 
 orx::Progress* orx::Progress::instance() {
   static Progress* progress = new Progress(0, 0, 284, 14);
   return progress;
 }
 
-orx::Progress::Progress(int X, int Y, int W, int H, const char* L) : Fl_Group(X, Y, W, H, L) {
-  { bar = new Fl_Box(X + 2, Y + 2, 80, 10);
+orx::Progress::Progress(int X, int Y, int W, int H, const char* L) : Orx_Group(X, Y, W, H, L) {
+  { bar = new Orx_Box(X + 2, Y + 2, 80, 10);
     bar->box(FL_THIN_DOWN_BOX);
     bar->color(FL_BACKGROUND_COLOR);
     bar->selection_color(FL_DARK3);
     bar->labelsize(10);
     bar->align(FL_ALIGN_INSIDE);
-  } // Fl_Box* bar
-  { text = new Fl_Box(X + 82, Y + 1, 200, 12);
+  } // Orx_Box* bar
+  { text = new Orx_Box(X + 82, Y + 1, 200, 12);
     text->box(FL_FLAT_BOX);
     text->color(FL_BACKGROUND_COLOR);
     text->labelsize(10);
     text->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
-  } // Fl_Box* text
-  { Fl_Box* o = new Fl_Box(X + 281, Y + 11, 0, 0);
+  } // Orx_Box* text
+  { Fl_Box* o = new Orx_Box(X + 281, Y + 11, 0, 0);
     resizable(o);
-  } // Fl_Box* o
+  } // Orx_Box* o
   end();
 }
 
@@ -44,8 +54,8 @@ void orx::Progress::reset() {
 }
 
 void orx::Progress::start() {
-#pragma omp critical(progressLock)
   {
+    std::lock_guard<std::mutex> lock(progressLock);
     reset();
     copyLabel(text, label.c_str());
   }
@@ -55,8 +65,8 @@ void orx::Progress::start() {
 void orx::Progress::step() {
   if (total == 0) return;
   bool ticked = false;
-#pragma omp critical(progressLock)
   {
+    std::lock_guard<std::mutex> lock(progressLock);
     countdown -= step_size;
     if (countdown <= 0) {
       const double t = total / ticks;
@@ -70,8 +80,8 @@ void orx::Progress::step() {
 }
 
 void orx::Progress::finish() {
-#pragma omp critical(progressLock)
   {
+    std::lock_guard<std::mutex> lock(progressLock);
     reset();
     copyLabel(text, nullptr);
   }
@@ -79,25 +89,22 @@ void orx::Progress::finish() {
 }
 
 float orx::Progress::value() const {
-  float v;
-#pragma omp critical(progressLock)
-  v = (value_ - minimum) / (maximum - minimum);
-  return v;
+  std::lock_guard<std::mutex> lock(progressLock);
+  return value_;
 }
 
 void orx::Progress::draw() {
   if (!(minimum < maximum)) return;
-#pragma omp critical(progressLock)
-  {
-    Fl_Group::draw();
-    const int x0 = bar->x() + Fl::box_dx(bar->box());
-    const int y0 = bar->y() + Fl::box_dy(bar->box());
-    const int innerW = bar->w() - Fl::box_dw(bar->box());
-    const int innerH = bar->h() - Fl::box_dh(bar->box());
-    const int fill = int((value_ - minimum) * innerW / (maximum - minimum) + 0.5f);
-    const Fl_Color c = bar->active_r() ? bar->selection_color() : fl_inactive(bar->selection_color());
-    fl_rectf(x0, y0, fill, innerH, c);
-  }
+  std::lock_guard<std::mutex> lock(progressLock);
+  Orx_Group::draw();
+  const int x0 = bar->x() + Fl::box_dx(bar->box());
+  const int y0 = bar->y() + Fl::box_dy(bar->box());
+  const int innerW = bar->w() - Fl::box_dw(bar->box());
+  const int innerH = bar->h() - Fl::box_dh(bar->box());
+  // More steps than announced must not paint over the text.
+  const int fill = std::min(innerW, int((value_ - minimum) * innerW / (maximum - minimum) + 0.5f));
+  const Fl_Color c = bar->active_r() ? bar->selection_color() : fl_inactive(bar->selection_color());
+  fl_rectf(x0, y0, fill, innerH, c);
 }
 
-void orx::Progress::resize(int X, int Y, int W, int) { Fl_Group::resize(X, Y, W, h()); }
+void orx::Progress::resize(int X, int Y, int W, int) { Orx_Group::resize(X, Y, W, h()); }

@@ -7,16 +7,16 @@
 // the text box's label is swapped under `labelLock` inside it. Worker threads never mark
 // damage themselves: their redraws are carried out by the GUI thread (redrawRequests.h).
 #pragma once
-#include <FL/Fl_Group.H>
-
 #include <string>
 
-class Fl_Box;
+#include "Orx_Group.h"
+
+class Orx_Box;
 
 namespace orx {
 
-class Progress : public Fl_Group {
- public:
+class Progress : public Orx_Group {
+public:
   // The global instance, created on the first call at (0, 0), 284 x 14, without label.
   static Progress* instance();
 
@@ -38,11 +38,11 @@ class Progress : public Fl_Group {
   void draw() override;
   void resize(int X, int Y, int W, int H) override;  // keeps the current height
 
- private:
+private:
   void reset();
 
-  Fl_Box* bar;
-  Fl_Box* text;
+  Orx_Box* bar;
+  Orx_Box* text;
   float minimum = 0;
   float maximum = 1;
   float value_ = 0;

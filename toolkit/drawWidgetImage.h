@@ -7,7 +7,7 @@ namespace orx {
 
 // A widget whose picture is computed line by line (the image canvases).
 class ImageLineSource {
- public:
+public:
   virtual ~ImageLineSource() = default;
   // Writes `w` pixels of image line `y`, starting at image column `x`, into `buf`: D bytes per
   // pixel (see fl_draw_widget_image), red, green, blue and alpha when D is 4, gray for D 1.

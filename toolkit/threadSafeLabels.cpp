@@ -6,8 +6,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
+
+// A plain mutex rather than a named OpenMP critical section: the same for every thread, and
+// visible to thread checkers, which do not see into the OpenMP runtime.
+std::mutex labelLock;
 
 // The toolkit's own copy_label marks damage on the calling thread. Swapping the pointer with
 // the redraw-free setter needs the copied-label flag, which Fl_Widget keeps protected; a
@@ -26,8 +31,8 @@ struct LabelFlag : Fl_Widget {
 void orx::copyLabel(Fl_Widget* widget, const char* text) {
   char* copy = text ? strdup(text) : nullptr;
   const char* replaced = nullptr;
-#pragma omp critical(labelLock)
   {
+    std::lock_guard<std::mutex> lock(labelLock);
     if (widget->is_label_copied()) replaced = widget->label();
     widget->label(widget->labeltype(), copy);
     LabelFlag::set(widget, copy != nullptr);
@@ -38,11 +43,11 @@ void orx::copyLabel(Fl_Widget* widget, const char* text) {
 
 // The toolkit's setter leaves a copied tooltip alone when given the same pointer again.
 void orx::setTooltip(Fl_Widget* widget, const char* text) {
-#pragma omp critical(labelLock)
+  std::lock_guard<std::mutex> lock(labelLock);
   widget->tooltip(text);
 }
 
 void orx::copyTooltip(Fl_Widget* widget, const char* text) {
-#pragma omp critical(labelLock)
+  std::lock_guard<std::mutex> lock(labelLock);
   widget->copy_tooltip(text);
 }

@@ -58,17 +58,11 @@ void beginSizing(Fl_Window* window) {
   startHeight = window->h();
 }
 
-// Root position of a configured window: synthetic events from the window manager carry it,
-// real ones are relative to the parent (a reparenting manager's frame).
-void rootPosition(const XConfigureEvent& e, int& x, int& y) {
-  if (e.send_event) {
-    x = e.x;
-    y = e.y;
-    return;
-  }
+// Where the window's origin is on the root window, worked out as the toolkit does for the
+// geometry it is about to take (a reparenting manager's events give frame coordinates).
+void rootPosition(Window xid, int& x, int& y) {
   Window child;
-  XTranslateCoordinates(fl_display, e.window, RootWindow(fl_display, fl_screen), 0, 0, &x, &y,
-                        &child);
+  XTranslateCoordinates(fl_display, xid, RootWindow(fl_display, fl_screen), 0, 0, &x, &y, &child);
 }
 
 // Runs before the toolkit handles the event, so the window still has its old geometry; the
@@ -79,7 +73,7 @@ int onSystemEvent(void* event, void*) {
   Fl_Window* window = fl_find(xe->xconfigure.window);
   if (!window || window->parent()) return 0;
   int x, y;
-  rootPosition(xe->xconfigure, x, y);
+  rootPosition(xe->xconfigure.window, x, y);
   const bool changed = x != window->x() || y != window->y() ||
                        xe->xconfigure.width != window->w() ||
                        xe->xconfigure.height != window->h();

@@ -1,17 +1,17 @@
 #include "CustomCursor.h"
 
-#include "GuiFixture.h"
+#include "DisplayFixture.h"
 
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_RGB_Image.H>
 #include <gtest/gtest.h>
 
 TEST(CustomCursor, TheEyedropperIsMadeOnceAndItsHotSpotIsTheTip) {
-  orxtest::initToolkit();
+  xvfb::initToolkit();
   Fl_Double_Window window(100, 100);
   window.end();
   orx::setWindowCursor(&window, orx::eyedropperCursor);  // not shown yet: nothing happens
-  orxtest::showAndWait(&window);
+  xvfb::showAndWait(&window);
   const orx::CustomCursor& first = orx::CustomCursor::instance();
   orx::setWindowCursor(&window, orx::eyedropperCursor);
   orx::setWindowCursor(&window, orx::eyedropperCursor);

@@ -1,6 +1,6 @@
 #include "FileChooser.h"
 
-#include "GuiFixture.h"
+#include "DisplayFixture.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -23,7 +23,7 @@ const bool toolkitsOwnChooser = (Fl::option(Fl::OPTION_FNFC_USES_GTK, false), tr
 
 // Answers every dialog with `answer` and keeps the requests.
 class ScriptedDialog : public orx::FileChooserDialog {
- public:
+public:
   orx::FileChooserAnswer show(const orx::FileChooserRequest& r) override {
     requests.push_back(r);
     return answer;
@@ -33,9 +33,9 @@ class ScriptedDialog : public orx::FileChooserDialog {
 };
 
 class FileChooserRun : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
-    orxtest::initToolkit();
+    xvfb::initToolkit();
     auto d = std::make_unique<ScriptedDialog>();
     dialog = d.get();
     chooser()->setDialog(std::move(d));
@@ -144,7 +144,7 @@ TEST_F(FileChooserRun, AFailureIsReportedAndNothingIsChosen) {
 }
 
 TEST(FileChooser, InstanceIsAHiddenWindowAboveTheWorkAreaCentre) {
-  orxtest::initToolkit();
+  xvfb::initToolkit();
   Fl_Group building(0, 0, 10, 10);  // a group being built when the chooser is first needed
   orx::FileChooser* c = orx::FileChooser::instance();
   EXPECT_EQ(Fl_Group::current(), &building);
@@ -164,7 +164,7 @@ TEST(FileChooser, InstanceIsAHiddenWindowAboveTheWorkAreaCentre) {
 // available, driven through its widgets.
 TEST(FileChooser, SystemDialogChoosesAndCancels) {
   ASSERT_TRUE(toolkitsOwnChooser);
-  orxtest::initToolkit();
+  xvfb::initToolkit();
   const std::string file = std::string(ORX_TESTDATA_DIR) + "/README.md";
   orx::FileChooser* c = orx::FileChooser::instance();
 
@@ -180,7 +180,7 @@ TEST(FileChooser, SystemDialogChoosesAndCancels) {
       }
     };
     find(w);
-    if (!input || !ok) return false;
+    if (!input || !ok || !w->contains(Fl::focus())) return false;
     input->value(file.c_str());
     ok->do_callback();
     return true;
@@ -191,7 +191,7 @@ TEST(FileChooser, SystemDialogChoosesAndCancels) {
   EXPECT_EQ(c->count(), 1);
 
   onDialogWindow([](Fl_Window* w) {
-    if (!w->shown() || w == orx::FileChooser::instance()) return false;
+    if (!w->contains(Fl::focus())) return false;  // still being set up
     w->do_callback();  // the close box: cancel
     return true;
   });

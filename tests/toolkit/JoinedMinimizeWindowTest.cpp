@@ -3,7 +3,7 @@
 
 #include "JoinedMinimizeWindow.h"
 
-#include "GuiFixture.h"
+#include "DisplayFixture.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -17,7 +17,7 @@ bool open(Fl_Window& w) { return w.shown() && w.visible(); }
 // The window manager minimises by unmapping the main window and restores by mapping it;
 // the test does the same through the X server.
 TEST(JoinedWindows, MinimisingHidesTheOpenWindowsAndRestoringBringsThemBack) {
-  orxtest::initToolkit();
+  xvfb::initToolkit();
   JoinedMinimizeWindow main(10, 10, 200, 100, "main");
   main.end();
   JoinedVisibilityWindow navigator(250, 10, 120, 80, "navigator");
@@ -27,28 +27,28 @@ TEST(JoinedWindows, MinimisingHidesTheOpenWindowsAndRestoringBringsThemBack) {
   JoinedVisibilityWindow tools(550, 10, 120, 80, "tools");
   tools.end();
   for (Fl_Window* w : {(Fl_Window*)&main, (Fl_Window*)&navigator, (Fl_Window*)&info, (Fl_Window*)&tools})
-    orxtest::showAndWait(w);
+    xvfb::showAndWait(w);
   tools.hide();  // closed by the user before minimising
 
   XUnmapWindow(fl_display, fl_xid(&main));
-  ASSERT_TRUE(orxtest::waitFor([&] { return !main.visible(); }));
+  ASSERT_TRUE(xvfb::waitFor([&] { return !main.visible(); }));
   EXPECT_FALSE(open(navigator));
   EXPECT_FALSE(open(info));
   EXPECT_FALSE(open(tools));
 
   XMapWindow(fl_display, fl_xid(&main));
-  ASSERT_TRUE(orxtest::waitFor([&] { return open(main) && open(navigator) && open(info); }));
-  orxtest::pump(0.1);
+  ASSERT_TRUE(xvfb::waitFor([&] { return open(main) && open(navigator) && open(info); }));
+  xvfb::pump(0.1);
   EXPECT_FALSE(open(tools));
 
   // The user's own closing and opening still count after a restore.
   info.hide();
   XUnmapWindow(fl_display, fl_xid(&main));
-  ASSERT_TRUE(orxtest::waitFor([&] { return !main.visible(); }));
+  ASSERT_TRUE(xvfb::waitFor([&] { return !main.visible(); }));
   EXPECT_FALSE(open(navigator));
   XMapWindow(fl_display, fl_xid(&main));
-  ASSERT_TRUE(orxtest::waitFor([&] { return open(main) && open(navigator); }));
-  orxtest::pump(0.1);
+  ASSERT_TRUE(xvfb::waitFor([&] { return open(main) && open(navigator); }));
+  xvfb::pump(0.1);
   EXPECT_FALSE(open(info));
   EXPECT_FALSE(open(tools));
 }

@@ -11,7 +11,7 @@
 namespace {
 
 class PreferencesFile : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     char tmpl[] = "/tmp/orxprefsXXXXXX";
     dir = mkdtemp(tmpl);

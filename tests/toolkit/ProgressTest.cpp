@@ -1,6 +1,6 @@
 #include "Progress.h"
 
-#include "GuiFixture.h"
+#include "DisplayFixture.h"
 #include "paths.h"
 
 #include <FL/Fl.H>
@@ -62,7 +62,7 @@ TEST(Progress, HundredUnitsMoveTheBarEveryTenthStep) {
 }
 
 TEST(Progress, ZeroTotalOnlyShowsAndClearsTheLabel) {
-  orxtest::initToolkit();
+  xvfb::initToolkit();
   orx::Progress p(0, 0, 284, 14);
   Fl_Box* text = static_cast<Fl_Box*>(p.child(1));
   p.label = "Refreshing Histograms...";
@@ -92,7 +92,7 @@ TEST(Progress, FinishAfterAnAbortedOperationEmptiesTheBar) {
 // 12000 steps of 1 over 8 threads; one tick per 1200 units, so every step must be counted
 // for the bar to end exactly full with nothing left over.
 TEST(Progress, CountsStepsFromSeveralThreads) {
-  orxtest::initToolkit();
+  xvfb::initToolkit();
   orx::Progress p(0, 0, 284, 14);
   p.total = 12000;
   p.ticks = 10;
@@ -103,7 +103,7 @@ TEST(Progress, CountsStepsFromSeveralThreads) {
   EXPECT_NEAR(p.value(), .9f, 1e-6);
   p.step();
   EXPECT_NEAR(p.value(), 1.f, 1e-6);
-  orxtest::pump(0.05);  // carry out the redraws the workers requested before p goes
+  xvfb::pump(0.05);  // carry out the redraws the workers requested before p goes
 }
 
 TEST(Progress, ResizeKeepsTheHeight) {
@@ -141,16 +141,16 @@ int countDarkPixels(const std::vector<unsigned char>& rgb) {
 // Steps come from worker threads while the GUI thread keeps dispatching events; the screen
 // then shows the fill and the operation's name.
 TEST(Progress, DrawsTheFillAndTheLabelPostedFromWorkers) {
-  orxtest::initToolkit();
+  xvfb::initToolkit();
   Fl_Double_Window window(300, 20);
   auto* p = new orx::Progress(0, 0, 284, 14);
   window.end();
-  orxtest::showAndWait(&window);
+  xvfb::showAndWait(&window);
 
   // FL_DARK3 as the screen shows it, taken from a box filled with it.
   uchar dr, dg, db;
   Fl::get_color(FL_DARK3, dr, dg, db);
-  const auto emptyBar = orxtest::readPixels(&window, 3, 3, 78, 8);
+  const auto emptyBar = xvfb::readPixels(&window, 3, 3, 78, 8);
   EXPECT_EQ(countPixels(emptyBar, dr, dg, db), 0);
 
   p->total = 4;
@@ -161,18 +161,18 @@ TEST(Progress, DrawsTheFillAndTheLabelPostedFromWorkers) {
     p->step();
   });
   worker.join();
-  orxtest::pump(0.1);
+  xvfb::pump(0.1);
   // Inner width 78 (80 minus the thin frame): a quarter fills int(78 * 0.25 + 0.5) = 20
   // columns, 8 rows high.
-  const auto bar = orxtest::readPixels(&window, 3, 3, 78, 8);
+  const auto bar = xvfb::readPixels(&window, 3, 3, 78, 8);
   EXPECT_EQ(countPixels(bar, dr, dg, db), 20 * 8);
-  const auto textArea = orxtest::readPixels(&window, 82, 1, 200, 12);
+  const auto textArea = xvfb::readPixels(&window, 82, 1, 200, 12);
   EXPECT_GT(countDarkPixels(textArea), 10);
 
   p->finish();
-  orxtest::pump(0.1);
-  EXPECT_EQ(countPixels(orxtest::readPixels(&window, 3, 3, 78, 8), dr, dg, db), 0);
-  EXPECT_EQ(countDarkPixels(orxtest::readPixels(&window, 82, 1, 200, 12)), 0);
+  xvfb::pump(0.1);
+  EXPECT_EQ(countPixels(xvfb::readPixels(&window, 3, 3, 78, 8), dr, dg, db), 0);
+  EXPECT_EQ(countDarkPixels(xvfb::readPixels(&window, 82, 1, 200, 12)), 0);
 }
 
 TEST(Progress, InstanceIsCreatedOnce) {

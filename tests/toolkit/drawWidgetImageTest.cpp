@@ -3,7 +3,7 @@
 
 #include "drawWidgetImage.h"
 
-#include "GuiFixture.h"
+#include "DisplayFixture.h"
 #include "paths.h"
 
 #include <FL/Fl.H>
@@ -26,7 +26,7 @@ unsigned char blue(int x, int y) { return (unsigned char)(255 - x - y); }
 // Draws its picture through fl_draw_widget_image, optionally inside a clip rectangle, and
 // records every line it was asked for.
 class Canvas : public Fl_Widget, public orx::ImageLineSource {
- public:
+public:
   Canvas(int X, int Y, int W, int H) : Fl_Widget(X, Y, W, H) {}
   void draw() override {
     if (clip[2] > 0 || clip[3] > 0) fl_push_clip(clip[0], clip[1], clip[2], clip[3]);
@@ -58,13 +58,13 @@ class Canvas : public Fl_Widget, public orx::ImageLineSource {
 };
 
 class DrawWidgetImage : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
-    orxtest::initToolkit();
+    xvfb::initToolkit();
     window = new Fl_Double_Window(100, 80);
     canvas = new Canvas(10, 5, 64, 64);
     window->end();
-    orxtest::showAndWait(window);
+    xvfb::showAndWait(window);
   }
   void TearDown() override {
     delete window;
@@ -73,7 +73,7 @@ class DrawWidgetImage : public ::testing::Test {
   std::vector<unsigned char> redrawAndRead() {
     canvas->calls.clear();
     canvas->redraw();
-    return orxtest::readPixels(window, 10, 5, 64, 64);
+    return xvfb::readPixels(window, 10, 5, 64, 64);
   }
   Fl_Double_Window* window;
   Canvas* canvas;

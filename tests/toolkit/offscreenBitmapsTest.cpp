@@ -3,15 +3,15 @@
 
 #include "offscreenBitmaps.h"
 
-#include "GuiFixture.h"
+#include "DisplayFixture.h"
 #include "JoinedVisibilityWindow.h"
 
 // Canvases keep one bitmap per window; any resize of the window, a pure move too, drops it.
 TEST(OffscreenBitmaps, AResizeOrMoveDropsTheWindowsBitmap) {
-  orxtest::initToolkit();
+  xvfb::initToolkit();
   JoinedVisibilityWindow window(10, 10, 120, 90);
   window.end();
-  orxtest::showAndWait(&window);
+  xvfb::showAndWait(&window);
   for (int move : {0, 1}) {
     SCOPED_TRACE(move);
     window.make_current();

@@ -1,6 +1,6 @@
 #include "threadSafeLabels.h"
 
-#include "GuiFixture.h"
+#include "DisplayFixture.h"
 #include "redrawRequests.h"
 
 #include <FL/Fl.H>
@@ -14,7 +14,7 @@
 // Every replaced copy is freed exactly once: the sanitizer build reports a double free or a
 // use of a freed label, and the widget ends with one of the two texts.
 TEST(ThreadSafeLabels, TwoThreadsCopyingLabelsLeaveOneOfTheTexts) {
-  orxtest::initToolkit();
+  xvfb::initToolkit();
   Fl_Box box(0, 0, 10, 10);
   auto writer = [&box](const char* text) {
     for (int i = 0; i < 20000; ++i) orx::copyLabel(&box, text);
@@ -50,15 +50,15 @@ TEST(ThreadSafeLabels, TooltipPointers) {
 // A label set on a worker thread while the GUI thread dispatches events shows on the screen
 // once the GUI thread has carried out the redraw the worker asked for.
 TEST(ThreadSafeLabels, LabelSetByAWorkerShowsUp) {
-  orxtest::initToolkit();
+  xvfb::initToolkit();
   Fl_Double_Window window(200, 40);
   Fl_Box* box = new Fl_Box(0, 0, 200, 40);
   box->box(FL_FLAT_BOX);
   box->labelsize(20);
   window.end();
-  orxtest::showAndWait(&window);
+  xvfb::showAndWait(&window);
   auto darkPixels = [&window] {
-    const auto rgb = orxtest::readPixels(&window, 0, 0, 200, 40);
+    const auto rgb = xvfb::readPixels(&window, 0, 0, 200, 40);
     int n = 0;
     for (size_t i = 0; i < rgb.size(); i += 3) n += rgb[i] < 100 && rgb[i + 1] < 100 && rgb[i + 2] < 100;
     return n;
@@ -66,6 +66,6 @@ TEST(ThreadSafeLabels, LabelSetByAWorkerShowsUp) {
   ASSERT_EQ(darkPixels(), 0);
   std::thread worker([box] { orx::copyLabel(box, "Aligning Images..."); });
   worker.join();
-  EXPECT_TRUE(orxtest::waitFor([&] { return darkPixels() > 20; }));
+  EXPECT_TRUE(xvfb::waitFor([&] { return darkPixels() > 20; }));
   EXPECT_STREQ(box->label(), "Aligning Images...");
 }

@@ -1,14 +1,17 @@
-#include "GuiFixture.h"
+#include "DisplayFixture.h"
 
+// The back buffer of a double-buffered window is only reachable through the toolkit's
+// internal window record.
+#define FL_INTERNALS
 #include <FL/Fl.H>
-#include <FL/Fl_Window.H>
+#include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <chrono>
 #include <string>
 
-void orxtest::initToolkit() {
+void xvfb::initToolkit() {
   static bool done = false;
   if (done) return;
   fl_open_display();
@@ -16,13 +19,13 @@ void orxtest::initToolkit() {
   done = true;
 }
 
-void orxtest::pump(double seconds) {
+void xvfb::pump(double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   do Fl::wait(0.01);
   while (std::chrono::steady_clock::now() < end);
 }
 
-bool orxtest::waitFor(const std::function<bool()>& condition, double timeout) {
+bool xvfb::waitFor(const std::function<bool()>& condition, double timeout) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -31,7 +34,7 @@ bool orxtest::waitFor(const std::function<bool()>& condition, double timeout) {
   return true;
 }
 
-void orxtest::showAndWait(Fl_Window* window) {
+void xvfb::showAndWait(Fl_Window* window) {
   initToolkit();
   window->show();
   waitFor([window] { return window->shown() && window->visible() && !window->damage(); });
@@ -39,12 +42,21 @@ void orxtest::showAndWait(Fl_Window* window) {
   pump(0.05);
 }
 
-std::vector<unsigned char> orxtest::readPixels(Fl_Window* window, int x, int y, int w, int h) {
+// A double-buffered window's back buffer holds everything drawn so far, also where windows
+// of tests running at the same time cover the window on the shared display.
+std::vector<unsigned char> xvfb::readPixels(Fl_Window* window, int x, int y, int w, int h) {
   Fl::flush();
   XSync(fl_display, False);
-  window->make_current();
   std::vector<unsigned char> pixels(size_t(w) * h * 3);
-  fl_read_image(pixels.data(), x, y, w, h);
+  const Fl_X* record = Fl_X::i(window);
+  if (dynamic_cast<Fl_Double_Window*>(window) && record && record->other_xid) {
+    fl_begin_offscreen(record->other_xid);
+    fl_read_image(pixels.data(), x, y, w, h);
+    fl_end_offscreen();
+  } else {
+    window->make_current();
+    fl_read_image(pixels.data(), x, y, w, h);
+  }
   return pixels;
 }
 
@@ -67,22 +79,22 @@ void mouseEvent(int event, Fl_Window* window, int x, int y, int button) {
 
 }  // namespace
 
-void orxtest::mouseMove(Fl_Window* window, int x, int y) { mouseEvent(FL_MOVE, window, x, y, 1); }
+void xvfb::mouseMove(Fl_Window* window, int x, int y) { mouseEvent(FL_MOVE, window, x, y, 1); }
 
-void orxtest::mousePush(Fl_Window* window, int x, int y, int button) {
+void xvfb::mousePush(Fl_Window* window, int x, int y, int button) {
   mouseEvent(FL_PUSH, window, x, y, button);
 }
 
-void orxtest::mouseDrag(Fl_Window* window, int x, int y, int button) {
+void xvfb::mouseDrag(Fl_Window* window, int x, int y, int button) {
   Fl::e_is_click = 0;
   mouseEvent(FL_DRAG, window, x, y, button);
 }
 
-void orxtest::mouseRelease(Fl_Window* window, int x, int y, int button) {
+void xvfb::mouseRelease(Fl_Window* window, int x, int y, int button) {
   mouseEvent(FL_RELEASE, window, x, y, button);
 }
 
-void orxtest::click(Fl_Widget* widget, int button) {
+void xvfb::click(Fl_Widget* widget, int button) {
   Fl_Window* window = widget->window();
   int x = widget->x() + widget->w() / 2, y = widget->y() + widget->h() / 2;
   if (widget->as_window()) {
@@ -95,7 +107,7 @@ void orxtest::click(Fl_Widget* widget, int button) {
   mouseRelease(window, x, y, button);
 }
 
-void orxtest::pressKey(Fl_Window* window, int keysym, const char* text) {
+void xvfb::pressKey(Fl_Window* window, int keysym, const char* text) {
   static std::string buffer;
   buffer = text;
   Fl::e_keysym = keysym;
@@ -106,6 +118,6 @@ void orxtest::pressKey(Fl_Window* window, int keysym, const char* text) {
   Fl::handle(FL_KEYUP, window);
 }
 
-void orxtest::typeText(Fl_Window* window, const char* text) {
+void xvfb::typeText(Fl_Window* window, const char* text) {
   for (const char* c = text; *c; ++c) pressKey(window, (unsigned char)*c, std::string(1, *c).c_str());
 }

@@ -7,7 +7,7 @@
 class Fl_Widget;
 class Fl_Window;
 
-namespace orxtest {
+namespace xvfb {
 
 // Opens the display and turns on the toolkit's thread support (Fl::awake), once.
 void initToolkit();
@@ -17,7 +17,8 @@ void pump(double seconds = 0.05);
 bool waitFor(const std::function<bool()>& condition, double timeout = 5.0);
 // Shows the window and waits until it is mapped and drawn.
 void showAndWait(Fl_Window* window);
-// RGB bytes of a rectangle of the window as shown on the screen, after a flush.
+// RGB bytes of a rectangle of the window as drawn, after a flush: a double-buffered window's
+// back buffer, else the window on the screen.
 std::vector<unsigned char> readPixels(Fl_Window* window, int x, int y, int w, int h);
 
 // Mouse events at window coordinates (x, y) of `window`.
@@ -32,4 +33,4 @@ void pressKey(Fl_Window* window, int keysym, const char* text = "");
 // Types `text` character by character into the focus widget of `window`.
 void typeText(Fl_Window* window, const char* text);
 
-}  // namespace orxtest
+}  // namespace xvfb

@@ -1,0 +1,36 @@
+// A box that shows a long text as a quick tooltip in a font of its own once the pointer
+// rests on it, and copies a text into a linked text area when clicked. The texts belong to
+// the owner, which sets both pointers right after construction and keeps them alive.
+#pragma once
+#include <FL/Enumerations.H>
+
+#include <string>
+
+#include "Orx_Box.h"
+
+class Fl_Text_Buffer;
+
+class OrxInfoBox : public Orx_Box {
+public:
+  // Saves the toolkit's tooltip font and delay (as the application set them at start) to
+  // restore them whenever this box's quick tooltip ends.
+  OrxInfoBox(int X, int Y, int W, int H, const char* L = nullptr);
+  ~OrxInfoBox() override;
+
+  const std::string* hoverText = nullptr;  // shown as the tooltip
+  const std::string* clickText = nullptr;  // copied into textBuffer on a click
+  Fl_Text_Buffer* textBuffer = nullptr;    // none: a click copies nothing
+  Fl_Font tooltipFont = 0;
+
+  int handle(int event) override;
+
+  // Seconds between two looks at the pointer; it rests when it moved less than a pixel.
+  static constexpr double restingInterval = 0.2;
+
+private:
+  static void restingCheck(void* box);
+  void endQuickTooltip();
+
+  int lastX_ = 0;  // pointer's screen position at the last look
+  int lastY_ = 0;
+};

@@ -1,0 +1,28 @@
+// A number field paired with a slider that mirror each other. The owner sets range, step,
+// colours and the initial value on both parts directly (setting them emits nothing).
+#pragma once
+#include <sigc++/signal.h>
+
+#include "Orx_Group.h"
+#include "Orx_Slider.h"
+#include "Orx_Value_Input.h"
+
+class Orx_Input_Slider : public Orx_Group {
+public:
+  // The group's label is `caption`; the input is 35 pixels wide at the left edge.
+  Orx_Input_Slider(int X, int Y, int W, int H, const char* caption = nullptr);
+
+  // After the user changed the input or the slider, with the new value. The group is marked
+  // changed while its slots run, which tells a user change from a value set by code.
+  sigc::signal<void, double> signal_value_changed;
+
+  void resize(int X, int Y, int W, int H) override;
+
+  Orx_Value_Input* input;
+  Orx_Slider* slider;
+
+private:
+  void onInputChanged(Fl_Widget*);
+  void onSliderChanged(Fl_Widget*);
+  void announce(double v);
+};
