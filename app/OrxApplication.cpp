@@ -32,9 +32,8 @@
 #include "Orx_Double_Window.h"
 #include "Orx_Group.h"
 #include "Orx_Image_Layer.h"
-#include "Orx_Light_Button.h"
 #include "Orx_Menu_Button.h"
-#include "Orx_Scroll.h"
+#include "OrxWidgetBrowser.h"
 #include "Progress.h"
 #include "backgroundTask.h"
 #include "builtinImages.h"
@@ -80,7 +79,7 @@ void placeAfter(Fl_Widget* button, const Fl_Widget* previous) {
   button->position(previous->x() + previous->w() + 5, button->y());
 }
 
-void setUpModuleButton(Orx_Light_Button* b, const char* tooltip, Fl_Image* image,
+void setUpModuleButton(ModuleButton* b, const char* tooltip, Fl_Image* image,
                        Fl_Image* inactiveImage) {
   b->tooltip(tooltip);
   b->type(FL_RADIO_BUTTON);
@@ -218,9 +217,8 @@ void OrxApplication::buildMainWindow() {
       buildModulePanels();
       editorGroup->end();
     } // Orx_Group* editorGroup
-    // The joined window has no close signal: its close box calls this callback.
-    mainWindow->callback(
-        [](Fl_Widget*, void* app) { static_cast<OrxApplication*>(app)->onCloseWindow(); }, this);
+    mainWindow->signal_close.connect(
+        sigc::hide(sigc::mem_fun(*this, &OrxApplication::onCloseWindow)));
     mainWindow->set_non_modal();
     mainWindow->end();
   } // JoinedMinimizeWindow* mainWindow
@@ -251,31 +249,31 @@ void OrxApplication::buildToolbar() {
         openButton->image(icon(Kind::Open));
         openButton->labelsize(10);
       } // Orx_Button* openButton
-      { alignmentButton = new Orx_Light_Button(75, 25, 70, 45, _("Alignment"));
+      { alignmentButton = new ModuleButton(75, 25, 70, 45, _("Alignment"));
         setUpModuleButton(alignmentButton, _("Align images"), icon(Kind::Alignment), nullptr);
         placeAfter(alignmentButton, openButton);
-      } // Orx_Light_Button* alignmentButton
-      { hdriCreationButton = new Orx_Light_Button(150, 25, 90, 45, _("HDRI Creation"));
+      } // ModuleButton* alignmentButton
+      { hdriCreationButton = new ModuleButton(150, 25, 90, 45, _("HDRI Creation"));
         setUpModuleButton(hdriCreationButton,
                           _("Create an HDR image from differently exposed photos."),
                           icon(Kind::HdriCreation), icon(Kind::HdriCreationInactive));
         placeAfter(hdriCreationButton, alignmentButton);
-      } // Orx_Light_Button* hdriCreationButton
-      { toneMappingButton = new Orx_Light_Button(245, 25, 90, 45, _("Tone Mapping"));
+      } // ModuleButton* hdriCreationButton
+      { toneMappingButton = new ModuleButton(245, 25, 90, 45, _("Tone Mapping"));
         setUpModuleButton(
             toneMappingButton,
             _("Prepare the HDRI for display and print by compressing its tonal range."),
             icon(Kind::ToneMapping), icon(Kind::ToneMappingInactive));
         toneMappingButton->deactivate();
         placeAfter(toneMappingButton, hdriCreationButton);
-      } // Orx_Light_Button* toneMappingButton
-      { saveButton = new Orx_Light_Button(340, 25, 60, 45, _("Save"));
+      } // ModuleButton* toneMappingButton
+      { saveButton = new ModuleButton(340, 25, 60, 45, _("Save"));
         setUpModuleButton(saveButton, _("Save Image"), nullptr, nullptr);
         saveButton->deactivate();
         placeAfter(saveButton, toneMappingButton);
         saveButton->image(icon(Kind::Save));
         saveButton->deimage(icon(Kind::SaveInactive));
-      } // Orx_Light_Button* saveButton
+      } // ModuleButton* saveButton
       standardToolbarRow->end();
     } // Orx_Group* standardToolbarRow
     { profilingToolbarRow = new Orx_Group(20, 25, 165, 45);
@@ -293,7 +291,7 @@ void OrxApplication::buildToolbar() {
         o->box(FL_THIN_UP_BOX);
         o->labelsize(10);
       } // Orx_Button* o
-      { profileButton = new Orx_Light_Button(75, 25, 55, 45, _("Profile"));
+      { profileButton = new ModuleButton(75, 25, 55, 45, _("Profile"));
         profileButton->tooltip(_("Measure camera characteristics relevant for HDR imaging."));
         profileButton->type(FL_RADIO_BUTTON);
         profileButton->image(icon(Kind::Profile));
@@ -302,7 +300,7 @@ void OrxApplication::buildToolbar() {
         profileButton->align(FL_ALIGN_INSIDE);
         profileButton->deactivate();
         profileButton->callback(onModuleButton);
-      } // Orx_Light_Button* profileButton
+      } // ModuleButton* profileButton
       { saveProfileButton = new Orx_Button(135, 25, 50, 45, _("Save"));
         saveProfileButton->tooltip(_("Save profile"));
         saveProfileButton->image(icon(Kind::Save));
@@ -584,9 +582,8 @@ void OrxApplication::connectSignals() {
                     menuCreateTemplate, menuCopyTemplate});
   navigator->signal_views_changed.connect(
       sigc::bind(sigc::mem_fun(*projectManager, &OrxProjectManager::setModified), true));
-  // The joined window has no close signal: its close box calls this callback.
-  navigator->callback(
-      [](Fl_Widget*, void* app) { static_cast<OrxApplication*>(app)->onNavigatorClosed(); }, this);
+  navigator->signal_close.connect(
+      sigc::hide(sigc::mem_fun(*this, &OrxApplication::onNavigatorClosed)));
   signal_idle.connect(sigc::mem_fun(*compressor, &ORXCompressorUI::recordHistoryOnIdle));
   exposer->signal_include_changed.connect(
       sigc::mem_fun(*this, &OrxApplication::syncLayersToAligner));

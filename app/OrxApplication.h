@@ -4,6 +4,9 @@
 #pragma once
 #include <sigc++/trackable.h>
 
+#include "LabelFitting.h"
+#include "Orx_Light_Button.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +27,14 @@ class OrxWhiteBalanceTool;
 class Orx_Button;
 class Orx_Double_Window;
 class Orx_Group;
-class Orx_Light_Button;
 class navigatorUI;
 
 namespace orx {
 class Progress;
 }
+
+// The toolbar's module buttons fit their width to their label.
+using ModuleButton = orx::LabelFitting<Orx_Light_Button>;
 
 // The six commands of the Images menu that act on the rows of the visible mode panel.
 enum class ImageListCommand {
@@ -98,12 +103,12 @@ class OrxApplication : public sigc::trackable {
   Orx_Button* toolbarRowToggle;
   Orx_Group* standardToolbarRow;
   Orx_Button* openButton;
-  Orx_Light_Button* alignmentButton;
-  Orx_Light_Button* hdriCreationButton;
-  Orx_Light_Button* toneMappingButton;
-  Orx_Light_Button* saveButton;
+  ModuleButton* alignmentButton;
+  ModuleButton* hdriCreationButton;
+  ModuleButton* toneMappingButton;
+  ModuleButton* saveButton;
   Orx_Group* profilingToolbarRow;
-  Orx_Light_Button* profileButton;
+  ModuleButton* profileButton;
   Orx_Button* saveProfileButton;
   ORXAlignerUI* aligner;
   ORXExposerUI* exposer;

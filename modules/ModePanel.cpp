@@ -1,7 +1,7 @@
 #include "ModePanel.h"
 
 #include "Orx_Menu_Button.h"
-#include "Orx_Scroll.h"
+#include "OrxWidgetBrowser.h"
 #include "menuShortcut.h"
 
 namespace {
@@ -21,9 +21,9 @@ class ImagesMenu : public Orx_Menu_Button {
 }  // namespace
 
 ModePanel::ModePanel(int X, int Y, int W, int H, const char* L) : Orx_Group(X, Y, W, H, L) {
-  { layerList = new Orx_Scroll(X, Y, W, H);
+  { layerList = new OrxWidgetBrowser(X, Y, W, H);
     layerList->end();
-  } // Orx_Scroll* layerList
+  } // OrxWidgetBrowser* layerList
   { imagesMenu_ = new ImagesMenu(X, Y, W, H);
     imagesMenu_->type(Fl_Menu_Button::POPUP3);
   } // Fl_Menu_Button* imagesMenu_

@@ -4,13 +4,13 @@
 #include "Orx_Group.h"
 
 class Orx_Menu_Button;
-class Orx_Scroll;
+class OrxWidgetBrowser;
 
 class ModePanel : public Orx_Group {
  public:
   ModePanel(int X, int Y, int W, int H, const char* L);
 
-  Orx_Scroll* layerList;
+  OrxWidgetBrowser* layerList;
   Orx_Menu_Button* imagesMenu() { return imagesMenu_; }
   int rowCount() const;
 
