@@ -37,6 +37,8 @@ class ResampleIndexIterator {
 
  private:
   std::int64_t levelSize() const;
+  void nextSample();
+  void previousSample();
   void moveToSample(std::int64_t sample);
 };
 
