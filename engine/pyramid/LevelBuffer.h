@@ -45,9 +45,12 @@ class LevelBuffer {
     for (int y = 0; y < height_; ++y) copyPixels(other.rowBegin(y), width_, lines_[y]);
   }
   LevelBuffer(LevelBuffer&& other) noexcept
-      : storage_(std::move(other.storage_)), lines_(std::move(other.lines_)),
-        data_(std::exchange(other.data_, nullptr)), width_(std::exchange(other.width_, 0)),
-        height_(std::exchange(other.height_, 0)), stride_(std::exchange(other.stride_, 0)) {}
+      : storage_(std::move(other.storage_)),
+        lines_(std::move(other.lines_)),
+        data_(std::exchange(other.data_, nullptr)),
+        width_(std::exchange(other.width_, 0)),
+        height_(std::exchange(other.height_, 0)),
+        stride_(std::exchange(other.stride_, 0)) {}
   LevelBuffer& operator=(const LevelBuffer&) = delete;
 
   int width() const { return width_; }
@@ -97,8 +100,10 @@ class LevelBuffer {
                        "BasicImage::resize(int width, int height, value_type const &): "
                        "width and height must be >= 0.\n");
     storage_.reset();
-    if (std::size_t(width) * std::size_t(height) > 0) allocate(width, height);
-    else setLines(nullptr, width, height, width);
+    if (std::size_t(width) * std::size_t(height) > 0)
+      allocate(width, height);
+    else
+      setLines(nullptr, width, height, width);
   }
 
  protected:

@@ -11,8 +11,8 @@ namespace {
 
 // One axis of requiredBufferSize: the table length at any origin, plus one entry for the
 // rounding of the window's ends, but never more than the level with its wrap margins.
-int requiredExtent(int indexLength, int borderLo, int borderHi, int border0, int border1,
-                   int wrap0, int wrap1, int levelSize) {
+int requiredExtent(int indexLength, int borderLo, int borderHi, int border0, int border1, int wrap0,
+                   int wrap1, int levelSize) {
   const int span = std::max(border1 - border0, wrap1 - wrap0);
   return std::min(indexLength + 1 + span + borderLo - borderHi, levelSize + wrap1 - wrap0);
 }
@@ -139,11 +139,10 @@ void LevelGeometry::copyGeometry(const LevelGeometry& other) {
 }
 
 vigra::Diff2D LevelGeometry::requiredBufferSize() const {
-  return vigra::Diff2D(
-      requiredExtent(int(xIndex.size()), borderLo.x, borderHi.x, borderRect.x0, borderRect.x1,
-                     wrapRect.x0, wrapRect.x1, levelSize.x),
-      requiredExtent(int(yIndex.size()), borderLo.y, borderHi.y, borderRect.y0, borderRect.y1,
-                     wrapRect.y0, wrapRect.y1, levelSize.y));
+  return vigra::Diff2D(requiredExtent(int(xIndex.size()), borderLo.x, borderHi.x, borderRect.x0,
+                                      borderRect.x1, wrapRect.x0, wrapRect.x1, levelSize.x),
+                       requiredExtent(int(yIndex.size()), borderLo.y, borderHi.y, borderRect.y0,
+                                      borderRect.y1, wrapRect.y0, wrapRect.y1, levelSize.y));
 }
 
 vigra::Diff2D LevelGeometry::indexPosition(int x, int y) const {

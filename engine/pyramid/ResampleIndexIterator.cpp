@@ -15,9 +15,16 @@ constexpr int sampleStepsBeforeJump = 4;
 
 }  // namespace
 
-ResampleIndexIterator::ResampleIndexIterator(int sample, int levelExtent, int refExtent, int sampleRadius)
-    : coordinate(0), radius(sampleRadius), offset(0), base(0), quotient(levelExtent / refExtent),
-      remainder(levelExtent % refExtent), denominator(refExtent), accumulator(refExtent),
+ResampleIndexIterator::ResampleIndexIterator(int sample, int levelExtent, int refExtent,
+                                             int sampleRadius)
+    : coordinate(0),
+      radius(sampleRadius),
+      offset(0),
+      base(0),
+      quotient(levelExtent / refExtent),
+      remainder(levelExtent % refExtent),
+      denominator(refExtent),
+      accumulator(refExtent),
       position(0) {
   moveToSample(sample);
   coordinate = base;

@@ -46,18 +46,22 @@ ORX_F16C int rowKernel(const ResampleTap& tap, const half* const* rows, half* ou
   const __m256 w2 = _mm256_set1_ps(tap.weight[2]);
   const __m256 w3 = _mm256_set1_ps(tap.weight[3]);
   const __m256 ws = _mm256_set1_ps(tap.weightSum);
+  const half* r0 = rows[0];
+  const half* r1 = rows[1];
+  const half* r2 = rows[2];
+  const half* r3 = rows[3];
   if (tap.count == 2) {
     for (int i = 0; i < n; i += 8) {
-      const __m256 sum = _mm256_add_ps(_mm256_mul_ps(w0, load8(rows[0] + i)),
-                                       _mm256_mul_ps(w1, load8(rows[1] + i)));
+      const __m256 sum =
+          _mm256_add_ps(_mm256_mul_ps(w0, load8(r0 + i)), _mm256_mul_ps(w1, load8(r1 + i)));
       store8(out + i, sum, ws);
     }
   } else {
     for (int i = 0; i < n; i += 8) {
-      __m256 sum = _mm256_add_ps(_mm256_mul_ps(w0, load8(rows[0] + i)),
-                                 _mm256_mul_ps(w1, load8(rows[1] + i)));
-      sum = _mm256_add_ps(sum, _mm256_mul_ps(w2, load8(rows[2] + i)));
-      sum = _mm256_add_ps(sum, _mm256_mul_ps(w3, load8(rows[3] + i)));
+      __m256 sum =
+          _mm256_add_ps(_mm256_mul_ps(w0, load8(r0 + i)), _mm256_mul_ps(w1, load8(r1 + i)));
+      sum = _mm256_add_ps(sum, _mm256_mul_ps(w2, load8(r2 + i)));
+      sum = _mm256_add_ps(sum, _mm256_mul_ps(w3, load8(r3 + i)));
       store8(out + i, sum, ws);
     }
   }
@@ -102,8 +106,7 @@ ORX_F16C inline __m256 loadPair(const half* in, const ResampleTap& t0, const Res
 }
 
 // Two neighbouring four-tap destination pixels at once; the same operations per channel.
-ORX_F16C void columnPair(const ResampleTap& t0, const ResampleTap& t1, const half* in,
-                         half* out) {
+ORX_F16C void columnPair(const ResampleTap& t0, const ResampleTap& t1, const half* in, half* out) {
   const __m256 w = _mm256_set_m128(_mm_loadu_ps(t1.weight), _mm_loadu_ps(t0.weight));
   __m256 sum = _mm256_add_ps(_mm256_mul_ps(_mm256_permute_ps(w, 0x00), loadPair(in, t0, t1, 0)),
                              _mm256_mul_ps(_mm256_permute_ps(w, 0x55), loadPair(in, t0, t1, 1)));
@@ -112,9 +115,9 @@ ORX_F16C void columnPair(const ResampleTap& t0, const ResampleTap& t1, const hal
   const __m256 ws = _mm256_set_m128(_mm_set1_ps(t1.weightSum), _mm_set1_ps(t0.weightSum));
   const __m256 v = _mm256_min_ps(_mm256_div_ps(sum, ws), _mm256_set1_ps(65504.0f));
   // Halves r0 g0 b0 - r1 g1 b1 -: drop the two ignored channels and store six.
-  const __m128i h = _mm_shuffle_epi8(_mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT),
-                                     _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1,
-                                                   -1, -1, -1));
+  const __m128i h =
+      _mm_shuffle_epi8(_mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT),
+                       _mm_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), h);
   const int last = _mm_extract_epi32(h, 2);
   std::memcpy(static_cast<void*>(out + 4), &last, sizeof last);

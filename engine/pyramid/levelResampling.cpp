@@ -66,8 +66,9 @@ void resampleRowChannels(const ResampleTap& tap, const C* const* rows, C* out, i
     std::copy(rows[0], rows[0] + count, out);
   } else if (tap.count == 2) {
     for (int i = 0; i < count; ++i)
-      out[i] = A::store(A::product(w[0], A::load(rows[0][i])) + A::product(w[1], A::load(rows[1][i])),
-                        tap.weightSum);
+      out[i] =
+          A::store(A::product(w[0], A::load(rows[0][i])) + A::product(w[1], A::load(rows[1][i])),
+                   tap.weightSum);
   } else {
     for (int i = 0; i < count; ++i) {
       auto sum = A::product(w[0], A::load(rows[0][i])) + A::product(w[1], A::load(rows[1][i]));
@@ -146,6 +147,17 @@ void computeTaps(int sourceSize, const int* s, int n, int destSize, const int* d
   }
 }
 
+// Asks for the bytes [begin, end) in cache ahead of use: tiles cut level rows into short
+// stretches that the processor's own prefetching picks up too late.
+void prefetch(const void* begin, const void* end, bool forWriting) {
+  for (const char* p = static_cast<const char*>(begin); p < end; p += 64) {
+    if (forWriting)
+      __builtin_prefetch(p, 1);
+    else
+      __builtin_prefetch(p, 0);
+  }
+}
+
 template <class T>
 using Traverser = vigra::BasicImageIterator<T, T**>;
 template <class T>
@@ -166,7 +178,12 @@ void resampleRowsOf(int sourceSize, const IndexTable& sourceIndex, ConstTraverse
               destSize, destIndex.begin(), std::min(int(destIndex.size()), destExtent.y), taps);
   const int x0 = std::max(part.x0, 0);
   const int count = (std::min({part.x1, sourceExtent.x, destExtent.x}) - x0) * channels;
-  for (int k = std::max(part.y0, 0); k < std::min(part.y1, int(taps.size())) && count > 0; ++k) {
+  const int k1 = std::min(part.y1, int(taps.size()));
+  for (int k = std::max(part.y0, 0); k < k1 && count > 0; ++k) {
+    if (k + 1 < k1) {
+      const T* next = sul[taps[k + 1].index[taps[k + 1].count - 1]] + x0;
+      prefetch(next, next + count / channels, false);
+    }
     const ResampleTap& tap = taps[k];
     const C* rows[4];
     for (int j = 0; j < 4; ++j) rows[j] = reinterpret_cast<const C*>(sul[tap.index[j]] + x0);
@@ -193,6 +210,7 @@ void resampleColumnsOf(int sourceSize, const IndexTable& sourceIndex, ConstTrave
   const int x1 = std::min(part.x1, int(taps.size()));
   const int y1 = std::min({part.y1, sourceExtent.y, destExtent.y});
   for (int y = std::max(part.y0, 0); y < y1 && x0 < x1; ++y) {
+    if (y + 1 < y1) prefetch(dul[y + 1] + x0, dul[y + 1] + x1, true);
     const C* in = reinterpret_cast<const C*>(sul[y]);
     C* out = reinterpret_cast<C*>(dul[y]);
     int k = x0;
@@ -238,16 +256,15 @@ void resampleLevelPart(PyramidPreviewImage<T>& destination, const PyramidPreview
                     IntRect{0, part.y0, INT_MAX, part.y1});
   const PyramidPreviewImage<T>& ct = t;
   resampleColumnsOf<T>(s.levelSize.x, t.xIndex, ct.upperLeft(), ct.upperLeft() + usedExtent(t),
-                       d.levelSize.x, d.xIndex, d.upperLeft(), d.upperLeft() + usedExtent(d),
-                       part);
+                       d.levelSize.x, d.xIndex, d.upperLeft(), d.upperLeft() + usedExtent(d), part);
 }
 
 }  // namespace
 
 void computeResampleTaps(int sourceSize, const IndexTable& sourceIndex, int destSize,
                          const IndexTable& destIndex, std::vector<ResampleTap>& taps) {
-  computeTaps(sourceSize, sourceIndex.begin(), int(sourceIndex.size()), destSize,
-              destIndex.begin(), int(destIndex.size()), taps);
+  computeTaps(sourceSize, sourceIndex.begin(), int(sourceIndex.size()), destSize, destIndex.begin(),
+              int(destIndex.size()), taps);
 }
 
 void resampleHalfRows(int sourceSize, const IndexTable& sourceIndex,
@@ -264,8 +281,8 @@ void resampleHalfColumns(int sourceSize, const IndexTable& sourceIndex,
                          HalfLevel::const_traverser sourceLowerRight, int destSize,
                          const IndexTable& destIndex, HalfLevel::traverser destUpperLeft,
                          HalfLevel::traverser destLowerRight) {
-  resampleColumnsOf<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight,
-                             destSize, destIndex, destUpperLeft, destLowerRight, everything);
+  resampleColumnsOf<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
+                             destIndex, destUpperLeft, destLowerRight, everything);
 }
 
 void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source) {
@@ -273,8 +290,8 @@ void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source) {
   resampleLevelPart(destination, source, intermediate, everything);
 }
 
-void reduceHalfLevelPart(HalfLevel& destination, const HalfLevel& source,
-                         HalfLevel& intermediate, IntRect part) {
+void reduceHalfLevelPart(HalfLevel& destination, const HalfLevel& source, HalfLevel& intermediate,
+                         IntRect part) {
   resampleLevelPart(destination, source, intermediate, part);
 }
 
@@ -284,8 +301,8 @@ void resampleRows(int sourceSize, const IndexTable& sourceIndex,
                   vigra::ConstBasicImageIterator<T, T**> sourceLowerRight, int destSize,
                   const IndexTable& destIndex, vigra::BasicImageIterator<T, T**> destUpperLeft,
                   vigra::BasicImageIterator<T, T**> destLowerRight) {
-  resampleRowsOf<T>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
-                    destIndex, destUpperLeft, destLowerRight, everything);
+  resampleRowsOf<T>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize, destIndex,
+                    destUpperLeft, destLowerRight, everything);
 }
 
 template <class T>
@@ -304,16 +321,15 @@ void resampleLevel(PyramidPreviewImage<T>& destination, const PyramidPreviewImag
   resampleLevelPart(destination, source, intermediate, everything);
 }
 
-#define ORX_INSTANTIATE_RESAMPLING(T)                                                          \
-  template void resampleRows<T>(int, const IndexTable&, vigra::ConstBasicImageIterator<T, T**>, \
-                                vigra::ConstBasicImageIterator<T, T**>, int, const IndexTable&, \
-                                vigra::BasicImageIterator<T, T**>,                             \
-                                vigra::BasicImageIterator<T, T**>);                            \
-  template void resampleColumns<T>(int, const IndexTable&,                                     \
-                                   vigra::ConstBasicImageIterator<T, T**>,                     \
-                                   vigra::ConstBasicImageIterator<T, T**>, int,                \
-                                   const IndexTable&, vigra::BasicImageIterator<T, T**>,       \
-                                   vigra::BasicImageIterator<T, T**>);                         \
+#define ORX_INSTANTIATE_RESAMPLING(T)                                                              \
+  template void resampleRows<T>(int, const IndexTable&, vigra::ConstBasicImageIterator<T, T**>,    \
+                                vigra::ConstBasicImageIterator<T, T**>, int, const IndexTable&,    \
+                                vigra::BasicImageIterator<T, T**>,                                 \
+                                vigra::BasicImageIterator<T, T**>);                                \
+  template void resampleColumns<T>(int, const IndexTable&, vigra::ConstBasicImageIterator<T, T**>, \
+                                   vigra::ConstBasicImageIterator<T, T**>, int, const IndexTable&, \
+                                   vigra::BasicImageIterator<T, T**>,                              \
+                                   vigra::BasicImageIterator<T, T**>);                             \
   template void resampleLevel<T>(PyramidPreviewImage<T>&, const PyramidPreviewImage<T>&);
 
 ORX_INSTANTIATE_RESAMPLING(float)

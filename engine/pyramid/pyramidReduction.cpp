@@ -65,8 +65,10 @@ void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigr
   PyramidPreviewImageView<HalfRgb> sourceView(fine);
   PyramidPreviewImageView<HalfRgb> destinationView(coarse);
   HalfLevel intermediate;
-  const int tileRows = tileHeight > 0 && tileWidth > 0 ? (window.y + tileHeight - 1) / tileHeight : 0;
-#pragma omp for schedule(static)
+  const int tileRows =
+      tileHeight > 0 && tileWidth > 0 ? (window.y + tileHeight - 1) / tileHeight : 0;
+  // No barrier after the loop: the end of the caller's team is one.
+#pragma omp for schedule(static) nowait
   for (int row = 0; row < tileRows; ++row) {
     const int y = row * tileHeight;
     for (int x = 0; x < window.x; x += tileWidth) {
@@ -75,9 +77,8 @@ void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigr
                                    std::min(tileHeight, window.y - y));
       sourceView.configure(fine.refSize, tileOrigin, tileSize, fine.levelSize, fine.borderRect,
                            fine.wrapRect, fine.sampleRadius, fine.flags);
-      destinationView.configure(refSize, tileOrigin, tileSize, coarse.levelSize,
-                                coarse.borderRect, coarse.wrapRect, coarse.sampleRadius,
-                                coarse.flags);
+      destinationView.configure(refSize, tileOrigin, tileSize, coarse.levelSize, coarse.borderRect,
+                                coarse.wrapRect, coarse.sampleRadius, coarse.flags);
       if (!sourceView.data() || !destinationView.data()) continue;
       reduceHalfLevelPart(destinationView, sourceView, intermediate, interior(destinationView));
     }
@@ -95,11 +96,11 @@ void reducePyramid(HalfPyramid& pyramid) {
     // Checked here: nothing may throw inside the team.
     vigra_precondition(coarse->data() != nullptr,
                        "BasicImage::upperLeft(): image must have non-zero size.");
-    vigra_precondition(LevelGeometry::isValidPlacement(fine->refSize, coarse->origin,
-                                                       coarse->window, fine->levelSize,
-                                                       fine->sampleRadius),
-                       "reducePyramid(): every level must be placed for the window of the "
-                       "next coarser level.");
+    vigra_precondition(
+        LevelGeometry::isValidPlacement(fine->refSize, coarse->origin, coarse->window,
+                                        fine->levelSize, fine->sampleRadius),
+        "reducePyramid(): every level must be placed for the window of the "
+        "next coarser level.");
     const vigra::Diff2D tile = reductionTileSize(coarse->window, workers);
 #pragma omp parallel num_threads(workers)
     reduceLevelTiles(tile.y, tile.x, coarse->refSize, coarse->origin, coarse->window, coarse);

@@ -30,8 +30,8 @@ void rowPass(const PyramidPreviewImage<T>& s, PyramidPreviewImage<T>& d) {
 }
 
 void halfRowPass(const HalfLevel& s, HalfLevel& d) {
-  resampleHalfRows(s.levelSize.y, s.yIndex, s.upperLeft(), s.lowerRight(), d.levelSize.y,
-                   d.yIndex, d.upperLeft(), d.lowerRight());
+  resampleHalfRows(s.levelSize.y, s.yIndex, s.upperLeft(), s.lowerRight(), d.levelSize.y, d.yIndex,
+                   d.upperLeft(), d.lowerRight());
 }
 
 std::vector<float> channel(const HalfLevel& level, int x, int c) {
@@ -103,7 +103,9 @@ TEST(LevelResampling, HalfResultsClampAt65504AndNaN) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   // One column per case, the same value down all rows.
-  const struct { float in, out; } cases[] = {
+  const struct {
+    float in, out;
+  } cases[] = {
       {inf, 65504.0f}, {nan, 65504.0f}, {65504.0f, 65504.0f}, {-inf, -inf}, {-2.5f, -2.5f}};
   const int n = int(std::size(cases));
   HalfLevel s = column<HalfRgb>(n, 8), d = column<HalfRgb>(n, 4);
@@ -149,7 +151,7 @@ TEST(LevelResampling, VectorAndPortableHalfKernelsAgreeBitForBit) {
   HalfLevel vector = portable;
   // Specials that the clamp and the conversion treat apart.
   HalfLevel source = fine;
-  const float values[] = {std::numeric_limits<float>::infinity(), -65504.0f, 6.0e-8f, -0.0f,
+  const float values[] = {std::numeric_limits<float>::infinity(),  -65504.0f, 6.0e-8f, -0.0f,
                           std::numeric_limits<float>::quiet_NaN(), 65504.0f};
   for (int i = 0; i < 6; ++i) source(3 + 5 * i, 4 + i) = HalfRgb(values[i], 1.0f, values[5 - i]);
   setHalfVectorKernelsEnabled(false);

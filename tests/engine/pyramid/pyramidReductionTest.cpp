@@ -41,9 +41,15 @@ HalfPyramid reducedWithoutTiles(HalfPyramid pyramid, bool wrap) {
 }  // namespace
 
 TEST_F(PyramidReduction, TileSizes) {
-  const struct { Diff2D window; int workers; Diff2D tile; } cases[] = {
-      {{600, 400}, 4, {150, 100}}, {{2000, 1000}, 2, {300, 300}}, {{7, 5}, 8, {1, 1}},
-      {{1000, 999}, 3, {300, 300}}, {{10, 9}, 4, {3, 3}}};
+  const struct {
+    Diff2D window;
+    int workers;
+    Diff2D tile;
+  } cases[] = {{{600, 400}, 4, {150, 100}},
+               {{2000, 1000}, 2, {300, 300}},
+               {{7, 5}, 8, {1, 1}},
+               {{1000, 999}, 3, {300, 300}},
+               {{10, 9}, 4, {3, 3}}};
   for (const auto& c : cases) EXPECT_EQ(reductionTileSize(c.window, c.workers), c.tile);
 }
 
@@ -89,7 +95,8 @@ TEST_F(PyramidReduction, SideColumnsWrapOrRepeatTheEdge) {
       for (int r = 0; r < level.height(); ++r)
         for (int i = 1; i <= bx; ++i) {
           EXPECT_TRUE(sameHalf(atColumn(level, -i, r), atColumn(level, pano ? w - i : 0, r)));
-          EXPECT_TRUE(sameHalf(atColumn(level, w - 1 + i, r), atColumn(level, pano ? i - 1 : w - 1, r)));
+          EXPECT_TRUE(
+              sameHalf(atColumn(level, w - 1 + i, r), atColumn(level, pano ? i - 1 : w - 1, r)));
         }
     }
   }
