@@ -37,9 +37,11 @@ class ResampleIndexIterator {
 
  private:
   std::int64_t levelSize() const;
+  int stepsBeforeJump() const;
   void nextSample();
   void previousSample();
   void moveToSample(std::int64_t sample);
+  void moveToSample(std::int64_t sample, std::int64_t sampleBase);
 };
 
 }  // namespace orx

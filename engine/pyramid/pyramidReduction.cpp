@@ -12,7 +12,7 @@ namespace orx {
 
 namespace {
 
-// Tiles of at most 300 x 300 reference pixels bound each thread's intermediate level.
+// Tiles of at most 300 x 300 reference pixels bound the part of a level one thread works on.
 constexpr int maxTileSize = 300;
 
 // The buffer column of level column x, or -1 when the buffer does not hold it.
@@ -61,10 +61,10 @@ void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigr
                       vigra::Diff2D window, HalfPyramid::iterator destination) {
   HalfLevel& coarse = *destination;
   HalfLevel& fine = *(destination + 1);
-  // Per-thread views and intermediate level, placed again for every tile.
+  // Per-thread views, placed again for every tile, and working storage.
   PyramidPreviewImageView<HalfRgb> sourceView(fine);
   PyramidPreviewImageView<HalfRgb> destinationView(coarse);
-  HalfLevel intermediate;
+  HalfResampleScratch scratch;
   const int tileRows =
       tileHeight > 0 && tileWidth > 0 ? (window.y + tileHeight - 1) / tileHeight : 0;
   // No barrier after the loop: the end of the caller's team is one.
@@ -75,12 +75,15 @@ void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigr
       const vigra::Diff2D tileOrigin = origin + vigra::Diff2D(x, y);
       const vigra::Diff2D tileSize(std::min(tileWidth, window.x - x),
                                    std::min(tileHeight, window.y - y));
-      sourceView.configure(fine.refSize, tileOrigin, tileSize, fine.levelSize, fine.borderRect,
-                           fine.wrapRect, fine.sampleRadius, fine.flags);
       destinationView.configure(refSize, tileOrigin, tileSize, coarse.levelSize, coarse.borderRect,
                                 coarse.wrapRect, coarse.sampleRadius, coarse.flags);
-      if (!sourceView.data() || !destinationView.data()) continue;
-      reduceHalfLevelPart(destinationView, sourceView, intermediate, interior(destinationView));
+      // On coarse levels most tiles are narrower than a level pixel: nothing to compute.
+      const IntRect part = interior(destinationView);
+      if (part.x0 >= part.x1 || part.y0 >= part.y1 || !destinationView.data()) continue;
+      sourceView.configure(fine.refSize, tileOrigin, tileSize, fine.levelSize, fine.borderRect,
+                           fine.wrapRect, fine.sampleRadius, fine.flags);
+      if (!sourceView.data()) continue;
+      reduceHalfLevelPart(destinationView, sourceView, part, scratch);
     }
   }
 }

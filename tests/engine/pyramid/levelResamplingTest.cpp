@@ -143,20 +143,39 @@ TEST(LevelResampling, OtherMembersOfTheFamily) {
     EXPECT_EQ(coarse(x, 0), FloatRgb(0.25f, 1.0f, -3.0f)) << x;
 }
 
-TEST(LevelResampling, VectorAndPortableHalfKernelsAgreeBitForBit) {
-  const HalfPyramid image = randomImagePyramid(Diff2D(61, 37), 11);
-  const HalfLevel& fine = image.back();
-  HalfPyramid coarse = image;  // placed like the image pyramid
-  HalfLevel portable = coarse[image.size() - 2];
-  HalfLevel vector = portable;
-  // Specials that the clamp and the conversion treat apart.
-  HalfLevel source = fine;
-  const float values[] = {std::numeric_limits<float>::infinity(),  -65504.0f, 6.0e-8f, -0.0f,
-                          std::numeric_limits<float>::quiet_NaN(), 65504.0f};
-  for (int i = 0; i < 6; ++i) source(3 + 5 * i, 4 + i) = HalfRgb(values[i], 1.0f, values[5 - i]);
-  setHalfVectorKernelsEnabled(false);
-  reduceHalfLevel(portable, source);
-  setHalfVectorKernelsEnabled(true);
-  reduceHalfLevel(vector, source);
-  EXPECT_TRUE(sameBits(portable, vector));
+// The level step computes row by row; the rule is a row pass into an intermediate level
+// (the source's columns, the destination's rows) and a column pass out of it. Both kernels,
+// vector and portable, must give the bits of the two separate passes.
+TEST(LevelResampling, LevelStepEqualsBothPassesThroughAnIntermediateLevel) {
+  const float specials[] = {std::numeric_limits<float>::infinity(), -65504.0f, 6.0e-8f, -0.0f,
+                            std::numeric_limits<float>::quiet_NaN(), 65504.0f};
+  for (Diff2D size : {Diff2D(61, 37), Diff2D(9, 7), Diff2D(5, 5)}) {
+    HalfPyramid image = randomImagePyramid(size, unsigned(size.y));
+    HalfLevel& s = image.back();
+    for (int i = 0; i < 6; ++i)
+      s(i % s.width(), i % s.height()) = HalfRgb(specials[i], 1.0f, specials[5 - i]);
+    const HalfLevel& d = image[image.size() - 2];
+    HalfLevel t;
+    t.configure(d.refSize, d.origin, d.window, Diff2D(s.levelSize.x, d.levelSize.y),
+                IntRect{s.borderRect.x0, d.borderRect.y0, s.borderRect.x1, d.borderRect.y1},
+                IntRect{s.wrapRect.x0, d.wrapRect.y0, s.wrapRect.x1, d.wrapRect.y1},
+                Diff2D(s.sampleRadius.x, d.sampleRadius.y), d.flags);
+    const Diff2D sUsed(int(s.xIndex.size()), int(s.yIndex.size()));
+    const Diff2D tUsed(int(t.xIndex.size()), int(t.yIndex.size()));
+    const Diff2D dUsed(int(d.xIndex.size()), int(d.yIndex.size()));
+    HalfLevel expected = d;
+    resampleHalfRows(s.levelSize.y, s.yIndex, s.upperLeft(), s.upperLeft() + sUsed, d.levelSize.y,
+                     t.yIndex, t.upperLeft(), t.upperLeft() + tUsed);
+    const HalfLevel& ct = t;
+    resampleHalfColumns(s.levelSize.x, t.xIndex, ct.upperLeft(), ct.upperLeft() + tUsed,
+                        d.levelSize.x, d.xIndex, expected.upperLeft(),
+                        expected.upperLeft() + dUsed);
+    for (bool vector : {true, false}) {
+      setHalfVectorKernelsEnabled(vector);
+      HalfLevel actual = d;
+      reduceHalfLevel(actual, s);
+      EXPECT_TRUE(sameBits(actual, expected)) << size.x << "x" << size.y << " vector " << vector;
+    }
+    setHalfVectorKernelsEnabled(true);
+  }
 }
