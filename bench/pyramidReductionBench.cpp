@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int repetitions = 7;
+constexpr int repetitions = 11;
 
 template <class F>
 double bestSeconds(F&& f) {

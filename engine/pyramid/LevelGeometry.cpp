@@ -17,6 +17,13 @@ int requiredExtent(int indexLength, int borderLo, int borderHi, int border0, int
   return std::min(indexLength + 1 + span + borderLo - borderHi, levelSize + wrap1 - wrap0);
 }
 
+// A walk started at `sample` and advanced by `steps`.
+ResampleIndexIterator walkFrom(int sample, int levelSize, int refSize, int radius, int steps) {
+  ResampleIndexIterator it(sample, levelSize, refSize, radius);
+  it.advance(steps);
+  return it;
+}
+
 }  // namespace
 
 bool LevelGeometry::isValidPlacement(vigra::Diff2D refSize, vigra::Diff2D origin,
@@ -97,27 +104,19 @@ void LevelGeometry::buildRuns(RunList& runs, ResampleIndexIterator begin,
 }
 
 ResampleIndexIterator LevelGeometry::xIndexBegin() const {
-  ResampleIndexIterator it(origin.x, levelSize.x, refSize.x, sampleRadius.x);
-  it.advance(borderLo.x);
-  return it;
+  return walkFrom(origin.x, levelSize.x, refSize.x, sampleRadius.x, borderLo.x);
 }
 
 ResampleIndexIterator LevelGeometry::xIndexEnd() const {
-  ResampleIndexIterator it(origin.x + window.x, levelSize.x, refSize.x, sampleRadius.x);
-  it.advance(borderHi.x);
-  return it;
+  return walkFrom(origin.x + window.x, levelSize.x, refSize.x, sampleRadius.x, borderHi.x);
 }
 
 ResampleIndexIterator LevelGeometry::yIndexBegin() const {
-  ResampleIndexIterator it(origin.y, levelSize.y, refSize.y, sampleRadius.y);
-  it.advance(borderLo.y);
-  return it;
+  return walkFrom(origin.y, levelSize.y, refSize.y, sampleRadius.y, borderLo.y);
 }
 
 ResampleIndexIterator LevelGeometry::yIndexEnd() const {
-  ResampleIndexIterator it(origin.y + window.y, levelSize.y, refSize.y, sampleRadius.y);
-  it.advance(borderHi.y);
-  return it;
+  return walkFrom(origin.y + window.y, levelSize.y, refSize.y, sampleRadius.y, borderHi.y);
 }
 
 void LevelGeometry::copyGeometry(const LevelGeometry& other) {
