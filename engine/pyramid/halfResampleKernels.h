@@ -1,4 +1,4 @@
-// Vector kernels of the RGB half resampling for processors that convert half floats in
+// Vector kernels of the RGB half level step for processors that convert half floats in
 // hardware (x86 F16C with AVX). They give the same bits as the portable kernels: products,
 // sums and quotients in single precision in the same order, the same clamp, and
 // round-to-nearest-even conversion to half.
@@ -7,15 +7,20 @@
 
 namespace orx {
 
-// Each kernel does a leading part of its work and returns how much (channels of the row,
-// or destination pixels); the caller does the rest with the portable kernel. Both return 0
-// where the processor lacks the instructions.
+// Each kernel does a leading part of its work and says how much (channels of the row, or
+// destination pixels); the caller does the rest with the portable kernel. Where the
+// processor lacks the instructions they do nothing.
 
-// Row pass: out[i] from rows[j][i] for i below the returned count (a multiple of 8).
-int resampleHalfRowFast(const ResampleTap& tap, const half* const* rows, half* out, int count);
-// Column pass over one RGB row: destination pixels 0 .. returned count - 1. Reads up to one
-// channel past a source pixel, which level buffers keep as spare room at their end.
-int resampleHalfColumnsFast(const ResampleTap* taps, int destCount, const half* in, half* out);
+// Row pass into an intermediate row: out[i] from rows[j][i] for i below the returned count
+// (a multiple of 8), rounded to half and kept as float.
+int halfRowToMiddleFast(const ResampleTap& tap, const half* const* rows, float* out, int count);
+// Column pass from an intermediate row whose pixel `first` is at `in`: the leading
+// destination pixels that come in pairs of four-tap pixels, arranged once for all rows.
+// planMiddleColumns returns how many pixels the plan covers; middleColumnsToHalfPlanned then
+// writes them as RGB half pixels from one row. It reads one float past a source pixel, so
+// the row keeps a spare pixel.
+int planMiddleColumns(const ResampleTap* taps, int destCount, int first, HalfColumnPlan& plan);
+void middleColumnsToHalfPlanned(const HalfColumnPlan& plan, const float* in, half* out);
 // Tests turn the vector kernels off to compare them with the portable ones; on by default.
 void setHalfVectorKernelsEnabled(bool enabled);
 

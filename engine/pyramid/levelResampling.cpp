@@ -11,7 +11,7 @@ namespace orx {
 
 namespace {
 
-// Channel arithmetic of each member of the family.
+// Channel arithmetic of each member: how a value is read, weighted, divided and written.
 template <class C>
 struct Channel;
 
@@ -23,6 +23,7 @@ struct Channel<half> {
     const float v = sum / weightSum;
     return half(v < 65504.0f ? v : 65504.0f);
   }
+  static half copy(half v) { return v; }
 };
 
 template <>
@@ -30,6 +31,7 @@ struct Channel<float> {
   static float load(float v) { return v; }
   static float product(float w, float v) { return w * v; }
   static float store(float sum, float weightSum) { return sum / weightSum; }
+  static float copy(float v) { return v; }
 };
 
 template <>
@@ -42,32 +44,65 @@ struct Channel<int> {
     if (q <= double(INT_MIN)) return INT_MIN;
     return int(q);
   }
+  static int copy(int v) { return v; }
 };
 
-// A pixel seen as `count` channels of type C.
+// The half member's intermediate values are half results kept as floats (exactly), so that
+// the column pass reads them without converting each of them four times.
+struct HalfToMiddle {
+  static float load(half v) { return v; }
+  static float product(float w, float v) { return w * v; }
+  static float store(float sum, float weightSum) { return Channel<half>::store(sum, weightSum); }
+  static float copy(half v) { return v; }
+};
+
+struct MiddleToHalf {
+  static float load(float v) { return v; }
+  static float product(float w, float v) { return w * v; }
+  static half store(float sum, float weightSum) { return Channel<half>::store(sum, weightSum); }
+  static half copy(float v) { return half(v); }
+};
+
+// Per member: channels of a pixel, the intermediate channel type and the two passes'
+// arithmetic.
 template <class T>
-struct PixelChannels {
+struct Member {
   using C = T;
-  static constexpr int count = 1;
+  using Middle = T;
+  using Rows = Channel<T>;
+  using Columns = Channel<T>;
+  static constexpr int channels = 1;
 };
 
 template <class V>
-struct PixelChannels<vigra::RGBValue<V>> {
+struct Member<vigra::RGBValue<V>> {
   using C = V;
-  static constexpr int count = 3;
+  using Middle = V;
+  using Rows = Channel<V>;
+  using Columns = Channel<V>;
+  static constexpr int channels = 3;
+};
+
+template <>
+struct Member<HalfRgb> {
+  using C = half;
+  using Middle = float;
+  using Rows = HalfToMiddle;
+  using Columns = MiddleToHalf;
+  static constexpr int channels = 3;
 };
 
 // One destination row of the row pass: channel i from channel i of the tap's source rows.
-template <class C>
-void resampleRowChannels(const ResampleTap& tap, const C* const* rows, C* out, int count) {
-  using A = Channel<C>;
+template <class A, class In, class Out>
+void resampleRowChannels(const ResampleTap& tap, const In* const* rows, Out* out, int count) {
   const float* w = tap.weight;
   if (tap.count == 1) {
-    std::copy(rows[0], rows[0] + count, out);
+    for (int i = 0; i < count; ++i) out[i] = A::copy(rows[0][i]);
   } else if (tap.count == 2) {
     for (int i = 0; i < count; ++i)
-      out[i] = A::store(A::product(w[0], A::load(rows[0][i])) + A::product(w[1], A::load(rows[1][i])),
-                        tap.weightSum);
+      out[i] =
+          A::store(A::product(w[0], A::load(rows[0][i])) + A::product(w[1], A::load(rows[1][i])),
+                   tap.weightSum);
   } else {
     for (int i = 0; i < count; ++i) {
       auto sum = A::product(w[0], A::load(rows[0][i])) + A::product(w[1], A::load(rows[1][i]));
@@ -78,24 +113,25 @@ void resampleRowChannels(const ResampleTap& tap, const C* const* rows, C* out, i
   }
 }
 
-// One row of the column pass: destination pixel k from the tap's source pixels of the row.
-template <class C, int N>
-void resampleColumnChannels(const ResampleTap* taps, int destCount, const C* in, C* out) {
-  using A = Channel<C>;
+// One row of the column pass: destination pixel k from the tap's source pixels of the row,
+// whose pixel `first` is at `in`.
+template <class A, int N, class In, class Out>
+void resampleColumnChannels(const ResampleTap* taps, int destCount, const In* in, int first,
+                            Out* out) {
   for (int k = 0; k < destCount; ++k, out += N) {
     const ResampleTap& tap = taps[k];
-    const C* p0 = in + tap.index[0] * N;
-    const C* p1 = in + tap.index[1] * N;
+    const In* p0 = in + (tap.index[0] - first) * N;
+    const In* p1 = in + (tap.index[1] - first) * N;
     const float* w = tap.weight;
     if (tap.count == 1) {
-      std::copy(p0, p0 + N, out);
+      for (int c = 0; c < N; ++c) out[c] = A::copy(p0[c]);
     } else if (tap.count == 2) {
       for (int c = 0; c < N; ++c)
         out[c] = A::store(A::product(w[0], A::load(p0[c])) + A::product(w[1], A::load(p1[c])),
                           tap.weightSum);
     } else {
-      const C* p2 = in + tap.index[2] * N;
-      const C* p3 = in + tap.index[3] * N;
+      const In* p2 = in + (tap.index[2] - first) * N;
+      const In* p3 = in + (tap.index[3] - first) * N;
       for (int c = 0; c < N; ++c) {
         auto sum = A::product(w[0], A::load(p0[c])) + A::product(w[1], A::load(p1[c]));
         sum = sum + A::product(w[2], A::load(p2[c]));
@@ -146,56 +182,58 @@ void computeTaps(int sourceSize, const int* s, int n, int destSize, const int* d
   }
 }
 
+// Taps from the first `sourceCount` and `destCount` entries of the tables at most.
+void tapsFor(int sourceSize, const IndexTable& sourceIndex, int sourceCount, int destSize,
+             const IndexTable& destIndex, int destCount, std::vector<ResampleTap>& taps) {
+  computeTaps(sourceSize, sourceIndex.begin(), std::min(int(sourceIndex.size()), sourceCount),
+              destSize, destIndex.begin(), std::min(int(destIndex.size()), destCount), taps);
+}
+
+// Asks for the bytes [begin, end) in cache ahead of use: tiles cut level rows into short
+// stretches that the processor's own prefetching picks up too late.
+void prefetch(const void* begin, const void* end, bool forWriting) {
+  for (const char* p = static_cast<const char*>(begin); p < end; p += 64) {
+    if (forWriting)
+      __builtin_prefetch(p, 1);
+    else
+      __builtin_prefetch(p, 0);
+  }
+}
+
 template <class T>
 using Traverser = vigra::BasicImageIterator<T, T**>;
 template <class T>
 using ConstTraverser = vigra::ConstBasicImageIterator<T, T**>;
 
+// The separate passes over 2-D ranges: every destination row (column) of the shared extent.
 template <class T>
-void resampleRowsOf(int sourceSize, const IndexTable& sourceIndex, ConstTraverser<T> sul,
-                    ConstTraverser<T> slr, int destSize, const IndexTable& destIndex,
-                    Traverser<T> dul, Traverser<T> dlr) {
-  using C = typename PixelChannels<T>::C;
-  const vigra::Diff2D sourceExtent = slr - sul;
-  const vigra::Diff2D destExtent = dlr - dul;
-  const int width = std::min(sourceExtent.x, destExtent.x);
+void rowPass(int sourceSize, const IndexTable& sourceIndex, ConstTraverser<T> sul,
+             ConstTraverser<T> slr, int destSize, const IndexTable& destIndex, Traverser<T> dul,
+             Traverser<T> dlr) {
+  using C = typename Member<T>::C;
+  const vigra::Diff2D sourceExtent = slr - sul, destExtent = dlr - dul;
   std::vector<ResampleTap> taps;
-  computeTaps(sourceSize, sourceIndex.begin(), std::min(int(sourceIndex.size()), sourceExtent.y),
-              destSize, destIndex.begin(), std::min(int(destIndex.size()), destExtent.y), taps);
+  tapsFor(sourceSize, sourceIndex, sourceExtent.y, destSize, destIndex, destExtent.y, taps);
+  const int count = std::min(sourceExtent.x, destExtent.x) * Member<T>::channels;
   for (std::size_t k = 0; k < taps.size(); ++k) {
-    const ResampleTap& tap = taps[k];
     const C* rows[4];
-    for (int j = 0; j < 4; ++j) rows[j] = reinterpret_cast<const C*>(sul[tap.index[j]]);
-    C* out = reinterpret_cast<C*>(dul[int(k)]);
-    const int count = width * PixelChannels<T>::count;
-    int done = 0;
-    if constexpr (std::is_same_v<C, half>) done = resampleHalfRowFast(tap, rows, out, count);
-    for (int j = 0; j < tap.count; ++j) rows[j] += done;
-    resampleRowChannels(tap, rows, out + done, count - done);
+    for (int j = 0; j < 4; ++j) rows[j] = reinterpret_cast<const C*>(sul[taps[k].index[j]]);
+    resampleRowChannels<Channel<C>>(taps[k], rows, reinterpret_cast<C*>(dul[int(k)]), count);
   }
 }
 
 template <class T>
-void resampleColumnsOf(int sourceSize, const IndexTable& sourceIndex, ConstTraverser<T> sul,
-                       ConstTraverser<T> slr, int destSize, const IndexTable& destIndex,
-                       Traverser<T> dul, Traverser<T> dlr) {
-  using C = typename PixelChannels<T>::C;
-  const vigra::Diff2D sourceExtent = slr - sul;
-  const vigra::Diff2D destExtent = dlr - dul;
-  const int height = std::min(sourceExtent.y, destExtent.y);
+void columnPass(int sourceSize, const IndexTable& sourceIndex, ConstTraverser<T> sul,
+                ConstTraverser<T> slr, int destSize, const IndexTable& destIndex, Traverser<T> dul,
+                Traverser<T> dlr) {
+  using C = typename Member<T>::C;
+  const vigra::Diff2D sourceExtent = slr - sul, destExtent = dlr - dul;
   std::vector<ResampleTap> taps;
-  computeTaps(sourceSize, sourceIndex.begin(), std::min(int(sourceIndex.size()), sourceExtent.x),
-              destSize, destIndex.begin(), std::min(int(destIndex.size()), destExtent.x), taps);
-  constexpr int channels = PixelChannels<T>::count;
-  for (int y = 0; y < height; ++y) {
-    const C* in = reinterpret_cast<const C*>(sul[y]);
-    C* out = reinterpret_cast<C*>(dul[y]);
-    int done = 0;
-    if constexpr (std::is_same_v<C, half>)
-      done = resampleHalfColumnsFast(taps.data(), int(taps.size()), in, out);
-    resampleColumnChannels<C, channels>(taps.data() + done, int(taps.size()) - done, in,
-                                        out + done * channels);
-  }
+  tapsFor(sourceSize, sourceIndex, sourceExtent.x, destSize, destIndex, destExtent.x, taps);
+  for (int y = 0; y < std::min(sourceExtent.y, destExtent.y); ++y)
+    resampleColumnChannels<Channel<C>, Member<T>::channels>(taps.data(), int(taps.size()),
+                                                            reinterpret_cast<const C*>(sul[y]), 0,
+                                                            reinterpret_cast<C*>(dul[y]));
 }
 
 // The used part of a level's buffer: its index tables' extent.
@@ -205,38 +243,103 @@ vigra::Diff2D usedExtent(const Level& level) {
                        std::min(int(level.yIndex.size()), level.height()));
 }
 
+constexpr IntRect everything{0, 0, INT_MAX, INT_MAX};
+
+// One intermediate row from the row pass: its columns [first, first + count / channels),
+// as far as the source has them; the rest of `middle` keeps its zeros.
 template <class T>
-void resampleLevelVia(PyramidPreviewImage<T>& destination, const PyramidPreviewImage<T>& source,
-                      PyramidPreviewImage<T>& intermediate) {
+void middleRow(const ResampleTap& tap, const PyramidPreviewImage<T>& source, int first, int count,
+               typename Member<T>::Middle* middle) {
+  using C = typename Member<T>::C;
+  const C* rows[4];
+  for (int j = 0; j < 4; ++j)
+    rows[j] = reinterpret_cast<const C*>(source.rowBegin(tap.index[j]) + first);
+  int done = 0;
+  if constexpr (std::is_same_v<T, HalfRgb>) done = halfRowToMiddleFast(tap, rows, middle, count);
+  for (int j = 0; j < 4; ++j) rows[j] += done;
+  resampleRowChannels<typename Member<T>::Rows>(tap, rows, middle + done, count - done);
+}
+
+// Destination pixels [x0, x1) of one row from the intermediate row of columns from `first`;
+// the vector kernel has planned the first `planned` of them.
+template <class T>
+void destinationRow(const ResampleTap* taps, int x0, int x1, const HalfColumnPlan& plan,
+                    const typename Member<T>::Middle* middle, int first, T* row) {
+  using C = typename Member<T>::C;
+  constexpr int channels = Member<T>::channels;
+  C* out = reinterpret_cast<C*>(row);
+  int k = x0;
+  if constexpr (std::is_same_v<T, HalfRgb>) {
+    middleColumnsToHalfPlanned(plan, middle, out + k * channels);
+    k += plan.pixels;
+  }
+  resampleColumnChannels<typename Member<T>::Columns, channels>(taps + k, x1 - k, middle, first,
+                                                                out + k * channels);
+}
+
+// The level step for the destination's buffer part `part`, one destination row at a time:
+// the row pass makes one intermediate row (only the columns that the column pass reads for
+// `part`), and the column pass turns it into the destination row at once.
+template <class T>
+void resampleLevelPart(PyramidPreviewImage<T>& destination, const PyramidPreviewImage<T>& source,
+                       IntRect part, ResampleScratch<typename Member<T>::Middle>& scratch) {
   const PyramidPreviewImage<T>& s = source;
   PyramidPreviewImage<T>& d = destination;
+  const vigra::Diff2D sourceExtent = usedExtent(s);
+  const vigra::Diff2D destExtent = usedExtent(d);
+  const int x0 = std::max(part.x0, 0);
   if (s.levelSize.y == d.levelSize.y) {
     if (&s == &d) return;
-    const vigra::Diff2D extent = usedExtent(s);
-    const int width = std::min(extent.x, d.width());
-    for (int y = 0; y < std::min(extent.y, d.height()); ++y)
-      std::copy(s.rowBegin(y), s.rowBegin(y) + width, d.rowBegin(y));
+    const int x1 = std::min({part.x1, sourceExtent.x, d.width()});
+    for (int y = std::max(part.y0, 0); y < std::min({part.y1, sourceExtent.y, d.height()}); ++y)
+      if (x0 < x1) copyPixels(s.rowBegin(y) + x0, x1 - x0, d.rowBegin(y) + x0);
     return;
   }
-  PyramidPreviewImage<T>& t = intermediate;
-  t.configure(d.refSize, d.origin, d.window, vigra::Diff2D(s.levelSize.x, d.levelSize.y),
-              IntRect{s.borderRect.x0, d.borderRect.y0, s.borderRect.x1, d.borderRect.y1},
-              IntRect{s.wrapRect.x0, d.wrapRect.y0, s.wrapRect.x1, d.wrapRect.y1},
-              vigra::Diff2D(s.sampleRadius.x, d.sampleRadius.y), d.flags);
-  const auto tul = t.upperLeft();
-  resampleRowsOf<T>(s.levelSize.y, s.yIndex, s.upperLeft(), s.upperLeft() + usedExtent(s),
-                    d.levelSize.y, t.yIndex, tul, tul + usedExtent(t));
-  const PyramidPreviewImage<T>& ct = t;
-  resampleColumnsOf<T>(s.levelSize.x, t.xIndex, ct.upperLeft(), ct.upperLeft() + usedExtent(t),
-                       d.levelSize.x, d.xIndex, d.upperLeft(), d.upperLeft() + usedExtent(d));
+  // The intermediate level has the source's columns and the destination's rows.
+  LevelGeometry& t = scratch.intermediate;
+  t.buildIndexTables(d.refSize, d.origin, d.window, vigra::Diff2D(s.levelSize.x, d.levelSize.y),
+                     IntRect{s.borderRect.x0, d.borderRect.y0, s.borderRect.x1, d.borderRect.y1},
+                     IntRect{s.wrapRect.x0, d.wrapRect.y0, s.wrapRect.x1, d.wrapRect.y1},
+                     vigra::Diff2D(s.sampleRadius.x, d.sampleRadius.y), d.flags);
+  tapsFor(s.levelSize.y, s.yIndex, sourceExtent.y, d.levelSize.y, t.yIndex, INT_MAX,
+          scratch.rowTaps);
+  tapsFor(s.levelSize.x, t.xIndex, INT_MAX, d.levelSize.x, d.xIndex, destExtent.x,
+          scratch.columnTaps);
+  const std::vector<ResampleTap>& columnTaps = scratch.columnTaps;
+  const int x1 = std::min(part.x1, int(columnTaps.size()));
+  int first = INT_MAX, end = 0;  // intermediate columns that the column pass reads
+  for (int k = x0; k < x1; ++k) {
+    first = std::min(first, columnTaps[k].index[0]);
+    end = std::max(end, columnTaps[k].index[columnTaps[k].count - 1] + 1);
+  }
+  if (x0 >= x1) return;
+  if constexpr (std::is_same_v<T, HalfRgb>)
+    planMiddleColumns(columnTaps.data() + x0, x1 - x0, first, scratch.plan);
+  constexpr int channels = Member<T>::channels;
+  const int count = std::max(std::min(end, sourceExtent.x) - first, 0) * channels;
+  // Zeros past the source's columns, as in a fresh intermediate level, and a spare pixel.
+  scratch.row.assign(std::size_t(end - first + 1) * channels, 0);
+  const int y1 = std::min({part.y1, int(scratch.rowTaps.size()), destExtent.y});
+  for (int k = std::max(part.y0, 0); k < y1; ++k) {
+    const ResampleTap& tap = scratch.rowTaps[k];
+    if (k + 1 < y1) {
+      const ResampleTap& next = scratch.rowTaps[k + 1];
+      const T* row = s.rowBegin(next.index[next.count - 1]) + first;
+      prefetch(row, row + count / channels, false);
+      prefetch(d.rowBegin(k + 1) + x0, d.rowBegin(k + 1) + x1, true);
+    }
+    middleRow(tap, s, first, count, scratch.row.data());
+    destinationRow(columnTaps.data(), x0, x1, scratch.plan, scratch.row.data(), first,
+                   d.rowBegin(k));
+  }
 }
 
 }  // namespace
 
 void computeResampleTaps(int sourceSize, const IndexTable& sourceIndex, int destSize,
                          const IndexTable& destIndex, std::vector<ResampleTap>& taps) {
-  computeTaps(sourceSize, sourceIndex.begin(), int(sourceIndex.size()), destSize,
-              destIndex.begin(), int(destIndex.size()), taps);
+  computeTaps(sourceSize, sourceIndex.begin(), int(sourceIndex.size()), destSize, destIndex.begin(),
+              int(destIndex.size()), taps);
 }
 
 void resampleHalfRows(int sourceSize, const IndexTable& sourceIndex,
@@ -244,8 +347,8 @@ void resampleHalfRows(int sourceSize, const IndexTable& sourceIndex,
                       HalfLevel::const_traverser sourceLowerRight, int destSize,
                       const IndexTable& destIndex, HalfLevel::traverser destUpperLeft,
                       HalfLevel::traverser destLowerRight) {
-  resampleRowsOf<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
-                          destIndex, destUpperLeft, destLowerRight);
+  rowPass<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize, destIndex,
+                   destUpperLeft, destLowerRight);
 }
 
 void resampleHalfColumns(int sourceSize, const IndexTable& sourceIndex,
@@ -253,17 +356,18 @@ void resampleHalfColumns(int sourceSize, const IndexTable& sourceIndex,
                          HalfLevel::const_traverser sourceLowerRight, int destSize,
                          const IndexTable& destIndex, HalfLevel::traverser destUpperLeft,
                          HalfLevel::traverser destLowerRight) {
-  resampleColumnsOf<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight,
-                             destSize, destIndex, destUpperLeft, destLowerRight);
+  columnPass<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
+                      destIndex, destUpperLeft, destLowerRight);
 }
 
 void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source) {
-  HalfLevel intermediate;
-  resampleLevelVia(destination, source, intermediate);
+  HalfResampleScratch scratch;
+  resampleLevelPart(destination, source, everything, scratch);
 }
 
-void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source, HalfLevel& intermediate) {
-  resampleLevelVia(destination, source, intermediate);
+void reduceHalfLevelPart(HalfLevel& destination, const HalfLevel& source, IntRect part,
+                         HalfResampleScratch& scratch) {
+  resampleLevelPart(destination, source, part, scratch);
 }
 
 template <class T>
@@ -272,8 +376,8 @@ void resampleRows(int sourceSize, const IndexTable& sourceIndex,
                   vigra::ConstBasicImageIterator<T, T**> sourceLowerRight, int destSize,
                   const IndexTable& destIndex, vigra::BasicImageIterator<T, T**> destUpperLeft,
                   vigra::BasicImageIterator<T, T**> destLowerRight) {
-  resampleRowsOf<T>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
-                    destIndex, destUpperLeft, destLowerRight);
+  rowPass<T>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize, destIndex,
+             destUpperLeft, destLowerRight);
 }
 
 template <class T>
@@ -282,26 +386,25 @@ void resampleColumns(int sourceSize, const IndexTable& sourceIndex,
                      vigra::ConstBasicImageIterator<T, T**> sourceLowerRight, int destSize,
                      const IndexTable& destIndex, vigra::BasicImageIterator<T, T**> destUpperLeft,
                      vigra::BasicImageIterator<T, T**> destLowerRight) {
-  resampleColumnsOf<T>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
-                       destIndex, destUpperLeft, destLowerRight);
+  columnPass<T>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize, destIndex,
+                destUpperLeft, destLowerRight);
 }
 
 template <class T>
 void resampleLevel(PyramidPreviewImage<T>& destination, const PyramidPreviewImage<T>& source) {
-  PyramidPreviewImage<T> intermediate;
-  resampleLevelVia(destination, source, intermediate);
+  ResampleScratch<typename Member<T>::Middle> scratch;
+  resampleLevelPart(destination, source, everything, scratch);
 }
 
-#define ORX_INSTANTIATE_RESAMPLING(T)                                                          \
-  template void resampleRows<T>(int, const IndexTable&, vigra::ConstBasicImageIterator<T, T**>, \
-                                vigra::ConstBasicImageIterator<T, T**>, int, const IndexTable&, \
-                                vigra::BasicImageIterator<T, T**>,                             \
-                                vigra::BasicImageIterator<T, T**>);                            \
-  template void resampleColumns<T>(int, const IndexTable&,                                     \
-                                   vigra::ConstBasicImageIterator<T, T**>,                     \
-                                   vigra::ConstBasicImageIterator<T, T**>, int,                \
-                                   const IndexTable&, vigra::BasicImageIterator<T, T**>,       \
-                                   vigra::BasicImageIterator<T, T**>);                         \
+#define ORX_INSTANTIATE_RESAMPLING(T)                                                              \
+  template void resampleRows<T>(int, const IndexTable&, vigra::ConstBasicImageIterator<T, T**>,    \
+                                vigra::ConstBasicImageIterator<T, T**>, int, const IndexTable&,    \
+                                vigra::BasicImageIterator<T, T**>,                                 \
+                                vigra::BasicImageIterator<T, T**>);                                \
+  template void resampleColumns<T>(int, const IndexTable&, vigra::ConstBasicImageIterator<T, T**>, \
+                                   vigra::ConstBasicImageIterator<T, T**>, int, const IndexTable&, \
+                                   vigra::BasicImageIterator<T, T**>,                              \
+                                   vigra::BasicImageIterator<T, T**>);                             \
   template void resampleLevel<T>(PyramidPreviewImage<T>&, const PyramidPreviewImage<T>&);
 
 ORX_INSTANTIATE_RESAMPLING(float)

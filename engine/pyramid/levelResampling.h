@@ -29,8 +29,8 @@ namespace orx {
 
 // Weights of one destination sample over source buffer positions; count 1 is a copy.
 struct ResampleTap {
-  int count = 1;          // 1, 2 (enlarging) or 4 (reducing)
-  int index[4] = {};      // source buffer positions, in summation order
+  int count = 1;      // 1, 2 (enlarging) or 4 (reducing)
+  int index[4] = {};  // source buffer positions, in summation order
   float weight[4] = {};
   float weightSum = 0.0f;
 };
@@ -55,8 +55,28 @@ void resampleHalfColumns(int sourceSize, const IndexTable& sourceIndex,
 // a copy when both have the same level height, else a row pass into an intermediate level
 // (the source's columns, the destination's rows) and a column pass from it.
 void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source);
-// The same with a caller-owned intermediate level, which the tiled reduction reuses.
-void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source, HalfLevel& intermediate);
+// The column taps of one pass arranged for the vector kernel of the half member: per pair
+// of destination pixels, 8 source offsets and 40 weights.
+struct HalfColumnPlan {
+  int pixels = 0;
+  std::vector<int> offsets;
+  std::vector<float> weights;
+};
+
+// Working storage of level steps, kept from call to call by one thread.
+template <class Middle>
+struct ResampleScratch {
+  LevelGeometry intermediate;  // placement of the intermediate level
+  std::vector<ResampleTap> rowTaps, columnTaps;
+  std::vector<Middle> row;  // one intermediate row
+  HalfColumnPlan plan;      // used by the half member only
+};
+using HalfResampleScratch = ResampleScratch<float>;  // half values, kept as floats
+
+// The same for the destination buffer's columns [part.x0, part.x1) of rows [part.y0, part.y1)
+// only: the tiled reduction needs the interior of each tile.
+void reduceHalfLevelPart(HalfLevel& destination, const HalfLevel& source, IntRect part,
+                         HalfResampleScratch& scratch);
 
 // The other members: float, RGB float and RGB int.
 template <class T>
