@@ -1,0 +1,200 @@
+#include "FileChooser.h"
+
+#include "GuiFixture.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_File_Input.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_Return_Button.H>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The toolkit picks the desktop chooser or its own when it makes its first chooser; its own
+// runs inside the toolkit's event loop, where the tests can drive it.
+const bool toolkitsOwnChooser = (Fl::option(Fl::OPTION_FNFC_USES_GTK, false), true);
+
+// Answers every dialog with `answer` and keeps the requests.
+class ScriptedDialog : public orx::FileChooserDialog {
+ public:
+  orx::FileChooserAnswer show(const orx::FileChooserRequest& r) override {
+    requests.push_back(r);
+    return answer;
+  }
+  orx::FileChooserAnswer answer;
+  std::vector<orx::FileChooserRequest> requests;
+};
+
+class FileChooserRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orxtest::initToolkit();
+    auto d = std::make_unique<ScriptedDialog>();
+    dialog = d.get();
+    chooser()->setDialog(std::move(d));
+  }
+  void TearDown() override { chooser()->setDialog(nullptr); }
+  static orx::FileChooser* chooser() { return orx::FileChooser::instance(); }
+  ScriptedDialog* dialog;
+};
+
+// Offers each shown window to `pendingAction` while a modal dialog runs, until it takes one.
+std::function<bool(Fl_Window*)> pendingAction;
+
+void tryPendingAction(void*) {
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (pendingAction(w)) return;
+  Fl::repeat_timeout(0.05, tryPendingAction);
+}
+
+void onDialogWindow(std::function<bool(Fl_Window*)> act) {
+  pendingAction = std::move(act);
+  Fl::add_timeout(0.05, tryPendingAction);
+}
+
+// The texts of every box in a group's subtree, joined.
+std::string texts(Fl_Group* g) {
+  std::string all;
+  for (int i = 0; i < g->children(); ++i) {
+    Fl_Widget* c = g->child(i);
+    if (c->label()) all += c->label();
+    if (c->as_group()) all += texts(c->as_group());
+  }
+  return all;
+}
+
+}  // namespace
+
+TEST_F(FileChooserRun, PassesTheRequestOn) {
+  dialog->answer.result = 1;
+  chooser()->run("Open Images", "Generic TIFF\t*.tif\n", 1, Fl_Native_File_Chooser::BROWSE_MULTI_FILE,
+                 nullptr, nullptr);
+  chooser()->run("Save state", "", 0, Fl_Native_File_Chooser::BROWSE_SAVE_FILE, "/tmp", "state.json");
+  ASSERT_EQ(dialog->requests.size(), 2u);
+  const orx::FileChooserRequest& open = dialog->requests[0];
+  EXPECT_EQ(open.title, "Open Images");
+  EXPECT_EQ(open.filter, "Generic TIFF\t*.tif\n");
+  EXPECT_EQ(open.filterIndex, 1);
+  EXPECT_EQ(open.type, 2);
+  EXPECT_EQ(open.directory, ".");  // no directory: the current one
+  EXPECT_EQ(open.presetFile, "");
+  EXPECT_EQ(open.options, 7);  // confirm replacing, new folder, preview
+  EXPECT_EQ(dialog->requests[1].directory, "/tmp");
+  EXPECT_EQ(dialog->requests[1].presetFile, "state.json");
+}
+
+TEST_F(FileChooserRun, AnswersAsTheCallersReadThem) {
+  struct Case {
+    const char* name;
+    int result;
+    std::vector<std::string> paths;
+    const char* returned;
+    int count;
+  };
+  const std::vector<Case> cases = {
+      {"cancel", 1, {}, nullptr, 0},
+      {"one file", 0, {"/data/a.jpg"}, "/data/a.jpg", 1},
+      {"three files", 0, {"/d/1.tif", "/d/2.tif", "/d/3.tif"}, "/d/1.tif", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog->answer.result = c.result;
+    dialog->answer.paths = c.paths;
+    dialog->answer.filterIndex = 2;
+    const char* chosen = chooser()->run("Open Images", "", 0, 2, nullptr, nullptr);
+    if (c.returned) {
+      EXPECT_STREQ(chosen, c.returned);
+    } else {
+      EXPECT_EQ(chosen, nullptr);
+    }
+    EXPECT_EQ(chooser()->count(), c.count);
+    for (int i = 0; i < c.count; ++i) {
+      EXPECT_EQ(chooser()->filename(i), c.paths[i]);
+    }
+    EXPECT_EQ(chooser()->filename(c.count), nullptr);
+    if (c.count) {
+      EXPECT_EQ(chooser()->filter_value(), 2);
+    }
+  }
+}
+
+// A failing dialog is reported in an alert and counts as nothing chosen; the program goes on.
+TEST_F(FileChooserRun, AFailureIsReportedAndNothingIsChosen) {
+  dialog->answer.result = -1;
+  dialog->answer.error = "cannot open display";
+  std::string alertText;
+  onDialogWindow([&alertText](Fl_Window* w) {
+    if (!w->modal()) return false;
+    alertText = texts(w);
+    w->hide();
+    return true;
+  });
+  EXPECT_EQ(chooser()->run("Load state", "", 0, 0, nullptr, nullptr), nullptr);
+  EXPECT_EQ(chooser()->count(), 0);
+  EXPECT_NE(alertText.find("Ow! Something has gone wrong. The system error message:\ncannot open display"),
+            std::string::npos)
+      << alertText;
+}
+
+TEST(FileChooser, InstanceIsAHiddenWindowAboveTheWorkAreaCentre) {
+  orxtest::initToolkit();
+  Fl_Group building(0, 0, 10, 10);  // a group being built when the chooser is first needed
+  orx::FileChooser* c = orx::FileChooser::instance();
+  EXPECT_EQ(Fl_Group::current(), &building);
+  building.end();
+  EXPECT_EQ(c, orx::FileChooser::instance());
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h);
+  EXPECT_EQ(c->x(), (w - 160) / 2);
+  EXPECT_EQ(c->y(), (h - 45) / 3);
+  EXPECT_EQ(c->w(), 160);
+  EXPECT_EQ(c->h(), 45);
+  EXPECT_FALSE(c->shown());
+  EXPECT_EQ(c->parent(), nullptr);
+}
+
+// The system dialog itself, in the form the toolkit uses when no desktop chooser is
+// available, driven through its widgets.
+TEST(FileChooser, SystemDialogChoosesAndCancels) {
+  ASSERT_TRUE(toolkitsOwnChooser);
+  orxtest::initToolkit();
+  const std::string file = std::string(ORX_TESTDATA_DIR) + "/README.md";
+  orx::FileChooser* c = orx::FileChooser::instance();
+
+  onDialogWindow([&file](Fl_Window* w) {
+    Fl_File_Input* input = nullptr;
+    Fl_Return_Button* ok = nullptr;
+    std::function<void(Fl_Group*)> find = [&](Fl_Group* g) {
+      for (int i = 0; i < g->children(); ++i) {
+        Fl_Widget* ch = g->child(i);
+        if (auto* in = dynamic_cast<Fl_File_Input*>(ch)) input = in;
+        if (auto* b = dynamic_cast<Fl_Return_Button*>(ch)) ok = b;
+        if (ch->as_group()) find(ch->as_group());
+      }
+    };
+    find(w);
+    if (!input || !ok) return false;
+    input->value(file.c_str());
+    ok->do_callback();
+    return true;
+  });
+  const char* chosen = c->run("Open", "", 0, 0, ORX_TESTDATA_DIR, nullptr);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(std::string(chosen), file);
+  EXPECT_EQ(c->count(), 1);
+
+  onDialogWindow([](Fl_Window* w) {
+    if (!w->shown() || w == orx::FileChooser::instance()) return false;
+    w->do_callback();  // the close box: cancel
+    return true;
+  });
+  EXPECT_EQ(c->run("Open", "", 0, 0, ORX_TESTDATA_DIR, nullptr), nullptr);
+  EXPECT_EQ(c->count(), 0);
+}

@@ -1,0 +1,69 @@
+// Every file and folder choice of the program goes through one chooser object, held by a
+// hidden joined window, so that each dialog starts from the same place and reports errors the
+// same way. The dialog itself is the system's native chooser; tests replace it by scripted
+// answers through FileChooserDialog.
+#pragma once
+#include "JoinedVisibilityWindow.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orx {
+
+// What a dialog is asked to show. `type` and `options` are Fl_Native_File_Chooser's values.
+struct FileChooserRequest {
+  std::string title;
+  std::string filter;  // lines of "description\tpattern"; empty offers every file
+  int filterIndex = 0;
+  int type = 0;            // 0 open a file, 1 choose a folder, 2 open several files, 4 save
+  std::string directory;   // never empty: "." when the caller gave none
+  std::string presetFile;
+  int options = 0;
+};
+
+// What the user answered. `result` is as Fl_Native_File_Chooser::show's: 0 chosen,
+// 1 cancelled, -1 the dialog failed, with the system's message in `error`.
+struct FileChooserAnswer {
+  int result = 1;
+  std::vector<std::string> paths;
+  int filterIndex = 0;  // the filter the user left selected
+  std::string error;
+};
+
+class FileChooserDialog {
+ public:
+  virtual ~FileChooserDialog() = default;
+  virtual FileChooserAnswer show(const FileChooserRequest& request) = 0;
+};
+
+class FileChooser : public JoinedVisibilityWindow {
+ public:
+  // The one chooser, created on the first call, centred near the top of the work area and
+  // never shown. A window may take it as a child while that window is shown, so that a
+  // dialog opened then belongs to it.
+  static FileChooser* instance();
+
+  // Shows the dialog and waits for the user. Returns the first chosen path, or null when the
+  // user cancelled or the dialog failed (an alert then shows the system's message); the
+  // choice stays readable through count, filename and filter_value until the next run.
+  // `directory` null or empty starts in the current directory ".". After a file dialog (not
+  // a folder dialog) one wait for events dispatches what arrived meanwhile.
+  const char* run(const char* title, const char* filter, int filterIndex, int type,
+                  const char* directory, const char* presetFile);
+
+  int count() const;                      // chosen paths of the last run; 0 when none
+  const char* filename(int i = 0) const;  // the i-th chosen path, null outside 0..count-1
+  int filter_value() const;               // the filter the user picked last
+
+  // Replaces the system's dialog (tests); null restores it.
+  void setDialog(std::unique_ptr<FileChooserDialog> dialog);
+
+ private:
+  FileChooser();
+
+  std::unique_ptr<FileChooserDialog> dialog;
+  FileChooserAnswer answer;
+};
+
+}  // namespace orx

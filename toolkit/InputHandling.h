@@ -1,0 +1,45 @@
+// The wrapped text fields: signal_changed follows each callback that the toolkit's text
+// field calls for an edit (with FL_WHEN_CHANGED) or on Enter and on losing focus (by its
+// when() rules). The read-only release callback of output fields emits nothing.
+#pragma once
+#include <FL/Enumerations.H>
+#include <FL/Fl.H>
+#include <sigc++/signal.h>
+
+#include "RelayedCallback.h"
+#include "inputBlocking.h"
+
+namespace orx {
+
+template <class Base>
+class InputHandling : public RelayedCallback<Base> {
+public:
+  template <class... Args>
+  explicit InputHandling(Args&&... args) : RelayedCallback<Base>(std::forward<Args>(args)...) {}
+
+  // Guarded; immediately after each callback call of an edit, of Enter or of losing focus.
+  sigc::signal<void, Fl_Widget*> signal_changed;
+
+  int handle(int event) override {
+    if (isInputBlocked(this)) return 1;
+    const bool outerSilent = silent_;
+    silent_ = event == FL_RELEASE && this->readonly();
+    Fl_Widget_Tracker alive(this);
+    const int used = Base::handle(event);
+    if (!alive.deleted()) silent_ = outerSilent;
+    return used;
+  }
+
+protected:
+  void relayed(Fl_Widget* o, void* arg) override {
+    Fl_Widget_Tracker alive(this);
+    this->callUserCallback(o, arg);
+    if (alive.deleted() || silent_) return;
+    emitWidgetSignal(signal_changed, this);
+  }
+
+private:
+  bool silent_ = false;  // the event being handled calls back without the signal
+};
+
+}  // namespace orx

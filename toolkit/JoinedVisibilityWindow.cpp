@@ -1,0 +1,48 @@
+#include "JoinedVisibilityWindow.h"
+
+#include "offscreenBitmaps.h"
+#include "windowSizing.h"
+
+#include <FL/Enumerations.H>
+
+#include <algorithm>
+
+std::vector<JoinedWindowEntry> joinedWindows;
+
+bool JoinedVisibilityWindow::jointOperation = false;
+
+JoinedVisibilityWindow::JoinedVisibilityWindow(int X, int Y, int W, int H, const char* L)
+    : Fl_Double_Window(X, Y, W, H, L) {
+  joinedWindows.push_back({this, false});
+  orx::watchWindowSizing();
+}
+
+JoinedVisibilityWindow::JoinedVisibilityWindow(int W, int H, const char* L)
+    : Fl_Double_Window(W, H, L) {
+  joinedWindows.push_back({this, false});
+  orx::watchWindowSizing();
+}
+
+JoinedVisibilityWindow::~JoinedVisibilityWindow() {
+  joinedWindows.erase(std::remove_if(joinedWindows.begin(), joinedWindows.end(),
+                                     [this](const JoinedWindowEntry& e) { return e.window == this; }),
+                      joinedWindows.end());
+  orx::dropOffscreenBitmap(this);
+}
+
+JoinedWindowEntry* JoinedVisibilityWindow::entryOf(Fl_Window* window) {
+  for (JoinedWindowEntry& e : joinedWindows)
+    if (e.window == window) return &e;
+  return nullptr;
+}
+
+int JoinedVisibilityWindow::handle(int event) {
+  if ((event == FL_HIDE || event == FL_SHOW) && !jointOperation)
+    if (JoinedWindowEntry* e = entryOf(this)) e->shown = event == FL_SHOW;
+  return Fl_Double_Window::handle(event);
+}
+
+void JoinedVisibilityWindow::resize(int X, int Y, int W, int H) {
+  Fl_Double_Window::resize(X, Y, W, H);
+  orx::dropOffscreenBitmap(this);
+}

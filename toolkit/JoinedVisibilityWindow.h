@@ -1,0 +1,37 @@
+// Top-level windows that behave as one application towards the window manager: when the main
+// window (a JoinedMinimizeWindow) is minimised, every other visible joined window is hidden
+// with it, and restoring the main window brings exactly those back.
+#pragma once
+#include <FL/Fl_Double_Window.H>
+
+#include <vector>
+
+class Fl_Window;
+
+// One joined window; `shown` follows the window's own showing and hiding and tells a joint
+// restore which windows to bring back.
+struct JoinedWindowEntry {
+  Fl_Window* window;
+  bool shown;
+};
+
+// Every joined window, in construction order. GUI thread only.
+extern std::vector<JoinedWindowEntry> joinedWindows;
+
+class JoinedVisibilityWindow : public Fl_Double_Window {
+ public:
+  JoinedVisibilityWindow(int X, int Y, int W, int H, const char* L = nullptr);
+  JoinedVisibilityWindow(int W, int H, const char* L = nullptr);
+  // Joined windows live for the whole run; one deleted earlier leaves the list.
+  ~JoinedVisibilityWindow() override;
+
+  int handle(int event) override;
+  // Also drops the window's offscreen bitmap, on every call (a pure move included).
+  void resize(int X, int Y, int W, int H) override;
+
+ protected:
+  // True only while a joint hide or restore runs: the shows and hides it makes leave the
+  // shown flags alone.
+  static bool jointOperation;
+  static JoinedWindowEntry* entryOf(Fl_Window* window);
+};

@@ -1,0 +1,53 @@
+// The application's one progress display: a slim bar and a line of text. Long operations name
+// themselves, say how many units of work they will do and report each finished unit, from
+// any thread; the bar moves in `ticks` steps so that reports from tight loops cost little.
+//
+// Threads: start, step and finish may be called from any thread, also from inside parallel
+// loops. The counters live under the critical section `progressLock`, which draw also takes;
+// the text box's label is swapped under `labelLock` inside it. Worker threads never mark
+// damage themselves: their redraws are carried out by the GUI thread (redrawRequests.h).
+#pragma once
+#include <FL/Fl_Group.H>
+
+#include <string>
+
+class Fl_Box;
+
+namespace orx {
+
+class Progress : public Fl_Group {
+ public:
+  // The global instance, created on the first call at (0, 0), 284 x 14, without label.
+  static Progress* instance();
+
+  Progress(int X, int Y, int W, int H, const char* L = nullptr);
+  ~Progress() override;
+
+  // Set before start. `label` is the operation's name, already translated.
+  double total = 10;     // units of work of the operation
+  double ticks = 10;     // steps in which the bar fills; callers use min(total, 10)
+  double step_size = 1;  // units that one call of step stands for
+  std::string label;
+
+  void start();   // empties the bar and shows the label
+  void step();    // one step_size of finished work; at most one tick per call
+  void finish();  // empties the bar and clears the text
+
+  float value() const;  // current fill, 0 (empty) to 1 (full)
+
+  void draw() override;
+  void resize(int X, int Y, int W, int H) override;  // keeps the current height
+
+ private:
+  void reset();
+
+  Fl_Box* bar;
+  Fl_Box* text;
+  float minimum = 0;
+  float maximum = 1;
+  float value_ = 0;
+  double done = 0;
+  double countdown = 0;
+};
+
+}  // namespace orx

@@ -1,0 +1,48 @@
+// The wrapped windows: the close box emits signal_close instead of closing when a slot is
+// connected, and a top-level window emits signal_activate when it gets the focus or the
+// pointer moves over it with no widget below. Windows ask no input-blocking test.
+#pragma once
+#include <FL/Enumerations.H>
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <sigc++/signal.h>
+
+#include "Wrapped.h"
+#include "inputBlocking.h"
+
+namespace orx {
+
+template <class Base>
+class WindowHandling : public Wrapped<Base> {
+public:
+  template <class... Args>
+  explicit WindowHandling(Args&&... args) : Wrapped<Base>(std::forward<Args>(args)...) {
+    this->callback(closeBox);
+  }
+
+  // Guarded; by the close box, which then leaves the window to the slots.
+  sigc::signal<void, Fl_Window*> signal_close;
+  // Unguarded; before the toolkit handles FL_FOCUS, or FL_MOVE with no widget below the
+  // mouse, of a window without parent.
+  sigc::signal<void, Fl_Window*> signal_activate;
+
+  int handle(int event) override {
+    if (!this->parent() && (event == FL_FOCUS || (event == FL_MOVE && !Fl::belowmouse())))
+      signal_activate.emit(this);
+    return Base::handle(event);
+  }
+
+private:
+  // The default callback of the window, called by the close box: without a slot on
+  // signal_close the toolkit's at-close handler hides the window.
+  static void closeBox(Fl_Widget* widget, void* data) {
+    auto* self = dynamic_cast<WindowHandling*>(widget);
+    if (!self) return;
+    if (self->signal_close.empty())
+      Fl::atclose(self, data);
+    else
+      emitWidgetSignal(self->signal_close, self);
+  }
+};
+
+}  // namespace orx

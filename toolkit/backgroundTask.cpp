@@ -1,0 +1,128 @@
+#include "backgroundTask.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Widget.H>
+#include <FL/fl_ask.H>
+#include <omp.h>
+
+#include <exception>
+#include <string>
+
+#include "i18n.h"
+
+std::atomic<int> taskState{0};
+std::atomic<bool> rerunAllowed{true};
+Fl_Widget* emittingRoot = nullptr;
+std::atomic<bool> closeRequested{false};
+std::set<Fl_Widget*> redrawAfterTask;
+sigc::signal<void> signal_idle;
+int mouseButtonDown = 0;
+std::atomic<bool> outOfMemory{false};
+sigc::signal<void> signal_out_of_memory;
+
+namespace {
+
+constexpr double guiWaitSeconds = 1.0;  // the longest the GUI side goes without checking
+
+// Runs inside every Fl::wait, just before it waits for events.
+void emitIdle(void*) {
+  if (mouseButtonDown == 0 && taskState.load() == 0) signal_idle.emit();
+}
+
+// Every event passes here: the mouse-button mark brackets the toolkit's own dispatch.
+int dispatchEvent(int event, Fl_Window* window) {
+  if (event == FL_PUSH) mouseButtonDown = 1;
+  const int used = Fl::handle_(event, window);
+  if (event == FL_RELEASE) mouseButtonDown = 0;
+  return used;
+}
+
+// The idle signal and the mouse-button mark are part of the toolkit's wait and dispatch
+// for the whole run, modal dialogs included.
+struct LoopHooks {
+  LoopHooks() {
+    Fl::add_check(emitIdle);
+    Fl::event_dispatch(dispatchEvent);
+  }
+} loopHooks;
+
+// One task's job side: runs the job until no re-run is pending. Returns the text of an
+// exception that escaped the job, empty when none did.
+std::string runJob(const orx::Job& job) {
+  try {
+    for (;;) {
+      if (!job.empty() && !job.blocked()) job();
+      int rerun = 2;
+      // A close request that arrived during the run stops the task instead of re-running it.
+      if (closeRequested.load() && taskState.compare_exchange_strong(rerun, 1))
+        closeRequested = false;
+      if (taskState.fetch_sub(1) == 1) return {};
+    }
+  } catch (const std::exception& e) {
+    taskState = 0;
+    return e.what();
+  } catch (...) {
+    taskState = 0;
+    return _("unknown error");
+  }
+}
+
+// The GUI side: dispatches events until the job side is done.
+void dispatchUntilDone(const std::atomic<bool>& done) {
+  do {
+    Fl::wait(guiWaitSeconds);
+    if (outOfMemory.load()) {
+      emittingRoot = nullptr;
+      taskState = 0;
+      signal_out_of_memory.emit();
+    }
+  } while (!done.load());
+}
+
+// Nesting levels the task needs below the caller: its own team and the kernels of the job.
+void allowNestedTeams() {
+  const int needed = omp_get_active_level() + 2;
+  if (omp_get_max_active_levels() < needed) omp_set_max_active_levels(needed);
+}
+
+}  // namespace
+
+void orx::runTask(Job job) {
+  int idle = 0;
+  if (!taskState.compare_exchange_strong(idle, 1)) return;
+  allowNestedTeams();
+  std::atomic<bool> done{false};
+  std::string failure;
+#pragma omp parallel num_threads(2)
+  {
+    if (omp_get_num_threads() < 2) {
+      // Without a second thread the job runs here, with the windows frozen meanwhile.
+      failure = runJob(job);
+      done = true;
+    } else if (omp_get_thread_num() == 0) {
+      dispatchUntilDone(done);
+    } else {
+      failure = runJob(job);
+      done = true;
+      Fl::awake();
+    }
+  }
+  for (Fl_Widget* widget : redrawAfterTask) widget->redraw();
+  if (!failure.empty()) fl_alert(_("A background task stopped because of an error:\n%s"), failure.c_str());
+}
+
+void orx::runInBackground(Job job) { runTask(std::move(job)); }
+
+void orx::runInBackgroundNoRerun(Job job) {
+  if (taskState.load() != 0) return;
+  rerunAllowed = false;
+  runTask(std::move(job));
+  rerunAllowed = true;
+}
+
+bool orx::isRerunRequested() { return taskState.load() == 2; }
+
+bool orx::requestRerun() {
+  int running = 1;
+  return taskState.compare_exchange_strong(running, 2) || running == 2;
+}

@@ -1,0 +1,10 @@
+#include "offscreenBitmaps.h"
+
+std::map<Fl_Window*, Fl_Offscreen> offscreenBitmaps;
+
+void orx::dropOffscreenBitmap(Fl_Window* window) {
+  auto it = offscreenBitmaps.find(window);
+  if (it == offscreenBitmaps.end()) return;
+  fl_delete_offscreen(it->second);
+  offscreenBitmaps.erase(it);
+}

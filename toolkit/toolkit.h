@@ -1,0 +1,57 @@
+// The toolkit layer: the wrapped widget classes with their signals, the input blocking and
+// the background task runner. Panels include this header (or the single class headers).
+//
+// Naming: each wrapped class carries the toolkit class's name with "Orx_" in place of
+// "Fl_" (Fl_Value_Input -> Orx_Value_Input, Fl_Double_Window -> Orx_Double_Window) and
+// derives from it, so everything of the toolkit class stays available. Panels and windows
+// use the wrapped classes only; a bare toolkit class is used only where no wrapped one
+// exists. The toolkit's value setters, callbacks and handlers are not virtual, so the
+// signals, the change mark and the input-blocking test work only through the wrapped
+// classes: call value(...), callback(...) and do_callback() through a wrapped pointer.
+//
+// Added to every wrapped widget (orx::Wrapped): sigc::trackable, and `modal_root`, which
+// marks the top widget of a panel for the input blocking (inputBlocking.h). The change mark
+// is the flag USERFLAG1 (changeMark.h). The signals, all taking the emitting widget:
+//   buttons   signal_clicked (guarded), signal_value_changed (unguarded)
+//   inputs    signal_changed (guarded, after the callback)
+//   menus     signal_popup (choice), signal_picked (guarded)
+//   valuators signal_changed (guarded, before the callback)
+//   windows   signal_close (guarded, Fl_Window*), signal_activate (unguarded, Fl_Window*)
+//   tabs      signal_tab_changed (guarded, after the callback)
+//
+// Which wrapped classes ask the input-blocking test before an event: boxes, buttons,
+// inputs, choices, menu bars, valuators, tabs, tiles, text displays and Orx_Widget (the
+// base of the system's own interactive widgets). Groups, windows, scroll areas and menu
+// buttons do not; a group's children decide for themselves.
+#pragma once
+
+#include "Orx_Box.h"
+#include "Orx_Button.h"
+#include "Orx_Check_Button.h"
+#include "Orx_Choice.h"
+#include "Orx_Counter.h"
+#include "Orx_Double_Window.h"
+#include "Orx_Group.h"
+#include "Orx_Input.h"
+#include "Orx_Int_Input.h"
+#include "Orx_Light_Button.h"
+#include "Orx_Menu_Bar.h"
+#include "Orx_Menu_Button.h"
+#include "Orx_Output.h"
+#include "Orx_Repeat_Button.h"
+#include "Orx_Return_Button.h"
+#include "Orx_Round_Button.h"
+#include "Orx_Scroll.h"
+#include "Orx_Scrollbar.h"
+#include "Orx_Slider.h"
+#include "Orx_Tabs.h"
+#include "Orx_Text_Display.h"
+#include "Orx_Tile.h"
+#include "Orx_Toggle_Button.h"
+#include "Orx_Value_Input.h"
+#include "Orx_Value_Output.h"
+#include "Orx_Widget.h"
+#include "Orx_Window.h"
+#include "backgroundTask.h"
+#include "changeMark.h"
+#include "inputBlocking.h"
