@@ -45,6 +45,13 @@ void orx::ChannelStatistics::add(float value) {
   ++count;
 }
 
+void orx::ChannelStatistics::merge(const ChannelStatistics& other) {
+  if (other.count == 0) return;
+  if (count == 0 || other.minimum < minimum) minimum = other.minimum;
+  if (count == 0 || other.maximum > maximum) maximum = other.maximum;
+  count += other.count;
+}
+
 float orx::linearValue(std::uint8_t sample, const float* table) {
   return integerLinear(unsigned(sample) * 256u, table);
 }

@@ -32,6 +32,8 @@ struct ChannelStatistics {
   float maximum = -FLT_MAX;
   int count = 0;
   void add(float value);
+  // Takes in the values another record received; a record without values changes nothing.
+  void merge(const ChannelStatistics& other);
 };
 
 // Linear value of one file sample, before the 65504 limit of the stored half.
