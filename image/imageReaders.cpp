@@ -83,14 +83,23 @@ void orx::readImageBands(vigra::Decoder& decoder, unsigned bands, const RgbHalfR
   vigra_precondition(int(decoder.getWidth()) == destination.width &&
                          int(decoder.getHeight()) == destination.height,
                      "importImage(): image size differs from the destination's.");
-  const float* channelTables[3] = {tables.red, tables.green, tables.blue};
-  if constexpr (!std::is_integral_v<T>) channelTables[0] = channelTables[1] = channelTables[2] = nullptr;
   const unsigned offset = decoder.getOffset();
-  for (int y = 0; y < destination.height; ++y) {
-    decoder.nextScanline();
-    for (int b = 0; b < 3; ++b)
-      linearizeBand(static_cast<const T*>(decoder.currentScanlineOfBand(unsigned(b))), offset,
-                    destination.width, channelTables[b], destination.row(y), b, stats[b]);
+  if constexpr (std::is_integral_v<T>) {
+    const SampleLookup lookups[3] = {SampleLookup(tables.red), SampleLookup(tables.green),
+                                     SampleLookup(tables.blue)};
+    for (int y = 0; y < destination.height; ++y) {
+      decoder.nextScanline();
+      for (int b = 0; b < 3; ++b)
+        linearizeBand(static_cast<const T*>(decoder.currentScanlineOfBand(unsigned(b))), offset,
+                      destination.width, lookups[b], destination.row(y), b, stats[b]);
+    }
+  } else {
+    for (int y = 0; y < destination.height; ++y) {
+      decoder.nextScanline();
+      for (int b = 0; b < 3; ++b)
+        linearizeBand(static_cast<const T*>(decoder.currentScanlineOfBand(unsigned(b))), offset,
+                      destination.width, destination.row(y), b, stats[b]);
+    }
   }
 }
 
