@@ -16,6 +16,8 @@
 #include <ImfRgbaFile.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -304,4 +306,161 @@ TEST_F(Loaders, LoadedPyramidIsTheSameForAnyThreadCount) {
   }
   EXPECT_EQ(pyramids[0], pyramids[1]);
   EXPECT_EQ(pyramids[0], pyramids[2]);
+}
+
+namespace {
+
+double log2Sample8(int s) { return std::log2(std::max(256.0 * s, 1.0)); }
+
+// Largest linear value of R, G, B as OpenEXR's RGBA interface reads the file (halves as float,
+// below 2^-24 counted as 2^-24).
+std::array<double, 3> exrMaxima(const std::string& fileName) {
+  Imf::RgbaInputFile file(fileName.c_str());
+  const Imath::Box2i dw = file.dataWindow();
+  const int w = dw.max.x - dw.min.x + 1, h = dw.max.y - dw.min.y + 1;
+  std::vector<Imf::Rgba> pixels(std::size_t(w) * h);
+  file.setFrameBuffer(pixels.data() - dw.min.x - std::ptrdiff_t(dw.min.y) * w, 1, std::size_t(w));
+  file.readPixels(dw.min.y, dw.max.y);
+  std::array<double, 3> m = {0x1p-24, 0x1p-24, 0x1p-24};
+  for (const Imf::Rgba& p : pixels) {
+    m[0] = std::max(m[0], double(float(p.r)));
+    m[1] = std::max(m[1], double(float(p.g)));
+    m[2] = std::max(m[2], double(float(p.b)));
+  }
+  return m;
+}
+
+// Every maximum rises to at least 8 EV below the brightest one (the range limit).
+std::array<double, 3> limitedLog2Maxima(const std::array<double, 3>& linear) {
+  std::array<double, 3> m;
+  for (int c = 0; c < 3; ++c) m[std::size_t(c)] = std::log2(linear[std::size_t(c)]);
+  const double top = *std::max_element(m.begin(), m.end());
+  for (double& v : m) v = std::max(v, top - 8);
+  return m;
+}
+
+}  // namespace
+
+// Sizes, smallest and largest samples and the mean of the green channel as ImageMagick reads
+// the files: `identify -format "%w %h %[fx:minima.r*255]..."`, and the mean of
+// max(log2(max(256 g, 1)), log2(max(256 max(r, g, b), 1)) - 8) over the pixels (each channel
+// raised to 8 EV below its pixel's brightest) by `convert -fx`. A channel's smallest log2 value
+// rises to 8 EV below the largest of the three (the range limit); the histogram's bins are
+// 1/128 EV wide, so its mean lies within 1/256 of the pixels' mean.
+TEST_F(Loaders, JpegSeriesMatchesImageMagicksReading) {
+  const struct {
+    const char* file;
+    int w, h, min[3], max[3];
+    double greenMean;
+  } cases[] = {
+      {"bracketed-fairy-phone/fairy_ev+1.jpg", 1440, 1080, {0, 0, 0}, {255, 255, 255}, 13.9952},
+      {"bracketed-fairy-phone/fairy_ev+2.jpg", 1440, 1080, {0, 0, 0}, {255, 255, 255}, 14.6909},
+      {"bracketed-fairy-phone/fairy_ev-1.jpg", 1440, 1080, {0, 0, 0}, {255, 255, 255}, 12.3294},
+      {"bracketed-fairy-phone/fairy_ev-2.jpg", 1440, 1080, {0, 0, 0}, {255, 255, 255}, 11.3311},
+      {"bracketed-fairy-phone/fairy_ev0.jpg", 1440, 1080, {0, 0, 0}, {255, 255, 255}, 13.0994},
+      {"bracketed-window-tripod/window_ev+2.jpg", 1024, 768, {31, 0, 0}, {255, 255, 255}, 15.498},
+      {"bracketed-window-tripod/window_ev+4.jpg", 1024, 768, {114, 52, 21}, {255, 255, 255}, 15.8641},
+      {"bracketed-window-tripod/window_ev-2.jpg", 1024, 768, {0, 0, 0}, {255, 255, 255}, 12.7693},
+      {"bracketed-window-tripod/window_ev-4.jpg", 1024, 768, {0, 0, 0}, {255, 255, 255}, 10.5371},
+      {"bracketed-window-tripod/window_ev-6.jpg", 1024, 768, {0, 0, 0}, {245, 255, 246}, 8.86601},
+      {"bracketed-window-tripod/window_ev0.jpg", 1024, 768, {0, 0, 0}, {255, 255, 255}, 14.3582},
+      {"bracketed-night-aeb-tiny/DSC08201.JPG", 200, 113, {0, 0, 0}, {255, 255, 255}, 12.5043},
+      {"bracketed-night-aeb-tiny/DSC08202.JPG", 200, 113, {0, 0, 0}, {255, 255, 255}, 11.8514},
+      {"bracketed-night-aeb-tiny/DSC08203.JPG", 200, 113, {0, 0, 0}, {255, 255, 255}, 13.1497},
+      {"bracketed-night-aeb-tiny/DSC08204.JPG", 200, 113, {0, 0, 0}, {255, 255, 255}, 11.1992},
+      {"bracketed-night-aeb-tiny/DSC08205.JPG", 200, 113, {1, 0, 0}, {255, 255, 255}, 13.731},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    orx::Image image = openWith(orx::fileImageHandler, testData(c.file));
+    EXPECT_EQ(image.shared->width, c.w);
+    EXPECT_EQ(image.shared->height, c.h);
+    double lowest[3], top = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+      lowest[ch] = log2Sample8(c.min[ch]);
+      top = std::max(top, lowest[ch]);
+    }
+    for (int ch = 0; ch < 3; ++ch) {
+      EXPECT_NEAR(image.data->minimum[ch], std::max(lowest[ch], top - 8), 1e-4) << ch;
+      EXPECT_NEAR(image.data->maximum[ch], log2Sample8(c.max[ch]), 1e-4) << ch;
+    }
+    const Orx_Histogram green = greenHistogram(image);
+    EXPECT_EQ(green.Integral(0, 4096), double(c.w) * c.h);
+    EXPECT_NEAR(green.GetMean(), c.greenMean, 1.0 / 256 + 1e-3);
+  }
+}
+
+// The RGBE maxima (6496, 992, 2.484375) were read with a separate run-length RGBE parser; the
+// OpenEXR ones come from OpenEXR's RGBA interface. Blue's log2 1.31 rises to 12.67 - 8.
+TEST_F(Loaders, HdrAndExrFilesOpenWithTheirSizesAndMaxima) {
+  const struct {
+    const char* file;
+    int w, h;
+  } cases[] = {{"hdr/venice_sunset_1k.hdr", 1024, 512},
+               {"hdr/Desk.exr", 644, 874},
+               {"hdr/MtTamNorth.exr", 1198, 796},
+               {"hdr/pmndrs_sunset_dwab.exr", 512, 256}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = testData(c.file);
+    const std::array<double, 3> linear = std::string(c.file).find(".hdr") != std::string::npos
+                                             ? std::array<double, 3>{6496.0, 992.0, 2.484375}
+                                             : exrMaxima(file);
+    const std::array<double, 3> expected = limitedLog2Maxima(linear);
+    orx::Image image = openWith(orx::fileImageHandler, file);
+    EXPECT_EQ(image.shared->width, c.w);
+    EXPECT_EQ(image.shared->height, c.h);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(image.data->maximum[ch], expected[std::size_t(ch)], 1e-4) << ch;
+    EXPECT_EQ(greenHistogram(image).Integral(0, 4096), double(c.w) * c.h);
+    // Every channel within 8 EV of its pixel's brightest.
+    const orx::RgbHalfRows rows = image.data->baseWindow();
+    float worst = 0;
+    for (int y = 0; y < rows.height; ++y)
+      for (int x = 0; x < rows.width; ++x) {
+        const half* p = rows.row(y) + 3 * x;
+        const float top = std::max({float(p[0]), float(p[1]), float(p[2])});
+        for (int ch = 0; ch < 3; ++ch) worst = std::max(worst, top - float(p[ch]));
+      }
+    EXPECT_LE(worst, 8.0f + 1.0f / 64);  // one half step at 8..16 EV
+  }
+}
+
+// Damaged copies of the shared material and of TIFF and PNG files made here: cut short at
+// several places (inside their pixel data), or with the first bytes (the format's signature)
+// changed. Each is refused with OrxException and nothing stays registered.
+TEST_F(Loaders, DamagedFilesOfEveryFormatAreRefused) {
+  std::vector<double> texture(64 * 48 * 3);
+  for (std::size_t i = 0; i < texture.size(); ++i) texture[i] = double((i * 7919) % 251);
+  writeImage(scratch.file("made.tif"), 64, 48, 3, "UINT16", texture);
+  writeImage(scratch.file("made.png"), 64, 48, 3, "UINT8", texture);
+  const std::string sources[] = {testData("bracketed-night-aeb-tiny/DSC08203.JPG"),
+                                 testData("bracketed-window-tripod/window_ev0.jpg"),
+                                 testData("hdr/venice_sunset_1k.hdr"),
+                                 testData("hdr/Desk.exr"),
+                                 testData("hdr/MtTamNorth.exr"),
+                                 testData("hdr/pmndrs_sunset_dwab.exr"),
+                                 scratch.file("made.tif"),
+                                 scratch.file("made.png")};
+  for (const std::string& source : sources) {
+    const std::string bytes = orxtest::readBytes(source);
+    const std::string extension = source.substr(source.rfind('.'));
+    std::vector<std::pair<std::string, std::string>> damaged;
+    for (double part : {0.0, 0.3, 0.95})
+      damaged.emplace_back("cut at " + std::to_string(part),
+                           bytes.substr(0, 20 + std::size_t(part * double(bytes.size() - 20))));
+    std::string flipped = bytes;
+    for (int i = 0; i < 4; ++i) flipped[std::size_t(i)] = char(~flipped[std::size_t(i)]);
+    damaged.emplace_back("signature flipped", flipped);
+    for (const auto& [what, content] : damaged) {
+      SCOPED_TRACE(source + ", " + what);
+      const std::string file = scratch.file("damaged" + extension);
+      orxtest::writeBytes(file, content);
+      testing::internal::CaptureStdout();
+      const std::string why = openFailure(orx::fileImageHandler, file);
+      const std::string printed = testing::internal::GetCapturedStdout();
+      EXPECT_FALSE(why.empty());
+      EXPECT_EQ(printed, why + "\n");
+      EXPECT_EQ(OrxSharedImage::registryCount(), 0);
+    }
+  }
 }
