@@ -6,17 +6,26 @@
 #include <vigra/diff2d.hxx>
 #include <vigra/error.hxx>
 
-#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace orx {
 
+// Copies `count` pixels at once: every level pixel type is plain bytes.
+template <class T>
+void copyPixels(const T* from, std::size_t count, T* to) {
+  std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), count * sizeof(T));
+}
+
 // Pixels are stored row-major; row y starts at lines_[y]. An owning buffer keeps its pixels
 // in `storage_` with rows `width` apart; a window (set by a derived view) points into the
-// pixels of another buffer, with that buffer's row distance. T() is the zero pixel of every
-// type used here.
+// pixels of another buffer, with that buffer's row distance.
 template <class T>
 class LevelBuffer {
  public:
@@ -33,12 +42,15 @@ class LevelBuffer {
       return;
     }
     allocate(other.width_, other.height_);
-    for (int y = 0; y < height_; ++y) std::copy(other.rowBegin(y), other.rowEnd(y), lines_[y]);
+    for (int y = 0; y < height_; ++y) copyPixels(other.rowBegin(y), width_, lines_[y]);
   }
   LevelBuffer(LevelBuffer&& other) noexcept
-      : storage_(std::move(other.storage_)), lines_(std::move(other.lines_)),
-        data_(std::exchange(other.data_, nullptr)), width_(std::exchange(other.width_, 0)),
-        height_(std::exchange(other.height_, 0)), stride_(std::exchange(other.stride_, 0)) {}
+      : storage_(std::move(other.storage_)),
+        lines_(std::move(other.lines_)),
+        data_(std::exchange(other.data_, nullptr)),
+        width_(std::exchange(other.width_, 0)),
+        height_(std::exchange(other.height_, 0)),
+        stride_(std::exchange(other.stride_, 0)) {}
   LevelBuffer& operator=(const LevelBuffer&) = delete;
 
   int width() const { return width_; }
@@ -87,16 +99,18 @@ class LevelBuffer {
     vigra_precondition(width >= 0 && height >= 0,
                        "BasicImage::resize(int width, int height, value_type const &): "
                        "width and height must be >= 0.\n");
-    std::vector<T>().swap(storage_);
-    if (std::size_t(width) * std::size_t(height) > 0) allocate(width, height);
-    else setLines(nullptr, width, height, width);
+    storage_.reset();
+    if (std::size_t(width) * std::size_t(height) > 0)
+      allocate(width, height);
+    else
+      setLines(nullptr, width, height, width);
   }
 
  protected:
   // Makes this buffer a window of width x height pixels into `source`, with its pixel (0, 0)
   // at the source's pixel `first`. The source must contain the whole window.
   void setWindow(LevelBuffer& source, vigra::Diff2D first, int width, int height) {
-    std::vector<T>().swap(storage_);
+    storage_.reset();
     data_ = source.lines_[first.y] + first.x;
     width_ = width;
     height_ = height;
@@ -105,7 +119,7 @@ class LevelBuffer {
     for (int y = 0; y < height; ++y) lines_[y] = source.lines_[first.y + y] + first.x;
   }
   void clearWindow() {
-    std::vector<T>().swap(storage_);
+    storage_.reset();
     setLines(nullptr, 0, 0, 0);
   }
 
@@ -120,11 +134,19 @@ class LevelBuffer {
   }
   void allocate(int width, int height) {
     // One spare pixel past the end lets vector code load a whole last pixel in one go.
-    storage_.assign(std::size_t(width) * std::size_t(height) + 1, T());
-    setLines(storage_.data(), width, height, width);
+    // Zeroed memory from calloc: the zero of every pixel type here is all zero bytes, and
+    // large buffers come as fresh pages that are not written until used.
+    const std::size_t pixels = std::size_t(width) * std::size_t(height) + 1;
+    storage_.reset(static_cast<T*>(std::calloc(pixels, sizeof(T))));
+    if (!storage_) throw std::bad_alloc();
+    setLines(storage_.get(), width, height, width);
   }
 
-  std::vector<T> storage_;
+  struct Free {
+    void operator()(T* p) const { std::free(p); }
+  };
+  static_assert(std::is_trivially_destructible_v<T>, "level pixels are freed without destructors");
+  std::unique_ptr<T, Free> storage_;
   std::vector<T*> lines_;
   T* data_ = nullptr;
   int width_ = 0;

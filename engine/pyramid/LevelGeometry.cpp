@@ -9,17 +9,10 @@ namespace orx {
 
 namespace {
 
-void fillIndexTable(IndexTable& table, const RunList& runs, ResampleIndexIterator walk) {
-  int length = 0;
-  for (const IndexRun& run : runs) length += run.end - run.first;
-  table.resize(length);
-  for (int i = 0; i < length; ++i, ++walk) table[i] = walk.coordinate;
-}
-
 // One axis of requiredBufferSize: the table length at any origin, plus one entry for the
 // rounding of the window's ends, but never more than the level with its wrap margins.
-int requiredExtent(int indexLength, int borderLo, int borderHi, int border0, int border1,
-                   int wrap0, int wrap1, int levelSize) {
+int requiredExtent(int indexLength, int borderLo, int borderHi, int border0, int border1, int wrap0,
+                   int wrap1, int levelSize) {
   const int span = std::max(border1 - border0, wrap1 - wrap0);
   return std::min(indexLength + 1 + span + borderLo - borderHi, levelSize + wrap1 - wrap0);
 }
@@ -66,10 +59,8 @@ void LevelGeometry::buildIndexTables(vigra::Diff2D refSize, vigra::Diff2D origin
     return;
   }
   computeBorders();
-  buildRuns(xRuns, xIndexBegin(), xIndexEnd());
-  buildRuns(yRuns, yIndexBegin(), yIndexEnd());
-  fillIndexTable(xIndex, xRuns, xIndexBegin());
-  fillIndexTable(yIndex, yRuns, yIndexBegin());
+  buildRuns(xRuns, xIndexBegin(), xIndexEnd(), &xIndex);
+  buildRuns(yRuns, yIndexBegin(), yIndexEnd(), &yIndex);
 }
 
 void LevelGeometry::computeBorders() {
@@ -84,12 +75,14 @@ void LevelGeometry::computeBorders() {
 }
 
 void LevelGeometry::buildRuns(RunList& runs, ResampleIndexIterator begin,
-                              const ResampleIndexIterator& end) {
+                              const ResampleIndexIterator& end, IndexTable* coordinates) {
   runs.clear();
+  if (coordinates) coordinates->clear();
   int n = 0;
   int start = 0;
   int previous = begin.coordinate;
   while (begin.coordinate != end.coordinate) {
+    if (coordinates) coordinates->push_back(begin.coordinate);
     ++begin;
     ++n;
     if (previous + 1 < begin.coordinate) {
@@ -100,6 +93,7 @@ void LevelGeometry::buildRuns(RunList& runs, ResampleIndexIterator begin,
   }
   // A level one pixel wide (or high) has a single entry: keep it, or nothing could be read.
   if (n - start >= 2 || (runs.empty() && n == 1)) runs.push_back(IndexRun{start, n});
+  if (coordinates) coordinates->resize(runs.empty() ? 0 : runs.back().end);
 }
 
 ResampleIndexIterator LevelGeometry::xIndexBegin() const {
@@ -145,11 +139,10 @@ void LevelGeometry::copyGeometry(const LevelGeometry& other) {
 }
 
 vigra::Diff2D LevelGeometry::requiredBufferSize() const {
-  return vigra::Diff2D(
-      requiredExtent(int(xIndex.size()), borderLo.x, borderHi.x, borderRect.x0, borderRect.x1,
-                     wrapRect.x0, wrapRect.x1, levelSize.x),
-      requiredExtent(int(yIndex.size()), borderLo.y, borderHi.y, borderRect.y0, borderRect.y1,
-                     wrapRect.y0, wrapRect.y1, levelSize.y));
+  return vigra::Diff2D(requiredExtent(int(xIndex.size()), borderLo.x, borderHi.x, borderRect.x0,
+                                      borderRect.x1, wrapRect.x0, wrapRect.x1, levelSize.x),
+                       requiredExtent(int(yIndex.size()), borderLo.y, borderHi.y, borderRect.y0,
+                                      borderRect.y1, wrapRect.y0, wrapRect.y1, levelSize.y));
 }
 
 vigra::Diff2D LevelGeometry::indexPosition(int x, int y) const {

@@ -54,9 +54,10 @@ class LevelGeometry {
   // stopped early at the top (bottom) level edge.
   void computeBorders();
   // Runs of consecutive coordinates from `begin` up to, not including, `end`. A trailing run
-  // of one entry is dropped unless it is the only run.
+  // of one entry is dropped unless it is the only run. `coordinates`, when given, receives
+  // the coordinates the runs cover: the index table of the axis.
   static void buildRuns(RunList& runs, ResampleIndexIterator begin,
-                        const ResampleIndexIterator& end);
+                        const ResampleIndexIterator& end, IndexTable* coordinates = nullptr);
   ResampleIndexIterator xIndexBegin() const;
   ResampleIndexIterator xIndexEnd() const;
   ResampleIndexIterator yIndexBegin() const;

@@ -31,18 +31,18 @@ class PreviewState {
   void load(const json::Object& record);
 
   // EV bounds of the merged image; the values with no included layer until first written.
-  float evLow = -15.99609375f;   // lowest channel value, never below evHigh - 31.9921875
-  float evHigh = 15.99609375f;   // highest channel value
-  float evLow2 = -15.99609375f;  // display range, never below evHigh2 - 31.9921875
-  float evHigh2 = 15.99609375f;  // blending shifts merged values by 15.99609375 - evHigh2
-  vigra::Diff2D darkestPixel;    // image pixel of the brightest included image
-  vigra::Diff2D brightestPixel;  // image pixel of the darkest included image
-  double logMax = 0.0;           // log2: largest channel value of the HDR preview's base level
-  double logMean = 0.0;          // log2: mean channel value of that level
-  bool pano360 = false;          // full horizontal panorama: placements wrap horizontally
-  bool zenith = false;           // the top edge of the panorama is one point
-  bool nadir = false;            // the bottom edge of the panorama is one point
-  std::vector<double> topRowMeans;     // per luminance level, coarsest first
+  float evLow = -15.99609375f;      // lowest channel value, never below evHigh - 31.9921875
+  float evHigh = 15.99609375f;      // highest channel value
+  float evLow2 = -15.99609375f;     // display range, never below evHigh2 - 31.9921875
+  float evHigh2 = 15.99609375f;     // blending shifts merged values by 15.99609375 - evHigh2
+  vigra::Diff2D darkestPixel;       // image pixel of the brightest included image
+  vigra::Diff2D brightestPixel;     // image pixel of the darkest included image
+  double logMax = 0.0;              // log2: largest channel value of the HDR preview's base level
+  double logMean = 0.0;             // log2: mean channel value of that level
+  bool pano360 = false;             // full horizontal panorama: placements wrap horizontally
+  bool zenith = false;              // the top edge of the panorama is one point
+  bool nadir = false;               // the bottom edge of the panorama is one point
+  std::vector<double> topRowMeans;  // per luminance level, coarsest first
   std::vector<double> bottomRowMeans;  // cleared and filled together with topRowMeans
 
   sigc::signal<void, bool> pano360Changed;

@@ -17,25 +17,29 @@ PyramidPreviewImage<T>& PyramidPreviewImage<T>::operator=(const PyramidPreviewIm
 
 template <class T>
 PreviewRunIterator<T> PyramidPreviewImage<T>::begin() {
-  vigra_precondition(this->data() != nullptr, "BasicImage::begin(): image must have non-zero size.");
+  vigra_precondition(this->data() != nullptr,
+                     "BasicImage::begin(): image must have non-zero size.");
   return {xRuns.begin(), yRuns.begin(), this->data(), this->width()};
 }
 
 template <class T>
 PreviewRunIterator<const T> PyramidPreviewImage<T>::begin() const {
-  vigra_precondition(this->data() != nullptr, "BasicImage::begin(): image must have non-zero size.");
+  vigra_precondition(this->data() != nullptr,
+                     "BasicImage::begin(): image must have non-zero size.");
   return {xRuns.begin(), yRuns.begin(), this->data(), this->width()};
 }
 
 template <class T>
 PreviewRunIterator<T> PyramidPreviewImage<T>::end() {
-  vigra_precondition(this->data() != nullptr, "BasicImage::begin(): image must have non-zero size.");
+  vigra_precondition(this->data() != nullptr,
+                     "BasicImage::begin(): image must have non-zero size.");
   return {xRuns.end(), yRuns.end(), this->data(), this->width()};
 }
 
 template <class T>
 PreviewRunIterator<const T> PyramidPreviewImage<T>::end() const {
-  vigra_precondition(this->data() != nullptr, "BasicImage::begin(): image must have non-zero size.");
+  vigra_precondition(this->data() != nullptr,
+                     "BasicImage::begin(): image must have non-zero size.");
   return {xRuns.end(), yRuns.end(), this->data(), this->width()};
 }
 
@@ -75,8 +79,8 @@ void PyramidPreviewImage<T>::configure(vigra::Diff2D refSize, vigra::Diff2D orig
                                        vigra::Diff2D window, vigra::Diff2D levelSize,
                                        IntRect borderRect, IntRect wrapRect,
                                        vigra::Diff2D sampleRadius, int flags) {
-  const bool unchanged = refSize == this->refSize && window == this->window &&
-                         levelSize == this->levelSize;
+  const bool unchanged =
+      refSize == this->refSize && window == this->window && levelSize == this->levelSize;
   buildIndexTables(refSize, origin, window, levelSize, borderRect, wrapRect, sampleRadius, flags);
   fitBuffer(unchanged);
 }

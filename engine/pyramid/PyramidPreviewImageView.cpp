@@ -73,8 +73,7 @@ void PyramidPreviewImageView<T>::configure(vigra::Diff2D refSize, vigra::Diff2D 
 
 template <class T>
 void PyramidPreviewImageView<T>::bindToSource() {
-  if (!source_ || !source_->data() || this->data() || this->xIndex.empty() ||
-      this->yIndex.empty())
+  if (!source_ || !source_->data() || this->data() || this->xIndex.empty() || this->yIndex.empty())
     return;
   const int width = int(this->xIndex.size());
   const int height = int(this->yIndex.size());

@@ -25,18 +25,20 @@ class ResampleIndexIterator {
   // the steps taken, one fewer when the last step jumped a gap past `limit`.
   int walkForward(int n, int limit);
 
-  int coordinate;          // current element of the sequence (a level coordinate)
-  int radius;              // level pixels kept on each side of a sample's coordinate
-  int offset;              // coordinate - base, within -radius .. radius
-  int base;                // b(i) of the current sample i
-  int quotient;            // L / R
-  int remainder;           // L mod R
-  int denominator;         // R
-  int accumulator;         // R - (i * L mod R), kept in 1 .. R
-  std::int64_t position;   // steps taken: increments minus decrements
+  int coordinate;         // current element of the sequence (a level coordinate)
+  int radius;             // level pixels kept on each side of a sample's coordinate
+  int offset;             // coordinate - base, within -radius .. radius
+  int base;               // b(i) of the current sample i
+  int quotient;           // L / R
+  int remainder;          // L mod R
+  int denominator;        // R
+  int accumulator;        // R - (i * L mod R), kept in 1 .. R
+  std::int64_t position;  // steps taken: increments minus decrements
 
  private:
   std::int64_t levelSize() const;
+  void nextSample();
+  void previousSample();
   void moveToSample(std::int64_t sample);
 };
 

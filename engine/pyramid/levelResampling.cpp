@@ -66,8 +66,9 @@ void resampleRowChannels(const ResampleTap& tap, const C* const* rows, C* out, i
     std::copy(rows[0], rows[0] + count, out);
   } else if (tap.count == 2) {
     for (int i = 0; i < count; ++i)
-      out[i] = A::store(A::product(w[0], A::load(rows[0][i])) + A::product(w[1], A::load(rows[1][i])),
-                        tap.weightSum);
+      out[i] =
+          A::store(A::product(w[0], A::load(rows[0][i])) + A::product(w[1], A::load(rows[1][i])),
+                   tap.weightSum);
   } else {
     for (int i = 0; i < count; ++i) {
       auto sum = A::product(w[0], A::load(rows[0][i])) + A::product(w[1], A::load(rows[1][i]));
@@ -146,28 +147,47 @@ void computeTaps(int sourceSize, const int* s, int n, int destSize, const int* d
   }
 }
 
+// Asks for the bytes [begin, end) in cache ahead of use: tiles cut level rows into short
+// stretches that the processor's own prefetching picks up too late.
+void prefetch(const void* begin, const void* end, bool forWriting) {
+  for (const char* p = static_cast<const char*>(begin); p < end; p += 64) {
+    if (forWriting)
+      __builtin_prefetch(p, 1);
+    else
+      __builtin_prefetch(p, 0);
+  }
+}
+
 template <class T>
 using Traverser = vigra::BasicImageIterator<T, T**>;
 template <class T>
 using ConstTraverser = vigra::ConstBasicImageIterator<T, T**>;
 
+// The rows [part.y0, part.y1) of the destination, each over the columns [part.x0, part.x1),
+// both clipped to the ranges and the destination's index table.
 template <class T>
 void resampleRowsOf(int sourceSize, const IndexTable& sourceIndex, ConstTraverser<T> sul,
                     ConstTraverser<T> slr, int destSize, const IndexTable& destIndex,
-                    Traverser<T> dul, Traverser<T> dlr) {
+                    Traverser<T> dul, Traverser<T> dlr, IntRect part) {
   using C = typename PixelChannels<T>::C;
+  constexpr int channels = PixelChannels<T>::count;
   const vigra::Diff2D sourceExtent = slr - sul;
   const vigra::Diff2D destExtent = dlr - dul;
-  const int width = std::min(sourceExtent.x, destExtent.x);
   std::vector<ResampleTap> taps;
   computeTaps(sourceSize, sourceIndex.begin(), std::min(int(sourceIndex.size()), sourceExtent.y),
               destSize, destIndex.begin(), std::min(int(destIndex.size()), destExtent.y), taps);
-  for (std::size_t k = 0; k < taps.size(); ++k) {
+  const int x0 = std::max(part.x0, 0);
+  const int count = (std::min({part.x1, sourceExtent.x, destExtent.x}) - x0) * channels;
+  const int k1 = std::min(part.y1, int(taps.size()));
+  for (int k = std::max(part.y0, 0); k < k1 && count > 0; ++k) {
+    if (k + 1 < k1) {
+      const T* next = sul[taps[k + 1].index[taps[k + 1].count - 1]] + x0;
+      prefetch(next, next + count / channels, false);
+    }
     const ResampleTap& tap = taps[k];
     const C* rows[4];
-    for (int j = 0; j < 4; ++j) rows[j] = reinterpret_cast<const C*>(sul[tap.index[j]]);
-    C* out = reinterpret_cast<C*>(dul[int(k)]);
-    const int count = width * PixelChannels<T>::count;
+    for (int j = 0; j < 4; ++j) rows[j] = reinterpret_cast<const C*>(sul[tap.index[j]] + x0);
+    C* out = reinterpret_cast<C*>(dul[k] + x0);
     int done = 0;
     if constexpr (std::is_same_v<C, half>) done = resampleHalfRowFast(tap, rows, out, count);
     for (int j = 0; j < tap.count; ++j) rows[j] += done;
@@ -178,23 +198,25 @@ void resampleRowsOf(int sourceSize, const IndexTable& sourceIndex, ConstTraverse
 template <class T>
 void resampleColumnsOf(int sourceSize, const IndexTable& sourceIndex, ConstTraverser<T> sul,
                        ConstTraverser<T> slr, int destSize, const IndexTable& destIndex,
-                       Traverser<T> dul, Traverser<T> dlr) {
+                       Traverser<T> dul, Traverser<T> dlr, IntRect part) {
   using C = typename PixelChannels<T>::C;
+  constexpr int channels = PixelChannels<T>::count;
   const vigra::Diff2D sourceExtent = slr - sul;
   const vigra::Diff2D destExtent = dlr - dul;
-  const int height = std::min(sourceExtent.y, destExtent.y);
   std::vector<ResampleTap> taps;
   computeTaps(sourceSize, sourceIndex.begin(), std::min(int(sourceIndex.size()), sourceExtent.x),
               destSize, destIndex.begin(), std::min(int(destIndex.size()), destExtent.x), taps);
-  constexpr int channels = PixelChannels<T>::count;
-  for (int y = 0; y < height; ++y) {
+  const int x0 = std::max(part.x0, 0);
+  const int x1 = std::min(part.x1, int(taps.size()));
+  const int y1 = std::min({part.y1, sourceExtent.y, destExtent.y});
+  for (int y = std::max(part.y0, 0); y < y1 && x0 < x1; ++y) {
+    if (y + 1 < y1) prefetch(dul[y + 1] + x0, dul[y + 1] + x1, true);
     const C* in = reinterpret_cast<const C*>(sul[y]);
     C* out = reinterpret_cast<C*>(dul[y]);
-    int done = 0;
+    int k = x0;
     if constexpr (std::is_same_v<C, half>)
-      done = resampleHalfColumnsFast(taps.data(), int(taps.size()), in, out);
-    resampleColumnChannels<C, channels>(taps.data() + done, int(taps.size()) - done, in,
-                                        out + done * channels);
+      k += resampleHalfColumnsFast(taps.data() + k, x1 - k, in, out + k * channels);
+    resampleColumnChannels<C, channels>(taps.data() + k, x1 - k, in, out + k * channels);
   }
 }
 
@@ -205,19 +227,24 @@ vigra::Diff2D usedExtent(const Level& level) {
                        std::min(int(level.yIndex.size()), level.height()));
 }
 
+constexpr IntRect everything{0, 0, INT_MAX, INT_MAX};
+
+// Writes the destination's buffer part `part` (clipped to its used extent).
 template <class T>
-void resampleLevelVia(PyramidPreviewImage<T>& destination, const PyramidPreviewImage<T>& source,
-                      PyramidPreviewImage<T>& intermediate) {
+void resampleLevelPart(PyramidPreviewImage<T>& destination, const PyramidPreviewImage<T>& source,
+                       PyramidPreviewImage<T>& intermediate, IntRect part) {
   const PyramidPreviewImage<T>& s = source;
   PyramidPreviewImage<T>& d = destination;
   if (s.levelSize.y == d.levelSize.y) {
     if (&s == &d) return;
     const vigra::Diff2D extent = usedExtent(s);
-    const int width = std::min(extent.x, d.width());
-    for (int y = 0; y < std::min(extent.y, d.height()); ++y)
-      std::copy(s.rowBegin(y), s.rowBegin(y) + width, d.rowBegin(y));
+    const int x0 = std::max(part.x0, 0);
+    const int x1 = std::min({part.x1, extent.x, d.width()});
+    for (int y = std::max(part.y0, 0); y < std::min({part.y1, extent.y, d.height()}); ++y)
+      if (x0 < x1) copyPixels(s.rowBegin(y) + x0, x1 - x0, d.rowBegin(y) + x0);
     return;
   }
+  // The intermediate level has the source's columns and the destination's rows.
   PyramidPreviewImage<T>& t = intermediate;
   t.configure(d.refSize, d.origin, d.window, vigra::Diff2D(s.levelSize.x, d.levelSize.y),
               IntRect{s.borderRect.x0, d.borderRect.y0, s.borderRect.x1, d.borderRect.y1},
@@ -225,18 +252,19 @@ void resampleLevelVia(PyramidPreviewImage<T>& destination, const PyramidPreviewI
               vigra::Diff2D(s.sampleRadius.x, d.sampleRadius.y), d.flags);
   const auto tul = t.upperLeft();
   resampleRowsOf<T>(s.levelSize.y, s.yIndex, s.upperLeft(), s.upperLeft() + usedExtent(s),
-                    d.levelSize.y, t.yIndex, tul, tul + usedExtent(t));
+                    d.levelSize.y, t.yIndex, tul, tul + usedExtent(t),
+                    IntRect{0, part.y0, INT_MAX, part.y1});
   const PyramidPreviewImage<T>& ct = t;
   resampleColumnsOf<T>(s.levelSize.x, t.xIndex, ct.upperLeft(), ct.upperLeft() + usedExtent(t),
-                       d.levelSize.x, d.xIndex, d.upperLeft(), d.upperLeft() + usedExtent(d));
+                       d.levelSize.x, d.xIndex, d.upperLeft(), d.upperLeft() + usedExtent(d), part);
 }
 
 }  // namespace
 
 void computeResampleTaps(int sourceSize, const IndexTable& sourceIndex, int destSize,
                          const IndexTable& destIndex, std::vector<ResampleTap>& taps) {
-  computeTaps(sourceSize, sourceIndex.begin(), int(sourceIndex.size()), destSize,
-              destIndex.begin(), int(destIndex.size()), taps);
+  computeTaps(sourceSize, sourceIndex.begin(), int(sourceIndex.size()), destSize, destIndex.begin(),
+              int(destIndex.size()), taps);
 }
 
 void resampleHalfRows(int sourceSize, const IndexTable& sourceIndex,
@@ -245,7 +273,7 @@ void resampleHalfRows(int sourceSize, const IndexTable& sourceIndex,
                       const IndexTable& destIndex, HalfLevel::traverser destUpperLeft,
                       HalfLevel::traverser destLowerRight) {
   resampleRowsOf<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
-                          destIndex, destUpperLeft, destLowerRight);
+                          destIndex, destUpperLeft, destLowerRight, everything);
 }
 
 void resampleHalfColumns(int sourceSize, const IndexTable& sourceIndex,
@@ -253,17 +281,18 @@ void resampleHalfColumns(int sourceSize, const IndexTable& sourceIndex,
                          HalfLevel::const_traverser sourceLowerRight, int destSize,
                          const IndexTable& destIndex, HalfLevel::traverser destUpperLeft,
                          HalfLevel::traverser destLowerRight) {
-  resampleColumnsOf<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight,
-                             destSize, destIndex, destUpperLeft, destLowerRight);
+  resampleColumnsOf<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
+                             destIndex, destUpperLeft, destLowerRight, everything);
 }
 
 void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source) {
   HalfLevel intermediate;
-  resampleLevelVia(destination, source, intermediate);
+  resampleLevelPart(destination, source, intermediate, everything);
 }
 
-void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source, HalfLevel& intermediate) {
-  resampleLevelVia(destination, source, intermediate);
+void reduceHalfLevelPart(HalfLevel& destination, const HalfLevel& source, HalfLevel& intermediate,
+                         IntRect part) {
+  resampleLevelPart(destination, source, intermediate, part);
 }
 
 template <class T>
@@ -272,8 +301,8 @@ void resampleRows(int sourceSize, const IndexTable& sourceIndex,
                   vigra::ConstBasicImageIterator<T, T**> sourceLowerRight, int destSize,
                   const IndexTable& destIndex, vigra::BasicImageIterator<T, T**> destUpperLeft,
                   vigra::BasicImageIterator<T, T**> destLowerRight) {
-  resampleRowsOf<T>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
-                    destIndex, destUpperLeft, destLowerRight);
+  resampleRowsOf<T>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize, destIndex,
+                    destUpperLeft, destLowerRight, everything);
 }
 
 template <class T>
@@ -283,25 +312,24 @@ void resampleColumns(int sourceSize, const IndexTable& sourceIndex,
                      const IndexTable& destIndex, vigra::BasicImageIterator<T, T**> destUpperLeft,
                      vigra::BasicImageIterator<T, T**> destLowerRight) {
   resampleColumnsOf<T>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
-                       destIndex, destUpperLeft, destLowerRight);
+                       destIndex, destUpperLeft, destLowerRight, everything);
 }
 
 template <class T>
 void resampleLevel(PyramidPreviewImage<T>& destination, const PyramidPreviewImage<T>& source) {
   PyramidPreviewImage<T> intermediate;
-  resampleLevelVia(destination, source, intermediate);
+  resampleLevelPart(destination, source, intermediate, everything);
 }
 
-#define ORX_INSTANTIATE_RESAMPLING(T)                                                          \
-  template void resampleRows<T>(int, const IndexTable&, vigra::ConstBasicImageIterator<T, T**>, \
-                                vigra::ConstBasicImageIterator<T, T**>, int, const IndexTable&, \
-                                vigra::BasicImageIterator<T, T**>,                             \
-                                vigra::BasicImageIterator<T, T**>);                            \
-  template void resampleColumns<T>(int, const IndexTable&,                                     \
-                                   vigra::ConstBasicImageIterator<T, T**>,                     \
-                                   vigra::ConstBasicImageIterator<T, T**>, int,                \
-                                   const IndexTable&, vigra::BasicImageIterator<T, T**>,       \
-                                   vigra::BasicImageIterator<T, T**>);                         \
+#define ORX_INSTANTIATE_RESAMPLING(T)                                                              \
+  template void resampleRows<T>(int, const IndexTable&, vigra::ConstBasicImageIterator<T, T**>,    \
+                                vigra::ConstBasicImageIterator<T, T**>, int, const IndexTable&,    \
+                                vigra::BasicImageIterator<T, T**>,                                 \
+                                vigra::BasicImageIterator<T, T**>);                                \
+  template void resampleColumns<T>(int, const IndexTable&, vigra::ConstBasicImageIterator<T, T**>, \
+                                   vigra::ConstBasicImageIterator<T, T**>, int, const IndexTable&, \
+                                   vigra::BasicImageIterator<T, T**>,                              \
+                                   vigra::BasicImageIterator<T, T**>);                             \
   template void resampleLevel<T>(PyramidPreviewImage<T>&, const PyramidPreviewImage<T>&);
 
 ORX_INSTANTIATE_RESAMPLING(float)

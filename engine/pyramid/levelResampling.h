@@ -29,8 +29,8 @@ namespace orx {
 
 // Weights of one destination sample over source buffer positions; count 1 is a copy.
 struct ResampleTap {
-  int count = 1;          // 1, 2 (enlarging) or 4 (reducing)
-  int index[4] = {};      // source buffer positions, in summation order
+  int count = 1;      // 1, 2 (enlarging) or 4 (reducing)
+  int index[4] = {};  // source buffer positions, in summation order
   float weight[4] = {};
   float weightSum = 0.0f;
 };
@@ -55,8 +55,11 @@ void resampleHalfColumns(int sourceSize, const IndexTable& sourceIndex,
 // a copy when both have the same level height, else a row pass into an intermediate level
 // (the source's columns, the destination's rows) and a column pass from it.
 void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source);
-// The same with a caller-owned intermediate level, which the tiled reduction reuses.
-void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source, HalfLevel& intermediate);
+// The same for the destination buffer's columns [part.x0, part.x1) of rows [part.y0, part.y1)
+// only, through a caller-owned intermediate level: the tiled reduction needs the interior of
+// each tile and reuses one intermediate level per thread.
+void reduceHalfLevelPart(HalfLevel& destination, const HalfLevel& source, HalfLevel& intermediate,
+                         IntRect part);
 
 // The other members: float, RGB float and RGB int.
 template <class T>

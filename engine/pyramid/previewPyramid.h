@@ -97,8 +97,8 @@ bool buildPreviewPyramid(std::vector<PyramidPreviewImage<T>>& pyramid, int mode,
   const bool wrap = PreviewState::instance().pano360;
   if (mode == 1 || mode == 2) {
     pyramid.resize(mode == 1 ? 1 : 1 + pyramidLevelCount(g.referenceSize));
-    return configurePreviewPyramid(pyramid, g.referenceSize, g.referenceSize, g.origin,
-                                   g.window, wrap);
+    return configurePreviewPyramid(pyramid, g.referenceSize, g.referenceSize, g.origin, g.window,
+                                   wrap);
   }
   pyramid.resize(1 + pyramidLevelCount(g.fullSize));
   return configurePreviewPyramid(pyramid, g);
@@ -135,8 +135,7 @@ std::vector<PyramidPreviewImageView<T>> makePyramidViews(
 template <class Level, class Value>
 void fillPyramid(std::vector<Level>& pyramid, const Value& value) {
   for (Level& level : pyramid)
-    for (int y = 0; y < level.height(); ++y)
-      std::fill(level.rowBegin(y), level.rowEnd(y), value);
+    for (int y = 0; y < level.height(); ++y) std::fill(level.rowBegin(y), level.rowEnd(y), value);
 }
 
 }  // namespace orx

@@ -12,7 +12,7 @@ namespace orx {
 
 namespace {
 
-// Tiles of at most 300 x 300 reference pixels bound each thread's scratch level.
+// Tiles of at most 300 x 300 reference pixels bound each thread's intermediate level.
 constexpr int maxTileSize = 300;
 
 // The buffer column of level column x, or -1 when the buffer does not hold it.
@@ -22,16 +22,11 @@ int bufferColumn(const HalfLevel& level, int x) {
   return held ? c : -1;
 }
 
-// The scratch level's buffer without the border entries on either side goes to the same
-// positions of the destination view. Neighbouring tiles' interiors do not overlap.
-void copyInterior(const HalfLevel& scratch, PyramidPreviewImageView<HalfRgb>& destination) {
-  const int x0 = -scratch.borderLo.x;
-  const int x1 = std::min(int(scratch.xIndex.size()) - scratch.borderHi.x, destination.width());
-  const int y0 = -scratch.borderLo.y;
-  const int y1 = std::min(int(scratch.yIndex.size()) - scratch.borderHi.y, destination.height());
-  if (x1 <= x0) return;
-  for (int y = y0; y < y1; ++y)
-    std::copy(scratch.rowBegin(y) + x0, scratch.rowBegin(y) + x1, destination.rowBegin(y) + x0);
+// A tile's buffer part without the border entries on either side. Neighbouring tiles'
+// interiors do not overlap, so threads write disjoint parts of the level.
+IntRect interior(const HalfLevel& tile) {
+  return IntRect{-tile.borderLo.x, -tile.borderLo.y, int(tile.xIndex.size()) - tile.borderHi.x,
+                 int(tile.yIndex.size()) - tile.borderHi.y};
 }
 
 }  // namespace
@@ -66,13 +61,14 @@ void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigr
                       vigra::Diff2D window, HalfPyramid::iterator destination) {
   HalfLevel& coarse = *destination;
   HalfLevel& fine = *(destination + 1);
-  // Per-thread views and scratch levels, placed again for every tile.
+  // Per-thread views and intermediate level, placed again for every tile.
   PyramidPreviewImageView<HalfRgb> sourceView(fine);
   PyramidPreviewImageView<HalfRgb> destinationView(coarse);
-  HalfLevel scratch;
   HalfLevel intermediate;
-  const int tileRows = tileHeight > 0 && tileWidth > 0 ? (window.y + tileHeight - 1) / tileHeight : 0;
-#pragma omp for schedule(static)
+  const int tileRows =
+      tileHeight > 0 && tileWidth > 0 ? (window.y + tileHeight - 1) / tileHeight : 0;
+  // No barrier after the loop: the end of the caller's team is one.
+#pragma omp for schedule(static) nowait
   for (int row = 0; row < tileRows; ++row) {
     const int y = row * tileHeight;
     for (int x = 0; x < window.x; x += tileWidth) {
@@ -81,12 +77,10 @@ void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigr
                                    std::min(tileHeight, window.y - y));
       sourceView.configure(fine.refSize, tileOrigin, tileSize, fine.levelSize, fine.borderRect,
                            fine.wrapRect, fine.sampleRadius, fine.flags);
-      scratch.configure(refSize, tileOrigin, tileSize, coarse.levelSize, coarse.borderRect,
-                        coarse.wrapRect, coarse.sampleRadius, coarse.flags);
-      destinationView.assignGeometry(scratch);
-      if (!sourceView.data() || !scratch.data() || !destinationView.data()) continue;
-      reduceHalfLevel(scratch, sourceView, intermediate);
-      copyInterior(scratch, destinationView);
+      destinationView.configure(refSize, tileOrigin, tileSize, coarse.levelSize, coarse.borderRect,
+                                coarse.wrapRect, coarse.sampleRadius, coarse.flags);
+      if (!sourceView.data() || !destinationView.data()) continue;
+      reduceHalfLevelPart(destinationView, sourceView, intermediate, interior(destinationView));
     }
   }
 }
@@ -102,11 +96,11 @@ void reducePyramid(HalfPyramid& pyramid) {
     // Checked here: nothing may throw inside the team.
     vigra_precondition(coarse->data() != nullptr,
                        "BasicImage::upperLeft(): image must have non-zero size.");
-    vigra_precondition(LevelGeometry::isValidPlacement(fine->refSize, coarse->origin,
-                                                       coarse->window, fine->levelSize,
-                                                       fine->sampleRadius),
-                       "reducePyramid(): every level must be placed for the window of the "
-                       "next coarser level.");
+    vigra_precondition(
+        LevelGeometry::isValidPlacement(fine->refSize, coarse->origin, coarse->window,
+                                        fine->levelSize, fine->sampleRadius),
+        "reducePyramid(): every level must be placed for the window of the "
+        "next coarser level.");
     const vigra::Diff2D tile = reductionTileSize(coarse->window, workers);
 #pragma omp parallel num_threads(workers)
     reduceLevelTiles(tile.y, tile.x, coarse->refSize, coarse->origin, coarse->window, coarse);

@@ -34,10 +34,23 @@ TEST(LevelGeometry, IndexTablesOfTheWorkedPlacements) {
       {"whole level", 100, 100, 0, 100, 0, 0, countingFrom(0, 100), {{0, 100}}},
       {"inner window", 100, 100, 10, 50, -10, 10, countingFrom(0, 70), {{0, 70}}},
       {"coarser level", 50, 100, 10, 50, -5, 10, countingFrom(0, 40), {{0, 40}}},
-      {"finer level, left", 400, 100, 0, 3, 0, 10,
+      {"finer level, left",
+       400,
+       100,
+       0,
+       3,
+       0,
+       10,
        {0, 1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 15, 16, 17, 19, 20, 21, 23, 24},
        {{0, 2}, {2, 5}, {5, 8}, {8, 11}, {11, 14}, {14, 17}, {17, 19}}},
-      {"finer level, right", 400, 100, 97, 3, -10, 0, tail,
+      {"finer level, right",
+       400,
+       100,
+       97,
+       3,
+       -10,
+       0,
+       tail,
        {{0, 3}, {3, 6}, {6, 9}, {9, 12}, {12, 15}, {15, 18}}},
       {"empty window", 100, 100, 0, 0, 0, 10, countingFrom(0, 10), {{0, 10}}},
   };
@@ -58,9 +71,9 @@ TEST(LevelGeometry, PanoramaBordersAndPoleFlags) {
     std::vector<int> yIndex;
     int flags;
   } cases[] = {
-      {0, 50, countingFrom(0, 50), allFlags},                       // both walks stop at an edge
-      {20, 10, countingFrom(10, 40), pyramidWrap},                  // full borders both ways
-      {10, 10, countingFrom(0, 30), pyramidWrap},  // ten rows up end on row 0: still cleared
+      {0, 50, countingFrom(0, 50), allFlags},       // both walks stop at an edge
+      {20, 10, countingFrom(10, 40), pyramidWrap},  // full borders both ways
+      {10, 10, countingFrom(0, 30), pyramidWrap},   // ten rows up end on row 0: still cleared
   };
   for (const auto& c : cases) {
     LevelGeometry g;
@@ -117,8 +130,8 @@ TEST(LevelGeometry, TablesHoldEveryWindowCoordinateForRandomPlacements) {
 
 TEST(LevelGeometry, SinglePixelLevelKeepsItsOneEntry) {
   LevelGeometry g;
-  g.buildIndexTables(Diff2D(1, 1), Diff2D(0, 0), Diff2D(1, 1), Diff2D(1, 1),
-                     IntRect{-1, -1, 1, 1}, IntRect{}, Diff2D(1, 1), pyramidPlain);
+  g.buildIndexTables(Diff2D(1, 1), Diff2D(0, 0), Diff2D(1, 1), Diff2D(1, 1), IntRect{-1, -1, 1, 1},
+                     IntRect{}, Diff2D(1, 1), pyramidPlain);
   EXPECT_EQ(toVector(g.xIndex), std::vector<int>{0});
   EXPECT_EQ(toVector(g.yIndex), std::vector<int>{0});
   EXPECT_EQ(toVector(g.xRuns), std::vector<IndexRun>({{0, 1}}));
@@ -143,7 +156,10 @@ TEST(LevelGeometry, UnplacedLevelAndCopyFromIt) {
 }
 
 TEST(LevelGeometry, PlacementsOutsideTheBoundsAreRejected) {
-  const struct { const char* name; Diff2D ref, origin, window, level; } cases[] = {
+  const struct {
+    const char* name;
+    Diff2D ref, origin, window, level;
+  } cases[] = {
       {"negative window", {100, 100}, {10, 0}, {-5, 100}, {100, 100}},
       {"window past the reference", {100, 100}, {60, 0}, {50, 100}, {100, 100}},
       {"negative origin", {100, 100}, {0, -1}, {100, 50}, {100, 100}},

@@ -52,7 +52,10 @@ TEST_F(PreviewStateSwitches, LoadSetsWhatItFindsAndEmitsForEach) {
     bool pano, zenith, nadir;
     std::vector<std::string> emitted;
   } cases[] = {
-      {R"({"360 Pano":0,"Zenith":0,"Nadir":0})", false, false, false,
+      {R"({"360 Pano":0,"Zenith":0,"Nadir":0})",
+       false,
+       false,
+       false,
        {"pano=0", "zenith=0", "nadir=0"}},  // equal values still emit
       {R"({"Nadir":1,"360 Pano":1})", true, false, true, {"pano=1", "nadir=1"}},
       {R"({"Zenith":null})", false, false, false, {}},

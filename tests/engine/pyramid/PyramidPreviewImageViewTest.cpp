@@ -13,9 +13,9 @@ namespace {
 // Level and reference 100 x 100, window (origin, size) on both axes, no wrap.
 template <class Level>
 void place(Level& level, int origin, int size, bool wrap = false) {
-  level.configure(Diff2D(100, 100), Diff2D(origin, origin), Diff2D(size, size),
-                  Diff2D(100, 100), IntRect{-10, -10, 10, 10},
-                  wrap ? IntRect{-10, 0, 10, 0} : IntRect{}, Diff2D(1, 1), pyramidPlain);
+  level.configure(Diff2D(100, 100), Diff2D(origin, origin), Diff2D(size, size), Diff2D(100, 100),
+                  IntRect{-10, -10, 10, 10}, wrap ? IntRect{-10, 0, 10, 0} : IntRect{},
+                  Diff2D(1, 1), pyramidPlain);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ TEST(PyramidPreviewImageView, WindowOutsideTheSourceBufferStaysUnbound) {
   EXPECT_EQ(view.data(), nullptr);
   EXPECT_EQ(view.begin().pixels, nullptr);
   EXPECT_EQ(level.size(), vigra::Size2D(71, 71));  // untouched
-  place(view, 5, 50);  // back inside: bound again
+  place(view, 5, 50);                              // back inside: bound again
   EXPECT_EQ(view.data(), &level(0, 0));
 }
 

@@ -24,10 +24,11 @@ std::vector<int> sequence(int L, int R, int radius, int lo, int hi) {
 }  // namespace
 
 TEST(ResampleIndexIterator, WalksTheUnionOfSampleWindowsBothWays) {
-  const struct { int L, R, radius, sample; } cases[] = {
-      {100, 100, 1, 10}, {50, 100, 1, 10}, {400, 100, 1, 0}, {400, 100, 1, 97},
-      {7, 3, 1, -4},     {3, 7, 2, 5},     {1000, 7, 0, 2},  {5, 1024, 1, 600},
-      {1, 1, 1, 0},      {13, 13, 3, -2},  {997, 331, 1, 50}, {2, 6000, 1, 3001}};
+  const struct {
+    int L, R, radius, sample;
+  } cases[] = {{100, 100, 1, 10}, {50, 100, 1, 10}, {400, 100, 1, 0},  {400, 100, 1, 97},
+               {7, 3, 1, -4},     {3, 7, 2, 5},     {1000, 7, 0, 2},   {5, 1024, 1, 600},
+               {1, 1, 1, 0},      {13, 13, 3, -2},  {997, 331, 1, 50}, {2, 6000, 1, 3001}};
   for (const auto& c : cases) {
     // Samples far enough around the start that the walked stretch is complete.
     const int span = 40 * (c.R / c.L + 1);
@@ -67,7 +68,11 @@ TEST(ResampleIndexIterator, AdvanceBackRetracesForwardSteps) {
 
 TEST(ResampleIndexIterator, BorderWalksStopAtTheBoundAndUndoAJumpPastIt) {
   // Level 400 over reference 100: ... 0 1 | 3 4 5 | 7 8 9 ... (gaps at 2 and 6).
-  const struct { int sample, n, bound; bool forward; int expected; } cases[] = {
+  const struct {
+    int sample, n, bound;
+    bool forward;
+    int expected;
+  } cases[] = {
       {97, -10, 0, false, -10},  // plenty of room: the whole border
       {1, -10, 0, false, -3},    // 4 3 1 0: stops on the bound
       {1, -10, 2, false, -1},    // 4 3 then 1 jumps below 2: that step does not count

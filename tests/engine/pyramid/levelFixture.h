@@ -19,10 +19,9 @@ template <class Level>
 void placeAxis(Level& level, int L, int R, int origin, int window, bool wrap = false,
                int flags = pyramidPlain) {
   const int b = L < 10 ? L : 10;
-  const auto args = std::make_tuple(vigra::Diff2D(R, 1), vigra::Diff2D(origin, 0),
-                                    vigra::Diff2D(window, 1), vigra::Diff2D(L, 1),
-                                    IntRect{-b, -1, b, 1}, wrap ? IntRect{-b, 0, b, 0} : IntRect{},
-                                    vigra::Diff2D(1, 1), flags);
+  const auto args = std::make_tuple(
+      vigra::Diff2D(R, 1), vigra::Diff2D(origin, 0), vigra::Diff2D(window, 1), vigra::Diff2D(L, 1),
+      IntRect{-b, -1, b, 1}, wrap ? IntRect{-b, 0, b, 0} : IntRect{}, vigra::Diff2D(1, 1), flags);
   if constexpr (std::is_same_v<Level, LevelGeometry>)
     std::apply([&](auto... a) { level.buildIndexTables(a...); }, args);
   else

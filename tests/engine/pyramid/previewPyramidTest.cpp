@@ -40,8 +40,11 @@ TEST_F(PreviewPyramid, HalvingAndLevelCounts) {
   halveSize(w, h);
   EXPECT_EQ(w, 4);
   EXPECT_EQ(h, 1);
-  const struct { Diff2D size; int count; } cases[] = {
-      {{5, 5}, 1}, {{4, 4}, 0}, {{1, 1}, 0}, {{4000, 3000}, 10}, {{1000, 750}, 8}, {{9, 100}, 2}};
+  const struct {
+    Diff2D size;
+    int count;
+  } cases[] = {{{5, 5}, 1},        {{4, 4}, 0},      {{1, 1}, 0},
+               {{4000, 3000}, 10}, {{1000, 750}, 8}, {{9, 100}, 2}};
   for (const auto& c : cases)
     EXPECT_EQ(pyramidLevelCount(c.size), c.count) << c.size.x << "x" << c.size.y;
 }
@@ -51,7 +54,7 @@ TEST_F(PreviewPyramid, ModesGiveTheirLevels) {
   std::vector<PyramidPreviewImage<float>> pyramid;
   ASSERT_TRUE(buildPreviewPyramid(pyramid, 3, g));
   EXPECT_EQ(sizes(pyramid), chain({4000, 3000}, {4, 3}));  // 11 levels
-  EXPECT_EQ(findBaseLevel(pyramid) - pyramid.begin(), 8);   // 1000 x 750
+  EXPECT_EQ(findBaseLevel(pyramid) - pyramid.begin(), 8);  // 1000 x 750
   for (const auto& level : pyramid) {
     EXPECT_EQ(level.refSize, Diff2D(1000, 750));
     EXPECT_EQ(level.origin, Diff2D(100, 50));
@@ -84,13 +87,16 @@ TEST_F(PreviewPyramid, BordersWrapAndFlags) {
   EXPECT_EQ(seven[0].wrapRect, (IntRect{-7, 0, 7, 0}));
 
   // Flags follow the switches, not the wrap argument; the whole-image window keeps poles.
-  const struct { bool pano, zenith, nadir; int flags; } cases[] = {
-      {false, true, true, 2}, {true, true, true, 28}, {true, false, true, 20}};
+  const struct {
+    bool pano, zenith, nadir;
+    int flags;
+  } cases[] = {{false, true, true, 2}, {true, true, true, 28}, {true, false, true, 20}};
   for (const auto& c : cases) {
     setSwitches(c.pano, c.zenith, c.nadir);
     ASSERT_TRUE(configurePreviewPyramid(pyramid, {20, 20}, {20, 20}, {0, 0}, {20, 20}, false));
     EXPECT_EQ(pyramid[2].flags, c.flags);
-    ASSERT_TRUE(configurePreviewPyramid(pyramid, PreviewGeometry{{20, 20}, {20, 20}, {0, 0}, {20, 20}}));
+    ASSERT_TRUE(
+        configurePreviewPyramid(pyramid, PreviewGeometry{{20, 20}, {20, 20}, {0, 0}, {20, 20}}));
     EXPECT_EQ(pyramid[2].wrapRect, c.pano ? (IntRect{-10, 0, 10, 0}) : IntRect{});
   }
 }
@@ -128,13 +134,16 @@ TEST_F(PreviewPyramid, PlacementsTheWalkCannotMeetAreRejected) {
 
 TEST_F(PreviewPyramid, BaseLevelAndLevelsOfEqualSize) {
   std::vector<PyramidPreviewImage<float>> pyramid;
-  ASSERT_TRUE(buildPreviewPyramid(pyramid, 3, PreviewGeometry{{4000, 3000}, {1200, 900}, {0, 0}, {10, 10}}));
+  ASSERT_TRUE(buildPreviewPyramid(pyramid, 3,
+                                  PreviewGeometry{{4000, 3000}, {1200, 900}, {0, 0}, {10, 10}}));
   EXPECT_EQ(findBaseLevel(pyramid), pyramid.end());  // 1200 x 900 is not on the chain
 
   std::vector<PyramidPreviewImage<MaskValue>> mask;
-  ASSERT_TRUE(buildPreviewPyramid(mask, 2, PreviewGeometry{{4000, 3000}, {1000, 750}, {0, 0}, {10, 10}}));
+  ASSERT_TRUE(
+      buildPreviewPyramid(mask, 2, PreviewGeometry{{4000, 3000}, {1000, 750}, {0, 0}, {10, 10}}));
   std::vector<PyramidPreviewImage<float>> full;
-  ASSERT_TRUE(buildPreviewPyramid(full, 3, PreviewGeometry{{4000, 3000}, {1000, 750}, {0, 0}, {10, 10}}));
+  ASSERT_TRUE(
+      buildPreviewPyramid(full, 3, PreviewGeometry{{4000, 3000}, {1000, 750}, {0, 0}, {10, 10}}));
   EXPECT_EQ(findLevelOfSize(full, mask[3]) - full.begin(), 3);
   EXPECT_EQ(findLevelOfSize(mask, full[10]), mask.end());
 }

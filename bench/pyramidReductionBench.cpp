@@ -1,0 +1,70 @@
+// Times orx::reducePyramid on a 6000 x 4000 RGB half image and prints it as a ratio to the
+// memory-bandwidth floor: one streaming read+write pass over the finest level's buffer with
+// the same number of threads. Each figure is the best of several runs.
+#include "paths.h"
+#include "previewPyramid.h"
+#include "pyramidReduction.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int repetitions = 7;
+
+template <class F>
+double bestSeconds(F&& f) {
+  double best = 1e30;
+  for (int i = 0; i < repetitions; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
+    best = std::min(best, d.count());
+  }
+  return best;
+}
+
+void fillImage(orx::HalfLevel& level) {
+  for (int y = 0; y < level.height(); ++y) {
+    orx::HalfRgb* row = level.rowBegin(y);
+    for (int x = 0; x < level.width(); ++x)
+      row[x] = orx::HalfRgb(float((x * 7 + y * 3) % 61) * 0.25f - 6.0f,
+                            float((x + y * 11) % 37) * 0.5f - 9.0f, float((x ^ y) % 23) - 11.0f);
+  }
+}
+
+// Reads every pixel of the buffer and writes it to another buffer of the same size.
+double streamingPass(const orx::HalfLevel& level, std::vector<orx::HalfRgb>& copy, int threads) {
+  const int width = level.width();
+  return bestSeconds([&] {
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int y = 0; y < level.height(); ++y)
+      orx::copyPixels(level.rowBegin(y), width, copy.data() + std::size_t(y) * width);
+  });
+}
+
+}  // namespace
+
+int main() {
+  const vigra::Diff2D size(6000, 4000);
+  orx::HalfPyramid pyramid(1 + orx::pyramidLevelCount(size));
+  orx::configurePreviewPyramid(pyramid, size, size, vigra::Diff2D(0, 0), size, true);
+  orx::HalfLevel& finest = pyramid.back();
+  fillImage(finest);
+  std::vector<orx::HalfRgb> copy(std::size_t(finest.width()) * finest.height());
+  std::printf("reducePyramid, %d x %d RGB half, %zu levels, finest buffer %d x %d (%.0f MB)\n",
+              size.x, size.y, pyramid.size(), finest.width(), finest.height(),
+              double(copy.size() * sizeof(orx::HalfRgb)) / 1e6);
+  for (int threads : {1, omp_get_num_procs()}) {
+    orx::setWorkerThreadCount(threads);
+    const double floor = streamingPass(finest, copy, threads);
+    const double reduce = bestSeconds([&] { orx::reducePyramid(pyramid); });
+    std::printf("threads %2d: floor %7.2f ms, reduction %7.2f ms, ratio %.2f\n", threads,
+                floor * 1e3, reduce * 1e3, reduce / floor);
+  }
+  return 0;
+}
