@@ -200,7 +200,8 @@ template <class Base>
 class LightButtonHandling : public ButtonHandling<Base> {
 public:
   template <class... Args>
-  explicit LightButtonHandling(Args&&... args) : ButtonHandling<Base>(std::forward<Args>(args)...) {}
+  explicit LightButtonHandling(Args&&... args)
+      : ButtonHandling<Base>(std::forward<Args>(args)...) {}
 
   int handle(int event) override {
     if (isInputBlocked(this)) return 1;

@@ -7,7 +7,8 @@
 
 class Orx_Box : public orx::Wrapped<Fl_Box> {
 public:
-  Orx_Box(int X, int Y, int W, int H, const char* L = nullptr) : orx::Wrapped<Fl_Box>(X, Y, W, H, L) {}
+  Orx_Box(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::Wrapped<Fl_Box>(X, Y, W, H, L) {}
 
   int handle(int event) override {
     if (orx::isInputBlocked(this)) return 1;

@@ -6,5 +6,6 @@
 
 class Orx_Button : public orx::ButtonHandling<Fl_Button> {
 public:
-  Orx_Button(int X, int Y, int W, int H, const char* L = nullptr) : orx::ButtonHandling<Fl_Button>(X, Y, W, H, L) {}
+  Orx_Button(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::ButtonHandling<Fl_Button>(X, Y, W, H, L) {}
 };

@@ -6,5 +6,6 @@
 
 class Orx_Check_Button : public orx::LightButtonHandling<Fl_Check_Button> {
 public:
-  Orx_Check_Button(int X, int Y, int W, int H, const char* L = nullptr) : orx::LightButtonHandling<Fl_Check_Button>(X, Y, W, H, L) {}
+  Orx_Check_Button(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::LightButtonHandling<Fl_Check_Button>(X, Y, W, H, L) {}
 };

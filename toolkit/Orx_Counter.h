@@ -6,5 +6,6 @@
 
 class Orx_Counter : public orx::ValuatorHandling<Fl_Counter> {
 public:
-  Orx_Counter(int X, int Y, int W, int H, const char* L = nullptr) : orx::ValuatorHandling<Fl_Counter>(X, Y, W, H, L) {}
+  Orx_Counter(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::ValuatorHandling<Fl_Counter>(X, Y, W, H, L) {}
 };

@@ -6,7 +6,8 @@
 
 class Orx_Double_Window : public orx::WindowHandling<Fl_Double_Window> {
 public:
-  Orx_Double_Window(int W, int H, const char* L = nullptr) : orx::WindowHandling<Fl_Double_Window>(W, H, L) {}
+  Orx_Double_Window(int W, int H, const char* L = nullptr)
+      : orx::WindowHandling<Fl_Double_Window>(W, H, L) {}
   Orx_Double_Window(int X, int Y, int W, int H, const char* L = nullptr)
       : orx::WindowHandling<Fl_Double_Window>(X, Y, W, H, L) {}
 };

@@ -6,5 +6,6 @@
 
 class Orx_Group : public orx::Wrapped<Fl_Group> {
 public:
-  Orx_Group(int X, int Y, int W, int H, const char* L = nullptr) : orx::Wrapped<Fl_Group>(X, Y, W, H, L) {}
+  Orx_Group(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::Wrapped<Fl_Group>(X, Y, W, H, L) {}
 };

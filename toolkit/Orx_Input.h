@@ -6,5 +6,6 @@
 
 class Orx_Input : public orx::InputHandling<Fl_Input> {
 public:
-  Orx_Input(int X, int Y, int W, int H, const char* L = nullptr) : orx::InputHandling<Fl_Input>(X, Y, W, H, L) {}
+  Orx_Input(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::InputHandling<Fl_Input>(X, Y, W, H, L) {}
 };

@@ -6,5 +6,6 @@
 
 class Orx_Light_Button : public orx::LightButtonHandling<Fl_Light_Button> {
 public:
-  Orx_Light_Button(int X, int Y, int W, int H, const char* L = nullptr) : orx::LightButtonHandling<Fl_Light_Button>(X, Y, W, H, L) {}
+  Orx_Light_Button(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::LightButtonHandling<Fl_Light_Button>(X, Y, W, H, L) {}
 };

@@ -6,5 +6,6 @@
 
 class Orx_Output : public orx::InputHandling<Fl_Output> {
 public:
-  Orx_Output(int X, int Y, int W, int H, const char* L = nullptr) : orx::InputHandling<Fl_Output>(X, Y, W, H, L) {}
+  Orx_Output(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::InputHandling<Fl_Output>(X, Y, W, H, L) {}
 };

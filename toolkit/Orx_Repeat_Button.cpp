@@ -5,7 +5,9 @@ constexpr double firstRepeat = 0.5;  // seconds from the press to the second cal
 constexpr double repeatPeriod = 0.1;
 }  // namespace
 
-Orx_Repeat_Button::~Orx_Repeat_Button() { Fl::remove_timeout(repeat, this); }
+Orx_Repeat_Button::~Orx_Repeat_Button() {
+  Fl::remove_timeout(repeat, this);
+}
 
 void Orx_Repeat_Button::repeat(void* button) {
   auto* self = static_cast<Orx_Repeat_Button*>(button);

@@ -6,5 +6,6 @@
 
 class Orx_Round_Button : public orx::LightButtonHandling<Fl_Round_Button> {
 public:
-  Orx_Round_Button(int X, int Y, int W, int H, const char* L = nullptr) : orx::LightButtonHandling<Fl_Round_Button>(X, Y, W, H, L) {}
+  Orx_Round_Button(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::LightButtonHandling<Fl_Round_Button>(X, Y, W, H, L) {}
 };

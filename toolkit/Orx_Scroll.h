@@ -7,5 +7,6 @@
 
 class Orx_Scroll : public orx::Wrapped<Fl_Scroll> {
 public:
-  Orx_Scroll(int X, int Y, int W, int H, const char* L = nullptr) : orx::Wrapped<Fl_Scroll>(X, Y, W, H, L) {}
+  Orx_Scroll(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::Wrapped<Fl_Scroll>(X, Y, W, H, L) {}
 };

@@ -6,5 +6,6 @@
 
 class Orx_Slider : public orx::ValuatorHandling<Fl_Slider> {
 public:
-  Orx_Slider(int X, int Y, int W, int H, const char* L = nullptr) : orx::ValuatorHandling<Fl_Slider>(X, Y, W, H, L) {}
+  Orx_Slider(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::ValuatorHandling<Fl_Slider>(X, Y, W, H, L) {}
 };

@@ -7,7 +7,8 @@
 
 class Orx_Text_Display : public orx::Wrapped<Fl_Text_Display> {
 public:
-  Orx_Text_Display(int X, int Y, int W, int H, const char* L = nullptr) : orx::Wrapped<Fl_Text_Display>(X, Y, W, H, L) {}
+  Orx_Text_Display(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::Wrapped<Fl_Text_Display>(X, Y, W, H, L) {}
 
   int handle(int event) override {
     if (orx::isInputBlocked(this)) return 1;

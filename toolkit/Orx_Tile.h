@@ -7,7 +7,8 @@
 
 class Orx_Tile : public orx::Wrapped<Fl_Tile> {
 public:
-  Orx_Tile(int X, int Y, int W, int H, const char* L = nullptr) : orx::Wrapped<Fl_Tile>(X, Y, W, H, L) {}
+  Orx_Tile(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::Wrapped<Fl_Tile>(X, Y, W, H, L) {}
 
   int handle(int event) override {
     if (orx::isInputBlocked(this)) return 1;

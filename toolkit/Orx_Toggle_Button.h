@@ -6,5 +6,6 @@
 
 class Orx_Toggle_Button : public orx::ButtonHandling<Fl_Toggle_Button> {
 public:
-  Orx_Toggle_Button(int X, int Y, int W, int H, const char* L = nullptr) : orx::ButtonHandling<Fl_Toggle_Button>(X, Y, W, H, L) {}
+  Orx_Toggle_Button(int X, int Y, int W, int H, const char* L = nullptr)
+      : orx::ButtonHandling<Fl_Toggle_Button>(X, Y, W, H, L) {}
 };

@@ -10,7 +10,9 @@ namespace {
 
 constexpr int deadZone = 5;  // pixels of a drag that do not change the value yet
 
-bool isIntegral(double step) { return step != 0.0 && step - std::floor(step) <= 0.0; }
+bool isIntegral(double step) {
+  return step != 0.0 && step - std::floor(step) <= 0.0;
+}
 
 }  // namespace
 
@@ -45,8 +47,8 @@ Orx_Value_Input::~Orx_Value_Input() {
 void Orx_Value_Input::fieldCallback(Fl_Widget*, void* data) {
   auto& self = *static_cast<Orx_Value_Input*>(data);
   const char* text = self.input.value();
-  const double typed = isIntegral(self.step()) ? double(std::strtol(text, nullptr, 0))
-                                               : std::strtod(text, nullptr);
+  const double typed =
+      isIntegral(self.step()) ? double(std::strtol(text, nullptr, 0)) : std::strtod(text, nullptr);
   if (typed == self.Fl_Valuator::value() && !(self.when() & FL_WHEN_NOT_CHANGED)) return;
   self.set_value(typed);
   orx::setChangeMark(&self);

@@ -19,7 +19,10 @@ public:
     Fl_Widget::callback(relay);
   }
 
-  void callback(Fl_Callback* cb, void* p) { userCallback_ = cb; this->user_data(p); }
+  void callback(Fl_Callback* cb, void* p) {
+    userCallback_ = cb;
+    this->user_data(p);
+  }
   void callback(Fl_Callback* cb) { userCallback_ = cb; }
   void callback(Fl_Callback0* cb) { userCallback_ = reinterpret_cast<Fl_Callback*>(cb); }
   void callback(Fl_Callback1* cb, long p = 0) {

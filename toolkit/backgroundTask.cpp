@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "i18n.h"
@@ -47,8 +48,8 @@ struct LoopHooks {
 } loopHooks;
 
 // One task's job side: runs the job until no re-run is pending. Returns the text of an
-// exception that escaped the job, empty when none did.
-std::string runJob(const orx::Job& job) {
+// exception that escaped the job, none when none did.
+std::optional<std::string> runJob(const orx::Job& job) {
   try {
     for (;;) {
       if (!job.empty() && !job.blocked()) job();
@@ -56,14 +57,14 @@ std::string runJob(const orx::Job& job) {
       // A close request that arrived during the run stops the task instead of re-running it.
       if (closeRequested.load() && taskState.compare_exchange_strong(rerun, 1))
         closeRequested = false;
-      if (taskState.fetch_sub(1) == 1) return {};
+      if (taskState.fetch_sub(1) == 1) return std::nullopt;
     }
   } catch (const std::exception& e) {
     taskState = 0;
-    return e.what();
+    return std::string(e.what());
   } catch (...) {
     taskState = 0;
-    return _("unknown error");
+    return std::string(_("unknown error"));
   }
 }
 
@@ -92,7 +93,7 @@ void orx::runTask(Job job) {
   if (!taskState.compare_exchange_strong(idle, 1)) return;
   allowNestedTeams();
   std::atomic<bool> done{false};
-  std::string failure;
+  std::optional<std::string> failure;
 #pragma omp parallel num_threads(2)
   {
     if (omp_get_num_threads() < 2) {
@@ -108,10 +109,13 @@ void orx::runTask(Job job) {
     }
   }
   for (Fl_Widget* widget : redrawAfterTask) widget->redraw();
-  if (!failure.empty()) fl_alert(_("A background task stopped because of an error:\n%s"), failure.c_str());
+  if (failure)
+    fl_alert(_("A background task stopped because of an error:\n%s"), failure->c_str());
 }
 
-void orx::runInBackground(Job job) { runTask(std::move(job)); }
+void orx::runInBackground(Job job) {
+  runTask(std::move(job));
+}
 
 void orx::runInBackgroundNoRerun(Job job) {
   if (taskState.load() != 0) return;
@@ -120,7 +124,9 @@ void orx::runInBackgroundNoRerun(Job job) {
   rerunAllowed = true;
 }
 
-bool orx::isRerunRequested() { return taskState.load() == 2; }
+bool orx::isRerunRequested() {
+  return taskState.load() == 2;
+}
 
 bool orx::requestRerun() {
   int running = 1;

@@ -19,6 +19,10 @@ bool orx::hasChangeMark(const Fl_Widget* widget) {
   return (FlagAccess::flagsOf(widget) & FlagAccess::changeMark) != 0;
 }
 
-void orx::setChangeMark(Fl_Widget* widget) { FlagAccess::set(widget, FlagAccess::changeMark); }
+void orx::setChangeMark(Fl_Widget* widget) {
+  FlagAccess::set(widget, FlagAccess::changeMark);
+}
 
-void orx::clearChangeMark(Fl_Widget* widget) { FlagAccess::clear(widget, FlagAccess::changeMark); }
+void orx::clearChangeMark(Fl_Widget* widget) {
+  FlagAccess::clear(widget, FlagAccess::changeMark);
+}

@@ -1,5 +1,5 @@
-// Runs one child program with its standard output and standard error on one pipe, and
-// hands what it prints to virtual hooks from a reader thread of its own. Children get an
+// Runs one child program with its standard output and standard error on pipes, and hands
+// what it prints to virtual hooks from a reader thread of its own. Children get an
 // argument vector, never a shell line, so no argument is ever re-read as code.
 #pragma once
 #include <sys/types.h>
@@ -15,7 +15,7 @@
 // hook runs on a half-destroyed object.
 //
 // A run ends when the child's output has reached end of file and the child has exited
-// (or has exited and left nothing unread in the pipe), when reading fails, or when the
+// (or has exited and left nothing unread in its pipes), when reading fails, or when the
 // owner calls Close. End of output is never recognised from the text itself.
 class CRedirector {
  public:
@@ -24,6 +24,10 @@ class CRedirector {
   static constexpr int stoppedByClose = -2;  // the owner closed the run; the child may still run
   static constexpr int readFailed = -3;      // reading the pipe failed
   static constexpr int notStarted = -4;      // no run was started
+
+  // Where the child's standard error goes: into the output, in the order written, or
+  // to a pipe of its own, for children whose output is data that messages would spoil.
+  enum class ErrorOutput { withOutput, apart };
 
   CRedirector() = default;
   virtual ~CRedirector();
@@ -34,7 +38,8 @@ class CRedirector {
   // '/') with `arguments` as its argument vector. The child's standard input is a pipe
   // that delivers nothing and stays open while the run lasts. Returns false after passing
   // "\n\nRedirect console error: ..." to OnStdErr; errno then still names the failure.
-  bool Open(const std::vector<std::string>& arguments);
+  bool Open(const std::vector<std::string>& arguments,
+            ErrorOutput errorOutput = ErrorOutput::withOutput);
 
   // Blocks until the run has ended, releases it and returns its end (notStarted when
   // nothing was opened). Every hook call of the run happens before Wait returns.
@@ -50,9 +55,12 @@ class CRedirector {
   // NUL bytes inside the piece are passed on. Pieces break anywhere, even inside a line.
   // The base class writes it to the process's standard output.
   virtual void OnStdOut(const char* text, std::size_t length);
+  // A piece of the child's standard error, when Open kept it apart; pieces as for
+  // OnStdOut. The base class writes it to the process's standard error.
+  virtual void OnErrorOutput(const char* text, std::size_t length);
   // One of the redirector's own error texts; the base class writes it to standard error.
   virtual void OnStdErr(const char* text);
-  // Called once per started run, on the reader thread, after the last OnStdOut.
+  // Called once per started run, on the reader thread, after the last piece of output.
   virtual void OnEnd(int end);
 
   // Whether the calling thread is this redirector's reader thread.
@@ -60,19 +68,21 @@ class CRedirector {
 
  private:
   enum class ReadResult { piece, nothing, endOfFile, failed };
+  enum Stream { output, errors, streamCount };
 
   void readerMain();
   int pumpOutput();
-  ReadResult readPiece();
-  bool drainRest();
+  ReadResult readPiece(Stream stream);
+  bool drainRest(Stream stream);
   bool collectExit(int& end);
-  bool failOpen(int error, const std::string& what, int childInput, int childOutput);
+  bool failOpen(int error, const std::string& program);
   void releaseHandles();
 
   std::thread reader_;
   int stopEvent_ = -1;    // eventfd; readable once Close asks the reader to stop
   int childInput_ = -1;   // write end of the child's standard input; nothing is written
-  int childOutput_ = -1;  // read end of the child's standard output and error
+  int childOutput_[streamCount] = {-1, -1};  // read ends: standard output (with standard
+                                             // error, unless apart) and standard error
   int childExit_ = -1;    // pidfd, readable when the child exits; -1 where unsupported
   pid_t child_ = 0;
   int end_ = notStarted;

@@ -15,12 +15,15 @@ namespace {
 class Collector : public CRedirector {
  public:
   ~Collector() override { Close(); }
-  std::string out, err;
+  std::string out, errorOutput, err;
   int ends = 0;
   int lastEnd = 0;
 
  protected:
   void OnStdOut(const char* text, std::size_t length) override { out.append(text, length); }
+  void OnErrorOutput(const char* text, std::size_t length) override {
+    errorOutput.append(text, length);
+  }
   void OnStdErr(const char* text) override { err += text; }
   void OnEnd(int end) override {
     ++ends;
@@ -93,6 +96,28 @@ TEST(CRedirector, ExitStatusIsReported) {
 TEST(CRedirector, StandardErrorInterleavesInOrder) {
   EXPECT_EQ(run({"sh", "-c", "echo out1; echo err1 >&2; echo out2; echo err2 >&2"}),
             "out1\nerr1\nout2\nerr2\n");
+}
+
+// Kept apart, standard error cannot spoil the data on standard output, even when both
+// streams carry far more than a pipe buffer at once.
+TEST(CRedirector, StandardErrorKeptApartFromOutput) {
+  Collector c;
+  ASSERT_TRUE(c.Open({"sh", "-c", "echo out1; echo err1 >&2; echo out2; echo err2 >&2"},
+                     CRedirector::ErrorOutput::apart));
+  EXPECT_EQ(c.Wait(), 0);
+  EXPECT_EQ(c.out, "out1\nout2\n");
+  EXPECT_EQ(c.errorOutput, "err1\nerr2\n");
+
+  c.out.clear();
+  c.errorOutput.clear();
+  ASSERT_TRUE(c.Open({"sh", "-c", "seq 1 100000 >&2; head -c 300000 /dev/zero; seq 1 100000 >&2"},
+                     CRedirector::ErrorOutput::apart));
+  EXPECT_EQ(c.Wait(), 0);
+  std::string numbers;
+  for (int i = 1; i <= 100000; ++i) numbers += std::to_string(i) + "\n";
+  EXPECT_TRUE(c.out == std::string(300000, '\0'));
+  EXPECT_EQ(c.errorOutput.size(), 2 * numbers.size());
+  EXPECT_TRUE(c.errorOutput == numbers + numbers);
 }
 
 // The old end-of-run marker is ordinary text now; nothing after it may be lost.

@@ -1,0 +1,3 @@
+#include "RawSettings.h"
+
+sigc::signal<void, RawSettings&> signal_raw_settings;
