@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int width = 6000, height = 4000;  // 24 megapixels
-constexpr int runs = 5;
+constexpr int runs = 7;
 
 // A photograph-like test image: smooth gradients with fine texture, so that the JPEG is neither
 // trivial nor pure noise. Sample values on 0..1.
@@ -48,14 +48,10 @@ void makeFile(const std::string& fileName, double scale, const char* compression
                      vigra::ImageExportInfo(fileName.c_str()).setCompression(compression));
 }
 
-double fastestSeconds(const std::function<void()>& work) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+double seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 template <class Pixel>
@@ -89,12 +85,17 @@ void fillHistograms(ImageData& data) {
 
 template <class Pixel>
 void measure(const char* what, const std::string& fileName) {
-  const double floor = fastestSeconds([&] { decodeWithVigra<Pixel>(fileName); });
-  const double open = fastestSeconds([&] { orx::Image image(fileName); });
-  const double withHistograms = fastestSeconds([&] {
-    orx::Image image(fileName);
-    fillHistograms(*image.data);
-  });
+  // The three are taken in turn and the fastest of each kept, so that a busy machine slows
+  // them alike.
+  double floor = 1e30, open = 1e30, withHistograms = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    floor = std::min(floor, seconds([&] { decodeWithVigra<Pixel>(fileName); }));
+    open = std::min(open, seconds([&] { orx::Image image(fileName); }));
+    withHistograms = std::min(withHistograms, seconds([&] {
+                                orx::Image image(fileName);
+                                fillHistograms(*image.data);
+                              }));
+  }
   std::printf("%s: vigra decode %.3f s; open %.3f s, ratio %.2f; open and fill histograms %.3f s, "
               "ratio %.2f (target 1.5)\n",
               what, floor, open, open / floor, withHistograms, withHistograms / floor);

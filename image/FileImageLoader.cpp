@@ -12,6 +12,7 @@ orx::FileImageLoader::FileImageLoader(const ImageImportInfo& info) : ImageData(0
 void orx::FileImageLoader::load() {
   checkRgbBands(info);
   placeFullPyramid(info.width(), info.height());
+  clear();  // first touch of the new pages by all workers, not by the one-thread reader
   LoadProgress progress(4);
   ChannelStatistics stats[3];
   ResponseTablePointers tables;

@@ -1,7 +1,10 @@
 #include "ImageData.h"
 
 #include "PreviewState.h"
+#include "paths.h"
 #include "previewPyramid.h"
+
+#include <algorithm>
 
 ImageData::ImageData(int width, int height) : levels(1) {
   if (width > 0 && height > 0) {
@@ -32,7 +35,13 @@ orx::RgbHalfRows ImageData::baseWindow() {
   return rows;
 }
 
-void ImageData::clear() { orx::fillPyramid(levels, orx::HalfRgb(half(0.0f), half(0.0f), half(0.0f))); }
+void ImageData::clear() {
+  const orx::HalfRgb zero(half(0.0f), half(0.0f), half(0.0f));
+  for (auto& level : levels) {
+#pragma omp parallel for schedule(static) num_threads(orx::workerThreadCount())
+    for (int y = 0; y < level.height(); ++y) std::fill(level.rowBegin(y), level.rowEnd(y), zero);
+  }
+}
 
 void ImageData::limitDynamicRange() {
   const orx::ExtremePixels found = orx::limitDynamicRange(baseWindow(), minimum, maximum);

@@ -34,6 +34,7 @@ class ImageData : public sigc::trackable {
   orx::RgbHalfRows baseWindow();
 
   // Every pixel of every level's buffer, border included, becomes (0, 0, 0): linear 1.0.
+  // Parallel over rows with orx::workerThreadCount threads.
   void clear();
   // Raises `minimum` and `maximum` and the channels of the base window so that nothing lies
   // more than 31.9921875 EV below the brightest maximum or 8 EV below its pixel's brightest
