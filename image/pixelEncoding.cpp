@@ -45,6 +45,13 @@ void orx::ChannelStatistics::add(float value) {
   ++count;
 }
 
+void orx::ChannelStatistics::merge(const ChannelStatistics& other) {
+  if (other.count == 0) return;
+  if (count == 0 || other.minimum < minimum) minimum = other.minimum;
+  if (count == 0 || other.maximum > maximum) maximum = other.maximum;
+  count += other.count;
+}
+
 float orx::linearValue(std::uint8_t sample, const float* table) {
   return integerLinear(unsigned(sample) * 256u, table);
 }
@@ -70,37 +77,85 @@ float orx::linearValue(float sample) {
 }
 float orx::linearValue(double sample) { return linearValue(float(sample)); }
 
-template <class T>
-void orx::linearizeBand(const T* samples, unsigned offset, int width, const float* table,
-                        half* pixels, int channel, ChannelStatistics& stats) {
-  half* out = pixels + channel;
-  for (int x = 0; x < width; ++x, samples += offset, out += 3) {
-    float v;
-    if constexpr (std::is_integral_v<T>)
-      v = linearValue(*samples, table);
-    else
-      v = linearValue(*samples);
-    stats.add(v);
-    *out = storedHalf(v);
+orx::SampleLookup::SampleLookup(const float* table) : values(65536), bits(65536) {
+  for (unsigned i = 0; i < 65536; ++i) {
+    values[i] = integerLinear(i, table);
+    bits[i] = storedHalf(values[i]).bits();
   }
 }
 
-template void orx::linearizeBand(const std::uint8_t*, unsigned, int, const float*, half*, int,
-                                 ChannelStatistics&);
-template void orx::linearizeBand(const std::int16_t*, unsigned, int, const float*, half*, int,
-                                 ChannelStatistics&);
-template void orx::linearizeBand(const std::uint16_t*, unsigned, int, const float*, half*, int,
-                                 ChannelStatistics&);
-template void orx::linearizeBand(const std::int32_t*, unsigned, int, const float*, half*, int,
-                                 ChannelStatistics&);
-template void orx::linearizeBand(const std::uint32_t*, unsigned, int, const float*, half*, int,
-                                 ChannelStatistics&);
-template void orx::linearizeBand(const half*, unsigned, int, const float*, half*, int,
-                                 ChannelStatistics&);
-template void orx::linearizeBand(const float*, unsigned, int, const float*, half*, int,
-                                 ChannelStatistics&);
-template void orx::linearizeBand(const double*, unsigned, int, const float*, half*, int,
-                                 ChannelStatistics&);
+namespace {
+
+unsigned tableIndex(std::uint8_t s) { return unsigned(s) * 256u; }
+unsigned tableIndex(std::int16_t s) { return std::uint16_t(s); }
+unsigned tableIndex(std::uint16_t s) { return s; }
+unsigned tableIndex(std::int32_t s) { return std::uint32_t(s) >> 16; }
+unsigned tableIndex(std::uint32_t s) { return s >> 16; }
+
+// The row's range enters the statistics once, as if each value had been added in turn.
+void addRange(orx::ChannelStatistics& stats, float lo, float hi, int width) {
+  if (width <= 0) return;
+  orx::ChannelStatistics row;
+  row.minimum = lo;
+  row.maximum = hi;
+  row.count = width;
+  stats.merge(row);
+}
+
+template <class T>
+void linearizeFloatBand(const T* samples, unsigned offset, int width, half* pixels, int channel,
+                        orx::ChannelStatistics& stats) {
+  half* out = pixels + channel;
+  float lo = FLT_MAX, hi = -FLT_MAX;
+  for (int x = 0; x < width; ++x, samples += offset, out += 3) {
+    const float v = orx::linearValue(*samples);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+    *out = storedHalf(v);
+  }
+  addRange(stats, lo, hi, width);
+}
+
+}  // namespace
+
+template <class T>
+void orx::linearizeBand(const T* samples, unsigned offset, int width, const SampleLookup& lookup,
+                        half* pixels, int channel, ChannelStatistics& stats) {
+  half* out = pixels + channel;
+  float lo = FLT_MAX, hi = -FLT_MAX;
+  for (int x = 0; x < width; ++x, samples += offset, out += 3) {
+    const unsigned index = tableIndex(*samples);
+    const float v = lookup.value(index);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+    out->setBits(lookup.storedBits(index));
+  }
+  addRange(stats, lo, hi, width);
+}
+
+template void orx::linearizeBand(const std::uint8_t*, unsigned, int, const SampleLookup&, half*,
+                                 int, ChannelStatistics&);
+template void orx::linearizeBand(const std::int16_t*, unsigned, int, const SampleLookup&, half*,
+                                 int, ChannelStatistics&);
+template void orx::linearizeBand(const std::uint16_t*, unsigned, int, const SampleLookup&, half*,
+                                 int, ChannelStatistics&);
+template void orx::linearizeBand(const std::int32_t*, unsigned, int, const SampleLookup&, half*,
+                                 int, ChannelStatistics&);
+template void orx::linearizeBand(const std::uint32_t*, unsigned, int, const SampleLookup&, half*,
+                                 int, ChannelStatistics&);
+
+void orx::linearizeBand(const half* samples, unsigned offset, int width, half* pixels,
+                        int channel, ChannelStatistics& stats) {
+  linearizeFloatBand(samples, offset, width, pixels, channel, stats);
+}
+void orx::linearizeBand(const float* samples, unsigned offset, int width, half* pixels,
+                        int channel, ChannelStatistics& stats) {
+  linearizeFloatBand(samples, offset, width, pixels, channel, stats);
+}
+void orx::linearizeBand(const double* samples, unsigned offset, int width, half* pixels,
+                        int channel, ChannelStatistics& stats) {
+  linearizeFloatBand(samples, offset, width, pixels, channel, stats);
+}
 
 half orx::logEncode(half linear) {
   half h;

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace orx {
 
@@ -32,13 +33,15 @@ struct ChannelStatistics {
   float maximum = -FLT_MAX;
   int count = 0;
   void add(float value);
+  // Takes in the values another record received; a record without values changes nothing.
+  void merge(const ChannelStatistics& other);
 };
 
 // Linear value of one file sample, before the 65504 limit of the stored half.
 // Integer samples: on the 0..65535 scale and at least 1 (a NaN from a table gives 1). `table`
-// is a channel's response (65536 floats, may be null), indexed by the sample's top 16 bits;
-// 8-bit samples are scaled by 256 first, signed samples are taken as their unsigned bits.
-// Floating-point samples take no table: half samples are held in 2^-24..65504, float and
+// is a channel's response (65536 floats, may be null), indexed by the sample's 16-bit table
+// index: 8-bit samples times 256, 16-bit samples as their unsigned bits, 32-bit samples' top 16
+// bits. Floating-point samples take no table: half samples are held in 2^-24..65504, float and
 // double samples (rounded to float) in FLT_MIN..FLT_MAX; a NaN gives the lower bound.
 float linearValue(std::uint8_t sample, const float* table);
 float linearValue(std::int16_t sample, const float* table);
@@ -49,14 +52,32 @@ float linearValue(half sample);
 float linearValue(float sample);
 float linearValue(double sample);
 
+// The linear value and the stored half of every 16-bit table index of one channel, so that
+// integer scan lines are read by lookup instead of a conversion per sample.
+class SampleLookup {
+ public:
+  explicit SampleLookup(const float* table);  // `table` as for linearValue
+  float value(unsigned index) const { return values[index]; }
+  unsigned short storedBits(unsigned index) const { return bits[index]; }
+
+ private:
+  std::vector<float> values;         // at least 1
+  std::vector<unsigned short> bits;  // half(min(value, 65504))
+};
+
 // Stores one band of a decoder's scan line, `width` samples `offset` apart, into channel
 // `channel` (0 R, 1 G, 2 B) of the `width` RGB pixels from `pixels`, as half(min(v, 65504)) of
 // each linear value v, which also enters `stats` (so a float file may report values above 65504).
-// `table` as for linearValue; pass nullptr for the floating-point types.
-// Instantiated for uint8, int16, uint16, int32, uint32, half, float and double.
+// Integer samples (uint8, int16, uint16, int32, uint32) go through the channel's lookup.
 template <class T>
-void linearizeBand(const T* samples, unsigned offset, int width, const float* table, half* pixels,
-                   int channel, ChannelStatistics& stats);
+void linearizeBand(const T* samples, unsigned offset, int width, const SampleLookup& lookup,
+                   half* pixels, int channel, ChannelStatistics& stats);
+void linearizeBand(const half* samples, unsigned offset, int width, half* pixels, int channel,
+                   ChannelStatistics& stats);
+void linearizeBand(const float* samples, unsigned offset, int width, half* pixels, int channel,
+                   ChannelStatistics& stats);
+void linearizeBand(const double* samples, unsigned offset, int width, half* pixels, int channel,
+                   ChannelStatistics& stats);
 
 // half(min(ln(u) / ln2, 65504)) of a stored linear half u, ln in single precision.
 half logEncode(half linear);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -22,7 +23,10 @@ template <class T>
 SampleCase encodeOne(const char* what, T sample, const float* table = nullptr) {
   half pixel[3] = {half(0.0f), half(0.0f), half(0.0f)};
   orx::ChannelStatistics stats;
-  orx::linearizeBand(&sample, 1, 1, table, pixel, 1, stats);
+  if constexpr (std::is_integral_v<T>)
+    orx::linearizeBand(&sample, 1, 1, orx::SampleLookup(table), pixel, 1, stats);
+  else
+    orx::linearizeBand(&sample, 1, 1, pixel, 1, stats);
   const float stored = pixel[1];
   orx::logEncodeRow(pixel, 1);
   return {what, stats.maximum, stored, float(pixel[1])};
@@ -91,8 +95,8 @@ TEST(PixelEncoding, BandsLandInTheirChannelAndStepByTheDecoderOffset) {
   const std::uint8_t interleaved[] = {1, 2, 3, 4, 5, 6};  // two RGB pixels
   half pixel[6] = {};
   orx::ChannelStatistics stats[3];
-  for (int b = 0; b < 3; ++b)
-    orx::linearizeBand(interleaved + b, 3, 2, nullptr, pixel, b, stats[b]);
+  const orx::SampleLookup lookup(nullptr);
+  for (int b = 0; b < 3; ++b) orx::linearizeBand(interleaved + b, 3, 2, lookup, pixel, b, stats[b]);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(float(pixel[i]), 256.0f * (i + 1));
   EXPECT_EQ(stats[2].minimum, 3 * 256.0f);
   EXPECT_EQ(stats[2].maximum, 6 * 256.0f);

@@ -1,0 +1,33 @@
+#include "imageHandlers.h"
+
+#include "FileImageLoader.h"
+#include "ImageImportInfo.h"
+#include "LogExrImageLoader.h"
+#include "PlainImageLoader.h"
+#include "imageLoading.h"
+
+namespace {
+
+// Builds the import information, refuses an image too big to open, then loads it.
+template <class Loader>
+ImageData* openWith(const char* fileName) {
+  return orx::refuseOnFailure(fileName, [&]() -> ImageData* {
+    const orx::ImageImportInfo info(fileName);
+    orx::checkOpenableSize(info.width(), info.height());
+    return new Loader(info);
+  });
+}
+
+}  // namespace
+
+ImageData* orx::fileImageHandler(const char* fileName, const unsigned char*, int) {
+  return openWith<FileImageLoader>(fileName);
+}
+
+ImageData* orx::plainImageHandler(const char* fileName, const unsigned char*, int) {
+  return openWith<PlainImageLoader>(fileName);
+}
+
+ImageData* orx::logExrImageHandler(const char* fileName, const unsigned char*, int) {
+  return openWith<LogExrImageLoader>(fileName);
+}
