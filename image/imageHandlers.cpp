@@ -4,7 +4,11 @@
 #include "ImageImportInfo.h"
 #include "LogExrImageLoader.h"
 #include "PlainImageLoader.h"
+#include "RawImageLoader.h"
 #include "imageLoading.h"
+#include "rawDecoder.h"
+
+#include <memory>
 
 namespace {
 
@@ -30,4 +34,14 @@ ImageData* orx::plainImageHandler(const char* fileName, const unsigned char*, in
 
 ImageData* orx::logExrImageHandler(const char* fileName, const unsigned char*, int) {
   return openWith<LogExrImageLoader>(fileName);
+}
+
+ImageData* orx::rawImageHandler(const char* fileName, const unsigned char*, int) {
+  return refuseOnFailure(fileName, [&]() -> ImageData* {
+    std::string reason;
+    if (!claimRawFile(fileName, reason)) return refuseFile(reason);
+    auto loader = std::make_unique<RawImageLoader>(fileName);
+    if (!loader->failure().empty()) return refuseFile(loader->failure());
+    return loader.release();
+  });
 }

@@ -6,7 +6,7 @@ class ImageData;
 
 namespace orx {
 
-// All three are ImageFormatHandler functions: they use only the file name, never throw, and
+// All four are ImageFormatHandler functions: they use only the file name, never throw, and
 // refuse a file by returning null with the reason printed and in lastImageError (imageLoading.h).
 // Every one refuses an image of 2^31 pixels or more with "Error: Image is too big to open.".
 
@@ -16,5 +16,8 @@ ImageData* fileImageHandler(const char* fileName, const unsigned char* header, i
 ImageData* plainImageHandler(const char* fileName, const unsigned char* header, int headerLength);
 // The system's log2 OpenEXR cache files (LogExrImageLoader).
 ImageData* logExrImageHandler(const char* fileName, const unsigned char* header, int headerLength);
+// Camera raw files whose extension the "DCRAW" input format lists and that dcraw identifies,
+// decoded with the current raw settings (RawImageLoader).
+ImageData* rawImageHandler(const char* fileName, const unsigned char* header, int headerLength);
 
 }  // namespace orx

@@ -1,6 +1,7 @@
 #include "ColourState.h"
 
 #include "colourFixture.h"
+#include "imageTestFixture.h"
 #include "iccProfiles.h"
 #include "systemColour.h"
 #include "trcFormat.h"
@@ -33,18 +34,18 @@ const char* const notRgbAlert =
 class ColourFolders : public ::testing::Environment {
  public:
   void SetUp() override {
-    scratch = std::make_unique<orx::test::ScratchDirectory>();
+    scratch = std::make_unique<orxtest::ScratchFolder>();
     orx::test::saveProfile(orx::createLinearAdobeRgbProfile().get(), goneProfile());
     const std::string folders = orx::test::realProfileDirectory("colord") + ":" +
                                 orx::test::realProfileDirectory("icc-profiles-free") + ":" +
-                                scratch->path();
+                                scratch->folder();
     setenv(orx::colourDirectoriesVariable, folders.c_str(), 1);
   }
   void TearDown() override { scratch.reset(); }
   static std::string goneProfile() { return scratch->file("gone.icc"); }
-  static std::unique_ptr<orx::test::ScratchDirectory> scratch;
+  static std::unique_ptr<orxtest::ScratchFolder> scratch;
 };
-std::unique_ptr<orx::test::ScratchDirectory> ColourFolders::scratch;
+std::unique_ptr<orxtest::ScratchFolder> ColourFolders::scratch;
 const auto* const folders = ::testing::AddGlobalTestEnvironment(new ColourFolders);
 
 int listIndex(const std::string& entry) {
@@ -115,7 +116,8 @@ TEST(ColourState, RawInputPreservingItsProfileUsesTheDecodersLinearSpace) {
     s.rawInput = true;
     s.rawOutputColourSpace = c.rawOutput;
     orx::ColourState state;
-    state.embeddedProfileBytes = orx::test::readBytes(freeAdobe);  // ignored for raw input
+    // ignored for raw input
+    state.embeddedProfileBytes = orxtest::readBytes<orx::IccBytes>(freeAdobe);
     EXPECT_TRUE(state.apply(s).empty());
     EXPECT_EQ(orx::profileDescription(state.inputProfile()), c.description);
     EXPECT_EQ(bytesDescription(state.embeddedProfileBytes), c.description);
@@ -128,11 +130,11 @@ TEST(ColourState, RawInputPreservingItsProfileUsesTheDecodersLinearSpace) {
   s.preserveEmbeddedProfile = false;
   orx::ColourState state;
   EXPECT_TRUE(state.apply(s).empty());
-  EXPECT_EQ(state.embeddedProfileBytes, orx::test::readBytes(colordSrgb));
+  EXPECT_EQ(state.embeddedProfileBytes, orxtest::readBytes<orx::IccBytes>(colordSrgb));
 }
 
 TEST(ColourState, EmbeddedProfileIsUsedOnlyWhenItDescribesRgbWithToneCurves) {
-  const orx::IccBytes adobe = orx::test::readBytes(freeAdobe);
+  const orx::IccBytes adobe = orxtest::readBytes<orx::IccBytes>(freeAdobe);
   const orx::IccBytes cmyk = serialised(orx::test::createLutProfile(cmsSigCmykData, 4));
   const orx::IccBytes lutRgb = serialised(orx::test::createLutProfile(cmsSigRgbData, 3));
   const orx::IccBytes garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'I', 'C', 'C'};
@@ -164,17 +166,18 @@ TEST(ColourState, EmbeddedProfileIsUsedOnlyWhenItDescribesRgbWithToneCurves) {
     }
     EXPECT_EQ(orx::profileDescription(state.inputProfile()), c.description);
     const bool kept = c.description != chosen;
-    EXPECT_EQ(state.embeddedProfileBytes, kept ? adobe : orx::test::readBytes(colordSrgb));
+    EXPECT_EQ(state.embeddedProfileBytes,
+              kept ? adobe : orxtest::readBytes<orx::IccBytes>(colordSrgb));
   }
 }
 
 TEST(ColourState, TrcChoiceReplacesTheProfileCurves) {
-  orx::test::ScratchDirectory dir;
+  orxtest::ScratchFolder dir;
   std::vector<unsigned char> half(orx::trcFileSize);
   for (std::size_t i = 0; i < orx::trcRecordCount; ++i)
     orx::encodeTrcRecord(double(i) / 2.0, &half[i * orx::trcRecordSize]);
-  orx::test::writeBytes(dir.file("half.trc"), half);
-  orx::test::writeBytes(dir.file("short.trc"), {1, 2, 3});
+  orxtest::writeBytes(dir.file("half.trc"), half);
+  orxtest::writeBytes(dir.file("short.trc"), orx::IccBytes{1, 2, 3});
 
   struct Case {
     const char* name;

@@ -1,6 +1,7 @@
 #include "ResponseTables.h"
 
 #include "colourFixture.h"
+#include "imageTestFixture.h"
 #include "iccProfiles.h"
 #include "trcFormat.h"
 
@@ -21,7 +22,7 @@ void writeTrcFile(const std::string& path, const std::vector<float>& responses) 
   std::vector<unsigned char> bytes(responses.size() * orx::trcRecordSize);
   for (std::size_t i = 0; i < responses.size(); ++i)
     orx::encodeTrcRecord(responses[i], &bytes[i * orx::trcRecordSize]);
-  orx::test::writeBytes(path, bytes);
+  orxtest::writeBytes(path, bytes);
 }
 
 // A response that is not the identity: 65535 * (i / 65535)^2, with a non-zero first entry.
@@ -85,7 +86,7 @@ TEST(TrcFormat, RecordsHoldFractionsOfFullScale) {
 }
 
 TEST(ReadTrcFile, RoundTripFillsThreeEqualTablesWithZeroFirst) {
-  orx::test::ScratchDirectory dir;
+  orxtest::ScratchFolder dir;
   const std::vector<float> written = squareResponse();
   writeTrcFile(dir.file("camera.trc"), written);
 
@@ -99,12 +100,12 @@ TEST(ReadTrcFile, RoundTripFillsThreeEqualTablesWithZeroFirst) {
 }
 
 TEST(ReadTrcFile, RefusesFilesThatAreNotResponseCurves) {
-  orx::test::ScratchDirectory dir;
+  orxtest::ScratchFolder dir;
   const std::vector<float> full = squareResponse();
   writeTrcFile(dir.file("short.trc"), std::vector<float>(full.begin(), full.end() - 1));
   std::vector<unsigned char> longer(orx::trcFileSize + 1, orx::trcMask);
-  orx::test::writeBytes(dir.file("long.trc"), longer);
-  orx::test::writeBytes(dir.file("empty.trc"), {});
+  orxtest::writeBytes(dir.file("long.trc"), longer);
+  orxtest::writeBytes(dir.file("empty.trc"), orx::IccBytes());
 
   for (const char* name : {"short.trc", "long.trc", "empty.trc"}) {
     SCOPED_TRACE(name);

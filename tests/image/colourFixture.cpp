@@ -1,13 +1,10 @@
 #include "colourFixture.h"
 
 #include "iccProfiles.h"
+#include "imageTestFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace orx::test {
@@ -46,36 +43,11 @@ Profile createLutProfile(cmsColorSpaceSignature space, int channels) {
 void saveProfile(cmsHPROFILE profile, const std::string& path) {
   IccBytes bytes;
   ASSERT_TRUE(serializeProfile(profile, bytes)) << path;
-  writeBytes(path, bytes);
-}
-
-void writeBytes(const std::string& path, const IccBytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  out.close();
-  ASSERT_TRUE(out.good()) << path;
-}
-
-IccBytes readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return IccBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  orxtest::writeBytes(path, bytes);
 }
 
 std::string realProfileDirectory(const char* folder) {
-  return std::string(ORX_TESTDATA_DIR) + "/icc/" + folder;
-}
-
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "orxcolourXXXXXX").string();
-  if (mkdtemp(pattern.data()))
-    path_ = pattern;
-  else
-    ADD_FAILURE() << "cannot make a scratch folder from " << pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
+  return orxtest::testData(std::string("icc/") + folder);
 }
 
 }  // namespace orx::test

@@ -1,6 +1,7 @@
 #include "decoderTiff.h"
 
 #include "colourFixture.h"
+#include "imageTestFixture.h"
 #include "iccProfiles.h"
 #include "rawFixture.h"
 
@@ -9,11 +10,10 @@
 namespace orx {
 namespace {
 
-std::string tiffStream(const test::ScratchDirectory& scratch, const test::TiffSpec& spec) {
+std::string tiffStream(const orxtest::ScratchFolder& scratch, const test::TiffSpec& spec) {
   const std::string path = scratch.file("stream.tif");
   test::writeTiff(path, spec);
-  const IccBytes bytes = test::readBytes(path);
-  return std::string(bytes.begin(), bytes.end());
+  return orxtest::readBytes(path);
 }
 
 // The stream with the height in its first directory replaced (little-endian, as libtiff
@@ -43,7 +43,7 @@ std::vector<std::uint16_t> countingSamples(std::size_t n) {
 }
 
 TEST(decoderTiff, ReadsRgbWithItsProfile) {
-  test::ScratchDirectory scratch;
+  orxtest::ScratchFolder scratch;
   IccBytes icc;
   ASSERT_TRUE(serializeProfile(createLinearSrgbProfile().get(), icc));
   const std::vector<std::uint16_t> values = countingSamples(5 * 2 * 3);
@@ -59,7 +59,7 @@ TEST(decoderTiff, ReadsRgbWithItsProfile) {
 
 // Grey is spread over R, G and B; of R, G, B, G2 the second green is dropped.
 TEST(decoderTiff, GreyAndFourColourPixelsBecomeRgb) {
-  test::ScratchDirectory scratch;
+  orxtest::ScratchFolder scratch;
   RawImage image;
   std::string problem;
   ASSERT_TRUE(readDecoderTiff(tiffStream(scratch, {2, 1, 1, 16, {7, 65535}, {}}), image, problem));
@@ -72,11 +72,11 @@ TEST(decoderTiff, GreyAndFourColourPixelsBecomeRgb) {
 }
 
 TEST(decoderTiff, RefusesStreamsItCannotUse) {
-  test::ScratchDirectory scratch;
+  orxtest::ScratchFolder scratch;
   test::writeSyntheticDng(scratch.file("flat.dng"), 1000);
   const std::string small = tiffStream(scratch, {4, 3, 3, 16, countingSamples(36), {}});
-  const IccBytes decoded =
-      test::readBytes(test::dcrawTiffFile(scratch.file("flat.dng"), {}, scratch.path()));
+  const IccBytes decoded = orxtest::readBytes<IccBytes>(
+      test::dcrawTiffFile(scratch.file("flat.dng"), {}, scratch.folder()));
   ASSERT_FALSE(decoded.empty());
   test::TiffSpec lzw{4, 3, 3, 16, countingSamples(36), {}};
   lzw.lzw = true;

@@ -1,6 +1,7 @@
 #include "iccProfiles.h"
 
 #include "colourFixture.h"
+#include "imageTestFixture.h"
 #include "systemColour.h"
 
 #include <gtest/gtest.h>
@@ -43,27 +44,27 @@ const std::vector<std::string> builtinsOnly = {"(i) Wide Gamut RGB G1.0", "(i) s
 }  // namespace
 
 TEST(IccProfileList, WithoutUsableFilesHoldsTheTwoBuiltinsInOrder) {
-  orx::test::ScratchDirectory empty;
+  orxtest::ScratchFolder empty;
   EXPECT_EQ(orx::listIccProfiles({}), builtinsOnly);
-  EXPECT_EQ(orx::listIccProfiles({empty.path()}), builtinsOnly);
+  EXPECT_EQ(orx::listIccProfiles({empty.folder()}), builtinsOnly);
   EXPECT_EQ(orx::listIccProfiles({empty.file("missing")}), builtinsOnly);
 }
 
 TEST(IccProfileList, ListsOnlyMatrixShaperRgbProfileFiles) {
-  orx::test::ScratchDirectory dir;
+  orxtest::ScratchFolder dir;
   orx::test::saveProfile(orx::createLinearAdobeRgbProfile().get(), dir.file("rgb.icc"));
   orx::test::saveProfile(orx::createSrgbProfile().get(), dir.file("UPPER.ICC"));
   orx::test::saveProfile(orx::createSrgbProfile().get(), dir.file("Mixed.Icm"));
   orx::test::saveProfile(orx::createSrgbProfile().get(), dir.file("profile.txt"));
   orx::test::saveProfile(orx::test::createLutProfile(cmsSigCmykData, 4).get(), dir.file("cmyk.icc"));
   orx::test::saveProfile(orx::test::createLutProfile(cmsSigRgbData, 3).get(), dir.file("lut.icm"));
-  orx::test::writeBytes(dir.file("broken.icc"), {'n', 'o', 't', ' ', 'I', 'C', 'C'});
+  orxtest::writeBytes(dir.file("broken.icc"), std::string("not ICC"));
   std::filesystem::create_directory(dir.file("folder.icc"));
 
   // Byte order: '(' < 'M' < 'U' < 'r'. The folder given twice adds nothing twice.
   const std::vector<std::string> expected = {builtinsOnly[0], builtinsOnly[1], dir.file("Mixed.Icm"),
                                              dir.file("UPPER.ICC"), dir.file("rgb.icc")};
-  EXPECT_EQ(orx::listIccProfiles({dir.path(), dir.path()}), expected);
+  EXPECT_EQ(orx::listIccProfiles({dir.folder(), dir.folder()}), expected);
 }
 
 TEST(IccProfileList, ListsTheRealProfilesOfTheColourFolders) {

@@ -3,18 +3,22 @@
 #include "ImageData.h"
 #include "OrxException.h"
 #include "Progress.h"
+#include "RawSettings.h"
 #include "ResponseTablePointers.h"
+#include "ResponseTables.h"
 #include "backgroundTask.h"
 #include "imageTestFixture.h"
 #include "loaderFixture.h"
 #include "paths.h"
 #include "previewPyramid.h"
+#include "rawFixture.h"
 
 #include <ImfChannelList.h>
 #include <ImfHeader.h>
 #include <ImfOutputFile.h>
 #include <ImfRgbaFile.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -62,6 +66,7 @@ class Loaders : public ::testing::Test {
   }
   void TearDown() override {
     signal_response_tables.clear();
+    signal_raw_settings.clear();
     OrxSharedImage::clearHandlers();
     orx::setWorkerThreadCount(0);
     EXPECT_EQ(OrxSharedImage::registryCount(), 0);
@@ -463,4 +468,110 @@ TEST_F(Loaders, DamagedFilesOfEveryFormatAreRefused) {
       EXPECT_EQ(OrxSharedImage::registryCount(), 0);
     }
   }
+}
+
+// The raw settings the application would hand out: the camera's white balance, bilinear
+// interpolation, `outputColour` ("-o"), the decoder's colours kept.
+void connectRawSettings(int outputColour) {
+  signal_raw_settings.connect([outputColour](RawSettings& s) {
+    s = RawSettings();
+    s.cameraWhiteBalance = 1;
+    s.outputColourSpace = outputColour;
+  });
+}
+
+// Every sample is dcraw's own 16-bit output for the same switches, through the slot's tables
+// (red twice the light, green a gamma of 2, blue none), as its log2; the range limit then
+// raises each channel to at least 8 EV below its pixel's brightest channel. Half rounding
+// (2^-11 relative) of the value and of the brightest channel it may be raised from bounds the
+// difference.
+TEST_F(Loaders, CameraRawFileOpensAsDcrawDecodesIt) {
+  orx::ResponseTables tables;
+  for (int i = 0; i < 65536; ++i) {
+    tables[0][i] = 2.0f * float(i);
+    tables[1][i] = float(i) * float(i) / 65535.0f;
+  }
+  signal_response_tables.connect([&](ResponseTablePointers& t) {
+    t.red = tables[0];
+    t.green = tables[1];
+  });
+  connectRawSettings(1);
+  orx::Image image = openWith(orx::rawImageHandler, orx::test::sharedRawFile());
+  EXPECT_EQ(progressStarts, 1);
+  EXPECT_EQ(progressSteps, 4);
+  EXPECT_EQ(progressFinishes, 1);
+  EXPECT_EQ(image.shared->width, 3522);
+  EXPECT_EQ(image.shared->height, 2348);
+  EXPECT_GT(image.data->levels.size(), 2u);
+
+  const orx::test::ReferenceImage dcraw = orx::test::readRgbTiff(orx::test::dcrawTiffFile(
+      orx::test::sharedRawFile(), {"-w", "-H", "0", "-o", "1", "-q", "0"}, scratch.folder()));
+  const orx::RgbHalfRows rows = image.data->baseWindow();
+  ASSERT_EQ(rows.width, dcraw.width);
+  ASSERT_EQ(rows.height, dcraw.height);
+  double highest[3] = {0, 0, 0};
+  for (int y = 0; y < rows.height; ++y)
+    for (int x = 0; x < rows.width; ++x) {
+      const std::uint16_t* s = &dcraw.rgb[(std::size_t(y) * rows.width + x) * 3];
+      const double linear[3] = {2.0 * s[0], double(s[1]) * s[1] / 65535, double(s[2])};
+      double log[3];
+      for (int c = 0; c < 3; ++c) log[c] = std::log2(std::max(linear[c], 1.0));
+      const double brightest = std::max({log[0], log[1], log[2]});
+      for (int c = 0; c < 3; ++c) {
+        const double expected = std::max(log[c], brightest - 8);
+        ASSERT_NEAR(float(rows.row(y)[3 * x + c]), expected, (expected + brightest) / 2048 + 1e-6)
+            << x << "," << y << " channel " << c;
+        highest[c] = std::max(highest[c], log[c]);
+      }
+    }
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(image.data->maximum[c], highest[c], 1e-4) << c;
+}
+
+// Worked out from the fixture: the camera's own colours (-o 0) are the photosite values, 1000
+// on the left and 2000 on the right, log2 9.9658 and 10.9658, stored as the halves 9.96875 and
+// 10.96875; bilinear interpolation mixes them in columns 14-16 only.
+TEST_F(Loaders, SyntheticDngOpens) {
+  orx::test::writeSyntheticDng(scratch.file("synthetic.dng"), 1000);
+  connectRawSettings(0);
+  orx::Image image = openWith(orx::rawImageHandler, scratch.file("synthetic.dng"));
+  const orx::RgbHalfRows rows = image.data->baseWindow();
+  ASSERT_EQ(rows.width, 32);
+  ASSERT_EQ(rows.height, 24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 32; ++x) {
+      if (x >= 14 && x <= 16) continue;
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(float(rows.row(y)[3 * x + c]), x < 16 ? 9.96875f : 10.96875f) << x << "," << y;
+    }
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(image.data->minimum[c], 9.9658f, 1e-4);
+    EXPECT_NEAR(image.data->maximum[c], 10.9658f, 1e-4);
+  }
+}
+
+// A refusal reaches the caller as OrxException with the handler's reason, printed as well;
+// nothing stays registered, and a progress bar that was started is finished.
+TEST_F(Loaders, RawFilesThatCannotBeDecodedAreRefused) {
+  const std::string jpeg = scratch.file("photo.CR2"), cut = scratch.file("truncated.CR2"),
+                    named = scratch.file("raw.png");
+  ASSERT_EQ(symlink(orx::test::sharedJpegFile().c_str(), jpeg.c_str()), 0);
+  ASSERT_EQ(symlink(orx::test::sharedRawFile().c_str(), named.c_str()), 0);
+  // The header survives, so dcraw identifies the file; its image data ends early.
+  orxtest::writeBytes(cut, orxtest::readBytes(orx::test::sharedRawFile()).substr(0, 3000000));
+  const std::string cases[][2] = {
+      {jpeg, "\"" + jpeg + "\" is not a camera raw file that dcraw can decode"},
+      {named, "\"" + named + "\" does not have the extension of a camera raw file"},
+      {cut, "\"" + cut + "\" could not be decoded by dcraw: Unexpected end of file."},
+  };
+  connectRawSettings(1);
+  for (const auto& [file, reason] : cases) {
+    testing::internal::CaptureStdout();
+    const std::string why = openFailure(orx::rawImageHandler, file);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(why.rfind(reason, 0), 0u) << why;
+    EXPECT_EQ(printed, why + "\n");
+    EXPECT_EQ(OrxSharedImage::registryCount(), 0);
+  }
+  EXPECT_EQ(progressStarts, 1);
+  EXPECT_EQ(progressFinishes, 1);
 }

@@ -39,17 +39,26 @@ orxtest::ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path, ignored);
 }
 
-std::string orxtest::readBytes(const std::string& fileName) {
+template <class Bytes>
+Bytes orxtest::readBytes(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + fileName);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Bytes(bytes.begin(), bytes.end());
 }
+template std::string orxtest::readBytes<std::string>(const std::string&);
+template std::vector<unsigned char> orxtest::readBytes<std::vector<unsigned char>>(
+    const std::string&);
 
 void orxtest::writeBytes(const std::string& fileName, const std::string& bytes) {
   std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + fileName);
+}
+
+void orxtest::writeBytes(const std::string& fileName, const std::vector<unsigned char>& bytes) {
+  writeBytes(fileName, std::string(bytes.begin(), bytes.end()));
 }
 
 std::vector<double> orxtest::readAllSamples(vigra::Decoder& d) {

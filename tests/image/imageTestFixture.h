@@ -25,8 +25,12 @@ class ScratchFolder {
   std::string path;
 };
 
-std::string readBytes(const std::string& fileName);
+// The whole file as text or as bytes (std::vector<unsigned char>, e.g. an ICC profile); raises
+// std::runtime_error when it cannot be read or written.
+template <class Bytes = std::string>
+Bytes readBytes(const std::string& fileName);
 void writeBytes(const std::string& fileName, const std::string& bytes);
+void writeBytes(const std::string& fileName, const std::vector<unsigned char>& bytes);
 
 // Every sample of the decoder's image, row by row, band after band within a row
 // (index (y * width + x) * bands + b), whatever its pixel type. Closes the decoder.

@@ -2,6 +2,7 @@
 
 #include "ResponseTables.h"
 #include "colourFixture.h"
+#include "imageTestFixture.h"
 #include "iccProfiles.h"
 #include "rawFixture.h"
 
@@ -138,7 +139,7 @@ class CameraFile : public ::testing::Test {
   // dcraw's own 16-bit output of the shared raw file with the camera's white balance.
   test::ReferenceImage reference(const char* outputColour) {
     return test::readRgbTiff(test::dcrawTiffFile(
-        test::sharedRawFile(), {"-w", "-H", "0", "-o", outputColour, "-q", "0"}, scratch.path()));
+        test::sharedRawFile(), {"-w", "-H", "0", "-o", outputColour, "-q", "0"}, scratch.folder()));
   }
   static RawSettings settings(int outputColourSpace, int inputColourSpace) {
     RawSettings s;
@@ -147,7 +148,7 @@ class CameraFile : public ::testing::Test {
     s.inputColourSpace = inputColourSpace;
     return s;
   }
-  test::ScratchDirectory scratch;
+  orxtest::ScratchFolder scratch;
 };
 
 // Index -1 keeps the decoder's colours: every pixel is dcraw's own sample read through the

@@ -1,6 +1,7 @@
 #include "rawDecoder.h"
 
 #include "colourFixture.h"
+#include "imageTestFixture.h"
 #include "iccProfiles.h"
 #include "rawFixture.h"
 
@@ -101,7 +102,7 @@ TEST(rawDecoder, DigitSwitchesOutOfRangeAreRefused) {
 }
 
 TEST(rawDecoder, IdentifiesRawFilesOnly) {
-  test::ScratchDirectory scratch;
+  orxtest::ScratchFolder scratch;
   test::writeSyntheticDng(scratch.file("synthetic.dng"), 1000);
   ASSERT_EQ(symlink(test::sharedJpegFile().c_str(), scratch.file("photo.CR2").c_str()), 0);
   struct Case {
@@ -141,7 +142,7 @@ TEST(rawDecoder, RawExtensionsFollowTheDcrawFilter) {
 
 // A raw extension alone is not enough: the decoder must identify the file as well.
 TEST(rawDecoder, ClaimsIdentifiedFilesWithRawExtensions) {
-  test::ScratchDirectory scratch;
+  orxtest::ScratchFolder scratch;
   ASSERT_EQ(symlink(test::sharedRawFile().c_str(), scratch.file("raw.jpg").c_str()), 0);
   ASSERT_EQ(symlink(test::sharedJpegFile().c_str(), scratch.file("photo.tif").c_str()), 0);
   std::string message;
@@ -154,11 +155,11 @@ TEST(rawDecoder, ClaimsIdentifiedFilesWithRawExtensions) {
 
 // Quotes, '$', blanks and a leading '-' reach dcraw unchanged, and no shell runs them.
 TEST(rawDecoder, HostileFileNameIsOneArgument) {
-  test::ScratchDirectory scratch;
+  orxtest::ScratchFolder scratch;
   const std::string name = "-H 9 $(touch mark) 'q' \"d\".CR2";
   ASSERT_EQ(symlink(test::sharedRawFile().c_str(), scratch.file(name).c_str()), 0);
   const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(scratch.path());
+  std::filesystem::current_path(scratch.folder());
   std::string message;
   const bool identified = identifyRawFile(name, message);
   std::filesystem::current_path(before);
@@ -168,7 +169,7 @@ TEST(rawDecoder, HostileFileNameIsOneArgument) {
 
 // The same pixels as dcraw's own TIFF file for the same switches, with its sRGB profile.
 TEST(rawDecoder, DecodesTheCameraFileLikeDcraw) {
-  test::ScratchDirectory scratch;
+  orxtest::ScratchFolder scratch;
   RawDecoderOptions options;
   options.cameraWhiteBalance = true;
   options.outputColour = 1;
@@ -178,7 +179,7 @@ TEST(rawDecoder, DecodesTheCameraFileLikeDcraw) {
   EXPECT_EQ(image.width, 3522);
   EXPECT_EQ(image.height, 2348);
   const test::ReferenceImage reference = test::readRgbTiff(test::dcrawTiffFile(
-      test::sharedRawFile(), {"-w", "-H", "0", "-o", "1", "-q", "0"}, scratch.path()));
+      test::sharedRawFile(), {"-w", "-H", "0", "-o", "1", "-q", "0"}, scratch.folder()));
   ASSERT_EQ(reference.width, 3522);
   EXPECT_TRUE(image.pixels == reference.rgb);
   Profile profile(cmsOpenProfileFromMem(image.outputProfile.data(),
@@ -191,7 +192,7 @@ TEST(rawDecoder, DecodesTheCameraFileLikeDcraw) {
 // so the camera's own colours (-o 0) are the photosite values, 1000 left and 2000 right;
 // bilinear interpolation (-q 0) mixes them only in columns 14-16.
 TEST(rawDecoder, DecodesASyntheticDng) {
-  test::ScratchDirectory scratch;
+  orxtest::ScratchFolder scratch;
   test::writeSyntheticDng(scratch.file("synthetic.dng"), 1000);
   RawDecoderOptions options;
   options.cameraWhiteBalance = true;
@@ -211,11 +212,11 @@ TEST(rawDecoder, DecodesASyntheticDng) {
 }
 
 TEST(rawDecoder, RefusesFilesItCannotDecode) {
-  test::ScratchDirectory scratch;
+  orxtest::ScratchFolder scratch;
   ASSERT_EQ(symlink(test::sharedJpegFile().c_str(), scratch.file("photo.CR2").c_str()), 0);
   // The header survives, so the file is identified; its image data ends early.
-  const IccBytes raw = test::readBytes(test::sharedRawFile());
-  test::writeBytes(scratch.file("truncated.CR2"), IccBytes(raw.begin(), raw.begin() + 3000000));
+  orxtest::writeBytes(scratch.file("truncated.CR2"),
+                      orxtest::readBytes(test::sharedRawFile()).substr(0, 3000000));
   struct Case {
     std::string path;
     const char* reason;
@@ -258,12 +259,12 @@ TEST(rawDecoder, ExtractsTheEmbeddedPreview) {
   EXPECT_EQ(thumbnail.bytes[thumbnail.bytes.size() - 2], 0xFF);
   EXPECT_EQ(thumbnail.bytes.back(), 0xD9);  // the end-of-image marker: nothing was cut
 
-  test::ScratchDirectory scratch;
-  EXPECT_EQ(runRawDecoder(scratch.path(), test::sharedRawFile(),
+  orxtest::ScratchFolder scratch;
+  EXPECT_EQ(runRawDecoder(scratch.folder(), test::sharedRawFile(),
                           inMode(RawDecoderMode::extractThumbnail), message),
             0)
       << message;
-  EXPECT_EQ(test::readBytes(scratch.file("IMG_5952.thumb.jpg")), thumbnail.bytes);
+  EXPECT_EQ(orxtest::readBytes<IccBytes>(scratch.file("IMG_5952.thumb.jpg")), thumbnail.bytes);
 
   test::writeSyntheticDng(scratch.file("synthetic.dng"), 1000);
   EXPECT_FALSE(extractRawThumbnail(scratch.file("synthetic.dng"), thumbnail, message));
@@ -293,7 +294,7 @@ TEST(rawDecoder, PreviewFileNames) {
 
 // Identification, decode and preview extraction from three threads at once.
 TEST(rawDecoder, CallsFromSeveralThreads) {
-  test::ScratchDirectory scratch;
+  orxtest::ScratchFolder scratch;
   test::writeSyntheticDng(scratch.file("synthetic.dng"), 1000);
   bool identified = false, decoded = false, extracted = false;
   std::string m1, m2, m3;

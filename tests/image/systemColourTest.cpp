@@ -2,6 +2,7 @@
 
 #include "ColourState.h"
 #include "colourFixture.h"
+#include "imageTestFixture.h"
 #include "iccProfiles.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,8 @@ TEST(DisplayProfile, ComesFromTheRootWindowWhenUsable) {
     EXPECT_TRUE(orx::displayProfileBytes().empty());
 
     const orx::IccBytes adobe =
-        orx::test::readBytes(orx::test::realProfileDirectory("colord") + "/AdobeRGB1998.icc");
+        orxtest::readBytes<orx::IccBytes>(orx::test::realProfileDirectory("colord") +
+                                          "/AdobeRGB1998.icc");
     screen.publish(adobe);
     EXPECT_EQ(orx::displayProfileBytes(), adobe);
 
