@@ -46,15 +46,15 @@ void selectIndex(Orx_Choice* choice, int index) {
   if (index >= 0 && index < choice->size() - 1) choice->value(index);
 }
 
-void readIndex(Fl_Preferences& group, const char* key, Orx_Choice* choice) {
+void readIndex(Fl_Preferences& group, const char* key, Orx_Choice* choice, int fallback) {
   int index;
-  group.get(key, index, choice->value());
+  group.get(key, index, fallback);
   selectIndex(choice, index);
 }
 
-void readCheck(Fl_Preferences& group, const char* key, Fl_Button* button) {
+void readCheck(Fl_Preferences& group, const char* key, Fl_Button* button, int fallback) {
   int value;
-  group.get(key, value, button->value());
+  group.get(key, value, fallback);
   button->value(value != 0);
 }
 
@@ -119,21 +119,21 @@ void readSet(Fl_Preferences& s, OrxParameterSet& set, const OrxPreferencesWindow
   int stock;
   s.get("param_set_stock_", stock, 0);
   set.stock = stock != 0;
-  readIndex(s, "param_input_format_", set.inputFormatChoice);
+  readIndex(s, "param_input_format_", set.inputFormatChoice, 0);
   readColourSpace(s, "param_input_color_space_", set.inputColorSpaceChoice, w.colourSpaceItems);
-  readCheck(s, "param_preserve_embedded_profile_", set.preserveEmbeddedProfileCheck);
+  readCheck(s, "param_preserve_embedded_profile_", set.preserveEmbeddedProfileCheck, 1);
   readTrc(s, "param_input_trc_", set.inputTrcChoice, w.trcItems);
   for (int c = 0; c < 3; ++c) readReal(s, minKeys[c], set.minResponse[c]);
   for (int c = 0; c < 3; ++c) readReal(s, maxKeys[c], set.maxResponse[c]);
-  readIndex(s, "param_output_format_", set.outputFormatChoice);
+  readIndex(s, "param_output_format_", set.outputFormatChoice, 4);
   readColourSpace(s, "param_output_color_space_", set.outputColorSpaceChoice, w.colourSpaceItems);
   readTrc(s, "param_output_trc_", set.outputTrcChoice, w.trcItems);
-  readCheck(s, "param_preserve_input_device_profile_", set.preserveInputProfileCheck);
+  readCheck(s, "param_preserve_input_device_profile_", set.preserveInputProfileCheck, 1);
   readReal(s, "param_output_dynamic_range_", set.outputDynamicRange);
   readColourSpace(s, "param_display_color_space_", set.displayColorSpaceChoice,
                   w.colourSpaceItems);
   readReal(s, "param_display_dynamic_range_", set.displayDynamicRange);
-  readCheck(s, "param_display_system_profile_", set.systemProfileCheck);
+  readCheck(s, "param_display_system_profile_", set.systemProfileCheck, 1);
 }
 
 void writeSet(Fl_Preferences& s, const std::string& name, const OrxParameterSet& set) {
@@ -220,46 +220,43 @@ void OrxApplication::loadParameterSets(Fl_Preferences& preferences) {
 void OrxApplication::loadPreferenceSettings(Fl_Preferences& preferences) {
   OrxPreferencesWindow& w = *preferencesWindow;
   Fl_Preferences group(preferences, "parameter");
-  readIndex(group, "param_file_formats_choice_", w.fileFormatChoice);
+  readIndex(group, "param_file_formats_choice_", w.fileFormatChoice, 0);
   showCompressionGroup();
-  for (const CompressionButton& b : w.compressionButtons) {
-    int value;
-    group.get(b.key, value, b.initial);
-    b.button->value(value != 0);
-  }
+  for (const CompressionButton& b : w.compressionButtons)
+    readCheck(group, b.key, b.button, b.initial);
   const int quality = readWhole(group, "param_jpeg_compression_quality_", 80);
   w.jpegQualitySlider->slider->value(quality);
   w.jpegQualitySlider->input->value(quality);
-  readCheck(group, "param_auto_white_balance_", w.autoWhiteBalanceCheck);
-  readCheck(group, "param_camera_white_balance_", w.cameraWhiteBalanceCheck);
-  readCheck(group, "param_dont_clip_colors_", w.dontClipColorsCheck);
+  readCheck(group, "param_auto_white_balance_", w.autoWhiteBalanceCheck, 0);
+  readCheck(group, "param_camera_white_balance_", w.cameraWhiteBalanceCheck, 1);
+  readCheck(group, "param_dont_clip_colors_", w.dontClipColorsCheck, 0);
   setActive(w.highlightRecoveryCheck, w.dontClipColorsCheck->value());
-  readCheck(group, "param_highlight_recovery_", w.highlightRecoveryCheck);
+  readCheck(group, "param_highlight_recovery_", w.highlightRecoveryCheck, 0);
   readInterpolation(group, w.interpolationChoice);
-  readIndex(group, "param_output_colorspace_", w.outputColorSpaceChoice);
-  readCheck(group, "param_dcraw_half_size_", w.halfSizeCheck);
-  readCheck(group, "param_dcraw_rggb_", w.fourColorRggbCheck);
-  readCheck(group, "param_dcraw_saturation_active_", w.saturationCheck);
+  readIndex(group, "param_output_colorspace_", w.outputColorSpaceChoice, 2);
+  readCheck(group, "param_dcraw_half_size_", w.halfSizeCheck, 0);
+  readCheck(group, "param_dcraw_rggb_", w.fourColorRggbCheck, 0);
+  readCheck(group, "param_dcraw_saturation_active_", w.saturationCheck, 0);
   w.onSaturationToggled();
   w.saturationInput->value(readWhole(group, "param_dcraw_saturation_", 65535));
-  readCheck(group, "param_dcraw_noise_threshold_active_", w.noiseThresholdCheck);
+  readCheck(group, "param_dcraw_noise_threshold_active_", w.noiseThresholdCheck, 0);
   w.onNoiseThresholdToggled();
   w.noiseThresholdInput->value(readWhole(group, "param_dcraw_noise_threshold_", 100));
-  readCheck(group, "param_dcraw_read_tiff_", w.rawInTifCheck);
+  readCheck(group, "param_dcraw_read_tiff_", w.rawInTifCheck, 0);
   w.trcDirectoryOutput->value(
       orx::getText(group, "param_trc_directory_", orx::profilesDirectory()).c_str());
-  readCheck(group, "param_tooltips_", w.tooltipsCheck);
+  readCheck(group, "param_tooltips_", w.tooltipsCheck, 1);
   w.onTooltipsToggled();
-  readCheck(group, "param_confirm_overwrite_", w.confirmOverwriteCheck);
-  readCheck(group, "param_show_custom_devices_", w.customDevicesCheck);
-  readIndex(group, "param_scheme_", w.widgetThemeChoice);
+  readCheck(group, "param_confirm_overwrite_", w.confirmOverwriteCheck, 1);
+  readCheck(group, "param_show_custom_devices_", w.customDevicesCheck, 0);
+  readIndex(group, "param_scheme_", w.widgetThemeChoice, 0);
   applyWidgetTheme();
   w.recentProjectsSpinner->value(readWhole(group, "param_recent_project_menu_entries_", 5));
   w.recentProjectsSpinner->redraw();
-  readCheck(group, "param_online_manual_", w.onlineManualCheck);
+  readCheck(group, "param_online_manual_", w.onlineManualCheck, 1);
   w.onOnlineManualToggled();
   w.offlineManualOutput->value(orx::getText(group, "param_offline_manual_directory_", "").c_str());
-  readIndex(group, "param_language_", w.languageChoice);
+  readIndex(group, "param_language_", w.languageChoice, 0);
 }
 
 void OrxApplication::savePreferences() {
