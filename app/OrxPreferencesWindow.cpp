@@ -19,7 +19,9 @@
 
 namespace {
 
-OrxApplication* appOf(Fl_Widget* w) { return static_cast<OrxApplication*>(w->window()->user_data()); }
+OrxApplication* appOf(Fl_Widget* w) {
+  return static_cast<OrxApplication*>(w->window()->user_data());
+}
 OrxPreferencesWindow* windowOf(Fl_Widget* w) {
   return static_cast<OrxPreferencesWindow*>(w->window());
 }
@@ -269,7 +271,8 @@ void OrxPreferencesWindow::buildRawConversionPage() {
     rawConversionPage->hide();
     autoWhiteBalanceCheck =
         check(25, 50, 320, _("Average the whole image for white balance (-a)"), 0);
-    cameraWhiteBalanceCheck = check(25, 80, 285, _("Use camera white balance, if possible (-w)"), 1);
+    cameraWhiteBalanceCheck =
+        check(25, 80, 285, _("Use camera white balance, if possible (-w)"), 1);
     { saturationCheck = check(25, 110, 20, nullptr, 0);
       saturationCheck->callback(::onSaturationToggled);
     } // Orx_Check_Button* saturationCheck
@@ -305,7 +308,8 @@ void OrxPreferencesWindow::buildRawConversionPage() {
           new Orx_Choice(27, 292, 83, 20, _("Set the interpolation quality (-q)"));
       stylePageChoice(interpolationChoice, orx::interpolationQualityItems);
     } // Orx_Choice* interpolationChoice
-    { outputColorSpaceChoice = new Orx_Choice(27, 324, 118, 20, _("Set the output color space (-o)"));
+    { outputColorSpaceChoice =
+          new Orx_Choice(27, 324, 118, 20, _("Set the output color space (-o)"));
       stylePageChoice(outputColorSpaceChoice, orx::rawColourSpaceItems);
     } // Orx_Choice* outputColorSpaceChoice
     note(27, 351, _("Note: gamma is 1.0 and illuminant is D65 for all color spaces."));

@@ -7,7 +7,6 @@
 
 #include <FL/Fl_Preferences.H>
 #include <FL/Fl_Spinner.H>
-#include <FL/Fl_Tooltip.H>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,7 +75,8 @@ void readColourSpace(Fl_Preferences& group, const char* key, Orx_Choice* choice,
     if (entries[i] == stored) index = int(i);
   if (index < 0) index = items.find(stored);
   if (index < 0) {
-    orx::alert(formatMessage(_("Can't find profile '%s'. Will use 'sRGB G2.2' instead.\n"), stored));
+    orx::alert(
+        formatMessage(_("Can't find profile '%s'. Will use 'sRGB G2.2' instead.\n"), stored));
     index = orx::findMenuItemIndex(choice, orx::builtinSrgbEntry);
   }
   selectIndex(choice, index);

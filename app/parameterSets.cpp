@@ -7,9 +7,10 @@
 #include <FL/filename.H>
 #include <sys/stat.h>
 
-#include <map>
 #include <sigc++/adaptors/hide.h>
 #include <sigc++/functors/mem_fun.h>
+
+#include <map>
 
 #include "FileChooser.h"
 #include "JoinedMinimizeWindow.h"

@@ -14,12 +14,8 @@
 #include "Orx_Choice.h"
 #include "Orx_Group.h"
 #include "Orx_Input_Slider.h"
-#include "Orx_Round_Button.h"
-#include "Orx_Slider.h"
 #include "Orx_Tabs.h"
 #include "ParameterFixture.h"
-#include "paths.h"
-#include "preferenceValues.h"
 
 // Last: it brings the X headers, whose macros clash with the names above.
 #include <FL/x.H>

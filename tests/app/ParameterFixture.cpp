@@ -3,6 +3,10 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <clocale>
 #include <cstdlib>
 
 #include "OrxApplication.h"
@@ -29,7 +33,8 @@ std::string keyLines(const Keys& keys) {
 
 }  // namespace
 
-std::string preferencesText(const Keys& root, const Keys& parameter, const std::vector<Keys>& sets) {
+std::string preferencesText(const Keys& root, const Keys& parameter,
+                            const std::vector<Keys>& sets) {
   std::string text = std::string("; FLTK preferences file format 1.0\n; vendor: ") +
                      orx::preferencesVendor + "\n; application: " + orx::preferencesApplication +
                      "\n\n[.]\n\n" + keyLines(root) + "\n[./parameter]\n\n" + keyLines(parameter);
@@ -43,6 +48,25 @@ std::string colordProfile(const char* name) {
 }
 std::string freeProfile(const char* name) {
   return std::string(ORX_TESTDATA_DIR) + "/icc/icc-profiles-free/" + name;
+}
+
+bool useGermanLocale(const std::string& folder) {
+  std::vector<std::string> args = {"localedef", "-i", "de_DE", "-f", "UTF-8",
+                                   folder + "/de_DE.UTF-8"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, "localedef", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  setenv("LOCPATH", folder.c_str(), 1);
+  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
+void useCLocale() {
+  std::setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
 }
 
 void ParameterApp::SetUp() {

@@ -26,6 +26,12 @@ std::string preferencesText(const Keys& root, const Keys& parameter, const std::
 std::string colordProfile(const char* name);
 std::string freeProfile(const char* name);
 
+// Makes the German locale in `folder` (the system may have none installed), points the C
+// library at it and switches the whole process to it; false when that fails.
+// useCLocale() switches back.
+bool useGermanLocale(const std::string& folder);
+void useCLocale();
+
 class ParameterApp : public TempHome {
  protected:
   void SetUp() override;

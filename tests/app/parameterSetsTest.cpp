@@ -4,7 +4,8 @@
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdio>
+
 
 #include "OrxApplication.h"
 #include "OrxParameterSet.h"
@@ -267,4 +268,20 @@ TEST_F(ParameterSets, DefaultsResetsTheStockSetsAndKeepsTheUserSets) {
   const CompressionButton& lzw = window().compressionButtons[7];
   ASSERT_STREQ(lzw.key, "param_tiff_compression_lzw_");
   EXPECT_EQ(lzw.button->value(), 0);  // the default, not the stored 1
+}
+
+// The process locale writes 0.01 as "0,01"; the group must not follow it.
+TEST_F(ParameterSets, RealsKeepTheirDecimalPointUnderAGermanLocale) {
+  startWith({{{"param_set_text_", "one"}, {"param_input_max_green_", "0.25"}}});
+  if (!useGermanLocale(home)) GTEST_SKIP() << "localedef could not make de_DE.UTF-8";
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%g", 0.01);
+  app().loadParameterSets(*app().preferences);
+  app().savePreferences();
+  const double maxGreen = set(0).maxResponse[1]->value();
+  useCLocale();
+  EXPECT_STREQ(printed, "0,01");
+  EXPECT_EQ(maxGreen, 0.25);
+  EXPECT_EQ(stored(0, "param_input_min_green_"), "0.01");
+  EXPECT_EQ(stored(0, "param_input_max_green_"), "0.25");
 }
