@@ -147,3 +147,38 @@ TEST_F(PreferencesWindow, AThemeShowsAtOnceAndCancelRestoresTheStoredOne) {
   EXPECT_EQ(window().widgetThemeChoice->value(), 0);
   EXPECT_EQ(Fl::scheme(), nullptr);  // the toolkit's default look
 }
+
+// The save panel borrows the current set's output block and the compression groups; the
+// window takes both back before the sets are rebuilt.
+TEST_F(PreferencesWindow, OpeningTakesBackWhatTheSavePanelBorrowed) {
+  Orx_Group* block = current().outputDevice;
+  app().savePanel->add(block);
+  app().savePanel->add(window().compressionGroups);
+  app().showPreferences();
+  ASSERT_TRUE(window().shown());
+  EXPECT_EQ(app().savePanel->children(), 0);
+  EXPECT_EQ(window().compressionGroups->parent(), window().compressionHome);
+  EXPECT_EQ(window().compressionGroups->x(), window().compressionHome->x());
+  EXPECT_EQ(current().outputDevice->parent(), current().outputHome);
+  clickOn(&window(), window().cancelButton);
+}
+
+TEST_F(PreferencesWindow, InTheEditorViewTheSetListCannotChange) {
+  app().showEditor();
+  app().switchModule(app().saveButton);
+  app().showPreferences();
+  EXPECT_FALSE(window().shown());  // not while the save panel is shown
+  app().switchModule(app().hdriCreationButton);
+  app().showPreferences();
+  ASSERT_TRUE(window().shown());
+  for (Fl_Widget* w : std::initializer_list<Fl_Widget*>{
+           window().addButton, window().deleteButton, window().parameterSetChoice,
+           window().defaultsButton, current().inputFormatChoice, current().outputFormatChoice})
+    EXPECT_FALSE(w->active());
+  clickOn(&window(), window().cancelButton);
+  app().showProjectManager();
+  app().showPreferences();
+  EXPECT_TRUE(window().addButton->active());
+  EXPECT_TRUE(current().inputFormatChoice->active());
+  clickOn(&window(), window().cancelButton);
+}
