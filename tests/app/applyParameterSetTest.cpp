@@ -30,9 +30,11 @@ std::string entry(const char* call, const void* handle) {
   return std::string(call) + " " + text;
 }
 
-int srgbIndex() {
-  const auto& list = orx::iccProfiles();
-  return int(std::find(list.begin(), list.end(), orx::builtinSrgbEntry) - list.begin());
+// Serialised built-ins carry the moment they were made, so bytes are compared by what
+// they describe.
+std::string described(const orx::IccBytes& bytes) {
+  const orx::Profile profile(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+  return profile ? orx::profileDescription(profile.get()) : "<no profile>";
 }
 
 class Apply : public ParameterApp {
@@ -84,7 +86,7 @@ TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
                 "separationBlendingUI::forceAutoExposure",
                 "ORXProfilerUI::setParameterSetName Generic JPEG",
             }));
-  EXPECT_EQ(app().embeddedProfileBytes, orx::listedProfileBytes(srgbIndex()));
+  EXPECT_EQ(described(app().embeddedProfileBytes), "sRGB G2.2 D65");
   EXPECT_TRUE(dialogs.texts.empty());
 }
 
@@ -104,9 +106,7 @@ TEST_F(Apply, RawInputPreservingItsProfileUsesTheDecodersSpaceAndAllowsExif) {
   orx::standInLog().clear();
   app().applyParameterSet();
   EXPECT_EQ(orx::profileDescription(app().colourState.inputProfile()), "WideGamut RGB G1.0 D65");
-  orx::IccBytes wide;
-  ASSERT_TRUE(orx::serializeProfile(orx::createLinearWideGamutProfile().get(), wide));
-  EXPECT_EQ(app().embeddedProfileBytes, wide);
+  EXPECT_EQ(described(app().embeddedProfileBytes), "WideGamut RGB G1.0 D65");
   const std::vector<std::string>& log = orx::standInLog();
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log[log.size() - 3], "separationBlendingUI::forceAutoExposure");
@@ -127,7 +127,7 @@ TEST_F(Apply, ACmykEmbeddedProfileGivesOneAlertAndTheChosenSpace) {
             std::vector<std::string>{"Warning: this image is not an RGB image. Kelvanta "
                                      "(currently) requires RGB encoded images for proper "
                                      "operation."});
-  EXPECT_EQ(app().embeddedProfileBytes, orx::listedProfileBytes(srgbIndex()));
+  EXPECT_EQ(described(app().embeddedProfileBytes), "sRGB G2.2 D65");
   EXPECT_EQ(orx::profileDescription(app().colourState.inputProfile()), "sRGB G2.2 D65");
 }
 
