@@ -21,6 +21,7 @@
 #include "ORXExposerUI.h"
 #include "ORXProfilerUI.h"
 #include "OrxMenuBar.h"
+#include "OrxPreferencesWindow.h"
 #include "OrxProjectManager.h"
 #include "Dialogs.h"
 #include "FileChooser.h"
@@ -182,6 +183,7 @@ OrxApplication::OrxApplication() {
   navigator = new navigatorUI(600, 420, "Navigator");
   navigator->attachModules(aligner, exposer, compressor);
   navigator->connectWhiteBalanceTool(whiteBalanceTool);
+  buildPreferencesWindow();
   windowTitle = productName + " " + editionWord;
   mainWindow->copy_label(windowTitle.c_str());
   iconWindow->copy_label(windowTitle.c_str());
@@ -356,6 +358,7 @@ OrxApplication::~OrxApplication() {
   if (mainWindow->find(projectManager) == mainWindow->children()) delete projectManager;
   if (mainWindow->find(editorGroup) == mainWindow->children()) delete editorGroup;
   delete mainWindow;
+  delete preferencesWindow;
   preferences.reset();
   if (application == this) application = nullptr;
 }
@@ -372,6 +375,7 @@ void OrxApplication::hideAllWindows() {
   progress->hide();
   navigator->hide();
   mainWindow->hide();
+  preferencesWindow->hide();
   iconWindow->hide();
 }
 
@@ -500,13 +504,21 @@ void OrxApplication::syncLayersToExposer() {
   }
 }
 
+// The stock sets are merged after the folders are repaired, so that the user's sets are
+// read against the TRC files of the stored folder.
 void OrxApplication::loadPreferences() {
+  fillColourSpaceChoices();
   orx::PreferencesOrigin origin;
   preferences = orx::openPreferencesFile(orx::dataDirectory() + "/default.prefs", origin);
-  if (origin == orx::PreferencesOrigin::OlderVersion) preferences->flush();
   orx::repairPreferenceFolders(*preferences);
+  if (origin == orx::PreferencesOrigin::OlderVersion) {
+    initParameterSets();
+    preferences->flush();
+  }
+  reloadParameterGroup();
   projectManager->loadSettings(*preferences);
   projectManager->saveSettings();
+  applyParameterSet();
 }
 
 namespace {
@@ -539,6 +551,7 @@ void OrxApplication::restoreWindowGeometry() {
   projectManager->size(w, h);
   mainWindow->size_range(mainWindow->w(), 100, mainWindow->w(), 0);
   orx::restoreGeometry(root, "orxgui", mainWindow, GeometryParts::PositionAndSize);
+  orx::restoreGeometry(root, "parameter", preferencesWindow, GeometryParts::Position);
   restoreMark(root, "tools_show", orx::menuTools);
   restoreMark(root, "info_show", orx::menuExifInfo);
   orx::restoreGeometry(root, "navigator", navigator, GeometryParts::PositionAndSize);
@@ -560,6 +573,7 @@ void OrxApplication::saveWindowGeometry() {
   orx::saveGeometry(root, "orxexposer", exposer);
   orx::saveGeometry(root, "orxcompressor", compressor);
   orx::saveGeometry(root, "orxprofiler", profiler);
+  orx::saveGeometry(root, "parameter", preferencesWindow);
   saveMark(root, "tools_show", orx::menuTools);
   saveMark(root, "info_show", orx::menuExifInfo);
   root.set("navigator_x", navigator->x());
@@ -645,6 +659,7 @@ void OrxApplication::quit() {
   orx::stopJobWorker();
   saveWindowGeometry();
   hideAllWindows();
+  savePreferences();
   delete this;
   std::exit(0);
 }

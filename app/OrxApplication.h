@@ -4,6 +4,8 @@
 #pragma once
 #include <sigc++/trackable.h>
 
+#include "ColourState.h"
+
 #include "LabelFitting.h"
 #include "Orx_Light_Button.h"
 
@@ -22,6 +24,8 @@ class ORXCompressorUI;
 class ORXExposerUI;
 class ORXProfilerUI;
 class OrxMenuBar;
+class OrxParameterSet;
+class OrxPreferencesWindow;
 class OrxProjectManager;
 class OrxWhiteBalanceTool;
 class Orx_Button;
@@ -83,6 +87,43 @@ class OrxApplication : public sigc::trackable {
   // Saves the window geometry and the preferences and ends the process with status 0.
   [[noreturn]] void quit();
   void onCloseWindow();
+
+  // Parameter sets, their preference group "parameter", applying the current set and
+  // the Preferences window. The current set is the selected item of its "Parameter Set"
+  // choice; null when there is none.
+  void buildPreferencesWindow();
+  bool editorShown();  // else the project manager is shown
+  OrxParameterSet* currentParameterSet();
+  // A set with the defaults of a new set, at the place of the set area but not in it.
+  OrxParameterSet* newParameterSet();
+  void copyParameterSet(const OrxParameterSet& source, OrxParameterSet& target);
+  void initParameterSets();
+  void restorePreferenceDefaults();
+  void revertPreferences();
+  // Reloads the TRC list of the stored TRC folder, the sets and the settings from the
+  // user's preferences.
+  void reloadParameterGroup();
+  void loadParameterSets(Fl_Preferences& preferences);
+  void loadPreferenceSettings(Fl_Preferences& preferences);
+  void savePreferences();
+  void fillColourSpaceChoices();
+  void listTrcFiles(const std::string& directory);
+  void chooseTrcDirectory();
+  void showCurrentParameterSet();
+  void addParameterSet();
+  void deleteParameterSet();
+  // Makes the colour state of the current set and hands the display transform, the
+  // display's dynamic range and the input device's exposure range to the Navigator and
+  // the module panels; warnings are shown as alerts.
+  void applyParameterSet();
+  void showPreferences();
+  void onPreferencesSave();
+  void showCompressionGroup();
+  void applyWidgetTheme();
+  void browseOfflineManualDirectory();
+
+  OrxPreferencesWindow* preferencesWindow;
+  orx::ColourState colourState;
 
   std::unique_ptr<Fl_Preferences> preferences;
   std::vector<unsigned char> embeddedProfileBytes;

@@ -18,6 +18,7 @@ OrxApplication* app(Fl_Widget* menu) {
 }
 OrxProjectManager* projects(Fl_Widget* menu) { return app(menu)->projectManager; }
 
+void onPreferences(Fl_Widget* w, void*) { app(w)->showPreferences(); }
 void onQuit(Fl_Widget* w, void*) {
   if (app(w)->closeActiveProject()) app(w)->quit();
 }
@@ -65,7 +66,7 @@ constexpr Fl_Color black = FL_BLACK;
 
 Fl_Menu_Item mainMenu[] = {
     ORX_ITEM(N_("&Kelvanta"), 0, nullptr, FL_SUBMENU),
-    ORX_ITEM(N_("&Preferences..."), 0, nullptr, 0),
+    ORX_ITEM(N_("&Preferences..."), 0, onPreferences, 0),
     ORX_ITEM(N_("&Quit"), FL_CTRL + 'q', onQuit, 0),
     ORX_END,
     ORX_ITEM(N_("&Projects"), 0, nullptr, FL_SUBMENU),

@@ -5,6 +5,7 @@
 
 #include "ModePanel.h"
 #include "Orx_Group.h"
+#include "standInLog.h"
 
 class Orx_Tabs;
 class Fl_Text_Buffer;
@@ -41,10 +42,22 @@ class ORXAlignerUI : public Orx_Group {
 
   void setInfoTarget(Fl_Text_Buffer* buffer) { infoTarget_ = buffer; }
   void showShifts();
-  void setDisplayTransform(cmsHTRANSFORM transform) { displayTransform_ = transform; }
-  void setDisplayRange(double range) { displayRange_ = range; }
-  void setMinResponse(double value) { minResponse_ = value; }
-  void setMaxResponse(double value) { maxResponse_ = value; }
+  void setDisplayTransform(cmsHTRANSFORM transform) {
+    orx::noteStandInCall("ORXAlignerUI::setDisplayTransform", transform);
+    displayTransform_ = transform;
+  }
+  void setDisplayRange(double range) {
+    orx::noteStandInCall("ORXAlignerUI::setDisplayRange", range);
+    displayRange_ = range;
+  }
+  void setMinResponse(double value) {
+    orx::noteStandInCall("ORXAlignerUI::setMinResponse", value);
+    minResponse_ = value;
+  }
+  void setMaxResponse(double value) {
+    orx::noteStandInCall("ORXAlignerUI::setMaxResponse", value);
+    maxResponse_ = value;
+  }
   double minResponse() const { return minResponse_; }
 
   void includeSelected();

@@ -5,6 +5,7 @@
 
 #include "ModePanel.h"
 #include "Orx_Group.h"
+#include "standInLog.h"
 
 class Orx_Tabs;
 class Fl_Text_Buffer;
@@ -19,8 +20,14 @@ class separationBlendingUI : public ModePanel {
  public:
   using ModePanel::ModePanel;
   void refresh() {}
-  void forceAutoExposure() { exifAllowed_ = false; }
-  void enableExif() { exifAllowed_ = true; }
+  void forceAutoExposure() {
+    orx::noteStandInCall("separationBlendingUI::forceAutoExposure");
+    exifAllowed_ = false;
+  }
+  void enableExif() {
+    orx::noteStandInCall("separationBlendingUI::enableExif");
+    exifAllowed_ = true;
+  }
 
  private:
   bool exifAllowed_ = true;
@@ -58,11 +65,26 @@ class ORXExposerUI : public Orx_Group {
   int imageHeight() const { return 0; }
 
   void setInfoTarget(Fl_Text_Buffer* buffer) { infoTarget_ = buffer; }
-  void setDisplayTransform(cmsHTRANSFORM transform) { displayTransform_ = transform; }
-  void setDisplayRange(double range) { displayRange_ = range; }
-  void setMinResponse(double value) { minResponse_ = value; }
-  void setMaxResponse(double value) { maxResponse_ = value; }
-  void setIntegerInput(bool integer) { integerInput_ = integer; }
+  void setDisplayTransform(cmsHTRANSFORM transform) {
+    orx::noteStandInCall("ORXExposerUI::setDisplayTransform", transform);
+    displayTransform_ = transform;
+  }
+  void setDisplayRange(double range) {
+    orx::noteStandInCall("ORXExposerUI::setDisplayRange", range);
+    displayRange_ = range;
+  }
+  void setMinResponse(double value) {
+    orx::noteStandInCall("ORXExposerUI::setMinResponse", value);
+    minResponse_ = value;
+  }
+  void setMaxResponse(double value) {
+    orx::noteStandInCall("ORXExposerUI::setMaxResponse", value);
+    maxResponse_ = value;
+  }
+  void setIntegerInput(bool integer) {
+    orx::noteStandInCall("ORXExposerUI::setIntegerInput", std::string(integer ? "true" : "false"));
+    integerInput_ = integer;
+  }
   void recomputeExposures() {}
 
   void includeSelected() {}

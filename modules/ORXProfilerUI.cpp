@@ -9,5 +9,6 @@ ORXProfilerUI::ORXProfilerUI(int X, int Y, int W, int H, const char* L)
 }
 
 void ORXProfilerUI::setDisplayTransform(cmsHTRANSFORM transform) {
+  orx::noteStandInCall("ORXProfilerUI::setDisplayTransform", transform);
   if (transform) displayTransform_ = transform;
 }

@@ -7,6 +7,7 @@
 
 #include "ModePanel.h"
 #include "Orx_Group.h"
+#include "standInLog.h"
 
 class Fl_Window;
 
@@ -26,9 +27,15 @@ class ORXProfilerUI : public Orx_Group {
   trcProfilingUI* trcPanel() { return trcPanel_; }
   int imageCount() const { return trcPanel_->rowCount(); }
 
-  void setParameterSetName(const std::string& name) { parameterSetName_ = name; }
+  void setParameterSetName(const std::string& name) {
+    orx::noteStandInCall("ORXProfilerUI::setParameterSetName", name);
+    parameterSetName_ = name;
+  }
   void setDisplayTransform(cmsHTRANSFORM transform);
-  void setDisplayRange(double range) { displayRange_ = range; }
+  void setDisplayRange(double range) {
+    orx::noteStandInCall("ORXProfilerUI::setDisplayRange", range);
+    displayRange_ = range;
+  }
 
   void includeSelected() {}
   void includeAll() {}

@@ -1,9 +1,13 @@
 #include "ORXCompressorUI.h"
 
+#include "standInLog.h"
 ORXCompressorUI::ORXCompressorUI(int X, int Y, int W, int H, const char* L)
     : Orx_Group(X, Y, W, H, L) {}
 
 void ORXCompressorUI::connectSignals() {}
 void ORXCompressorUI::reset() {}
-void ORXCompressorUI::setDynamicRange(double range) { dynamicRange_ = range; }
+void ORXCompressorUI::setDynamicRange(double range) {
+  orx::noteStandInCall("ORXCompressorUI::setDynamicRange", range);
+  dynamicRange_ = range;
+}
 void ORXCompressorUI::recordHistoryOnIdle() {}

@@ -20,5 +20,6 @@ navigatorUI::navigatorUI(int W, int H, const char* L) : JoinedVisibilityWindow(W
 void navigatorUI::attachModules(ORXAlignerUI*, ORXExposerUI*, ORXCompressorUI*) {}
 
 void navigatorUI::setDisplayTransform(cmsHTRANSFORM transform) {
+  orx::noteStandInCall("navigatorUI::setDisplayTransform", transform);
   if (transform) displayTransform_ = transform;
 }

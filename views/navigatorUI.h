@@ -3,6 +3,7 @@
 #include "JoinedVisibilityWindow.h"
 #include <lcms2.h>
 #include <sigc++/signal.h>
+#include "standInLog.h"
 
 class Orx_Group;
 class ORXAlignerUI;
@@ -24,7 +25,10 @@ class navigatorUI : public JoinedVisibilityWindow {
   void rebuildViews() {}
   void showNoImages() {}
   void setDisplayTransform(cmsHTRANSFORM transform);
-  void setDisplayDynamicRange(double range) { dynamicRange_ = range; }
+  void setDisplayDynamicRange(double range) {
+    orx::noteStandInCall("navigatorUI::setDisplayDynamicRange", range);
+    dynamicRange_ = range;
+  }
 
  private:
   Orx_Group* navigatorGroup_;

@@ -1,0 +1,85 @@
+// Applying the current parameter set: its controls become the colour settings of the
+// shared colour state, whose transform, display range and exposure range then go to the
+// Navigator and the module panels, in the order they expect.
+#include "OrxApplication.h"
+
+#include "Dialogs.h"
+#include "ORXAlignerUI.h"
+#include "ORXCompressorUI.h"
+#include "ORXExposerUI.h"
+#include "ORXProfilerUI.h"
+#include "OrxParameterSet.h"
+#include "OrxPreferencesWindow.h"
+#include "Orx_Check_Button.h"
+#include "Orx_Choice.h"
+#include "Orx_Counter.h"
+#include "Orx_Output.h"
+#include "i18n.h"
+#include "navigatorUI.h"
+
+namespace {
+
+constexpr int dcrawFormat = 2;   // index of "DCRAW" in the input-format list
+constexpr int firstFloatFormat = 3;  // "RGBE" and "OpenEXR" hold real numbers
+
+std::string chosenLabel(const Orx_Choice* choice) {
+  const Fl_Menu_Item* item = choice->mvalue();
+  return item && item->label() ? item->label() : "";
+}
+
+orx::ColourSettings colourSettingsOf(const OrxParameterSet& set, const OrxPreferencesWindow& w) {
+  orx::ColourSettings s;
+  s.inputColourSpace = set.inputColorSpaceChoice->value();
+  s.preserveEmbeddedProfile = set.preserveEmbeddedProfileCheck->value() != 0;
+  s.rawInput = set.inputFormatChoice->value() == dcrawFormat;
+  s.rawOutputColourSpace = w.outputColorSpaceChoice->value();
+  s.displayColourSpace = set.displayColorSpaceChoice->value();
+  s.useSystemDisplayProfile = set.systemProfileCheck->value() != 0;
+  const std::string trc = chosenLabel(set.inputTrcChoice);
+  if (trc == _("(i) linear")) {
+    s.trc = orx::ColourSettings::Trc::linear;
+  } else if (trc != _("none")) {
+    s.trc = orx::ColourSettings::Trc::file;
+    s.trcPath = std::string(w.trcDirectoryOutput->value()) + "/" + trc;
+  }
+  s.minGreenResponse = set.minResponse[1]->value();
+  s.maxGreenResponse = set.maxResponse[1]->value();
+  return s;
+}
+
+}  // namespace
+
+void OrxApplication::applyParameterSet() {
+  const OrxParameterSet* set = currentParameterSet();
+  if (!set) return;
+  colourState.embeddedProfileBytes = embeddedProfileBytes;
+  for (const std::string& warning : colourState.apply(colourSettingsOf(*set, *preferencesWindow)))
+    orx::alert(warning);
+  embeddedProfileBytes = colourState.embeddedProfileBytes;
+
+  const cmsHTRANSFORM transform = colourState.displayTransform();
+  navigator->setDisplayTransform(transform);
+  aligner->setDisplayTransform(transform);
+  exposer->setDisplayTransform(transform);
+  profiler->setDisplayTransform(transform);
+
+  const double displayRange = set->displayDynamicRange->value();
+  navigator->setDisplayDynamicRange(displayRange);
+  aligner->setDisplayRange(displayRange);
+  exposer->setDisplayRange(displayRange);
+  compressor->setDynamicRange(displayRange);
+  profiler->setDisplayRange(displayRange);
+
+  const orx::ExposureRange range = colourState.exposureRange();
+  aligner->setMinResponse(range.minimum);
+  aligner->setMaxResponse(range.maximum);
+  exposer->setMinResponse(range.minimum);
+  exposer->setMaxResponse(range.maximum);
+
+  const int format = set->inputFormatChoice->value();
+  exposer->setIntegerInput(format < firstFloatFormat);
+  exposer->separation()->forceAutoExposure();
+  if (chosenLabel(set->inputFormatChoice) == "DCRAW") exposer->separation()->enableExif();
+  profiler->setParameterSetName(
+      chosenLabel(preferencesWindow->parameterSetChoice));
+}

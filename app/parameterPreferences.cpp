@@ -1,0 +1,301 @@
+// The preference group "parameter": the parameter sets, one subgroup each, and the
+// settings of the Preferences window. Reals go through preferenceValues.h, so that no
+// locale of the process (or of another thread) changes how they are written or read.
+// Colour spaces are stored as their list entry (a profile path or a built-in name): two
+// installed profiles may share a description, their entries never do.
+#include "OrxApplication.h"
+
+#include <FL/Fl_Preferences.H>
+#include <FL/Fl_Spinner.H>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Dialogs.h"
+#include "OrxParameterSet.h"
+#include "OrxPreferencesWindow.h"
+#include "Orx_Button.h"
+#include "Orx_Check_Button.h"
+#include "Orx_Choice.h"
+#include "Orx_Counter.h"
+#include "Orx_Group.h"
+#include "Orx_Input_Slider.h"
+#include "Orx_Output.h"
+#include "Orx_Round_Button.h"
+#include "Orx_Value_Input.h"
+#include "findMenuItemIndex.h"
+#include "i18n.h"
+#include "iccProfiles.h"
+#include "paths.h"
+#include "preferenceValues.h"
+
+namespace {
+
+std::string formatMessage(const char* format, const std::string& a, const std::string& b = "") {
+  const int size = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
+  std::string text(std::size_t(size > 0 ? size : 0), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, a.c_str(), b.c_str());
+  return text;
+}
+
+std::string subgroupName(int n) { return "param_set_" + std::to_string(n); }
+
+// Choices are selected by stored index only when the index names an item.
+void selectIndex(Orx_Choice* choice, int index) {
+  if (index >= 0 && index < choice->size() - 1) choice->value(index);
+}
+
+void readIndex(Fl_Preferences& group, const char* key, Orx_Choice* choice, int fallback) {
+  int index;
+  group.get(key, index, fallback);
+  selectIndex(choice, index);
+}
+
+void readCheck(Fl_Preferences& group, const char* key, Fl_Button* button, int fallback) {
+  int value;
+  group.get(key, value, fallback);
+  button->value(value != 0);
+}
+
+void readReal(Fl_Preferences& group, const char* key, Orx_Counter* counter) {
+  counter->value(orx::getReal(group, key, counter->value()));
+}
+
+// The stored colour space: this version stores the list entry; files of older versions
+// hold the item label (the profile's description).
+void readColourSpace(Fl_Preferences& group, const char* key, Orx_Choice* choice,
+                     const orx::MenuItemList& items) {
+  const int current = choice->value();
+  const std::vector<std::string>& entries = orx::iccProfiles();
+  const std::string currentEntry =
+      current >= 0 && std::size_t(current) < entries.size() ? entries[std::size_t(current)] : "";
+  const std::string stored = orx::getText(group, key, currentEntry);
+  int index = -1;
+  for (std::size_t i = 0; i < entries.size() && index < 0; ++i)
+    if (entries[i] == stored) index = int(i);
+  if (index < 0) index = items.find(stored);
+  if (index < 0) {
+    orx::alert(
+        formatMessage(_("Can't find profile '%s'. Will use 'sRGB G2.2' instead.\n"), stored));
+    index = orx::findMenuItemIndex(choice, orx::builtinSrgbEntry);
+  }
+  selectIndex(choice, index);
+}
+
+void writeColourSpace(Fl_Preferences& group, const char* key, const Orx_Choice* choice) {
+  const int index = choice->value();
+  const std::vector<std::string>& entries = orx::iccProfiles();
+  group.set(key, index >= 0 && std::size_t(index) < entries.size()
+                     ? entries[std::size_t(index)].c_str()
+                     : "");
+}
+
+// "none" and "(i) linear" are stored untranslated, files by their name.
+void readTrc(Fl_Preferences& group, const char* key, Orx_Choice* choice,
+             const orx::MenuItemList& items) {
+  const std::string stored = orx::getText(group, key, "none");
+  int index = stored == "none" ? 0 : stored == "(i) linear" ? 1 : items.find(stored);
+  if (index < 0) {
+    orx::alert(formatMessage(_("Can't find profile '%s'. Will use '%s' instead.\n"), stored,
+                             items.label(0)));
+    index = 0;
+  }
+  selectIndex(choice, index);
+}
+
+void writeTrc(Fl_Preferences& group, const char* key, const Orx_Choice* choice) {
+  const Fl_Menu_Item* item = choice->mvalue();
+  const std::string label = item && item->label() ? item->label() : "";
+  if (label == _("none")) group.set(key, "none");
+  else if (label == _("(i) linear")) group.set(key, "(i) linear");
+  else group.set(key, label.c_str());
+}
+
+void readSet(Fl_Preferences& s, OrxParameterSet& set, const OrxPreferencesWindow& w) {
+  static const char* const minKeys[] = {"param_input_min_red_", "param_input_min_green_",
+                                        "param_input_min_blue_"};
+  static const char* const maxKeys[] = {"param_input_max_red_", "param_input_max_green_",
+                                        "param_input_max_blue_"};
+  int stock;
+  s.get("param_set_stock_", stock, 0);
+  set.stock = stock != 0;
+  readIndex(s, "param_input_format_", set.inputFormatChoice, 0);
+  readColourSpace(s, "param_input_color_space_", set.inputColorSpaceChoice, w.colourSpaceItems);
+  readCheck(s, "param_preserve_embedded_profile_", set.preserveEmbeddedProfileCheck, 1);
+  readTrc(s, "param_input_trc_", set.inputTrcChoice, w.trcItems);
+  for (int c = 0; c < 3; ++c) readReal(s, minKeys[c], set.minResponse[c]);
+  for (int c = 0; c < 3; ++c) readReal(s, maxKeys[c], set.maxResponse[c]);
+  readIndex(s, "param_output_format_", set.outputFormatChoice, 4);
+  readColourSpace(s, "param_output_color_space_", set.outputColorSpaceChoice, w.colourSpaceItems);
+  readTrc(s, "param_output_trc_", set.outputTrcChoice, w.trcItems);
+  readCheck(s, "param_preserve_input_device_profile_", set.preserveInputProfileCheck, 1);
+  readReal(s, "param_output_dynamic_range_", set.outputDynamicRange);
+  readColourSpace(s, "param_display_color_space_", set.displayColorSpaceChoice,
+                  w.colourSpaceItems);
+  readReal(s, "param_display_dynamic_range_", set.displayDynamicRange);
+  readCheck(s, "param_display_system_profile_", set.systemProfileCheck, 1);
+}
+
+void writeSet(Fl_Preferences& s, const std::string& name, const OrxParameterSet& set) {
+  s.set("param_set_text_", name.c_str());
+  s.set("param_set_stock_", set.stock ? 1 : 0);
+  s.set("param_input_format_", set.inputFormatChoice->value());
+  writeColourSpace(s, "param_input_color_space_", set.inputColorSpaceChoice);
+  s.set("param_preserve_embedded_profile_", set.preserveEmbeddedProfileCheck->value());
+  writeTrc(s, "param_input_trc_", set.inputTrcChoice);
+  orx::setReal(s, "param_input_min_red_", set.minResponse[0]->value());
+  orx::setReal(s, "param_input_min_green_", set.minResponse[1]->value());
+  orx::setReal(s, "param_input_min_blue_", set.minResponse[2]->value());
+  orx::setReal(s, "param_input_max_red_", set.maxResponse[0]->value());
+  orx::setReal(s, "param_input_max_green_", set.maxResponse[1]->value());
+  orx::setReal(s, "param_input_max_blue_", set.maxResponse[2]->value());
+  s.set("param_output_format_", set.outputFormatChoice->value());
+  writeColourSpace(s, "param_output_color_space_", set.outputColorSpaceChoice);
+  orx::setReal(s, "param_output_dynamic_range_", set.outputDynamicRange->value());
+  s.set("param_preserve_input_device_profile_", set.preserveInputProfileCheck->value());
+  writeTrc(s, "param_output_trc_", set.outputTrcChoice);
+  writeColourSpace(s, "param_display_color_space_", set.displayColorSpaceChoice);
+  orx::setReal(s, "param_display_dynamic_range_", set.displayDynamicRange->value());
+  s.set("param_display_system_profile_", set.systemProfileCheck->value());
+}
+
+void setActive(Fl_Widget* w, bool active) {
+  if (active) w->activate();
+  else w->deactivate();
+}
+
+void readInterpolation(Fl_Preferences& group, Orx_Choice* choice) {
+  const std::string stored = orx::getText(group, "param_interpolation_quality_", _("AHD"));
+  int index = orx::findMenuItemIndex(choice, stored.c_str());
+  if (index < 0) {
+    orx::alert(formatMessage(_("Can't find interpolator '%s'. Will use 'AHD' instead.\n"), stored));
+    index = orx::findMenuItemIndex(choice, _("AHD"));
+  }
+  selectIndex(choice, index);
+}
+
+// A value written as a real and read back as an integer.
+int readWhole(Fl_Preferences& group, const char* key, int fallback) {
+  int value;
+  group.get(key, value, fallback);
+  return value;
+}
+
+}  // namespace
+
+void OrxApplication::loadParameterSets(Fl_Preferences& preferences) {
+  OrxPreferencesWindow& w = *preferencesWindow;
+  Fl_Preferences group(preferences, "parameter");
+  Orx_Group* area = w.parameterSetArea;
+  while (area->children() > 0) {
+    Fl_Widget* set = area->child(area->children() - 1);
+    area->remove(set);
+    delete set;
+  }
+  w.parameterSetItems.clear();
+  w.parameterSetChoice->menu(w.parameterSetItems.items());
+  int entries;
+  group.get("param_set_entries_", entries, 1);
+  for (int n = 0; n < entries; ++n) {
+    Fl_Preferences s(group, subgroupName(n).c_str());
+    const std::string name = orx::getText(s, "param_set_text_", "default");
+    OrxParameterSet* set = newParameterSet();
+    area->add(set);
+    w.parameterSetItems.append(name, set);
+    w.parameterSetChoice->menu(w.parameterSetItems.items());
+    readSet(s, *set, w);
+    set->hide();
+  }
+  int last;
+  group.get("param_set_last_value_", last, 0);
+  selectIndex(w.parameterSetChoice, std::clamp(last, 0, w.parameterSetItems.size() - 1));
+  showCurrentParameterSet();
+  const bool editable = !editorShown();
+  setActive(w.addButton, editable);
+  setActive(w.deleteButton, editable);
+  setActive(w.parameterSetChoice, editable);
+  setActive(w.defaultsButton, editable);
+}
+
+void OrxApplication::loadPreferenceSettings(Fl_Preferences& preferences) {
+  OrxPreferencesWindow& w = *preferencesWindow;
+  Fl_Preferences group(preferences, "parameter");
+  readIndex(group, "param_file_formats_choice_", w.fileFormatChoice, 0);
+  showCompressionGroup();
+  for (const CompressionButton& b : w.compressionButtons)
+    readCheck(group, b.key, b.button, b.initial);
+  const int quality = readWhole(group, "param_jpeg_compression_quality_", 80);
+  w.jpegQualitySlider->slider->value(quality);
+  w.jpegQualitySlider->input->value(quality);
+  readCheck(group, "param_auto_white_balance_", w.autoWhiteBalanceCheck, 0);
+  readCheck(group, "param_camera_white_balance_", w.cameraWhiteBalanceCheck, 1);
+  readCheck(group, "param_dont_clip_colors_", w.dontClipColorsCheck, 0);
+  setActive(w.highlightRecoveryCheck, w.dontClipColorsCheck->value());
+  readCheck(group, "param_highlight_recovery_", w.highlightRecoveryCheck, 0);
+  readInterpolation(group, w.interpolationChoice);
+  readIndex(group, "param_output_colorspace_", w.outputColorSpaceChoice, 2);
+  readCheck(group, "param_dcraw_half_size_", w.halfSizeCheck, 0);
+  readCheck(group, "param_dcraw_rggb_", w.fourColorRggbCheck, 0);
+  readCheck(group, "param_dcraw_saturation_active_", w.saturationCheck, 0);
+  w.onSaturationToggled();
+  w.saturationInput->value(readWhole(group, "param_dcraw_saturation_", 65535));
+  readCheck(group, "param_dcraw_noise_threshold_active_", w.noiseThresholdCheck, 0);
+  w.onNoiseThresholdToggled();
+  w.noiseThresholdInput->value(readWhole(group, "param_dcraw_noise_threshold_", 100));
+  readCheck(group, "param_dcraw_read_tiff_", w.rawInTifCheck, 0);
+  w.trcDirectoryOutput->value(
+      orx::getText(group, "param_trc_directory_", orx::profilesDirectory()).c_str());
+  readCheck(group, "param_tooltips_", w.tooltipsCheck, 1);
+  w.onTooltipsToggled();
+  readCheck(group, "param_confirm_overwrite_", w.confirmOverwriteCheck, 1);
+  readCheck(group, "param_show_custom_devices_", w.customDevicesCheck, 0);
+  readIndex(group, "param_scheme_", w.widgetThemeChoice, 0);
+  applyWidgetTheme();
+  w.recentProjectsSpinner->value(readWhole(group, "param_recent_project_menu_entries_", 5));
+  w.recentProjectsSpinner->redraw();
+  readCheck(group, "param_online_manual_", w.onlineManualCheck, 1);
+  w.onOnlineManualToggled();
+  w.offlineManualOutput->value(orx::getText(group, "param_offline_manual_directory_", "").c_str());
+  readIndex(group, "param_language_", w.languageChoice, 0);
+}
+
+void OrxApplication::savePreferences() {
+  const OrxPreferencesWindow& w = *preferencesWindow;
+  Fl_Preferences group(*preferences, "parameter");
+  int oldEntries;
+  group.get("param_set_entries_", oldEntries, 0);
+  for (int n = 0; n < oldEntries; ++n) group.deleteGroup(subgroupName(n).c_str());
+  const orx::MenuItemList& sets = w.parameterSetItems;
+  group.set("param_set_entries_", sets.size());
+  for (int n = 0; n < sets.size(); ++n) {
+    Fl_Preferences s(group, subgroupName(n).c_str());
+    writeSet(s, sets.label(n), *static_cast<const OrxParameterSet*>(sets.userData(n)));
+  }
+  group.set("param_set_last_value_", currentParameterSet() ? w.parameterSetChoice->value() : -1);
+  group.set("param_file_formats_choice_", w.fileFormatChoice->value());
+  for (const CompressionButton& b : w.compressionButtons) group.set(b.key, b.button->value());
+  orx::setReal(group, "param_jpeg_compression_quality_", w.jpegQualitySlider->input->value());
+  group.set("param_auto_white_balance_", w.autoWhiteBalanceCheck->value());
+  group.set("param_camera_white_balance_", w.cameraWhiteBalanceCheck->value());
+  group.set("param_dont_clip_colors_", w.dontClipColorsCheck->value());
+  group.set("param_highlight_recovery_", w.highlightRecoveryCheck->value());
+  const Fl_Menu_Item* interpolation = w.interpolationChoice->mvalue();
+  group.set("param_interpolation_quality_", interpolation ? interpolation->label() : "");
+  group.set("param_output_colorspace_", w.outputColorSpaceChoice->value());
+  group.set("param_dcraw_half_size_", w.halfSizeCheck->value());
+  group.set("param_dcraw_rggb_", w.fourColorRggbCheck->value());
+  group.set("param_dcraw_saturation_active_", w.saturationCheck->value());
+  orx::setReal(group, "param_dcraw_saturation_", w.saturationInput->value());
+  group.set("param_dcraw_noise_threshold_active_", w.noiseThresholdCheck->value());
+  orx::setReal(group, "param_dcraw_noise_threshold_", w.noiseThresholdInput->value());
+  group.set("param_dcraw_read_tiff_", w.rawInTifCheck->value());
+  group.set("param_trc_directory_", w.trcDirectoryOutput->value());
+  group.set("param_tooltips_", w.tooltipsCheck->value());
+  group.set("param_confirm_overwrite_", w.confirmOverwriteCheck->value());
+  group.set("param_show_custom_devices_", w.customDevicesCheck->value());
+  group.set("param_scheme_", w.widgetThemeChoice->value());
+  orx::setReal(group, "param_recent_project_menu_entries_", w.recentProjectsSpinner->value());
+  group.set("param_online_manual_", w.onlineManualCheck->value());
+  group.set("param_offline_manual_directory_", w.offlineManualOutput->value());
+  group.set("param_language_", w.languageChoice->value());
+}

@@ -1,0 +1,184 @@
+// The Preferences window under Xvfb, driven by real X events: opened from the main menu,
+// a set edited, then Save, Cancel or the close box.
+#include "OrxPreferencesWindow.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Preferences.H>
+#include <gtest/gtest.h>
+
+#include "JoinedMinimizeWindow.h"
+#include "OrxApplication.h"
+#include "OrxParameterSet.h"
+#include "Orx_Button.h"
+#include "Orx_Check_Button.h"
+#include "Orx_Choice.h"
+#include "Orx_Group.h"
+#include "Orx_Input_Slider.h"
+#include "Orx_Tabs.h"
+#include "ParameterFixture.h"
+
+// Last: it brings the X headers, whose macros clash with the names above.
+#include <FL/x.H>
+
+using namespace orxtest;
+
+namespace {
+
+// Key presses and releases queued at once, so that a menu opened by the first one finds
+// the others waiting in its own event loop.
+void typeKeys(Fl_Window* window, std::initializer_list<std::pair<KeySym, unsigned>> keys) {
+  for (const auto& [keysym, mask] : keys) {
+    for (int type : {KeyPress, KeyRelease}) {
+      XEvent e{};
+      e.xkey.type = type;
+      e.xkey.display = fl_display;
+      e.xkey.window = fl_xid(window);
+      e.xkey.root = RootWindow(fl_display, fl_screen);
+      e.xkey.state = mask;
+      e.xkey.keycode = XKeysymToKeycode(fl_display, keysym);
+      e.xkey.same_screen = True;
+      e.xkey.x = e.xkey.y = 1;
+      XSendEvent(fl_display, e.xkey.window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                 &e);
+    }
+  }
+  XFlush(fl_display);
+  settle();
+}
+
+// Clicks the middle of `w`, a widget of the shown window `window`.
+void clickOn(Fl_Window* window, const Fl_Widget* w) {
+  click(window, w->x() + w->w() / 2, w->y() + w->h() / 2);
+}
+
+class PreferencesWindow : public ParameterApp {
+ protected:
+  void SetUp() override {
+    ParameterApp::SetUp();
+    start(true);
+  }
+  // "&Preferences..." of the "&Kelvanta" menu, by the keyboard.
+  void openFromMenu() {
+    typeKeys(app().mainWindow, {{XK_k, Mod1Mask}, {XK_Down, 0}, {XK_Return, 0}});
+    ASSERT_TRUE(waitUntil([&] { return window().shown() && window().visible(); }));
+    settle();
+  }
+  // The current set's "preserve embedded profile", clicked on its page.
+  OrxParameterSet& current() { return *app().currentParameterSet(); }
+  int storedPreserve(int set) {
+    Fl_Preferences group(*app().preferences, "parameter");
+    Fl_Preferences s(group, ("param_set_" + std::to_string(set)).c_str());
+    int value = -1;
+    s.get("param_preserve_embedded_profile_", value, -1);
+    return value;
+  }
+};
+
+}  // namespace
+
+TEST_F(PreferencesWindow, OpensFromTheMenuAndSaveStoresTheEditedSet) {
+  openFromMenu();
+  EXPECT_TRUE(window().devicesPage->visible());
+  ASSERT_TRUE(current().visible());
+  ASSERT_EQ(current().preserveEmbeddedProfileCheck->value(), 1);
+  clickOn(&window(), current().preserveEmbeddedProfileCheck);
+  EXPECT_EQ(current().preserveEmbeddedProfileCheck->value(), 0);
+  clickOn(&window(), window().saveButton);
+  EXPECT_TRUE(waitUntil([&] { return !window().visible(); }));
+  EXPECT_EQ(storedPreserve(0), 0);
+  delete application;  // writes the file
+  const std::string file = readFile(preferencesPath());
+  EXPECT_NE(file.find("[./parameter/param_set_0]"), std::string::npos);
+  const std::size_t set0 = file.find("[./parameter/param_set_0]");
+  const std::size_t set1 = file.find("[./parameter/param_set_1]");
+  const std::string firstSet = file.substr(set0, set1 - set0);
+  EXPECT_NE(firstSet.find("param_preserve_embedded_profile_:0"), std::string::npos) << firstSet;
+}
+
+TEST_F(PreferencesWindow, CancelAndTheCloseBoxLeaveTheStoredSetAsItWas) {
+  for (bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "Cancel");
+    openFromMenu();
+    clickOn(&window(), current().preserveEmbeddedProfileCheck);
+    ASSERT_EQ(current().preserveEmbeddedProfileCheck->value(), 0);
+    if (closeBox) sendCloseRequest(&window());
+    else clickOn(&window(), window().cancelButton);
+    EXPECT_TRUE(waitUntil([&] { return !window().visible(); }));
+    EXPECT_EQ(current().preserveEmbeddedProfileCheck->value(), 1);
+    app().savePreferences();  // what the next save road would store
+    EXPECT_EQ(storedPreserve(0), 1);
+  }
+}
+
+TEST_F(PreferencesWindow, TheFileFormatChoiceShowsOnlyItsCompressionGroup) {
+  openFromMenu();
+  window().preferencesTabs->value(window().fileFormatsPage);
+  window().fileFormatChoice->value(6);  // "JPEG"
+  app().showCompressionGroup();
+  for (int i = 0; i < window().compressionGroups->children(); ++i)
+    EXPECT_EQ(window().compressionGroups->child(i)->visible() != 0, i == 6) << i;
+  EXPECT_TRUE(window().jpegQualitySlider->visible_r());
+  EXPECT_EQ(window().jpegQualitySlider->slider->value(), 80);
+  clickOn(&window(), window().cancelButton);
+}
+
+TEST_F(PreferencesWindow, DontClipOffTurnsHighlightRecoveryOffAndInactive) {
+  openFromMenu();
+  window().preferencesTabs->value(window().rawConversionPage);
+  window().redraw();
+  settle();
+  EXPECT_FALSE(window().highlightRecoveryCheck->active());
+  clickOn(&window(), window().dontClipColorsCheck);
+  ASSERT_TRUE(window().highlightRecoveryCheck->active());
+  clickOn(&window(), window().highlightRecoveryCheck);
+  EXPECT_EQ(window().highlightRecoveryCheck->value(), 1);
+  clickOn(&window(), window().dontClipColorsCheck);
+  EXPECT_EQ(window().highlightRecoveryCheck->value(), 0);
+  EXPECT_FALSE(window().highlightRecoveryCheck->active());
+  clickOn(&window(), window().cancelButton);
+}
+
+TEST_F(PreferencesWindow, AThemeShowsAtOnceAndCancelRestoresTheStoredOne) {
+  openFromMenu();
+  window().widgetThemeChoice->value(1);
+  app().applyWidgetTheme();
+  EXPECT_STREQ(Fl::scheme(), "plastic");
+  clickOn(&window(), window().cancelButton);
+  EXPECT_EQ(window().widgetThemeChoice->value(), 0);
+  EXPECT_EQ(Fl::scheme(), nullptr);  // the toolkit's default look
+}
+
+// The save panel borrows the current set's output block and the compression groups; the
+// window takes both back before the sets are rebuilt.
+TEST_F(PreferencesWindow, OpeningTakesBackWhatTheSavePanelBorrowed) {
+  Orx_Group* block = current().outputDevice;
+  app().savePanel->add(block);
+  app().savePanel->add(window().compressionGroups);
+  app().showPreferences();
+  ASSERT_TRUE(window().shown());
+  EXPECT_EQ(app().savePanel->children(), 0);
+  EXPECT_EQ(window().compressionGroups->parent(), window().compressionHome);
+  EXPECT_EQ(window().compressionGroups->x(), window().compressionHome->x());
+  EXPECT_EQ(current().outputDevice->parent(), current().outputHome);
+  clickOn(&window(), window().cancelButton);
+}
+
+TEST_F(PreferencesWindow, InTheEditorViewTheSetListCannotChange) {
+  app().showEditor();
+  app().switchModule(app().saveButton);
+  app().showPreferences();
+  EXPECT_FALSE(window().shown());  // not while the save panel is shown
+  app().switchModule(app().hdriCreationButton);
+  app().showPreferences();
+  ASSERT_TRUE(window().shown());
+  for (Fl_Widget* w : std::initializer_list<Fl_Widget*>{
+           window().addButton, window().deleteButton, window().parameterSetChoice,
+           window().defaultsButton, current().inputFormatChoice, current().outputFormatChoice})
+    EXPECT_FALSE(w->active());
+  clickOn(&window(), window().cancelButton);
+  app().showProjectManager();
+  app().showPreferences();
+  EXPECT_TRUE(window().addButton->active());
+  EXPECT_TRUE(current().inputFormatChoice->active());
+  clickOn(&window(), window().cancelButton);
+}

@@ -1,0 +1,127 @@
+#include "ParameterFixture.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Item.H>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <clocale>
+#include <cstdlib>
+
+#include "OrxApplication.h"
+#include "JoinedMinimizeWindow.h"
+#include "OrxPreferencesWindow.h"
+#include "Orx_Choice.h"
+#include "iccProfiles.h"
+#include "mainMenu.h"
+#include "paths.h"
+#include "systemColour.h"
+
+// Last: it brings the X headers, whose macros clash with the names above.
+#include <FL/x.H>
+
+namespace orxtest {
+
+namespace {
+
+std::string keyLines(const Keys& keys) {
+  std::string text;
+  for (const auto& [key, value] : keys) text += key + ":" + value + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string preferencesText(const Keys& root, const Keys& parameter,
+                            const std::vector<Keys>& sets) {
+  std::string text = std::string("; FLTK preferences file format 1.0\n; vendor: ") +
+                     orx::preferencesVendor + "\n; application: " + orx::preferencesApplication +
+                     "\n\n[.]\n\n" + keyLines(root) + "\n[./parameter]\n\n" + keyLines(parameter);
+  for (std::size_t n = 0; n < sets.size(); ++n)
+    text += "\n[./parameter/param_set_" + std::to_string(n) + "]\n\n" + keyLines(sets[n]);
+  return text;
+}
+
+std::string colordProfile(const char* name) {
+  return std::string(ORX_TESTDATA_DIR) + "/icc/colord/" + name;
+}
+std::string freeProfile(const char* name) {
+  return std::string(ORX_TESTDATA_DIR) + "/icc/icc-profiles-free/" + name;
+}
+
+bool useGermanLocale(const std::string& folder) {
+  std::vector<std::string> args = {"localedef", "-i", "de_DE", "-f", "UTF-8",
+                                   folder + "/de_DE.UTF-8"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, "localedef", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  setenv("LOCPATH", folder.c_str(), 1);
+  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
+void useCLocale() {
+  std::setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
+}
+
+void ParameterApp::SetUp() {
+  TempHome::SetUp();
+  // The profile list is made once per process, so every test of a process sets the same.
+  const std::string folders = std::string(ORX_TESTDATA_DIR) + "/icc/colord:" +
+                              ORX_TESTDATA_DIR + "/icc/icc-profiles-free";
+  setenv(orx::colourDirectoriesVariable, folders.c_str(), 1);
+  static const std::vector<Fl_Menu_Item> pristine(orx::mainMenu,
+                                                  orx::mainMenu + orx::menuAbout + 3);
+  std::copy(pristine.begin(), pristine.end(), orx::mainMenu);
+  makeDirectories(orx::preferencesDirectory());
+}
+
+void ParameterApp::TearDown() {
+  if (application) {
+    application->hideAllWindows();
+    delete application;
+  }
+  settle();
+  TempHome::TearDown();
+}
+
+std::string ParameterApp::preferencesPath(const std::string& fileName) const {
+  return orx::preferencesDirectory() + "/" +
+         (fileName.empty() ? std::string(orx::preferencesApplication) + ".prefs" : fileName);
+}
+
+void ParameterApp::start(bool shown) {
+  fl_open_display();
+  new OrxApplication;
+  if (!shown) return;
+  application->mainWindow->position(800, 40);
+  application->showMainWindow();
+  ASSERT_TRUE(waitUntil([] { return application->mainWindow->shown() != 0; }));
+  settle();
+}
+
+OrxApplication& ParameterApp::app() { return *application; }
+OrxPreferencesWindow& ParameterApp::window() { return *application->preferencesWindow; }
+
+std::vector<std::string> ParameterApp::setNames() {
+  std::vector<std::string> names;
+  for (int i = 0; i < window().parameterSetItems.size(); ++i)
+    names.push_back(window().parameterSetItems.label(i));
+  return names;
+}
+
+OrxParameterSet& ParameterApp::set(int index) {
+  return *static_cast<OrxParameterSet*>(window().parameterSetItems.userData(index));
+}
+
+void ParameterApp::select(int index) {
+  window().parameterSetChoice->value(index);
+  app().showCurrentParameterSet();
+}
+
+}  // namespace orxtest

@@ -1,0 +1,150 @@
+// Applying the current parameter set: the colour state it makes and what the Navigator
+// and the module panels (stand-ins that log each call) receive, in order.
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <cmath>
+
+#include "OrxApplication.h"
+#include "OrxParameterSet.h"
+#include "OrxPreferencesWindow.h"
+#include "Orx_Check_Button.h"
+#include "Orx_Choice.h"
+#include "Orx_Counter.h"
+#include "ParameterFixture.h"
+#include "iccProfiles.h"
+#include "standInLog.h"
+
+using namespace orxtest;
+
+namespace {
+
+std::string entry(const char* call, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return std::string(call) + " " + text;
+}
+std::string entry(const char* call, const void* handle) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%p", handle);
+  return std::string(call) + " " + text;
+}
+
+// Serialised built-ins carry the moment they were made, so bytes are compared by what
+// they describe.
+std::string described(const orx::IccBytes& bytes) {
+  const orx::Profile profile(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+  return profile ? orx::profileDescription(profile.get()) : "<no profile>";
+}
+
+class Apply : public ParameterApp {
+ protected:
+  void SetUp() override {
+    ParameterApp::SetUp();
+    start();
+    current().systemProfileCheck->value(0);  // the screen's profile is not the test's
+    orx::standInLog().clear();
+  }
+  OrxParameterSet& current() { return *app().currentParameterSet(); }
+};
+
+}  // namespace
+
+// The built-in sRGB input: the standard curve, (0.5 + 0.055) / 1.055 to the power 2.4 =
+// 0.21404 at half scale, so entry 32768 is about 0.21404 * 65535 = 14027.
+TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
+  current().displayDynamicRange->value(9.5);
+  app().applyParameterSet();
+  const orx::ResponseTables& tables = app().colourState.responseTables();
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(tables[c][32768], 14027, 20) << c;
+    EXPECT_NEAR(tables[c][65535], 65535, 1) << c;
+    EXPECT_EQ(tables[c][0], 0) << c;
+  }
+  const void* transform = app().colourState.displayTransform();
+  ASSERT_NE(transform, nullptr);
+  const orx::ExposureRange range = app().colourState.exposureRange();
+  // Green responses 0.01 and 0.9 of full scale are entries 655 and 58981.
+  EXPECT_NEAR(range.minimum, std::log2(tables[1][655]), 1e-6);
+  EXPECT_NEAR(range.maximum, std::log2(tables[1][58981]), 1e-6);
+  EXPECT_EQ(orx::standInLog(),
+            (std::vector<std::string>{
+                entry("navigatorUI::setDisplayTransform", transform),
+                entry("ORXAlignerUI::setDisplayTransform", transform),
+                entry("ORXExposerUI::setDisplayTransform", transform),
+                entry("ORXProfilerUI::setDisplayTransform", transform),
+                entry("navigatorUI::setDisplayDynamicRange", 9.5),
+                entry("ORXAlignerUI::setDisplayRange", 9.5),
+                entry("ORXExposerUI::setDisplayRange", 9.5),
+                entry("ORXCompressorUI::setDynamicRange", 9.5),
+                entry("ORXProfilerUI::setDisplayRange", 9.5),
+                entry("ORXAlignerUI::setMinResponse", range.minimum),
+                entry("ORXAlignerUI::setMaxResponse", range.maximum),
+                entry("ORXExposerUI::setMinResponse", range.minimum),
+                entry("ORXExposerUI::setMaxResponse", range.maximum),
+                "ORXExposerUI::setIntegerInput true",
+                "separationBlendingUI::forceAutoExposure",
+                "ORXProfilerUI::setParameterSetName Generic JPEG",
+            }));
+  EXPECT_EQ(described(app().embeddedProfileBytes), "sRGB G2.2 D65");
+  EXPECT_TRUE(dialogs.texts.empty());
+}
+
+// Entry 655 of the identity table is 655.
+TEST_F(Apply, ALinearTrcGivesIdentityTablesAndLog2OfTheResponseIndex) {
+  current().inputTrcChoice->value(1);
+  app().applyParameterSet();
+  const orx::ResponseTables& tables = app().colourState.responseTables();
+  for (int i : {0, 1, 655, 65535}) EXPECT_EQ(tables[1][i], float(i));
+  EXPECT_NEAR(app().colourState.exposureRange().minimum, std::log2(655.0), 1e-6);
+}
+
+TEST_F(Apply, RawInputPreservingItsProfileUsesTheDecodersSpaceAndAllowsExif) {
+  select(2);  // "Generic DCRAW"
+  current().systemProfileCheck->value(0);
+  window().outputColorSpaceChoice->value(2);  // "Wide RGB"
+  orx::standInLog().clear();
+  app().applyParameterSet();
+  EXPECT_EQ(orx::profileDescription(app().colourState.inputProfile()), "WideGamut RGB G1.0 D65");
+  EXPECT_EQ(described(app().embeddedProfileBytes), "WideGamut RGB G1.0 D65");
+  const std::vector<std::string>& log = orx::standInLog();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3], "separationBlendingUI::forceAutoExposure");
+  EXPECT_EQ(log[log.size() - 2], "separationBlendingUI::enableExif");
+  EXPECT_EQ(log.back(), "ORXProfilerUI::setParameterSetName Generic DCRAW");
+}
+
+TEST_F(Apply, ACmykEmbeddedProfileGivesOneAlertAndTheChosenSpace) {
+  select(1);  // "Generic TIFF"
+  current().systemProfileCheck->value(0);
+  orx::Profile cmyk(cmsCreateProfilePlaceholder(nullptr));
+  cmsSetDeviceClass(cmyk.get(), cmsSigOutputClass);
+  cmsSetColorSpace(cmyk.get(), cmsSigCmykData);
+  cmsSetPCS(cmyk.get(), cmsSigLabData);
+  ASSERT_TRUE(orx::serializeProfile(cmyk.get(), app().embeddedProfileBytes));
+  app().applyParameterSet();
+  EXPECT_EQ(dialogs.texts,
+            std::vector<std::string>{"Warning: this image is not an RGB image. Kelvanta "
+                                     "(currently) requires RGB encoded images for proper "
+                                     "operation."});
+  EXPECT_EQ(described(app().embeddedProfileBytes), "sRGB G2.2 D65");
+  EXPECT_EQ(orx::profileDescription(app().colourState.inputProfile()), "sRGB G2.2 D65");
+}
+
+TEST_F(Apply, FloatFormatsAreNoIntegerInput) {
+  const struct {
+    int set;
+    const char* integer;
+  } rows[] = {{0, "true"}, {1, "true"}, {2, "true"}, {3, "false"}, {4, "false"}};
+  for (const auto& row : rows) {
+    select(row.set);
+    current().systemProfileCheck->value(0);
+    orx::standInLog().clear();
+    app().applyParameterSet();
+    const auto& log = orx::standInLog();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        std::string("ORXExposerUI::setIntegerInput ") + row.integer),
+              log.end())
+        << row.set;
+  }
+}

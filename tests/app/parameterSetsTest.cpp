@@ -1,0 +1,287 @@
+// Parameter sets and their preference group, under a temporary HOME with preferences
+// fixtures: the defaults of a new set, the first-run merge with the stock sets, adding
+// and deleting, the TRC list, the colour-space keys and what a save leaves in the group.
+#include <FL/Fl_Preferences.H>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+
+#include "OrxApplication.h"
+#include "OrxParameterSet.h"
+#include "OrxPreferences.h"
+#include "OrxPreferencesWindow.h"
+#include "Orx_Check_Button.h"
+#include "Orx_Choice.h"
+#include "Orx_Counter.h"
+#include "Orx_Output.h"
+#include "Orx_Round_Button.h"
+#include "ParameterFixture.h"
+#include "iccProfiles.h"
+#include "paths.h"
+#include "preferenceValues.h"
+
+using namespace orxtest;
+
+namespace {
+
+const Keys rootKeys = {{"application_dir_", "x"}};
+
+std::string label(const Orx_Choice* choice) {
+  const Fl_Menu_Item* item = choice->mvalue();
+  return item && item->label() ? item->label() : "";
+}
+
+int listIndex(const std::string& entry) {
+  const auto& list = orx::iccProfiles();
+  return int(std::find(list.begin(), list.end(), entry) - list.begin());
+}
+
+class ParameterSets : public ParameterApp {
+ protected:
+  // A user file of this version holding `sets`, the first of them selected.
+  void startWith(const std::vector<Keys>& sets, Keys parameter = {}) {
+    parameter.insert(parameter.begin(), {"param_set_entries_", std::to_string(sets.size())});
+    writeFile(preferencesPath(), preferencesText(rootKeys, parameter, sets));
+    start();
+  }
+  std::string stored(int set, const char* key) {
+    Fl_Preferences group(*app().preferences, "parameter");
+    Fl_Preferences s(group, ("param_set_" + std::to_string(set)).c_str());
+    return orx::getText(s, key, "<missing>");
+  }
+};
+
+}  // namespace
+
+TEST_F(ParameterSets, ANewSetHasTheDefaultsOfTheShippedLists) {
+  start();
+  std::unique_ptr<OrxParameterSet> set(app().newParameterSet());
+  EXPECT_EQ(label(set->inputFormatChoice), "JPEG");
+  EXPECT_EQ(label(set->inputColorSpaceChoice), "(i) sRGB G2.2");
+  EXPECT_EQ(set->preserveEmbeddedProfileCheck->value(), 1);
+  EXPECT_EQ(label(set->inputTrcChoice), "none");
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(set->minResponse[c]->value(), 0.01);
+    EXPECT_EQ(set->maxResponse[c]->value(), 0.9);
+  }
+  EXPECT_EQ(label(set->outputFormatChoice), "TIFF 16");
+  EXPECT_EQ(label(set->outputColorSpaceChoice), "(i) sRGB G2.2");
+  EXPECT_EQ(set->preserveInputProfileCheck->value(), 1);
+  EXPECT_EQ(label(set->outputTrcChoice), "none");
+  EXPECT_EQ(set->outputDynamicRange->value(), 7);
+  EXPECT_EQ(label(set->displayColorSpaceChoice), "(i) sRGB G2.2");
+  EXPECT_EQ(set->displayDynamicRange->value(), 7);
+  EXPECT_EQ(set->systemProfileCheck->value(), 1);
+  EXPECT_FALSE(set->outputDynamicRange->visible());
+  EXPECT_FALSE(set->displayDynamicRange->visible());
+  EXPECT_FALSE(set->stock);
+  // Shown fields stay empty until the set is shown.
+  EXPECT_STREQ(set->inputFileTypeOutput->value(), "");
+}
+
+TEST_F(ParameterSets, AFirstStartCopiesTheStockSetsAndShowsTheFirst) {
+  start();
+  EXPECT_EQ(setNames(), (std::vector<std::string>{"Generic JPEG", "Generic TIFF", "Generic DCRAW",
+                                                  "Generic RGBE", "Generic OpenEXR"}));
+  EXPECT_EQ(app().currentParameterSet(), &set(0));
+  EXPECT_TRUE(set(0).visible());
+  EXPECT_FALSE(set(1).visible());
+  EXPECT_STREQ(set(0).inputFileTypeOutput->value(), "Joint Photographics Expert Group");
+  EXPECT_STREQ(set(0).channelTypeOutput->value(), "16 bits unsigned integer");
+  EXPECT_TRUE(dialogs.texts.empty());
+}
+
+// The user's older file holds a changed stock set and three sets of their own, one of
+// them named like a stock set and two of one name.
+TEST_F(ParameterSets, TheFirstRunOfAVersionKeepsEveryUserSetWhateverItsName) {
+  const std::string older = preferencesPath("orxgui 2.6.0.prefs");
+  writeFile(older, preferencesText(
+                       rootKeys, {{"param_set_entries_", "5"}, {"param_set_last_value_", "1"}},
+                       {{{"param_set_text_", "Generic JPEG"}, {"param_set_stock_", "1"},
+                         {"param_input_min_green_", "0.2"}},
+                        {{"param_set_text_", "Zeta"}, {"param_input_format_", "1"}},
+                        {{"param_set_text_", "Generic mine"}, {"param_input_max_green_", "0.5"}},
+                        {{"param_set_text_", "Zeta"}, {"param_input_format_", "3"}},
+                        {{"param_set_text_", "Canon D60 studio"}}}));
+  start();
+  EXPECT_EQ(setNames(),
+            (std::vector<std::string>{"Generic JPEG", "Generic TIFF", "Generic DCRAW",
+                                      "Generic RGBE", "Generic OpenEXR", "Canon D60 studio",
+                                      "Generic mine", "Zeta", "Zeta"}));
+  EXPECT_EQ(set(0).minResponse[1]->value(), 0.01);  // the stock set is the shipped one again
+  EXPECT_EQ(set(6).maxResponse[1]->value(), 0.5);
+  EXPECT_EQ(label(set(7).inputFormatChoice), "TIFF");
+  EXPECT_EQ(label(set(8).inputFormatChoice), "RGBE");
+  EXPECT_FALSE(set(6).stock);
+  // The merge was saved into the file of this version.
+  OrxPreferences onDisk(orx::preferencesDirectory().c_str(), orx::preferencesVendor,
+                        orx::preferencesApplication);
+  onDisk.disable_write_back();
+  Fl_Preferences group(onDisk, "parameter");
+  int entries = 0;
+  group.get("param_set_entries_", entries, 0);
+  EXPECT_EQ(entries, 9);
+}
+
+TEST_F(ParameterSets, AddingAppendsAndTheFirstSetCannotBeDeleted) {
+  start();
+  struct Answering : ScriptedDialogs {
+    bool input(const std::string& label, std::string& text) override {
+      texts.push_back(label);
+      text = "Studio/flash & more";
+      return true;
+    }
+  } answering;
+  app().addParameterSet();
+  ASSERT_EQ(setNames().size(), 6u);
+  EXPECT_EQ(setNames().back(), "Studio/flash & more");  // one item, whatever it holds
+  EXPECT_EQ(answering.texts, std::vector<std::string>{"Add Parameter Set"});
+  EXPECT_EQ(app().currentParameterSet(), &set(5));
+  EXPECT_TRUE(set(5).visible());
+
+  select(0);
+  app().deleteParameterSet();
+  EXPECT_EQ(setNames().size(), 6u);
+  EXPECT_EQ(app().currentParameterSet(), &set(0));
+
+  select(2);
+  app().deleteParameterSet();
+  EXPECT_EQ(setNames(), (std::vector<std::string>{"Generic JPEG", "Generic TIFF", "Generic RGBE",
+                                                  "Generic OpenEXR", "Studio/flash & more"}));
+  EXPECT_EQ(window().parameterSetChoice->value(), 1);
+  EXPECT_TRUE(set(1).visible());
+  EXPECT_EQ(window().parameterSetArea->children(), 5);
+}
+
+TEST_F(ParameterSets, TrcFilesAreListedInNumericOrder) {
+  const std::string folder = home + "/curves";
+  makeDirectories(folder + "/old.trc");  // a folder is no curve
+  for (const char* name : {"a10.trc", "a2.trc", "b.TRC", "notes.txt", "a1.trc"})
+    writeFile(folder + "/" + name, "");
+  startWith({{{"param_set_text_", "one"}, {"param_input_trc_", "a10.trc"}}},
+            {{"param_trc_directory_", folder}});
+  const orx::MenuItemList& trc = window().trcItems;
+  std::vector<std::string> labels;
+  for (int i = 0; i < trc.size(); ++i) labels.push_back(trc.label(i));
+  EXPECT_EQ(labels, (std::vector<std::string>{"none", "(i) linear", "a1.trc", "a2.trc",
+                                              "a10.trc", "b.TRC"}));
+  EXPECT_EQ(label(set(0).inputTrcChoice), "a10.trc");
+  EXPECT_STREQ(window().trcDirectoryOutput->value(), folder.c_str());
+}
+
+TEST_F(ParameterSets, UnknownTrcAndColourSpaceFallBackWithAMessageEach) {
+  startWith({{{"param_set_text_", "one"},
+              {"param_input_trc_", "gone.trc"},
+              {"param_display_color_space_", "/nowhere/screen.icc"},
+              {"param_output_trc_", "(i) linear"}}});
+  EXPECT_EQ(dialogs.texts,
+            (std::vector<std::string>{
+                "Can't find profile 'gone.trc'. Will use 'none' instead.\n",
+                "Can't find profile '/nowhere/screen.icc'. Will use 'sRGB G2.2' instead.\n"}));
+  EXPECT_EQ(label(set(0).inputTrcChoice), "none");
+  EXPECT_EQ(label(set(0).outputTrcChoice), "(i) linear");
+  EXPECT_EQ(label(set(0).displayColorSpaceChoice), "(i) sRGB G2.2");
+}
+
+// Both shared sRGB files are described "sRGB": stored by list entry, the second stays the
+// second; a file of an older version holding only the description still reads.
+TEST_F(ParameterSets, ColourSpacesAreStoredByListEntry) {
+  const std::string second = freeProfile("sRGB.icc");
+  startWith({{{"param_set_text_", "one"},
+              {"param_input_color_space_", second},
+              {"param_output_color_space_", "Compatible with Adobe RGB (1998)"}}});
+  EXPECT_TRUE(dialogs.texts.empty());
+  const int index = listIndex(second);
+  ASSERT_LT(index, int(orx::iccProfiles().size()));
+  EXPECT_EQ(set(0).inputColorSpaceChoice->value(), index);
+  EXPECT_EQ(label(set(0).inputColorSpaceChoice), "sRGB");
+  EXPECT_EQ(window().colourSpaceItems.find("sRGB"), listIndex(colordProfile("sRGB.icc")));
+  EXPECT_EQ(set(0).outputColorSpaceChoice->value(),
+            listIndex(colordProfile("AdobeRGB1998.icc")));  // the first of that description
+
+  app().savePreferences();
+  EXPECT_EQ(stored(0, "param_input_color_space_"), second);
+  EXPECT_EQ(stored(0, "param_output_color_space_"), colordProfile("AdobeRGB1998.icc"));
+  EXPECT_EQ(stored(0, "param_display_color_space_"), "(i) sRGB G2.2");
+  app().loadParameterSets(*app().preferences);
+  EXPECT_EQ(set(0).inputColorSpaceChoice->value(), index);
+}
+
+TEST_F(ParameterSets, SavingFiveSetsIntoAGroupOfEightLeavesFiveSubgroups) {
+  std::vector<Keys> eight;
+  for (int n = 0; n < 8; ++n) eight.push_back({{"param_set_text_", "set " + std::to_string(n)}});
+  startWith(eight, {{"param_set_last_value_", "6"}});
+  ASSERT_EQ(setNames().size(), 8u);
+  for (int n = 0; n < 3; ++n) {
+    select(int(setNames().size()) - 1);
+    app().deleteParameterSet();
+  }
+  app().savePreferences();
+  Fl_Preferences group(*app().preferences, "parameter");
+  int entries = 0, last = 0;
+  group.get("param_set_entries_", entries, 0);
+  group.get("param_set_last_value_", last, 0);
+  EXPECT_EQ(entries, 5);
+  EXPECT_EQ(last, 4);
+  for (int n = 0; n < 8; ++n)
+    EXPECT_EQ(group.groupExists(("param_set_" + std::to_string(n)).c_str()) != 0, n < 5) << n;
+  EXPECT_EQ(stored(4, "param_set_text_"), "set 4");
+  EXPECT_EQ(stored(4, "param_input_min_green_"), "0.01");
+  EXPECT_EQ(stored(4, "param_input_trc_"), "none");
+  EXPECT_EQ(stored(4, "param_set_stock_"), "0");
+}
+
+// A selection that names no set is clamped into the list.
+TEST_F(ParameterSets, TheStoredSelectionIsClampedIntoTheList) {
+  const struct {
+    const char* stored;
+    int selected;
+  } rows[] = {{"1", 1}, {"-1", 0}, {"99", 2}};
+  start();
+  for (const auto& row : rows) {
+    writeFile(home + "/fixture.prefs",
+              preferencesText(rootKeys,
+                              {{"param_set_entries_", "3"}, {"param_set_last_value_", row.stored}},
+                              {{{"param_set_text_", "a"}}, {{"param_set_text_", "b"}},
+                               {{"param_set_text_", "c"}}}));
+    OrxPreferences fixture(home.c_str(), orx::preferencesVendor, "fixture");
+    fixture.disable_write_back();
+    app().loadParameterSets(fixture);
+    EXPECT_EQ(window().parameterSetChoice->value(), row.selected) << row.stored;
+    EXPECT_EQ(app().currentParameterSet(), &set(row.selected)) << row.stored;
+    EXPECT_TRUE(set(row.selected).visible()) << row.stored;
+  }
+}
+
+TEST_F(ParameterSets, DefaultsResetsTheStockSetsAndKeepsTheUserSets) {
+  startWith({{{"param_set_text_", "Generic JPEG"}, {"param_set_stock_", "1"},
+              {"param_input_format_", "4"}},
+             {{"param_set_text_", "mine"}, {"param_input_format_", "2"}}},
+            {{"param_tiff_compression_lzw_", "1"}, {"param_tiff_compression_none_", "0"}});
+  app().restorePreferenceDefaults();
+  EXPECT_EQ(setNames(), (std::vector<std::string>{"Generic JPEG", "Generic TIFF", "Generic DCRAW",
+                                                  "Generic RGBE", "Generic OpenEXR", "mine"}));
+  EXPECT_EQ(label(set(0).inputFormatChoice), "JPEG");
+  EXPECT_EQ(label(set(5).inputFormatChoice), "DCRAW");
+  EXPECT_STREQ(window().trcDirectoryOutput->value(), orx::profilesDirectory().c_str());
+  const CompressionButton& lzw = window().compressionButtons[7];
+  ASSERT_STREQ(lzw.key, "param_tiff_compression_lzw_");
+  EXPECT_EQ(lzw.button->value(), 0);  // the default, not the stored 1
+}
+
+// The process locale writes 0.01 as "0,01"; the group must not follow it.
+TEST_F(ParameterSets, RealsKeepTheirDecimalPointUnderAGermanLocale) {
+  startWith({{{"param_set_text_", "one"}, {"param_input_max_green_", "0.25"}}});
+  if (!useGermanLocale(home)) GTEST_SKIP() << "localedef could not make de_DE.UTF-8";
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%g", 0.01);
+  app().loadParameterSets(*app().preferences);
+  app().savePreferences();
+  const double maxGreen = set(0).maxResponse[1]->value();
+  useCLocale();
+  EXPECT_STREQ(printed, "0,01");
+  EXPECT_EQ(maxGreen, 0.25);
+  EXPECT_EQ(stored(0, "param_input_min_green_"), "0.01");
+  EXPECT_EQ(stored(0, "param_input_max_green_"), "0.25");
+}
