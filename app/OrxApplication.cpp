@@ -23,6 +23,8 @@
 #include "OrxMenuBar.h"
 #include "OrxPreferencesWindow.h"
 #include "OrxProjectManager.h"
+#include "RawSettings.h"
+#include "ResponseTablePointers.h"
 #include "Dialogs.h"
 #include "FileChooser.h"
 #include "JoinedMinimizeWindow.h"
@@ -608,6 +610,8 @@ void OrxApplication::connectSignals() {
   connectImageSelection(aligner->signal_selection, aligner->signal_no_selection);
   connectImageSelection(exposer->signal_selection, exposer->signal_no_selection);
   connectImageSelection(profiler->signal_selection, profiler->signal_no_selection);
+  signal_raw_settings.connect(sigc::mem_fun(*this, &OrxApplication::queryRawSettings));
+  signal_response_tables.connect(sigc::mem_fun(*this, &OrxApplication::queryResponseTables));
 }
 
 int OrxApplication::closeActiveProject() {

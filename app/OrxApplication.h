@@ -28,6 +28,8 @@ class OrxParameterSet;
 class OrxPreferencesWindow;
 class OrxProjectManager;
 class OrxWhiteBalanceTool;
+struct RawSettings;
+struct ResponseTablePointers;
 class Orx_Button;
 class Orx_Double_Window;
 class Orx_Group;
@@ -118,6 +120,11 @@ class OrxApplication : public sigc::trackable {
   void applyParameterSet();
   void showPreferences();
   void onPreferencesSave();
+  // The loaders' queries, emitted on a background task's job thread: they read the
+  // controls of the moment under the toolkit lock, so the GUI thread cannot change them
+  // half-way.
+  void queryRawSettings(RawSettings& settings);
+  void queryResponseTables(ResponseTablePointers& tables);
   void showCompressionGroup();
   void applyWidgetTheme();
   void browseOfflineManualDirectory();

@@ -11,7 +11,7 @@ packages=(
   nlohmann-json3-dev libboost-dev libssl-dev gettext
   dcraw libimage-exiftool-perl
   xvfb xauth x11-utils xdotool imagemagick libmagickcore-6.q16-6-extra
-  fonts-dejavu-core
+  fonts-dejavu-core locales
 )
 
 missing=()

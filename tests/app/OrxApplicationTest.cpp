@@ -7,8 +7,11 @@
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "JoinedMinimizeWindow.h"
@@ -17,11 +20,18 @@
 #include "ORXExposerUI.h"
 #include "ORXProfilerUI.h"
 #include "OrxMenuBar.h"
+#include "OrxParameterSet.h"
+#include "OrxPreferencesWindow.h"
 #include "OrxProjectManager.h"
 #include "Orx_Button.h"
+#include "Orx_Check_Button.h"
+#include "Orx_Choice.h"
 #include "Orx_Double_Window.h"
 #include "Orx_Light_Button.h"
+#include "Orx_Value_Input.h"
 #include "Progress.h"
+#include "RawSettings.h"
+#include "ResponseTablePointers.h"
 #include "ShellFixture.h"
 #include "backgroundTask.h"
 #include "mainLoop.h"
@@ -360,4 +370,46 @@ TEST_F(App, TheMenuBarAndToolbarsAreDrawn) {
   for (Fl_Widget* b :
        {static_cast<Fl_Widget*>(app().openButton), static_cast<Fl_Widget*>(app().saveButton)})
     EXPECT_GT(nonBackgroundPixels(window, b->x(), b->y(), b->w(), b->h()), 100) << b->label();
+}
+
+// The loaders ask from a task's job thread while the GUI thread waits for events.
+TEST_F(App, LoaderQueriesReadTheControlsOfTheMoment) {
+  OrxPreferencesWindow& w = *app().preferencesWindow;
+  w.outputColorSpaceChoice->value(3);      // ProPhoto RGB: "-o 4"
+  w.interpolationChoice->value(2);         // PPG
+  w.autoWhiteBalanceCheck->value(0);
+  w.cameraWhiteBalanceCheck->value(1);
+  w.dontClipColorsCheck->value(0);
+  w.highlightRecoveryCheck->value(1);
+  w.halfSizeCheck->value(1);
+  w.fourColorRggbCheck->value(0);
+  w.saturationCheck->value(1);
+  w.saturationInput->activate();
+  w.saturationInput->value(3000.7);
+  w.noiseThresholdInput->deactivate();
+  app().currentParameterSet()->preserveEmbeddedProfileCheck->value(0);
+  app().currentParameterSet()->inputColorSpaceChoice->value(1);
+
+  RawSettings raw;
+  ResponseTablePointers tables;
+  std::atomic<bool> done{false};
+  std::thread job([&] {
+    signal_raw_settings.emit(raw);
+    signal_response_tables.emit(tables);
+    done = true;
+  });
+  ASSERT_TRUE(waitUntil([&] { return done.load(); }));
+  job.join();
+
+  const std::vector<int> got = {raw.inputColourSpace, raw.outputColourSpace, raw.autoWhiteBalance,
+                     raw.cameraWhiteBalance, raw.dontClipColours, raw.highlightRecovery,
+                     raw.quality, raw.halfSize, raw.fourColours, raw.saturation,
+                     raw.noiseThreshold};
+  EXPECT_EQ(got, (std::vector<int>{1, 4, 0, 1, 0, 1, 2, 1, 0, 3000, -1}));
+  EXPECT_EQ(tables.green, app().colourState.responseTables()[1]);
+  EXPECT_NE(tables.red, nullptr);
+
+  app().currentParameterSet()->preserveEmbeddedProfileCheck->value(1);
+  signal_raw_settings.emit(raw);  // the GUI thread may ask too
+  EXPECT_EQ(raw.inputColourSpace, -1);
 }
