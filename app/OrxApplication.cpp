@@ -24,6 +24,7 @@
 #include "OrxPreferencesWindow.h"
 #include "OrxProjectManager.h"
 #include "RawSettings.h"
+#include "refreshHistograms.h"
 #include "ResponseTablePointers.h"
 #include "Dialogs.h"
 #include "FileChooser.h"
@@ -422,6 +423,7 @@ void OrxApplication::switchModule(Orx_Light_Button* button) {
   } else {
     if (aligner->tripod()->shiftsChanged()) {
       aligner->tripod()->setShiftsChanged(false);
+      if (taskState == 0) runInBackground([this] { refreshHistograms(images); });
       exposer->recomputeExposures();
       navigator->rebuildViews();
     }

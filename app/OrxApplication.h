@@ -5,6 +5,7 @@
 #include <sigc++/trackable.h>
 
 #include "ColourState.h"
+#include "Image.h"
 
 #include "LabelFitting.h"
 #include "Orx_Light_Button.h"
@@ -134,6 +135,7 @@ class OrxApplication : public sigc::trackable {
 
   std::unique_ptr<Fl_Preferences> preferences;
   std::vector<unsigned char> embeddedProfileBytes;
+  std::vector<orx::Image> images;  // the images loaded in the editor, in opening order
   Fl_Text_Buffer* textBuffers[5];  // the 3rd and 4th: profiling command and output
   Fl_Text_Buffer* exifInfoBuffer() { return textBuffers[4]; }
 

@@ -38,6 +38,7 @@
 #include "mainMenu.h"
 #include "navigatorUI.h"
 #include "paths.h"
+#include "standInLog.h"
 
 // Last: it brings the X headers, whose macros clash with the names above.
 #include <FL/fl_draw.H>
@@ -412,4 +413,14 @@ TEST_F(App, LoaderQueriesReadTheControlsOfTheMoment) {
   app().currentParameterSet()->preserveEmbeddedProfileCheck->value(1);
   signal_raw_settings.emit(raw);  // the GUI thread may ask too
   EXPECT_EQ(raw.inputColourSpace, -1);
+}
+
+TEST_F(App, LeavingTheAlignerAfterNewShiftsRefreshesTheHistogramsOnce) {
+  app().switchModule(app().alignmentButton);
+  app().aligner->tripod()->setShiftsChanged(true);
+  standInLog().clear();
+  app().switchModule(app().hdriCreationButton);
+  app().switchModule(app().toneMappingButton);
+  EXPECT_FALSE(app().aligner->tripod()->shiftsChanged());
+  EXPECT_EQ(std::count(standInLog().begin(), standInLog().end(), "orx::refreshHistograms 0"), 1);
 }
