@@ -16,7 +16,6 @@
 #include "ORXCompressorUI.h"
 #include "ORXExposerUI.h"
 #include "ORXProfilerUI.h"
-#include "OrxMenuBar.h"
 #include "OrxProjectManager.h"
 #include "Orx_Button.h"
 #include "Orx_Double_Window.h"
