@@ -20,7 +20,6 @@
 #include "ORXCompressorUI.h"
 #include "ORXExposerUI.h"
 #include "ORXProfilerUI.h"
-#include "OrxMenuBar.h"
 #include "OrxPreferencesWindow.h"
 #include "OrxProjectManager.h"
 #include "RawSettings.h"
@@ -35,6 +34,8 @@
 #include "Orx_Check_Button.h"
 #include "Orx_Double_Window.h"
 #include "Orx_Group.h"
+#include "Orx_Light_Button.h"
+#include "Orx_Menu_Bar.h"
 #include "Orx_Image_Layer.h"
 #include "Orx_Menu_Button.h"
 #include "OrxWidgetBrowser.h"
@@ -83,7 +84,7 @@ void placeAfter(Fl_Widget* button, const Fl_Widget* previous) {
   button->position(previous->x() + previous->w() + 5, button->y());
 }
 
-void setUpModuleButton(ModuleButton* b, const char* tooltip, Fl_Image* image,
+void setUpModuleButton(Orx_Light_Button* b, const char* tooltip, Fl_Image* image,
                        Fl_Image* inactiveImage) {
   b->tooltip(tooltip);
   b->type(FL_RADIO_BUTTON);
@@ -204,11 +205,11 @@ void OrxApplication::buildMainWindow() {
     mainWindow->color(FL_BACKGROUND_COLOR);
     mainWindow->labeltype(FL_NO_LABEL);
     mainWindow->user_data(this);
-    { menuBar = new OrxMenuBar(0, 0, 416, 20);
+    { menuBar = new Orx_Menu_Bar(0, 0, 416, 20);
       menuBar->box(FL_FLAT_BOX);
       menuBar->labelsize(12);
       orx::attachMainMenu(menuBar, orx::menuProductMenu);
-    } // OrxMenuBar* menuBar
+    } // Orx_Menu_Bar* menuBar
     { projectManager = new OrxProjectManager(0, 20, 416, 585);
       projectManager->box(FL_FLAT_BOX);
       projectManager->labelsize(12);
@@ -254,31 +255,31 @@ void OrxApplication::buildToolbar() {
         openButton->image(icon(Kind::Open));
         openButton->labelsize(10);
       } // Orx_Button* openButton
-      { alignmentButton = new ModuleButton(75, 25, 70, 45, _("Alignment"));
+      { alignmentButton = new Orx_Light_Button(75, 25, 70, 45, _("Alignment"));
         setUpModuleButton(alignmentButton, _("Align images"), icon(Kind::Alignment), nullptr);
         placeAfter(alignmentButton, openButton);
-      } // ModuleButton* alignmentButton
-      { hdriCreationButton = new ModuleButton(150, 25, 90, 45, _("HDRI Creation"));
+      } // Orx_Light_Button* alignmentButton
+      { hdriCreationButton = new Orx_Light_Button(150, 25, 90, 45, _("HDRI Creation"));
         setUpModuleButton(hdriCreationButton,
                           _("Create an HDR image from differently exposed photos."),
                           icon(Kind::HdriCreation), icon(Kind::HdriCreationInactive));
         placeAfter(hdriCreationButton, alignmentButton);
-      } // ModuleButton* hdriCreationButton
-      { toneMappingButton = new ModuleButton(245, 25, 90, 45, _("Tone Mapping"));
+      } // Orx_Light_Button* hdriCreationButton
+      { toneMappingButton = new Orx_Light_Button(245, 25, 90, 45, _("Tone Mapping"));
         setUpModuleButton(
             toneMappingButton,
             _("Prepare the HDRI for display and print by compressing its tonal range."),
             icon(Kind::ToneMapping), icon(Kind::ToneMappingInactive));
         toneMappingButton->deactivate();
         placeAfter(toneMappingButton, hdriCreationButton);
-      } // ModuleButton* toneMappingButton
-      { saveButton = new ModuleButton(340, 25, 60, 45, _("Save"));
+      } // Orx_Light_Button* toneMappingButton
+      { saveButton = new Orx_Light_Button(340, 25, 60, 45, _("Save"));
         setUpModuleButton(saveButton, _("Save Image"), nullptr, nullptr);
         saveButton->deactivate();
         placeAfter(saveButton, toneMappingButton);
         saveButton->image(icon(Kind::Save));
         saveButton->deimage(icon(Kind::SaveInactive));
-      } // ModuleButton* saveButton
+      } // Orx_Light_Button* saveButton
       standardToolbarRow->end();
     } // Orx_Group* standardToolbarRow
     { profilingToolbarRow = new Orx_Group(20, 25, 165, 45);
@@ -296,7 +297,7 @@ void OrxApplication::buildToolbar() {
         o->box(FL_THIN_UP_BOX);
         o->labelsize(10);
       } // Orx_Button* o
-      { profileButton = new ModuleButton(75, 25, 55, 45, _("Profile"));
+      { profileButton = new Orx_Light_Button(75, 25, 55, 45, _("Profile"));
         profileButton->tooltip(_("Measure camera characteristics relevant for HDR imaging."));
         profileButton->type(FL_RADIO_BUTTON);
         profileButton->image(icon(Kind::Profile));
@@ -305,7 +306,7 @@ void OrxApplication::buildToolbar() {
         profileButton->align(FL_ALIGN_INSIDE);
         profileButton->deactivate();
         profileButton->callback(onModuleButton);
-      } // ModuleButton* profileButton
+      } // Orx_Light_Button* profileButton
       { saveProfileButton = new Orx_Button(135, 25, 50, 45, _("Save"));
         saveProfileButton->tooltip(_("Save profile"));
         saveProfileButton->image(icon(Kind::Save));
@@ -354,7 +355,6 @@ void OrxApplication::installSharedMenus() {
 
 OrxApplication::~OrxApplication() {
   for (Fl_Text_Buffer* b : textBuffers) delete b;
-  mainWindow->remove(progress);  // the bar is the toolkit's one instance and outlives us
   orx::deleteTrcWindow();
   delete whiteBalanceTool;
   // The view not shown is no child of the window.

@@ -4,15 +4,12 @@
 #pragma once
 #include <sigc++/trackable.h>
 
-#include "ColourState.h"
-#include "Image.h"
-
-#include "LabelFitting.h"
-#include "Orx_Light_Button.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "ColourState.h"
+#include "Image.h"
 
 class Fl_Menu_Item;
 class Fl_Preferences;
@@ -24,7 +21,6 @@ class ORXAlignerUI;
 class ORXCompressorUI;
 class ORXExposerUI;
 class ORXProfilerUI;
-class OrxMenuBar;
 class OrxParameterSet;
 class OrxPreferencesWindow;
 class OrxProjectManager;
@@ -34,14 +30,13 @@ struct ResponseTablePointers;
 class Orx_Button;
 class Orx_Double_Window;
 class Orx_Group;
+class Orx_Light_Button;
+class Orx_Menu_Bar;
 class navigatorUI;
 
 namespace orx {
 class Progress;
 }
-
-// The toolbar's module buttons fit their width to their label.
-using ModuleButton = orx::LabelFitting<Orx_Light_Button>;
 
 // The six commands of the Images menu that act on the rows of the visible mode panel.
 enum class ImageListCommand {
@@ -146,19 +141,19 @@ class OrxApplication : public sigc::trackable {
 
   Orx_Double_Window* iconWindow;
   JoinedMinimizeWindow* mainWindow;
-  OrxMenuBar* menuBar;
+  Orx_Menu_Bar* menuBar;
   OrxProjectManager* projectManager;
   Orx_Group* editorGroup;
   Orx_Group* toolbar;
   Orx_Button* toolbarRowToggle;
   Orx_Group* standardToolbarRow;
   Orx_Button* openButton;
-  ModuleButton* alignmentButton;
-  ModuleButton* hdriCreationButton;
-  ModuleButton* toneMappingButton;
-  ModuleButton* saveButton;
+  Orx_Light_Button* alignmentButton;
+  Orx_Light_Button* hdriCreationButton;
+  Orx_Light_Button* toneMappingButton;
+  Orx_Light_Button* saveButton;
   Orx_Group* profilingToolbarRow;
-  ModuleButton* profileButton;
+  Orx_Light_Button* profileButton;
   Orx_Button* saveProfileButton;
   ORXAlignerUI* aligner;
   ORXExposerUI* exposer;

@@ -1,6 +1,5 @@
 #include "JoinedVisibilityWindow.h"
 
-#include "offscreenBitmaps.h"
 #include "windowSizing.h"
 
 #include <FL/Enumerations.H>
@@ -27,7 +26,6 @@ JoinedVisibilityWindow::~JoinedVisibilityWindow() {
   joinedWindows.erase(std::remove_if(joinedWindows.begin(), joinedWindows.end(),
                                      [this](const JoinedWindowEntry& e) { return e.window == this; }),
                       joinedWindows.end());
-  orx::dropOffscreenBitmap(this);
 }
 
 JoinedWindowEntry* JoinedVisibilityWindow::entryOf(Fl_Window* window) {
@@ -40,9 +38,4 @@ int JoinedVisibilityWindow::handle(int event) {
   if ((event == FL_HIDE || event == FL_SHOW) && !jointOperation)
     if (JoinedWindowEntry* e = entryOf(this)) e->shown = event == FL_SHOW;
   return Orx_Double_Window::handle(event);
-}
-
-void JoinedVisibilityWindow::resize(int X, int Y, int W, int H) {
-  Orx_Double_Window::resize(X, Y, W, H);
-  orx::dropOffscreenBitmap(this);
 }

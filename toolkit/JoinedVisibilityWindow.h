@@ -26,8 +26,6 @@ public:
   ~JoinedVisibilityWindow() override;
 
   int handle(int event) override;
-  // Also drops the window's offscreen bitmap, on every call (a pure move included).
-  void resize(int X, int Y, int W, int H) override;
 
 protected:
   // True only while a joint hide or restore runs: the shows and hides it makes leave the

@@ -1,7 +1,8 @@
 // The wrapped menus (choice, menu bar, menu button): signal_popup before a choice pops up,
 // and picked(), through which every pick passes, emits signal_picked right before the
 // item's or the widget's callback. The toolkit's handlers call its own picked(), which is
-// not virtual, so the wrapped classes handle their events themselves.
+// not virtual, so the wrapped classes handle their events themselves. Their shortcuts act
+// only on visible, active entries (menuShortcut.h).
 #pragma once
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
@@ -12,6 +13,7 @@
 #include "Wrapped.h"
 #include "changeMark.h"
 #include "inputBlocking.h"
+#include "menuShortcut.h"
 
 namespace orx {
 
@@ -35,11 +37,18 @@ public:
   // current (without the change mark) and, by the when() rules, signal_picked is emitted
   // and the item's callback (else the widget's) called.
   const Fl_Menu_Item* picked(const Fl_Menu_Item* item);
-  // The pick of the item whose shortcut the current key event is.
-  const Fl_Menu_Item* test_shortcut() { return picked(this->menu()->test_shortcut()); }
+  // The pick of the visible, active item whose shortcut the current key event is.
+  const Fl_Menu_Item* test_shortcut() { return picked(visibleShortcutItem(this->menu())); }
 
 protected:
   bool hasItems() const { return this->menu() && this->menu()->text; }
+  // The entry that a popped-up menu returned. The menu's own shortcut lookup also matches
+  // hidden and inactive entries, which the user cannot have chosen otherwise: such an entry
+  // gives way to the shown, active entry of the same shortcut, if any.
+  const Fl_Menu_Item* chosen(const Fl_Menu_Item* item) const {
+    if (!item || isReachable(this->menu(), item)) return item;
+    return visibleShortcutItem(this->menu());
+  }
 
 private:
   int marked(int changed) {

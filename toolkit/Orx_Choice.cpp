@@ -19,7 +19,7 @@ int Orx_Choice::handle(int event) {
       return popUp();
     case FL_SHORTCUT: {
       if (Fl_Widget::test_shortcut()) return popUp();
-      const Fl_Menu_Item* item = menu()->test_shortcut();
+      const Fl_Menu_Item* item = orx::visibleShortcutItem(menu());
       if (!item) return 0;
       if (item != mvalue()) redraw();
       picked(item);
@@ -50,7 +50,9 @@ int Orx_Choice::popUp() {
     if (alive.deleted()) return 1;
     color(c);
   }
-  if (alive.deleted() || !item || item->submenu()) return 1;
+  if (alive.deleted()) return 1;
+  item = chosen(item);
+  if (!item || item->submenu()) return 1;
   if (item != mvalue()) redraw();
   picked(item);
   return 1;

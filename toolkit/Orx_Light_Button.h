@@ -1,11 +1,13 @@
-// The light button with widget signals.
+// The light button with widget signals; it fits its width to its label when built and
+// when its label font or size changes.
 #pragma once
 #include <FL/Fl_Light_Button.H>
 
 #include "ButtonHandling.h"
+#include "LabelFitting.h"
 
-class Orx_Light_Button : public orx::LightButtonHandling<Fl_Light_Button> {
+class Orx_Light_Button : public orx::LabelFitting<orx::LightButtonHandling<Fl_Light_Button>> {
 public:
   Orx_Light_Button(int X, int Y, int W, int H, const char* L = nullptr)
-      : orx::LightButtonHandling<Fl_Light_Button>(X, Y, W, H, L) {}
+      : orx::LabelFitting<orx::LightButtonHandling<Fl_Light_Button>>(X, Y, W, H, L) {}
 };

@@ -8,13 +8,13 @@ int Orx_Menu_Bar::handle(int event) {
     case FL_LEAVE:
       return 1;
     case FL_PUSH:
-      picked(menu()->pulldown(x(), y(), w(), h(), nullptr, this, nullptr, 1));
+      picked(chosen(menu()->pulldown(x(), y(), w(), h(), nullptr, this, nullptr, 1)));
       return 1;
     case FL_SHORTCUT:
       if (visible_r()) {
-        const Fl_Menu_Item* item = menu()->find_shortcut(nullptr, true);
-        if (item && item->submenu()) {
-          picked(menu()->pulldown(x(), y(), w(), h(), item, this, nullptr, 1));
+        // Alt with the underlined letter of a shown title opens that menu.
+        if (const Fl_Menu_Item* title = orx::visibleTitleShortcut(menu())) {
+          picked(chosen(menu()->pulldown(x(), y(), w(), h(), title, this, nullptr, 1)));
           return 1;
         }
       }

@@ -1,4 +1,6 @@
-// The menu bar; it asks the input-blocking test, and picks through signal_picked.
+// The menu bar; it asks the input-blocking test, and picks through signal_picked. Its
+// shortcuts act only on visible, active entries, so menus may hide entries that share a
+// shortcut with a shown one. A hidden menu bar still answers shortcuts, as in the toolkit.
 #pragma once
 #include <FL/Fl_Menu_Bar.H>
 

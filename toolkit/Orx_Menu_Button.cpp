@@ -45,12 +45,16 @@ const Fl_Menu_Item* Orx_Menu_Button::popup() {
   redraw();
   Fl_Widget_Tracker alive(this);
   const Fl_Menu_Item* item;
-  if (!box() || type())
-    item = menu()->popup(Fl::event_x(), Fl::event_y(), label(), mvalue(), this);
-  else
+  if (!box() || type()) {
+    popup_x = Fl::event_x();
+    popup_y = Fl::event_y();
+    item = menu()->popup(popup_x, popup_y, label(), preselect ? mvalue() : nullptr, this);
+  } else {
     item = menu()->pulldown(x(), y(), w(), h(), nullptr, this);
+  }
   if (alive.deleted()) return item;
   pressed_ = false;
+  item = chosen(item);
   picked(item);
   if (alive.exists()) redraw();
   return item;

@@ -1,4 +1,7 @@
-// The menu button: picks through signal_picked. It asks no input-blocking test.
+// The menu button: picks through signal_picked, and its shortcuts act only on visible,
+// active entries. It asks no input-blocking test. A pop-up menu button (no box, or a pop-up
+// type) remembers where its menu last popped up and may open it with the last picked entry
+// under the pointer.
 #pragma once
 #include <FL/Fl_Menu_Button.H>
 
@@ -13,6 +16,13 @@ public:
   // Pops the menu up (at the pointer for a pop-up button, else below the button) and hands
   // the chosen item to picked(); returns it, or null when none was chosen.
   const Fl_Menu_Item* popup();
+
+  // Whether a pop-up opens with the last picked entry preselected, under the pointer.
+  bool preselect = true;
+  // The pointer's position in the window's coordinates (the event's x and y) at the last
+  // pop-up; -1 before the first one.
+  int popup_x = -1;
+  int popup_y = -1;
 
 protected:
   void draw() override;

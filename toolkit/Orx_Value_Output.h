@@ -1,11 +1,14 @@
-// The read-only number display with signal_changed and the change mark.
+// The read-only number display with signal_changed and the change mark. A click reports by
+// the toolkit's when() rules; dragging over it never changes the value.
 #pragma once
 #include <FL/Fl_Value_Output.H>
 
 #include "ValuatorHandling.h"
+#include "ValueOutputHandling.h"
 
-class Orx_Value_Output : public orx::ValuatorHandling<Fl_Value_Output> {
+class Orx_Value_Output
+    : public orx::ValueOutputHandling<orx::ValuatorHandling<Fl_Value_Output>> {
 public:
   Orx_Value_Output(int X, int Y, int W, int H, const char* L = nullptr)
-      : orx::ValuatorHandling<Fl_Value_Output>(X, Y, W, H, L) {}
+      : orx::ValueOutputHandling<orx::ValuatorHandling<Fl_Value_Output>>(X, Y, W, H, L) {}
 };

@@ -26,11 +26,14 @@ void orx::layout(Fl_Widget* widget) {
 
 // Worked example (horizontal, x 100, start margin 10, end margin 5, spacing 4; A 50 wide,
 // B hidden, C 30 wide): A at 110, B and C at 164, p 198 - 4 + 5 = 199, width 99.
+// A window's children count from the window's own corner, not from its place on the screen.
 void orx::PackLayout::layout() {
   Fl_Group* g = packedGroup();
   layoutChildren(g);
   if (direction == 0) return;
   const bool horizontal = direction == 2;
+  const int originX = g->as_window() ? 0 : g->x();
+  const int originY = g->as_window() ? 0 : g->y();
   int cross = 0;
   bool anyVisible = false;
   for (int i = 0; i < g->children(); ++i) {
@@ -40,21 +43,21 @@ void orx::PackLayout::layout() {
     cross = std::max(cross, horizontal ? c->h() : c->w());
   }
   g->init_sizes();
-  int p = (horizontal ? g->x() : g->y()) + start_margin;
+  int p = (horizontal ? originX : originY) + start_margin;
   for (int i = 0; i < g->children(); ++i) {
     Fl_Widget* c = g->child(i);
     if (horizontal)
-      c->resize(p, g->y(), c->w(), c->h());
+      c->resize(p, originY, c->w(), c->h());
     else
-      c->resize(g->x(), p, c->w(), c->h());
+      c->resize(originX, p, c->w(), c->h());
     if (c->visible()) p += (horizontal ? c->w() : c->h()) + spacing;
   }
   if (anyVisible) p -= spacing;
   p += end_margin;
   if (horizontal)
-    g->Fl_Widget::resize(g->x(), g->y(), p - g->x(), cross);
+    g->Fl_Widget::resize(g->x(), g->y(), p - originX, cross);
   else
-    g->Fl_Widget::resize(g->x(), g->y(), cross, p - g->y());
+    g->Fl_Widget::resize(g->x(), g->y(), cross, p - originY);
 }
 
 // The nearest group at or above the laid-out one with a box (or the window) covers both the

@@ -4,10 +4,14 @@
 // unbroken chain of packing groups around it, so nested packing groups (a vertical list of
 // horizontal rows) follow each change.
 //
-// The toolkit's insert and remove are not virtual, nor is the removal that a widget's
-// destructor makes: re-packing happens through the packing group's own add, insert, remove
-// and clear (through a pointer of the packing class), and through the show, hide and
-// destructor of the child's class (Repacking, or the hooks below). GUI thread only.
+// Every wrapped widget re-packs its parent on show, hide and deletion (Repacking), and every
+// wrapped group carries the packing members (Packing); orx::Wrapped picks the one for its
+// toolkit class, so panels never name these templates. The toolkit's insert and remove are
+// not virtual, nor is the removal that a widget's destructor makes: re-packing happens
+// through the wrapped group's own add, insert, remove and clear (called through a pointer of
+// a wrapped class), and through the show, hide and destructor of the wrapped child. A widget
+// that its constructor adds to the group being built is inserted without re-packing.
+// GUI thread only.
 #pragma once
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Tabs.H>
@@ -54,7 +58,7 @@ void removeChild(Fl_Group* group, int index);
 // toolkit's own removal.
 void removeFromParent(Fl_Widget* widget);
 
-// A wrapped widget class whose showing, hiding and deletion re-pack its parent.
+// A toolkit widget class whose showing, hiding and deletion re-pack its parent.
 template <class Base>
 class Repacking : public Base {
 public:
@@ -62,6 +66,7 @@ public:
   explicit Repacking(Args&&... args) : Base(std::forward<Args>(args)...) {}
   ~Repacking() override { removeFromParent(this); }
 
+  using Base::show;  // a window's show(argc, argv) stays reachable
   void show() override {
     const bool wasVisible = this->visible();
     Base::show();
@@ -73,7 +78,7 @@ public:
   }
 };
 
-// A wrapped group class (group, window, tab group, scroll area) with packing. A tab group
+// A toolkit group class (group, window, tab group, scroll area) with packing. A tab group
 // starts 25 pixels from its edge, below its tabs, when given a direction.
 template <class Base>
 class Packing : public Repacking<Base>, public PackLayout {
@@ -104,5 +109,10 @@ public:
 protected:
   Fl_Group* packedGroup() override { return this; }
 };
+
+// The pack-layout part of a wrapped toolkit class: Packing for groups, else Repacking.
+template <class Base>
+using PackLayoutOf =
+    std::conditional_t<std::is_base_of_v<Fl_Group, Base>, Packing<Base>, Repacking<Base>>;
 
 }  // namespace orx

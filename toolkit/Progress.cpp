@@ -8,6 +8,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -15,11 +16,17 @@ namespace {
 // One lock for every progress display, as a plain mutex for the same reason as labelLock.
 std::mutex progressLock;
 
+// The global instance; its destructor clears it, so that no caller reaches a deleted bar.
+std::atomic<orx::Progress*> theInstance{nullptr};
+std::mutex instanceLock;  // only around the creation
+
 }  // namespace
 
 orx::Progress* orx::Progress::instance() {
-  static Progress* progress = new Progress(0, 0, 284, 14);
-  return progress;
+  if (Progress* p = theInstance.load()) return p;
+  std::lock_guard<std::mutex> lock(instanceLock);
+  if (!theInstance.load()) theInstance = new Progress(0, 0, 284, 14);
+  return theInstance.load();
 }
 
 orx::Progress::Progress(int X, int Y, int W, int H, const char* L) : Orx_Group(X, Y, W, H, L) {
@@ -43,14 +50,16 @@ orx::Progress::Progress(int X, int Y, int W, int H, const char* L) : Orx_Group(X
 }
 
 orx::Progress::~Progress() {
+  Progress* self = this;
+  theInstance.compare_exchange_strong(self, nullptr);
   forgetRedrawRequests(this);
   forgetRedrawRequests(text);
 }
 
 void orx::Progress::reset() {
   value_ = minimum;
-  done = 0;
-  countdown = total / ticks;
+  stepsTaken = 0;
+  ticksDone = 0;
 }
 
 void orx::Progress::start() {
@@ -62,17 +71,21 @@ void orx::Progress::start() {
   requestRedraw(this);
 }
 
+// The next tick is due once the units reported reach its share of the total:
+//   stepsTaken x step_size >= (ticksDone + 1) x total / ticks,
+// compared multiplied out by ticks. Whole-number settings compare exactly, so the last tick
+// comes with the last step; summed fractional tick sizes (11 units in 1.1-unit ticks) fall
+// short of the total and would leave the bar at 0.9. A step makes at most one tick, and a
+// shortfall is made up by later steps.
 void orx::Progress::step() {
   if (total == 0) return;
   bool ticked = false;
   {
     std::lock_guard<std::mutex> lock(progressLock);
-    countdown -= step_size;
-    if (countdown <= 0) {
-      const double t = total / ticks;
-      countdown += t;  // a negative rest carries over to the next tick
-      done += t;
-      value_ = float(done / total);
+    ++stepsTaken;
+    if (double(stepsTaken) * step_size * ticks >= double(ticksDone + 1) * total) {
+      ++ticksDone;
+      value_ = float(double(ticksDone) / ticks);
       ticked = true;
     }
   }

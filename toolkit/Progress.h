@@ -17,7 +17,9 @@ namespace orx {
 
 class Progress : public Orx_Group {
 public:
-  // The global instance, created on the first call at (0, 0), 284 x 14, without label.
+  // The global instance, created on the first call at (0, 0), 284 x 14, without label;
+  // its owner (the application's main window) may delete it, and the next call creates a
+  // new one. Any thread.
   static Progress* instance();
 
   Progress(int X, int Y, int W, int H, const char* L = nullptr);
@@ -46,8 +48,8 @@ private:
   float minimum = 0;
   float maximum = 1;
   float value_ = 0;
-  double done = 0;
-  double countdown = 0;
+  long long stepsTaken = 0;  // calls of step since start
+  long long ticksDone = 0;
 };
 
 }  // namespace orx

@@ -1,6 +1,8 @@
 // The wrapped windows: the close box emits signal_close instead of closing when a slot is
 // connected, and a top-level window emits signal_activate when it gets the focus or the
-// pointer moves over it with no widget below. Windows ask no input-blocking test.
+// pointer moves over it with no widget below. Every resize, a pure move included, and the
+// deletion drop the window's offscreen bitmap (offscreenBitmaps.h), so that a bitmap of a
+// stale size is never copied. Windows ask no input-blocking test.
 #pragma once
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
@@ -12,6 +14,10 @@
 
 namespace orx {
 
+// Frees the window's offscreen bitmap and forgets it; nothing happens for a window without
+// one. GUI thread only.
+void dropOffscreenBitmap(Fl_Window* window);
+
 template <class Base>
 class WindowHandling : public Wrapped<Base> {
 public:
@@ -19,6 +25,7 @@ public:
   explicit WindowHandling(Args&&... args) : Wrapped<Base>(std::forward<Args>(args)...) {
     this->callback(closeBox);
   }
+  ~WindowHandling() override { dropOffscreenBitmap(this); }
 
   // Guarded; by the close box, which then leaves the window to the slots.
   sigc::signal<void, Fl_Window*> signal_close;
@@ -30,6 +37,13 @@ public:
     if (!this->parent() && (event == FL_FOCUS || (event == FL_MOVE && !Fl::belowmouse())))
       signal_activate.emit(this);
     return Base::handle(event);
+  }
+
+  // The toolkit's resize (a double-buffered window drops its back buffer on a change of
+  // size), then the offscreen bitmap goes, also on a pure move.
+  void resize(int X, int Y, int W, int H) override {
+    Base::resize(X, Y, W, H);
+    dropOffscreenBitmap(this);
   }
 
 private:

@@ -1,9 +1,13 @@
 // The members that every wrapped widget adds to its toolkit class: slot ownership through
-// sigc::trackable and the modal-root flag that the input blocking reads.
+// sigc::trackable, the modal-root flag that the input blocking reads, and the pack layout
+// (PackLayout.h): every wrapped widget re-packs its parent on show, hide and deletion, and
+// every wrapped group has direction, margins, spacing and layout().
 #pragma once
 #include <sigc++/trackable.h>
 
 #include <utility>
+
+#include "PackLayout.h"
 
 namespace orx {
 
@@ -20,10 +24,10 @@ public:
 // Base of every wrapped class: the toolkit class `Base` with the added members. Slots bound
 // to the widget are disconnected before the toolkit part is destroyed.
 template <class Base>
-class Wrapped : public Base, public WidgetMembers {
+class Wrapped : public PackLayoutOf<Base>, public WidgetMembers {
 public:
   template <class... Args>
-  explicit Wrapped(Args&&... args) : Base(std::forward<Args>(args)...) {}
+  explicit Wrapped(Args&&... args) : PackLayoutOf<Base>(std::forward<Args>(args)...) {}
 };
 
 }  // namespace orx

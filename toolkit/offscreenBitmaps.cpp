@@ -1,5 +1,7 @@
 #include "offscreenBitmaps.h"
 
+#include "WindowHandling.h"
+
 std::map<Fl_Window*, Fl_Offscreen> offscreenBitmaps;
 
 void orx::dropOffscreenBitmap(Fl_Window* window) {

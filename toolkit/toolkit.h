@@ -9,9 +9,14 @@
 // signals, the change mark and the input-blocking test work only through the wrapped
 // classes: call value(...), callback(...) and do_callback() through a wrapped pointer.
 //
-// Added to every wrapped widget (orx::Wrapped): sigc::trackable, and `modal_root`, which
-// marks the top widget of a panel for the input blocking (inputBlocking.h). The change mark
-// is the flag USERFLAG1 (changeMark.h). The signals, all taking the emitting widget:
+// Added to every wrapped widget (orx::Wrapped): sigc::trackable; `modal_root`, which marks
+// the top widget of a panel for the input blocking (inputBlocking.h); and the pack layout
+// (PackLayout.h): showing, hiding or deleting a wrapped widget re-packs its packing parents,
+// and every wrapped group (windows, tabs, scroll areas and tiles too) has `direction`,
+// `start_margin`, `end_margin`, `spacing` and layout(). Wrapped windows drop their offscreen
+// bitmap on every resize; light, check and round buttons fit their width to their label;
+// menus act on shortcuts of shown, active entries only. The change mark is the flag
+// USERFLAG1 (changeMark.h). The signals, all taking the emitting widget:
 //   buttons   signal_clicked (guarded), signal_value_changed (unguarded)
 //   inputs    signal_changed (guarded, after the callback)
 //   menus     signal_popup (choice), signal_picked (guarded)

@@ -19,7 +19,6 @@
 #include "ORXCompressorUI.h"
 #include "ORXExposerUI.h"
 #include "ORXProfilerUI.h"
-#include "OrxMenuBar.h"
 #include "OrxParameterSet.h"
 #include "OrxPreferencesWindow.h"
 #include "OrxProjectManager.h"
@@ -321,24 +320,39 @@ TEST_F(App, ClosingTheNavigatorUnchecksItsEntryAndIsStored) {
   EXPECT_EQ(tools, 4);  // the toolkit's check-mark bit
 }
 
+namespace {
+
+// What the test of the close box saw once the editor had left the window.
+struct CloseSeen {
+  bool editor = true, shown = false;
+  double secondsLeft = 30;  // the bound of the wait
+};
+
+void watchTheClose(void* data) {
+  CloseSeen& s = *static_cast<CloseSeen*>(data);
+  s.editor = application->mainWindow->find(application->editorGroup) <
+             application->mainWindow->children();
+  s.shown = application->mainWindow->shown() && !closeRequested;
+  s.secondsLeft -= 0.01;
+  if (s.editor && s.secondsLeft > 0) {
+    Fl::repeat_timeout(0.01, watchTheClose, data);
+    return;
+  }
+  while (Fl_Window* w = Fl::first_window()) w->hide();
+}
+
+}  // namespace
+
 TEST_F(App, ACloseBoxInTheEditorViewClosesTheProjectAndKeepsTheWindow) {
   ScriptedDialogs dialogs;
   app().showEditor();
   settle();
-  // The main loop carries out the close request; it ends once the test hides the windows.
-  struct Seen {
-    bool editor = true, shown = false;
-  } seen;
-  Fl::add_timeout(0.2, [](void*) { sendCloseRequest(application->mainWindow); });
-  Fl::add_timeout(0.7, [](void* data) {
-    Seen& s = *static_cast<Seen*>(data);
-    s.editor = application->mainWindow->find(application->editorGroup) <
-               application->mainWindow->children();
-    s.shown = application->mainWindow->shown() && !closeRequested;
-  }, &seen);
-  Fl::add_timeout(1.0, [](void*) {
-    while (Fl_Window* w = Fl::first_window()) w->hide();
-  });
+  // The main loop carries out the close request; once the editor has left the window (or
+  // after a generous bound) the test notes what it sees and hides the windows, which ends
+  // the loop.
+  CloseSeen seen;
+  Fl::add_timeout(0.0, [](void*) { sendCloseRequest(application->mainWindow); });
+  Fl::add_timeout(0.01, watchTheClose, &seen);
   runMainLoop();
   EXPECT_FALSE(seen.editor);  // back in the manager view
   EXPECT_TRUE(seen.shown);

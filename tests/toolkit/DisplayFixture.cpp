@@ -5,11 +5,20 @@
 #define FL_INTERNALS
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <chrono>
-#include <string>
+#include <thread>
+
+#include "backgroundTask.h"
+
+std::chrono::steady_clock::time_point xvfb::deadline(double seconds) {
+  return std::chrono::steady_clock::now() +
+         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+             std::chrono::duration<double>(seconds));
+}
 
 void xvfb::initToolkit() {
   static bool done = false;
@@ -20,16 +29,25 @@ void xvfb::initToolkit() {
 }
 
 void xvfb::pump(double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const auto end = deadline(seconds);
   do Fl::wait(0.01);
   while (std::chrono::steady_clock::now() < end);
 }
 
 bool xvfb::waitFor(const std::function<bool()>& condition, double timeout) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+  const auto end = deadline(timeout);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
     Fl::wait(0.01);
+  }
+  return true;
+}
+
+bool xvfb::waitOnWorker(const std::function<bool()>& condition) {
+  const auto end = deadline(patience);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
 }
@@ -42,8 +60,8 @@ void xvfb::showAndWait(Fl_Window* window) {
   pump(0.05);
 }
 
-// A double-buffered window's back buffer holds everything drawn so far, also where windows
-// of tests running at the same time cover the window on the shared display.
+// A double-buffered window's back buffer holds everything drawn so far, also where other
+// windows cover the window on the shared display.
 std::vector<unsigned char> xvfb::readPixels(Fl_Window* window, int x, int y, int w, int h) {
   Fl::flush();
   XSync(fl_display, False);
@@ -62,17 +80,44 @@ std::vector<unsigned char> xvfb::readPixels(Fl_Window* window, int x, int y, int
 
 namespace {
 
+struct MenuWatch {
+  std::function<void(Fl_Window*)> action;
+  std::chrono::steady_clock::time_point end;
+};
+
+void watchMenu(void* data) {
+  auto* watch = static_cast<MenuWatch*>(data);
+  Fl_Window* menu = Fl::grab();
+  if (menu && menu->visible()) {
+    watch->action(menu);
+  } else if (std::chrono::steady_clock::now() < watch->end) {
+    Fl::repeat_timeout(0.01, watchMenu, watch);
+    return;
+  }
+  delete watch;
+}
+
+}  // namespace
+
+void xvfb::whenMenuIsUp(std::function<void(Fl_Window* menu)> action) {
+  const auto end = deadline(patience);
+  Fl::add_timeout(0.01, watchMenu, new MenuWatch{std::move(action), end});
+}
+
+namespace {
+
 void mouseEvent(int event, Fl_Window* window, int x, int y, int button) {
   Fl::e_x = x;
   Fl::e_y = y;
   Fl::e_x_root = window->x() + x;
   Fl::e_y_root = window->y() + y;
   Fl::e_keysym = FL_Button + button;
-  const int mask = button == 1 ? FL_BUTTON1 : button == 2 ? FL_BUTTON2 : FL_BUTTON3;
-  Fl::e_state = event == FL_RELEASE || event == FL_MOVE ? 0 : mask;
+  Fl::e_state = event == FL_RELEASE || event == FL_MOVE ? 0 : FL_BUTTON(button);
   if (event == FL_PUSH) {
     Fl::e_clicks = 0;
     Fl::e_is_click = 1;
+  } else if (event == FL_DRAG) {
+    Fl::e_is_click = 0;
   }
   Fl::handle(event, window);
 }
@@ -86,7 +131,6 @@ void xvfb::mousePush(Fl_Window* window, int x, int y, int button) {
 }
 
 void xvfb::mouseDrag(Fl_Window* window, int x, int y, int button) {
-  Fl::e_is_click = 0;
   mouseEvent(FL_DRAG, window, x, y, button);
 }
 
@@ -107,17 +151,49 @@ void xvfb::click(Fl_Widget* widget, int button) {
   mouseRelease(window, x, y, button);
 }
 
-void xvfb::pressKey(Fl_Window* window, int keysym, const char* text) {
-  static std::string buffer;
-  buffer = text;
+int xvfb::keyDown(Fl_Window* window, int keysym, const char* text, int state) {
+  static std::string typed;  // the toolkit keeps a pointer to the event text
+  typed = text;
   Fl::e_keysym = keysym;
-  Fl::e_text = const_cast<char*>(buffer.c_str());
-  Fl::e_length = int(buffer.size());
-  Fl::e_state = 0;
-  Fl::handle(FL_KEYDOWN, window);
-  Fl::handle(FL_KEYUP, window);
+  Fl::e_text = const_cast<char*>(typed.c_str());
+  Fl::e_length = int(typed.size());
+  Fl::e_state = state;
+  return Fl::handle(FL_KEYDOWN, window);
+}
+
+int xvfb::keyUp(Fl_Window* window, int keysym) {
+  Fl::e_keysym = keysym;
+  Fl::e_text = const_cast<char*>("");
+  Fl::e_length = 0;
+  return Fl::handle(FL_KEYUP, window);
+}
+
+void xvfb::pressKey(Fl_Window* window, int keysym, const char* text) {
+  keyDown(window, keysym, text);
+  keyUp(window, keysym);
 }
 
 void xvfb::typeText(Fl_Window* window, const char* text) {
   for (const char* c = text; *c; ++c) pressKey(window, (unsigned char)*c, std::string(1, *c).c_str());
 }
+
+void ToolkitTest::SetUp() {
+  xvfb::initToolkit();  // the runner's wake-up needs the toolkit's lock set up
+  window = std::make_unique<Orx_Double_Window>(40, 40, 400, 300, "toolkit test");
+}
+
+void ToolkitTest::TearDown() {
+  // The globals outlive the test: drop what it registered there.
+  signal_idle.clear();
+  redrawAfterTask.clear();
+  Fl_Group::current(nullptr);  // a test that never showed its window left it open
+  window.reset();
+}
+
+void ToolkitTest::show() {
+  window->end();
+  xvfb::showAndWait(window.get());
+}
+
+int ToolkitTest::centreX(const Fl_Widget* widget) { return widget->x() + widget->w() / 2; }
+int ToolkitTest::centreY(const Fl_Widget* widget) { return widget->y() + widget->h() / 2; }

@@ -1,15 +1,38 @@
+// Light, check and round buttons fit their width to their label.
 #include "LabelFitting.h"
 
 #include "DisplayFixture.h"
 #include "Orx_Check_Button.h"
+#include "Orx_Light_Button.h"
+#include "Orx_Round_Button.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using CheckButton = orx::LabelFitting<Orx_Check_Button>;
+using CheckButton = Orx_Check_Button;
+
+// Built 300 wide, the button takes the width of its label; a smaller label size makes it at
+// least the 4 pixels of the size narrower.
+template <class Button>
+void expectFitted(const char* name) {
+  SCOPED_TRACE(name);
+  Button b(10, 10, 300, 20, "HDRI Creation");
+  const int at14 = b.w();
+  EXPECT_LT(at14, 300);
+  EXPECT_GT(at14, 14 + 6 + 50);
+  b.labelsize(10);
+  EXPECT_LE(b.w(), at14 - 4);
+}
 
 }  // namespace
+
+TEST(LabelFitting, EveryLightButtonFitsItsLabel) {
+  xvfb::initToolkit();
+  expectFitted<Orx_Light_Button>("light");
+  expectFitted<Orx_Check_Button>("check");
+  expectFitted<Orx_Round_Button>("round");
+}
 
 // A flat box has no frame, and no label measures 0: width = label size + 6.
 TEST(LabelFitting, WidthFollowsTheLabelSize) {

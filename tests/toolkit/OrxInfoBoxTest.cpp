@@ -19,12 +19,13 @@ namespace {
 
 // Moves the real pointer, which the box's resting check reads, and takes in the display's
 // events of the move before going on (a late enter event would restart the resting check).
-// The move is also delivered through the toolkit's dispatch: the display's own events go to
-// another test's program while it grabs the pointer for a menu.
+// The move is also delivered through the toolkit's dispatch, in case the display's events
+// do not reach this window.
 void movePointer(Fl_Window* window, int x, int y) {
   XWarpPointer(fl_display, 0, fl_xid(window), 0, 0, 0, 0, x, y);
   XSync(fl_display, False);
-  xvfb::pump(0.02);
+  const int rootX = window->x() + x, rootY = window->y() + y;
+  xvfb::waitFor([&] { return Fl::event_x_root() == rootX && Fl::event_y_root() == rootY; }, 2.0);
   xvfb::mouseMove(window, x, y);
 }
 
@@ -57,15 +58,15 @@ protected:
 
 TEST_F(InfoBox, RestingShowsTheHoverTextInItsFontAndLeavingRestoresTheSettings) {
   movePointer(window.get(), 50, 30);
-  ASSERT_TRUE(xvfb::waitFor([&] { return Fl_Tooltip::current() == box; }, 2.0));
+  ASSERT_TRUE(xvfb::waitFor([&] { return Fl_Tooltip::current() == box; }));
   EXPECT_EQ(std::string(box->tooltip()), hover);
   EXPECT_EQ(Fl_Tooltip::font(), FL_TIMES);
 
   movePointer(window.get(), 60, 35);  // moving clears it at the next look
-  ASSERT_TRUE(xvfb::waitFor([&] { return box->tooltip() && !*box->tooltip(); }, 2.0));
+  ASSERT_TRUE(xvfb::waitFor([&] { return box->tooltip() && !*box->tooltip(); }));
 
   movePointer(window.get(), 180, 80);
-  ASSERT_TRUE(xvfb::waitFor([&] { return Fl_Tooltip::font() == FL_COURIER; }, 2.0));
+  ASSERT_TRUE(xvfb::waitFor([&] { return Fl_Tooltip::font() == FL_COURIER; }));
   EXPECT_FLOAT_EQ(Fl_Tooltip::delay(), 1.5f);
   EXPECT_STREQ(box->tooltip(), "");
 }

@@ -1,17 +1,25 @@
+// Pack layout through the wrapped classes: every wrapped group packs, every wrapped widget
+// re-packs its parent.
 #include "PackLayout.h"
 
 #include "DisplayFixture.h"
 #include "Orx_Box.h"
+#include "Orx_Button.h"
+#include "Orx_Check_Button.h"
 #include "Orx_Double_Window.h"
 #include "Orx_Group.h"
+#include "Orx_Scroll.h"
 #include "Orx_Tabs.h"
+#include "Orx_Tile.h"
+#include "Orx_Value_Output.h"
+#include "Orx_Window.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Group = orx::Packing<Orx_Group>;
-using Box = orx::Repacking<Orx_Box>;
+using Group = Orx_Group;
+using Box = Orx_Box;
 
 struct Rect {
   int x, y, w, h;
@@ -194,7 +202,7 @@ TEST(PackLayout, RemovingOutsideTheRangeChangesNothing) {
 }
 
 TEST(PackLayout, TabsStartBelowTheirTabs) {
-  orx::Packing<Orx_Tabs>* tabs = new orx::Packing<Orx_Tabs>(0, 0, 200, 200);
+  Orx_Tabs* tabs = new Orx_Tabs(0, 0, 200, 200);
   tabs->direction = 1;
   Orx_Group* page = new Orx_Group(0, 0, 200, 100, "page");
   page->end();
@@ -203,6 +211,75 @@ TEST(PackLayout, TabsStartBelowTheirTabs) {
   EXPECT_EQ(page->y(), 25);
   EXPECT_EQ(tabs->h(), 125);
   delete tabs;
+}
+
+namespace {
+
+// A vertical packing group at (100, 50) holding boxes 20 and 30 high, start margin 2,
+// spacing 5: the boxes go to 2 and 2 + 20 + 5 = 27 below the group's top, and the group
+// becomes 2 + 20 + 5 + 30 = 57 high and 40 wide. A window's children count from its own
+// corner, so a window's top is 0.
+template <class G>
+void expectPacks(const char* name) {
+  SCOPED_TRACE(name);
+  G* g = new G(100, 50, 10, 10);
+  g->direction = 1;
+  g->start_margin = 2;
+  g->spacing = 5;
+  Box* a = new Box(0, 0, 40, 20);
+  Box* b = new Box(0, 0, 40, 30);
+  g->end();
+  g->layout();
+  const int top = g->as_window() ? 0 : 50;
+  const int left = g->as_window() ? 0 : 100;
+  EXPECT_EQ(rect(a), (Rect{left, top + 2, 40, 20}));
+  EXPECT_EQ(rect(b), (Rect{left, top + 27, 40, 30}));
+  EXPECT_EQ(rect(g), (Rect{100, 50, 40, 57}));
+  delete g;
+}
+
+// A vertical list: a widget of the class under test, 20 high, above a box. Hiding, showing
+// and deleting the widget moves the box between 0 and 20.
+template <class W>
+void expectRepacks(const char* name) {
+  SCOPED_TRACE(name);
+  Orx_Double_Window window(100, 100);  // a subwindow is shown inside a shown window
+  Group* list = packingGroup(0, 0, 1, 0, 0, 0);
+  W* w = new W(0, 0, 40, 20);
+  if (Fl_Group* g = w->as_group()) g->end();
+  Box* below = new Box(0, 0, 40, 10);
+  list->end();
+  window.end();
+  list->layout();
+  xvfb::showAndWait(&window);
+  EXPECT_EQ(below->y(), 20);
+  w->hide();
+  EXPECT_EQ(below->y(), 0);
+  w->show();
+  EXPECT_EQ(below->y(), 20);
+  delete w;
+  EXPECT_EQ(below->y(), 0);
+  EXPECT_EQ(list->h(), 10);
+}
+
+}  // namespace
+
+TEST(PackLayout, EveryWrappedGroupPacks) {
+  xvfb::initToolkit();
+  expectPacks<Orx_Group>("group");
+  expectPacks<Orx_Tile>("tile");
+  expectPacks<Orx_Window>("window");
+  expectPacks<Orx_Double_Window>("double window");
+}
+
+TEST(PackLayout, EveryWrappedWidgetRepacksItsParent) {
+  xvfb::initToolkit();  // a check button measures its label
+  expectRepacks<Orx_Box>("box");
+  expectRepacks<Orx_Button>("button");
+  expectRepacks<Orx_Value_Output>("value output");
+  expectRepacks<Orx_Group>("group");
+  expectRepacks<Orx_Scroll>("scroll area");
+  expectRepacks<Orx_Window>("subwindow");
 }
 
 // On the screen: hiding a row of a shown window moves the next row up and repaints it there.

@@ -8,6 +8,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,55 @@ TEST(Progress, BarMovesInTicks) {
       p.step();
       EXPECT_NEAR(p.value(), c.valuesAfterEachStep[i], 1e-6) << "after step " << i + 1;
     }
+  }
+}
+
+// Totals whose tick is no whole number of units: tick i of 10 is due at step
+// ceil(i x total / 10), so the bar moves on these steps and is full exactly at the last.
+// Summing 1.1-unit ticks in floating point falls short of 11 and left the bar at 0.9.
+TEST(Progress, FractionalTicksStillEndFull) {
+  struct Case {
+    double total;
+    std::vector<int> movingSteps;
+  } cases[] = {
+      {11, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},    // 1.1, 2.2, ..., 9.9, 11
+      {13, {2, 3, 4, 6, 7, 8, 10, 11, 12, 13}},  // 1.3, 2.6, 3.9, 5.2, 6.5, ...
+      {16, {2, 4, 5, 7, 8, 10, 12, 13, 15, 16}},  // 1.6, 3.2, 4.8, 6.4, 8, ...
+      {21, {3, 5, 7, 9, 11, 13, 15, 17, 19, 21}},  // 2.1, 4.2, 6.3, ...
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    orx::Progress p(0, 0, 284, 14);
+    p.total = c.total;
+    p.ticks = 10;
+    p.start();
+    std::vector<int> moving;
+    for (int i = 1; i <= int(c.total); ++i) {
+      const float before = p.value();
+      p.step();
+      if (p.value() != before) moving.push_back(i);
+    }
+    EXPECT_EQ(moving, c.movingSteps);
+    EXPECT_EQ(p.value(), 1.f);
+  }
+}
+
+// For every total up to 1000 with the callers' ticks (the smaller of the total and 10), the
+// bar moves exactly `ticks` times and is full after `total` steps.
+TEST(Progress, EveryWholeTotalEndsFull) {
+  orx::Progress p(0, 0, 284, 14);
+  for (int total = 1; total <= 1000; ++total) {
+    p.total = total;
+    p.ticks = std::min(total, 10);
+    p.start();
+    int moves = 0;
+    for (int i = 0; i < total; ++i) {
+      const float before = p.value();
+      p.step();
+      moves += p.value() != before;
+    }
+    ASSERT_EQ(moves, p.ticks) << "total " << total;
+    ASSERT_EQ(p.value(), 1.f) << "total " << total;
   }
 }
 
@@ -161,24 +211,32 @@ TEST(Progress, DrawsTheFillAndTheLabelPostedFromWorkers) {
     p->step();
   });
   worker.join();
-  xvfb::pump(0.1);
   // Inner width 78 (80 minus the thin frame): a quarter fills int(78 * 0.25 + 0.5) = 20
   // columns, 8 rows high.
-  const auto bar = xvfb::readPixels(&window, 3, 3, 78, 8);
-  EXPECT_EQ(countPixels(bar, dr, dg, db), 20 * 8);
-  const auto textArea = xvfb::readPixels(&window, 82, 1, 200, 12);
-  EXPECT_GT(countDarkPixels(textArea), 10);
+  const auto fill = [&] { return countPixels(xvfb::readPixels(&window, 3, 3, 78, 8), dr, dg, db); };
+  const auto text = [&] { return countDarkPixels(xvfb::readPixels(&window, 82, 1, 200, 12)); };
+  EXPECT_TRUE(xvfb::waitFor([&] { return fill() == 20 * 8 && text() > 10; }))
+      << fill() << " fill pixels, " << text() << " text pixels";
 
   p->finish();
-  xvfb::pump(0.1);
-  EXPECT_EQ(countPixels(xvfb::readPixels(&window, 3, 3, 78, 8), dr, dg, db), 0);
-  EXPECT_EQ(countDarkPixels(xvfb::readPixels(&window, 82, 1, 200, 12)), 0);
+  EXPECT_TRUE(xvfb::waitFor([&] { return fill() == 0 && text() == 0; }))
+      << fill() << " fill pixels, " << text() << " text pixels";
 }
 
-TEST(Progress, InstanceIsCreatedOnce) {
+// The owner (the application's main window) deletes the instance; the next call makes a
+// fresh one instead of handing out the deleted bar.
+TEST(Progress, InstanceIsCreatedOnceAndAgainAfterItsDeletion) {
   orx::Progress* p = orx::Progress::instance();
   EXPECT_EQ(p, orx::Progress::instance());
-  EXPECT_EQ(p->w(), 284);
-  EXPECT_EQ(p->h(), 14);
-  EXPECT_EQ(p->label, "");
+  p->label = "Saving Image (1 of 2)";
+  p->start();
+  p->step();
+  delete p;
+  orx::Progress* fresh = orx::Progress::instance();
+  EXPECT_EQ(fresh, orx::Progress::instance());
+  EXPECT_EQ(fresh->w(), 284);
+  EXPECT_EQ(fresh->h(), 14);
+  EXPECT_EQ(fresh->label, "");
+  EXPECT_EQ(fresh->value(), 0.f);
+  delete fresh;
 }

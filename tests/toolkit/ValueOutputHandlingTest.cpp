@@ -1,15 +1,15 @@
+// The read-only number display's handling, through the wrapped class that uses it.
 #include "ValueOutputHandling.h"
 
 #include "DisplayFixture.h"
 #include "Orx_Double_Window.h"
-#include "ValuatorHandling.h"
+#include "Orx_Value_Output.h"
 
-#include <FL/Fl_Value_Output.H>
 #include <gtest/gtest.h>
 
 namespace {
 
-using ValueOutput = orx::ValueOutputHandling<orx::ValuatorHandling<Fl_Value_Output>>;
+using ValueOutput = Orx_Value_Output;
 
 }  // namespace
 

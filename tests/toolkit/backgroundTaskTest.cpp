@@ -14,7 +14,7 @@
 #include "Orx_Slider.h"
 #include "backgroundTask.h"
 #include "inputBlocking.h"
-#include "toolkitFixture.h"
+#include "DisplayFixture.h"
 
 namespace {
 
@@ -22,27 +22,44 @@ void sleepMs(int ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// Waits on the job thread until `done` holds (or gives up after 5 s).
-template <class Done>
-void waitOnJob(Done done) {
-  for (int i = 0; i < 500 && !done(); ++i) sleepMs(10);
+void tick(void* count) {
+  ++*static_cast<std::atomic<int>*>(count);
+  Fl::repeat_timeout(0.01, tick, count);
 }
 
-void tick(void* count) {
-  ++*static_cast<int*>(count);
-  Fl::repeat_timeout(0.05, tick, count);
+// What a test saw of the alert that reported a failed job.
+struct SeenAlert {
+  std::string text;
+  bool inputFree = false;
+  std::chrono::steady_clock::time_point giveUp;
+};
+
+// Timer: once the alert is up, notes its texts and whether input is free, and closes it.
+void answerAlert(void* data) {
+  auto* seen = static_cast<SeenAlert*>(data);
+  Fl_Window* alert = Fl::modal();
+  if (!alert) {
+    if (std::chrono::steady_clock::now() < seen->giveUp) Fl::repeat_timeout(0.01, answerAlert, data);
+    return;
+  }
+  for (int i = 0; i < alert->children(); ++i)
+    if (const char* label = alert->child(i)->label()) seen->text += label;
+  seen->inputFree = taskState.load() == 0;
+  alert->hide();
 }
 
 }  // namespace
 
+// The job lasts until the GUI thread's timer has fired three times: a frozen loop would
+// keep it waiting.
 TEST_F(ToolkitTest, EventLoopStaysLiveDuringATask) {
   show();
-  int ticks = 0;
-  Fl::add_timeout(0.05, tick, &ticks);
-  orx::runInBackground([] { sleepMs(300); });
+  std::atomic<int> ticks{0};
+  Fl::add_timeout(0.01, tick, &ticks);
+  bool ticked = false;
+  orx::runInBackground([&] { ticked = xvfb::waitOnWorker([&] { return ticks.load() >= 3; }); });
   Fl::remove_timeout(tick, &ticks);
-  // 300 ms of job at one tick per 50 ms: a frozen loop would show none.
-  EXPECT_GE(ticks, 3);
+  EXPECT_TRUE(ticked);
   EXPECT_EQ(taskState.load(), 0);
 }
 
@@ -82,7 +99,7 @@ TEST_F(ToolkitTest, ThreeRequestsFromThePanelDuringOneRunGiveOneRerun) {
   std::vector<double> seen;
   const auto render = [&] {
     seen.push_back(setting.load());
-    if (seen.size() == 1) waitOnJob([&] { return moves.load() == 4; });
+    if (seen.size() == 1) xvfb::waitOnWorker([&] { return moves.load() == 4; });
     EXPECT_EQ(orx::isRerunRequested(), seen.size() == 1);
   };
   slider->signal_changed.connect([&](Fl_Widget*) {
@@ -101,7 +118,7 @@ TEST_F(ToolkitTest, ThreeRequestsFromThePanelDuringOneRunGiveOneRerun) {
       },
       this);
   drag(40, y);  // the first move starts the render
-  release(120, y, 1, false);
+  release(120, y);
   EXPECT_EQ(moves.load(), 4);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1], slider->value());
@@ -144,7 +161,7 @@ TEST_F(ToolkitTest, CloseRequestStopsTheTaskWithoutRerunAndIsWithdrawn) {
     ++runs;
     closeRequested = true;  // what the main window's close box does during a task
     orx::requestRerun();
-    for (int i = 0; i < 500 && !orx::isRerunRequested(); ++i) sleepMs(10);
+    xvfb::waitOnWorker([] { return orx::isRerunRequested(); });
   });
   EXPECT_EQ(runs, 1);
   EXPECT_FALSE(closeRequested.load());
@@ -159,7 +176,12 @@ TEST_F(ToolkitTest, IdleSignalWaitsForTheTaskAndTheMouseButton) {
   Fl::wait(0);
   EXPECT_EQ(idles, 1);
 
-  orx::runInBackground([] { sleepMs(200); });  // the GUI side waits several times
+  // The job lasts until the GUI side has waited for events several times.
+  std::atomic<int> waits{0};
+  Fl::add_timeout(0.01, tick, &waits);
+  orx::runInBackground([&] { xvfb::waitOnWorker([&] { return waits.load() >= 3; }); });
+  Fl::remove_timeout(tick, &waits);
+  EXPECT_GE(waits.load(), 3);
   EXPECT_EQ(idles, 1);
 
   push(centreX(box), centreY(box));
@@ -209,23 +231,10 @@ TEST_F(ToolkitTest, JobsGetTeamsOfTheirOwn) {
 TEST_F(ToolkitTest, ExceptionFromAJobIsReportedAndEndsTheTaskCleanly) {
   auto* box = new Orx_Box(10, 10, 50, 50);
   show();
-  struct Seen {
-    std::string text;
-    bool inputFree = false;
-  } seen;
+  SeenAlert seen;
+  seen.giveUp = xvfb::deadline(xvfb::patience);
+  Fl::add_timeout(0.01, answerAlert, &seen);
   int runs = 0;
-  Fl::add_timeout(
-      0.2,
-      [](void* s) {
-        auto* state = static_cast<Seen*>(s);
-        Fl_Window* alert = Fl::modal();
-        if (!alert) return;
-        for (int i = 0; i < alert->children(); ++i)
-          if (const char* label = alert->child(i)->label()) state->text += label;
-        state->inputFree = taskState.load() == 0;
-        alert->hide();
-      },
-      &seen);
   orx::runInBackground([&] {
     ++runs;
     orx::requestRerun();  // a pending re-run must not outlive the failure

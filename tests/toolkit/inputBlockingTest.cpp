@@ -2,14 +2,15 @@
 // or a task runs, and when an emission requests a re-run.
 #include <FL/Fl_Button.H>
 
+#include <atomic>
+
 #include "Orx_Box.h"
 #include "Orx_Button.h"
 #include "Orx_Group.h"
 #include "Orx_Slider.h"
 #include "backgroundTask.h"
 #include "inputBlocking.h"
-#include "paths.h"
-#include "toolkitFixture.h"
+#include "DisplayFixture.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST_F(TwoPanelsTest, TaskFromAPanelLeavesOnlyThatPanelLive) {
   button[0]->signal_clicked.connect([&](Fl_Widget*) {
     orx::runInBackground([&] {
       if (++runs > 1) return;
-      for (int i = 0; i < 500 && !orx::isRerunRequested(); ++i) orx::sleepMilliseconds(10);
+      xvfb::waitOnWorker([] { return orx::isRerunRequested(); });
     });
   });
   Fl::add_timeout(
@@ -100,21 +101,32 @@ TEST_F(TwoPanelsTest, TaskFromAPanelLeavesOnlyThatPanelLive) {
 }
 
 // A task started from code blocks every widget that asks the test; windows still close.
+// The task lasts until the clicks were made during it.
 TEST_F(TwoPanelsTest, TaskStartedFromCodeBlocksEveryWidget) {
   build();
   bool windowCallback = false;
   window->callback([](Fl_Widget*, void* flag) { *static_cast<bool*>(flag) = true; },
                    &windowCallback);
+  std::atomic<bool> clicked{false};
+  struct During {
+    TwoPanelsTest* test;
+    std::atomic<bool>* clicked;
+  } during{this, &clicked};
   Fl::add_timeout(
-      0.05,
-      [](void* self) {
-        auto* t = static_cast<TwoPanelsTest*>(self);
+      0.0,
+      [](void* d) {
+        auto* during = static_cast<During*>(d);
+        TwoPanelsTest* t = during->test;
         t->click(t->button[0]);
         t->click(t->loose);
         t->window->do_callback();  // the close box
+        *during->clicked = true;
       },
-      this);
-  orx::runInBackground([] { orx::sleepMilliseconds(200); });
+      &during);
+  bool clickedDuringTask = false;
+  orx::runInBackground(
+      [&] { clickedDuringTask = xvfb::waitOnWorker([&] { return clicked.load(); }); });
+  ASSERT_TRUE(clickedDuringTask);
   EXPECT_EQ(callbacks[0] + callbacks[2], 0);
   EXPECT_TRUE(windowCallback);
 }
@@ -181,7 +193,7 @@ TEST_F(TwoPanelsTest, MessageBoxOpenedFromASlotCanBeAnswered) {
           Fl::handle(FL_RELEASE, dialog);
         },
         &box);
-    while (box.shown()) Fl::wait(0.05);
+    xvfb::waitFor([&] { return !box.shown(); });
   });
   click(button[0]);
   EXPECT_EQ(answer, 1);

@@ -5,21 +5,39 @@
 
 #include "DisplayFixture.h"
 #include "JoinedVisibilityWindow.h"
+#include "Orx_Window.h"
 
-// Canvases keep one bitmap per window; any resize of the window, a pure move too, drops it.
-TEST(OffscreenBitmaps, AResizeOrMoveDropsTheWindowsBitmap) {
-  xvfb::initToolkit();
-  JoinedVisibilityWindow window(10, 10, 120, 90);
-  window.end();
-  xvfb::showAndWait(&window);
+namespace {
+
+// Canvases keep one bitmap per window; any resize of the window, a pure move too, drops it,
+// and so does the window's deletion.
+template <class Window>
+void expectDropped(const char* name) {
+  SCOPED_TRACE(name);
+  auto* window = new Window(10, 10, 120, 90);
+  window->end();
+  xvfb::showAndWait(window);
   for (int move : {0, 1}) {
     SCOPED_TRACE(move);
-    window.make_current();
-    offscreenBitmaps[&window] = fl_create_offscreen(window.w(), window.h());
+    window->make_current();
+    offscreenBitmaps[window] = fl_create_offscreen(window->w(), window->h());
     if (move)
-      window.resize(window.x() + 5, window.y(), window.w(), window.h());
+      window->resize(window->x() + 5, window->y(), window->w(), window->h());
     else
-      window.resize(window.x(), window.y(), window.w() + 10, window.h());
-    EXPECT_EQ(offscreenBitmaps.count(&window), 0u);
+      window->resize(window->x(), window->y(), window->w() + 10, window->h());
+    EXPECT_EQ(offscreenBitmaps.count(window), 0u);
   }
+  window->make_current();
+  offscreenBitmaps[window] = fl_create_offscreen(window->w(), window->h());
+  delete window;
+  EXPECT_EQ(offscreenBitmaps.count(window), 0u);
+}
+
+}  // namespace
+
+TEST(OffscreenBitmaps, AResizeMoveOrDeletionOfAWrappedWindowDropsItsBitmap) {
+  xvfb::initToolkit();
+  expectDropped<Orx_Double_Window>("double window");
+  expectDropped<Orx_Window>("window");
+  expectDropped<JoinedVisibilityWindow>("joined window");
 }

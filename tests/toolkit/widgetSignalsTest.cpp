@@ -17,7 +17,7 @@
 #include "Orx_Toggle_Button.h"
 #include "Orx_Value_Input.h"
 #include "changeMark.h"
-#include "toolkitFixture.h"
+#include "DisplayFixture.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST_F(ToolkitTest, SpaceKeyOnPushButtonFlashesItAndEmitsTwoValues) {
   Fl::focus(button);
   key(' ', " ");
   EXPECT_EQ(log, (Log{"b value 1", "clicked", "callback"}));
-  EXPECT_TRUE(waitFor([&] { return button->value() == 0; }));
+  EXPECT_TRUE(xvfb::waitFor([&] { return button->value() == 0; }));
   EXPECT_EQ(log.back(), "b value 0");
 }
 
@@ -108,7 +108,7 @@ TEST_F(ToolkitTest, ReleaseOutsideRestoresPushButtonWithoutClick) {
   r.on(button->signal_clicked, "clicked");
   push(centreX(button), centreY(button));
   drag(300, 200);  // off the button: the value goes back
-  release(300, 200, 1, false);
+  release(300, 200);
   EXPECT_EQ(log, (Log{"b value 1", "b value 0"}));
 }
 
@@ -187,7 +187,7 @@ TEST_F(ToolkitTest, SliderEmitsBeforeTheCallbackByItsWhenRules) {
   drag(120, y);
   drag(50, y);
   ASSERT_EQ(slider->value(), start);
-  release(50, y, 1, false);
+  release(50, y);
   EXPECT_TRUE(log.empty()) << "released at its start value";
 
   slider->when(FL_WHEN_CHANGED);
@@ -195,7 +195,7 @@ TEST_F(ToolkitTest, SliderEmitsBeforeTheCallbackByItsWhenRules) {
   drag(80, y);
   drag(80, y);  // no change, no emission
   drag(120, y);
-  release(120, y, 1, false);
+  release(120, y);
   EXPECT_EQ(log, (Log{"changed", "callback", "changed", "callback"}));
   EXPECT_TRUE(orx::hasChangeMark(slider));
 }
@@ -284,7 +284,7 @@ TEST_F(ValueInputTest, DragCountsStepsBeyondTheDeadZoneTimesTheButtonFactor) {
     push(x, y, c.button);
     drag(x + c.dx, y, c.button);
     EXPECT_NEAR(input->value(), c.expected, 1e-9) << "button " << c.button << " dx " << c.dx;
-    release(x + c.dx, y, c.button, false);
+    release(x + c.dx, y, c.button);
   }
 }
 
@@ -330,18 +330,10 @@ TEST_F(ToolkitTest, ChoicePopupSignalComesBeforeTheMenuAndMayRefillIt) {
   });
   choice->signal_picked.connect([&](Fl_Widget*) { log.push_back(choice->text()); });
   // Once the menu is up, Down and Enter pick its first item.
-  Fl::add_timeout(
-      0.2,
-      [](void* w) {
-        auto* win = static_cast<Fl_Window*>(w);
-        for (int keysym : {FL_Down, FL_Enter}) {
-          Fl::e_keysym = keysym;
-          Fl::e_text = const_cast<char*>("");
-          Fl::e_length = 0;
-          Fl::handle(FL_KEYBOARD, Fl::grab() ? Fl::grab() : win);
-        }
-      },
-      window.get());
+  xvfb::whenMenuIsUp([](Fl_Window* menu) {
+    xvfb::keyDown(menu, FL_Down);
+    xvfb::keyDown(menu, FL_Enter);
+  });
   click(choice);
   EXPECT_FALSE(menuShown);
   EXPECT_EQ(log, (Log{"fresh"}));

@@ -50,12 +50,12 @@ protected:
 // A resize made outside the program (the window manager following the user's drag) arrives
 // as configure events; the test sends them through the X server.
 TEST_F(WindowSizing, ABurstOfOutsideResizesEndsWithOneFinalResize) {
+  // Sent at once, so that the burst's configure events follow each other closely even on a
+  // loaded machine.
   const int sizes[][2] = {{220, 110}, {250, 130}, {300, 160}};
-  for (const auto& s : sizes) {
-    XResizeWindow(fl_display, fl_xid(window), s[0], s[1]);
-    ASSERT_TRUE(xvfb::waitFor([&] { return window->w() == s[0]; }));
-    EXPECT_EQ(sizingWindow, window);
-  }
+  for (const auto& s : sizes) XResizeWindow(fl_display, fl_xid(window), s[0], s[1]);
+  ASSERT_TRUE(xvfb::waitFor([&] { return window->w() == 300; }));
+  EXPECT_EQ(sizingWindow, window);
   ASSERT_TRUE(xvfb::waitFor([] { return sizingWindow == nullptr; }));
   ASSERT_FALSE(recorder->calls.empty());
   for (size_t i = 0; i + 1 < recorder->calls.size(); ++i) EXPECT_TRUE(recorder->calls[i].sizing);

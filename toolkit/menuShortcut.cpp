@@ -1,0 +1,57 @@
+#include "menuShortcut.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Widget.H>
+
+#include <functional>
+
+namespace orx {
+
+namespace {
+
+// The item after `m` on the same level: a submenu title skips its entries and terminator.
+const Fl_Menu_Item* sibling(const Fl_Menu_Item* m) {
+  if (!(m->flags & FL_SUBMENU)) return m + 1;
+  int depth = 0;
+  do {
+    if (!m->text) --depth;
+    else if (m->flags & FL_SUBMENU) ++depth;
+    ++m;
+  } while (depth > 0);
+  return m;
+}
+
+// The first reachable entry, depth first in table order, for which `wanted` holds.
+const Fl_Menu_Item* firstReachable(const Fl_Menu_Item* items,
+                                   const std::function<bool(const Fl_Menu_Item*)>& wanted) {
+  for (const Fl_Menu_Item* m = items; m && m->text; m = sibling(m)) {
+    if (!m->activevisible()) continue;
+    if (wanted(m)) return m;
+    if (!m->submenu()) continue;
+    const Fl_Menu_Item* entries = (m->flags & FL_SUBMENU)
+                                      ? m + 1
+                                      : static_cast<const Fl_Menu_Item*>(m->user_data_);
+    if (const Fl_Menu_Item* found = firstReachable(entries, wanted)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const Fl_Menu_Item* visibleShortcutItem(const Fl_Menu_Item* items) {
+  return firstReachable(
+      items, [](const Fl_Menu_Item* m) { return m->shortcut_ && Fl::test_shortcut(m->shortcut_); });
+}
+
+const Fl_Menu_Item* visibleTitleShortcut(const Fl_Menu_Item* items) {
+  for (const Fl_Menu_Item* m = items; m && m->text; m = sibling(m))
+    if (m->activevisible() && m->submenu() && Fl_Widget::test_shortcut(m->text, true)) return m;
+  return nullptr;
+}
+
+bool isReachable(const Fl_Menu_Item* items, const Fl_Menu_Item* item) {
+  return item && firstReachable(items, [item](const Fl_Menu_Item* m) { return m == item; });
+}
+
+}  // namespace orx

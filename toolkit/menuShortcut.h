@@ -1,0 +1,22 @@
+// Keyboard shortcuts of menus that hide entries: the toolkit's own lookups also match a
+// hidden or inactive entry, so a shortcut would run a command the user cannot see. The
+// wrapped menus pick only what these find.
+//
+// `items` is a flat menu table; submenus (in place or through a pointer) are searched in
+// table order. An entry is reachable when it is visible and active and lies in no hidden or
+// inactive submenu. The key event is the toolkit's current one. GUI thread only.
+#pragma once
+
+struct Fl_Menu_Item;
+
+namespace orx {
+
+// The first reachable entry whose shortcut matches the key event; null when none does.
+const Fl_Menu_Item* visibleShortcutItem(const Fl_Menu_Item* items);
+// The first visible, active submenu title of the top level whose label's underlined letter
+// is the key event with Alt held (what opens a menu bar's menu); null when none is.
+const Fl_Menu_Item* visibleTitleShortcut(const Fl_Menu_Item* items);
+// Whether `item` is a reachable entry of `items`.
+bool isReachable(const Fl_Menu_Item* items, const Fl_Menu_Item* item);
+
+}  // namespace orx
