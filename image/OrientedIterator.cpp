@@ -1,7 +1,5 @@
 #include "OrientedIterator.h"
 
-#include <typeinfo>
-
 namespace {
 
 // Rounds toward minus infinity, so that a phase below 0 carries forward and one at or above
@@ -53,47 +51,4 @@ std::int64_t orx::stridedDistance(const detail::strided_iterator& a,
     steps += direction;
   }
   return -steps;
-}
-
-orx::OrientedIterator& orx::StridedIterator::advance(std::int64_t n) {
-  detail::strided_iterator::operator+=(n);
-  return *this;
-}
-
-std::int64_t orx::StridedIterator::difference(const OrientedIterator& other) const {
-  return -stridedDistance(*this, dynamic_cast<const StridedIterator&>(other));
-}
-
-void orx::StridedIterator::increment() { detail::strided_iterator::operator++(); }
-
-void orx::StridedIterator::decrement() { detail::strided_iterator::operator--(); }
-
-bool orx::StridedIterator::equal(const OrientedIterator& other) const {
-  const detail::strided_iterator& walk = dynamic_cast<const StridedIterator&>(other);
-  return static_cast<const detail::strided_iterator&>(*this) == walk;
-}
-
-std::unique_ptr<orx::OrientedIterator> orx::StridedIterator::clone() const {
-  return std::make_unique<StridedIterator>(*this);
-}
-
-orx::OrientedIterator& orx::ReverseIterator::advance(std::int64_t n) {
-  boost::reverse_iterator<detail::strided_iterator>::operator+=(n);
-  return *this;
-}
-
-std::int64_t orx::ReverseIterator::difference(const OrientedIterator& other) const {
-  return stridedDistance(base(), dynamic_cast<const ReverseIterator&>(other).base());
-}
-
-void orx::ReverseIterator::increment() { boost::reverse_iterator<detail::strided_iterator>::operator++(); }
-
-void orx::ReverseIterator::decrement() { boost::reverse_iterator<detail::strided_iterator>::operator--(); }
-
-bool orx::ReverseIterator::equal(const OrientedIterator& other) const {
-  return base() == dynamic_cast<const ReverseIterator&>(other).base();
-}
-
-std::unique_ptr<orx::OrientedIterator> orx::ReverseIterator::clone() const {
-  return std::make_unique<ReverseIterator>(*this);
 }

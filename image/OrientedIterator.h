@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 namespace orx {
 
@@ -75,35 +76,40 @@ class OrientedIterator {
   OrientedIterator& operator=(const OrientedIterator&) = default;
 };
 
+// An OrientedIterator over a boost walk: detail::strided_iterator steps forward, its
+// boost::reverse_iterator backward. The reverse walk is read at the position of its underlying
+// walk directly, unlike the standard library's reverse iterators, without a shift by one; both
+// kinds read through base().
+template <class Walk>
+class WalkIterator : public OrientedIterator, public Walk {
+ public:
+  explicit WalkIterator(const detail::strided_iterator& walk) : Walk(walk) {}
+
+  const int& operator*() const override { return *this->base(); }
+  OrientedIterator& advance(std::int64_t n) override {
+    walk() += n;
+    return *this;
+  }
+  std::int64_t difference(const OrientedIterator& other) const override {
+    return walk() - dynamic_cast<const WalkIterator&>(other).walk();
+  }
+  void increment() override { ++walk(); }
+  void decrement() override { --walk(); }
+  bool equal(const OrientedIterator& other) const override {
+    return walk() == dynamic_cast<const WalkIterator&>(other).walk();
+  }
+  std::unique_ptr<OrientedIterator> clone() const override {
+    return std::make_unique<WalkIterator>(*this);
+  }
+
+ private:
+  Walk& walk() { return *this; }
+  const Walk& walk() const { return *this; }
+};
+
 // Walks a strided sequence forward.
-class StridedIterator : public OrientedIterator, public detail::strided_iterator {
- public:
-  explicit StridedIterator(const detail::strided_iterator& walk) : detail::strided_iterator(walk) {}
-
-  const int& operator*() const override { return *base(); }
-  OrientedIterator& advance(std::int64_t n) override;
-  std::int64_t difference(const OrientedIterator& other) const override;
-  void increment() override;
-  void decrement() override;
-  bool equal(const OrientedIterator& other) const override;
-  std::unique_ptr<OrientedIterator> clone() const override;
-};
-
-// Walks a strided sequence backward. Unlike the standard library's reverse iterators it reads
-// the position of its walk directly, without a shift by one.
-class ReverseIterator : public OrientedIterator,
-                        public boost::reverse_iterator<detail::strided_iterator> {
- public:
-  explicit ReverseIterator(const detail::strided_iterator& walk)
-      : boost::reverse_iterator<detail::strided_iterator>(walk) {}
-
-  const int& operator*() const override { return *base(); }
-  OrientedIterator& advance(std::int64_t n) override;
-  std::int64_t difference(const OrientedIterator& other) const override;
-  void increment() override;
-  void decrement() override;
-  bool equal(const OrientedIterator& other) const override;
-  std::unique_ptr<OrientedIterator> clone() const override;
-};
+using StridedIterator = WalkIterator<detail::strided_iterator>;
+// Walks a strided sequence backward.
+using ReverseIterator = WalkIterator<boost::reverse_iterator<detail::strided_iterator>>;
 
 }  // namespace orx

@@ -1,5 +1,6 @@
 #include "JpegThumbnail.h"
 
+#include "imageTestFixture.h"
 #include "jpegFixture.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(JpegThumbnail, LargePhotoIsReducedFromAnEighthScaleDecodeWithItsComments) {
   // A 4000 x 3000 checkerboard of 4-pixel squares: every 8 x 8 block holds four squares, so
   // only a decode at 1/8 (one pixel per block, its mean) sees an even grey of 127.5; at 1/4,
   // 1/2 or full size every decoded pixel is black or white.
-  orx::jpegtest::Folder folder;
+  orxtest::ScratchFolder folder;
   const std::string source = folder.file("large.jpg");
   orx::jpegtest::writeJpeg(source, makeImage(4000, 3000, 3, [](int x, int y) {
                              return ((x / 4 + y / 4) % 2) ? 255 : 0;
@@ -117,7 +118,7 @@ TEST(JpegThumbnail, QuarterScaleDecodeIsSampledToTheOutputSize) {
   // Each 8 x 8 block is black in its left half and white in its right half, so decoded column
   // j is dark for even j and light for odd j (at 1/8 every column would be grey). Thumbnail
   // column x comes from decoded column trunc(x * 250 / 160): 0, 1, 3, 4, 6, 7, 9, 10, 12, 14 ...
-  orx::jpegtest::Folder folder;
+  orxtest::ScratchFolder folder;
   const std::string source = folder.file("stripes.jpg");
   orx::jpegtest::writeJpeg(source, makeImage(1000, 750, 1, [](int x, int) {
                              return (x % 8) < 4 ? 0 : 255;
@@ -140,7 +141,7 @@ TEST(JpegThumbnail, QuarterScaleDecodeIsSampledToTheOutputSize) {
 }
 
 TEST(JpegThumbnail, NeverEnlargesAndKeepsRequestsWithinTheSource) {
-  orx::jpegtest::Folder folder;
+  orxtest::ScratchFolder folder;
   const std::string source = folder.file("small.jpg");
   const Samples original = makeImage(100, 80, 3, [](int x, int y) { return (x * 2 + y) % 256; });
   orx::jpegtest::writeJpeg(source, original);
@@ -172,7 +173,7 @@ TEST(JpegThumbnail, NeverEnlargesAndKeepsRequestsWithinTheSource) {
 }
 
 TEST(JpegThumbnail, ColourSpaceAndSubsamplingFollowSourceAndQuality) {
-  orx::jpegtest::Folder folder;
+  orxtest::ScratchFolder folder;
   const auto flat = [](int, int) -> unsigned char { return 90; };
   const struct {
     const char* label;
@@ -196,7 +197,7 @@ TEST(JpegThumbnail, ColourSpaceAndSubsamplingFollowSourceAndQuality) {
 }
 
 TEST(JpegThumbnail, FailuresGiveNoObjectOrNoFile) {
-  orx::jpegtest::Folder folder;
+  orxtest::ScratchFolder folder;
   const std::string text = folder.file("notes.jpg");
   std::ofstream(text) << "not a picture\n";
   EXPECT_FALSE(JpegThumbnail::open(text));
@@ -231,7 +232,7 @@ TEST(JpegThumbnail, FailuresGiveNoObjectOrNoFile) {
 TEST(JpegThumbnail, WriteThatStopsHalfWayLeavesNoFile) {
   // Files of this process may not grow past 300 bytes: the thumbnail's tables alone are
   // larger, so libjpeg's write fails part of the way through.
-  orx::jpegtest::Folder folder;
+  orxtest::ScratchFolder folder;
   const std::string source = folder.file("source.jpg");
   orx::jpegtest::writeJpeg(source, makeImage(64, 48, 3, [](int x, int y) { return x * y; }));
   rlimit previous{};

@@ -4,8 +4,6 @@
 #include <jpeglib.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -132,16 +130,4 @@ std::vector<std::pair<int, int>> orx::jpegtest::samplingFactors(const std::strin
   for (int c = 0; c < d.info.num_components; ++c)
     factors.emplace_back(d.info.comp_info[c].h_samp_factor, d.info.comp_info[c].v_samp_factor);
   return factors;
-}
-
-orx::jpegtest::Folder::Folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "orxjpegXXXXXX").string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a folder from " << pattern;
-  path_ = pattern;
-}
-
-orx::jpegtest::Folder::~Folder() {
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
-  EXPECT_FALSE(error) << "cannot remove " << path_ << ": " << error.message();
 }

@@ -33,17 +33,4 @@ int exifOrientation(const std::string& path);
 // Horizontal and vertical sampling factor of each component of the frame.
 std::vector<std::pair<int, int>> samplingFactors(const std::string& path);
 
-// A fresh folder below the system's temporary folder, removed with its files at the end.
-class Folder {
- public:
-  Folder();
-  ~Folder();
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace orx::jpegtest

@@ -1,15 +1,14 @@
 #include "thumbnailImport.h"
 
-#include "ImageExportInfo.h"
 #include "ImageImportInfo.h"
 #include "imageCodecs.h"
 #include "imageTestFixture.h"
+#include "loaderFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -20,24 +19,13 @@ namespace {
 using Sample = std::function<double(int x, int y, int band)>;
 
 // A file of w x h pixels and `bands` bands written through the codec facade.
-template <class T>
 void writeImage(const std::string& file, const char* pixelType, int w, int h, int bands,
                 const Sample& sample) {
-  orx::ImageExportInfo info(file);
-  std::unique_ptr<vigra::Encoder> encoder = orx::encoder(info);
-  encoder->setWidth(unsigned(w));
-  encoder->setHeight(unsigned(h));
-  encoder->setNumBands(unsigned(bands));
-  encoder->setPixelType(pixelType);
-  encoder->finalizeSettings();
-  for (int y = 0; y < h; ++y) {
-    for (int b = 0; b < bands; ++b) {
-      T* s = static_cast<T*>(encoder->currentScanlineOfBand(unsigned(b)));
-      for (int x = 0; x < w; ++x, s += encoder->getOffset()) *s = T(sample(x, y, b));
-    }
-    encoder->nextScanline();
-  }
-  encoder->close();
+  std::vector<double> samples;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int b = 0; b < bands; ++b) samples.push_back(sample(x, y, b));
+  orxtest::writeImage(file, w, h, bands, pixelType, samples);
 }
 
 vigra::FRGBImage thumbnail(const std::string& file, int w, int h) {
@@ -67,8 +55,8 @@ TEST(importThumbnailImage, SamplesTheNearestSourcePixels) {
     SCOPED_TRACE(std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) + " to " +
                  std::to_string(c.width) + "x" + std::to_string(c.height));
     const std::string file = folder.file("ramp.png");
-    writeImage<std::uint16_t>(file, "UINT16", c.sourceWidth, c.sourceHeight, 3,
-                              [](int x, int y, int b) { return b == 1 ? 65535 : 1 + x + 10 * y; });
+    writeImage(file, "UINT16", c.sourceWidth, c.sourceHeight, 3,
+               [](int x, int y, int b) { return b == 1 ? 65535 : 1 + x + 10 * y; });
     const vigra::FRGBImage target = thumbnail(file, c.width, c.height);
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x) {
@@ -88,8 +76,7 @@ TEST(importThumbnailImage, NormalisesToTheBrightestGreen) {
   const std::string eight = folder.file("eight.png");
   // Pixels: (255, 255, 1) (0, 1, 255) / (1, 0, 0) (3, 128, 2)
   const int samples[2][2][3] = {{{255, 255, 1}, {0, 1, 255}}, {{1, 0, 0}, {3, 128, 2}}};
-  writeImage<std::uint8_t>(eight, "UINT8", 2, 2, 3,
-                           [&](int x, int y, int b) { return samples[y][x][b]; });
+  writeImage(eight, "UINT8", 2, 2, 3, [&](int x, int y, int b) { return samples[y][x][b]; });
   const vigra::FRGBImage a = thumbnail(eight, 2, 2);
   const double minusInfinity = -std::numeric_limits<double>::infinity();
   EXPECT_NEAR(a(0, 0).red(), log2Of65535, 1e-5);
@@ -99,7 +86,7 @@ TEST(importThumbnailImage, NormalisesToTheBrightestGreen) {
   EXPECT_EQ(a(0, 1).green(), minusInfinity);
 
   const std::string sixteen = folder.file("sixteen.png");
-  writeImage<std::uint16_t>(sixteen, "UINT16", 2, 2, 3, [](int x, int y, int b) {
+  writeImage(sixteen, "UINT16", 2, 2, 3, [](int x, int y, int b) {
     return b == 1 && x == 1 && y == 1 ? 65535 : 1000 * (1 + x + 2 * y + 4 * b);
   });
   const vigra::FRGBImage c = thumbnail(sixteen, 2, 2);
@@ -114,14 +101,14 @@ TEST(importThumbnailImage, ReadsTheColourBandsOnly) {
   const Sample rgb = [](int x, int y, int b) {
     return b == 3 ? 255 - 40 * x : 10 + 50 * b + 20 * x + 7 * y;
   };
-  writeImage<std::uint8_t>(folder.file("rgba.png"), "UINT8", 3, 3, 4, rgb);
-  writeImage<std::uint8_t>(folder.file("rgb.png"), "UINT8", 3, 3, 3, rgb);
+  writeImage(folder.file("rgba.png"), "UINT8", 3, 3, 4, rgb);
+  writeImage(folder.file("rgb.png"), "UINT8", 3, 3, 3, rgb);
   const vigra::FRGBImage withAlpha = thumbnail(folder.file("rgba.png"), 2, 2);
   const vigra::FRGBImage without = thumbnail(folder.file("rgb.png"), 2, 2);
   EXPECT_TRUE(std::equal(withAlpha.begin(), withAlpha.end(), without.begin()));
 
-  writeImage<std::uint8_t>(folder.file("grey.png"), "UINT8", 3, 3, 1,
-                           [](int x, int y, int) { return 1 + x + 3 * y; });
+  writeImage(folder.file("grey.png"), "UINT8", 3, 3, 1,
+             [](int x, int y, int) { return 1 + x + 3 * y; });
   const vigra::FRGBImage grey = thumbnail(folder.file("grey.png"), 3, 3);
   EXPECT_NEAR(grey(2, 2).green(), log2Of65535, 1e-5);
   for (const vigra::RGBValue<float>& p : grey) {
@@ -164,9 +151,9 @@ TEST(importThumbnailImage, ReducesRealFiles) {
 TEST(importThumbnailImage, RefusesImpossibleReductions) {
   orxtest::ScratchFolder folder;
   const std::string file = folder.file("small.png");
-  writeImage<std::uint8_t>(file, "UINT8", 4, 4, 3, [](int, int, int) { return 9; });
+  writeImage(file, "UINT8", 4, 4, 3, [](int, int, int) { return 9; });
   const std::string row = folder.file("row.png");
-  writeImage<std::uint8_t>(row, "UINT8", 4, 1, 3, [](int, int, int) { return 9; });
+  writeImage(row, "UINT8", 4, 1, 3, [](int, int, int) { return 9; });
   const orx::ImageImportInfo info(file);
   vigra::FRGBImage empty, narrow(1, 3), flat(3, 1), fine(3, 3);
   EXPECT_THROW(orx::importThumbnailImage(info, empty), vigra::PreconditionViolation);
