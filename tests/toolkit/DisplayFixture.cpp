@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "backgroundTask.h"
 
@@ -85,23 +86,32 @@ struct MenuWatch {
   std::chrono::steady_clock::time_point end;
 };
 
-void watchMenu(void* data) {
-  auto* watch = static_cast<MenuWatch*>(data);
+MenuWatch* pendingWatch = nullptr;  // at most one; a new watch replaces it
+
+void watchMenu(void*) {
   Fl_Window* menu = Fl::grab();
   if (menu && menu->visible()) {
+    MenuWatch* watch = std::exchange(pendingWatch, nullptr);
     watch->action(menu);
-  } else if (std::chrono::steady_clock::now() < watch->end) {
-    Fl::repeat_timeout(0.01, watchMenu, watch);
-    return;
+    delete watch;
+  } else if (std::chrono::steady_clock::now() < pendingWatch->end) {
+    Fl::repeat_timeout(0.01, watchMenu);
+  } else {
+    xvfb::cancelMenuWatch();
   }
-  delete watch;
 }
 
 }  // namespace
 
 void xvfb::whenMenuIsUp(std::function<void(Fl_Window* menu)> action) {
-  const auto end = deadline(patience);
-  Fl::add_timeout(0.01, watchMenu, new MenuWatch{std::move(action), end});
+  cancelMenuWatch();
+  pendingWatch = new MenuWatch{std::move(action), deadline(patience)};
+  Fl::add_timeout(0.01, watchMenu);
+}
+
+void xvfb::cancelMenuWatch() {
+  Fl::remove_timeout(watchMenu);
+  delete std::exchange(pendingWatch, nullptr);
 }
 
 namespace {
@@ -186,6 +196,7 @@ void ToolkitTest::TearDown() {
   // The globals outlive the test: drop what it registered there.
   signal_idle.clear();
   redrawAfterTask.clear();
+  xvfb::cancelMenuWatch();
   Fl_Group::current(nullptr);  // a test that never showed its window left it open
   window.reset();
 }

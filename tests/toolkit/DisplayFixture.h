@@ -41,8 +41,11 @@ void showAndWait(Fl_Window* window);
 std::vector<unsigned char> readPixels(Fl_Window* window, int x, int y, int w, int h);
 // Runs `action` from the event loop once a menu has popped up, with the menu window that
 // holds the toolkit's grab (for a menu bar, the bar's own unmapped one), which takes the
-// menu's events; gives up after `patience` seconds.
+// menu's events; gives up after `patience` seconds. A new call replaces a watch still
+// pending.
 void whenMenuIsUp(std::function<void(Fl_Window* menu)> action);
+// Drops the pending watch, if any; ToolkitTest does it after each test.
+void cancelMenuWatch();
 
 // Mouse events at window coordinates (x, y) of `window`. A push counts as a click until a
 // drag follows it.

@@ -39,7 +39,8 @@ void answerAlert(void* data) {
   auto* seen = static_cast<SeenAlert*>(data);
   Fl_Window* alert = Fl::modal();
   if (!alert) {
-    if (std::chrono::steady_clock::now() < seen->giveUp) Fl::repeat_timeout(0.01, answerAlert, data);
+    if (std::chrono::steady_clock::now() < seen->giveUp)
+      Fl::repeat_timeout(0.01, answerAlert, data);
     return;
   }
   for (int i = 0; i < alert->children(); ++i)
@@ -57,7 +58,8 @@ TEST_F(ToolkitTest, EventLoopStaysLiveDuringATask) {
   std::atomic<int> ticks{0};
   Fl::add_timeout(0.01, tick, &ticks);
   bool ticked = false;
-  orx::runInBackground([&] { ticked = xvfb::waitOnWorker([&] { return ticks.load() >= 3; }); });
+  orx::runInBackground(
+      [&] { ticked = xvfb::waitOnWorker([&] { return ticks.load() >= 3; }); });
   Fl::remove_timeout(tick, &ticks);
   EXPECT_TRUE(ticked);
   EXPECT_EQ(taskState.load(), 0);

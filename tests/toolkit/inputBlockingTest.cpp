@@ -33,6 +33,7 @@ public:
   Orx_Button* button[2] = {};
   Orx_Button* loose = nullptr;
   int callbacks[3] = {};
+  std::atomic<bool> clicksMade{false};  // by a timer during a task
 };
 
 }  // namespace
@@ -107,25 +108,19 @@ TEST_F(TwoPanelsTest, TaskStartedFromCodeBlocksEveryWidget) {
   bool windowCallback = false;
   window->callback([](Fl_Widget*, void* flag) { *static_cast<bool*>(flag) = true; },
                    &windowCallback);
-  std::atomic<bool> clicked{false};
-  struct During {
-    TwoPanelsTest* test;
-    std::atomic<bool>* clicked;
-  } during{this, &clicked};
   Fl::add_timeout(
       0.0,
-      [](void* d) {
-        auto* during = static_cast<During*>(d);
-        TwoPanelsTest* t = during->test;
+      [](void* self) {
+        auto* t = static_cast<TwoPanelsTest*>(self);
         t->click(t->button[0]);
         t->click(t->loose);
         t->window->do_callback();  // the close box
-        *during->clicked = true;
+        t->clicksMade = true;
       },
-      &during);
+      this);
   bool clickedDuringTask = false;
   orx::runInBackground(
-      [&] { clickedDuringTask = xvfb::waitOnWorker([&] { return clicked.load(); }); });
+      [&] { clickedDuringTask = xvfb::waitOnWorker([&] { return clicksMade.load(); }); });
   ASSERT_TRUE(clickedDuringTask);
   EXPECT_EQ(callbacks[0] + callbacks[2], 0);
   EXPECT_TRUE(windowCallback);
