@@ -32,14 +32,14 @@ PreviewRunIterator<const T> PyramidPreviewImage<T>::begin() const {
 template <class T>
 PreviewRunIterator<T> PyramidPreviewImage<T>::end() {
   vigra_precondition(this->data() != nullptr,
-                     "BasicImage::end(): image must have non-zero size.");
+                     "BasicImage::begin(): image must have non-zero size.");
   return {xRuns.end(), yRuns.end(), this->data(), this->width()};
 }
 
 template <class T>
 PreviewRunIterator<const T> PyramidPreviewImage<T>::end() const {
   vigra_precondition(this->data() != nullptr,
-                     "BasicImage::end(): image must have non-zero size.");
+                     "BasicImage::begin(): image must have non-zero size.");
   return {xRuns.end(), yRuns.end(), this->data(), this->width()};
 }
 
