@@ -88,9 +88,17 @@ struct MenuWatch {
 
 MenuWatch* pendingWatch = nullptr;  // at most one; a new watch replaces it
 
+// A menu bar's grab window is never mapped, and its pulled-down menu opens in a later turn of
+// the menu's loop; keys reach that menu only once it is on the screen.
+bool menuIsMapped() {
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (w->menu_window() && w->visible()) return true;
+  return false;
+}
+
 void watchMenu(void*) {
   Fl_Window* menu = Fl::grab();
-  if (menu && menu->visible()) {
+  if (menu && menu->visible() && menuIsMapped()) {
     MenuWatch* watch = std::exchange(pendingWatch, nullptr);
     watch->action(menu);
     delete watch;

@@ -39,7 +39,7 @@ void showAndWait(Fl_Window* window);
 // RGB bytes of a rectangle of the window as drawn, after a flush: a double-buffered window's
 // back buffer, else the window on the screen.
 std::vector<unsigned char> readPixels(Fl_Window* window, int x, int y, int w, int h);
-// Runs `action` from the event loop once a menu has popped up, with the menu window that
+// Runs `action` from the event loop once a menu is on the screen, with the menu window that
 // holds the toolkit's grab (for a menu bar, the bar's own unmapped one), which takes the
 // menu's events; gives up after `patience` seconds. A new call replaces a watch still
 // pending.
