@@ -1,7 +1,7 @@
 // Vector kernels of the RGB half level step for processors that convert half floats in
-// hardware (x86 F16C with AVX). They give the same bits as the portable kernels: products,
-// sums and quotients in single precision in the same order, the same clamp, and
-// round-to-nearest-even conversion to half.
+// hardware (x86 F16C with AVX; AVX-512 for the 2:1 column blocks). They give the same bits as
+// the portable kernels: products, sums and quotients in single precision in the same order,
+// the same clamp, and round-to-nearest-even conversion to half.
 #pragma once
 #include "levelResampling.h"
 
@@ -17,8 +17,8 @@ int halfRowToMiddleFast(const ResampleTap& tap, const half* const* rows, float* 
 // Column pass from an intermediate row whose pixel `first` is at `in`: the leading
 // destination pixels that come in pairs of four-tap pixels, arranged once for all rows.
 // planMiddleColumns returns how many pixels the plan covers; middleColumnsToHalfPlanned then
-// writes them as RGB half pixels from one row. It reads one float past a source pixel, so
-// the row keeps a spare pixel.
+// writes them as RGB half pixels from one row. It reads up to 16 floats past the last source
+// pixel, so the row keeps that much spare.
 int planMiddleColumns(const ResampleTap* taps, int destCount, int first, HalfColumnPlan& plan);
 void middleColumnsToHalfPlanned(const HalfColumnPlan& plan, const float* in, half* out);
 // Tests turn the vector kernels off to compare them with the portable ones; on by default.

@@ -277,6 +277,26 @@ void destinationRow(const ResampleTap* taps, int x0, int x1, const HalfColumnPla
                                                                 out + k * channels);
 }
 
+// The intermediate level of a step (the source's columns, the destination's rows) and the
+// taps of both passes over the whole levels.
+template <class T>
+void prepareLevelStep(const PyramidPreviewImage<T>& destination,
+                      const PyramidPreviewImage<T>& source,
+                      ResampleScratch<typename Member<T>::Middle>& scratch) {
+  const PyramidPreviewImage<T>& s = source;
+  const PyramidPreviewImage<T>& d = destination;
+  if (s.levelSize.y == d.levelSize.y) return;  // a copy
+  LevelGeometry& t = scratch.intermediate;
+  t.buildIndexTables(d.refSize, d.origin, d.window, vigra::Diff2D(s.levelSize.x, d.levelSize.y),
+                     IntRect{s.borderRect.x0, d.borderRect.y0, s.borderRect.x1, d.borderRect.y1},
+                     IntRect{s.wrapRect.x0, d.wrapRect.y0, s.wrapRect.x1, d.wrapRect.y1},
+                     vigra::Diff2D(s.sampleRadius.x, d.sampleRadius.y), d.flags);
+  tapsFor(s.levelSize.y, s.yIndex, usedExtent(s).y, d.levelSize.y, t.yIndex, INT_MAX,
+          scratch.rowTaps);
+  tapsFor(s.levelSize.x, t.xIndex, INT_MAX, d.levelSize.x, d.xIndex, usedExtent(d).x,
+          scratch.columnTaps);
+}
+
 // The level step for the destination's buffer part `part`, one destination row at a time:
 // the row pass makes one intermediate row (only the columns that the column pass reads for
 // `part`), and the column pass turns it into the destination row at once.
@@ -295,16 +315,6 @@ void resampleLevelPart(PyramidPreviewImage<T>& destination, const PyramidPreview
       if (x0 < x1) copyPixels(s.rowBegin(y) + x0, x1 - x0, d.rowBegin(y) + x0);
     return;
   }
-  // The intermediate level has the source's columns and the destination's rows.
-  LevelGeometry& t = scratch.intermediate;
-  t.buildIndexTables(d.refSize, d.origin, d.window, vigra::Diff2D(s.levelSize.x, d.levelSize.y),
-                     IntRect{s.borderRect.x0, d.borderRect.y0, s.borderRect.x1, d.borderRect.y1},
-                     IntRect{s.wrapRect.x0, d.wrapRect.y0, s.wrapRect.x1, d.wrapRect.y1},
-                     vigra::Diff2D(s.sampleRadius.x, d.sampleRadius.y), d.flags);
-  tapsFor(s.levelSize.y, s.yIndex, sourceExtent.y, d.levelSize.y, t.yIndex, INT_MAX,
-          scratch.rowTaps);
-  tapsFor(s.levelSize.x, t.xIndex, INT_MAX, d.levelSize.x, d.xIndex, destExtent.x,
-          scratch.columnTaps);
   const std::vector<ResampleTap>& columnTaps = scratch.columnTaps;
   const int x1 = std::min(part.x1, int(columnTaps.size()));
   int first = INT_MAX, end = 0;  // intermediate columns that the column pass reads
@@ -317,21 +327,34 @@ void resampleLevelPart(PyramidPreviewImage<T>& destination, const PyramidPreview
     planMiddleColumns(columnTaps.data() + x0, x1 - x0, first, scratch.plan);
   constexpr int channels = Member<T>::channels;
   const int count = std::max(std::min(end, sourceExtent.x) - first, 0) * channels;
-  // Zeros past the source's columns, as in a fresh intermediate level, and a spare pixel.
-  scratch.row.assign(std::size_t(end - first + 1) * channels, 0);
+  // Zeros past the source's columns, as in a fresh intermediate level, and spare floats that
+  // the vector kernels read.
+  scratch.row.assign(std::size_t(end - first) * channels + 16, 0);
   const int y1 = std::min({part.y1, int(scratch.rowTaps.size()), destExtent.y});
   for (int k = std::max(part.y0, 0); k < y1; ++k) {
     const ResampleTap& tap = scratch.rowTaps[k];
     if (k + 1 < y1) {
+      // The source rows that the next destination row reads and this one does not.
       const ResampleTap& next = scratch.rowTaps[k + 1];
-      const T* row = s.rowBegin(next.index[next.count - 1]) + first;
-      prefetch(row, row + count / channels, false);
+      for (int j = 0; j < next.count; ++j) {
+        if (next.index[j] <= tap.index[tap.count - 1]) continue;
+        const T* row = s.rowBegin(next.index[j]) + first;
+        prefetch(row, row + count / channels, false);
+      }
       prefetch(d.rowBegin(k + 1) + x0, d.rowBegin(k + 1) + x1, true);
     }
     middleRow(tap, s, first, count, scratch.row.data());
     destinationRow(columnTaps.data(), x0, x1, scratch.plan, scratch.row.data(), first,
                    d.rowBegin(k));
   }
+}
+
+template <class T>
+void resampleWholeLevel(PyramidPreviewImage<T>& destination,
+                        const PyramidPreviewImage<T>& source) {
+  ResampleScratch<typename Member<T>::Middle> scratch;
+  prepareLevelStep(destination, source, scratch);
+  resampleLevelPart(destination, source, everything, scratch);
 }
 
 }  // namespace
@@ -361,8 +384,12 @@ void resampleHalfColumns(int sourceSize, const IndexTable& sourceIndex,
 }
 
 void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source) {
-  HalfResampleScratch scratch;
-  resampleLevelPart(destination, source, everything, scratch);
+  resampleWholeLevel(destination, source);
+}
+
+void prepareHalfLevelStep(const HalfLevel& destination, const HalfLevel& source,
+                          HalfResampleScratch& scratch) {
+  prepareLevelStep(destination, source, scratch);
 }
 
 void reduceHalfLevelPart(HalfLevel& destination, const HalfLevel& source, IntRect part,
@@ -392,8 +419,7 @@ void resampleColumns(int sourceSize, const IndexTable& sourceIndex,
 
 template <class T>
 void resampleLevel(PyramidPreviewImage<T>& destination, const PyramidPreviewImage<T>& source) {
-  ResampleScratch<typename Member<T>::Middle> scratch;
-  resampleLevelPart(destination, source, everything, scratch);
+  resampleWholeLevel(destination, source);
 }
 
 #define ORX_INSTANTIATE_RESAMPLING(T)                                                              \

@@ -55,12 +55,19 @@ void resampleHalfColumns(int sourceSize, const IndexTable& sourceIndex,
 // a copy when both have the same level height, else a row pass into an intermediate level
 // (the source's columns, the destination's rows) and a column pass from it.
 void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source);
-// The column taps of one pass arranged for the vector kernel of the half member: per pair
-// of destination pixels, 8 source offsets and 40 weights.
+// The column taps of one pass arranged for the vector kernels of the half member: per pair
+// of destination pixels, 8 source offsets, 32 weights and 8 divisors (or, where the weight
+// sum is a power of two, its exact reciprocal as a factor); and a stretch of blocks of 16
+// pixels that share their weights and step by two source pixels, as in a 2:1 reduction.
 struct HalfColumnPlan {
   int pixels = 0;
   std::vector<int> offsets;
   std::vector<float> weights;
+  std::vector<unsigned char> byFactor;  // per pair: multiply by the reciprocal
+  int blockBegin = 0, blockCount = 0;   // pixels [blockBegin, blockBegin + 16 blockCount)
+  int blockOffset = 0;                  // float offset of the first block pixel's first tap
+  float blockWeight[4] = {};
+  float blockFactor = 0.0f;
 };
 
 // Working storage of level steps, kept from call to call by one thread.
@@ -73,8 +80,12 @@ struct ResampleScratch {
 };
 using HalfResampleScratch = ResampleScratch<float>;  // half values, kept as floats
 
-// The same for the destination buffer's columns [part.x0, part.x1) of rows [part.y0, part.y1)
-// only: the tiled reduction needs the interior of each tile.
+// The same in parts: prepareHalfLevelStep keeps the intermediate level's placement and the
+// taps of both passes in `scratch`; reduceHalfLevelPart then computes the destination
+// buffer's columns [part.x0, part.x1) of rows [part.y0, part.y1) only, as the whole step
+// would. The tiled reduction computes the interior of each tile so.
+void prepareHalfLevelStep(const HalfLevel& destination, const HalfLevel& source,
+                          HalfResampleScratch& scratch);
 void reduceHalfLevelPart(HalfLevel& destination, const HalfLevel& source, IntRect part,
                          HalfResampleScratch& scratch);
 

@@ -1,11 +1,11 @@
 #include "pyramidReduction.h"
 
 #include "PreviewState.h"
-#include "PyramidPreviewImageView.h"
 #include "paths.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace orx {
@@ -22,11 +22,18 @@ int bufferColumn(const HalfLevel& level, int x) {
   return held ? c : -1;
 }
 
-// A tile's buffer part without the border entries on either side. Neighbouring tiles'
-// interiors do not overlap, so threads write disjoint parts of the level.
-IntRect interior(const HalfLevel& tile) {
-  return IntRect{-tile.borderLo.x, -tile.borderLo.y, int(tile.xIndex.size()) - tile.borderHi.x,
-                 int(tile.yIndex.size()) - tile.borderHi.y};
+// Buffer entries [first, end) of one axis of a level placed for the whole image that hold
+// the level coordinates of reference samples [from, to): the interior of a tile's view,
+// without its border entries. Reference sample i lies at coordinate floor(i * L / R), and a
+// level no larger than the reference has every coordinate in between, so neighbouring
+// tiles' interiors meet without overlap and threads write disjoint parts of the level.
+std::pair<int, int> interiorEntries(const IndexTable& index, int levelSize, int refSize, int from,
+                                    int to) {
+  auto entry = [&](int sample) {
+    const int coordinate = int(std::int64_t(sample) * levelSize / refSize);
+    return int(std::lower_bound(index.begin(), index.end(), coordinate) - index.begin());
+  };
+  return {entry(from), entry(to)};
 }
 
 }  // namespace
@@ -57,33 +64,34 @@ void fillSideColumns(HalfLevel& level, bool wrap) {
   }
 }
 
+// Each tile computes the interior of its placement on the destination level, reading the
+// source level around it. The levels' own index tables serve every tile: a tile's view
+// tables are the same entries, so a tile needs no views of its own, and the taps of the
+// level step are worked out once per thread rather than once per tile.
 void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigra::Diff2D origin,
                       vigra::Diff2D window, HalfPyramid::iterator destination) {
   HalfLevel& coarse = *destination;
-  HalfLevel& fine = *(destination + 1);
-  // Per-thread views, placed again for every tile, and working storage.
-  PyramidPreviewImageView<HalfRgb> sourceView(fine);
-  PyramidPreviewImageView<HalfRgb> destinationView(coarse);
+  const HalfLevel& fine = *(destination + 1);
   HalfResampleScratch scratch;
+  bool prepared = false;
   const int tileRows =
       tileHeight > 0 && tileWidth > 0 ? (window.y + tileHeight - 1) / tileHeight : 0;
   // No barrier after the loop: the end of the caller's team is one.
 #pragma omp for schedule(static) nowait
   for (int row = 0; row < tileRows; ++row) {
-    const int y = row * tileHeight;
+    const int y = origin.y + row * tileHeight;
+    const auto [y0, y1] = interiorEntries(coarse.yIndex, coarse.levelSize.y, refSize.y, y,
+                                          y + std::min(tileHeight, window.y - row * tileHeight));
+    // On coarse levels many tiles are thinner than a level pixel: nothing to compute.
+    if (y0 >= y1) continue;
     for (int x = 0; x < window.x; x += tileWidth) {
-      const vigra::Diff2D tileOrigin = origin + vigra::Diff2D(x, y);
-      const vigra::Diff2D tileSize(std::min(tileWidth, window.x - x),
-                                   std::min(tileHeight, window.y - y));
-      destinationView.configure(refSize, tileOrigin, tileSize, coarse.levelSize, coarse.borderRect,
-                                coarse.wrapRect, coarse.sampleRadius, coarse.flags);
-      // On coarse levels most tiles are narrower than a level pixel: nothing to compute.
-      const IntRect part = interior(destinationView);
-      if (part.x0 >= part.x1 || part.y0 >= part.y1 || !destinationView.data()) continue;
-      sourceView.configure(fine.refSize, tileOrigin, tileSize, fine.levelSize, fine.borderRect,
-                           fine.wrapRect, fine.sampleRadius, fine.flags);
-      if (!sourceView.data()) continue;
-      reduceHalfLevelPart(destinationView, sourceView, part, scratch);
+      const auto [x0, x1] =
+          interiorEntries(coarse.xIndex, coarse.levelSize.x, refSize.x, origin.x + x,
+                          origin.x + x + std::min(tileWidth, window.x - x));
+      if (x0 >= x1) continue;
+      if (!prepared) prepareHalfLevelStep(coarse, fine, scratch);
+      prepared = true;
+      reduceHalfLevelPart(coarse, fine, IntRect{x0, y0, x1, y1}, scratch);
     }
   }
 }

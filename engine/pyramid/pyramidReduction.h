@@ -30,9 +30,9 @@ vigra::Diff2D reductionTileSize(vigra::Diff2D window, int workers);
 
 // The body of one level's parallel team (call it from inside the team): the tile rows
 // 0, tileHeight, ... of the destination window are split statically into one block per
-// thread. For each tile a view of the next finer level (destination + 1) is placed on the
-// tile with its border, and the tile's interior (a view of the destination placed alike,
-// without its border entries) is resampled from it.
+// thread. For each tile the interior of its placement on the destination level (the entries
+// of a view placed on the tile, without its border entries) is resampled from the next finer
+// level (destination + 1).
 void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigra::Diff2D origin,
                       vigra::Diff2D window, HalfPyramid::iterator destination);
 

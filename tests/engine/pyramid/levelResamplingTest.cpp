@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -149,7 +150,7 @@ TEST(LevelResampling, OtherMembersOfTheFamily) {
 TEST(LevelResampling, LevelStepEqualsBothPassesThroughAnIntermediateLevel) {
   const float specials[] = {std::numeric_limits<float>::infinity(), -65504.0f, 6.0e-8f, -0.0f,
                             std::numeric_limits<float>::quiet_NaN(), 65504.0f};
-  for (Diff2D size : {Diff2D(61, 37), Diff2D(9, 7), Diff2D(5, 5)}) {
+  for (Diff2D size : {Diff2D(61, 37), Diff2D(208, 10), Diff2D(9, 7), Diff2D(5, 5)}) {
     HalfPyramid image = randomImagePyramid(size, unsigned(size.y));
     HalfLevel& s = image.back();
     for (int i = 0; i < 6; ++i)
@@ -170,11 +171,23 @@ TEST(LevelResampling, LevelStepEqualsBothPassesThroughAnIntermediateLevel) {
     resampleHalfColumns(s.levelSize.x, t.xIndex, ct.upperLeft(), ct.upperLeft() + tUsed,
                         d.levelSize.x, d.xIndex, expected.upperLeft(),
                         expected.upperLeft() + dUsed);
+    // The interior alone, as the tiles of a reduction compute it: the vector column kernels
+    // start there, not at the border entries.
+    const IntRect inside{-d.borderLo.x, -d.borderLo.y, dUsed.x - d.borderHi.x,
+                         dUsed.y - d.borderHi.y};
     for (bool vector : {true, false}) {
       setHalfVectorKernelsEnabled(vector);
       HalfLevel actual = d;
       reduceHalfLevel(actual, s);
       EXPECT_TRUE(sameBits(actual, expected)) << size.x << "x" << size.y << " vector " << vector;
+      HalfLevel part = expected;
+      for (int y = inside.y0; y < inside.y1; ++y)
+        std::fill(part.rowBegin(y) + inside.x0, part.rowBegin(y) + inside.x1, HalfRgb(0.0f));
+      HalfResampleScratch scratch;
+      prepareHalfLevelStep(part, s, scratch);
+      reduceHalfLevelPart(part, s, inside, scratch);
+      EXPECT_TRUE(sameBits(part, expected))
+          << size.x << "x" << size.y << " interior, vector " << vector;
     }
     setHalfVectorKernelsEnabled(true);
   }
