@@ -53,7 +53,8 @@ ORX_F16C inline __m128i toHalf8(__m256 sum, __m256 divisor) {
 }
 
 template <bool byFactor>
-ORX_F16C int rowKernel(const ResampleTap& tap, const half* const* rows, float* out, int count) {
+ORX_F16C int rowKernel(const ResampleTap& tap, const half* const* rows, float* out, int count,
+                       const half* const* ahead) {
   const int n = count & ~7;
   const half* r0 = rows[0];
   const half* r1 = rows[1];
@@ -73,7 +74,13 @@ ORX_F16C int rowKernel(const ResampleTap& tap, const half* const* rows, float* o
       _mm256_storeu_ps(out + i, _mm256_cvtph_ps(toHalf8<byFactor>(sum, ws)));
     }
   } else {
+    const half* a0 = ahead[0];
+    const half* a1 = ahead[1];
     for (int i = 0; i < n; i += 8) {
+      if ((i & 31) == 0) {
+        _mm_prefetch(reinterpret_cast<const char*>(a0 + i), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(a1 + i), _MM_HINT_T0);
+      }
       __m256 sum =
           _mm256_add_ps(_mm256_mul_ps(w0, load8(r0 + i)), _mm256_mul_ps(w1, load8(r1 + i)));
       sum = _mm256_add_ps(sum, _mm256_mul_ps(w2, load8(r2 + i)));
@@ -197,10 +204,11 @@ void planBlocks(const ResampleTap* taps, int pixels, int first, HalfColumnPlan& 
 
 }  // namespace
 
-int halfRowToMiddleFast(const ResampleTap& tap, const half* const* rows, float* out, int count) {
+int halfRowToMiddleFast(const ResampleTap& tap, const half* const* rows, float* out, int count,
+                        const half* const* ahead) {
   if (!vectorKernelsUsable()) return 0;
-  return reciprocalIsExact(tap.weightSum) ? rowKernel<true>(tap, rows, out, count)
-                                          : rowKernel<false>(tap, rows, out, count);
+  return reciprocalIsExact(tap.weightSum) ? rowKernel<true>(tap, rows, out, count, ahead)
+                                          : rowKernel<false>(tap, rows, out, count, ahead);
 }
 
 int planMiddleColumns(const ResampleTap* taps, int destCount, int first, HalfColumnPlan& plan) {
@@ -241,7 +249,9 @@ void middleColumnsToHalfPlanned(const HalfColumnPlan& plan, const float* in, hal
 
 #else
 
-int halfRowToMiddleFast(const ResampleTap&, const half* const*, float*, int) { return 0; }
+int halfRowToMiddleFast(const ResampleTap&, const half* const*, float*, int, const half* const*) {
+  return 0;
+}
 
 int planMiddleColumns(const ResampleTap*, int, int, HalfColumnPlan& plan) {
   plan.pixels = 0;

@@ -246,16 +246,23 @@ vigra::Diff2D usedExtent(const Level& level) {
 constexpr IntRect everything{0, 0, INT_MAX, INT_MAX};
 
 // One intermediate row from the row pass: its columns [first, first + count / channels),
-// as far as the source has them; the rest of `middle` keeps its zeros.
+// as far as the source has them; the rest of `middle` keeps its zeros. `next`, the next
+// destination row's tap if any, says which source rows to fetch ahead.
 template <class T>
 void middleRow(const ResampleTap& tap, const PyramidPreviewImage<T>& source, int first, int count,
-               typename Member<T>::Middle* middle) {
+               typename Member<T>::Middle* middle, const ResampleTap* next) {
   using C = typename Member<T>::C;
   const C* rows[4];
   for (int j = 0; j < 4; ++j)
     rows[j] = reinterpret_cast<const C*>(source.rowBegin(tap.index[j]) + first);
   int done = 0;
-  if constexpr (std::is_same_v<T, HalfRgb>) done = halfRowToMiddleFast(tap, rows, middle, count);
+  if constexpr (std::is_same_v<T, HalfRgb>) {
+    const half* ahead[2] = {rows[3], rows[3]};
+    for (int j = 0; next && j < 2; ++j)
+      ahead[j] = reinterpret_cast<const half*>(
+          source.rowBegin(next->index[std::max(next->count - 2 + j, 0)]) + first);
+    done = halfRowToMiddleFast(tap, rows, middle, count, ahead);
+  }
   for (int j = 0; j < 4; ++j) rows[j] += done;
   resampleRowChannels<typename Member<T>::Rows>(tap, rows, middle + done, count - done);
 }
@@ -333,17 +340,9 @@ void resampleLevelPart(PyramidPreviewImage<T>& destination, const PyramidPreview
   const int y1 = std::min({part.y1, int(scratch.rowTaps.size()), destExtent.y});
   for (int k = std::max(part.y0, 0); k < y1; ++k) {
     const ResampleTap& tap = scratch.rowTaps[k];
-    if (k + 1 < y1) {
-      // The source rows that the next destination row reads and this one does not.
-      const ResampleTap& next = scratch.rowTaps[k + 1];
-      for (int j = 0; j < next.count; ++j) {
-        if (next.index[j] <= tap.index[tap.count - 1]) continue;
-        const T* row = s.rowBegin(next.index[j]) + first;
-        prefetch(row, row + count / channels, false);
-      }
-      prefetch(d.rowBegin(k + 1) + x0, d.rowBegin(k + 1) + x1, true);
-    }
-    middleRow(tap, s, first, count, scratch.row.data());
+    const ResampleTap* next = k + 1 < y1 ? &scratch.rowTaps[k + 1] : nullptr;
+    if (next) prefetch(d.rowBegin(k + 1) + x0, d.rowBegin(k + 1) + x1, true);
+    middleRow(tap, s, first, count, scratch.row.data(), next);
     destinationRow(columnTaps.data(), x0, x1, scratch.plan, scratch.row.data(), first,
                    d.rowBegin(k));
   }
