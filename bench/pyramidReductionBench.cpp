@@ -1,6 +1,6 @@
 // Times orx::reducePyramid on a 6000 x 4000 RGB half image and prints it as a ratio to the
 // memory-bandwidth floor: one streaming read+write pass over the finest level's buffer with
-// the same number of threads. Each figure is the best of several runs.
+// the same number of threads. Each figure is the best of several runs, taken in turns.
 #include "paths.h"
 #include "previewPyramid.h"
 #include "pyramidReduction.h"
@@ -10,22 +10,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int repetitions = 11;
 
-template <class F>
-double bestSeconds(F&& f) {
-  double best = 1e30;
-  for (int i = 0; i < repetitions; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-    best = std::min(best, d.count());
-  }
-  return best;
+double seconds(const std::function<void()>& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void fillImage(orx::HalfLevel& level) {
@@ -38,13 +33,11 @@ void fillImage(orx::HalfLevel& level) {
 }
 
 // Reads every pixel of the buffer and writes it to another buffer of the same size.
-double streamingPass(const orx::HalfLevel& level, std::vector<orx::HalfRgb>& copy, int threads) {
+void streamingPass(const orx::HalfLevel& level, std::vector<orx::HalfRgb>& copy, int threads) {
   const int width = level.width();
-  return bestSeconds([&] {
 #pragma omp parallel for schedule(static) num_threads(threads)
-    for (int y = 0; y < level.height(); ++y)
-      orx::copyPixels(level.rowBegin(y), width, copy.data() + std::size_t(y) * width);
-  });
+  for (int y = 0; y < level.height(); ++y)
+    orx::copyPixels(level.rowBegin(y), width, copy.data() + std::size_t(y) * width);
 }
 
 }  // namespace
@@ -61,8 +54,12 @@ int main() {
               double(copy.size() * sizeof(orx::HalfRgb)) / 1e6);
   for (int threads : {1, omp_get_num_procs()}) {
     orx::setWorkerThreadCount(threads);
-    const double floor = streamingPass(finest, copy, threads);
-    const double reduce = bestSeconds([&] { orx::reducePyramid(pyramid); });
+    // The two alternate, so that both see the same state of a shared machine.
+    double floor = 1e30, reduce = 1e30;
+    for (int i = 0; i < repetitions; ++i) {
+      floor = std::min(floor, seconds([&] { streamingPass(finest, copy, threads); }));
+      reduce = std::min(reduce, seconds([&] { orx::reducePyramid(pyramid); }));
+    }
     std::printf("threads %2d: floor %7.2f ms, reduction %7.2f ms, ratio %.2f\n", threads,
                 floor * 1e3, reduce * 1e3, reduce / floor);
   }

@@ -13,7 +13,7 @@ namespace orx {
 
 // Row pass into an intermediate row: out[i] from rows[j][i] for i below the returned count
 // (a multiple of 8), rounded to half and kept as float.
-// `ahead` holds two rows at the same columns that the next destination row reads: the
+// `ahead` holds two rows at the same columns that a later destination row reads: the
 // four-tap kernel asks for them in cache as it goes, a line at a time, so that the memory
 // sees a steady trickle rather than a burst it would drop.
 int halfRowToMiddleFast(const ResampleTap& tap, const half* const* rows, float* out, int count,

@@ -246,8 +246,8 @@ vigra::Diff2D usedExtent(const Level& level) {
 constexpr IntRect everything{0, 0, INT_MAX, INT_MAX};
 
 // One intermediate row from the row pass: its columns [first, first + count / channels),
-// as far as the source has them; the rest of `middle` keeps its zeros. `next`, the next
-// destination row's tap if any, says which source rows to fetch ahead.
+// as far as the source has them; the rest of `middle` keeps its zeros. `next`, the tap of a
+// later destination row if any, says which source rows to fetch ahead.
 template <class T>
 void middleRow(const ResampleTap& tap, const PyramidPreviewImage<T>& source, int first, int count,
                typename Member<T>::Middle* middle, const ResampleTap* next) {
@@ -340,9 +340,12 @@ void resampleLevelPart(PyramidPreviewImage<T>& destination, const PyramidPreview
   const int y1 = std::min({part.y1, int(scratch.rowTaps.size()), destExtent.y});
   for (int k = std::max(part.y0, 0); k < y1; ++k) {
     const ResampleTap& tap = scratch.rowTaps[k];
+    // The source rows come in two destination rows ahead: one row's computing time is not
+    // always enough when all processors share the memory.
     const ResampleTap* next = k + 1 < y1 ? &scratch.rowTaps[k + 1] : nullptr;
+    const ResampleTap* ahead = k + 2 < y1 ? &scratch.rowTaps[k + 2] : next;
     if (next) prefetch(d.rowBegin(k + 1) + x0, d.rowBegin(k + 1) + x1, true);
-    middleRow(tap, s, first, count, scratch.row.data(), next);
+    middleRow(tap, s, first, count, scratch.row.data(), ahead);
     destinationRow(columnTaps.data(), x0, x1, scratch.plan, scratch.row.data(), first,
                    d.rowBegin(k));
   }
