@@ -6,6 +6,7 @@
 #include "codecErrors.h"
 #include "i18n.h"
 #include "jpegStructure.h"
+#include "writtenFiles.h"
 
 #include <tiffio.h>
 #include <vigra/error.hxx>
@@ -139,7 +140,8 @@ class GuardedDecoder : public vigra::Decoder {
 };
 
 // One of vigra's encoders; libtiff errors while writing refuse the file. Some of vigra's codecs
-// complete their file only when destroyed, so close destroys the codec and checks that too.
+// complete their file only when destroyed, so close destroys the codec and checks that too,
+// and then looks at the file again where the codec did not check its final write.
 class GuardedEncoder : public vigra::Encoder {
  public:
   GuardedEncoder(std::unique_ptr<vigra::Encoder> encoder, const std::string& fileName,
@@ -150,10 +152,15 @@ class GuardedEncoder : public vigra::Encoder {
     guarded(fileName, [&] { codec().init(name); });
   }
   void close() override {
-    if (inner) checked([&] {
-        inner->close();
-        inner.reset();
-      });
+    if (!inner) return;
+    const std::string type = inner->getFileType();
+    checked([&] {
+      inner->close();
+      inner.reset();
+    });
+    if (!orx::isWrittenFileComplete(fileName, type))
+      orx::throwFileError(N_("\"%s\" was not written completely: the disk may be full."),
+                          fileName);
   }
   void abort() override {
     if (inner) guarded(fileName, [&] { inner->abort(); });

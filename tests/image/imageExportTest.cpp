@@ -17,6 +17,8 @@
 #include <limits>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 using orxtest::LogImage;
@@ -307,6 +309,30 @@ TEST(exportImage, RefusesWhatItCannotWrite) {
       ADD_FAILURE() << "no exception";
     } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A full disk takes the bytes still buffered when the file closes, which some writers do not
+// look at: the export must fail rather than leave a cut file behind as saved.
+TEST(exportImage, AFinalWriteThatFailsIsReported) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "this system has no /dev/full";
+  LogImage image = blockImage();
+  const orx::Transform identity = orxtest::identityTransform();
+  for (const char* key : {"PNG 8", "PPM 16", "BMP", "RGBE"}) {
+    SCOPED_TRACE(key);
+    const orx::OutputFormat& format = orx::outputFormats.at(key);
+    orx::ImageExportInfo info("/dev/full");
+    // No extension to choose the PPM writer by: name vigra's type for it.
+    info.setFileType(std::string(format.fileType) == "PPM" ? "PNM" : format.fileType);
+    info.setPixelType(format.pixelType);
+    info.setFullScale(65504.0f);
+    try {
+      orx::exportImage(image.view().range(), info, colourFor(format, identity));
+      ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("was not written completely"), std::string::npos)
+          << e.what();
     }
   }
 }

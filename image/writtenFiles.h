@@ -1,0 +1,16 @@
+// Some of vigra's writers close their files without looking whether the last buffered bytes
+// reached the disk, so a full disk would leave a truncated file that was reported as saved.
+// After such a writer closes, the file is looked at again to see that it is whole.
+#pragma once
+#include <string>
+
+namespace orx {
+
+// Whether `fileName`, just written as `fileType` (vigra's names "PNG", "PNM", "BMP" and "HDR"
+// are looked at), holds a whole file of that type: PNG up to its end chunk, PNM and
+// uncompressed BMP with all the pixel bytes their headers promise, run-length BMP up to its
+// end marker, RGBE with every scan line. Other types are taken as whole; their writers report
+// a failed final write themselves.
+bool isWrittenFileComplete(const std::string& fileName, const std::string& fileType);
+
+}  // namespace orx
