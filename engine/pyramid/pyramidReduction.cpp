@@ -58,17 +58,11 @@ void fillSideColumns(HalfLevel& level, bool wrap) {
     add(-i, wrap ? w - i : 0);
     add(w - 1 + i, wrap ? i - 1 : w - 1);
   }
-  // The copies touch both ends of every row: ask for the ends of rows a little ahead, or
-  // each row waits for memory twice.
-  constexpr int rowsAhead = 8;
-  const int lastColumn = level.width() - 1;
-  for (int y = 0; y < level.height(); ++y) {
-    if (y + rowsAhead < level.height()) {
-      const HalfRgb* ahead = level.rowBegin(y + rowsAhead);
-      __builtin_prefetch(ahead, 1);
-      __builtin_prefetch(ahead + std::max(lastColumn - 10, 0), 1);
-      __builtin_prefetch(ahead + lastColumn, 1);
-    }
+  // Every row waits for memory at both of its ends, a page apart from the next row's: the
+  // rows of a large level go to all processors, each row's copies being its own.
+  const int rows = level.height();
+#pragma omp parallel for schedule(static) num_threads(workerThreadCount()) if (rows >= 512)
+  for (int y = 0; y < rows; ++y) {
     HalfRgb* row = level.rowBegin(y);
     for (const auto& [target, source] : copies) row[target] = row[source];
   }

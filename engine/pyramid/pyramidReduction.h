@@ -17,7 +17,8 @@ using HalfPyramid = std::vector<HalfLevel>;
 // next finer one. Nothing happens when the finest level has no pixels. A coarser level
 // without a buffer raises vigra's PreconditionViolation before any of its tiles runs.
 // The 360 Pano switch of PreviewState decides how side columns are filled. Each level is
-// one team of workerThreadCount() threads; results do not depend on the thread count.
+// one team of workerThreadCount() threads, and the side columns of a large level another,
+// between two levels; results do not depend on the thread count.
 void reducePyramid(HalfPyramid& pyramid);
 
 // Side columns of one level: level columns -bx .. -1 and w .. w + bx - 1, bx = -wrapRect.x0,
