@@ -44,10 +44,12 @@ protected:
   bool hasItems() const { return this->menu() && this->menu()->text; }
   // The entry that a popped-up menu returned. The menu's own shortcut lookup also matches
   // hidden and inactive entries, which the user cannot have chosen otherwise: such an entry
-  // gives way to the shown, active entry of the same shortcut, if any.
+  // gives way to the shown, active entry of the same shortcut, if any. The entry's own
+  // shortcut decides, not the key event: the menu may have handled a key release or a
+  // motion after the key press before it returned.
   const Fl_Menu_Item* chosen(const Fl_Menu_Item* item) const {
     if (!item || isReachable(this->menu(), item)) return item;
-    return visibleShortcutItem(this->menu());
+    return reachableShortcutItem(this->menu(), item->shortcut_);
   }
 
 private:

@@ -44,6 +44,12 @@ const Fl_Menu_Item* visibleShortcutItem(const Fl_Menu_Item* items) {
       items, [](const Fl_Menu_Item* m) { return m->shortcut_ && Fl::test_shortcut(m->shortcut_); });
 }
 
+const Fl_Menu_Item* reachableShortcutItem(const Fl_Menu_Item* items, int shortcut) {
+  if (shortcut == 0) return nullptr;
+  return firstReachable(items,
+                        [shortcut](const Fl_Menu_Item* m) { return m->shortcut_ == shortcut; });
+}
+
 const Fl_Menu_Item* visibleTitleShortcut(const Fl_Menu_Item* items) {
   for (const Fl_Menu_Item* m = items; m && m->text; m = sibling(m))
     if (m->activevisible() && m->submenu() && Fl_Widget::test_shortcut(m->text, true)) return m;

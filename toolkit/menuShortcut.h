@@ -13,6 +13,8 @@ namespace orx {
 
 // The first reachable entry whose shortcut matches the key event; null when none does.
 const Fl_Menu_Item* visibleShortcutItem(const Fl_Menu_Item* items);
+// The first reachable entry with the shortcut `shortcut`; null when none has it or it is 0.
+const Fl_Menu_Item* reachableShortcutItem(const Fl_Menu_Item* items, int shortcut);
 // The first visible, active submenu title of the top level whose label's underlined letter
 // is the key event with Alt held (what opens a menu bar's menu); null when none is.
 const Fl_Menu_Item* visibleTitleShortcut(const Fl_Menu_Item* items);

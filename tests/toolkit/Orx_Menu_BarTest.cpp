@@ -67,9 +67,13 @@ TEST_F(MenuBar, AltOpensOnlyShownMenus) {
   EXPECT_NE(opened, nullptr);
 }
 
-// The pulled-down menu's own shortcut lookup sees hidden entries as well.
+// The pulled-down menu's own shortcut lookup sees hidden entries as well. Ctrl is let go
+// before the menu returns, as a quick hand does: the release is the last event then.
 TEST_F(MenuBar, AShortcutWhileAMenuIsDownPicksTheShownEntry) {
-  xvfb::whenMenuIsUp([](Fl_Window* menu) { xvfb::keyDown(menu, 's', "s", FL_CTRL); });
+  xvfb::whenMenuIsUp([](Fl_Window* menu) {
+    xvfb::keyDown(menu, 's', "s", FL_CTRL);
+    xvfb::keyUp(menu, FL_Control_L);
+  });
   push(10, 10);  // on "File"
   release(10, 10);
   EXPECT_EQ(save, 1);
