@@ -76,7 +76,9 @@ void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigr
                       vigra::Diff2D window, HalfPyramid::iterator destination) {
   HalfLevel& coarse = *destination;
   const HalfLevel& fine = *(destination + 1);
-  HalfResampleScratch scratch;
+  // Kept by the thread from level to level: freeing and allocating its tables again would
+  // map and unmap memory, which stops every thread of the process for a moment.
+  static thread_local HalfResampleScratch scratch;
   bool prepared = false;
   const int tileRows =
       tileHeight > 0 && tileWidth > 0 ? (window.y + tileHeight - 1) / tileHeight : 0;
