@@ -1,6 +1,7 @@
 // Times orx::reducePyramid on a 6000 x 4000 RGB half image and prints it as a ratio to the
 // memory-bandwidth floor: one streaming read+write pass over the finest level's buffer with
-// the same number of threads. Each figure is the best of several runs, taken in turns.
+// the same number of threads. Each figure is the best of several runs, taken in turns and
+// each from memory, not from the caches.
 #include "paths.h"
 #include "previewPyramid.h"
 #include "pyramidReduction.h"
@@ -32,6 +33,15 @@ void fillImage(orx::HalfLevel& level) {
   }
 }
 
+// Reads a buffer larger than the caches, so that each timed run starts from memory, with no
+// dirty lines of the other run left to write back on its time.
+void evictCaches(const std::vector<unsigned char>& large, int threads) {
+  long sum = 0;
+#pragma omp parallel for schedule(static) num_threads(threads) reduction(+ : sum)
+  for (std::size_t i = 0; i < large.size(); i += 64) sum += large[i];
+  if (sum == -1) std::printf("%ld\n", sum);  // keeps the reads
+}
+
 // Reads every pixel of the buffer and writes it to another buffer of the same size.
 void streamingPass(const orx::HalfLevel& level, std::vector<orx::HalfRgb>& copy, int threads) {
   const int width = level.width();
@@ -49,6 +59,7 @@ int main() {
   orx::HalfLevel& finest = pyramid.back();
   fillImage(finest);
   std::vector<orx::HalfRgb> copy(std::size_t(finest.width()) * finest.height());
+  const std::vector<unsigned char> large(std::size_t(512) << 20, 1);
   std::printf("reducePyramid, %d x %d RGB half, %zu levels, finest buffer %d x %d (%.0f MB)\n",
               size.x, size.y, pyramid.size(), finest.width(), finest.height(),
               double(copy.size() * sizeof(orx::HalfRgb)) / 1e6);
@@ -57,7 +68,9 @@ int main() {
     // The two alternate, so that both see the same state of a shared machine.
     double floor = 1e30, reduce = 1e30;
     for (int i = 0; i < repetitions; ++i) {
+      evictCaches(large, threads);
       floor = std::min(floor, seconds([&] { streamingPass(finest, copy, threads); }));
+      evictCaches(large, threads);
       reduce = std::min(reduce, seconds([&] { orx::reducePyramid(pyramid); }));
     }
     std::printf("threads %2d: floor %7.2f ms, reduction %7.2f ms, ratio %.2f\n", threads,
