@@ -158,7 +158,8 @@ class GuardedEncoder : public vigra::Encoder {
       inner->close();
       inner.reset();
     });
-    if (!orx::isWrittenFileComplete(fileName, type))
+    if (!orx::isWrittenFileComplete(fileName, type) ||
+        (type == "BMP" && !orx::correctBmpFileSize(fileName)))
       orx::throwFileError(N_("\"%s\" was not written completely: the disk may be full."),
                           fileName);
   }

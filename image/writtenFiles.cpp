@@ -28,7 +28,8 @@ bool readTail(std::FILE* f, unsigned char* bytes, long n) {
 }
 
 bool pngComplete(std::FILE* f) {
-  static const unsigned char endChunk[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  static const unsigned char endChunk[12] = {0,   0,   0,   0,    'I',  'E',
+                                             'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   unsigned char tail[12];
   return readTail(f, tail, 12) && std::memcmp(tail, endChunk, 12) == 0;
 }
@@ -127,4 +128,15 @@ bool orx::isWrittenFileComplete(const std::string& fileName, const std::string& 
   if (fileType == "PNG") return pngComplete(f.get());
   if (fileType == "PNM") return pnmComplete(f.get());
   return bmpComplete(f.get());
+}
+
+bool orx::correctBmpFileSize(const std::string& fileName) {
+  File f(std::fopen(fileName.c_str(), "r+b"));
+  if (!f) return false;
+  const long size = fileSize(f.get());
+  if (size < 6 || size > 0xFFFFFFFFL || std::fseek(f.get(), 2, SEEK_SET) != 0) return false;
+  unsigned char field[4];
+  for (int i = 0; i < 4; ++i) field[i] = static_cast<unsigned char>(size >> (8 * i));
+  const bool written = std::fwrite(field, 1, 4, f.get()) == 4;
+  return std::fclose(f.release()) == 0 && written;
 }

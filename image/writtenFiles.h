@@ -13,4 +13,9 @@ namespace orx {
 // a failed final write themselves.
 bool isWrittenFileComplete(const std::string& fileName, const std::string& fileType);
 
+// vigra's BMP writer puts a file size four or more bytes short into the file header, which
+// readers report: the header of a written BMP file gets the file's real size. False when the
+// file cannot be read or written.
+bool correctBmpFileSize(const std::string& fileName);
+
 }  // namespace orx

@@ -88,13 +88,7 @@ std::vector<FormatCheck> formatChecks() {
       {"PNG 8", orxtest::readWithLibpng, uint8, exact, true},
       {"PPM 16", magick16, uint16, exact, false},
       {"PPM 8", magick8, uint8, exact, false},
-      // vigra's BMP writer puts a file size 4 or more bytes short into the header, which
-      // ImageMagick reports; the pixels are read all the same.
-      {"BMP",
-       [](const std::string& f) {
-         return orxtest::readWithImageMagick(f, 8, "length and filesize do not match");
-       },
-       uint8, exact, false},
+      {"BMP", magick8, uint8, exact, false},
       {"JPEG", magick8, uint8, [](double) { return 3.0; }, true},
   };
 }
