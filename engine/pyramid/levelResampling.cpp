@@ -189,52 +189,16 @@ void tapsFor(int sourceSize, const IndexTable& sourceIndex, int sourceCount, int
               destSize, destIndex.begin(), std::min(int(destIndex.size()), destCount), taps);
 }
 
-// Asks for the bytes [begin, end) in cache ahead of use: tiles cut level rows into short
-// stretches that the processor's own prefetching picks up too late.
-void prefetch(const void* begin, const void* end, bool forWriting) {
-  for (const char* p = static_cast<const char*>(begin); p < end; p += 64) {
-    if (forWriting)
-      __builtin_prefetch(p, 1);
-    else
-      __builtin_prefetch(p, 0);
-  }
+// Asks for the bytes [begin, end) in cache ahead of writing them: tiles cut level rows into
+// short stretches that the processor's own prefetching picks up too late.
+void prefetchForWriting(const void* begin, const void* end) {
+  for (const char* p = static_cast<const char*>(begin); p < end; p += 64) __builtin_prefetch(p, 1);
 }
 
 template <class T>
 using Traverser = vigra::BasicImageIterator<T, T**>;
 template <class T>
 using ConstTraverser = vigra::ConstBasicImageIterator<T, T**>;
-
-// The separate passes over 2-D ranges: every destination row (column) of the shared extent.
-template <class T>
-void rowPass(int sourceSize, const IndexTable& sourceIndex, ConstTraverser<T> sul,
-             ConstTraverser<T> slr, int destSize, const IndexTable& destIndex, Traverser<T> dul,
-             Traverser<T> dlr) {
-  using C = typename Member<T>::C;
-  const vigra::Diff2D sourceExtent = slr - sul, destExtent = dlr - dul;
-  std::vector<ResampleTap> taps;
-  tapsFor(sourceSize, sourceIndex, sourceExtent.y, destSize, destIndex, destExtent.y, taps);
-  const int count = std::min(sourceExtent.x, destExtent.x) * Member<T>::channels;
-  for (std::size_t k = 0; k < taps.size(); ++k) {
-    const C* rows[4];
-    for (int j = 0; j < 4; ++j) rows[j] = reinterpret_cast<const C*>(sul[taps[k].index[j]]);
-    resampleRowChannels<Channel<C>>(taps[k], rows, reinterpret_cast<C*>(dul[int(k)]), count);
-  }
-}
-
-template <class T>
-void columnPass(int sourceSize, const IndexTable& sourceIndex, ConstTraverser<T> sul,
-                ConstTraverser<T> slr, int destSize, const IndexTable& destIndex, Traverser<T> dul,
-                Traverser<T> dlr) {
-  using C = typename Member<T>::C;
-  const vigra::Diff2D sourceExtent = slr - sul, destExtent = dlr - dul;
-  std::vector<ResampleTap> taps;
-  tapsFor(sourceSize, sourceIndex, sourceExtent.x, destSize, destIndex, destExtent.x, taps);
-  for (int y = 0; y < std::min(sourceExtent.y, destExtent.y); ++y)
-    resampleColumnChannels<Channel<C>, Member<T>::channels>(taps.data(), int(taps.size()),
-                                                            reinterpret_cast<const C*>(sul[y]), 0,
-                                                            reinterpret_cast<C*>(dul[y]));
-}
 
 // The used part of a level's buffer: its index tables' extent.
 template <class Level>
@@ -344,20 +308,13 @@ void resampleLevelPart(PyramidPreviewImage<T>& destination, const PyramidPreview
     // always enough when all processors share the memory.
     const ResampleTap* next = k + 1 < y1 ? &scratch.rowTaps[k + 1] : nullptr;
     const ResampleTap* ahead = k + 2 < y1 ? &scratch.rowTaps[k + 2] : next;
-    if (next) prefetch(d.rowBegin(k + 1) + x0, d.rowBegin(k + 1) + x1, true);
+    if (next) prefetchForWriting(d.rowBegin(k + 1) + x0, d.rowBegin(k + 1) + x1);
     middleRow(tap, s, first, count, scratch.row.data(), ahead);
     destinationRow(columnTaps.data(), x0, x1, scratch.plan, scratch.row.data(), first,
                    d.rowBegin(k));
   }
 }
 
-template <class T>
-void resampleWholeLevel(PyramidPreviewImage<T>& destination,
-                        const PyramidPreviewImage<T>& source) {
-  ResampleScratch<typename Member<T>::Middle> scratch;
-  prepareLevelStep(destination, source, scratch);
-  resampleLevelPart(destination, source, everything, scratch);
-}
 
 }  // namespace
 
@@ -367,13 +324,52 @@ void computeResampleTaps(int sourceSize, const IndexTable& sourceIndex, int dest
               int(destIndex.size()), taps);
 }
 
+// The separate passes over 2-D ranges: every destination row (column) of the shared extent.
+// The passes and the level step are one template for every member, the half one included.
+template <class T>
+void resampleRows(int sourceSize, const IndexTable& sourceIndex, ConstTraverser<T> sul,
+                  ConstTraverser<T> slr, int destSize, const IndexTable& destIndex,
+                  Traverser<T> dul, Traverser<T> dlr) {
+  using C = typename Member<T>::C;
+  const vigra::Diff2D sourceExtent = slr - sul, destExtent = dlr - dul;
+  std::vector<ResampleTap> taps;
+  tapsFor(sourceSize, sourceIndex, sourceExtent.y, destSize, destIndex, destExtent.y, taps);
+  const int count = std::min(sourceExtent.x, destExtent.x) * Member<T>::channels;
+  for (std::size_t k = 0; k < taps.size(); ++k) {
+    const C* rows[4];
+    for (int j = 0; j < 4; ++j) rows[j] = reinterpret_cast<const C*>(sul[taps[k].index[j]]);
+    resampleRowChannels<Channel<C>>(taps[k], rows, reinterpret_cast<C*>(dul[int(k)]), count);
+  }
+}
+
+template <class T>
+void resampleColumns(int sourceSize, const IndexTable& sourceIndex, ConstTraverser<T> sul,
+                     ConstTraverser<T> slr, int destSize, const IndexTable& destIndex,
+                     Traverser<T> dul, Traverser<T> dlr) {
+  using C = typename Member<T>::C;
+  const vigra::Diff2D sourceExtent = slr - sul, destExtent = dlr - dul;
+  std::vector<ResampleTap> taps;
+  tapsFor(sourceSize, sourceIndex, sourceExtent.x, destSize, destIndex, destExtent.x, taps);
+  for (int y = 0; y < std::min(sourceExtent.y, destExtent.y); ++y)
+    resampleColumnChannels<Channel<C>, Member<T>::channels>(taps.data(), int(taps.size()),
+                                                            reinterpret_cast<const C*>(sul[y]), 0,
+                                                            reinterpret_cast<C*>(dul[y]));
+}
+
+template <class T>
+void resampleLevel(PyramidPreviewImage<T>& destination, const PyramidPreviewImage<T>& source) {
+  ResampleScratch<typename Member<T>::Middle> scratch;
+  prepareLevelStep(destination, source, scratch);
+  resampleLevelPart(destination, source, everything, scratch);
+}
+
 void resampleHalfRows(int sourceSize, const IndexTable& sourceIndex,
                       HalfLevel::const_traverser sourceUpperLeft,
                       HalfLevel::const_traverser sourceLowerRight, int destSize,
                       const IndexTable& destIndex, HalfLevel::traverser destUpperLeft,
                       HalfLevel::traverser destLowerRight) {
-  rowPass<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize, destIndex,
-                   destUpperLeft, destLowerRight);
+  resampleRows<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
+                        destIndex, destUpperLeft, destLowerRight);
 }
 
 void resampleHalfColumns(int sourceSize, const IndexTable& sourceIndex,
@@ -381,12 +377,12 @@ void resampleHalfColumns(int sourceSize, const IndexTable& sourceIndex,
                          HalfLevel::const_traverser sourceLowerRight, int destSize,
                          const IndexTable& destIndex, HalfLevel::traverser destUpperLeft,
                          HalfLevel::traverser destLowerRight) {
-  columnPass<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
-                      destIndex, destUpperLeft, destLowerRight);
+  resampleColumns<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
+                           destIndex, destUpperLeft, destLowerRight);
 }
 
 void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source) {
-  resampleWholeLevel(destination, source);
+  resampleLevel(destination, source);
 }
 
 void prepareHalfLevelStep(const HalfLevel& destination, const HalfLevel& source,
@@ -397,31 +393,6 @@ void prepareHalfLevelStep(const HalfLevel& destination, const HalfLevel& source,
 void reduceHalfLevelPart(HalfLevel& destination, const HalfLevel& source, IntRect part,
                          HalfResampleScratch& scratch) {
   resampleLevelPart(destination, source, part, scratch);
-}
-
-template <class T>
-void resampleRows(int sourceSize, const IndexTable& sourceIndex,
-                  vigra::ConstBasicImageIterator<T, T**> sourceUpperLeft,
-                  vigra::ConstBasicImageIterator<T, T**> sourceLowerRight, int destSize,
-                  const IndexTable& destIndex, vigra::BasicImageIterator<T, T**> destUpperLeft,
-                  vigra::BasicImageIterator<T, T**> destLowerRight) {
-  rowPass<T>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize, destIndex,
-             destUpperLeft, destLowerRight);
-}
-
-template <class T>
-void resampleColumns(int sourceSize, const IndexTable& sourceIndex,
-                     vigra::ConstBasicImageIterator<T, T**> sourceUpperLeft,
-                     vigra::ConstBasicImageIterator<T, T**> sourceLowerRight, int destSize,
-                     const IndexTable& destIndex, vigra::BasicImageIterator<T, T**> destUpperLeft,
-                     vigra::BasicImageIterator<T, T**> destLowerRight) {
-  columnPass<T>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize, destIndex,
-                destUpperLeft, destLowerRight);
-}
-
-template <class T>
-void resampleLevel(PyramidPreviewImage<T>& destination, const PyramidPreviewImage<T>& source) {
-  resampleWholeLevel(destination, source);
 }
 
 #define ORX_INSTANTIATE_RESAMPLING(T)                                                              \
