@@ -11,7 +11,4 @@ if [ "${1:-}" = "--sanitize" ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 cd "$dir"
-# Window tests drive one shared X display; under a loaded sanitizer build a menu can come up
-# late, so a failed test gets one more run (it still has to pass).
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" --timeout 600 \
-  --repeat until-pass:2
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,7 +1,5 @@
 #include "JobQueue.h"
 
-#include <chrono>
-
 namespace orx {
 
 void JobQueue::push(const sigc::signal<void, json::Array&>& signal,
@@ -14,27 +12,30 @@ void JobQueue::push(const sigc::signal<void, json::Array&>& signal,
   changed_.notify_all();
 }
 
-// Waits for the next job. Returns false when the worker is to leave. The wait wakes
-// every 10 ms as well, since `leaveWhenEmpty` is set without notifying this queue.
-bool JobQueue::takeFront(BackgroundJob& job, const std::atomic<bool>& leaveWhenEmpty) {
+// Waits for the next job. Returns false when the worker is to leave.
+bool JobQueue::takeFront(BackgroundJob& job) {
   std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    if (stopped_) return false;
-    if (!jobs_.empty()) break;
-    if (leaveWhenEmpty) return false;
-    changed_.wait_for(lock, std::chrono::milliseconds(10));
-  }
+  changed_.wait(lock, [this] { return stopped_ || !jobs_.empty() || leaveWhenEmpty_; });
+  if (stopped_ || jobs_.empty()) return false;
   job = std::move(jobs_.front());
   jobs_.pop_front();
   running_ = true;
   return true;
 }
 
-void JobQueue::runWorker(const std::atomic<bool>& leaveWhenEmpty) {
+void JobQueue::leaveWhenEmpty(bool leave) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    leaveWhenEmpty_ = leave;
+  }
+  changed_.notify_all();
+}
+
+void JobQueue::runWorker() {
   for (;;) {
     {
       BackgroundJob job;
-      if (!takeFront(job, leaveWhenEmpty)) return;
+      if (!takeFront(job)) return;
       job.signal.emit(job.arguments);
     }  // the arguments go first, then the signal
     {

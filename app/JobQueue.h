@@ -4,7 +4,6 @@
 #pragma once
 #include <sigc++/signal.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -30,9 +29,11 @@ class JobQueue {
   // Copies both into a new job at the back; any thread. Ignored once stop() was called.
   void push(const sigc::signal<void, json::Array&>& signal, const json::Array& arguments);
 
-  // The worker's loop: runs jobs until stop() is called, or until `leaveWhenEmpty` is
-  // set and the queue is empty. A job pushed while the worker waits starts at once.
-  void runWorker(const std::atomic<bool>& leaveWhenEmpty);
+  // The worker's loop: runs jobs until stop() is called, or until leaveWhenEmpty(true) was
+  // called and the queue is empty. A job pushed while the worker waits starts at once.
+  void runWorker();
+  // Whether the worker leaves once the queue is empty; any thread. The worker is woken.
+  void leaveWhenEmpty(bool leave);
 
   // Drops the queued jobs unrun, waits until the running one (if any) has finished and
   // makes the worker leave. The caller must not hold a lock that a job's slots take.
@@ -41,13 +42,14 @@ class JobQueue {
   bool empty() const;
 
  private:
-  bool takeFront(BackgroundJob& job, const std::atomic<bool>& leaveWhenEmpty);
+  bool takeFront(BackgroundJob& job);
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<BackgroundJob> jobs_;
   bool running_ = false;
   bool stopped_ = false;
+  bool leaveWhenEmpty_ = false;
 };
 
 }  // namespace orx

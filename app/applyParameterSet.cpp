@@ -79,7 +79,7 @@ void OrxApplication::applyParameterSet() {
   const int format = set->inputFormatChoice->value();
   exposer->setIntegerInput(format < firstFloatFormat);
   exposer->separation()->forceAutoExposure();
-  if (chosenLabel(set->inputFormatChoice) == "DCRAW") exposer->separation()->enableExif();
+  if (format == dcrawFormat) exposer->separation()->enableExif();
   profiler->setParameterSetName(
       chosenLabel(preferencesWindow->parameterSetChoice));
 }

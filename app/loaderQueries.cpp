@@ -49,6 +49,7 @@ void OrxApplication::queryRawSettings(RawSettings& settings) {
 }
 
 void OrxApplication::queryResponseTables(ResponseTablePointers& tables) {
+  ToolkitLock lock;
   const orx::ResponseTables& r = colourState.responseTables();
   tables.red = r[0];
   tables.green = r[1];

@@ -3,7 +3,6 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
-#include <lcms2.h>
 #include <omp.h>
 #include <tiffio.h>
 
@@ -17,6 +16,7 @@
 #include "Dialogs.h"
 #include "backgroundTask.h"
 #include "i18n.h"
+#include "iccProfiles.h"
 #include "mainLoop.h"
 #include "paths.h"
 #include "plotting.h"
@@ -48,9 +48,6 @@ void setUpToolkit() {
   Fl_Window::default_icon(&icon);
 }
 
-// Little CMS and libtiff report nothing; their callers' results tell what failed.
-void ignoreCmsError(cmsContext, cmsUInt32Number, const char*) {}
-
 }  // namespace
 
 int main() {
@@ -61,7 +58,8 @@ int main() {
   dummy();
   setUpLocale();
   Plotting plotting;
-  cmsSetLogErrorHandler(ignoreCmsError);
+  // Little CMS and libtiff report nothing; their callers' results tell what failed.
+  orx::silenceColourLibraryErrors();
   TIFFSetWarningHandler(nullptr);
   TIFFSetErrorHandler(nullptr);
   setUpToolkit();

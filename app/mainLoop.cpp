@@ -22,9 +22,6 @@ JobQueue jobQueue;
 namespace {
 
 std::thread::id guiThread;
-// Set by the GUI loop when it leaves; the worker then leaves once the queue is empty.
-// The worker must not ask the toolkit for its windows itself, since it holds no lock.
-std::atomic<bool> guiLoopLeft{false};
 
 constexpr std::size_t reserveSize = std::size_t(8) << 20;  // enough for the alert
 std::atomic<char*> reserve{nullptr};
@@ -42,7 +39,9 @@ void guiLoop() {
       closeRequested = false;
     }
     if (!Fl::first_window()) {
-      guiLoopLeft = true;
+      // The worker leaves once the queue is empty. It must not ask the toolkit for its
+      // windows itself, since it holds no lock.
+      jobQueue.leaveWhenEmpty(true);
       Fl::unlock();
       return;
     }
@@ -81,11 +80,11 @@ void onOutOfMemory() {
 
 void mainLoopThreads() {
   if (omp_get_thread_num() == 0) guiLoop();
-  else jobQueue.runWorker(guiLoopLeft);
+  else jobQueue.runWorker();
 }
 
 void runMainLoop() {
-  guiLoopLeft = false;
+  jobQueue.leaveWhenEmpty(false);
 #pragma omp parallel num_threads(2)
   mainLoopThreads();
 }

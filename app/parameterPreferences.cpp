@@ -230,7 +230,7 @@ void OrxApplication::loadPreferenceSettings(Fl_Preferences& preferences) {
   readCheck(group, "param_auto_white_balance_", w.autoWhiteBalanceCheck, 0);
   readCheck(group, "param_camera_white_balance_", w.cameraWhiteBalanceCheck, 1);
   readCheck(group, "param_dont_clip_colors_", w.dontClipColorsCheck, 0);
-  setActive(w.highlightRecoveryCheck, w.dontClipColorsCheck->value());
+  w.onDontClipToggled();
   readCheck(group, "param_highlight_recovery_", w.highlightRecoveryCheck, 0);
   readInterpolation(group, w.interpolationChoice);
   readIndex(group, "param_output_colorspace_", w.outputColorSpaceChoice, 2);

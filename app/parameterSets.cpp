@@ -37,11 +37,6 @@ namespace {
 // their list order.
 using KeptSets = std::multimap<std::string, OrxParameterSet*>;
 
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void selectByLabel(Orx_Choice* choice, const char* label) {
   const int index = orx::findMenuItemIndex(choice, label);
   if (index >= 0) choice->value(index);
@@ -169,12 +164,12 @@ void OrxApplication::copyParameterSet(const OrxParameterSet& source, OrxParamete
 void OrxApplication::initParameterSets() {
   Fl_Preferences group(*preferences, "parameter");
   std::string directory = orx::getText(group, "param_trc_directory_", "");
-  if (!isDirectory(directory)) directory = orx::profilesDirectory();
+  if (!orx::isDirectory(directory)) directory = orx::profilesDirectory();
   listTrcFiles(directory);
   loadParameterSets(*preferences);
   const KeptSets kept = keepUserSets(*this);
   loadPreferenceSettings(*preferences);
-  if (!isDirectory(preferencesWindow->trcDirectoryOutput->value()))
+  if (!orx::isDirectory(preferencesWindow->trcDirectoryOutput->value()))
     preferencesWindow->trcDirectoryOutput->value(orx::profilesDirectory().c_str());
   loadParameterSets(*openStockPreferences());
   appendKeptSets(*this, kept);

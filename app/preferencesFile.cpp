@@ -18,11 +18,6 @@ namespace {
 
 const char* const candidatePattern = "orxgui*.prefs";
 
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
@@ -37,17 +32,6 @@ bool sameFile(const std::string& a, const std::string& b) {
 std::unique_ptr<Fl_Preferences> openRoot() {
   return std::make_unique<Fl_Preferences>(Fl_Preferences::USER, preferencesVendor,
                                           preferencesApplication);
-}
-
-// The folder of the preferences files with a trailing '/': the toolkit's user-data
-// folder of the application without its last component.
-std::string preferencesFolder(Fl_Preferences& root) {
-  char path[FL_PATH_MAX] = "";
-  root.getUserdataPath(path, sizeof path);
-  std::string folder(path);
-  while (!folder.empty() && folder.back() == '/') folder.pop_back();
-  folder.erase(folder.rfind('/') + 1);
-  return folder;
 }
 
 std::string readText(Fl_Preferences& group, const char* key) {
@@ -129,7 +113,7 @@ std::unique_ptr<Fl_Preferences> openPreferencesFile(const std::string& defaultsF
   origin = PreferencesOrigin::Existing;
   if (root->entries() > 0) return root;
 
-  const std::string folder = preferencesFolder(*root);
+  const std::string folder = preferencesDirectory() + "/";
   root.reset();
   const std::string targetName = std::string(preferencesApplication) + ".prefs";
   const MigrationCandidate candidate = findMigrationCandidate(folder, targetName);

@@ -87,6 +87,11 @@ void toQuotedNativePath(std::string& path) { path = '"' + path + '"'; }
 bool toShortPath(std::string& path, bool create) { return sameOrCreate(path, create); }
 bool toLongPath(std::string& path, bool create) { return sameOrCreate(path, create); }
 
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string programDirectory() {
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

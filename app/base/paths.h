@@ -21,6 +21,8 @@ void toQuotedNativePath(std::string& path);  // native path between two double q
 // it exists before another program writes it.
 bool toShortPath(std::string& path, bool create);
 bool toLongPath(std::string& path, bool create);
+// Whether `path` names an existing folder; false for the empty path.
+bool isDirectory(const std::string& path);
 
 std::string programDirectory();   // folder of the running program (from /proc/self/exe)
 std::string dataDirectory();      // "default.prefs" and the other data files: the program folder

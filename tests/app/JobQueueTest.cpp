@@ -12,18 +12,18 @@ using namespace orx;
 
 namespace {
 
-// A worker thread on a queue, leaving once `leave` is set and the queue is empty.
+// A worker thread on a queue, leaving once finish() asks it to and the queue is empty.
 class Worker {
  public:
-  explicit Worker(JobQueue& queue) : thread_([this, &queue] { queue.runWorker(leave); }) {}
+  explicit Worker(JobQueue& queue) : queue_(queue), thread_([&queue] { queue.runWorker(); }) {}
   ~Worker() { finish(); }
   void finish() {
-    leave = true;
+    queue_.leaveWhenEmpty(true);
     if (thread_.joinable()) thread_.join();
   }
-  std::atomic<bool> leave{false};
 
  private:
+  JobQueue& queue_;
   std::thread thread_;
 };
 
@@ -106,8 +106,7 @@ TEST(JobQueue, StopFinishesTheRunningJobAndDropsTheRest) {
     }
     ran.push_back(a.at(0).getInt());
   });
-  std::atomic<bool> never{false};
-  std::thread worker([&] { queue.runWorker(never); });
+  std::thread worker([&] { queue.runWorker(); });
   for (int i = 0; i < 3; ++i) queue.push(signal, json::Array{i});
   while (!inFirst) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   std::thread releaser([&] {
@@ -116,7 +115,7 @@ TEST(JobQueue, StopFinishesTheRunningJobAndDropsTheRest) {
   });
   queue.stop();  // returns only once job 0 has finished
   EXPECT_EQ(ran, std::vector<int>{0});
-  worker.join();  // the worker left although its leave flag was never set
+  worker.join();  // the worker left although it was never asked to leave when empty
   releaser.join();
   queue.push(signal, json::Array{9});
   EXPECT_TRUE(queue.empty());
