@@ -190,9 +190,7 @@ int orx::JpegThumbnail::decode() {
 // Nearest sampling in place: output pixel (x, y) never lies after the decoded pixel it takes,
 // so every pixel is read before it can be overwritten. Rows keep the decoded row length.
 void orx::JpegThumbnail::scale() {
-  if ((outputWidth_ == sourceWidth_ && outputHeight_ == sourceHeight_) || scaled_ ||
-      outputWidth_ < 1)
-    return;
+  if (outputWidth_ == sourceWidth_ && outputHeight_ == sourceHeight_) return;
   const jpeg_decompress_struct& d = codec_->decompressor;
   const std::int64_t decodedWidth = d.output_width, decodedHeight = d.output_height;
   const int components = d.output_components;
@@ -203,7 +201,6 @@ void orx::JpegThumbnail::scale() {
       std::memmove(to + x * components, from + x * decodedWidth / outputWidth_ * components,
                    components);
   }
-  scaled_ = true;
 }
 
 bool orx::JpegThumbnail::write() {

@@ -81,7 +81,6 @@ class JpegThumbnail {
   ThumbnailInfo sourceInfo_;
   int outputWidth_ = 0;
   int outputHeight_ = 0;
-  bool scaled_ = false;
   std::string outputPath_;
   int quality_ = 75;
   std::string comment_;
