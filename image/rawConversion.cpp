@@ -1,5 +1,6 @@
 #include "rawConversion.h"
 
+#include "codecErrors.h"
 #include "colourTransforms.h"
 #include "iccProfiles.h"
 
@@ -16,8 +17,6 @@
 
 namespace orx {
 namespace {
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 // Transforms whole rows of pixels at a time; Little CMS counts pixels in 32 bits.
 void transformInPlace(cmsHTRANSFORM transform, RawImage& image) {
