@@ -1,5 +1,6 @@
 #include "ColourState.h"
 
+#include "codecErrors.h"
 #include "colourTransforms.h"
 #include "i18n.h"
 #include "iccProfiles.h"
@@ -27,7 +28,7 @@ Profile openListedOrSrgb(int n, std::vector<std::string>& warnings) {
   const std::string entry = n >= 0 && std::size_t(n) < iccProfiles().size()
                                 ? iccProfiles()[std::size_t(n)]
                                 : std::to_string(n);
-  warnings.push_back("\"" + entry + "\"" +
+  warnings.push_back(quoted(entry) +
                      _(" cannot be opened as a colour profile; the built-in sRGB is used instead."));
   return createSrgbProfile();
 }

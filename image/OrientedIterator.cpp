@@ -17,6 +17,11 @@ orx::detail::strided_iterator::strided_iterator(int position, int stride, int fr
       fraction(fraction), period(period), phase(phase) {}
 
 void orx::detail::strided_iterator::advance(std::int64_t n) {
+  if (fraction == 0 && phase >= 0 && phase < period) {  // whole steps: the phase never carries
+    base_reference() = boost::counting_iterator<int>(
+        int(std::int64_t(this->position()) + std::int64_t(stride) * n));
+    return;
+  }
   const std::int64_t position = std::int64_t(this->position()) + std::int64_t(stride) * n;
   const std::int64_t rawPhase = std::int64_t(phase) - std::int64_t(fraction) * n;
   const std::int64_t carry = floorDivide(rawPhase, period);

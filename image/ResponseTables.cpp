@@ -1,5 +1,6 @@
 #include "ResponseTables.h"
 
+#include "codecErrors.h"
 #include "i18n.h"
 #include "trcFormat.h"
 
@@ -22,8 +23,6 @@ double log2Response(const float* table, double response) {
   const double value = table[index] == 0.0f ? 1.0 / 65535.0 : double(table[index]);
   return std::log(value) / ln2Single;
 }
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 }  // namespace
 

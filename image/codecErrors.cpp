@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+std::string orx::quoted(const std::string& path) { return "\"" + path + "\""; }
+
 std::string orx::fileMessage(const char* format, const std::string& fileName) {
   std::string text = _(format);
   const std::string::size_type at = text.find("%s");

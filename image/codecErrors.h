@@ -5,6 +5,9 @@
 
 namespace orx {
 
+// `path` in double quotes, as messages name a file.
+std::string quoted(const std::string& path);
+
 // `format` with its one "%s" replaced by `fileName`; the format is translated first.
 std::string fileMessage(const char* format, const std::string& fileName);
 [[noreturn]] void throwFileError(const char* format, const std::string& fileName);

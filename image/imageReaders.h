@@ -4,8 +4,6 @@
 #include "ResponseTablePointers.h"
 #include "pixelEncoding.h"
 
-#include <vigra/codec.hxx>
-
 namespace orx {
 
 class ImageImportInfo;
@@ -17,26 +15,14 @@ class ImageImportInfo;
 // number of bands, and "invalid pixeltype" for a pixel type outside "UINT8", "INT16", "UINT16",
 // "INT32", "UINT32", "HALF", "FLOAT", "DOUBLE". A 4th band (the mask) is not read.
 
-// A file of exactly 3 bands.
-void importRgbImage(const ImageImportInfo& info, const RgbHalfRows& destination,
-                    ChannelStatistics (&stats)[3], const ResponseTablePointers& tables);
-// A file of exactly 4 bands.
-void importRgbMaskImage(const ImageImportInfo& info, const RgbHalfRows& destination,
-                        ChannelStatistics (&stats)[3], const ResponseTablePointers& tables);
-
 // Raises std::runtime_error "Image must have 3 bands (RGB) or 4 bands (RGB + mask). Image
 // rejected." (translated) unless the file has 3 or 4 bands.
 void checkRgbBands(const ImageImportInfo& info);
-// importRgbImage or importRgbMaskImage by the file's number of bands.
+// A file of 3 bands (RGB) or 4 bands (RGB + mask), checked with checkRgbBands.
 void importRgbFile(const ImageImportInfo& info, const RgbHalfRows& destination,
                    ChannelStatistics (&stats)[3], const ResponseTablePointers& tables);
 // The log2 range of each channel from its linear statistics: ln(x) / ln2 in single precision.
 void logChannelRanges(const ChannelStatistics (&stats)[3], float (&minimum)[3],
                       float (&maximum)[3]);
-
-// Reads the decoder's rows of samples of type T; the decoder must have exactly `bands` bands.
-template <class T>
-void readImageBands(vigra::Decoder& decoder, unsigned bands, const RgbHalfRows& destination,
-                    ChannelStatistics (&stats)[3], const ResponseTablePointers& tables);
 
 }  // namespace orx

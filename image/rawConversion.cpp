@@ -1,5 +1,6 @@
 #include "rawConversion.h"
 
+#include "codecErrors.h"
 #include "colourTransforms.h"
 #include "iccProfiles.h"
 
@@ -9,25 +10,13 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
 namespace orx {
 namespace {
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
-
-void mergeStatistics(ChannelStatistics& total, const ChannelStatistics& part) {
-  if (part.count == 0) return;
-  if (total.count == 0) {
-    total = part;
-    return;
-  }
-  total.minimum = std::min(total.minimum, part.minimum);
-  total.maximum = std::max(total.maximum, part.maximum);
-  total.count += part.count;
-}
 
 // Transforms whole rows of pixels at a time; Little CMS counts pixels in 32 bits.
 void transformInPlace(cmsHTRANSFORM transform, RawImage& image) {
@@ -96,14 +85,39 @@ bool developRawFile(const std::string& path, const RawSettings& settings, RawIma
   return false;
 }
 
-void convertRawRow(const std::uint16_t* samples, int width, const RawResponse& tables, half* out,
+RawLogLookup::RawLogLookup(const RawResponse& tables) : values(3 * 65536), bits(3 * 65536) {
+  for (int c = 0; c < 3; ++c)
+    for (unsigned s = 0; s < 65536; ++s) {
+      const float l = std::log(linearValue(std::uint16_t(s), tables[std::size_t(c)])) / ln2;
+      values[slot(c, s)] = l;
+      bits[slot(c, s)] = half(std::min(l, halfMaximum)).bits();
+    }
+}
+
+void convertRawRow(const std::uint16_t* samples, int width, const RawLogLookup& lookup, half* out,
                    ChannelStatistics (&stats)[3]) {
+  if (width <= 0) return;
+  float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
   for (int i = 0; i < 3 * width; i += 3)
     for (int c = 0; c < 3; ++c) {
-      const float l = std::log(linearValue(samples[i + c], tables[std::size_t(c)])) / ln2;
-      stats[c].add(l);
-      out[i + c] = half(std::min(l, halfMaximum));
+      const float l = lookup.value(c, samples[i + c]);
+      lo[c] = std::min(lo[c], l);
+      hi[c] = std::max(hi[c], l);
+      out[i + c].setBits(lookup.storedBits(c, samples[i + c]));
     }
+  // Log2 values are never NaN, so the row's range is what adding each value would give.
+  for (int c = 0; c < 3; ++c) {
+    ChannelStatistics row;
+    row.minimum = lo[c];
+    row.maximum = hi[c];
+    row.count = width;
+    stats[c].merge(row);
+  }
+}
+
+void convertRawRow(const std::uint16_t* samples, int width, const RawResponse& tables, half* out,
+                   ChannelStatistics (&stats)[3]) {
+  convertRawRow(samples, width, RawLogLookup(tables), out, stats);
 }
 
 // Rows are independent; each thread keeps its own statistics, merged in thread order.
@@ -112,6 +126,7 @@ void convertRawPixels(const RawImage& image, const RawResponse& tables, const Rg
   if (out.width != image.width || out.height != image.height)
     throw std::invalid_argument(
         "orx::convertRawPixels(): the destination must have the image's size");
+  const RawLogLookup lookup(tables);
   const int threads = workerThreadCount();
   std::vector<std::array<ChannelStatistics, 3>> partial(static_cast<std::size_t>(threads));
 #pragma omp parallel num_threads(threads)
@@ -119,11 +134,11 @@ void convertRawPixels(const RawImage& image, const RawResponse& tables, const Rg
     ChannelStatistics own[3];
 #pragma omp for schedule(static)
     for (int y = 0; y < image.height; ++y)
-      convertRawRow(image.row(y), image.width, tables, out.row(y), own);
+      convertRawRow(image.row(y), image.width, lookup, out.row(y), own);
     std::copy(own, own + 3, partial[std::size_t(omp_get_thread_num())].begin());
   }
   for (const auto& p : partial)
-    for (int c = 0; c < 3; ++c) mergeStatistics(stats[c], p[std::size_t(c)]);
+    for (int c = 0; c < 3; ++c) stats[c].merge(p[std::size_t(c)]);
 }
 
 }  // namespace orx

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orx {
 
@@ -34,9 +35,30 @@ bool applyCameraProfile(RawImage& image, int inputColourSpace, const std::string
 bool developRawFile(const std::string& path, const RawSettings& settings, RawImage& image,
                     std::string& message);
 
-// One row of `width` RGB pixels: for each sample s of channel c, v = table_c[s] (or s),
-// at least 1; l = ln(v) / ln2 in single precision enters stats[c], and half(min(l, 65504))
-// is stored. Samples below 1 after the table thus give log2(1) = 0.
+// The log2 value and the stored half of every 16-bit sample of each channel: for sample s of
+// channel c, v = table_c[s] (or s), at least 1; l = ln(v) / ln2 in single precision, stored as
+// half(min(l, 65504)). Samples below 1 after the table thus give log2(1) = 0.
+class RawLogLookup {
+ public:
+  explicit RawLogLookup(const RawResponse& tables);
+  float value(int channel, unsigned sample) const { return values[slot(channel, sample)]; }
+  unsigned short storedBits(int channel, unsigned sample) const {
+    return bits[slot(channel, sample)];
+  }
+
+ private:
+  static std::size_t slot(int channel, unsigned sample) {
+    return std::size_t(channel) * 65536 + sample;
+  }
+  std::vector<float> values;
+  std::vector<unsigned short> bits;
+};
+
+// One row of `width` RGB pixels: each sample's stored half is written and its log2 value
+// enters the statistics of its channel.
+void convertRawRow(const std::uint16_t* samples, int width, const RawLogLookup& lookup, half* out,
+                   ChannelStatistics (&stats)[3]);
+// The same for a single row, building the lookup of `tables` first.
 void convertRawRow(const std::uint16_t* samples, int width, const RawResponse& tables, half* out,
                    ChannelStatistics (&stats)[3]);
 // Every row of `image` into `out`, which must have its size; parallel over rows with

@@ -1,5 +1,6 @@
 #include "rawDecoder.h"
 
+#include "codecErrors.h"
 #include "decoderTiff.h"
 
 #include <CRedirector.h>
@@ -22,8 +23,6 @@ constexpr const char* decoderProgram = "dcraw";
 
 // Serialises every run of the decoder in the process (see the header).
 std::mutex decoderMutex;
-
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
 std::string absoluteName(const std::string& path) {
   std::error_code error;

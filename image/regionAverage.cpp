@@ -3,11 +3,12 @@
 vigra::RGBValue<float> orx::averageRgb(const OrientedImageRange<vigra::RGBValue<float>>& range) {
   vigra::RGBValue<float> sum(0.0f);
   long count = 0;
+  const int width = range.width();
+  const int height = range.height();
   OrientedImageIterator<vigra::RGBValue<float>> rowStart = range.begin();
-  const OrientedImageIterator<vigra::RGBValue<float>>& end = range.end();
-  for (; end.y->difference(*rowStart.y) > 0; rowStart.y->increment()) {
+  for (int y = 0; y < height; ++y, rowStart.y->increment()) {
     OrientedImageIterator<vigra::RGBValue<float>> it = rowStart;
-    for (; end.x->difference(*it.x) > 0; it.x->increment()) {
+    for (int x = 0; x < width; ++x, it.x->increment()) {
       sum += *it;
       ++count;
     }
