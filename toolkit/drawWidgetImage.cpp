@@ -23,7 +23,7 @@ void orx::convertImageLine(const unsigned char* source, int depth, int w, bool g
 
 // Lines are independent, so any split over threads gives the same picture.
 void fl_draw_widget_image(orx::ImageLineSource& source, int X, int Y, int W, int H, int D) {
-  const int depth = std::abs(D & ~FL_IMAGE_WITH_ALPHA);
+  const int depth = std::abs(D) & ~FL_IMAGE_WITH_ALPHA;
   if (depth == 0) return;
   const bool gray = depth <= 2;
   const int outDepth = gray ? 1 : 3;
