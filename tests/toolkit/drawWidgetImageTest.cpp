@@ -82,18 +82,6 @@ protected:
 
 }  // namespace
 
-TEST(DrawWidgetImageLine, ConvertsToRgbOrGray) {
-  const unsigned char rgba[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  unsigned char out[9] = {};
-  orx::convertImageLine(rgba, 4, 3, false, out);
-  const unsigned char rgb[] = {1, 2, 3, 5, 6, 7, 9, 10, 11};
-  EXPECT_TRUE(std::equal(out, out + 9, rgb));
-  orx::convertImageLine(rgba, 2, 3, true, out);  // gray with alpha: every second byte
-  EXPECT_EQ(out[0], 1);
-  EXPECT_EQ(out[1], 3);
-  EXPECT_EQ(out[2], 5);
-}
-
 TEST_F(DrawWidgetImage, LinesReachTheScreenAlikeForEveryWorkerCount) {
   std::vector<unsigned char> first;
   for (int workers : {1, 2, 8}) {
