@@ -25,7 +25,12 @@ std::mutex instanceLock;  // only around the creation
 orx::Progress* orx::Progress::instance() {
   if (Progress* p = theInstance.load()) return p;
   std::lock_guard<std::mutex> lock(instanceLock);
-  if (!theInstance.load()) theInstance = new Progress(0, 0, 284, 14);
+  if (!theInstance.load()) {
+    Fl_Group* building = Fl_Group::current();  // the bar must not join a group being built
+    Fl_Group::current(nullptr);
+    theInstance = new Progress(0, 0, 284, 14);
+    Fl_Group::current(building);
+  }
   return theInstance.load();
 }
 
