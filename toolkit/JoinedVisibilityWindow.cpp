@@ -12,12 +12,15 @@ bool JoinedVisibilityWindow::jointOperation = false;
 
 JoinedVisibilityWindow::JoinedVisibilityWindow(int X, int Y, int W, int H, const char* L)
     : Orx_Double_Window(X, Y, W, H, L) {
-  joinedWindows.push_back({this, false});
-  orx::watchWindowSizing();
+  join();
 }
 
 JoinedVisibilityWindow::JoinedVisibilityWindow(int W, int H, const char* L)
     : Orx_Double_Window(W, H, L) {
+  join();
+}
+
+void JoinedVisibilityWindow::join() {
   joinedWindows.push_back({this, false});
   orx::watchWindowSizing();
 }

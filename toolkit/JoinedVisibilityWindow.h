@@ -32,4 +32,7 @@ protected:
   // shown flags alone.
   static bool jointOperation;
   static JoinedWindowEntry* entryOf(Fl_Window* window);
+
+private:
+  void join();  // enters the window in joinedWindows
 };

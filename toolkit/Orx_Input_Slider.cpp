@@ -15,7 +15,6 @@ Orx_Input_Slider::Orx_Input_Slider(int X, int Y, int W, int H, const char* capti
     slider->when(FL_WHEN_CHANGED);
     slider->signal_changed.connect(sigc::mem_fun(*this, &Orx_Input_Slider::onSliderChanged));
   } // Orx_Slider* slider
-  resizable(this);
   end();
 }
 

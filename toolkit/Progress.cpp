@@ -25,7 +25,12 @@ std::mutex instanceLock;  // only around the creation
 orx::Progress* orx::Progress::instance() {
   if (Progress* p = theInstance.load()) return p;
   std::lock_guard<std::mutex> lock(instanceLock);
-  if (!theInstance.load()) theInstance = new Progress(0, 0, 284, 14);
+  if (!theInstance.load()) {
+    Fl_Group* building = Fl_Group::current();  // the bar must not join a group being built
+    Fl_Group::current(nullptr);
+    theInstance = new Progress(0, 0, 284, 14);
+    Fl_Group::current(building);
+  }
   return theInstance.load();
 }
 
@@ -57,7 +62,7 @@ orx::Progress::~Progress() {
 }
 
 void orx::Progress::reset() {
-  value_ = minimum;
+  value_ = 0;
   stepsTaken = 0;
   ticksDone = 0;
 }
@@ -107,7 +112,6 @@ float orx::Progress::value() const {
 }
 
 void orx::Progress::draw() {
-  if (!(minimum < maximum)) return;
   std::lock_guard<std::mutex> lock(progressLock);
   Orx_Group::draw();
   const int x0 = bar->x() + Fl::box_dx(bar->box());
@@ -115,7 +119,7 @@ void orx::Progress::draw() {
   const int innerW = bar->w() - Fl::box_dw(bar->box());
   const int innerH = bar->h() - Fl::box_dh(bar->box());
   // More steps than announced must not paint over the text.
-  const int fill = std::min(innerW, int((value_ - minimum) * innerW / (maximum - minimum) + 0.5f));
+  const int fill = std::min(innerW, int(value_ * innerW + 0.5f));
   const Fl_Color c = bar->active_r() ? bar->selection_color() : fl_inactive(bar->selection_color());
   fl_rectf(x0, y0, fill, innerH, c);
 }

@@ -45,8 +45,6 @@ private:
 
   Orx_Box* bar;
   Orx_Box* text;
-  float minimum = 0;
-  float maximum = 1;
   float value_ = 0;
   long long stepsTaken = 0;  // calls of step since start
   long long ticksDone = 0;

@@ -1,5 +1,5 @@
 // Drawing of large computed pictures: a widget supplies its pixels one line at a time, the
-// lines are converted on all processors into one buffer, and the buffer goes to the screen in
+// lines are filled on all processors into one buffer, and the buffer goes to the screen in
 // one call.
 #pragma once
 
@@ -15,9 +15,6 @@ public:
   // for different lines: an override touches no shared state without its own locking.
   virtual void draw_image_line(int x, int y, int w, unsigned char* buf) = 0;
 };
-
-// Converts one line of `w` source pixels, `depth` bytes apart, into RGB (gray: 1 byte each).
-void convertImageLine(const unsigned char* source, int depth, int w, bool gray, unsigned char* out);
 
 }  // namespace orx
 

@@ -1,5 +1,6 @@
 #include "threadSafeLabels.h"
 
+#include "WidgetFlags.h"
 #include "redrawRequests.h"
 
 #include <FL/Fl_Widget.H>
@@ -14,18 +15,6 @@ namespace {
 // visible to thread checkers, which do not see into the OpenMP runtime.
 std::mutex labelLock;
 
-// The toolkit's own copy_label marks damage on the calling thread. Swapping the pointer with
-// the redraw-free setter needs the copied-label flag, which Fl_Widget keeps protected; a
-// member pointer named through a subclass reaches it.
-struct LabelFlag : Fl_Widget {
-  static void set(Fl_Widget* w, bool copied) {
-    if (copied)
-      (w->*&LabelFlag::set_flag)(COPIED_LABEL);
-    else
-      (w->*&LabelFlag::clear_flag)(COPIED_LABEL);
-  }
-};
-
 }  // namespace
 
 void orx::copyLabel(Fl_Widget* widget, const char* text) {
@@ -35,7 +24,12 @@ void orx::copyLabel(Fl_Widget* widget, const char* text) {
     std::lock_guard<std::mutex> lock(labelLock);
     if (widget->is_label_copied()) replaced = widget->label();
     widget->label(widget->labeltype(), copy);
-    LabelFlag::set(widget, copy != nullptr);
+    // The toolkit's own copy_label marks damage on the calling thread, so the pointer is
+    // swapped with the redraw-free setter and the copied-label flag set by hand.
+    if (copy)
+      orx::WidgetFlags::set(widget, orx::WidgetFlags::copiedLabel);
+    else
+      orx::WidgetFlags::clear(widget, orx::WidgetFlags::copiedLabel);
   }
   free(const_cast<char*>(replaced));
   requestLabelRedraw(widget);

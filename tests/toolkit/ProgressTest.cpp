@@ -240,3 +240,18 @@ TEST(Progress, InstanceIsCreatedOnceAndAgainAfterItsDeletion) {
   EXPECT_EQ(fresh->value(), 0.f);
   delete fresh;
 }
+
+// Asked for while a window is being built, the instance stays on its own and the window
+// goes on collecting the widgets made after it.
+TEST(Progress, InstanceStaysOutOfAGroupBeingBuilt) {
+  xvfb::initToolkit();
+  Fl_Double_Window window(300, 20);
+  orx::Progress* p = orx::Progress::instance();
+  EXPECT_EQ(p->parent(), nullptr);
+  EXPECT_EQ(Fl_Group::current(), &window);
+  auto* box = new Fl_Box(0, 0, 10, 10);
+  window.end();
+  EXPECT_EQ(box->parent(), &window);
+  EXPECT_EQ(window.children(), 1);
+  delete p;
+}

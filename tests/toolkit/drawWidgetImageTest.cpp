@@ -11,6 +11,7 @@
 #include <FL/Fl_Widget.H>
 #include <FL/fl_draw.H>
 
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -38,7 +39,7 @@ public:
       std::lock_guard<std::mutex> lock(mutex);
       calls.insert(std::make_tuple(X, Y, W));
     }
-    const int d = depth & ~FL_IMAGE_WITH_ALPHA;
+    const int d = std::abs(depth) & ~FL_IMAGE_WITH_ALPHA;
     for (int i = 0; i < W; ++i, buf += d) {
       if (d <= 2) {
         buf[0] = red(X + i, Y);
@@ -81,18 +82,6 @@ protected:
 
 }  // namespace
 
-TEST(DrawWidgetImageLine, ConvertsToRgbOrGray) {
-  const unsigned char rgba[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  unsigned char out[9] = {};
-  orx::convertImageLine(rgba, 4, 3, false, out);
-  const unsigned char rgb[] = {1, 2, 3, 5, 6, 7, 9, 10, 11};
-  EXPECT_TRUE(std::equal(out, out + 9, rgb));
-  orx::convertImageLine(rgba, 2, 3, true, out);  // gray with alpha: every second byte
-  EXPECT_EQ(out[0], 1);
-  EXPECT_EQ(out[1], 3);
-  EXPECT_EQ(out[2], 5);
-}
-
 TEST_F(DrawWidgetImage, LinesReachTheScreenAlikeForEveryWorkerCount) {
   std::vector<unsigned char> first;
   for (int workers : {1, 2, 8}) {
@@ -118,8 +107,10 @@ TEST_F(DrawWidgetImage, DepthsGrayAndAlpha) {
     int depth;
     bool gray;
   };
+  // A negative depth counts by its size: -1 and -2 are gray, -3 and -4 colour.
   for (const Case& c : {Case{1, true}, Case{2, true}, Case{4, false},
-                        Case{3 | FL_IMAGE_WITH_ALPHA, false}}) {
+                        Case{3 | FL_IMAGE_WITH_ALPHA, false}, Case{-1, true}, Case{-2, true},
+                        Case{-3, false}, Case{-4, false}}) {
     SCOPED_TRACE(c.depth);
     canvas->depth = c.depth;
     const auto shown = redrawAndRead();
