@@ -40,8 +40,8 @@ void orx::writeImageBands(vigra::Encoder& encoder,
   std::vector<vigra::RGBValue<float>> row(std::size_t(width), vigra::RGBValue<float>(0.0f));
   for (int y = 0; y < height; ++y) {
     progress.step();
-    readOrientedRow(begin, y, width, row.data());
-    exposeRow(row.data(), width, colour, factor);
+    readLinearRow(begin, y, width, row.data());
+    transformRow(row.data(), width, colour, factor);
     writeRowBands<T>(encoder, row.data(), width);
   }
 }
