@@ -1,6 +1,7 @@
 #include "LogExrImageLoader.h"
 
 #include "ImageImportInfo.h"
+#include "ProgressScope.h"
 #include "codecErrors.h"
 #include "i18n.h"
 #include "imageCodecs.h"
@@ -65,7 +66,7 @@ void orx::LogExrImageLoader::load() {
   placeFullPyramid(info.width(), info.height());
   const RgbHalfRows rows = baseWindow();
   file.setFrameBuffer(levelFrameBuffer(rows));
-  LoadProgress progress(4);
+  ProgressScope progress(4);
   file.readPixels(0, rows.height - 1);
   progress.step();
   computeRange();

@@ -1,14 +1,12 @@
 #include "exportRows.h"
 
 #include "ColourTransformInfo.h"
-#include "Progress.h"
 #include "imageCodecs.h"
 #include "pixelTypes.h"
 #include "sampleTypes.h"
 
 #include <vigra/error.hxx>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -39,18 +37,6 @@ void orx::beginRows(vigra::Encoder& encoder, int width, int height) {
   encoder.setNumBands(3);
   encoder.finalizeSettings();
 }
-
-orx::RowProgress::RowProgress(int rows) {
-  Progress* progress = Progress::instance();
-  progress->total = rows;
-  progress->ticks = std::min(rows, 10);
-  progress->step_size = 1.0;
-  progress->start();
-}
-
-orx::RowProgress::~RowProgress() { Progress::instance()->finish(); }
-
-void orx::RowProgress::step() { Progress::instance()->step(); }
 
 float orx::exportFactor(float fullScale, bool narrowing, double maximum) {
   const float factor = 1.0f / fullScale;

@@ -28,17 +28,6 @@ bool settleExportPixelType(vigra::Encoder& encoder, const char* sourceType, std:
 // precondition violation for an empty image, before the encoder is touched.
 void beginRows(vigra::Encoder& encoder, int width, int height);
 
-// The progress bar over `rows` steps of one row each, started on construction (with the label
-// the caller set) and finished on destruction, also when an exception leaves the writer.
-class RowProgress {
- public:
-  explicit RowProgress(int rows);
-  ~RowProgress();
-  RowProgress(const RowProgress&) = delete;
-  RowProgress& operator=(const RowProgress&) = delete;
-  void step();
-};
-
 // Multiplier from linear light to output values: 1 / fullScale in single precision, times
 // `maximum` (double, rounded to single) when narrowing.
 float exportFactor(float fullScale, bool narrowing, double maximum);
