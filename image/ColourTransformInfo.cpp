@@ -1,6 +1,7 @@
 #include "ColourTransformInfo.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -16,15 +17,37 @@ cmsUInt16Number inputSample(float value) {
 }  // namespace
 
 vigra::RGBValue<float> orx::ColourTransformInfo::apply(const vigra::RGBValue<float>& linear) const {
-  float scale = 1.0f;
-  if (floatingPoint) {
-    float brightest = linear.green() > linear.red() ? linear.green() : linear.red();
-    if (linear.blue() > brightest) brightest = linear.blue();
-    if (!(brightest > 0.0f)) return vigra::RGBValue<float>(0.0f);
-    scale = float(32767.5 / double(brightest));
+  vigra::RGBValue<float> pixel = linear;
+  applyRow(&pixel, 1);
+  return pixel;
+}
+
+void orx::ColourTransformInfo::applyRow(vigra::RGBValue<float>* pixels, int width) const {
+  const std::size_t n = std::size_t(width > 0 ? width : 0);
+  std::vector<float> scales(n, 1.0f);
+  std::vector<unsigned char> dark(n, 0);  // floating point with no positive channel: gives 0
+  std::vector<cmsUInt16Number> in(3 * n, 0), out(3 * n, 0);
+  for (std::size_t x = 0; x < n; ++x) {
+    const vigra::RGBValue<float>& linear = pixels[x];
+    float scale = 1.0f;
+    if (floatingPoint) {
+      float brightest = linear.green() > linear.red() ? linear.green() : linear.red();
+      if (linear.blue() > brightest) brightest = linear.blue();
+      if (!(brightest > 0.0f)) {
+        dark[x] = 1;
+        continue;
+      }
+      scale = float(32767.5 / double(brightest));
+    }
+    scales[x] = scale;
+    for (int c = 0; c < 3; ++c)
+      in[3 * x + c] = inputSample(float(double(linear[c]) * double(scale)));
   }
-  cmsUInt16Number in[3], out[3];
-  for (int c = 0; c < 3; ++c) in[c] = inputSample(float(double(linear[c]) * double(scale)));
-  cmsDoTransform(transform, in, out, 1);
-  return vigra::RGBValue<float>(out[0] / scale, out[1] / scale, out[2] / scale);
+  if (n > 0) cmsDoTransform(transform, in.data(), out.data(), cmsUInt32Number(n));
+  for (std::size_t x = 0; x < n; ++x) {
+    const float scale = scales[x];
+    const cmsUInt16Number* o = &out[3 * x];
+    pixels[x] = dark[x] ? vigra::RGBValue<float>(0.0f)
+                        : vigra::RGBValue<float>(o[0] / scale, o[1] / scale, o[2] / scale);
+  }
 }

@@ -20,6 +20,9 @@ struct ColourTransformInfo {
   // The transformed pixel of one linear pixel, on the same scale. With floatingPoint, a pixel
   // whose brightest channel is 0 (or not a positive number) gives 0.
   vigra::RGBValue<float> apply(const vigra::RGBValue<float>& linear) const;
+
+  // apply() on each of `width` pixels in place, with one pass of the transform for the row.
+  void applyRow(vigra::RGBValue<float>* pixels, int width) const;
 };
 
 }  // namespace orx

@@ -1,6 +1,7 @@
 #include "FileImageLoader.h"
 
 #include "ImageImportInfo.h"
+#include "ProgressScope.h"
 #include "imageLoading.h"
 #include "imageReaders.h"
 #include "pyramidReduction.h"
@@ -13,7 +14,7 @@ void orx::FileImageLoader::load() {
   checkRgbBands(info);
   placeFullPyramid(info.width(), info.height());
   clear();  // first touch of the new pages by all workers, not by the one-thread reader
-  LoadProgress progress(4);
+  ProgressScope progress(4);
   ChannelStatistics stats[3];
   ResponseTablePointers tables;
   signal_response_tables.emit(tables);

@@ -1,10 +1,8 @@
 #include "ImageData.h"
 
 #include "PreviewState.h"
-#include "paths.h"
 #include "previewPyramid.h"
 
-#include <algorithm>
 
 ImageData::ImageData(int width, int height) : levels(1) {
   if (width > 0 && height > 0) {
@@ -36,11 +34,7 @@ orx::RgbHalfRows ImageData::baseWindow() {
 }
 
 void ImageData::clear() {
-  const orx::HalfRgb zero(half(0.0f), half(0.0f), half(0.0f));
-  for (auto& level : levels) {
-#pragma omp parallel for schedule(static) num_threads(orx::workerThreadCount())
-    for (int y = 0; y < level.height(); ++y) std::fill(level.rowBegin(y), level.rowEnd(y), zero);
-  }
+  orx::fillPyramid(levels, orx::HalfRgb(half(0.0f), half(0.0f), half(0.0f)));
 }
 
 void ImageData::limitDynamicRange() {

@@ -1,8 +1,10 @@
 #include "LogExrImageLoader.h"
 
 #include "ImageImportInfo.h"
+#include "ProgressScope.h"
 #include "codecErrors.h"
 #include "i18n.h"
+#include "imageCodecs.h"
 #include "imageLoading.h"
 #include "paths.h"
 #include "pyramidReduction.h"
@@ -58,13 +60,13 @@ orx::LogExrImageLoader::LogExrImageLoader(const ImageImportInfo& info)
 }
 
 void orx::LogExrImageLoader::load() {
+  startExrThreads();
   Imf::InputFile file(info.getFileName().c_str(), Imf::globalThreadCount());
   checkDataWindow(file, info);
   placeFullPyramid(info.width(), info.height());
   const RgbHalfRows rows = baseWindow();
   file.setFrameBuffer(levelFrameBuffer(rows));
-  LoadProgress progress(4);
-  Imf::setGlobalThreadCount(workerThreadCount());
+  ProgressScope progress(4);
   file.readPixels(0, rows.height - 1);
   progress.step();
   computeRange();

@@ -1,5 +1,6 @@
 #include "RawImageLoader.h"
 
+#include "ProgressScope.h"
 #include "RawSettings.h"
 #include "ResponseTablePointers.h"
 #include "imageLoading.h"
@@ -15,7 +16,7 @@ void orx::RawImageLoader::load() {
   signal_response_tables.emit(tables);
   RawSettings settings;
   signal_raw_settings.emit(settings);
-  LoadProgress progress(4);
+  ProgressScope progress(4);
   RawImage raw;
   if (!developRawFile(path, settings, raw, decodeFailure)) return;
   checkOpenableSize(raw.width, raw.height);

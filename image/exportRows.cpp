@@ -1,18 +1,17 @@
 #include "exportRows.h"
 
 #include "ColourTransformInfo.h"
-#include "Progress.h"
 #include "imageCodecs.h"
 #include "pixelTypes.h"
 #include "sampleTypes.h"
 
 #include <vigra/error.hxx>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 void orx::requireThreeBands(vigra::Encoder& encoder) {
   vigra_precondition(isBandNumberSupported(encoder.getFileType(), 3),
@@ -39,40 +38,64 @@ void orx::beginRows(vigra::Encoder& encoder, int width, int height) {
   encoder.finalizeSettings();
 }
 
-orx::RowProgress::RowProgress(int rows) {
-  Progress* progress = Progress::instance();
-  progress->total = rows;
-  progress->ticks = std::min(rows, 10);
-  progress->step_size = 1.0;
-  progress->start();
-}
-
-orx::RowProgress::~RowProgress() { Progress::instance()->finish(); }
-
-void orx::RowProgress::step() { Progress::instance()->step(); }
-
 float orx::exportFactor(float fullScale, bool narrowing, double maximum) {
   const float factor = 1.0f / fullScale;
   return narrowing ? float(double(factor) * maximum) : factor;
 }
 
-void orx::readOrientedRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y,
-                          int width, vigra::RGBValue<float>* row) {
-  OrientedImageIterator<vigra::RGBValue<half>> it = begin.offset(0, y);
+namespace {
+
+// Each half has one power of 2, so the powers of all 65536 bit patterns are computed once.
+const std::vector<float>& exp2Table() {
+  static const std::vector<float> table = [] {
+    std::vector<float> t(65536);
+    for (unsigned bits = 0; bits < 65536; ++bits) {
+      half h;
+      h.setBits(static_cast<unsigned short>(bits));
+      t[bits] = std::exp2(float(h));
+    }
+    return t;
+  }();
+  return table;
+}
+
+template <class Widen>
+void walkRow(const orx::OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
+             vigra::RGBValue<float>* row, Widen widen) {
+  orx::OrientedImageIterator<vigra::RGBValue<half>> it = begin.offset(0, y);
   for (int x = 0; x < width; ++x, it.x->increment()) {
     const vigra::RGBValue<half>& p = *it;
-    row[x] = vigra::RGBValue<float>(float(p.red()), float(p.green()), float(p.blue()));
+    row[x] = vigra::RGBValue<float>(widen(p.red()), widen(p.green()), widen(p.blue()));
   }
+}
+
+}  // namespace
+
+float orx::exp2OfHalf(half value) { return exp2Table()[value.bits()]; }
+
+void orx::readOrientedRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y,
+                          int width, vigra::RGBValue<float>* row) {
+  walkRow(begin, y, width, row, [](half h) { return float(h); });
+}
+
+void orx::readLinearRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y,
+                        int width, vigra::RGBValue<float>* row) {
+  const float* table = exp2Table().data();
+  walkRow(begin, y, width, row, [table](half h) { return table[h.bits()]; });
+}
+
+void orx::transformRow(vigra::RGBValue<float>* row, int width, const ColourTransformInfo& colour,
+                       float factor) {
+  colour.applyRow(row, width);
+  for (int x = 0; x < width; ++x)
+    for (int c = 0; c < 3; ++c) row[x][c] = float(double(row[x][c]) * double(factor));
 }
 
 void orx::exposeRow(vigra::RGBValue<float>* row, int width, const ColourTransformInfo& colour,
                     float factor) {
-  for (int x = 0; x < width; ++x) {
-    vigra::RGBValue<float>& p = row[x];
-    for (int c = 0; c < 3; ++c) p[c] = std::exp2(p[c]);
-    p = colour.apply(p);
-    for (int c = 0; c < 3; ++c) p[c] = float(double(p[c]) * double(factor));
-  }
+  for (int x = 0; x < width; ++x)
+    for (int c = 0; c < 3; ++c) row[x][c] = std::exp2(row[x][c]);
+  transformRow(row, width, colour, factor);
 }
 
 template <class T>

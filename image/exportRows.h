@@ -28,27 +28,29 @@ bool settleExportPixelType(vigra::Encoder& encoder, const char* sourceType, std:
 // precondition violation for an empty image, before the encoder is touched.
 void beginRows(vigra::Encoder& encoder, int width, int height);
 
-// The progress bar over `rows` steps of one row each, started on construction (with the label
-// the caller set) and finished on destruction, also when an exception leaves the writer.
-class RowProgress {
- public:
-  explicit RowProgress(int rows);
-  ~RowProgress();
-  RowProgress(const RowProgress&) = delete;
-  RowProgress& operator=(const RowProgress&) = delete;
-  void step();
-};
-
 // Multiplier from linear light to output values: 1 / fullScale in single precision, times
 // `maximum` (double, rounded to single) when narrowing.
 float exportFactor(float fullScale, bool narrowing, double maximum);
+
+// 2 to the power of a log2 half in single precision: std::exp2(float(value)), bit for bit, for
+// every one of the 65536 bit patterns (not a number and infinities included).
+float exp2OfHalf(half value);
 
 // Widens displayed row y of the walk starting at `begin` into `row` (width pixels).
 void readOrientedRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
                      vigra::RGBValue<float>* row);
 
+// readOrientedRow with each channel turned into linear light by exp2OfHalf.
+void readLinearRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
+                   vigra::RGBValue<float>* row);
+
+// Turns linear pixels into output values in place: the colour transform (one pass for the row),
+// then each channel times `factor` (double, rounded to single).
+void transformRow(vigra::RGBValue<float>* row, int width, const ColourTransformInfo& colour,
+                  float factor);
+
 // Turns log2 pixels into output values in place: 2 to the power of each channel (single
-// precision), the colour transform, then each channel times `factor` (double, rounded to single).
+// precision), then transformRow.
 void exposeRow(vigra::RGBValue<float>* row, int width, const ColourTransformInfo& colour,
                float factor);
 

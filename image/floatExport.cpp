@@ -2,6 +2,7 @@
 
 #include "ColourTransformInfo.h"
 #include "ImageExportInfo.h"
+#include "ProgressScope.h"
 #include "exportRows.h"
 #include "imageCodecs.h"
 #include "pixelTypes.h"
@@ -63,7 +64,7 @@ void orx::writeLogHalfBands(vigra::Encoder& encoder,
   const int width = int(end.x->difference(*begin.x));
   const int height = int(end.y->difference(*begin.y));
   beginRows(encoder, width, height);
-  RowProgress progress(height);
+  ProgressScope progress(height);
   std::vector<vigra::RGBValue<float>> row(std::size_t(width), vigra::RGBValue<float>(0.0f));
   for (int y = 0; y < height; ++y) {
     progress.step();

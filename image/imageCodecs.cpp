@@ -6,8 +6,10 @@
 #include "codecErrors.h"
 #include "i18n.h"
 #include "jpegStructure.h"
+#include "paths.h"
 #include "writtenFiles.h"
 
+#include <ImfThreading.h>
 #include <tiffio.h>
 #include <vigra/error.hxx>
 #include <vigra/imageinfo.hxx>
@@ -236,15 +238,23 @@ std::unique_ptr<vigra::Decoder> openDecoder(const std::string& fileName, const s
 
 }  // namespace
 
+void orx::startExrThreads() {
+  static std::once_flag once;
+  std::call_once(once, [] { Imf::setGlobalThreadCount(workerThreadCount()); });
+}
+
 std::unique_ptr<vigra::Decoder> orx::decoder(const std::string& fileName) {
+  startExrThreads();
   return openDecoder(fileName, decoderType(fileName));
 }
 
 std::unique_ptr<vigra::Decoder> orx::decoder(const ImageImportInfo& info) {
+  startExrThreads();
   return openDecoder(info.getFileName(), info.getFileType());
 }
 
 std::unique_ptr<vigra::Encoder> orx::encoder(const vigra::ImageExportInfo& info) {
+  startExrThreads();
   const std::string fileName = info.getFileName();
   std::string type = info.getFileType();
   if ((type.empty() || type == "undefined") && lowerExtension(fileName) == "exr") type = "EXR";

@@ -32,6 +32,11 @@ std::unique_ptr<vigra::Decoder> decoder(const ImageImportInfo& info);
 // reads it), and for vigra's codecs also resolution, position and ICC profile.
 std::unique_ptr<vigra::Encoder> encoder(const vigra::ImageExportInfo& info);
 
+// Sizes OpenEXR's global thread pool to orx::workerThreadCount() on the first call only, so
+// that every OpenEXR file is read and written with the same pool. The functions here call it;
+// code that opens OpenEXR files itself calls it first.
+void startExrThreads();
+
 // Whether files of `fileType` ("EXR", "TIFF", ...) hold images of `bands` bands.
 bool isBandNumberSupported(const std::string& fileType, int bands);
 

@@ -2,6 +2,7 @@
 
 #include "ColourTransformInfo.h"
 #include "ImageExportInfo.h"
+#include "ProgressScope.h"
 #include "exportRows.h"
 #include "imageCodecs.h"
 #include "pixelTypes.h"
@@ -35,13 +36,13 @@ void orx::writeImageBands(vigra::Encoder& encoder,
   const int width = int(end.x->difference(*begin.x));
   const int height = int(end.y->difference(*begin.y));
   beginRows(encoder, width, height);
-  RowProgress progress(height);
+  ProgressScope progress(height);
   const float factor = exportFactor(fullScale, narrowing, narrowingMaximum<T>);
   std::vector<vigra::RGBValue<float>> row(std::size_t(width), vigra::RGBValue<float>(0.0f));
   for (int y = 0; y < height; ++y) {
     progress.step();
-    readOrientedRow(begin, y, width, row.data());
-    exposeRow(row.data(), width, colour, factor);
+    readLinearRow(begin, y, width, row.data());
+    transformRow(row.data(), width, colour, factor);
     writeRowBands<T>(encoder, row.data(), width);
   }
 }

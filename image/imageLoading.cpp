@@ -2,7 +2,6 @@
 
 #include "backgroundTask.h"
 #include "codecErrors.h"
-#include "Progress.h"
 #include "i18n.h"
 
 #include <cstdint>
@@ -48,15 +47,3 @@ ImageData* orx::refuseFile(const std::string& reason) {
   lastImageError = reason;
   return nullptr;
 }
-
-orx::LoadProgress::LoadProgress(int steps) {
-  Progress* progress = Progress::instance();
-  progress->total = steps;
-  progress->ticks = steps;
-  progress->step_size = 1;
-  progress->start();
-}
-
-orx::LoadProgress::~LoadProgress() { Progress::instance()->finish(); }
-
-void orx::LoadProgress::step() { Progress::instance()->step(); }

@@ -43,18 +43,3 @@ ImageData* refuseOnFailure(const std::string& fileName, MakeLoader&& makeLoader)
 }
 
 }  // namespace orx
-
-namespace orx {
-
-// The progress bar of one load (orx::Progress::instance): started with `steps` steps of one unit
-// each, finished when the load ends, also when it fails.
-class LoadProgress {
- public:
-  explicit LoadProgress(int steps);
-  ~LoadProgress();
-  LoadProgress(const LoadProgress&) = delete;
-  LoadProgress& operator=(const LoadProgress&) = delete;
-  void step();
-};
-
-}  // namespace orx

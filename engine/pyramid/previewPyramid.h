@@ -3,6 +3,7 @@
 #pragma once
 #include "PreviewState.h"
 #include "PyramidPreviewImageView.h"
+#include "paths.h"
 
 #include <vigra/diff2d.hxx>
 
@@ -132,10 +133,14 @@ std::vector<PyramidPreviewImageView<T>> makePyramidViews(
 }
 
 // Every pixel of every level's buffer, borders and spare room included, becomes `value`.
+// Rows are filled in parallel with workerThreadCount() threads.
 template <class Level, class Value>
 void fillPyramid(std::vector<Level>& pyramid, const Value& value) {
-  for (Level& level : pyramid)
+  const int threads = workerThreadCount();
+  for (Level& level : pyramid) {
+#pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = 0; y < level.height(); ++y) std::fill(level.rowBegin(y), level.rowEnd(y), value);
+  }
 }
 
 }  // namespace orx

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <limits>
 
 // Floating-point outputs send each pixel through the 16-bit transform with its brightest channel
@@ -34,4 +37,29 @@ TEST(ColourTransformInfo, IntegerPixelsAreClippedToTheSixteenBitRange) {
   EXPECT_EQ(integer.apply(
                 vigra::RGBValue<float>(-3.0f, 32768.6f, std::numeric_limits<float>::quiet_NaN())),
             vigra::RGBValue<float>(0.0f, 32769.0f, 0.0f));
+}
+
+// A row passes the transform at once; each pixel keeps its own scale, and a dark pixel or an
+// infinite one among others gives what it gives alone.
+TEST(ColourTransformInfo, RowGivesEachPixelAsAlone) {
+  const orx::Transform identity = orxtest::identityTransform();
+  const float inf = std::numeric_limits<float>::infinity();
+  const vigra::RGBValue<float> pixels[] = {
+      {65504.0f, 32752.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1e6f, 2.5e5f, 1e6f},
+      {-1.0f, -2.0f, 0.0f},       {12.5f, 7.0f, 3.0f}, {inf, 1.0f, 2.0f}};
+  for (bool floatingPoint : {true, false}) {
+    const orx::ColourTransformInfo info{identity.get(), floatingPoint};
+    vigra::RGBValue<float> row[6];
+    std::copy(std::begin(pixels), std::end(pixels), row);
+    info.applyRow(row, 6);
+    for (int x = 0; x < 6; ++x) {
+      const vigra::RGBValue<float> alone = info.apply(pixels[x]);
+      for (int c = 0; c < 3; ++c) {
+        if (std::isnan(alone[c]))
+          EXPECT_TRUE(std::isnan(row[x][c])) << floatingPoint << " pixel " << x;
+        else
+          EXPECT_EQ(row[x][c], alone[c]) << floatingPoint << " pixel " << x;
+      }
+    }
+  }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -57,4 +58,19 @@ TEST(exportSample, ClampsAndRoundsPerType) {
   };
   for (const SampleCase& c : cases)
     EXPECT_EQ(exportSampleOf(c.type, c.value), c.expected) << c.type << " of " << c.value;
+}
+
+// The table must give what the per-pixel power gave, for all 65536 halves: finite ones,
+// infinities (0 and infinity) and not-a-number patterns alike.
+TEST(exp2OfHalf, MatchesSinglePrecisionPowerForEveryHalf) {
+  for (unsigned bits = 0; bits < 65536; ++bits) {
+    half h;
+    h.setBits(static_cast<unsigned short>(bits));
+    const float expected = std::exp2(float(h));
+    const float got = orx::exp2OfHalf(h);
+    std::uint32_t expectedBits, gotBits;
+    std::memcpy(&expectedBits, &expected, sizeof expected);
+    std::memcpy(&gotBits, &got, sizeof got);
+    ASSERT_EQ(gotBits, expectedBits) << "half bits " << bits;
+  }
 }

@@ -148,6 +148,24 @@ TEST_F(PreviewPyramid, BaseLevelAndLevelsOfEqualSize) {
   EXPECT_EQ(findLevelOfSize(mask, full[10]), mask.end());
 }
 
+// Rows are filled in parallel: with 1, 2 or 8 workers every pixel of every level, borders
+// and spare room included, takes the value.
+TEST_F(PreviewPyramid, FillReachesEveryPixelWithAnyWorkerCount) {
+  std::vector<PyramidPreviewImage<float>> pyramid(4);
+  ASSERT_TRUE(configurePreviewPyramid(pyramid, {53, 37}, {53, 37}, {0, 0}, {53, 37}, true));
+  float value = 1.0f;
+  for (int threads : {1, 2, 8}) {
+    setWorkerThreadCount(threads);
+    fillPyramid(pyramid, value);
+    for (const PyramidPreviewImage<float>& level : pyramid)
+      for (int y = 0; y < level.height(); ++y)
+        for (const float* p = level.rowBegin(y); p != level.rowEnd(y); ++p)
+          ASSERT_EQ(*p, value) << threads << " workers, row " << y;
+    value += 1.0f;
+  }
+  setWorkerThreadCount(0);
+}
+
 TEST_F(PreviewPyramid, ViewsShareTheLevelsAndFillReachesEveryPixel) {
   std::vector<PyramidPreviewImage<float>> pyramid(3);
   ASSERT_TRUE(configurePreviewPyramid(pyramid, {40, 30}, {40, 30}, {0, 0}, {40, 30}, true));
