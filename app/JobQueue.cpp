@@ -1,4 +1,4 @@
-#include "JobQueue.h"
+#include "app/JobQueue.h"
 
 namespace orx {
 

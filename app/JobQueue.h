@@ -8,7 +8,7 @@
 #include <deque>
 #include <mutex>
 
-#include "json.h"
+#include "base/json.h"
 
 namespace orx {
 

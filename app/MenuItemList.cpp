@@ -1,4 +1,4 @@
-#include "MenuItemList.h"
+#include "app/MenuItemList.h"
 
 #include <algorithm>
 

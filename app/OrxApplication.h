@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ColourState.h"
-#include "Image.h"
+#include "image/colour/ColourState.h"
+#include "image/model/Image.h"
 
 class Fl_Menu_Item;
 class Fl_Preferences;

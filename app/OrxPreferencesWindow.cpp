@@ -1,21 +1,21 @@
-#include "OrxPreferencesWindow.h"
+#include "app/OrxPreferencesWindow.h"
 
 #include <FL/Fl_Spinner.H>
 #include <FL/Fl_Tooltip.H>
 
-#include "OrxApplication.h"
-#include "Orx_Box.h"
-#include "Orx_Button.h"
-#include "Orx_Check_Button.h"
-#include "Orx_Choice.h"
-#include "Orx_Group.h"
-#include "Orx_Input_Slider.h"
-#include "Orx_Output.h"
-#include "Orx_Round_Button.h"
-#include "Orx_Tabs.h"
-#include "Orx_Value_Input.h"
-#include "choiceTables.h"
-#include "i18n.h"
+#include "app/OrxApplication.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Input_Slider.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Round_Button.h"
+#include "toolkit/Orx_Tabs.h"
+#include "toolkit/Orx_Value_Input.h"
+#include "toolkit/choiceTables.h"
+#include "base/i18n.h"
 
 namespace {
 

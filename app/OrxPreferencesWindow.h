@@ -3,8 +3,8 @@
 // store of these settings: the loaders, the raw decoder and the save road read them.
 // The window only builds; the application object loads, saves and handles it.
 #pragma once
-#include "JoinedVisibilityWindow.h"
-#include "MenuItemList.h"
+#include "toolkit/JoinedVisibilityWindow.h"
+#include "app/MenuItemList.h"
 
 class Fl_Spinner;
 class Orx_Box;

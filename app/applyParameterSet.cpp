@@ -1,21 +1,21 @@
 // Applying the current parameter set: its controls become the colour settings of the
 // shared colour state, whose transform, display range and exposure range then go to the
 // Navigator and the module panels, in the order they expect.
-#include "OrxApplication.h"
+#include "app/OrxApplication.h"
 
-#include "Dialogs.h"
-#include "ORXAlignerUI.h"
-#include "ORXCompressorUI.h"
-#include "ORXExposerUI.h"
-#include "ORXProfilerUI.h"
-#include "OrxParameterSet.h"
-#include "OrxPreferencesWindow.h"
-#include "Orx_Check_Button.h"
-#include "Orx_Choice.h"
-#include "Orx_Counter.h"
-#include "Orx_Output.h"
-#include "i18n.h"
-#include "navigatorUI.h"
+#include "toolkit/Dialogs.h"
+#include "modules/ORXAlignerUI.h"
+#include "tonemap/ORXCompressorUI.h"
+#include "modules/ORXExposerUI.h"
+#include "modules/ORXProfilerUI.h"
+#include "image/params/OrxParameterSet.h"
+#include "app/OrxPreferencesWindow.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Counter.h"
+#include "toolkit/Orx_Output.h"
+#include "base/i18n.h"
+#include "views/navigatorUI.h"
 
 namespace {
 

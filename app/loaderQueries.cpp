@@ -1,16 +1,16 @@
 // The application's answers to the image loaders' queries for raw-conversion settings
 // and response tables.
-#include "OrxApplication.h"
+#include "app/OrxApplication.h"
 
 #include <FL/Fl.H>
 
-#include "OrxParameterSet.h"
-#include "OrxPreferencesWindow.h"
-#include "Orx_Check_Button.h"
-#include "Orx_Choice.h"
-#include "Orx_Value_Input.h"
-#include "RawSettings.h"
-#include "ResponseTablePointers.h"
+#include "image/params/OrxParameterSet.h"
+#include "app/OrxPreferencesWindow.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Value_Input.h"
+#include "image/raw/RawSettings.h"
+#include "image/loaders/ResponseTablePointers.h"
 
 namespace {
 

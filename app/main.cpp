@@ -9,17 +9,17 @@
 #include <clocale>
 #include <new>
 
-#include "OrxApplication.h"
-#include "OrxProjectManager.h"
-#include "Pellimor.h"
-#include "builtinImages.h"
-#include "Dialogs.h"
-#include "backgroundTask.h"
-#include "i18n.h"
-#include "iccProfiles.h"
-#include "mainLoop.h"
-#include "paths.h"
-#include "plotting.h"
+#include "app/OrxApplication.h"
+#include "projects/OrxProjectManager.h"
+#include "pellimor/Pellimor.h"
+#include "toolkit/builtinImages.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/backgroundTask.h"
+#include "base/i18n.h"
+#include "image/colour/iccProfiles.h"
+#include "app/mainLoop.h"
+#include "base/paths.h"
+#include "views/plotting.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mainLoop.h"
+#include "app/mainLoop.h"
 
 #include <FL/Fl.H>
 #include <omp.h>
@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <thread>
 
-#include "Dialogs.h"
-#include "JoinedMinimizeWindow.h"
-#include "OrxApplication.h"
-#include "backgroundTask.h"
-#include "i18n.h"
-#include "paths.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/JoinedMinimizeWindow.h"
+#include "app/OrxApplication.h"
+#include "toolkit/backgroundTask.h"
+#include "base/i18n.h"
+#include "base/paths.h"
 
 namespace orx {
 

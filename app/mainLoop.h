@@ -1,7 +1,7 @@
 // The main loop: the GUI loop on the main thread and the job worker beside it, the job
 // queue they share, and the stop after a failed allocation.
 #pragma once
-#include "JobQueue.h"
+#include "app/JobQueue.h"
 
 namespace orx {
 

@@ -1,11 +1,11 @@
-#include "mainMenu.h"
+#include "app/mainMenu.h"
 
 #include <FL/Fl_Menu_.H>
 #include <FL/Fl_Menu_Item.H>
 
-#include "OrxApplication.h"
-#include "OrxProjectManager.h"
-#include "i18n.h"
+#include "app/OrxApplication.h"
+#include "projects/OrxProjectManager.h"
+#include "base/i18n.h"
 
 namespace orx {
 

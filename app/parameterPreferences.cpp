@@ -3,7 +3,7 @@
 // locale of the process (or of another thread) changes how they are written or read.
 // Colour spaces are stored as their list entry (a profile path or a built-in name): two
 // installed profiles may share a description, their entries never do.
-#include "OrxApplication.h"
+#include "app/OrxApplication.h"
 
 #include <FL/Fl_Preferences.H>
 #include <FL/Fl_Spinner.H>
@@ -11,23 +11,23 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Dialogs.h"
-#include "OrxParameterSet.h"
-#include "OrxPreferencesWindow.h"
-#include "Orx_Button.h"
-#include "Orx_Check_Button.h"
-#include "Orx_Choice.h"
-#include "Orx_Counter.h"
-#include "Orx_Group.h"
-#include "Orx_Input_Slider.h"
-#include "Orx_Output.h"
-#include "Orx_Round_Button.h"
-#include "Orx_Value_Input.h"
-#include "findMenuItemIndex.h"
-#include "i18n.h"
-#include "iccProfiles.h"
-#include "paths.h"
-#include "preferenceValues.h"
+#include "toolkit/Dialogs.h"
+#include "image/params/OrxParameterSet.h"
+#include "app/OrxPreferencesWindow.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Counter.h"
+#include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Input_Slider.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Round_Button.h"
+#include "toolkit/Orx_Value_Input.h"
+#include "toolkit/findMenuItemIndex.h"
+#include "base/i18n.h"
+#include "image/colour/iccProfiles.h"
+#include "base/paths.h"
+#include "app/preferenceValues.h"
 
 namespace {
 

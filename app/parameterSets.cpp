@@ -1,7 +1,7 @@
 // The application's operations on parameter sets and the handlers of the Preferences
 // window: creating, copying, listing, showing, adding and deleting sets, resetting them to
 // the stock sets, and the shared item lists the sets' choices point at.
-#include "OrxApplication.h"
+#include "app/OrxApplication.h"
 
 #include <FL/Fl.H>
 #include <FL/filename.H>
@@ -12,24 +12,24 @@
 
 #include <map>
 
-#include "FileChooser.h"
-#include "JoinedMinimizeWindow.h"
-#include "OrxParameterSet.h"
-#include "OrxPreferences.h"
-#include "OrxPreferencesWindow.h"
-#include "OrxProjectManager.h"
-#include "Orx_Check_Button.h"
-#include "Orx_Choice.h"
-#include "Orx_Counter.h"
-#include "Orx_Group.h"
-#include "Orx_Output.h"
-#include "choiceTables.h"
-#include "Dialogs.h"
-#include "findMenuItemIndex.h"
-#include "i18n.h"
-#include "iccProfiles.h"
-#include "paths.h"
-#include "preferenceValues.h"
+#include "toolkit/FileChooser.h"
+#include "toolkit/JoinedMinimizeWindow.h"
+#include "image/params/OrxParameterSet.h"
+#include "toolkit/OrxPreferences.h"
+#include "app/OrxPreferencesWindow.h"
+#include "projects/OrxProjectManager.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Counter.h"
+#include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/choiceTables.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/findMenuItemIndex.h"
+#include "base/i18n.h"
+#include "image/colour/iccProfiles.h"
+#include "base/paths.h"
+#include "app/preferenceValues.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "preferenceValues.h"
+#include "app/preferenceValues.h"
 
 #include <FL/Fl_Preferences.H>
 

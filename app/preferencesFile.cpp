@@ -1,16 +1,18 @@
-#include "preferencesFile.h"
+#include "app/preferencesFile.h"
 
 #include <FL/Fl_Preferences.H>
 #include <FL/filename.H>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <cstdlib>
 #include <cstring>
 
-#include "Dialogs.h"
-#include "i18n.h"
-#include "paths.h"
+#include "toolkit/Dialogs.h"
+#include "base/i18n.h"
+#include "base/paths.h"
 
 namespace orx {
 
@@ -115,6 +117,8 @@ std::unique_ptr<Fl_Preferences> openPreferencesFile(const std::string& defaultsF
 
   const std::string folder = preferencesDirectory() + "/";
   root.reset();
+  std::error_code ignored;  // a folder that cannot be made shows as a copy failure below
+  std::filesystem::create_directories(preferencesDirectory(), ignored);
   const std::string targetName = std::string(preferencesApplication) + ".prefs";
   const MigrationCandidate candidate = findMigrationCandidate(folder, targetName);
   const bool fromOlder = !candidate.name.empty() && !candidate.version.empty();

@@ -1,4 +1,4 @@
-#include "windowGeometry.h"
+#include "app/windowGeometry.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Preferences.H>

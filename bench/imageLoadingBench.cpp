@@ -2,11 +2,12 @@
 // read, log-encoded, range-limited, full pyramid reduced) and to fill their three EV histograms,
 // as a ratio to decoding the same file alone with vigra. The two files are made on the first run
 // in the folder given as the argument (default: the current folder) and reused afterwards.
-#include "Image.h"
-#include "ImageData.h"
-#include "OrxSharedImage.h"
-#include "imageHandlers.h"
-#include "paths.h"
+#include "image/model/Image.h"
+#include "image/model/ImageData.h"
+#include "image/model/OrxSharedImage.h"
+#include "image/loaders/imageHandlers.h"
+#include "base/paths.h"
+#include "base/parallel.h"
 
 #include <FL/Fl.H>
 #include <omp.h>

@@ -2,9 +2,10 @@
 // memory-bandwidth floor: one streaming read+write pass over the finest level's buffer with
 // the same number of threads. Each figure is the best of several runs, taken in turns and
 // each from memory, not from the caches.
-#include "paths.h"
-#include "previewPyramid.h"
-#include "pyramidReduction.h"
+#include "base/paths.h"
+#include "base/parallel.h"
+#include "engine/pyramid/previewPyramid.h"
+#include "engine/pyramid/pyramidReduction.h"
 
 #include <omp.h>
 

@@ -1,12 +1,13 @@
-# A folder's library is every .cpp file in it; the remaining arguments are passed to
-# target_link_libraries. A folder without sources yet makes no target.
+# A folder's library is every .cpp file in it and its subfolders; the remaining arguments
+# are passed to target_link_libraries. A folder without sources yet makes no target.
+# Includes name their folder from the repository root, which every target exports.
 function(orx_add_folder_library name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   if(ARGN)
     target_link_libraries(${name} ${ARGN})
   endif()

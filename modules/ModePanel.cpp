@@ -1,7 +1,7 @@
-#include "ModePanel.h"
+#include "modules/ModePanel.h"
 
-#include "Orx_Menu_Button.h"
-#include "OrxWidgetBrowser.h"
+#include "toolkit/Orx_Menu_Button.h"
+#include "toolkit/OrxWidgetBrowser.h"
 
 ModePanel::ModePanel(int X, int Y, int W, int H, const char* L) : Orx_Group(X, Y, W, H, L) {
   { layerList = new OrxWidgetBrowser(X, Y, W, H);

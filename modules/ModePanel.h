@@ -1,7 +1,7 @@
 // Stand-in for the module panels' mode panels until the modules subsystem is built: a row
 // list (its rows are the children before its two scroll bars) and an image pop-up menu.
 #pragma once
-#include "Orx_Group.h"
+#include "toolkit/Orx_Group.h"
 
 class Orx_Menu_Button;
 class OrxWidgetBrowser;

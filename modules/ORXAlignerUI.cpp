@@ -1,8 +1,8 @@
-#include "ORXAlignerUI.h"
+#include "modules/ORXAlignerUI.h"
 
-#include "Orx_Tabs.h"
+#include "toolkit/Orx_Tabs.h"
 
-#include "i18n.h"
+#include "base/i18n.h"
 
 ORXAlignerUI::ORXAlignerUI(int X, int Y, int W, int H, const char* L)
     : Orx_Group(X, Y, W, H, L) {

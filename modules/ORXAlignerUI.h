@@ -3,9 +3,9 @@
 #include <lcms2.h>
 #include <sigc++/signal.h>
 
-#include "ModePanel.h"
-#include "Orx_Group.h"
-#include "standInLog.h"
+#include "modules/ModePanel.h"
+#include "toolkit/Orx_Group.h"
+#include "base/standInLog.h"
 
 class Orx_Tabs;
 class Fl_Text_Buffer;

@@ -1,8 +1,8 @@
-#include "ORXExposerUI.h"
+#include "modules/ORXExposerUI.h"
 
-#include "Orx_Tabs.h"
+#include "toolkit/Orx_Tabs.h"
 
-#include "i18n.h"
+#include "base/i18n.h"
 
 ORXExposerUI::ORXExposerUI(int X, int Y, int W, int H, const char* L)
     : Orx_Group(X, Y, W, H, L) {

@@ -1,6 +1,6 @@
-#include "ORXProfilerUI.h"
+#include "modules/ORXProfilerUI.h"
 
-#include "i18n.h"
+#include "base/i18n.h"
 
 ORXProfilerUI::ORXProfilerUI(int X, int Y, int W, int H, const char* L)
     : Orx_Group(X, Y, W, H, L) {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "ModePanel.h"
-#include "Orx_Group.h"
-#include "standInLog.h"
+#include "modules/ModePanel.h"
+#include "toolkit/Orx_Group.h"
+#include "base/standInLog.h"
 
 class Fl_Window;
 

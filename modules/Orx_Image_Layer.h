@@ -1,6 +1,6 @@
 // Stand-in for a row of the module panels' image lists until the modules subsystem is built.
 #pragma once
-#include "Orx_Group.h"
+#include "toolkit/Orx_Group.h"
 
 class Orx_Check_Button;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
-#include "standInLog.h"
+#include "image/model/Image.h"
+#include "base/standInLog.h"
 
 namespace orx {
 

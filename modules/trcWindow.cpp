@@ -1,6 +1,6 @@
-#include "trcWindow.h"
+#include "modules/trcWindow.h"
 
-#include "JoinedVisibilityWindow.h"
+#include "toolkit/JoinedVisibilityWindow.h"
 
 namespace orx {
 

@@ -1,3 +1,3 @@
-#include "Pellimor.h"
+#include "pellimor/Pellimor.h"
 
 extern "C" void dummy() {}

@@ -1,4 +1,4 @@
-#include "Orx_Histogram.h"
+#include "plot/Orx_Histogram.h"
 
 Orx_Histogram::Orx_Histogram(int cells, double lower, double upper)
     : TH1D("", "", cells - 2, lower, upper),

@@ -1,7 +1,7 @@
 // The histogram of the system's pixel statistics, weight tables and lookups: a TH1D whose
 // cell lookup is one multiply-add, cheap enough to run once per pixel and channel.
 #pragma once
-#include "TH1D.h"
+#include "plot/TH1D.h"
 
 // Its constructor counts all cells, the underflow and overflow included (cells - 2 bins).
 // The lookup clamps: a value below the axis (and NaN) lands in cell 0, one at or above its

@@ -1,4 +1,4 @@
-#include "PolynomialPieces.h"
+#include "plot/PolynomialPieces.h"
 
 #include <algorithm>
 #include <cmath>

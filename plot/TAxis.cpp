@@ -1,4 +1,4 @@
-#include "TAxis.h"
+#include "plot/TAxis.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "TNamed.h"
+#include "plot/TNamed.h"
 
 class TGraph : public TNamed {
 public:

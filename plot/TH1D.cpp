@@ -1,4 +1,4 @@
-#include "TH1D.h"
+#include "plot/TH1D.h"
 
 #include <algorithm>
 

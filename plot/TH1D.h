@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "TAxis.h"
-#include "TNamed.h"
+#include "plot/TAxis.h"
+#include "plot/TNamed.h"
 
 // Cells: 0 is the underflow, 1..n the bins of the axis, n + 1 the overflow; a histogram of
 // n bins has n + 2 cells. Cell numbers out of range are clamped by GetBinContent and

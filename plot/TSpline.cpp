@@ -1,4 +1,4 @@
-#include "TSpline.h"
+#include "plot/TSpline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TNamed.h"
+#include "plot/TNamed.h"
 
 // Knots are taken in the given order; a knot whose x is not greater than the x of the last
 // knot kept (a repeated or backward x, or NaN) is skipped, so every kind stays a function

@@ -1,6 +1,6 @@
 // The straight-segment curve kind ("Line" linkage of the curve editor).
 #pragma once
-#include "TSpline.h"
+#include "plot/TSpline.h"
 
 // Interpolates linearly between neighbouring knots, extends the first and last segment
 // beyond the ends and gives a knot's own y at the knot. With one knot the curve is that

@@ -1,4 +1,4 @@
-#include "TSpline2.h"
+#include "plot/TSpline2.h"
 
 namespace TMVA {
 

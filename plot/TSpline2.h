@@ -1,7 +1,7 @@
 // The quadratic curve kind of the curve editor.
 #pragma once
-#include "TGraph.h"
-#include "TSpline.h"
+#include "plot/TGraph.h"
+#include "plot/TSpline.h"
 
 namespace TMVA {
 

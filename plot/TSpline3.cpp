@@ -1,4 +1,4 @@
-#include "TSpline3.h"
+#include "plot/TSpline3.h"
 
 TSpline3::TSpline3(const std::string& title, const double* x, const double* y, int n)
     : TSpline(title, x, y, n), pieces(3, knotX, knotY, {2}) {}

@@ -1,7 +1,7 @@
 // The cubic curve kind: the default smooth curve of the curve editor and of the presets.
 #pragma once
-#include "PolynomialPieces.h"
-#include "TSpline.h"
+#include "plot/PolynomialPieces.h"
+#include "plot/TSpline.h"
 
 // The natural cubic spline through the knots: C2, second derivative 0 at both end knots,
 // and, as natural splines are, straight beyond the end knots (continuing the end slopes).

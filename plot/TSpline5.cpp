@@ -1,4 +1,4 @@
-#include "TSpline5.h"
+#include "plot/TSpline5.h"
 
 TSpline5::TSpline5(const std::string& title, const double* x, const double* y, int n)
     : TSpline(title, x, y, n), pieces(5, knotX, knotY, {2, 4}) {}

@@ -1,7 +1,7 @@
 // The quintic curve kind of the curve editor.
 #pragma once
-#include "PolynomialPieces.h"
-#include "TSpline.h"
+#include "plot/PolynomialPieces.h"
+#include "plot/TSpline.h"
 
 // The quintic spline through the knots: one polynomial of degree 5 per knot interval, C4
 // at the inner knots, with second derivative 0 at both end knots and fourth derivative 0

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Orx_Histogram.h"
+#include "plot/Orx_Histogram.h"
 
 // Cells are numbered as in Orx_Histogram (0 underflow .. N - 1 overflow). "Centre (j)" is the
 // axis' bin centre, lower + (j - 0.5) x bin width, also for j = 0 and j >= N - 1, so an

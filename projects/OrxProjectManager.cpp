@@ -1,12 +1,12 @@
-#include "OrxProjectManager.h"
+#include "projects/OrxProjectManager.h"
 
 #include <FL/Fl_RGB_Image.H>
 
-#include "Orx_Box.h"
-#include "Orx_Button.h"
-#include "Orx_Menu_Button.h"
-#include "builtinImages.h"
-#include "i18n.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Menu_Button.h"
+#include "toolkit/builtinImages.h"
+#include "base/i18n.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Stand-in for the project manager until the projects subsystem is built.
 #pragma once
-#include "Orx_Group.h"
+#include "toolkit/Orx_Group.h"
 #include <sigc++/signal.h>
 
 class Orx_Menu_Button;

@@ -1,6 +1,6 @@
-#include "ORXCompressorUI.h"
+#include "tonemap/ORXCompressorUI.h"
 
-#include "standInLog.h"
+#include "base/standInLog.h"
 ORXCompressorUI::ORXCompressorUI(int X, int Y, int W, int H, const char* L)
     : Orx_Group(X, Y, W, H, L) {}
 

@@ -1,6 +1,6 @@
 // Stand-in for the tone-mapping panel until the tone-mapping subsystem is built.
 #pragma once
-#include "Orx_Group.h"
+#include "toolkit/Orx_Group.h"
 
 class ORXCompressorUI : public Orx_Group {
  public:

@@ -1,4 +1,4 @@
-#include "ButtonHandling.h"
+#include "toolkit/ButtonHandling.h"
 
 #include <utility>
 

@@ -10,9 +10,9 @@
 #include <FL/Fl_Window.H>
 #include <sigc++/signal.h>
 
-#include "Wrapped.h"
-#include "changeMark.h"
-#include "inputBlocking.h"
+#include "toolkit/Wrapped.h"
+#include "toolkit/changeMark.h"
+#include "toolkit/inputBlocking.h"
 
 namespace orx {
 

@@ -1,4 +1,4 @@
-#include "CustomCursor.h"
+#include "toolkit/CustomCursor.h"
 
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>

@@ -1,6 +1,6 @@
-#include "FileChooser.h"
+#include "toolkit/FileChooser.h"
 
-#include "i18n.h"
+#include "base/i18n.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Native_File_Chooser.H>

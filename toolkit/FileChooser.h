@@ -3,7 +3,7 @@
 // same way. The dialog itself is the system's native chooser; tests replace it by scripted
 // answers through FileChooserDialog.
 #pragma once
-#include "JoinedVisibilityWindow.h"
+#include "toolkit/JoinedVisibilityWindow.h"
 
 #include <memory>
 #include <string>

@@ -6,8 +6,8 @@
 #include <FL/Fl.H>
 #include <sigc++/signal.h>
 
-#include "RelayedCallback.h"
-#include "inputBlocking.h"
+#include "toolkit/RelayedCallback.h"
+#include "toolkit/inputBlocking.h"
 
 namespace orx {
 

@@ -1,4 +1,4 @@
-#include "JoinedMinimizeWindow.h"
+#include "toolkit/JoinedMinimizeWindow.h"
 
 #include <FL/Enumerations.H>
 

@@ -1,6 +1,6 @@
 // The joined window that drives minimising and restoring: the main window.
 #pragma once
-#include "JoinedVisibilityWindow.h"
+#include "toolkit/JoinedVisibilityWindow.h"
 
 class JoinedMinimizeWindow : public JoinedVisibilityWindow {
 public:

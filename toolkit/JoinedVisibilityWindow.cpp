@@ -1,6 +1,6 @@
-#include "JoinedVisibilityWindow.h"
+#include "toolkit/JoinedVisibilityWindow.h"
 
-#include "windowSizing.h"
+#include "toolkit/windowSizing.h"
 
 #include <FL/Enumerations.H>
 

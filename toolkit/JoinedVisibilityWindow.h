@@ -4,7 +4,7 @@
 #pragma once
 #include <vector>
 
-#include "Orx_Double_Window.h"
+#include "toolkit/Orx_Double_Window.h"
 
 class Fl_Window;
 

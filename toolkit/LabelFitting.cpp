@@ -1,4 +1,4 @@
-#include "LabelFitting.h"
+#include "toolkit/LabelFitting.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>

@@ -10,10 +10,10 @@
 #include <FL/Fl_Menu_Item.H>
 #include <sigc++/signal.h>
 
-#include "Wrapped.h"
-#include "changeMark.h"
-#include "inputBlocking.h"
-#include "menuShortcut.h"
+#include "toolkit/Wrapped.h"
+#include "toolkit/changeMark.h"
+#include "toolkit/inputBlocking.h"
+#include "toolkit/menuShortcut.h"
 
 namespace orx {
 

@@ -1,6 +1,6 @@
-#include "OrxCollapseButton.h"
+#include "toolkit/OrxCollapseButton.h"
 
-#include "threadSafeLabels.h"
+#include "toolkit/threadSafeLabels.h"
 
 OrxCollapseButton::OrxCollapseButton(int X, int Y, int W, int H, const char* L)
     : Orx_Button(X, Y, W, H, L) {

@@ -1,7 +1,7 @@
 // The arrow button that folds a section of a panel: value 0 shows the section (an arrow
 // pointing down), value 1 hides it (an arrow pointing right).
 #pragma once
-#include "Orx_Button.h"
+#include "toolkit/Orx_Button.h"
 
 class OrxCollapseButton : public Orx_Button {
 public:

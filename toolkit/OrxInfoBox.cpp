@@ -1,4 +1,4 @@
-#include "OrxInfoBox.h"
+#include "toolkit/OrxInfoBox.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Text_Buffer.H>

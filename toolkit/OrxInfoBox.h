@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Orx_Box.h"
+#include "toolkit/Orx_Box.h"
 
 class Fl_Text_Buffer;
 

@@ -1,4 +1,4 @@
-#include "OrxPreferences.h"
+#include "toolkit/OrxPreferences.h"
 
 OrxPreferences::OrxPreferences(Root root, const char* vendor, const char* application)
     : Fl_Preferences(root, vendor, application) {}

@@ -1,4 +1,4 @@
-#include "OrxWidgetBrowser.h"
+#include "toolkit/OrxWidgetBrowser.h"
 
 #include <FL/Fl.H>
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <sigc++/signal.h>
 
-#include "Orx_Scroll.h"
+#include "toolkit/Orx_Scroll.h"
 
 class OrxWidgetBrowser : public Orx_Scroll {
 public:

@@ -2,8 +2,8 @@
 #pragma once
 #include <FL/Fl_Box.H>
 
-#include "Wrapped.h"
-#include "inputBlocking.h"
+#include "toolkit/Wrapped.h"
+#include "toolkit/inputBlocking.h"
 
 class Orx_Box : public orx::Wrapped<Fl_Box> {
 public:

@@ -2,7 +2,7 @@
 #pragma once
 #include <FL/Fl_Button.H>
 
-#include "ButtonHandling.h"
+#include "toolkit/ButtonHandling.h"
 
 class Orx_Button : public orx::ButtonHandling<Fl_Button> {
 public:

@@ -3,8 +3,8 @@
 #pragma once
 #include <FL/Fl_Check_Button.H>
 
-#include "ButtonHandling.h"
-#include "LabelFitting.h"
+#include "toolkit/ButtonHandling.h"
+#include "toolkit/LabelFitting.h"
 
 class Orx_Check_Button : public orx::LabelFitting<orx::LightButtonHandling<Fl_Check_Button>> {
 public:

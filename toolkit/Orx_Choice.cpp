@@ -1,4 +1,4 @@
-#include "Orx_Choice.h"
+#include "toolkit/Orx_Choice.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>

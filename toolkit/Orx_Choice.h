@@ -3,7 +3,7 @@
 #pragma once
 #include <FL/Fl_Choice.H>
 
-#include "MenuHandling.h"
+#include "toolkit/MenuHandling.h"
 
 class Orx_Choice : public orx::MenuHandling<Fl_Choice> {
 public:

@@ -2,7 +2,7 @@
 #pragma once
 #include <FL/Fl_Counter.H>
 
-#include "ValuatorHandling.h"
+#include "toolkit/ValuatorHandling.h"
 
 class Orx_Counter : public orx::ValuatorHandling<Fl_Counter> {
 public:

@@ -2,7 +2,7 @@
 #pragma once
 #include <FL/Fl_Double_Window.H>
 
-#include "WindowHandling.h"
+#include "toolkit/WindowHandling.h"
 
 class Orx_Double_Window : public orx::WindowHandling<Fl_Double_Window> {
 public:

@@ -2,7 +2,7 @@
 #pragma once
 #include <FL/Fl_Group.H>
 
-#include "Wrapped.h"
+#include "toolkit/Wrapped.h"
 
 class Orx_Group : public orx::Wrapped<Fl_Group> {
 public:

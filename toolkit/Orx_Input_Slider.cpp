@@ -1,4 +1,4 @@
-#include "Orx_Input_Slider.h"
+#include "toolkit/Orx_Input_Slider.h"
 
 Orx_Input_Slider::Orx_Input_Slider(int X, int Y, int W, int H, const char* caption)
     : Orx_Group(X, Y, W, H, caption) {

@@ -3,9 +3,9 @@
 #pragma once
 #include <sigc++/signal.h>
 
-#include "Orx_Group.h"
-#include "Orx_Slider.h"
-#include "Orx_Value_Input.h"
+#include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Slider.h"
+#include "toolkit/Orx_Value_Input.h"
 
 class Orx_Input_Slider : public Orx_Group {
 public:

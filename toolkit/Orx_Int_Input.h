@@ -2,7 +2,7 @@
 #pragma once
 #include <FL/Fl_Int_Input.H>
 
-#include "InputHandling.h"
+#include "toolkit/InputHandling.h"
 
 class Orx_Int_Input : public orx::InputHandling<Fl_Int_Input> {
 public:

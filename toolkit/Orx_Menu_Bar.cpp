@@ -1,4 +1,4 @@
-#include "Orx_Menu_Bar.h"
+#include "toolkit/Orx_Menu_Bar.h"
 
 int Orx_Menu_Bar::handle(int event) {
   if (orx::isInputBlocked(this)) return 1;

@@ -4,7 +4,7 @@
 #pragma once
 #include <FL/Fl_Menu_Bar.H>
 
-#include "MenuHandling.h"
+#include "toolkit/MenuHandling.h"
 
 class Orx_Menu_Bar : public orx::MenuHandling<Fl_Menu_Bar> {
 public:

@@ -1,4 +1,4 @@
-#include "Orx_Menu_Button.h"
+#include "toolkit/Orx_Menu_Button.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>

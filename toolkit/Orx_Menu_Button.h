@@ -5,7 +5,7 @@
 #pragma once
 #include <FL/Fl_Menu_Button.H>
 
-#include "MenuHandling.h"
+#include "toolkit/MenuHandling.h"
 
 class Orx_Menu_Button : public orx::MenuHandling<Fl_Menu_Button> {
 public:

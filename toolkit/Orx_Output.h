@@ -2,7 +2,7 @@
 #pragma once
 #include <FL/Fl_Output.H>
 
-#include "InputHandling.h"
+#include "toolkit/InputHandling.h"
 
 class Orx_Output : public orx::InputHandling<Fl_Output> {
 public:

@@ -1,4 +1,4 @@
-#include "Orx_Repeat_Button.h"
+#include "toolkit/Orx_Repeat_Button.h"
 
 namespace {
 constexpr double firstRepeat = 0.5;  // seconds from the press to the second callback

@@ -4,7 +4,7 @@
 #pragma once
 #include <FL/Fl_Repeat_Button.H>
 
-#include "ButtonHandling.h"
+#include "toolkit/ButtonHandling.h"
 
 class Orx_Repeat_Button : public orx::ButtonHandling<Fl_Repeat_Button> {
 public:

@@ -1,4 +1,4 @@
-#include "Orx_Return_Button.h"
+#include "toolkit/Orx_Return_Button.h"
 
 int Orx_Return_Button::handle(int event) {
   if (orx::isInputBlocked(this)) return 1;

@@ -3,7 +3,7 @@
 #pragma once
 #include <FL/Fl_Return_Button.H>
 
-#include "ButtonHandling.h"
+#include "toolkit/ButtonHandling.h"
 
 class Orx_Return_Button : public orx::ButtonHandling<Fl_Return_Button> {
 public:

@@ -3,7 +3,7 @@
 #pragma once
 #include <FL/Fl_Scroll.H>
 
-#include "Wrapped.h"
+#include "toolkit/Wrapped.h"
 
 class Orx_Scroll : public orx::Wrapped<Fl_Scroll> {
 public:

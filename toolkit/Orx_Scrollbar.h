@@ -3,7 +3,7 @@
 #pragma once
 #include <FL/Fl_Scrollbar.H>
 
-#include "ValuatorHandling.h"
+#include "toolkit/ValuatorHandling.h"
 
 class Orx_Scrollbar : public orx::ValuatorHandling<Fl_Scrollbar> {
 public:

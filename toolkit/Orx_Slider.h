@@ -2,7 +2,7 @@
 #pragma once
 #include <FL/Fl_Slider.H>
 
-#include "ValuatorHandling.h"
+#include "toolkit/ValuatorHandling.h"
 
 class Orx_Slider : public orx::ValuatorHandling<Fl_Slider> {
 public:

@@ -1,8 +1,8 @@
-#include "Orx_Tabs.h"
+#include "toolkit/Orx_Tabs.h"
 
 #include <FL/Fl.H>
 
-#include "inputBlocking.h"
+#include "toolkit/inputBlocking.h"
 
 int Orx_Tabs::handle(int event) {
   if (orx::isInputBlocked(this)) return 1;

@@ -5,7 +5,7 @@
 #include <FL/Fl_Tabs.H>
 #include <sigc++/signal.h>
 
-#include "RelayedCallback.h"
+#include "toolkit/RelayedCallback.h"
 
 class Orx_Tabs : public orx::RelayedCallback<Fl_Tabs> {
 public:

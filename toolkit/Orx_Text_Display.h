@@ -2,8 +2,8 @@
 #pragma once
 #include <FL/Fl_Text_Display.H>
 
-#include "Wrapped.h"
-#include "inputBlocking.h"
+#include "toolkit/Wrapped.h"
+#include "toolkit/inputBlocking.h"
 
 class Orx_Text_Display : public orx::Wrapped<Fl_Text_Display> {
 public:

@@ -2,7 +2,7 @@
 #pragma once
 #include <FL/Fl_Toggle_Button.H>
 
-#include "ButtonHandling.h"
+#include "toolkit/ButtonHandling.h"
 
 class Orx_Toggle_Button : public orx::ButtonHandling<Fl_Toggle_Button> {
 public:

@@ -1,4 +1,4 @@
-#include "Orx_Value_Input.h"
+#include "toolkit/Orx_Value_Input.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Group.H>

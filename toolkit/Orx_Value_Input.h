@@ -7,8 +7,8 @@
 #pragma once
 #include <FL/Fl_Valuator.H>
 
-#include "Orx_Input.h"
-#include "ValuatorHandling.h"
+#include "toolkit/Orx_Input.h"
+#include "toolkit/ValuatorHandling.h"
 
 class Orx_Value_Input;
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <FL/Fl_Value_Output.H>
 
-#include "ValuatorHandling.h"
-#include "ValueOutputHandling.h"
+#include "toolkit/ValuatorHandling.h"
+#include "toolkit/ValueOutputHandling.h"
 
 class Orx_Value_Output
     : public orx::ValueOutputHandling<orx::ValuatorHandling<Fl_Value_Output>> {

@@ -3,8 +3,8 @@
 #pragma once
 #include <FL/Fl_Widget.H>
 
-#include "Wrapped.h"
-#include "inputBlocking.h"
+#include "toolkit/Wrapped.h"
+#include "toolkit/inputBlocking.h"
 
 class Orx_Widget : public orx::Wrapped<Fl_Widget> {
 public:

@@ -2,7 +2,7 @@
 #pragma once
 #include <FL/Fl_Window.H>
 
-#include "WindowHandling.h"
+#include "toolkit/WindowHandling.h"
 
 class Orx_Window : public orx::WindowHandling<Fl_Window> {
 public:

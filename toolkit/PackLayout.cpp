@@ -1,4 +1,4 @@
-#include "PackLayout.h"
+#include "toolkit/PackLayout.h"
 
 #include <algorithm>
 

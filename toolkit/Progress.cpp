@@ -1,8 +1,8 @@
-#include "Progress.h"
+#include "toolkit/Progress.h"
 
-#include "Orx_Box.h"
-#include "redrawRequests.h"
-#include "threadSafeLabels.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/redrawRequests.h"
+#include "toolkit/threadSafeLabels.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>

@@ -9,7 +9,7 @@
 #pragma once
 #include <string>
 
-#include "Orx_Group.h"
+#include "toolkit/Orx_Group.h"
 
 class Orx_Box;
 

@@ -1,6 +1,6 @@
-#include "ProgressScope.h"
+#include "toolkit/ProgressScope.h"
 
-#include "Progress.h"
+#include "toolkit/Progress.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
 
-#include "Wrapped.h"
+#include "toolkit/Wrapped.h"
 
 namespace orx {
 

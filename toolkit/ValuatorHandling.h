@@ -9,9 +9,9 @@
 #include <FL/Fl_Valuator.H>
 #include <sigc++/signal.h>
 
-#include "RelayedCallback.h"
-#include "changeMark.h"
-#include "inputBlocking.h"
+#include "toolkit/RelayedCallback.h"
+#include "toolkit/changeMark.h"
+#include "toolkit/inputBlocking.h"
 
 namespace orx {
 

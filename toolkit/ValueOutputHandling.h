@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "inputBlocking.h"
+#include "toolkit/inputBlocking.h"
 
 namespace orx {
 

@@ -9,8 +9,8 @@
 #include <FL/Fl_Window.H>
 #include <sigc++/signal.h>
 
-#include "Wrapped.h"
-#include "inputBlocking.h"
+#include "toolkit/Wrapped.h"
+#include "toolkit/inputBlocking.h"
 
 namespace orx {
 

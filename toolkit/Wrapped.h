@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "PackLayout.h"
+#include "toolkit/PackLayout.h"
 
 namespace orx {
 

@@ -1,4 +1,4 @@
-#include "backgroundTask.h"
+#include "toolkit/backgroundTask.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "i18n.h"
+#include "base/i18n.h"
 
 std::atomic<int> taskState{0};
 std::atomic<bool> rerunAllowed{true};

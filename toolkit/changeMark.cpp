@@ -1,6 +1,6 @@
-#include "changeMark.h"
+#include "toolkit/changeMark.h"
 
-#include "WidgetFlags.h"
+#include "toolkit/WidgetFlags.h"
 
 #include <FL/Fl_Widget.H>
 

@@ -1,6 +1,7 @@
-#include "drawWidgetImage.h"
+#include "toolkit/drawWidgetImage.h"
 
-#include "paths.h"
+#include "base/paths.h"
+#include "base/parallel.h"
 
 #include <FL/Enumerations.H>
 #include <FL/fl_draw.H>

@@ -1,10 +1,10 @@
-#include "inputBlocking.h"
+#include "toolkit/inputBlocking.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
-#include "Wrapped.h"
-#include "backgroundTask.h"
+#include "toolkit/Wrapped.h"
+#include "toolkit/backgroundTask.h"
 
 namespace {
 

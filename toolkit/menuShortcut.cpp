@@ -1,4 +1,4 @@
-#include "menuShortcut.h"
+#include "toolkit/menuShortcut.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>

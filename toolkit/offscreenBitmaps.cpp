@@ -1,6 +1,6 @@
-#include "offscreenBitmaps.h"
+#include "toolkit/offscreenBitmaps.h"
 
-#include "WindowHandling.h"
+#include "toolkit/WindowHandling.h"
 
 std::map<Fl_Window*, Fl_Offscreen> offscreenBitmaps;
 

@@ -1,4 +1,4 @@
-#include "redrawRequests.h"
+#include "toolkit/redrawRequests.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>

@@ -1,7 +1,7 @@
-#include "threadSafeLabels.h"
+#include "toolkit/threadSafeLabels.h"
 
-#include "WidgetFlags.h"
-#include "redrawRequests.h"
+#include "toolkit/WidgetFlags.h"
+#include "toolkit/redrawRequests.h"
 
 #include <FL/Fl_Widget.H>
 

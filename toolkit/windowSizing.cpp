@@ -1,4 +1,4 @@
-#include "windowSizing.h"
+#include "toolkit/windowSizing.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

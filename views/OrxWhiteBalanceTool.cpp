@@ -1,8 +1,8 @@
-#include "OrxWhiteBalanceTool.h"
+#include "views/OrxWhiteBalanceTool.h"
 
-#include "Orx_Toggle_Button.h"
+#include "toolkit/Orx_Toggle_Button.h"
 
-#include "i18n.h"
+#include "base/i18n.h"
 
 OrxWhiteBalanceTool::OrxWhiteBalanceTool(int X, int Y, int W, int H, const char* L)
     : Orx_Group(X, Y, W, H, L) {

@@ -1,7 +1,7 @@
 // Stand-in for the white-balance picker until the views subsystem is built: the picker
 // button and the settings group that the Tools window takes in.
 #pragma once
-#include "Orx_Group.h"
+#include "toolkit/Orx_Group.h"
 
 class Orx_Toggle_Button;
 

@@ -1,8 +1,8 @@
-#include "navigatorUI.h"
+#include "views/navigatorUI.h"
 
-#include "Orx_Box.h"
-#include "Orx_Group.h"
-#include "i18n.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Group.h"
+#include "base/i18n.h"
 
 navigatorUI::navigatorUI(int W, int H, const char* L) : JoinedVisibilityWindow(W, H, L) {
   { navigatorGroup_ = new Orx_Group(0, 0, 600, 420);

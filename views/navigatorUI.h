@@ -1,9 +1,9 @@
 // Stand-in for the Navigator window until the views subsystem is built.
 #pragma once
-#include "JoinedVisibilityWindow.h"
+#include "toolkit/JoinedVisibilityWindow.h"
 #include <lcms2.h>
 #include <sigc++/signal.h>
-#include "standInLog.h"
+#include "base/standInLog.h"
 
 class Orx_Group;
 class ORXAlignerUI;

@@ -1,4 +1,4 @@
-#include "plotting.h"
+#include "views/plotting.h"
 
 namespace orx {
 

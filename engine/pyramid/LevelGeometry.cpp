@@ -1,4 +1,4 @@
-#include "LevelGeometry.h"
+#include "engine/pyramid/LevelGeometry.h"
 
 #include <vigra/error.hxx>
 

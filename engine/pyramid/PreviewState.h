@@ -2,7 +2,7 @@
 // range of the merged HDR image, log statistics of the HDR preview, the panorama switches
 // and per-level pole means of the luminance pyramid.
 #pragma once
-#include "json.h"
+#include "base/json.h"
 
 #include <sigc++/signal.h>
 #include <vigra/diff2d.hxx>

@@ -1,4 +1,4 @@
-#include "PyramidPreviewImage.h"
+#include "engine/pyramid/PyramidPreviewImage.h"
 
 namespace orx {
 

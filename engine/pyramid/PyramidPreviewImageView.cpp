@@ -1,4 +1,4 @@
-#include "PyramidPreviewImageView.h"
+#include "engine/pyramid/PyramidPreviewImageView.h"
 
 namespace orx {
 

@@ -1,4 +1,4 @@
-#include "ResampleIndexIterator.h"
+#include "engine/pyramid/ResampleIndexIterator.h"
 
 namespace orx {
 

@@ -1,4 +1,4 @@
-#include "halfResampleKernels.h"
+#include "engine/pyramid/halfResampleKernels.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "levelResampling.h"
+#include "engine/pyramid/levelResampling.h"
 
-#include "halfResampleKernels.h"
+#include "engine/pyramid/halfResampleKernels.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "previewPyramid.h"
+#include "engine/pyramid/previewPyramid.h"
 
 namespace orx {
 

@@ -1,9 +1,10 @@
 // Preview pyramids: vectors of levels, coarsest first, each half the size of the next finer
 // one, all placed for one window. Creating, placing, viewing and filling them.
 #pragma once
-#include "PreviewState.h"
-#include "PyramidPreviewImageView.h"
-#include "paths.h"
+#include "engine/pyramid/PreviewState.h"
+#include "engine/pyramid/PyramidPreviewImageView.h"
+#include "base/paths.h"
+#include "base/parallel.h"
 
 #include <vigra/diff2d.hxx>
 

@@ -1,7 +1,8 @@
-#include "pyramidReduction.h"
+#include "engine/pyramid/pyramidReduction.h"
 
-#include "PreviewState.h"
-#include "paths.h"
+#include "engine/pyramid/PreviewState.h"
+#include "base/paths.h"
+#include "base/parallel.h"
 
 #include <algorithm>
 #include <cmath>

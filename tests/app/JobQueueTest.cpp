@@ -1,4 +1,4 @@
-#include "JobQueue.h"
+#include "app/JobQueue.h"
 
 #include <gtest/gtest.h>
 

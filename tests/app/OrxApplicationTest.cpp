@@ -1,6 +1,6 @@
 // The application object under Xvfb: its windows, toolbar, menu and views, driven by
 // real X events.
-#include "OrxApplication.h"
+#include "app/OrxApplication.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
@@ -14,30 +14,30 @@
 #include <thread>
 #include <vector>
 
-#include "JoinedMinimizeWindow.h"
-#include "ORXAlignerUI.h"
-#include "ORXCompressorUI.h"
-#include "ORXExposerUI.h"
-#include "ORXProfilerUI.h"
-#include "OrxParameterSet.h"
-#include "OrxPreferencesWindow.h"
-#include "OrxProjectManager.h"
-#include "Orx_Button.h"
-#include "Orx_Check_Button.h"
-#include "Orx_Choice.h"
-#include "Orx_Double_Window.h"
-#include "Orx_Light_Button.h"
-#include "Orx_Value_Input.h"
-#include "Progress.h"
-#include "RawSettings.h"
-#include "ResponseTablePointers.h"
-#include "ShellFixture.h"
-#include "backgroundTask.h"
-#include "mainLoop.h"
-#include "mainMenu.h"
-#include "navigatorUI.h"
-#include "paths.h"
-#include "standInLog.h"
+#include "toolkit/JoinedMinimizeWindow.h"
+#include "modules/ORXAlignerUI.h"
+#include "tonemap/ORXCompressorUI.h"
+#include "modules/ORXExposerUI.h"
+#include "modules/ORXProfilerUI.h"
+#include "image/params/OrxParameterSet.h"
+#include "app/OrxPreferencesWindow.h"
+#include "projects/OrxProjectManager.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Double_Window.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Value_Input.h"
+#include "toolkit/Progress.h"
+#include "image/raw/RawSettings.h"
+#include "image/loaders/ResponseTablePointers.h"
+#include "tests/app/ShellFixture.h"
+#include "toolkit/backgroundTask.h"
+#include "app/mainLoop.h"
+#include "app/mainMenu.h"
+#include "views/navigatorUI.h"
+#include "base/paths.h"
+#include "base/standInLog.h"
 
 // Last: it brings the X headers, whose macros clash with the names above.
 #include <FL/fl_draw.H>

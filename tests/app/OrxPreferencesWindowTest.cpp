@@ -1,21 +1,21 @@
 // The Preferences window under Xvfb, driven by real X events: opened from the main menu,
 // a set edited, then Save, Cancel or the close box.
-#include "OrxPreferencesWindow.h"
+#include "app/OrxPreferencesWindow.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 
-#include "JoinedMinimizeWindow.h"
-#include "OrxApplication.h"
-#include "OrxParameterSet.h"
-#include "Orx_Button.h"
-#include "Orx_Check_Button.h"
-#include "Orx_Choice.h"
-#include "Orx_Group.h"
-#include "Orx_Input_Slider.h"
-#include "Orx_Tabs.h"
-#include "ParameterFixture.h"
+#include "toolkit/JoinedMinimizeWindow.h"
+#include "app/OrxApplication.h"
+#include "image/params/OrxParameterSet.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Input_Slider.h"
+#include "toolkit/Orx_Tabs.h"
+#include "tests/app/ParameterFixture.h"
 
 // Last: it brings the X headers, whose macros clash with the names above.
 #include <FL/x.H>

@@ -1,4 +1,4 @@
-#include "ParameterFixture.h"
+#include "tests/app/ParameterFixture.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
@@ -9,14 +9,14 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "OrxApplication.h"
-#include "JoinedMinimizeWindow.h"
-#include "OrxPreferencesWindow.h"
-#include "Orx_Choice.h"
-#include "iccProfiles.h"
-#include "mainMenu.h"
-#include "paths.h"
-#include "systemColour.h"
+#include "app/OrxApplication.h"
+#include "toolkit/JoinedMinimizeWindow.h"
+#include "app/OrxPreferencesWindow.h"
+#include "toolkit/Orx_Choice.h"
+#include "image/colour/iccProfiles.h"
+#include "app/mainMenu.h"
+#include "base/paths.h"
+#include "image/colour/systemColour.h"
 
 // Last: it brings the X headers, whose macros clash with the names above.
 #include <FL/x.H>

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ShellFixture.h"
+#include "tests/app/ShellFixture.h"
 
 class OrxApplication;
 class OrxParameterSet;

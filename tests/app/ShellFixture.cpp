@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "tests/app/ShellFixture.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>

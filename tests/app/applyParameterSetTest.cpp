@@ -5,15 +5,15 @@
 
 #include <cmath>
 
-#include "OrxApplication.h"
-#include "OrxParameterSet.h"
-#include "OrxPreferencesWindow.h"
-#include "Orx_Check_Button.h"
-#include "Orx_Choice.h"
-#include "Orx_Counter.h"
-#include "ParameterFixture.h"
-#include "iccProfiles.h"
-#include "standInLog.h"
+#include "app/OrxApplication.h"
+#include "image/params/OrxParameterSet.h"
+#include "app/OrxPreferencesWindow.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Counter.h"
+#include "tests/app/ParameterFixture.h"
+#include "image/colour/iccProfiles.h"
+#include "base/standInLog.h"
 
 using namespace orxtest;
 

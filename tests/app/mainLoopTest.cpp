@@ -1,4 +1,4 @@
-#include "mainLoop.h"
+#include "app/mainLoop.h"
 
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <new>
 #include <thread>
 
-#include "ShellFixture.h"
+#include "tests/app/ShellFixture.h"
 
 using namespace orx;
 

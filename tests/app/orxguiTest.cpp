@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "ShellFixture.h"
-#include "paths.h"
+#include "tests/app/ShellFixture.h"
+#include "base/paths.h"
 
 // Last: the X headers define macros that clash with the names above.
 #include <FL/x.H>

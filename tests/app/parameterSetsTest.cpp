@@ -7,19 +7,19 @@
 #include <cstdio>
 
 
-#include "OrxApplication.h"
-#include "OrxParameterSet.h"
-#include "OrxPreferences.h"
-#include "OrxPreferencesWindow.h"
-#include "Orx_Check_Button.h"
-#include "Orx_Choice.h"
-#include "Orx_Counter.h"
-#include "Orx_Output.h"
-#include "Orx_Round_Button.h"
-#include "ParameterFixture.h"
-#include "iccProfiles.h"
-#include "paths.h"
-#include "preferenceValues.h"
+#include "app/OrxApplication.h"
+#include "image/params/OrxParameterSet.h"
+#include "toolkit/OrxPreferences.h"
+#include "app/OrxPreferencesWindow.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Counter.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Round_Button.h"
+#include "tests/app/ParameterFixture.h"
+#include "image/colour/iccProfiles.h"
+#include "base/paths.h"
+#include "app/preferenceValues.h"
 
 using namespace orxtest;
 

@@ -1,6 +1,6 @@
 // Reals in the preferences file: "%g" of the "C" locale. The German locale case is with
 // the preference group's tests.
-#include "preferenceValues.h"
+#include "app/preferenceValues.h"
 
 #include <gtest/gtest.h>
 

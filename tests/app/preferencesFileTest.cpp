@@ -1,4 +1,4 @@
-#include "preferencesFile.h"
+#include "app/preferencesFile.h"
 
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ShellFixture.h"
-#include "paths.h"
+#include "tests/app/ShellFixture.h"
+#include "base/paths.h"
 
 using namespace orx;
 using namespace orxtest;

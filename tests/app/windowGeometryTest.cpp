@@ -1,4 +1,4 @@
-#include "windowGeometry.h"
+#include "app/windowGeometry.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -6,7 +6,7 @@
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 
-#include "ShellFixture.h"
+#include "tests/app/ShellFixture.h"
 
 using namespace orx;
 

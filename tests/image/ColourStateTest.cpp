@@ -1,10 +1,10 @@
-#include "ColourState.h"
+#include "image/colour/ColourState.h"
 
-#include "colourFixture.h"
-#include "imageTestFixture.h"
-#include "iccProfiles.h"
-#include "systemColour.h"
-#include "trcFormat.h"
+#include "tests/image/colourFixture.h"
+#include "tests/image/imageTestFixture.h"
+#include "image/colour/iccProfiles.h"
+#include "image/colour/systemColour.h"
+#include "image/colour/trcFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ColourTransformInfo.h"
+#include "image/colour/ColourTransformInfo.h"
 
-#include "exportFixture.h"
+#include "tests/image/exportFixture.h"
 
 #include <gtest/gtest.h>
 

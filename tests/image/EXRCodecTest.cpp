@@ -1,7 +1,7 @@
-#include "EXRCodecFactory.h"
-#include "EXRDecoder.h"
-#include "EXREncoder.h"
-#include "imageTestFixture.h"
+#include "image/codecs/EXRCodecFactory.h"
+#include "image/codecs/EXRDecoder.h"
+#include "image/codecs/EXREncoder.h"
+#include "tests/image/imageTestFixture.h"
 
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>

@@ -1,6 +1,6 @@
-#include "HDRDecoder.h"
+#include "image/codecs/HDRDecoder.h"
 
-#include "imageTestFixture.h"
+#include "tests/image/imageTestFixture.h"
 
 #include <gtest/gtest.h>
 #include <vigra/codec.hxx>

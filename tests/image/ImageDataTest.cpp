@@ -1,6 +1,6 @@
-#include "ImageData.h"
+#include "image/model/ImageData.h"
 
-#include "previewPyramid.h"
+#include "engine/pyramid/previewPyramid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ImageImportInfo.h"
+#include "image/codecs/ImageImportInfo.h"
 
-#include "imageTestFixture.h"
+#include "tests/image/imageTestFixture.h"
 
 #include <gtest/gtest.h>
 

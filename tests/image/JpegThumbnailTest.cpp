@@ -1,7 +1,7 @@
-#include "JpegThumbnail.h"
+#include "image/export/JpegThumbnail.h"
 
-#include "imageTestFixture.h"
-#include "jpegFixture.h"
+#include "tests/image/imageTestFixture.h"
+#include "tests/image/jpegFixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
-#include "OrientedImageView.h"
+#include "image/model/OrientedImageView.h"
 
-#include "jpegFixture.h"
+#include "tests/image/jpegFixture.h"
 
 #include <Imath/half.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "OrientedIterator.h"
+#include "image/model/OrientedIterator.h"
 
 #include <gtest/gtest.h>
 

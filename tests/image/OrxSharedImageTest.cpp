@@ -1,9 +1,9 @@
-#include "OrxSharedImage.h"
+#include "image/model/OrxSharedImage.h"
 
-#include "Image.h"
-#include "ImageData.h"
-#include "OrxException.h"
-#include "imageTestFixture.h"
+#include "image/model/Image.h"
+#include "image/model/ImageData.h"
+#include "image/model/OrxException.h"
+#include "tests/image/imageTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ResponseTables.h"
+#include "image/colour/ResponseTables.h"
 
-#include "colourFixture.h"
-#include "imageTestFixture.h"
-#include "iccProfiles.h"
-#include "trcFormat.h"
+#include "tests/image/colourFixture.h"
+#include "tests/image/imageTestFixture.h"
+#include "image/colour/iccProfiles.h"
+#include "image/colour/trcFormat.h"
 
 #include <gtest/gtest.h>
 

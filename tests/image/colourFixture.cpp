@@ -1,7 +1,7 @@
-#include "colourFixture.h"
+#include "tests/image/colourFixture.h"
 
-#include "iccProfiles.h"
-#include "imageTestFixture.h"
+#include "image/colour/iccProfiles.h"
+#include "tests/image/imageTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Profiles made for the colour tests: small ICC profiles of the kinds the profile list must
 // tell apart, and the shared real profiles. Scratch folders and file bytes: imageTestFixture.h.
 #pragma once
-#include "colourHandles.h"
+#include "image/colour/colourHandles.h"
 
 #include <string>
 

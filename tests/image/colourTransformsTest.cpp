@@ -1,7 +1,7 @@
-#include "colourTransforms.h"
+#include "image/colour/colourTransforms.h"
 
-#include "colourFixture.h"
-#include "iccProfiles.h"
+#include "tests/image/colourFixture.h"
+#include "image/colour/iccProfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "decoderTiff.h"
+#include "image/raw/decoderTiff.h"
 
-#include "colourFixture.h"
-#include "imageTestFixture.h"
-#include "iccProfiles.h"
-#include "rawFixture.h"
+#include "tests/image/colourFixture.h"
+#include "tests/image/imageTestFixture.h"
+#include "image/colour/iccProfiles.h"
+#include "tests/image/rawFixture.h"
 
 #include <gtest/gtest.h>
 

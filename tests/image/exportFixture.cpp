@@ -1,10 +1,10 @@
-#include "exportFixture.h"
+#include "tests/image/exportFixture.h"
 
-#include "CRedirector.h"
-#include "ExiftoolRedirector.h"
-#include "Progress.h"
-#include "iccProfiles.h"
-#include "imageTestFixture.h"
+#include "base/CRedirector.h"
+#include "base/ExiftoolRedirector.h"
+#include "toolkit/Progress.h"
+#include "image/colour/iccProfiles.h"
+#include "tests/image/imageTestFixture.h"
 
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>

@@ -2,8 +2,8 @@
 // transform, and independent readers of the written files (libtiff, libpng, OpenEXR, and
 // ImageMagick or exiftool as child programs).
 #pragma once
-#include "OrientedImageView.h"
-#include "colourHandles.h"
+#include "image/model/OrientedImageView.h"
+#include "image/colour/colourHandles.h"
 
 #include <Imath/half.h>
 #include <OpenEXR/ImfCompression.h>

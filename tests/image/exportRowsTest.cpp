@@ -1,4 +1,4 @@
-#include "exportRows.h"
+#include "image/export/exportRows.h"
 
 #include <gtest/gtest.h>
 

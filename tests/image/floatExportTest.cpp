@@ -1,11 +1,11 @@
-#include "floatExport.h"
+#include "image/export/floatExport.h"
 
-#include "ColourTransformInfo.h"
-#include "ImageExportInfo.h"
-#include "Progress.h"
-#include "exportFixture.h"
-#include "imageCodecs.h"
-#include "imageTestFixture.h"
+#include "image/colour/ColourTransformInfo.h"
+#include "image/codecs/ImageExportInfo.h"
+#include "toolkit/Progress.h"
+#include "tests/image/exportFixture.h"
+#include "image/codecs/imageCodecs.h"
+#include "tests/image/imageTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "iccProfiles.h"
+#include "image/colour/iccProfiles.h"
 
-#include "colourFixture.h"
-#include "imageTestFixture.h"
-#include "systemColour.h"
+#include "tests/image/colourFixture.h"
+#include "tests/image/imageTestFixture.h"
+#include "image/colour/systemColour.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "imageCodecs.h"
+#include "image/codecs/imageCodecs.h"
 
-#include "ImageExportInfo.h"
-#include "ImageImportInfo.h"
-#include "imageTestFixture.h"
-#include "md5.h"
+#include "image/codecs/ImageExportInfo.h"
+#include "image/codecs/ImageImportInfo.h"
+#include "tests/image/imageTestFixture.h"
+#include "base/md5.h"
 
 #include <Imath/half.h>
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "imageExport.h"
+#include "image/export/imageExport.h"
 
-#include "ColourTransformInfo.h"
-#include "ImageExportInfo.h"
-#include "Progress.h"
-#include "choiceTables.h"
-#include "colourTransforms.h"
-#include "exportFixture.h"
-#include "iccProfiles.h"
-#include "imageTestFixture.h"
+#include "image/colour/ColourTransformInfo.h"
+#include "image/codecs/ImageExportInfo.h"
+#include "toolkit/Progress.h"
+#include "base/formatTables.h"
+#include "image/colour/colourTransforms.h"
+#include "tests/image/exportFixture.h"
+#include "image/colour/iccProfiles.h"
+#include "tests/image/imageTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "imageTestFixture.h"
+#include "tests/image/imageTestFixture.h"
 
 #include <Imath/half.h>
 #include <vigra/sized_int.hxx>

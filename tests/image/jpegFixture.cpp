@@ -1,4 +1,4 @@
-#include "jpegFixture.h"
+#include "tests/image/jpegFixture.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>

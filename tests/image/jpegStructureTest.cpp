@@ -1,4 +1,4 @@
-#include "jpegStructure.h"
+#include "image/codecs/jpegStructure.h"
 
 #include <gtest/gtest.h>
 

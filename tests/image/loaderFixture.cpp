@@ -1,9 +1,9 @@
-#include "loaderFixture.h"
+#include "tests/image/loaderFixture.h"
 
-#include "ImageData.h"
-#include "ImageExportInfo.h"
-#include "OrxException.h"
-#include "imageCodecs.h"
+#include "image/model/ImageData.h"
+#include "image/codecs/ImageExportInfo.h"
+#include "image/model/OrxException.h"
+#include "image/codecs/imageCodecs.h"
 
 #include <FL/Fl.H>
 #include <vigra/sized_int.hxx>

@@ -2,8 +2,8 @@
 // a file with one handler installed, small files written through the codec facade, and the
 // pixels of a loaded image.
 #pragma once
-#include "Image.h"
-#include "OrxSharedImage.h"
+#include "image/model/Image.h"
+#include "image/model/OrxSharedImage.h"
 
 #include <string>
 #include <vector>

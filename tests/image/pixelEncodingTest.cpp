@@ -1,6 +1,7 @@
-#include "pixelEncoding.h"
+#include "image/model/pixelEncoding.h"
 
-#include "paths.h"
+#include "base/paths.h"
+#include "base/parallel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pixelTypes.h"
+#include "image/codecs/pixelTypes.h"
 
 #include <gtest/gtest.h>
 #include <vigra/error.hxx>

@@ -1,13 +1,14 @@
-#include "rawConversion.h"
+#include "image/raw/rawConversion.h"
 
-#include "ResponseTables.h"
-#include "colourFixture.h"
-#include "imageTestFixture.h"
-#include "iccProfiles.h"
-#include "rawFixture.h"
+#include "image/colour/ResponseTables.h"
+#include "tests/image/colourFixture.h"
+#include "tests/image/imageTestFixture.h"
+#include "image/colour/iccProfiles.h"
+#include "tests/image/rawFixture.h"
 
 #include <gtest/gtest.h>
-#include <paths.h>
+#include "base/paths.h"
+#include "base/parallel.h"
 
 #include <algorithm>
 #include <cmath>

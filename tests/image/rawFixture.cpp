@@ -1,6 +1,6 @@
-#include "rawFixture.h"
+#include "tests/image/rawFixture.h"
 
-#include <CRedirector.h>
+#include "base/CRedirector.h"
 #include <gtest/gtest.h>
 #include <tiffio.h>
 #include <unistd.h>

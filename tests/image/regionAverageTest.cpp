@@ -1,4 +1,4 @@
-#include "regionAverage.h"
+#include "image/model/regionAverage.h"
 
 #include <gtest/gtest.h>
 

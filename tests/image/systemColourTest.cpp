@@ -1,9 +1,9 @@
-#include "systemColour.h"
+#include "image/colour/systemColour.h"
 
-#include "ColourState.h"
-#include "colourFixture.h"
-#include "imageTestFixture.h"
-#include "iccProfiles.h"
+#include "image/colour/ColourState.h"
+#include "tests/image/colourFixture.h"
+#include "tests/image/imageTestFixture.h"
+#include "image/colour/iccProfiles.h"
 
 #include <gtest/gtest.h>
 

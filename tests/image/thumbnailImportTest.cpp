@@ -1,9 +1,9 @@
-#include "thumbnailImport.h"
+#include "image/export/thumbnailImport.h"
 
-#include "ImageImportInfo.h"
-#include "imageCodecs.h"
-#include "imageTestFixture.h"
-#include "loaderFixture.h"
+#include "image/codecs/ImageImportInfo.h"
+#include "image/codecs/imageCodecs.h"
+#include "tests/image/imageTestFixture.h"
+#include "tests/image/loaderFixture.h"
 
 #include <gtest/gtest.h>
 

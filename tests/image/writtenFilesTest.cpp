@@ -1,13 +1,13 @@
 // The files of the writers that do not check their final write, written whole and then cut
 // short the way a full disk leaves them: the check must tell every cut from the whole file.
-#include "writtenFiles.h"
+#include "image/codecs/writtenFiles.h"
 
-#include "ColourTransformInfo.h"
-#include "ImageExportInfo.h"
-#include "choiceTables.h"
-#include "exportFixture.h"
-#include "imageExport.h"
-#include "imageTestFixture.h"
+#include "image/colour/ColourTransformInfo.h"
+#include "image/codecs/ImageExportInfo.h"
+#include "base/formatTables.h"
+#include "tests/image/exportFixture.h"
+#include "image/export/imageExport.h"
+#include "tests/image/imageTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Orx_Histogram.h"
+#include "plot/Orx_Histogram.h"
 
 #include <gtest/gtest.h>
 

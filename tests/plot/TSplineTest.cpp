@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "TSpline1.h"
-#include "TSpline2.h"
-#include "TSpline3.h"
-#include "TSpline5.h"
+#include "plot/TSpline1.h"
+#include "plot/TSpline2.h"
+#include "plot/TSpline3.h"
+#include "plot/TSpline5.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "histogramMath.h"
+#include "plot/histogramMath.h"
 
 #include <gtest/gtest.h>
 

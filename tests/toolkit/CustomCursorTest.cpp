@@ -1,6 +1,6 @@
-#include "CustomCursor.h"
+#include "toolkit/CustomCursor.h"
 
-#include "DisplayFixture.h"
+#include "tests/toolkit/DisplayFixture.h"
 
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_RGB_Image.H>

@@ -1,4 +1,4 @@
-#include "DisplayFixture.h"
+#include "tests/toolkit/DisplayFixture.h"
 
 // The back buffer of a double-buffered window is only reachable through the toolkit's
 // internal window record.
@@ -13,7 +13,7 @@
 #include <thread>
 #include <utility>
 
-#include "backgroundTask.h"
+#include "toolkit/backgroundTask.h"
 
 std::chrono::steady_clock::time_point xvfb::deadline(double seconds) {
   return std::chrono::steady_clock::now() +

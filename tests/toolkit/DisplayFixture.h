@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Orx_Double_Window.h"
+#include "toolkit/Orx_Double_Window.h"
 
 class Fl_Widget;
 class Fl_Window;

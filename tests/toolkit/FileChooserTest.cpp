@@ -1,6 +1,6 @@
-#include "FileChooser.h"
+#include "toolkit/FileChooser.h"
 
-#include "DisplayFixture.h"
+#include "tests/toolkit/DisplayFixture.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

@@ -1,9 +1,9 @@
 // gtest comes first: the X11 headers define macros (None, Bool) that clash with its names.
 #include <gtest/gtest.h>
 
-#include "JoinedMinimizeWindow.h"
+#include "toolkit/JoinedMinimizeWindow.h"
 
-#include "DisplayFixture.h"
+#include "tests/toolkit/DisplayFixture.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>

@@ -1,10 +1,10 @@
 // Light, check and round buttons fit their width to their label.
-#include "LabelFitting.h"
+#include "toolkit/LabelFitting.h"
 
-#include "DisplayFixture.h"
-#include "Orx_Check_Button.h"
-#include "Orx_Light_Button.h"
-#include "Orx_Round_Button.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Round_Button.h"
 
 #include <gtest/gtest.h>
 

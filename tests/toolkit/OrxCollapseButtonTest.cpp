@@ -1,7 +1,7 @@
-#include "OrxCollapseButton.h"
+#include "toolkit/OrxCollapseButton.h"
 
-#include "DisplayFixture.h"
-#include "Orx_Double_Window.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/Orx_Double_Window.h"
 
 #include <gtest/gtest.h>
 

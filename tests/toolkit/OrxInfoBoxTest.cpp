@@ -1,10 +1,10 @@
 // gtest comes first: the X11 headers define macros (None, Bool) that clash with its names.
 #include <gtest/gtest.h>
 
-#include "OrxInfoBox.h"
+#include "toolkit/OrxInfoBox.h"
 
-#include "DisplayFixture.h"
-#include "Orx_Double_Window.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/Orx_Double_Window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Text_Buffer.H>

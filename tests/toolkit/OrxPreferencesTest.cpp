@@ -1,4 +1,4 @@
-#include "OrxPreferences.h"
+#include "toolkit/OrxPreferences.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "OrxWidgetBrowser.h"
+#include "toolkit/OrxWidgetBrowser.h"
 
-#include "DisplayFixture.h"
-#include "Orx_Box.h"
-#include "Orx_Double_Window.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Double_Window.h"
 
 #include <FL/Fl.H>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "Orx_Input_Slider.h"
+#include "toolkit/Orx_Input_Slider.h"
 
-#include "DisplayFixture.h"
-#include "Orx_Double_Window.h"
-#include "changeMark.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/Orx_Double_Window.h"
+#include "toolkit/changeMark.h"
 
 #include <FL/Fl.H>
 #include <gtest/gtest.h>

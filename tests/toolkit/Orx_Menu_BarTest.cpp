@@ -1,10 +1,10 @@
 // The menu bar's keyboard acts only on shown, active entries: shortcuts, Alt with a title's
 // underlined letter, and shortcuts pressed while one of its menus is pulled down.
-#include "Orx_Menu_Bar.h"
+#include "toolkit/Orx_Menu_Bar.h"
 
 #include <FL/Fl_Menu_Item.H>
 
-#include "DisplayFixture.h"
+#include "tests/toolkit/DisplayFixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The pop-up menu button: where its menu last popped up, whether the last picked entry
 // comes up preselected, and shortcuts that act only on shown, active entries.
-#include "Orx_Menu_Button.h"
+#include "toolkit/Orx_Menu_Button.h"
 
 #include <FL/Fl_Menu_Item.H>
 
-#include "DisplayFixture.h"
+#include "tests/toolkit/DisplayFixture.h"
 
 namespace {
 

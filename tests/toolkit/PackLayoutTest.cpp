@@ -1,18 +1,18 @@
 // Pack layout through the wrapped classes: every wrapped group packs, every wrapped widget
 // re-packs its parent.
-#include "PackLayout.h"
+#include "toolkit/PackLayout.h"
 
-#include "DisplayFixture.h"
-#include "Orx_Box.h"
-#include "Orx_Button.h"
-#include "Orx_Check_Button.h"
-#include "Orx_Double_Window.h"
-#include "Orx_Group.h"
-#include "Orx_Scroll.h"
-#include "Orx_Tabs.h"
-#include "Orx_Tile.h"
-#include "Orx_Value_Output.h"
-#include "Orx_Window.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Double_Window.h"
+#include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Scroll.h"
+#include "toolkit/Orx_Tabs.h"
+#include "toolkit/Orx_Tile.h"
+#include "toolkit/Orx_Value_Output.h"
+#include "toolkit/Orx_Window.h"
 
 #include <gtest/gtest.h>
 

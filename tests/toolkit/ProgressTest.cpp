@@ -1,7 +1,7 @@
-#include "Progress.h"
+#include "toolkit/Progress.h"
 
-#include "DisplayFixture.h"
-#include "paths.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "base/paths.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

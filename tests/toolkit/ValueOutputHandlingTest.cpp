@@ -1,9 +1,9 @@
 // The read-only number display's handling, through the wrapped class that uses it.
-#include "ValueOutputHandling.h"
+#include "toolkit/ValueOutputHandling.h"
 
-#include "DisplayFixture.h"
-#include "Orx_Double_Window.h"
-#include "Orx_Value_Output.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/Orx_Double_Window.h"
+#include "toolkit/Orx_Value_Output.h"
 
 #include <gtest/gtest.h>
 

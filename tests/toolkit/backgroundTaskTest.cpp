@@ -9,12 +9,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "Orx_Box.h"
-#include "Orx_Group.h"
-#include "Orx_Slider.h"
-#include "backgroundTask.h"
-#include "inputBlocking.h"
-#include "DisplayFixture.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Slider.h"
+#include "toolkit/backgroundTask.h"
+#include "toolkit/inputBlocking.h"
+#include "tests/toolkit/DisplayFixture.h"
 
 namespace {
 

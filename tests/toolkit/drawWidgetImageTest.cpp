@@ -1,10 +1,11 @@
 // gtest comes first: fl_draw.H brings the X11 macros (None, Bool) that clash with its names.
 #include <gtest/gtest.h>
 
-#include "drawWidgetImage.h"
+#include "toolkit/drawWidgetImage.h"
 
-#include "DisplayFixture.h"
-#include "paths.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "base/paths.h"
+#include "base/parallel.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>

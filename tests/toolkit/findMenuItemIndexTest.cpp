@@ -1,4 +1,4 @@
-#include "findMenuItemIndex.h"
+#include "toolkit/findMenuItemIndex.h"
 
 #include <FL/Fl_Choice.H>
 #include <gtest/gtest.h>

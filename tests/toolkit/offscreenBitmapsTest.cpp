@@ -1,11 +1,11 @@
 // gtest comes first: the X11 headers define macros (None, Bool) that clash with its names.
 #include <gtest/gtest.h>
 
-#include "offscreenBitmaps.h"
+#include "toolkit/offscreenBitmaps.h"
 
-#include "DisplayFixture.h"
-#include "JoinedVisibilityWindow.h"
-#include "Orx_Window.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/JoinedVisibilityWindow.h"
+#include "toolkit/Orx_Window.h"
 
 namespace {
 

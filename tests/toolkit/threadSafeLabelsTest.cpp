@@ -1,7 +1,7 @@
-#include "threadSafeLabels.h"
+#include "toolkit/threadSafeLabels.h"
 
-#include "DisplayFixture.h"
-#include "redrawRequests.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/redrawRequests.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

@@ -5,19 +5,19 @@
 #include <cmath>
 #include <functional>
 
-#include "Orx_Button.h"
-#include "Orx_Choice.h"
-#include "Orx_Group.h"
-#include "Orx_Input.h"
-#include "Orx_Output.h"
-#include "Orx_Scrollbar.h"
-#include "Orx_Window.h"
-#include "Orx_Slider.h"
-#include "Orx_Tabs.h"
-#include "Orx_Toggle_Button.h"
-#include "Orx_Value_Input.h"
-#include "changeMark.h"
-#include "DisplayFixture.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Input.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Scrollbar.h"
+#include "toolkit/Orx_Window.h"
+#include "toolkit/Orx_Slider.h"
+#include "toolkit/Orx_Tabs.h"
+#include "toolkit/Orx_Toggle_Button.h"
+#include "toolkit/Orx_Value_Input.h"
+#include "toolkit/changeMark.h"
+#include "tests/toolkit/DisplayFixture.h"
 
 namespace {
 

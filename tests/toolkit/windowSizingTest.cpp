@@ -1,10 +1,10 @@
 // gtest comes first: the X11 headers define macros (None, Bool) that clash with its names.
 #include <gtest/gtest.h>
 
-#include "windowSizing.h"
+#include "toolkit/windowSizing.h"
 
-#include "DisplayFixture.h"
-#include "JoinedVisibilityWindow.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/JoinedVisibilityWindow.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

@@ -1,6 +1,6 @@
-#include "LevelGeometry.h"
+#include "engine/pyramid/LevelGeometry.h"
 
-#include "levelFixture.h"
+#include "tests/engine/pyramid/levelFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PreviewState.h"
+#include "engine/pyramid/PreviewState.h"
 
 #include <sigc++/connection.h>
 

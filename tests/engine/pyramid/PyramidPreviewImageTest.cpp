@@ -1,6 +1,6 @@
-#include "PyramidPreviewImage.h"
+#include "engine/pyramid/PyramidPreviewImage.h"
 
-#include "levelFixture.h"
+#include "tests/engine/pyramid/levelFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

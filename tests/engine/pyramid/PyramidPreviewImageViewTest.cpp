@@ -1,6 +1,6 @@
-#include "PyramidPreviewImageView.h"
+#include "engine/pyramid/PyramidPreviewImageView.h"
 
-#include "levelFixture.h"
+#include "tests/engine/pyramid/levelFixture.h"
 
 #include <gtest/gtest.h>
 

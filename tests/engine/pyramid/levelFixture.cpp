@@ -1,6 +1,6 @@
-#include "levelFixture.h"
+#include "tests/engine/pyramid/levelFixture.h"
 
-#include "previewPyramid.h"
+#include "engine/pyramid/previewPyramid.h"
 
 #include <cstring>
 #include <random>

@@ -1,7 +1,7 @@
-#include "levelResampling.h"
+#include "engine/pyramid/levelResampling.h"
 
-#include "halfResampleKernels.h"
-#include "levelFixture.h"
+#include "engine/pyramid/halfResampleKernels.h"
+#include "tests/engine/pyramid/levelFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-#include "previewPyramid.h"
+#include "base/parallel.h"
+#include "engine/pyramid/previewPyramid.h"
 
-#include "levelFixture.h"
+#include "tests/engine/pyramid/levelFixture.h"
 
 #include <gtest/gtest.h>
 

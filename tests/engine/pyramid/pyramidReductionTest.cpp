@@ -1,8 +1,9 @@
-#include "pyramidReduction.h"
+#include "engine/pyramid/pyramidReduction.h"
 
-#include "levelFixture.h"
-#include "PreviewState.h"
-#include "paths.h"
+#include "tests/engine/pyramid/levelFixture.h"
+#include "engine/pyramid/PreviewState.h"
+#include "base/paths.h"
+#include "base/parallel.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

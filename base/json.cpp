@@ -1,0 +1,286 @@
+#include "base/json.h"
+
+#include <cmath>
+#include <cstdio>
+#include <istream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace orx {
+namespace json {
+
+const Value Value::null;
+
+namespace {
+const Object emptyObject;
+const Array emptyArray;
+const std::string emptyString;
+}  // namespace
+
+const Object& Value::getObj() const {
+  const Object* o = std::get_if<Object>(&data_);
+  return o ? *o : emptyObject;
+}
+
+Object& Value::getObj() {
+  if (!std::holds_alternative<Object>(data_)) data_ = Object();
+  return std::get<Object>(data_);
+}
+
+const Array& Value::getArray() const {
+  const Array* a = std::get_if<Array>(&data_);
+  return a ? *a : emptyArray;
+}
+
+Array& Value::getArray() {
+  if (!std::holds_alternative<Array>(data_)) data_ = Array();
+  return std::get<Array>(data_);
+}
+
+const std::string& Value::getStr() const {
+  const std::string* s = std::get_if<std::string>(&data_);
+  return s ? *s : emptyString;
+}
+
+bool Value::getBool() const {
+  const bool* b = std::get_if<bool>(&data_);
+  return b && *b;
+}
+
+int64_t Value::getInt64() const {
+  if (const int64_t* i = std::get_if<int64_t>(&data_)) return *i;
+  if (const double* d = std::get_if<double>(&data_)) {
+    if (!(std::fabs(*d) < 9.2e18)) return 0;
+    return int64_t(*d);
+  }
+  return 0;
+}
+
+int Value::getInt() const {
+  const int64_t v = getInt64();
+  if (v > INT32_MAX || v < INT32_MIN) return 0;
+  return int(v);
+}
+
+double Value::getReal() const {
+  if (const double* d = std::get_if<double>(&data_)) return *d;
+  if (const int64_t* i = std::get_if<int64_t>(&data_)) return double(*i);
+  return 0.0;
+}
+
+namespace {
+
+// Builds Values from nlohmann's SAX events, keeping member order and duplicate names.
+class Builder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit Builder(Value& root) : root_(root) {}
+
+  bool null() override { return put(Value()); }
+  bool boolean(bool v) override { return put(Value(v)); }
+  bool number_integer(number_integer_t v) override { return put(Value(int64_t(v))); }
+  bool number_unsigned(number_unsigned_t v) override {
+    return v <= number_unsigned_t(INT64_MAX) ? put(Value(int64_t(v))) : put(Value(double(v)));
+  }
+  bool number_float(number_float_t v, const string_t&) override { return put(Value(double(v))); }
+  bool string(string_t& v) override { return put(Value(std::move(v))); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return open(Value(Object())); }
+  bool key(string_t& v) override {
+    stack_.back()->getObj().push_back(Pair{std::move(v), Value()});
+    return true;
+  }
+  bool end_object() override { stack_.pop_back(); return true; }
+  bool start_array(std::size_t) override { return open(Value(Array())); }
+  bool end_array() override { stack_.pop_back(); return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    error = e.what();
+    return false;
+  }
+
+  std::string error;
+
+ private:
+  // Where the next value goes: the root, the end of the open array, or the open key.
+  Value* slot() {
+    if (stack_.empty()) return &root_;
+    Value* top = stack_.back();
+    if (top->type() == Type::Array) {
+      top->getArray().emplace_back();
+      return &top->getArray().back();
+    }
+    return &top->getObj().back().value;
+  }
+  bool put(Value v) { *slot() = std::move(v); return true; }
+  bool open(Value v) {
+    Value* s = slot();
+    *s = std::move(v);
+    stack_.push_back(s);
+    return true;
+  }
+
+  Value& root_;
+  std::vector<Value*> stack_;  // open containers; children live in their parents' vectors
+};
+
+template <typename Input>
+bool parse(Input&& input, Value& value, std::string* error) {
+  Value result;
+  Builder builder(result);
+  bool ok = false;
+  try {
+    ok = nlohmann::json::sax_parse(std::forward<Input>(input), &builder);
+  } catch (const std::exception& e) {
+    builder.error = e.what();
+  }
+  if (!ok) {
+    value = Value();
+    if (error) *error = builder.error.empty() ? "not a JSON text" : builder.error;
+    return false;
+  }
+  value = std::move(result);
+  return true;
+}
+
+void writeString(const std::string& s, std::ostream& out) {
+  out << '"';
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out << "\\\""; break;
+      case '\\': out << "\\\\"; break;
+      case '\b': out << "\\b"; break;
+      case '\f': out << "\\f"; break;
+      case '\n': out << "\\n"; break;
+      case '\r': out << "\\r"; break;
+      case '\t': out << "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out << buf;
+        } else {
+          out << char(c);
+        }
+    }
+  }
+  out << '"';
+}
+
+void writeReal(double d, std::ostream& out) {
+  if (!std::isfinite(d)) {
+    out << "null";
+    return;
+  }
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.16g", d);
+  std::string s(buf);
+  if (s.find_first_of(".eE") == std::string::npos) s += ".0";
+  out << s;
+}
+
+void writeValue(const Value& v, std::ostream& out, bool formatted, int depth) {
+  const std::string indent = formatted ? std::string(4 * (depth + 1), ' ') : "";
+  const std::string closeIndent = formatted ? std::string(4 * depth, ' ') : "";
+  const char* newline = formatted ? "\n" : "";
+  switch (v.type()) {
+    case Type::Null: out << "null"; break;
+    case Type::Bool: out << (v.getBool() ? "true" : "false"); break;
+    case Type::Int: out << v.getInt64(); break;
+    case Type::Real: writeReal(v.getReal(), out); break;
+    case Type::String: writeString(v.getStr(), out); break;
+    case Type::Object: {
+      const Object& o = v.getObj();
+      if (o.empty()) { out << "{}"; break; }
+      out << '{' << newline;
+      for (std::size_t i = 0; i < o.size(); ++i) {
+        out << indent;
+        writeString(o[i].name, out);
+        out << (formatted ? " : " : ":");
+        writeValue(o[i].value, out, formatted, depth + 1);
+        if (i + 1 < o.size()) out << ',';
+        out << newline;
+      }
+      out << closeIndent << '}';
+      break;
+    }
+    case Type::Array: {
+      const Array& a = v.getArray();
+      if (a.empty()) { out << "[]"; break; }
+      out << '[' << newline;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        out << indent;
+        writeValue(a[i], out, formatted, depth + 1);
+        if (i + 1 < a.size()) out << ',';
+        out << newline;
+      }
+      out << closeIndent << ']';
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+bool read(const std::string& text, Value& value, std::string* error) {
+  return parse(text, value, error);
+}
+
+bool read(std::istream& in, Value& value, std::string* error) {
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    value = Value();
+    if (error) *error = "the stream could not be read";
+    return false;
+  }
+  return parse(text, value, error);
+}
+
+void write(const Value& value, std::ostream& out, bool formatted) {
+  writeValue(value, out, formatted, 0);
+  if (formatted) out << '\n';
+}
+
+std::string write(const Value& value) {
+  std::ostringstream out;
+  write(value, out, false);
+  return out.str();
+}
+
+std::string writeFormatted(const Value& value) {
+  std::ostringstream out;
+  write(value, out, true);
+  return out.str();
+}
+
+}  // namespace json
+
+const json::Value& findMember(const json::Object& object, const std::string& name) {
+  for (const json::Pair& p : object)
+    if (p.name == name) return p.value;
+  return json::Value::null;
+}
+
+json::Object& addObject(json::Object& object, const std::string& name) {
+  object.push_back(json::Pair{name, json::Value(json::Object())});
+  return object.back().value.getObj();
+}
+
+json::Array& addArray(json::Object& object, const std::string& name) {
+  object.push_back(json::Pair{name, json::Value(json::Array())});
+  return object.back().value.getArray();
+}
+
+json::Object& appendObject(json::Array& array) {
+  array.emplace_back(json::Object());
+  return array.back().getObj();
+}
+
+const json::Value& findString(const json::Array& array, const std::string& text) {
+  for (const json::Value& v : array)
+    if (v.type() == json::Type::String && v.getStr() == text) return v;
+  return json::Value::null;
+}
+
+}  // namespace orx

@@ -1,0 +1,22 @@
+#include "base/parallel.h"
+
+#include <omp.h>
+
+#include <atomic>
+
+namespace orx {
+
+namespace {
+std::atomic<int> workerCountOverride{0};
+}  // namespace
+
+int workerThreadCount() {
+  const int pinned = workerCountOverride.load();
+  if (pinned > 0) return pinned;
+  const int n = omp_get_num_procs();
+  return n < 2 ? 2 : n;
+}
+
+void setWorkerThreadCount(int count) { workerCountOverride = count > 0 ? count : 0; }
+
+}  // namespace orx

@@ -1,0 +1,134 @@
+#include "base/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace orx {
+
+namespace {
+
+
+void replaceAll(std::string& s, char from, char to) {
+  for (char& c : s)
+    if (c == from) c = to;
+}
+
+std::string environment(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string homeDirectory() { return environment("HOME"); }
+
+void dropTrailingSlash(std::string& s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+}
+
+// The value of XDG_DOCUMENTS_DIR in user-dirs.dirs, with $HOME expanded.
+std::string documentsFromUserDirs() {
+  std::string config = environment("XDG_CONFIG_HOME");
+  if (config.empty()) config = homeDirectory() + "/.config";
+  std::ifstream in(config + "/user-dirs.dirs");
+  std::string line;
+  const std::string key = "XDG_DOCUMENTS_DIR=";
+  while (std::getline(in, line)) {
+    if (line.compare(0, key.size(), key) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    if (value.compare(0, 5, "$HOME") == 0) value = homeDirectory() + value.substr(5);
+    return value;
+  }
+  return "";
+}
+
+std::string besideDocuments(const char* name) {
+  std::string docs = documentsDirectory();
+  dropTrailingSlash(docs);
+  const std::size_t slash = docs.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : docs.substr(0, slash + 1);
+  dir += name;
+  mkdir(dir.c_str(), 0755);  // an existing folder or a failure shows when it is used
+  return dir;
+}
+
+bool fileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool sameOrCreate(std::string& path, bool create) {
+  if (fileExists(path)) return true;
+  if (!create) return false;
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f) return false;
+  return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+void toForwardSlashes(std::string& path) { replaceAll(path, '\\', '/'); }
+void toBackslashes(std::string& path) { replaceAll(path, '/', '\\'); }
+void toNativePath(std::string&) {}
+void toQuotedNativePath(std::string& path) { path = '"' + path + '"'; }
+
+bool toShortPath(std::string& path, bool create) { return sameOrCreate(path, create); }
+bool toLongPath(std::string& path, bool create) { return sameOrCreate(path, create); }
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string programDirectory() {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, std::size_t(n));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  path.erase(slash);
+  return path.empty() ? "/" : path;
+}
+
+std::string dataDirectory() { return programDirectory(); }
+std::string profilesDirectory() { return programDirectory() + "/profiles"; }
+
+std::string documentsDirectory() {
+  std::string dir = environment("XDG_DOCUMENTS_DIR");
+  if (dir.empty()) dir = documentsFromUserDirs();
+  if (dir.empty() && !homeDirectory().empty()) dir = homeDirectory() + "/Documents";
+  return dir;
+}
+
+std::string defaultProjectsDirectory() { return besideDocuments("orxprojects"); }
+std::string defaultTemplatesDirectory() { return besideDocuments("orxtemplates"); }
+
+std::string preferencesDirectory() {
+  // Where the toolkit keeps user preferences: $HOME/.fltk/<vendor>, else the system folder.
+  std::string home = environment("HOME");
+  if (home.empty()) return std::string("/etc/fltk/") + preferencesVendor;
+  dropTrailingSlash(home);
+  return home + "/.fltk/" + preferencesVendor;
+}
+
+std::string userDataDirectory() {
+  std::string dir = environment("XDG_DATA_HOME");
+  if (dir.empty()) dir = homeDirectory() + "/.local/share";
+  dropTrailingSlash(dir);
+  return dir;
+}
+
+void sleepMilliseconds(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace orx

@@ -1,0 +1,42 @@
+// Paths and system folders. Inside the program every path is UTF-8 with '/' separators,
+// which is also the native form here; children get argument vectors, so no path is
+// ever quoted for a shell. Folder functions return their folder without a trailing '/'.
+// Everything here is reentrant and may run on any thread.
+#pragma once
+#include <string>
+
+namespace orx {
+
+// Vendor identifier and application name of the toolkit's preferences files.
+inline constexpr const char* preferencesVendor = "orx";
+inline constexpr const char* preferencesApplication = "orxgui 2.7.0beta1";
+
+void toForwardSlashes(std::string& path);
+void toBackslashes(std::string& path);
+void toNativePath(std::string& path);        // unchanged: '/' is the native separator
+void toQuotedNativePath(std::string& path);  // native path between two double quotes
+
+// There are no short or long path forms here, so both leave the path as it is. Returns
+// whether the file exists; with `create` a missing file is first created empty, so that
+// it exists before another program writes it.
+bool toShortPath(std::string& path, bool create);
+bool toLongPath(std::string& path, bool create);
+// Whether `path` names an existing folder; false for the empty path.
+bool isDirectory(const std::string& path);
+
+std::string programDirectory();   // folder of the running program (from /proc/self/exe)
+std::string dataDirectory();      // "default.prefs" and the other data files: the program folder
+std::string profilesDirectory();  // programDirectory() + "/profiles"
+// The XDG documents folder ($XDG_DOCUMENTS_DIR, else user-dirs.dirs, else ~/Documents).
+std::string documentsDirectory();
+// "orxprojects" / "orxtemplates" beside the documents folder, created when missing.
+std::string defaultProjectsDirectory();
+std::string defaultTemplatesDirectory();
+// The folder that holds the user preferences files of every version.
+std::string preferencesDirectory();
+// $XDG_DATA_HOME (else ~/.local/share): where the user's own data lives.
+std::string userDataDirectory();
+
+void sleepMilliseconds(int milliseconds);
+
+}  // namespace orx

@@ -1,3 +1,0 @@
-#include "RawSettings.h"
-
-sigc::signal<void, RawSettings&> signal_raw_settings;

@@ -1,3 +1,0 @@
-#include "ResponseTablePointers.h"
-
-sigc::signal<void, ResponseTablePointers&> signal_response_tables;

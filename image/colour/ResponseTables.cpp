@@ -1,0 +1,86 @@
+#include "image/colour/ResponseTables.h"
+
+#include "image/codecs/codecErrors.h"
+#include "base/i18n.h"
+#include "image/colour/trcFormat.h"
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+
+namespace orx {
+
+namespace {
+
+constexpr cmsTagSignature curveTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+
+// ln 2 in single precision: the exposure values of the panels are computed with it.
+constexpr double ln2Single = double(0.693147180559945309f);
+
+// log2 of the table entry at `response` (0..1 of full scale), truncated to a 16-bit index.
+double log2Response(const float* table, double response) {
+  const auto index = std::uint16_t(long(response * 65535.0));
+  const double value = table[index] == 0.0f ? 1.0 / 65535.0 : double(table[index]);
+  return std::log(value) / ln2Single;
+}
+
+}  // namespace
+
+ResponseTables::ResponseTables() {
+  for (auto& table : tables_) table.assign(entries, 0.0f);
+}
+
+ToneCurves transformInputCurves(cmsHPROFILE inputProfile) {
+  ToneCurves curves;
+  for (int c = 0; c < 3; ++c) {
+    const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(inputProfile, curveTags[c]));
+    if (curve) curves[std::size_t(c)].reset(cmsDupToneCurve(curve));
+  }
+  return curves;
+}
+
+void setProfileResponse(ResponseTables& tables, const ToneCurves& curves) {
+  for (int c = 0; c < 3; ++c) {
+    const cmsToneCurve* curve = curves[std::size_t(c)].get();
+    if (!curve) continue;
+    float* table = tables[c];
+    for (std::size_t i = 0; i < ResponseTables::entries; ++i)
+      table[i] = float(cmsEvalToneCurve16(curve, cmsUInt16Number(i)));
+  }
+}
+
+void setLinearResponse(ResponseTables& tables) {
+  for (int c = 0; c < 3; ++c)
+    for (std::size_t i = 0; i < ResponseTables::entries; ++i) tables[c][i] = float(i);
+}
+
+bool readTrcFile(const std::string& path, ResponseTables& tables, std::string& warning) {
+  warning.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  // One byte more than a file should hold, so that a longer file shows.
+  std::vector<unsigned char> bytes(trcFileSize + 1);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (in.bad()) {
+    warning = quoted(path) + _(" cannot be read; the colour profile's response curves are used.");
+    return false;
+  }
+  if (std::size_t(in.gcount()) != trcFileSize) {
+    warning = quoted(path) +
+              _(" is not a response curve file (one holds exactly 524,288 bytes); the colour "
+                "profile's response curves are used.");
+    return false;
+  }
+  for (std::size_t i = 0; i < trcRecordCount; ++i) {
+    const float response = float(decodeTrcRecord(&bytes[i * trcRecordSize]));
+    for (int c = 0; c < 3; ++c) tables[c][i] = response;
+  }
+  for (int c = 0; c < 3; ++c) tables[c][0] = 0.0f;
+  return true;
+}
+
+ExposureRange exposureRange(const float* green, double minResponse, double maxResponse) {
+  return {log2Response(green, minResponse), log2Response(green, maxResponse)};
+}
+
+}  // namespace orx

@@ -1,0 +1,38 @@
+// Colour transforms between device profiles whose input or output side works on linear
+// light. A Little CMS 2 transform is sealed once made, so its tone curves cannot be
+// straightened afterwards: the linear side is instead built from a copy of the profile
+// with identity tone curves (same colorants, white point and adaptation).
+#pragma once
+#include "image/colour/colourHandles.h"
+
+namespace orx {
+
+// What to build. Profiles are only read; the transform keeps no reference to them.
+struct TransformSpec {
+  cmsHPROFILE input = nullptr;
+  cmsUInt32Number inputFormat = TYPE_RGB_16;
+  cmsHPROFILE output = nullptr;
+  cmsUInt32Number outputFormat = TYPE_RGB_16;
+  cmsUInt32Number intent = INTENT_RELATIVE_COLORIMETRIC;
+  cmsUInt32Number flags = 0;
+  // The transform takes linear values: the input profile's tone curves count as identity.
+  bool linearizeInput = false;
+  // The transform returns linear values of the output space.
+  bool linearizeOutput = false;
+};
+
+// The matrix-shaper part of `profile` with identity tone curves; null when the profile
+// is not a matrix-shaper RGB profile (isMatrixShaperRgb), which has no such part.
+Profile linearProfileCopy(cmsHPROFILE profile);
+
+// The transform of `spec`; null when Little CMS cannot make it or a side to be made
+// linear is not a matrix-shaper RGB profile.
+Transform createTransform(const TransformSpec& spec);
+
+// The display transform: three linear 16-bit values in (0..65535 for 0..1 of the input
+// colour space), three display-encoded 16-bit values out, relative colorimetric. It is
+// exact (no precalculated lookup, which loses the shadows of linear input) and keeps no
+// one-pixel cache, so many threads may run it on single pixels at once.
+Transform createDisplayTransform(cmsHPROFILE inputProfile, cmsHPROFILE displayProfile);
+
+}  // namespace orx

@@ -1,0 +1,208 @@
+#include "image/colour/iccProfiles.h"
+
+#include "image/colour/systemColour.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace orx {
+
+namespace {
+
+constexpr const char* rightsText = "No copyright, use freely";
+
+struct Primaries {
+  double redX, redY, greenX, greenY, blueX, blueY;
+};
+
+constexpr Primaries srgbPrimaries{0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+constexpr Primaries wideGamutPrimaries{0.7347, 0.2653, 0.1152, 0.8264, 0.1566, 0.0177};
+constexpr Primaries proPhotoPrimaries{0.7347, 0.2653, 0.1596, 0.8404, 0.0366, 0.0001};
+constexpr Primaries adobeRgbPrimaries{0.6484, 0.3309, 0.2302, 0.7016, 0.1559, 0.0661};
+
+void writeText(cmsHPROFILE profile, cmsTagSignature tag, const char* text) {
+  cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(mlu, "en", "US", text);
+  cmsWriteTag(profile, tag, mlu);
+  cmsMLUfree(mlu);
+}
+
+// The identity as a table of 16 entries: entry j = j * 65535 / 15.
+ToneCurve linearCurve() {
+  cmsUInt16Number table[16];
+  for (int j = 0; j < 16; ++j) table[j] = cmsUInt16Number(j * 4369);
+  return ToneCurve(cmsBuildTabulatedToneCurve16(nullptr, 16, table));
+}
+
+// A D65 matrix-shaper profile with every primary at luminance 1, the same curve on
+// all three channels.
+Profile createRgbProfile(const Primaries& p, cmsToneCurve* curve) {
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6500);
+  const cmsCIExyYTRIPLE primaries{
+      {p.redX, p.redY, 1.0}, {p.greenX, p.greenY, 1.0}, {p.blueX, p.blueY, 1.0}};
+  cmsToneCurve* const curves[3] = {curve, curve, curve};
+  return Profile(cmsCreateRGBProfile(&white, &primaries, curves));
+}
+
+Profile createLinearProfile(const Primaries& primaries, const char* description) {
+  const ToneCurve curve = linearCurve();
+  if (!curve) return nullptr;
+  Profile profile = createRgbProfile(primaries, curve.get());
+  if (!profile) return nullptr;
+  writeText(profile.get(), cmsSigProfileDescriptionTag, description);
+  writeText(profile.get(), cmsSigCopyrightTag, rightsText);
+  return profile;
+}
+
+bool hasProfileExtension(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string extension = name.substr(name.size() - 4);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return extension == ".icc" || extension == ".icm";
+}
+
+bool isUsableProfileFile(const std::string& path) {
+  const Profile profile(cmsOpenProfileFromFile(path.c_str(), "r"));
+  return profile && isMatrixShaperRgb(profile.get());
+}
+
+void addProfilesOf(const std::string& directory, std::set<std::string>& entries) {
+  std::error_code error;
+  for (const auto& item : std::filesystem::directory_iterator(directory, error)) {
+    const std::string name = item.path().filename().string();
+    if (!hasProfileExtension(name)) continue;
+    const std::string path = directory + "/" + name;
+    if (isUsableProfileFile(path)) entries.insert(path);
+  }
+}
+
+bool validIndex(int n) { return n >= 0 && std::size_t(n) < iccProfiles().size(); }
+
+IccBytes fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  IccBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return {};
+  return bytes;
+}
+
+// Appends the UTF-8 form of one Unicode code point.
+void appendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+void ignoreError(cmsContext, cmsUInt32Number, const char*) {}
+
+}  // namespace
+
+Profile createSrgbProfile() {
+  Profile profile(cmsCreate_sRGBProfile());
+  if (!profile) return nullptr;
+  writeText(profile.get(), cmsSigProfileDescriptionTag, "sRGB G2.2 D65");
+  writeText(profile.get(), cmsSigCopyrightTag, rightsText);
+  return profile;
+}
+
+Profile createLinearSrgbProfile() { return createLinearProfile(srgbPrimaries, "sRGB G1.0 D65"); }
+
+Profile createLinearWideGamutProfile() {
+  return createLinearProfile(wideGamutPrimaries, "WideGamut RGB G1.0 D65");
+}
+
+Profile createLinearProPhotoProfile() {
+  return createLinearProfile(proPhotoPrimaries, "ProPhoto RGB G1.0 D65");
+}
+
+Profile createLinearAdobeRgbProfile() {
+  return createLinearProfile(adobeRgbPrimaries, "Adobe RGB G1.0 D65");
+}
+
+Profile createAdobeRgbProfile() {
+  const ToneCurve curve(cmsBuildGamma(nullptr, 2.2));
+  if (!curve) return nullptr;
+  Profile profile = createRgbProfile(adobeRgbPrimaries, curve.get());
+  if (!profile) return nullptr;
+  writeText(profile.get(), cmsSigProfileDescriptionTag, "Adobe RGB");
+  writeText(profile.get(), cmsSigDeviceMfgDescTag, "(lcms internal)");
+  writeText(profile.get(), cmsSigDeviceModelDescTag, "rgb built-in");
+  cmsWriteTag(profile.get(), cmsSigCopyrightTag, nullptr);  // null data removes the tag
+  return profile;
+}
+
+bool isMatrixShaperRgb(cmsHPROFILE profile) {
+  return cmsGetColorSpace(profile) == cmsSigRgbData && cmsIsMatrixShaper(profile);
+}
+
+std::vector<std::string> listIccProfiles(const std::vector<std::string>& directories) {
+  std::set<std::string> entries{builtinSrgbEntry, builtinWideGamutEntry};
+  for (const std::string& directory : directories) addProfilesOf(directory, entries);
+  return {entries.begin(), entries.end()};
+}
+
+const std::vector<std::string>& iccProfiles() {
+  static const std::vector<std::string> iccProfileList = listIccProfiles(colourDirectories());
+  return iccProfileList;
+}
+
+Profile openListedProfile(int n) {
+  if (!validIndex(n)) return nullptr;
+  const std::string& entry = iccProfiles()[std::size_t(n)];
+  if (entry == builtinSrgbEntry) return createSrgbProfile();
+  if (entry == builtinWideGamutEntry) return createLinearWideGamutProfile();
+  return Profile(cmsOpenProfileFromFile(entry.c_str(), "r"));
+}
+
+IccBytes listedProfileBytes(int n) {
+  if (!validIndex(n)) return {};
+  const std::string& entry = iccProfiles()[std::size_t(n)];
+  Profile builtin;
+  if (entry == builtinSrgbEntry) builtin = createSrgbProfile();
+  if (entry == builtinWideGamutEntry) builtin = createLinearWideGamutProfile();
+  if (!builtin) return fileBytes(entry);
+  IccBytes bytes;
+  if (!serializeProfile(builtin.get(), bytes)) bytes.clear();
+  return bytes;
+}
+
+bool serializeProfile(cmsHPROFILE profile, IccBytes& bytes) {
+  cmsUInt32Number size = 0;
+  if (!cmsSaveProfileToMem(profile, nullptr, &size) || size == 0) return false;
+  bytes.resize(size);
+  return cmsSaveProfileToMem(profile, bytes.data(), &size) && size != 0;
+}
+
+std::string profileDescription(cmsHPROFILE profile) {
+  const cmsUInt32Number size =
+      cmsGetProfileInfo(profile, cmsInfoDescription, "en", "US", nullptr, 0);
+  if (size == 0) return "";
+  std::vector<wchar_t> text(size / sizeof(wchar_t) + 1, L'\0');
+  cmsGetProfileInfo(profile, cmsInfoDescription, "en", "US", text.data(), size);
+  std::string utf8;
+  for (const wchar_t* c = text.data(); *c; ++c) appendUtf8(utf8, std::uint32_t(*c));
+  return utf8;
+}
+
+void silenceColourLibraryErrors() { cmsSetLogErrorHandler(ignoreError); }
+
+}  // namespace orx

@@ -1,0 +1,61 @@
+// The colour spaces a parameter set can choose for its input, output and display
+// devices: six RGB profiles made in memory, and the list of selectable profiles (two
+// built-ins, then the usable RGB profiles of the colour folders) with the operations
+// that open an entry or give its ICC bytes. Every returned profile or byte array
+// belongs to the caller.
+#pragma once
+#include "image/colour/colourHandles.h"
+
+#include <string>
+#include <vector>
+
+namespace orx {
+
+// The list entries of the two built-in colour spaces.
+inline constexpr const char* builtinSrgbEntry = "(i) sRGB G2.2";
+inline constexpr const char* builtinWideGamutEntry = "(i) Wide Gamut RGB G1.0";
+
+// Built-in profiles, made anew on every call (description tag in the comment). The
+// linear ones have a D65 white point (6500 K) and 16-entry identity curves.
+Profile createSrgbProfile();             // "sRGB G2.2 D65": the standard sRGB curves
+Profile createLinearSrgbProfile();       // "sRGB G1.0 D65"
+Profile createLinearWideGamutProfile();  // "WideGamut RGB G1.0 D65"
+Profile createLinearProPhotoProfile();   // "ProPhoto RGB G1.0 D65"
+Profile createLinearAdobeRgbProfile();   // "Adobe RGB G1.0 D65"
+Profile createAdobeRgbProfile();         // "Adobe RGB": pure gamma 2.2
+
+// Whether a profile can serve as a device colour space here: RGB data described by three
+// colorants and three tone curves ('rTRC', 'gTRC', 'bTRC'), which the response tables
+// and the linear transforms are made from.
+bool isMatrixShaperRgb(cmsHPROFILE profile);
+
+// The list made from `directories`: the two built-in entries and "dir/name" for every
+// file "*.icc" or "*.icm" (any case) of those folders that opens as a matrix-shaper
+// RGB profile; sorted byte-wise (so the built-ins come first), without duplicates.
+// Unreadable folders and files are left out silently.
+std::vector<std::string> listIccProfiles(const std::vector<std::string>& directories);
+
+// `iccProfileList`: listIccProfiles(colourDirectories()), made on the first call and kept
+// unchanged for the rest of the run. Safe to call from any thread.
+const std::vector<std::string>& iccProfiles();
+
+// Entry n of iccProfiles(): a built-in profile or the profile file. Null for an n outside
+// the list or a file that can no longer be opened.
+Profile openListedProfile(int n);
+// The ICC bytes of entry n: a built-in serialised, or the whole file. Empty for an n
+// outside the list or a file that cannot be read.
+IccBytes listedProfileBytes(int n);
+
+// Serialises `profile` into `bytes` (resized to fit). False when Little CMS cannot size
+// or write it, or the size is 0; `bytes` is then not to be used.
+bool serializeProfile(cmsHPROFILE profile, IccBytes& bytes);
+
+// The profile's description tag in UTF-8 (the English text where there are several
+// languages), or "" when it has none.
+std::string profileDescription(cmsHPROFILE profile);
+
+// Routes Little CMS's error reports to a handler that drops them: every failure is
+// already reported by our own return values. Called once at start-up.
+void silenceColourLibraryErrors();
+
+}  // namespace orx

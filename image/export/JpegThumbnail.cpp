@@ -1,0 +1,273 @@
+#include "image/export/JpegThumbnail.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <jpeglib.h>
+
+// libjpeg reports fatal errors through a callback that must not return. Each stage marks a
+// return point with setjmp on entry and the callback jumps back there. So that the jump skips
+// no destructor, the stages keep no object with one in a local while they call libjpeg.
+struct orx::JpegThumbnail::Codec {
+  struct ErrorExit {
+    jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is a pointer to this
+    std::jmp_buf stage;
+  } error;
+  jpeg_decompress_struct decompressor{};
+  bool decompressorLive = false;
+  jpeg_compress_struct compressor{};
+  bool compressorLive = false;
+  std::FILE* source = nullptr;
+  std::FILE* output = nullptr;
+  bool outputIsFile = false;  // a regular file, which a failed encode removes
+  J_COLOR_SPACE decodedSpace = JCS_RGB;  // grey, CMYK or RGB, from the source
+  std::unique_ptr<JSAMPLE[]> pixels;     // decoded width x height x components, rows adjacent
+  std::unique_ptr<JSAMPROW[]> rows;
+
+  Codec() {
+    jpeg_std_error(&error.manager);
+    error.manager.error_exit = &exitToStage;
+  }
+  static void exitToStage(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->stage, 1);
+  }
+};
+
+namespace {
+
+constexpr int markerBufferSize = 8192;  // longest thumbnail comment written, with its zero
+
+// libjpeg decodes at 1/1, 1/2, 1/4 or 1/8 only; asked for another fraction it would pick an
+// N/8 scale of its own, so the denominator is always one of these.
+unsigned scaleDenominator(int reduction) {
+  if (reduction >= 8) return 8;
+  if (reduction >= 4) return 4;
+  if (reduction >= 2) return 2;
+  return 1;
+}
+
+}  // namespace
+
+orx::JpegThumbnail::JpegThumbnail() : codec_(new Codec) {}
+
+orx::JpegThumbnail::~JpegThumbnail() { release(); }
+
+std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const std::string& path) {
+  std::unique_ptr<JpegThumbnail> thumbnail;
+  try {
+    thumbnail.reset(new JpegThumbnail);
+    thumbnail->sourcePath_ = path;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  Codec& codec = *thumbnail->codec_;
+  codec.source = std::fopen(path.c_str(), "rb");
+  if (!codec.source) return nullptr;
+  struct stat status;
+  if (fstat(fileno(codec.source), &status) == 0) thumbnail->modificationTime_ = status.st_mtime;
+  if (!thumbnail->readHeader()) return nullptr;
+  if (thumbnail->sourceWidth_ < 1 || thumbnail->sourceHeight_ < 1) return nullptr;
+  thumbnail->readMarkers();
+  return thumbnail;
+}
+
+bool orx::JpegThumbnail::readHeader() {
+  Codec& codec = *codec_;
+  codec.decompressor.err = &codec.error.manager;
+  if (setjmp(codec.error.stage)) return false;
+  jpeg_create_decompress(&codec.decompressor);
+  codec.decompressorLive = true;
+  jpeg_save_markers(&codec.decompressor, JPEG_APP0 + 7, 1024);
+  jpeg_save_markers(&codec.decompressor, JPEG_COM, 0xFFFF);
+  jpeg_stdio_src(&codec.decompressor, codec.source);
+  jpeg_read_header(&codec.decompressor, TRUE);
+  sourceWidth_ = int(codec.decompressor.image_width);
+  sourceHeight_ = int(codec.decompressor.image_height);
+  outputWidth_ = sourceWidth_;
+  outputHeight_ = sourceHeight_;
+  const J_COLOR_SPACE space = codec.decompressor.out_color_space;
+  codec.decodedSpace = space == JCS_GRAYSCALE || space == JCS_CMYK ? space : JCS_RGB;
+  return true;
+}
+
+// A COM marker holds the comment; an APP7 marker holds "Thumb::<key>\n<value>".
+void orx::JpegThumbnail::readMarkers() {
+  for (jpeg_saved_marker_ptr m = codec_->decompressor.marker_list; m; m = m->next) {
+    const std::string data(reinterpret_cast<const char*>(m->data), m->data_length);
+    if (m->marker == JPEG_COM) {
+      sourceComment_ = data.substr(0, data.find('\0'));
+      continue;
+    }
+    if (data.size() <= 7 || data.compare(0, 7, "Thumb::") != 0) continue;
+    const std::size_t lineFeed = data.find('\n');
+    if (lineFeed == std::string::npos) continue;
+    const std::string key = data.substr(0, lineFeed);
+    const std::string value = data.substr(lineFeed + 1, data.find('\0', lineFeed + 1) - lineFeed - 1);
+    if (key == "Thumb::URI") sourceInfo_.uri = value;
+    else if (key == "Thumb::MTime") sourceInfo_.modificationTime = std::strtoull(value.c_str(), nullptr, 10);
+    else if (key == "Thumb::Image::Width") sourceInfo_.width = int(std::strtol(value.c_str(), nullptr, 10));
+    else if (key == "Thumb::Image::Height") sourceInfo_.height = int(std::strtol(value.c_str(), nullptr, 10));
+    else if (key == "Thumb::Mimetype") sourceInfo_.mimeType = value;
+  }
+}
+
+void orx::JpegThumbnail::size(int* width, int* height) const {
+  if (width) *width = sourceWidth_;
+  if (height) *height = sourceHeight_;
+}
+
+void orx::JpegThumbnail::setDecodeSize(int width, int height) {
+  if (codec_->pixels) return;
+  outputWidth_ = std::clamp(width, 1, sourceWidth_);
+  outputHeight_ = std::clamp(height, 1, sourceHeight_);
+}
+
+void orx::JpegThumbnail::setQuality(int quality) { quality_ = std::clamp(quality, 0, 100); }
+
+void orx::JpegThumbnail::setComments(bool on) { comments_ = on; }
+
+void orx::JpegThumbnail::setComment(const std::string& text) { comment_ = text; }
+
+void orx::JpegThumbnail::setOutputFile(const std::string& path) { outputPath_ = path; }
+
+const std::optional<std::string>& orx::JpegThumbnail::comment() const { return sourceComment_; }
+
+const orx::ThumbnailInfo& orx::JpegThumbnail::thumbnailInfo() const { return sourceInfo_; }
+
+orx::JpegThumbnail::EncodeResult orx::JpegThumbnail::encode() {
+  EncodeResult result = encoded;
+  switch (decode()) {
+    case 1: result = decodeFailed; break;
+    case 2: result = decodeError; break;
+    default:
+      scale();
+      if (!write()) result = writeFailed;
+  }
+  const bool outputIsFile = codec_->output && codec_->outputIsFile;
+  if (!release() && result == encoded) result = writeFailed;
+  // A partial file would later pass for a thumbnail. Devices and pipes are left alone.
+  if (result == writeFailed && outputIsFile) std::remove(outputPath_.c_str());
+  return result;
+}
+
+// 0 when the pixels are decoded; 1 when they exist already, memory is short or the decoder
+// stalls; 2 when libjpeg finds the data damaged.
+int orx::JpegThumbnail::decode() {
+  Codec& codec = *codec_;
+  if (codec.pixels || !codec.decompressorLive || outputWidth_ < 1 || outputHeight_ < 1) return 1;
+  jpeg_decompress_struct& d = codec.decompressor;
+  if (setjmp(codec.error.stage)) return 2;
+  const int reduction = std::min(sourceWidth_ / outputWidth_, sourceHeight_ / outputHeight_);
+  d.scale_num = 1;
+  d.scale_denom = scaleDenominator(reduction);
+  d.do_fancy_upsampling = FALSE;
+  d.do_block_smoothing = FALSE;
+  d.dct_method = JDCT_IFAST;
+  d.out_color_space = codec.decodedSpace;
+  jpeg_calc_output_dimensions(&d);
+  const std::size_t rowLength = std::size_t(d.output_width) * d.output_components;
+  codec.pixels.reset(new (std::nothrow) JSAMPLE[rowLength * d.output_height]);
+  codec.rows.reset(new (std::nothrow) JSAMPROW[d.output_height]);
+  if (!codec.pixels || !codec.rows) return 1;
+  for (JDIMENSION y = 0; y < d.output_height; ++y) codec.rows[y] = &codec.pixels[y * rowLength];
+  jpeg_start_decompress(&d);
+  while (d.output_scanline < d.output_height) {
+    if (jpeg_read_scanlines(&d, &codec.rows[d.output_scanline], d.output_height - d.output_scanline) == 0) {
+      jpeg_abort_decompress(&d);
+      return 1;
+    }
+  }
+  jpeg_finish_decompress(&d);
+  return 0;
+}
+
+// Nearest sampling in place: output pixel (x, y) never lies after the decoded pixel it takes,
+// so every pixel is read before it can be overwritten. Rows keep the decoded row length.
+void orx::JpegThumbnail::scale() {
+  if (outputWidth_ == sourceWidth_ && outputHeight_ == sourceHeight_) return;
+  const jpeg_decompress_struct& d = codec_->decompressor;
+  const std::int64_t decodedWidth = d.output_width, decodedHeight = d.output_height;
+  const int components = d.output_components;
+  for (int y = 0; y < outputHeight_; ++y) {
+    const JSAMPLE* from = codec_->rows[y * decodedHeight / outputHeight_];
+    JSAMPLE* to = codec_->rows[y];
+    for (int x = 0; x < outputWidth_; ++x)
+      std::memmove(to + x * components, from + x * decodedWidth / outputWidth_ * components,
+                   components);
+  }
+}
+
+bool orx::JpegThumbnail::write() {
+  Codec& codec = *codec_;
+  if (outputWidth_ < 1 || outputHeight_ < 1 || outputPath_.empty() || codec.output) return false;
+  codec.output = std::fopen(outputPath_.c_str(), "wb");
+  if (!codec.output) return false;
+  struct stat status;
+  codec.outputIsFile = fstat(fileno(codec.output), &status) == 0 && S_ISREG(status.st_mode);
+  jpeg_compress_struct& c = codec.compressor;
+  c.err = &codec.error.manager;
+  if (setjmp(codec.error.stage)) return false;
+  jpeg_create_compress(&c);
+  codec.compressorLive = true;
+  jpeg_stdio_dest(&c, codec.output);
+  c.image_width = JDIMENSION(outputWidth_);
+  c.image_height = JDIMENSION(outputHeight_);
+  c.input_components = codec.decompressor.output_components;
+  c.in_color_space = codec.decompressor.out_color_space;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, quality_, TRUE);
+  if (quality_ >= 90) {
+    for (int i = 0; i < std::min(3, c.num_components); ++i) {
+      c.comp_info[i].h_samp_factor = 1;
+      c.comp_info[i].v_samp_factor = 1;
+    }
+  }
+  jpeg_start_compress(&c, TRUE);
+  if (!comment_.empty())
+    jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>(comment_.data()),
+                      unsigned(std::min<std::size_t>(comment_.size(), 65533)));
+  if (comments_) writeComments();
+  for (int y = 0; y < outputHeight_; ++y) jpeg_write_scanlines(&c, &codec.rows[y], 1);
+  jpeg_finish_compress(&c);
+  return true;
+}
+
+// Texts longer than the buffer (a very long source path) are cut to it.
+void orx::JpegThumbnail::writeComments() {
+  char text[markerBufferSize];
+  auto put = [&](int length) {
+    const unsigned size = unsigned(std::clamp(length, 0, markerBufferSize - 1));
+    jpeg_write_marker(&codec_->compressor, JPEG_APP0 + 7, reinterpret_cast<const JOCTET*>(text), size);
+  };
+  if (!sourcePath_.empty()) {
+    put(std::snprintf(text, sizeof text, "Thumb::URI\nfile://%s", sourcePath_.c_str()));
+    put(std::snprintf(text, sizeof text, "Thumb::MTime\n%llu",
+                      static_cast<unsigned long long>(modificationTime_)));
+  }
+  put(std::snprintf(text, sizeof text, "Thumb::Image::Width\n%i", sourceWidth_));
+  put(std::snprintf(text, sizeof text, "Thumb::Image::Height\n%i", sourceHeight_));
+  put(std::snprintf(text, sizeof text, "Thumb::Mimetype\nimage/jpeg"));
+}
+
+// Destroys the codec objects and closes both files; false when the output file could not be
+// closed, so that its last bytes may be missing.
+bool orx::JpegThumbnail::release() {
+  Codec& codec = *codec_;
+  if (codec.decompressorLive) jpeg_destroy_decompress(&codec.decompressor);
+  codec.decompressorLive = false;
+  if (codec.compressorLive) jpeg_destroy_compress(&codec.compressor);
+  codec.compressorLive = false;
+  // Nothing was written to the source, so closing it cannot lose data.
+  if (codec.source) std::fclose(codec.source);
+  codec.source = nullptr;
+  bool closed = true;
+  if (codec.output) closed = std::fclose(codec.output) == 0;
+  codec.output = nullptr;
+  return closed;
+}

@@ -1,0 +1,139 @@
+#include "image/export/exportRows.h"
+
+#include "image/colour/ColourTransformInfo.h"
+#include "image/codecs/imageCodecs.h"
+#include "image/codecs/pixelTypes.h"
+#include "image/codecs/sampleTypes.h"
+
+#include <vigra/error.hxx>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+void orx::requireThreeBands(vigra::Encoder& encoder) {
+  vigra_precondition(isBandNumberSupported(encoder.getFileType(), 3),
+                     "exportImage(): file format does not support requested number of bands");
+}
+
+bool orx::settleExportPixelType(vigra::Encoder& encoder, const char* sourceType,
+                                std::string& pixelType) {
+  requireThreeBands(encoder);
+  const std::string fileType = encoder.getFileType();
+  const bool narrowing = negotiatePixelType(fileType, sourceType, pixelType);
+  vigra_precondition(
+      dispatchSampleType(pixelType, [](auto) {}),
+      "exportImage(): file type " + fileType + " has no writer for pixel type " + pixelType + ".");
+  encoder.setPixelType(pixelType);
+  return narrowing;
+}
+
+void orx::beginRows(vigra::Encoder& encoder, int width, int height) {
+  vigra_precondition(width > 0 && height > 0, "exportImage(): the image to write is empty.");
+  encoder.setWidth(unsigned(width));
+  encoder.setHeight(unsigned(height));
+  encoder.setNumBands(3);
+  encoder.finalizeSettings();
+}
+
+float orx::exportFactor(float fullScale, bool narrowing, double maximum) {
+  const float factor = 1.0f / fullScale;
+  return narrowing ? float(double(factor) * maximum) : factor;
+}
+
+namespace {
+
+// Each half has one power of 2, so the powers of all 65536 bit patterns are computed once.
+const std::vector<float>& exp2Table() {
+  static const std::vector<float> table = [] {
+    std::vector<float> t(65536);
+    for (unsigned bits = 0; bits < 65536; ++bits) {
+      half h;
+      h.setBits(static_cast<unsigned short>(bits));
+      t[bits] = std::exp2(float(h));
+    }
+    return t;
+  }();
+  return table;
+}
+
+template <class Widen>
+void walkRow(const orx::OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
+             vigra::RGBValue<float>* row, Widen widen) {
+  orx::OrientedImageIterator<vigra::RGBValue<half>> it = begin.offset(0, y);
+  for (int x = 0; x < width; ++x, it.x->increment()) {
+    const vigra::RGBValue<half>& p = *it;
+    row[x] = vigra::RGBValue<float>(widen(p.red()), widen(p.green()), widen(p.blue()));
+  }
+}
+
+}  // namespace
+
+float orx::exp2OfHalf(half value) { return exp2Table()[value.bits()]; }
+
+void orx::readOrientedRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y,
+                          int width, vigra::RGBValue<float>* row) {
+  walkRow(begin, y, width, row, [](half h) { return float(h); });
+}
+
+void orx::readLinearRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y,
+                        int width, vigra::RGBValue<float>* row) {
+  const float* table = exp2Table().data();
+  walkRow(begin, y, width, row, [table](half h) { return table[h.bits()]; });
+}
+
+void orx::transformRow(vigra::RGBValue<float>* row, int width, const ColourTransformInfo& colour,
+                       float factor) {
+  colour.applyRow(row, width);
+  for (int x = 0; x < width; ++x)
+    for (int c = 0; c < 3; ++c) row[x][c] = float(double(row[x][c]) * double(factor));
+}
+
+void orx::exposeRow(vigra::RGBValue<float>* row, int width, const ColourTransformInfo& colour,
+                    float factor) {
+  for (int x = 0; x < width; ++x)
+    for (int c = 0; c < 3; ++c) row[x][c] = std::exp2(row[x][c]);
+  transformRow(row, width, colour, factor);
+}
+
+template <class T>
+T orx::exportSample(float value) {
+  if constexpr (std::is_integral_v<T>) {
+    const double v = value;
+    const double lowest = std::numeric_limits<T>::min();
+    const double highest = std::numeric_limits<T>::max();
+    if (v >= 0.0) return v > highest ? T(highest) : T(v + 0.5);
+    if (v < 0.0) return v < lowest ? T(lowest) : T(v - 0.5);
+    return T(0);
+  } else if constexpr (std::is_same_v<T, half>) {
+    return half(value < 65504.0f ? value : 65504.0f);
+  } else {
+    return T(value);
+  }
+}
+
+template <class T>
+void orx::writeRowBands(vigra::Encoder& encoder, const vigra::RGBValue<float>* row, int width) {
+  const unsigned offset = encoder.getOffset();
+  for (unsigned band = 0; band < 3; ++band) {
+    T* sample = static_cast<T*>(encoder.currentScanlineOfBand(band));
+    for (int x = 0; x < width; ++x, sample += offset) *sample = exportSample<T>(row[x][band]);
+  }
+  encoder.nextScanline();
+}
+
+#define ORX_EXPORT_SAMPLE_TYPE(T)         \
+  template T orx::exportSample<T>(float); \
+  template void orx::writeRowBands<T>(vigra::Encoder&, const vigra::RGBValue<float>*, int);
+
+ORX_EXPORT_SAMPLE_TYPE(std::uint8_t)
+ORX_EXPORT_SAMPLE_TYPE(std::int16_t)
+ORX_EXPORT_SAMPLE_TYPE(std::uint16_t)
+ORX_EXPORT_SAMPLE_TYPE(std::int32_t)
+ORX_EXPORT_SAMPLE_TYPE(std::uint32_t)
+ORX_EXPORT_SAMPLE_TYPE(half)
+ORX_EXPORT_SAMPLE_TYPE(float)
+ORX_EXPORT_SAMPLE_TYPE(double)
+#undef ORX_EXPORT_SAMPLE_TYPE

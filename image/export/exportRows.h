@@ -1,0 +1,69 @@
+// The row steps that every export of log2 pixels shares: settling the encoder's pixel type,
+// turning log2 pixels into output values, clamping and rounding them for the file's sample
+// type, and handing each row to the encoder band by band. The writers stream: one row of
+// single floats is all they hold besides the encoder's own buffers.
+#pragma once
+#include "image/model/OrientedImageView.h"
+
+#include <Imath/half.h>
+#include <vigra/codec.hxx>
+#include <vigra/rgbvalue.hxx>
+
+#include <string>
+
+namespace orx {
+
+struct ColourTransformInfo;
+
+// Raises vigra's precondition violation when the encoder's file type takes no three bands.
+void requireThreeBands(vigra::Encoder& encoder);
+
+// Prepares `encoder` for three bands of `pixelType`, negotiated against `sourceType` by the
+// fixed ranking (pixelTypes.h); an empty name becomes the source type. Returns whether the
+// output is narrowed. Raises vigra's precondition violation when the file type takes no three
+// bands, or when the name is outside the ranking or has no writer ("BILEVEL", "INT8").
+bool settleExportPixelType(vigra::Encoder& encoder, const char* sourceType, std::string& pixelType);
+
+// Gives the encoder the image size and three bands and finalizes its settings. Raises vigra's
+// precondition violation for an empty image, before the encoder is touched.
+void beginRows(vigra::Encoder& encoder, int width, int height);
+
+// Multiplier from linear light to output values: 1 / fullScale in single precision, times
+// `maximum` (double, rounded to single) when narrowing.
+float exportFactor(float fullScale, bool narrowing, double maximum);
+
+// 2 to the power of a log2 half in single precision: std::exp2(float(value)), bit for bit, for
+// every one of the 65536 bit patterns (not a number and infinities included).
+float exp2OfHalf(half value);
+
+// Widens displayed row y of the walk starting at `begin` into `row` (width pixels).
+void readOrientedRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
+                     vigra::RGBValue<float>* row);
+
+// readOrientedRow with each channel turned into linear light by exp2OfHalf.
+void readLinearRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
+                   vigra::RGBValue<float>* row);
+
+// Turns linear pixels into output values in place: the colour transform (one pass for the row),
+// then each channel times `factor` (double, rounded to single).
+void transformRow(vigra::RGBValue<float>* row, int width, const ColourTransformInfo& colour,
+                  float factor);
+
+// Turns log2 pixels into output values in place: 2 to the power of each channel (single
+// precision), then transformRow.
+void exposeRow(vigra::RGBValue<float>* row, int width, const ColourTransformInfo& colour,
+               float factor);
+
+// The sample of type T that holds output value v. Integers: clamped to the type's range and
+// rounded to the nearest, halves away from zero (in double precision); a value that is not a
+// number gives 0. half: v when below 65504, else 65504 (also for not a number), no lower limit.
+// float: v. double: v widened. Instantiated for the eight types of sampleTypes.h.
+template <class T>
+T exportSample(float value);
+
+// Stores the row into the encoder's current scan line, band 0, 1, 2 in turn, each value as
+// exportSample<T> and `getOffset()` samples apart, then moves the encoder to the next scan line.
+template <class T>
+void writeRowBands(vigra::Encoder& encoder, const vigra::RGBValue<float>* row, int width);
+
+}  // namespace orx

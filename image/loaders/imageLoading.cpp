@@ -1,0 +1,49 @@
+#include "image/loaders/imageLoading.h"
+
+#include "toolkit/backgroundTask.h"
+#include "image/codecs/codecErrors.h"
+#include "base/i18n.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+
+bool orx::isOpenableSize(int width, int height) {
+  return std::int64_t(width) * std::int64_t(height) < (std::int64_t(1) << 31);
+}
+
+void orx::checkOpenableSize(int width, int height) {
+  if (!isOpenableSize(width, height)) throw std::runtime_error(_("Error: Image is too big to open."));
+}
+
+void orx::runLoadJob(const std::string& fileName, const sigc::slot<void>& job) {
+  bool ran = false;
+  std::exception_ptr failure;
+  runInBackground([&] {
+    ran = true;
+    failure = nullptr;
+    try {
+      job();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  if (!ran)
+    throwFileError(N_("\"%s\" cannot be opened while another task is running; open it again "
+                      "when that task has finished."),
+                   fileName);
+  if (failure) std::rethrow_exception(failure);
+}
+
+std::string orx::unexplainedFailure(const std::string& fileName) {
+  return fileMessage(N_("\"%s\" cannot be read: the image library failed without giving a "
+                        "reason."),
+                     fileName);
+}
+
+ImageData* orx::refuseFile(const std::string& reason) {
+  std::printf("%s\n", reason.c_str());
+  std::fflush(stdout);
+  lastImageError = reason;
+  return nullptr;
+}

@@ -1,0 +1,45 @@
+// What every format handler and its loader share: the load job runs as a background task whose
+// failure is carried back to the handler, and the handler turns any failure into a refusal with
+// a reason for the user, never an exception.
+#pragma once
+#include "image/model/OrxSharedImage.h"
+
+#include <sigc++/functors/slot.h>
+
+#include <string>
+
+namespace orx {
+
+// "<file>" cannot be read: the image library failed without giving a reason.
+std::string unexplainedFailure(const std::string& fileName);
+
+// Whether an image of width x height pixels may be opened: fewer than 2^31 pixels.
+bool isOpenableSize(int width, int height);
+// Raises std::runtime_error "Error: Image is too big to open." (translated) unless it may.
+void checkOpenableSize(int width, int height);
+
+// Runs `job` (a loader's load, bound to the loader) with orx::runInBackground and returns when
+// the task has ended. Rethrows, on the calling thread, the exception that ended the job; raises
+// std::runtime_error naming `fileName` when the job did not run because another task was
+// running, so that no empty image is ever taken for a loaded one.
+void runLoadJob(const std::string& fileName, const sigc::slot<void>& job);
+
+// Refuses a file: `reason` and a line end go to standard output, and it becomes
+// lastImageError. Returns null, the handler's refusal.
+ImageData* refuseFile(const std::string& reason);
+
+// The body of a handler for `fileName`: calls `makeLoader` (which builds the import information
+// and the loader, load job included) and returns its image. Any exception refuses the file
+// (refuseFile with its text); whatever was built is freed.
+template <class MakeLoader>
+ImageData* refuseOnFailure(const std::string& fileName, MakeLoader&& makeLoader) {
+  try {
+    return makeLoader();
+  } catch (const std::exception& e) {
+    return refuseFile(e.what());
+  } catch (...) {
+    return refuseFile(unexplainedFailure(fileName));
+  }
+}
+
+}  // namespace orx

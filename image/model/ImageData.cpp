@@ -1,0 +1,48 @@
+#include "image/model/ImageData.h"
+
+#include "engine/pyramid/PreviewState.h"
+#include "engine/pyramid/previewPyramid.h"
+
+
+ImageData::ImageData(int width, int height) : levels(1) {
+  if (width > 0 && height > 0) {
+    const vigra::Diff2D size(width, height);
+    orx::configurePreviewPyramid(levels, size, size, vigra::Diff2D(0, 0), size,
+                                 orx::PreviewState::instance().pano360);
+    clear();
+  }
+}
+
+ImageData::~ImageData() = default;
+
+void ImageData::placeFullPyramid(int width, int height) {
+  const vigra::Diff2D size(width, height);
+  levels.clear();
+  levels.resize(std::size_t(orx::pyramidLevelCount(size)) + 1);
+  orx::configurePreviewPyramid(levels, size, size, vigra::Diff2D(0, 0), size, true);
+}
+
+orx::RgbHalfRows ImageData::baseWindow() {
+  const auto base = orx::findBaseLevel(levels);
+  if (base == levels.end() || base->data() == nullptr) return {};
+  orx::RgbHalfRows rows;
+  rows.origin = &(*base)(-base->borderLo.x, -base->borderLo.y)[0];
+  rows.rowStride = std::ptrdiff_t(base->stride()) * 3;
+  rows.width = base->window.x;
+  rows.height = base->window.y;
+  return rows;
+}
+
+void ImageData::clear() {
+  orx::fillPyramid(levels, orx::HalfRgb(half(0.0f), half(0.0f), half(0.0f)));
+}
+
+void ImageData::limitDynamicRange() {
+  const orx::ExtremePixels found = orx::limitDynamicRange(baseWindow(), minimum, maximum);
+  darkestValue = found.darkestValue;
+  darkestX = found.darkestX;
+  darkestY = found.darkestY;
+  brightestValue = found.brightestValue;
+  brightestX = found.brightestX;
+  brightestY = found.brightestY;
+}

@@ -1,0 +1,237 @@
+#include "image/model/pixelEncoding.h"
+
+#include "base/paths.h"
+#include "base/parallel.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+float atLeastOne(float v) { return v >= 1.0f ? v : 1.0f; }  // a NaN fails the test and becomes 1
+
+float integerLinear(unsigned index16, const float* table) {
+  return atLeastOne(table ? table[index16] : float(index16));
+}
+
+// Every half has one log encoding, so the encoding of all 65536 bit patterns is computed once.
+const std::vector<unsigned short>& logEncodingTable() {
+  static const std::vector<unsigned short> table = [] {
+    std::vector<unsigned short> t(65536);
+    for (unsigned bits = 0; bits < 65536; ++bits) {
+      half u;
+      u.setBits(static_cast<unsigned short>(bits));
+      t[bits] = half(std::min(std::log(float(u)) / orx::ln2, orx::halfMaximum)).bits();
+    }
+    return t;
+  }();
+  return table;
+}
+
+half storedHalf(float v) { return half(std::min(v, orx::halfMaximum)); }
+
+}  // namespace
+
+void orx::ChannelStatistics::add(float value) {
+  if (count == 0) {
+    minimum = maximum = value;
+  } else if (value < minimum) {
+    minimum = value;
+  } else if (value > maximum) {
+    maximum = value;
+  }
+  ++count;
+}
+
+void orx::ChannelStatistics::merge(const ChannelStatistics& other) {
+  if (other.count == 0) return;
+  if (count == 0 || other.minimum < minimum) minimum = other.minimum;
+  if (count == 0 || other.maximum > maximum) maximum = other.maximum;
+  count += other.count;
+}
+
+float orx::linearValue(std::uint8_t sample, const float* table) {
+  return integerLinear(unsigned(sample) * 256u, table);
+}
+float orx::linearValue(std::int16_t sample, const float* table) {
+  return integerLinear(std::uint16_t(sample), table);
+}
+float orx::linearValue(std::uint16_t sample, const float* table) {
+  return integerLinear(sample, table);
+}
+float orx::linearValue(std::int32_t sample, const float* table) {
+  return integerLinear(std::uint32_t(sample) >> 16, table);
+}
+float orx::linearValue(std::uint32_t sample, const float* table) {
+  return integerLinear(sample >> 16, table);
+}
+
+float orx::linearValue(half sample) {
+  const float v = float(sample);
+  return std::min(v >= halfSmallest ? v : halfSmallest, halfMaximum);
+}
+float orx::linearValue(float sample) {
+  return std::min(sample >= FLT_MIN ? sample : FLT_MIN, FLT_MAX);
+}
+float orx::linearValue(double sample) { return linearValue(float(sample)); }
+
+orx::SampleLookup::SampleLookup(const float* table) : values(65536), bits(65536) {
+  for (unsigned i = 0; i < 65536; ++i) {
+    values[i] = integerLinear(i, table);
+    bits[i] = storedHalf(values[i]).bits();
+  }
+}
+
+namespace {
+
+unsigned tableIndex(std::uint8_t s) { return unsigned(s) * 256u; }
+unsigned tableIndex(std::int16_t s) { return std::uint16_t(s); }
+unsigned tableIndex(std::uint16_t s) { return s; }
+unsigned tableIndex(std::int32_t s) { return std::uint32_t(s) >> 16; }
+unsigned tableIndex(std::uint32_t s) { return s >> 16; }
+
+// The row's range enters the statistics once, as if each value had been added in turn.
+void addRange(orx::ChannelStatistics& stats, float lo, float hi, int width) {
+  if (width <= 0) return;
+  orx::ChannelStatistics row;
+  row.minimum = lo;
+  row.maximum = hi;
+  row.count = width;
+  stats.merge(row);
+}
+
+template <class T>
+void linearizeFloatBand(const T* samples, unsigned offset, int width, half* pixels, int channel,
+                        orx::ChannelStatistics& stats) {
+  half* out = pixels + channel;
+  float lo = FLT_MAX, hi = -FLT_MAX;
+  for (int x = 0; x < width; ++x, samples += offset, out += 3) {
+    const float v = orx::linearValue(*samples);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+    *out = storedHalf(v);
+  }
+  addRange(stats, lo, hi, width);
+}
+
+}  // namespace
+
+template <class T>
+void orx::linearizeBand(const T* samples, unsigned offset, int width, const SampleLookup& lookup,
+                        half* pixels, int channel, ChannelStatistics& stats) {
+  half* out = pixels + channel;
+  float lo = FLT_MAX, hi = -FLT_MAX;
+  for (int x = 0; x < width; ++x, samples += offset, out += 3) {
+    const unsigned index = tableIndex(*samples);
+    const float v = lookup.value(index);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+    out->setBits(lookup.storedBits(index));
+  }
+  addRange(stats, lo, hi, width);
+}
+
+template void orx::linearizeBand(const std::uint8_t*, unsigned, int, const SampleLookup&, half*,
+                                 int, ChannelStatistics&);
+template void orx::linearizeBand(const std::int16_t*, unsigned, int, const SampleLookup&, half*,
+                                 int, ChannelStatistics&);
+template void orx::linearizeBand(const std::uint16_t*, unsigned, int, const SampleLookup&, half*,
+                                 int, ChannelStatistics&);
+template void orx::linearizeBand(const std::int32_t*, unsigned, int, const SampleLookup&, half*,
+                                 int, ChannelStatistics&);
+template void orx::linearizeBand(const std::uint32_t*, unsigned, int, const SampleLookup&, half*,
+                                 int, ChannelStatistics&);
+
+void orx::linearizeBand(const half* samples, unsigned offset, int width, half* pixels,
+                        int channel, ChannelStatistics& stats) {
+  linearizeFloatBand(samples, offset, width, pixels, channel, stats);
+}
+void orx::linearizeBand(const float* samples, unsigned offset, int width, half* pixels,
+                        int channel, ChannelStatistics& stats) {
+  linearizeFloatBand(samples, offset, width, pixels, channel, stats);
+}
+void orx::linearizeBand(const double* samples, unsigned offset, int width, half* pixels,
+                        int channel, ChannelStatistics& stats) {
+  linearizeFloatBand(samples, offset, width, pixels, channel, stats);
+}
+
+half orx::logEncode(half linear) {
+  half h;
+  h.setBits(logEncodingTable()[linear.bits()]);
+  return h;
+}
+
+void orx::logEncodeRow(half* pixels, int width) {
+  const unsigned short* table = logEncodingTable().data();
+  for (int i = 0; i < 3 * width; ++i) pixels[i].setBits(table[pixels[i].bits()]);
+}
+
+void orx::logEncode(const RgbHalfRows& rows) {
+  logEncodingTable();  // built before the team starts
+#pragma omp parallel for schedule(static) num_threads(workerThreadCount())
+  for (int y = 0; y < rows.height; ++y) logEncodeRow(rows.row(y), rows.width);
+}
+
+float orx::limitChannelRanges(float (&minimum)[3], float (&maximum)[3]) {
+  const float brightest = std::max({maximum[0], maximum[1], maximum[2]});
+  for (float& m : maximum) m = std::max(m, brightest - pixelRangeLimit);
+  const float pixelFloor = brightest - imageRangeLimit;
+  const float floor =
+      std::max(pixelFloor, std::max({minimum[0], minimum[1], minimum[2]}) - pixelRangeLimit);
+  for (float& n : minimum) n = std::max(n, floor);
+  return pixelFloor;
+}
+
+void orx::limitDynamicRangeRow(half* pixels, int width, int y, float floor,
+                               ExtremePixels& extremes) {
+  for (int x = 0; x < width; ++x, pixels += 3) {
+    float c[3] = {pixels[0], pixels[1], pixels[2]};
+    const float raised = std::max(floor, std::max({c[0], c[1], c[2]}) - pixelRangeLimit);
+    for (float& v : c) v = std::max(v, raised);
+    const float brightest = std::max({c[0], c[1], c[2]});
+    if (brightest < extremes.darkestValue) {
+      extremes.darkestValue = brightest;
+      extremes.darkestX = x;
+      extremes.darkestY = y;
+    }
+    if (brightest > extremes.brightestValue) {
+      extremes.brightestValue = brightest;
+      extremes.brightestX = x;
+      extremes.brightestY = y;
+    }
+    for (int i = 0; i < 3; ++i) pixels[i] = storedHalf(c[i]);
+  }
+}
+
+// Each thread scans one contiguous block of rows, the blocks in thread order; merging the
+// candidates in that order keeps the first pixel met in row order, as one thread would.
+orx::ExtremePixels orx::limitDynamicRange(const RgbHalfRows& rows, float (&minimum)[3],
+                                          float (&maximum)[3]) {
+  const float floor = limitChannelRanges(minimum, maximum);
+  const int threads = workerThreadCount();
+  std::vector<ExtremePixels> found(threads);
+#pragma omp parallel num_threads(threads)
+  {
+    ExtremePixels& mine = found[omp_get_thread_num()];
+#pragma omp for schedule(static)
+    for (int y = 0; y < rows.height; ++y)
+      limitDynamicRangeRow(rows.row(y), rows.width, y, floor, mine);
+  }
+  ExtremePixels result;
+  for (const ExtremePixels& f : found) {
+    if (f.darkestValue < result.darkestValue) {
+      result.darkestValue = f.darkestValue;
+      result.darkestX = f.darkestX;
+      result.darkestY = f.darkestY;
+    }
+    if (f.brightestValue > result.brightestValue) {
+      result.brightestValue = f.brightestValue;
+      result.brightestX = f.brightestX;
+      result.brightestY = f.brightestY;
+    }
+  }
+  return result;
+}

@@ -1,0 +1,214 @@
+#include "image/params/OrxParameterSet.h"
+
+#include <FL/Fl_Counter.H>
+
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Counter.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Tabs.h"
+#include "base/formatTables.h"
+#include "toolkit/choiceTables.h"
+#include "base/i18n.h"
+
+namespace {
+
+void styleChoice(Orx_Choice* o) {
+  o->box(FL_THIN_UP_BOX);
+  o->down_box(FL_BORDER_BOX);
+  o->color(51);
+  o->selection_color(48);
+  o->textsize(12);
+  o->align(FL_ALIGN_RIGHT);
+}
+
+void styleOutput(Orx_Output* o) {
+  o->color(51);
+  o->textsize(12);
+  o->align(FL_ALIGN_RIGHT);
+}
+
+void styleCheck(Orx_Check_Button* o, const char* tooltip) {
+  o->tooltip(tooltip);
+  o->down_box(FL_DOWN_BOX);
+  o->value(1);
+}
+
+// A hidden counter: its value is stored, loaded and applied, but not edited in the set.
+Orx_Counter* dynamicRangeCounter(int x, int y, const char* tooltip, double value) {
+  Orx_Counter* o = new Orx_Counter(x, y, 60, 20, _("Dynamic Range"));
+  o->type(FL_SIMPLE_COUNTER);
+  o->tooltip(tooltip);
+  o->range(0, 16);
+  o->value(value);
+  o->hide();
+  return o;
+}
+
+// The "Red", "Green" and "Blue" counters of a response group, from `y` down.
+void responseCounters(Orx_Counter* counters[3], int y, double step, double value) {
+  static const char* const labels[3] = {N_("Red"), N_("Green"), N_("Blue")};
+  for (int c = 0; c < 3; ++c) {
+    Orx_Counter* o = counters[c] = new Orx_Counter(135, y + 15 * c, 85, 15, _(labels[c]));
+    o->type(FL_SIMPLE_COUNTER);
+    o->color(51);
+    o->selection_color(48);
+    o->labelsize(12);
+    o->textsize(12);
+    o->align(FL_ALIGN_LEFT);
+    o->range(0, 1);
+    o->step(step);
+    o->value(value);
+  }
+}
+
+// The set holding the format choice that called back. Only the shown set, which is the
+// current one, can be picked in; null while the save panel borrows the output block.
+OrxParameterSet* owningSet(Fl_Widget* w) {
+  for (Fl_Widget* p = w->parent(); p; p = p->parent())
+    if (auto* set = dynamic_cast<OrxParameterSet*>(p)) return set;
+  return nullptr;
+}
+
+const char* chosenLabel(const Orx_Choice* choice) {
+  const Fl_Menu_Item* item = choice->mvalue();
+  return item && item->label() ? item->label() : "";
+}
+
+}  // namespace
+
+OrxParameterSet::OrxParameterSet(int X, int Y, int W, int H) : Orx_Group(0, 0, W, H) {
+  box(FL_FLAT_BOX);
+  color(49);
+  selection_color(49);
+  labeltype(FL_NO_LABEL);
+  labelfont(0);
+  labelsize(14);
+  labelcolor(FL_FOREGROUND_COLOR);
+  align(FL_ALIGN_TOP);
+  when(FL_WHEN_RELEASE);
+  { tabs = new Orx_Tabs(0, 0, 510, 320);
+    tabs->labelcolor(7);
+    tabs->selection_color(12);
+    { inputPage = new Orx_Group(0, 20, 510, 300, _("Input Device"));
+      { inputFormatChoice = new Orx_Choice(120, 40, 100, 20, _("File Format"));
+        styleChoice(inputFormatChoice);
+        inputFormatChoice->callback(cb_inputFormat);
+      } // Orx_Choice* inputFormatChoice
+      { inputFileTypeOutput = new Orx_Output(20, 61, 200, 20, _("File Type"));
+        styleOutput(inputFileTypeOutput);
+      } // Orx_Output* inputFileTypeOutput
+      { inputColorSpaceChoice = new Orx_Choice(20, 96, 200, 20, _("Color Space"));
+        styleChoice(inputColorSpaceChoice);
+      } // Orx_Choice* inputColorSpaceChoice
+      { preserveEmbeddedProfileCheck =
+            new Orx_Check_Button(205, 126, 195, 20, _("preserve embedded profile"));
+        styleCheck(preserveEmbeddedProfileCheck, _("preserve embedded profile (if available)"));
+      } // Orx_Check_Button* preserveEmbeddedProfileCheck
+      { inputTrcChoice = new Orx_Choice(60, 156, 160, 20, _("TRC"));
+        styleChoice(inputTrcChoice);
+        inputTrcChoice->tooltip(
+            _("A TRC profile desribes the Tone Reproduction Curve of the Input device. Precise "
+              "knowledge of an Input devices TRC is advantageous for HDR image creation yet not "
+              "mandatory. Use the Profiler application to produce a custom TRC profile."));
+      } // Orx_Choice* inputTrcChoice
+      { Orx_Group* o = new Orx_Group(125, 191, 95, 45, _("Minimum Response"));
+        o->tooltip(
+            _("Here you can configure the minimum response value of an input device that shall "
+              "be utilised for HDR image creation. The range [0, 1] is internally mapped to the "
+              "file formats value range. This setting is part of the Input device profile and "
+              "is normally set by the Profiler application."));
+        o->align(FL_ALIGN_RIGHT);
+        responseCounters(minResponse, 191, 0.001, 0.01);
+        o->end();
+      } // Orx_Group* o
+      { Orx_Group* o = new Orx_Group(125, 251, 95, 45, _("Maximum Response"));
+        o->tooltip(
+            _("Here you can configure the maximum response value of an input device that shall "
+              "be utilised for HDR image creation. The range [0, 1] is internally mapped to the "
+              "file formats value range. This setting is part of the Input device profile and "
+              "is normally set by the Profiler application."));
+        o->align(FL_ALIGN_RIGHT);
+        responseCounters(maxResponse, 251, 0.01, 1);
+        o->end();
+      } // Orx_Group* o
+      inputPage->end();
+    } // Orx_Group* inputPage
+    { outputPage = new Orx_Group(0, 20, 510, 300, _("Output Device"));
+      outputPage->hide();
+      { outputHome = new Orx_Group(20, 40, 385, 157);
+        { outputDevice = new Orx_Group(20, 40, 385, 157);
+          { outputFormatChoice = new Orx_Choice(120, 40, 100, 20, _("File Format"));
+            styleChoice(outputFormatChoice);
+            outputFormatChoice->callback(cb_outputFormat);
+          } // Orx_Choice* outputFormatChoice
+          { outputFileTypeOutput = new Orx_Output(20, 61, 200, 20, _("File Type"));
+            styleOutput(outputFileTypeOutput);
+          } // Orx_Output* outputFileTypeOutput
+          { channelTypeOutput = new Orx_Output(20, 82, 200, 20, _("Channel Type"));
+            styleOutput(channelTypeOutput);
+          } // Orx_Output* channelTypeOutput
+          { outputColorSpaceChoice = new Orx_Choice(20, 117, 200, 20, _("Color Space"));
+            styleChoice(outputColorSpaceChoice);
+          } // Orx_Choice* outputColorSpaceChoice
+          { preserveInputProfileCheck =
+                new Orx_Check_Button(205, 147, 200, 20, _("preserve Input Device profile"));
+            styleCheck(preserveInputProfileCheck,
+                       _("preserve the profile chosen with the Input Device."));
+          } // Orx_Check_Button* preserveInputProfileCheck
+          { outputTrcChoice = new Orx_Choice(60, 177, 160, 20, _("TRC"));
+            styleChoice(outputTrcChoice);
+            outputTrcChoice->tooltip(_("Overrides the color profile's built in TRC."));
+          } // Orx_Choice* outputTrcChoice
+          outputDevice->end();
+        } // Orx_Group* outputDevice
+        outputHome->end();
+      } // Orx_Group* outputHome
+      outputDynamicRange = dynamicRangeCounter(
+          160, 217, _("Use this to state the dynamic range of the output device."), 16);
+      outputPage->end();
+    } // Orx_Group* outputPage
+    { displayPage = new Orx_Group(0, 20, 510, 300, _("Display Device"));
+      displayPage->hide();
+      { displayColorSpaceChoice = new Orx_Choice(20, 40, 200, 20, _("Color Space"));
+        styleChoice(displayColorSpaceChoice);
+      } // Orx_Choice* displayColorSpaceChoice
+      { systemProfileCheck = new Orx_Check_Button(205, 70, 140, 20, _("Use system profile"));
+        styleCheck(systemProfileCheck,
+                   _("Use the system display profile (if available). This overrides the "
+                     "manually configured profile above."));
+      } // Orx_Check_Button* systemProfileCheck
+      displayDynamicRange = dynamicRangeCounter(
+          160, 100,
+          _("Use this to state the dynamic range of your display. It calculates as log base 2 "
+            "of the contrast ratio. A contrast ratio of e.g. 400:1 yields a approximate dynamic "
+            "range of 8.6."),
+          8);
+      displayPage->end();
+    } // Orx_Group* displayPage
+    tabs->end();
+  } // Orx_Tabs* tabs
+  end();
+  position(X, Y);
+}
+
+void OrxParameterSet::inputFormatPicked() {
+  const auto format = orx::inputFormats.find(chosenLabel(inputFormatChoice));
+  inputFileTypeOutput->value(format == orx::inputFormats.end() ? ""
+                                                               : _(format->second.description));
+}
+
+void OrxParameterSet::outputFormatPicked() {
+  const auto format = orx::outputFormats.find(chosenLabel(outputFormatChoice));
+  const bool known = format != orx::outputFormats.end();
+  outputFileTypeOutput->value(known ? _(format->second.description) : "");
+  channelTypeOutput->value(known ? _(format->second.channelText) : "");
+}
+
+void OrxParameterSet::cb_inputFormat(Fl_Widget* w, void*) {
+  if (OrxParameterSet* set = owningSet(w)) set->inputFormatPicked();
+}
+
+void OrxParameterSet::cb_outputFormat(Fl_Widget* w, void*) {
+  if (OrxParameterSet* set = owningSet(w)) set->outputFormatPicked();
+}

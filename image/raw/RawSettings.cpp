@@ -1,0 +1,3 @@
+#include "image/raw/RawSettings.h"
+
+sigc::signal<void, RawSettings&> signal_raw_settings;

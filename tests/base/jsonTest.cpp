@@ -1,0 +1,96 @@
+#include "base/json.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace orx;
+using json::Type;
+using json::Value;
+
+TEST(Json, RoundTripKeepsOrderDuplicatesAndNumberKinds) {
+  const std::string text = R"({"b":1,"a":2.5,"b":"second","list":[1,2.0,true,null,{}],"s":"q\"\\\n"})";
+  Value v;
+  ASSERT_TRUE(json::read(text, v));
+  const json::Object& o = v.getObj();
+  ASSERT_EQ(o.size(), 5u);
+  EXPECT_EQ(o[0].name, "b");
+  EXPECT_EQ(o[1].name, "a");
+  EXPECT_EQ(o[2].name, "b");
+  EXPECT_EQ(o[0].value.type(), Type::Int);
+  EXPECT_EQ(o[1].value.type(), Type::Real);
+  const json::Array& list = o[3].value.getArray();
+  EXPECT_EQ(list[0].type(), Type::Int);
+  EXPECT_EQ(list[1].type(), Type::Real);  // 2.0 stays a real
+  EXPECT_EQ(o[4].value.getStr(), "q\"\\\n");
+
+  for (bool formatted : {false, true}) {
+    std::ostringstream out;
+    json::write(v, out, formatted);
+    Value back;
+    ASSERT_TRUE(json::read(out.str(), back)) << out.str();
+    EXPECT_EQ(back, v) << out.str();
+  }
+}
+
+TEST(Json, RealsAreWrittenSoTheyReadBackAsReals) {
+  const struct { double value; const char* text; } cases[] = {
+      {2.0, "2.0"}, {0.01, "0.01"}, {-1.5e300, "-1.5e+300"}, {1.0 / 3.0, "0.3333333333333333"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(json::write(Value(c.value)), c.text);
+    Value back;
+    ASSERT_TRUE(json::read(c.text, back));
+    EXPECT_EQ(back.type(), Type::Real);
+    EXPECT_EQ(back.getReal(), c.value);
+  }
+  EXPECT_EQ(json::write(Value(int64_t(2))), "2");
+}
+
+TEST(Json, FormattedAndCompactStyles) {
+  json::Object o;
+  o.push_back({"a", Value(1)});
+  addArray(o, "l").push_back(Value("x"));
+  EXPECT_EQ(json::write(Value(o)), R"({"a":1,"l":["x"]})");
+  EXPECT_EQ(json::writeFormatted(Value(o)), "{\n    \"a\" : 1,\n    \"l\" : [\n        \"x\"\n    ]\n}\n");
+}
+
+TEST(Json, LookupsTakeTheFirstMatchAndMissingNamesGiveTheSharedNull) {
+  json::Object o;
+  addObject(o, "x").push_back({"n", Value(1)});
+  addObject(o, "x").push_back({"n", Value(2)});
+  EXPECT_EQ(o.size(), 2u);
+  EXPECT_EQ(findMember(findMember(o, "x").getObj(), "n").getInt(), 1);
+  EXPECT_EQ(&findMember(o, "missing"), &Value::null);
+  EXPECT_TRUE(findMember(o, "missing").isNull());
+
+  json::Array a;
+  EXPECT_EQ(&findString(a, "1"), &Value::null);
+  a.push_back(Value(1));
+  a.push_back(Value("1"));
+  EXPECT_EQ(&findString(a, "1"), &a[1]);
+  appendObject(a).push_back({"k", Value(true)});
+  EXPECT_TRUE(findMember(a[2].getObj(), "k").getBool());
+}
+
+TEST(Json, MalformedInputIsAnErrorNotACrash) {
+  const char* cases[] = {"", "{", "{\"a\":}", "[1,2", "nul", "{\"a\":1}}", "\"\xff", "[1e999999]"};
+  for (const char* text : cases) {
+    Value v(5);
+    std::string error;
+    EXPECT_FALSE(json::read(text, v, &error)) << text;
+    EXPECT_TRUE(v.isNull()) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+  std::istringstream in("{\"ok\":[1]}");
+  Value v;
+  EXPECT_TRUE(json::read(in, v));
+}
+
+TEST(Json, GettersOfAnotherTypeReturnEmptyValues) {
+  const Value s("text");
+  EXPECT_EQ(s.getInt(), 0);
+  EXPECT_TRUE(s.getObj().empty());
+  EXPECT_EQ(Value(7).getReal(), 7.0);
+  EXPECT_EQ(Value(7.9).getInt(), 7);
+  EXPECT_EQ(Value(int64_t(1) << 40).getInt(), 0);  // out of the int range
+}

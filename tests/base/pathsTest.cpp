@@ -1,0 +1,92 @@
+#include "base/paths.h"
+#include "base/parallel.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return stat(p.c_str(), &st) == 0;
+}
+
+// A temporary HOME with no XDG variables, removed afterwards.
+class TempHome : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/orxhomeXXXXXX";
+    home = mkdtemp(tmpl);
+    setenv("HOME", home.c_str(), 1);
+    for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(v);
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + home + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::string home;
+};
+
+}  // namespace
+
+TEST(Paths, SlashConversions) {
+  std::string p = "C:/a b/c.jpg";
+  orx::toBackslashes(p);
+  EXPECT_EQ(p, "C:\\a b\\c.jpg");
+  orx::toForwardSlashes(p);
+  EXPECT_EQ(p, "C:/a b/c.jpg");
+  orx::toNativePath(p);
+  EXPECT_EQ(p, "C:/a b/c.jpg");
+  orx::toQuotedNativePath(p);
+  EXPECT_EQ(p, "\"C:/a b/c.jpg\"");
+}
+
+TEST_F(TempHome, ShortPathCreatesTheFileOnlyWhenAsked) {
+  std::string p = home + "/new file.tif";
+  EXPECT_FALSE(orx::toShortPath(p, false));
+  EXPECT_FALSE(exists(p));
+  EXPECT_TRUE(orx::toShortPath(p, true));
+  EXPECT_EQ(p, home + "/new file.tif");
+  EXPECT_TRUE(exists(p));
+  std::string bad = home + "/no/such/dir/x";
+  EXPECT_FALSE(orx::toShortPath(bad, true));
+}
+
+TEST_F(TempHome, DocumentsAndProjectFolders) {
+  EXPECT_EQ(orx::documentsDirectory(), home + "/Documents");
+  EXPECT_EQ(orx::defaultProjectsDirectory(), home + "/orxprojects");
+  EXPECT_TRUE(exists(home + "/orxprojects"));
+  EXPECT_EQ(orx::defaultTemplatesDirectory(), home + "/orxtemplates");
+
+  mkdir((home + "/.config").c_str(), 0755);
+  std::ofstream(home + "/.config/user-dirs.dirs")
+      << "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n";
+  EXPECT_EQ(orx::documentsDirectory(), home + "/Papiere");
+
+  // A trailing '/' gives the same projects folder.
+  setenv("XDG_DOCUMENTS_DIR", (home + "/docs/").c_str(), 1);
+  EXPECT_EQ(orx::defaultProjectsDirectory(), home + "/orxprojects");
+}
+
+TEST_F(TempHome, PreferencesAndDataFolders) {
+  EXPECT_EQ(orx::preferencesDirectory(), home + "/.fltk/" + orx::preferencesVendor);
+  EXPECT_EQ(orx::userDataDirectory(), home + "/.local/share");
+  setenv("XDG_DATA_HOME", "/elsewhere/", 1);
+  EXPECT_EQ(orx::userDataDirectory(), "/elsewhere");
+  const std::string program = orx::programDirectory();
+  EXPECT_TRUE(exists(program + "/pathsTest")) << program;
+  EXPECT_EQ(orx::profilesDirectory(), program + "/profiles");
+}
+
+TEST(Paths, WorkerThreadCountIsAtLeastTwoAndCanBePinned) {
+  EXPECT_GE(orx::workerThreadCount(), 2);
+  orx::setWorkerThreadCount(1);
+  EXPECT_EQ(orx::workerThreadCount(), 1);
+  orx::setWorkerThreadCount(0);
+  EXPECT_GE(orx::workerThreadCount(), 2);
+}
