@@ -1,8 +1,14 @@
-# A folder's library is every .cpp file in it and its subfolders; the remaining arguments
-# are passed to target_link_libraries. A folder without sources yet makes no target.
+# A folder's library is every .cpp file in it and its subfolders, except subfolders that
+# are targets of their own (they have a CMakeLists.txt); the remaining arguments are passed
+# to target_link_libraries. A folder without sources yet makes no target.
 # Includes name their folder from the repository root, which every target exports.
 function(orx_add_folder_library name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE own_targets ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file ${own_targets})
+    get_filename_component(sub ${list_file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${sub}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()
