@@ -32,6 +32,10 @@ template <class T>
 T& at(PyramidPreviewImage<T>& level, int x, int y) {
   return *level.locate(x, y);
 }
+template <class T>
+const T& at(const PyramidPreviewImage<T>& level, int x, int y) {
+  return *level.locate(x, y);
+}
 
 template <class T>
 bool sameBits(const PyramidPreviewImage<T>& a, const PyramidPreviewImage<T>& b) {
