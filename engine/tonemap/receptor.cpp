@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace orx {
 
@@ -24,6 +25,24 @@ float ReceptorParameters::map(float v) const {
   return std::log(float(r)) / 0.6931472f;
 }
 
+ReceptorTable::ReceptorTable(const ReceptorParameters& parameters) : exact(parameters) {
+  const int count = int((-2.0 * low) * steps) + 4;
+  values.resize(std::size_t(count));
+  for (int k = 0; k < count; ++k) values[std::size_t(k)] = exact.map(float(low + (k - 1) / steps));
+}
+
+namespace {
+
+// Tiles of one pass share their parameters: each thread builds the table once.
+const ReceptorTable& tableFor(const ReceptorParameters& parameters) {
+  thread_local std::unique_ptr<ReceptorTable> table;
+  if (!table || !(table->parameters() == parameters))
+    table = std::make_unique<ReceptorTable>(parameters);
+  return *table;
+}
+
+}  // namespace
+
 template <class FloatLevel>
 void mapReceptor(const MappingSettings& panel, std::vector<FloatLevel>& luminance,
                  std::vector<FloatLevel>& toneMapped) {
@@ -34,7 +53,8 @@ void mapReceptor(const MappingSettings& panel, std::vector<FloatLevel>& luminanc
   from->upperLeft();
   to->upperLeft();
   const PreviewState& state = PreviewState::instance();
-  const ReceptorParameters r(panel.compression, panel.brightness, state.logMean, state.logMax);
+  const ReceptorTable& map =
+      tableFor(ReceptorParameters(panel.compression, panel.brightness, state.logMean, state.logMax));
   const BufferRect a = windowArea(*from);
   const BufferRect b = windowArea(*to);
   const int w = std::min(a.width(), b.width());
@@ -42,7 +62,7 @@ void mapReceptor(const MappingSettings& panel, std::vector<FloatLevel>& luminanc
   for (int y = 0; y < h; ++y) {
     const float* in = from->rowBegin(a.y0 + y) + a.x0;
     float* out = to->rowBegin(b.y0 + y) + b.x0;
-    for (int x = 0; x < w; ++x) out[x] = r.map(in[x]);
+    for (int x = 0; x < w; ++x) out[x] = map(in[x]);
   }
 }
 

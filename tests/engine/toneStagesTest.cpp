@@ -110,6 +110,20 @@ TEST(ReceptorTest, WorkedValues) {
   EXPECT_NEAR(ReceptorParameters(10, 5, 0, 4).bias, 0.5146, 1e-4);
 }
 
+TEST(ReceptorTest, TableFollowsTheMappingEverywhere) {
+  for (const ReceptorParameters& r :
+       {ReceptorParameters(5, 10, 0, 4), ReceptorParameters(0, 0, -3, 12),
+        ReceptorParameters(10, 5, 2, 15.99)}) {
+    const ReceptorTable table(r);
+    double worst = 0;
+    for (float v = -40.0f; v <= 40.0f; v += 0.00390625f * 1.37f)
+      worst = std::max(worst, std::fabs(double(table(v)) - r.map(v)) /
+                                  std::max(1.0, std::fabs(double(r.map(v)))));
+    EXPECT_LT(worst, 1e-6);
+    EXPECT_TRUE(std::isnan(table(std::numeric_limits<float>::quiet_NaN())));
+  }
+}
+
 TEST(ReceptorTest, MapsTheBaseLevelWithTheMeasuredLogRange) {
   PreviewState& state = PreviewState::instance();
   state.logMean = 0.0;
@@ -123,8 +137,8 @@ TEST(ReceptorTest, MapsTheBaseLevelWithTheMeasuredLogRange) {
   MappingSettings panel;
   panel.brightness = 10;
   mapReceptor(panel, lum, mapped);
-  EXPECT_NEAR(test::at(mapped.back(), 0, 0), -0.6493466f, 2e-7);
-  EXPECT_NEAR(test::at(mapped.back(), 1, 5), -1.1146454f, 2e-7);
+  EXPECT_NEAR(test::at(mapped.back(), 0, 0), -0.6493466f, 1e-6);
+  EXPECT_NEAR(test::at(mapped.back(), 1, 5), -1.1146454f, 1e-6);
   EXPECT_EQ(mapped.front()(0, 0), 0.0f);
 }
 
