@@ -16,13 +16,17 @@ struct Layer {
 
 inline float floored(float v) { return v > evFloor ? v : evFloor; }
 
-template <bool reference>
+// N > 0: exactly N layers, known to the compiler so that it unrolls the layer loops and
+// keeps the scratch pixels in a local array, which the output cannot alias; N = 0: any count.
+template <bool reference, int N>
 void mergeRows(bool colorPlus, const std::vector<Layer>& list,
                const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
                PyramidPreviewImage<FloatRgb>& output, float shift, int width, int height) {
-  const int n = int(list.size());
-  const std::size_t count = list.size();
-  std::vector<FloatRgb> v(count);
+  const int n = N > 0 ? N : int(list.size());
+  const std::size_t count = std::size_t(n);
+  std::vector<FloatRgb> heap(N > 0 ? 0 : count);
+  FloatRgb local[N > 0 ? N : 1];
+  FloatRgb* const v = N > 0 ? local : heap.data();
   std::vector<const HalfRgb*> in(count);
   for (int y = 0; y < height; ++y) {
     for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
@@ -107,10 +111,11 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
   }
 
   // The white-balance test is hoisted out of the pixel loop.
-  if (reference)
-    mergeRows<true>(panel.colorPlus, list, sources, output, shift, width, height);
-  else
-    mergeRows<false>(panel.colorPlus, list, sources, output, shift, width, height);
+  const auto merge = reference ? (n == 2 ? mergeRows<true, 2> : n == 3 ? mergeRows<true, 3>
+                                                                           : mergeRows<true, 0>)
+                               : (n == 2 ? mergeRows<false, 2> : n == 3 ? mergeRows<false, 3>
+                                                                          : mergeRows<false, 0>);
+  merge(panel.colorPlus, list, sources, output, shift, width, height);
 }
 
 template <class HalfLevel, class FloatLevel>

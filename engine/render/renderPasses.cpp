@@ -7,8 +7,6 @@
 #include "engine/tonemap/postProcess.h"
 #include "engine/tonemap/receptor.h"
 
-#include <omp.h>
-
 namespace orx {
 
 namespace {
