@@ -57,18 +57,18 @@ TEST_F(EditorImages, AnotherSizeOrAnUnreadableFileEndsTheListWithAnAlert) {
   EXPECT_EQ(dialogs.alerts[0], testData(big) + "\nImage dimensions differ from previous images.");
   EXPECT_EQ(images[0].fileName(), testData(smallA));
 
-  // A JPEG cut short in the middle of its data.
+  // A JPEG cut short in its scan data (which starts at byte 100351).
   const std::string cut = home.file("cut.jpg");
   const std::string whole = [&] {
     std::ifstream in(testData(smallA), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }();
-  writeText(cut, whole.substr(0, whole.size() / 3));
+  writeText(cut, whole.substr(0, 107000));
   std::vector<orx::Image> one(1);
   EXPECT_FALSE(manager.openImageList({cut}, one));
   ASSERT_EQ(dialogs.alerts.size(), 2u);
-  EXPECT_EQ(dialogs.alerts[1].rfind(cut + "\n", 0), 0u) << dialogs.alerts[1];
-  EXPECT_GT(dialogs.alerts[1].size(), cut.size() + 1);
+  EXPECT_EQ(dialogs.alerts[1].rfind(cut + "\n\"" + cut + "\" is truncated", 0), 0u)
+      << dialogs.alerts[1];
 }
 
 TEST_F(EditorImages, ImagesOfAnotherSizeAreDroppedFromTheFront) {
