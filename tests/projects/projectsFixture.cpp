@@ -10,24 +10,10 @@
 
 namespace orxtest {
 
-std::string testData(const std::string& relative) {
-  return std::string(ORX_TESTDATA_DIR) + "/" + relative;
-}
-
 void writeText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
   ASSERT_TRUE(out.good()) << path;
-}
-
-ScratchFolder::ScratchFolder() {
-  char pattern[] = "/tmp/orxprojectsXXXXXX";
-  if (mkdtemp(pattern)) path = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code error;
-  std::filesystem::remove_all(path, error);
 }
 
 void ExiftoolCounter::install() {

@@ -1,27 +1,13 @@
-// Shared material of the project manager's tests: scratch folders, the shared photographs
-// and a counter of exiftool runs.
+// Shared material of the project manager's tests: a counter of exiftool runs and recorded
+// alerts; scratch folders and the shared photographs come from the image tests' fixture.
 #pragma once
 #include <string>
 
+#include "tests/image/imageTestFixture.h"
+
 namespace orxtest {
 
-// A file of the shared test material, e.g. testData("raw/IMG_5952.CR2").
-std::string testData(const std::string& relative);
 void writeText(const std::string& path, const std::string& text);
-
-// A new empty folder, removed with everything in it when the object goes.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  std::string file(const std::string& name) const { return path + "/" + name; }
-  const std::string& folder() const { return path; }
-
- private:
-  std::string path;
-};
 
 // Puts a wrapper named "exiftool" first on PATH that counts its runs and then runs the real
 // program; the PATH is put back when the object goes.
