@@ -612,6 +612,10 @@ void OrxApplication::connectSignals() {
   connectImageSelection(aligner->signal_selection, aligner->signal_no_selection);
   connectImageSelection(exposer->signal_selection, exposer->signal_no_selection);
   connectImageSelection(profiler->signal_selection, profiler->signal_no_selection);
+  ModePanel* const dropTargets[] = {aligner->tripod(), aligner->handheld(), exposer->average(),
+                                     exposer->separation(), exposer->creative()};
+  for (ModePanel* list : dropTargets)
+    list->layerList->signal_drop.connect(sigc::mem_fun(*this, &OrxApplication::openDroppedImages));
   signal_raw_settings.connect(sigc::mem_fun(*this, &OrxApplication::queryRawSettings));
   signal_response_tables.connect(sigc::mem_fun(*this, &OrxApplication::queryResponseTables));
 }
@@ -632,11 +636,15 @@ int OrxApplication::closeActiveProject() {
 void OrxApplication::saveActiveProject() { projectManager->setModified(false); }
 
 void OrxApplication::closeProject() {
+  if (alignmentButton->value()) aligner->selectAll();
+  else exposer->selectAll();
+  closeSelectedImages();
   compressor->reset();
-  projectManager->setModified(false);
   mainWindow->copy_label(windowTitle.c_str());
   iconWindow->copy_label(windowTitle.c_str());
+  switchModule(hdriCreationButton);
   showProjectManager();
+  projectManager->setModified(false);
 }
 
 namespace {
