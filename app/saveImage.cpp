@@ -142,15 +142,16 @@ bool OrxApplication::confirmOverwrite() {
   if (!overwriteDialog->dontAskAgainCheck->value()) {
     overwriteDialog->position((Fl::w() - overwriteDialog->w()) / 2,
                               (Fl::h() - overwriteDialog->h()) / 2);
-    overwriteDialog->show();
     Fl_Widget* pressed = nullptr;
-    while (overwriteDialog->shown() && !pressed) {
-      Fl::wait();
-      Fl_Widget* o = Fl::readqueue();
-      if (o == overwriteDialog->overwriteButton || o == overwriteDialog->overwriteCancelButton ||
-          o == overwriteDialog)
-        pressed = o;
-    }
+    auto onPressed = [](Fl_Widget* w, void* data) {
+      if (data) *static_cast<Fl_Widget**>(data) = w;
+    };
+    overwriteDialog->overwriteButton->callback(onPressed, &pressed);
+    overwriteDialog->overwriteCancelButton->callback(onPressed, &pressed);
+    overwriteDialog->show();  // may dispatch events before it returns
+    while (overwriteDialog->shown() && !pressed) Fl::wait(0.1);
+    overwriteDialog->overwriteButton->callback(onPressed, nullptr);
+    overwriteDialog->overwriteCancelButton->callback(onPressed, nullptr);
     overwrite = pressed == overwriteDialog->overwriteButton;
     overwriteDialog->hide();
   }
