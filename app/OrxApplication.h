@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/inputDevices.h"
+#include "app/saveRoad.h"
 #include "image/colour/ColourState.h"
 #include "image/model/Image.h"
 
@@ -29,11 +30,14 @@ class OrxWhiteBalanceTool;
 struct RawSettings;
 struct ResponseTablePointers;
 class Orx_Button;
+class Orx_Choice;
 class Orx_Double_Window;
 class Orx_Group;
 class Orx_Light_Button;
 class Orx_Menu_Bar;
 class navigatorUI;
+class overwriteDialogUI;
+class savePanelUI;
 
 namespace orx {
 class Progress;
@@ -154,6 +158,28 @@ class OrxApplication : public sigc::trackable {
   void applyWidgetTheme();
   void browseOfflineManualDirectory();
 
+  // The save road. prepareSavePanel borrows the current set's output-device block and the
+  // compression groups and asks for a path when there is none. chooseOutputFile runs the
+  // save chooser until the user picks a new file or agrees to overwrite one; false (and
+  // `path` unchanged) when cancelled. saveImage writes the file through a background task
+  // and opens it with the chosen program once written; startSaveImage is the job alone
+  // (the project manager's Render batch), true when the file was written.
+  void prepareSavePanel();
+  void browseSavePath();
+  bool chooseOutputFile(Orx_Choice* formats, std::string& path, const char* title);
+  bool confirmOverwrite();
+  void chooseApplication();
+  // The codec layer's compression text of the format group `group` ("TIFF", "JPEG", ...).
+  void compressionText(const char* group, std::string& text);
+  void saveImage();
+  bool startSaveImage();
+  // The image of the Average list's first row (darkest first): the metadata source.
+  std::string metadataSourcePath();
+  // Renders the full-size image for the save job. Empty (the default): the Navigator's
+  // render pass with a snapshot of the panels taken when the save starts.
+  orx::SaveRenderer saveRenderer;
+  orx::SaveRenderer navigatorSaveRenderer();
+
   OrxPreferencesWindow* preferencesWindow;
   orx::ColourState colourState;
 
@@ -188,7 +214,8 @@ class OrxApplication : public sigc::trackable {
   ORXExposerUI* exposer;
   ORXCompressorUI* compressor;
   ORXProfilerUI* profiler;
-  Orx_Group* savePanel;
+  savePanelUI* savePanel;
+  overwriteDialogUI* overwriteDialog;
   OrxWhiteBalanceTool* whiteBalanceTool;
   navigatorUI* navigator;
   orx::Progress* progress;
@@ -198,6 +225,9 @@ class OrxApplication : public sigc::trackable {
                        std::vector<std::string>& paths, int& filterIndex);
   void openImagePaths(const std::vector<InputDevice>& devices, int filterIndex,
                       const std::vector<std::string>& paths);
+  orx::SaveSettings saveSettings(const std::string& path, const std::string& temporary);
+  std::string saveTemporaryPath_;  // made by saveImage's writability test, used by the job
+
   void buildMainWindow();
   void buildToolbar();
   void buildModulePanels();
