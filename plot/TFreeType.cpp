@@ -26,20 +26,20 @@ std::string findFontFile(const char* pattern) {
   return path;
 }
 
-// The next code point of UTF-8 text at p, advancing p; a malformed sequence gives U+FFFD
-// and skips one byte, so bad text never reads past its end.
+// The next code point of UTF-8 text at p, advancing p; a malformed sequence gives 0 (no
+// character) and skips one byte, so bad text never reads past its end.
 char32_t nextCodePoint(const unsigned char*& p) {
   const unsigned char c = *p;
   int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
   if (extra < 0) {
     ++p;
-    return 0xFFFD;
+    return 0;
   }
   char32_t code = extra == 0 ? c : c & (0x3F >> extra);
   for (int k = 1; k <= extra; ++k) {
     if ((p[k] & 0xC0) != 0x80) {
       ++p;
-      return 0xFFFD;
+      return 0;
     }
     code = (code << 6) | (p[k] & 0x3F);
   }
@@ -105,7 +105,8 @@ void TFreeType::PrepareString(const char* text) {
   int trailingBlanks = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   while (*p && glyphCount < kMaxGlyphs) {
-    const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(nextCodePoint(p)));
+    const char32_t code = nextCodePoint(p);
+    const FT_UInt index = code ? FT_Get_Char_Index(face, FT_ULong(code)) : 0;
     if (index == 0) continue;
     trailingBlanks = index == space ? trailingBlanks + 1 : 0;
     glyphs[glyphCount++].fIndex = index;
