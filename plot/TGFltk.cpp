@@ -57,6 +57,8 @@ void TGFltk::DrawBox(int x1, int y1, int x2, int y2, int mode) {
   fl_line_style(0);
 }
 
+// Histogram contours and star markers are not convex: filled shapes go through the
+// toolkit's complex polygon, as its plain one may leave a concave shape unfilled.
 void TGFltk::DrawFillArea(int n, const TPoint* points) {
   if (!target) return;
   setColour(hollow ? lineColor : fillColor);
@@ -65,12 +67,12 @@ void TGFltk::DrawFillArea(int n, const TPoint* points) {
   if (hollow)
     fl_begin_line();
   else
-    fl_begin_polygon();
+    fl_begin_complex_polygon();
   for (int i = 0; i < n; ++i) fl_vertex(points[i].fX + ox, points[i].fY + oy);
   if (hollow)
     fl_end_line();
   else
-    fl_end_polygon();
+    fl_end_complex_polygon();
   fl_line_style(0);
 }
 
@@ -115,12 +117,12 @@ void TGFltk::DrawPolyMarker(int n, const TPoint* points) {
       if (shape.kind == 2)
         fl_begin_line();
       else
-        fl_begin_polygon();
+        fl_begin_complex_polygon();
       for (int k = 0; k < count; ++k) fl_vertex(x + shape.points[k].fX, y + shape.points[k].fY);
       if (shape.kind == 2)
         fl_end_line();
       else
-        fl_end_polygon();
+        fl_end_complex_polygon();
     }
   }
 }
