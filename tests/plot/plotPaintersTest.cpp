@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/TGraph.h"
 #include "plot/TH1D.h"
 #include "plot/TPad.h"
 
@@ -18,6 +19,8 @@ struct Recorder : TVirtualX {
   void DrawFillArea(int n, const TPoint* p) override { fills.emplace_back(p, p + n); }
   void DrawPolyLine(int n, const TPoint* p) override { lines.emplace_back(p, p + n); }
   void DrawText(int, int, float, float, const char* text, int) override { texts.push_back(text); }
+  void DrawPolyMarker(int n, const TPoint* p) override { markers.emplace_back(p, p + n); }
+  std::vector<std::vector<TPoint>> markers;
   std::vector<std::vector<TPoint>> fills;
   std::vector<std::vector<TPoint>> lines;
   std::vector<std::string> texts;
@@ -91,4 +94,28 @@ TEST_F(Painting, NothingOnAnEmptyPad) {
   orx::paintHistogram(pad, h, "LF2");
   EXPECT_TRUE(recorder.fills.empty());
   EXPECT_TRUE(recorder.texts.empty());
+}
+
+TEST_F(Painting, GraphWithAxesCurveAndMarkers) {
+  const double x[] = {0.0, 1.0, 2.0}, y[] = {0.0, 10.0, 5.0};
+  TGraph graph(3, x, y);
+  TPad pad("p", "p", 0, 0, 1, 1);
+  pad.SetPixelSize(200, 100);
+  orx::PaintStyle style;
+  style.title = "Response";
+  style.xTitle = "EV";
+  orx::paintGraph(pad, graph, "ACP", style);
+  // The frame is the points' range widened by 5 %: x -0.1..2.1, y -0.5..10.5.
+  EXPECT_NEAR(pad.GetUxmin(), -0.1, 1e-12);
+  EXPECT_NEAR(pad.GetUymax(), 10.5, 1e-12);
+  // The smooth curve takes one sample per pixel column and passes through the points;
+  // the markers sit on them.
+  ASSERT_EQ(recorder.lines.size(), 1u);
+  EXPECT_EQ(recorder.lines[0].size(), 200u);
+  ASSERT_EQ(recorder.markers.size(), 1u);
+  ASSERT_EQ(recorder.markers[0].size(), 3u);
+  EXPECT_EQ(recorder.markers[0][1].fX, pad.XtoPixel(1.0));
+  EXPECT_EQ(recorder.markers[0][1].fY, pad.YtoPixel(10.0));
+  EXPECT_EQ(recorder.lines[0].front().fY, pad.YtoPixel(0.0));
+  EXPECT_TRUE(contains(recorder.texts, {"Response", "EV", "0", "1", "2", "10"}));
 }
