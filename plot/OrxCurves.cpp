@@ -134,10 +134,9 @@ void OrxCurves::setRange(double xmin, double ymin, double xmax, double ymax) {
               xmax, ymax);
   const TMarker& first = controlPoints.front();
   const TMarker& last = controlPoints.back();
-  const double xlo = first.GetX() < xmin ? first.GetX() : xmin;
-  const double xhi = last.GetX() > xmax ? last.GetX() : xmax;
-  const double ylo = std::min({first.GetY() < ymin ? first.GetY() : ymin, last.GetY() < ymin ? last.GetY() : ymin});
-  const double yhi = std::max({first.GetY() > ymax ? first.GetY() : ymax, last.GetY() > ymax ? last.GetY() : ymax});
+  const double xlo = std::min(first.GetX(), xmin), xhi = std::max(last.GetX(), xmax);
+  const double ylo = std::min({first.GetY(), last.GetY(), ymin});
+  const double yhi = std::max({first.GetY(), last.GetY(), ymax});
   Range(XtoPad(xlo), YtoPad(ylo), XtoPad(xhi), YtoPad(yhi));
   placeAxis(xhi + 0.0001, ylo, yhi);
 }

@@ -41,7 +41,8 @@ public:
   int GetWh() const { return pixelH; }
   bool IsEmpty() const { return pixelW < 1 || pixelH < 1; }
 
-  // The range in pad coordinates; the frame becomes the part inside the margins.
+  // The range in pad coordinates; the frame becomes the part inside the margins. An empty
+  // or reversed range (x1 >= x2 or y1 >= y2) is ignored: the conversions need a span.
   virtual void Range(double x1, double y1, double x2, double y2);
   // Sets the frame to (ux1, uy1)..(ux2, uy2) and the range around it by the margins.
   void RangeAxis(double ux1, double uy1, double ux2, double uy2);

@@ -382,3 +382,27 @@ TEST_F(PlotTest, CurveOverAPlottingHistogramShowsCurveMarkersAndLabels) {
   EXPECT_LT(fill.r, 250);
   EXPECT_GT(fill.r, 150);
 }
+
+TEST_F(Curves, RangesRemapThePointsAndMoveTheAxis) {
+  build(2);
+  // setYRange maps the pad's 0..1 onto -1..2: y' = 3 y - 1; the axis stands just right of
+  // the range and spans it.
+  curves->setYRange(-1.0, 2.0);
+  EXPECT_EQ(shown(), (Points{{0, -1}, {1, 2}}));
+  EXPECT_DOUBLE_EQ(curves->GetY1(), -1.0);
+  EXPECT_DOUBLE_EQ(curves->GetY2(), 2.0);
+  EXPECT_DOUBLE_EQ(curves->axis().GetX1(), 1.0001);
+  EXPECT_DOUBLE_EQ(curves->axis().GetWmin(), -1.0);
+  EXPECT_DOUBLE_EQ(curves->axis().GetWmax(), 2.0);
+  // setXRange likewise on x; the user range stays, so a preset comes back to 0..1.
+  curves->setXRange(0.0, 4.0);
+  EXPECT_EQ(shown(), (Points{{0, -1}, {4, 2}}));
+  curves->setPreset(2);
+  EXPECT_EQ(shown(), (Points{{0, 0}, {1, 1}}));
+  // setUserRange carries the points along and shows at least their ends.
+  curves->setUserRange(10.0, 0.0, 20.0, 100.0);
+  EXPECT_EQ(shown(), (Points{{10, 0}, {20, 100}}));
+  EXPECT_DOUBLE_EQ(curves->GetX1(), 10.0);
+  EXPECT_DOUBLE_EQ(curves->GetY2(), 100.0);
+  EXPECT_DOUBLE_EQ(curves->axis().GetX1(), 20.0);
+}
