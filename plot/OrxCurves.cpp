@@ -81,7 +81,8 @@ void OrxCurves::fillHistogram(TH1D& histogram) const {
   {
     ToolkitLock lock;
     if (!spline) return;
-    for (int i = 1; i <= n; ++i) histogram.SetBinContent(i, spline->Eval(histogram.GetBinCenter(i)));
+    for (int i = 1; i <= n; ++i)
+      histogram.SetBinContent(i, spline->Eval(histogram.GetBinCenter(i)));
   }
   histogram.SetBinContent(0, histogram.GetBinContent(1));
   histogram.SetBinContent(n + 1, histogram.GetBinContent(n));
@@ -92,8 +93,8 @@ void OrxCurves::setSplineKind(int k) {
   rebuildSpline();
 }
 
-void OrxCurves::remapPoints(double fx1, double fy1, double fx2, double fy2, double tx1,
-                            double ty1, double tx2, double ty2) {
+void OrxCurves::remapPoints(double fx1, double fy1, double fx2, double fy2, double tx1, double ty1,
+                            double tx2, double ty2) {
   for (TMarker& p : controlPoints) {
     if (fx2 != fx1) p.SetX((tx2 - tx1) / (fx2 - fx1) * (p.GetX() - fx1) + tx1);
     if (fy2 != fy1) p.SetY((ty2 - ty1) / (fy2 - fy1) * (p.GetY() - fy1) + ty1);
@@ -130,8 +131,8 @@ void OrxCurves::setUserRange(double xmin, double ymin, double xmax, double ymax)
 }
 
 void OrxCurves::setRange(double xmin, double ymin, double xmax, double ymax) {
-  remapPoints(PadtoX(GetX1()), PadtoY(GetY1()), PadtoX(GetX2()), PadtoY(GetY2()), xmin, ymin,
-              xmax, ymax);
+  remapPoints(PadtoX(GetX1()), PadtoY(GetY1()), PadtoX(GetX2()), PadtoY(GetY2()), xmin, ymin, xmax,
+              ymax);
   const TMarker& first = controlPoints.front();
   const TMarker& last = controlPoints.back();
   const double xlo = std::min(first.GetX(), xmin), xhi = std::max(last.GetX(), xmax);
@@ -312,7 +313,8 @@ int OrxCurves::handleDrag(double x, double y) {
   const int n = int(controlPoints.size());
   TMarker& p = controlPoints[selected];
   const double lower = selected > 0 ? controlPoints[selected - 1].GetX() : PadtoX(GetX1()) - 1.0;
-  const double upper = selected < n - 1 ? controlPoints[selected + 1].GetX() : PadtoX(GetX2()) + 1.0;
+  const double upper =
+      selected < n - 1 ? controlPoints[selected + 1].GetX() : PadtoX(GetX2()) + 1.0;
   const bool keepX = fixedEnds && !isMiddle(selected);
   if (!keepX && lower < x && x < upper) p.SetX(x);
   p.SetY(y);
@@ -356,10 +358,8 @@ int OrxCurves::handle(int event) {
   if (Fl_Window* win = window())
     win->cursor(pointerInPlotArea() ? FL_CURSOR_CROSS : FL_CURSOR_DEFAULT, FL_BLACK, FL_WHITE);
   switch (event) {
-    case FL_PUSH:
-      return handlePush(x, y);
-    case FL_DRAG:
-      return handleDrag(x, y);
+    case FL_PUSH: return handlePush(x, y);
+    case FL_DRAG: return handleDrag(x, y);
     case FL_RELEASE:
       if (selected >= 0 && isMiddle(selected) && !pointerInPlotArea()) {
         controlPoints.erase(controlPoints.begin() + selected);
@@ -369,8 +369,7 @@ int OrxCurves::handle(int event) {
       }
       presetType = 0;
       return 1;
-    case FL_ENTER:
-      return 1;
+    case FL_ENTER: return 1;
     case FL_LEAVE:
       if (selected >= 0) {
         controlPoints[selected].SetMarkerStyle(pointStyle);
@@ -379,9 +378,7 @@ int OrxCurves::handle(int event) {
         signal_changed.emit();
       }
       return 1;
-    case FL_MOVE:
-      return handleMove(px);
-    default:
-      return 0;
+    case FL_MOVE: return handleMove(px);
+    default: return 0;
   }
 }

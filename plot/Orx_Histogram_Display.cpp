@@ -64,7 +64,8 @@ void Orx_Histogram_Display::drawBands(const Inner& in) const {
   const double lo = evOffset + evMin, hi = evOffset + evMax, span = hi - lo;
   fl_color(fl_color_average(color(), FL_BLACK, 0.67f));
   if (band1) {
-    const double a = std::clamp(evOffset + band1Low, lo, hi), b = std::clamp(evOffset + band1High, lo, hi);
+    const double a = std::clamp(evOffset + band1Low, lo, hi),
+                 b = std::clamp(evOffset + band1High, lo, hi);
     fl_rectf(in.x + roundBand(float((a - lo) / span * in.w)), in.y,
              roundBand(float((b - a) / span * in.w)), in.h);
   }

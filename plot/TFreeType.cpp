@@ -127,13 +127,11 @@ void TFreeType::LayoutGlyphs() {
     TTGlyph& g = glyphs[i];
     if (useKerning && previous) {
       FT_Vector delta;
-      if (!FT_Get_Kerning(face, previous, g.fIndex, FT_KERNING_UNFITTED, &delta))
-        pen.x += delta.x;
+      if (!FT_Get_Kerning(face, previous, g.fIndex, FT_KERNING_UNFITTED, &delta)) pen.x += delta.x;
     }
     if (g.fImage) FT_Done_Glyph(g.fImage);
     g.fImage = nullptr;
-    if (FT_Load_Glyph(face, g.fIndex, FT_LOAD_NO_HINTING) ||
-        FT_Get_Glyph(face->glyph, &g.fImage)) {
+    if (FT_Load_Glyph(face, g.fIndex, FT_LOAD_NO_HINTING) || FT_Get_Glyph(face->glyph, &g.fImage)) {
       g.fImage = nullptr;
       continue;
     }

@@ -153,8 +153,8 @@ void TGFltk::DrawText(int x, int y, float angle, float, const char* text, int) {
   for (int i = 0; i < engine.GetNumGlyphs(); ++i) {
     FT_Glyph& image = glyphs[i].fImage;
     if (!image) continue;
-    if (FT_Glyph_To_Bitmap(&image, engine.GetSmoothing() ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO,
-                           nullptr, 1)) {
+    const FT_Render_Mode mode = engine.GetSmoothing() ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
+    if (FT_Glyph_To_Bitmap(&image, mode, nullptr, 1)) {
       FT_Done_Glyph(image);
       image = nullptr;
       continue;
@@ -172,13 +172,15 @@ void TGFltk::DrawText(int x, int y, float angle, float, const char* text, int) {
       uchar* pixels = fl_read_image(nullptr, cx0, cy0, w, h, 0);
       if (pixels) {
         for (int row = 0; row < h; ++row) {
-          const unsigned char* coverage = bitmap.buffer + (row + cy0 - by) * bitmap.pitch + (cx0 - bx);
+          const unsigned char* coverage =
+              bitmap.buffer + (row + cy0 - by) * bitmap.pitch + (cx0 - bx);
           for (int col = 0; col < w; ++col) {
             if (coverage[col] == 0) continue;
             const float k = coverage[col] / 255.0f;
             uchar* p = pixels + 3 * (row * w + col);
             const float comp[3] = {tc.r, tc.g, tc.b};
-            for (int c = 0; c < 3; ++c) p[c] = (uchar)(int(p[c] * (1.0f - k) + k * comp[c] * 255.0f));
+            for (int c = 0; c < 3; ++c)
+              p[c] = (uchar)(int(p[c] * (1.0f - k) + k * comp[c] * 255.0f));
             if (!targetActive) {
               uchar r, g, b;
               Fl::get_color(fl_inactive(packed(p[0], p[1], p[2])), r, g, b);
@@ -234,7 +236,9 @@ void TGFltk::SetLineColor(int c) {
   if (c >= 0) lineColor = c;
 }
 
-void TGFltk::SetLineStyle(int s) { lineStyle = s == 2 ? FL_DASH : s == 3 ? FL_DOT : s == 4 ? FL_DASHDOT : FL_SOLID; }
+void TGFltk::SetLineStyle(int s) {
+  lineStyle = s == 2 ? FL_DASH : s == 3 ? FL_DOT : s == 4 ? FL_DASHDOT : FL_SOLID;
+}
 
 void TGFltk::SetLineWidth(int w) {
   if (w < 0) return;
@@ -283,43 +287,40 @@ void TGFltk::buildMarkerShape() {
   const float size = markerSize;
   const int im = int(4 * size + 0.5f);
   const int m7 = int(im * 0.707f + 0.5f);
-  const int a = int(1.33f * size + 0.5f), b = int(2 * size + 0.5f), c = int(0.66f * size + 0.5f),
-            d = int(2.66f * size + 0.5f);
+  const int a = int(1.33f * size + 0.5f), b = int(2 * size + 0.5f);
+  const int c = int(0.66f * size + 0.5f), d = int(2.66f * size + 0.5f);
   const int circle = 2 * im < 100 ? 2 * im : 100;
-  auto set = [this](int kind, std::initializer_list<TPoint> points) {
+  struct P {
+    int x, y;
+  };
+  using Points = std::initializer_list<P>;
+  auto set = [this](int kind, Points points) {
     shape.kind = kind;
     shape.count = int(points.size());
-    std::copy(points.begin(), points.end(), shape.points);
+    int k = 0;
+    for (const P& p : points) shape.points[k++] = {short(p.x), short(p.y)};
   };
-  auto sh = [](int v) { return short(v); };
-  const TPoint square[] = {{sh(-im), sh(-im)}, {sh(im), sh(-im)}, {sh(im), sh(im)}, {sh(-im), sh(im)}, {sh(-im), sh(-im)}};
-  const TPoint triangle[] = {{sh(-im), sh(im)}, {sh(im), sh(im)}, {0, sh(-im)}, {sh(-im), sh(im)}};
-  const std::initializer_list<TPoint> star = {
-      {sh(-im), sh(a)}, {sh(-b), sh(-c)}, {sh(-d), sh(-im)}, {0, sh(-b)}, {sh(d), sh(-im)}, {sh(b), sh(-c)},
-      {sh(im), sh(a)},  {sh(a), sh(a)},   {0, sh(im)},       {sh(-a), sh(a)}, {sh(-im), sh(a)}};
+  const Points square = {{-im, -im}, {im, -im}, {im, im}, {-im, im}, {-im, -im}};
+  const Points triangle = {{-im, im}, {im, im}, {0, -im}, {-im, im}};
+  const Points star = {{-im, a}, {-b, -c}, {-d, -im}, {0, -b}, {d, -im}, {b, -c},
+                       {im, a},  {a, a},   {0, im},   {-a, a}, {-im, a}};
   switch (markerStyle) {
-    case 2: set(4, {{sh(-im), 0}, {sh(im), 0}, {0, sh(-im)}, {0, sh(im)}}); break;
+    case 2: set(4, {{-im, 0}, {im, 0}, {0, -im}, {0, im}}); break;
     case 3:
-      set(4, {{sh(-im), 0}, {sh(im), 0}, {0, sh(-im)}, {0, sh(im)},
-              {sh(-m7), sh(-m7)}, {sh(m7), sh(m7)}, {sh(-m7), sh(m7)}, {sh(m7), sh(-m7)}});
+      set(4, {{-im, 0}, {im, 0}, {0, -im}, {0, im}, {-m7, -m7}, {m7, m7}, {-m7, m7}, {m7, -m7}});
       break;
     case 4: case 24: shape.kind = 0; shape.count = circle; break;
-    case 5: set(4, {{sh(-m7), sh(-m7)}, {sh(m7), sh(m7)}, {sh(-m7), sh(m7)}, {sh(m7), sh(-m7)}}); break;
+    case 5: set(4, {{-m7, -m7}, {m7, m7}, {-m7, m7}, {m7, -m7}}); break;
     case 6: set(4, {{-1, 0}, {1, 0}, {0, -1}, {0, 1}}); break;
     case 7: set(4, {{-1, 1}, {1, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, -1}}); break;
     case 8: case 20: case 31: shape.kind = 1; shape.count = circle; break;
-    case 21: case 25:
-      set(markerStyle == 21 ? 3 : 2, {square[0], square[1], square[2], square[3], square[4]});
-      break;
-    case 22: case 26:
-      set(markerStyle == 22 ? 3 : 2, {triangle[0], triangle[1], triangle[2], triangle[3]});
-      break;
-    case 23: set(3, {{0, sh(im)}, {sh(im), sh(-im)}, {sh(-im), sh(-im)}, {0, sh(im)}}); break;
-    case 27: set(2, {{sh(-d), 0}, {0, sh(-im)}, {sh(d), 0}, {0, sh(im)}, {sh(-d), 0}}); break;
+    case 21: case 25: set(markerStyle == 21 ? 3 : 2, square); break;
+    case 22: case 26: set(markerStyle == 22 ? 3 : 2, triangle); break;
+    case 23: set(3, {{0, im}, {im, -im}, {-im, -im}, {0, im}}); break;
+    case 27: set(2, {{-d, 0}, {0, -im}, {d, 0}, {0, im}, {-d, 0}}); break;
     case 28:
-      set(2, {{sh(-im), sh(-a)}, {sh(-a), sh(-a)}, {sh(-a), sh(-im)}, {sh(a), sh(-im)}, {sh(a), sh(-a)},
-              {sh(im), sh(-a)}, {sh(im), sh(a)}, {sh(a), sh(a)}, {sh(a), sh(im)}, {sh(-a), sh(im)},
-              {sh(-a), sh(a)}, {sh(-im), sh(a)}, {sh(-im), sh(-a)}});
+      set(2, {{-im, -a}, {-a, -a}, {-a, -im}, {a, -im}, {a, -a}, {im, -a}, {im, a}, {a, a},
+              {a, im}, {-a, im}, {-a, a}, {-im, a}, {-im, -a}});
       break;
     case 29: case 30: set(markerStyle == 29 ? 3 : 2, star); break;
     default: shape.kind = 0; shape.count = 0; break;

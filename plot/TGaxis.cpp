@@ -105,8 +105,8 @@ void TGaxis::Paint(const TPad& pad, const std::string& extra) const {
   const double across = std::fabs(nx) * pad.GetWw() + std::fabs(ny) * pad.GetWh();
 
   auto at = [&](double w) {
-    const double t = logarithmic ? std::log10(w / wmin) / std::log10(wmax / wmin)
-                                 : (w - wmin) / (wmax - wmin);
+    const double t =
+        logarithmic ? std::log10(w / wmin) / std::log10(wmax / wmin) : (w - wmin) / (wmax - wmin);
     return std::pair<double, double>(px1 + t * (px2 - px1), py1 + t * (py2 - py1));
   };
   auto toX = [&](double px) { return pad.PixeltoX(px); };
@@ -129,7 +129,8 @@ void TGaxis::Paint(const TPad& pad, const std::string& extra) const {
   // Labels on the side without ticks: s is the unit vector towards it.
   const double sx = plus && !minus ? -nx : nx, sy = plus && !minus ? -ny : ny;
   const int align = std::fabs(sx) > std::fabs(sy) ? (sx > 0.0 ? 12 : 32) : (sy > 0.0 ? 23 : 21);
-  const double gap = labelOffset * across + (minus && plus ? orx::plotStyle::primaryTickLength * across : 0.0);
+  const double gap =
+      labelOffset * across + (minus && plus ? orx::plotStyle::primaryTickLength * across : 0.0);
   gVirtualX->SetTextAlign(align);
   gVirtualX->SetTextAngle(0.0f);
   gVirtualX->SetTextColor(GetTextColor());
@@ -139,8 +140,10 @@ void TGaxis::Paint(const TPad& pad, const std::string& extra) const {
     pad.PaintText(toX(x + sx * gap), toY(y + sy * gap), ticks.labels[i].c_str());
   }
   if (!title.empty()) {
-    const double mid = 0.5, farGap = gap + 3.0 * orx::plotStyle::textPixels(labelSize, pad.GetWw(), pad.GetWh());
-    const double tx = px1 + mid * (px2 - px1) + sx * farGap, ty = py1 + mid * (py2 - py1) + sy * farGap;
+    const double mid = 0.5, farGap = gap + 3.0 * orx::plotStyle::textPixels(labelSize, pad.GetWw(),
+                                                                            pad.GetWh());
+    const double tx = px1 + mid * (px2 - px1) + sx * farGap,
+                 ty = py1 + mid * (py2 - py1) + sy * farGap;
     gVirtualX->SetTextAlign(22);
     gVirtualX->SetTextAngle(std::fabs(dy) > std::fabs(dx) ? 90.0f : 0.0f);
     pad.PaintText(toX(tx), toY(ty), title.c_str());

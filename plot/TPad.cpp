@@ -16,8 +16,8 @@ bool inUnit(double v) { return v >= 0.0 && v <= 1.0; }
 
 }  // namespace
 
-TPad::TPad(const std::string& name, const std::string& title, double xlow, double ylow,
-           double xup, double yup, int, int, int)
+TPad::TPad(const std::string& name, const std::string& title, double xlow, double ylow, double xup,
+           double yup, int, int, int)
     : TNamed(name, title) {
   cd();
   zombie = !(inUnit(xlow) && inUnit(ylow) && inUnit(xup) && inUnit(yup));

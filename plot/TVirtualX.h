@@ -14,7 +14,11 @@ struct TPoint {
 
 // Every operation does nothing here; the implementation overrides what it supports.
 // GUI thread only.
-class TVirtualX : public TNamed, public TAttLine, public TAttFill, public TAttText, public TAttMarker {
+class TVirtualX : public TNamed,
+                  public TAttLine,
+                  public TAttFill,
+                  public TAttText,
+                  public TAttMarker {
 public:
   TVirtualX(const std::string& name, const std::string& title) : TNamed(name, title) {}
   ~TVirtualX() override = default;

@@ -74,7 +74,8 @@ void orx::paintFrameAxes(const TPad& pad, const PaintStyle& style) {
     gVirtualX->SetTextAlign(21);
     gVirtualX->SetTextAngle(0.0f);
     gVirtualX->SetTextColor(plotStyle::labelColor);
-    gVirtualX->SetTextSize(float(plotStyle::textPixels(plotStyle::titleSize, pad.GetWw(), pad.GetWh())));
+    gVirtualX->SetTextSize(
+        float(plotStyle::textPixels(plotStyle::titleSize, pad.GetWw(), pad.GetWh())));
     pad.PaintText(0.5 * (x1 + x2), pad.PixeltoY(pad.YtoPixelExact(y2) - 4.0), style.title.c_str());
   }
 }
@@ -98,11 +99,13 @@ void orx::histogramContour(const TPad& pad, const TH1D& histogram, std::vector<d
 void orx::paintHistogram(TPad& pad, const TH1D& histogram, const std::string& option,
                          const PaintStyle& style) {
   if (!gVirtualX || pad.IsEmpty()) return;
-  const bool framed = option.find('2') != std::string::npos || option.find('A') != std::string::npos;
+  const bool framed =
+      option.find('2') != std::string::npos || option.find('A') != std::string::npos;
   if (framed) {
     const auto [lo, hi] = contentRange(histogram, pad.GetLogy());
     const TAxis& axis = *histogram.GetXaxis();
-    pad.RangeAxis(pad.XtoPad(axis.GetXmin()), pad.YtoPad(lo), pad.XtoPad(axis.GetXmax()), pad.YtoPad(hi));
+    pad.RangeAxis(pad.XtoPad(axis.GetXmin()), pad.YtoPad(lo), pad.XtoPad(axis.GetXmax()),
+                  pad.YtoPad(hi));
   }
   std::vector<double> x, y;
   histogramContour(pad, histogram, x, y);
@@ -112,7 +115,8 @@ void orx::paintHistogram(TPad& pad, const TH1D& histogram, const std::string& op
     pad.PaintFillArea(int(x.size()), x.data(), y.data());
   }
   setLine(style);
-  if (option.find('L') != std::string::npos) pad.PaintPolyLine(int(x.size()) - 2, x.data() + 1, y.data() + 1);
+  if (option.find('L') != std::string::npos)
+    pad.PaintPolyLine(int(x.size()) - 2, x.data() + 1, y.data() + 1);
   if (framed) paintFrameAxes(pad, style);
 }
 

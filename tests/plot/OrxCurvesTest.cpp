@@ -8,8 +8,8 @@
 #include <cmath>
 #include <thread>
 
-#include "plot/Orx_Histogram_Display.h"
 #include "plot/Orx_Histogram.h"
+#include "plot/Orx_Histogram_Display.h"
 #include "plot/TH1D.h"
 #include "tests/plot/PlotFixture.h"
 #include "toolkit/changeMark.h"
@@ -100,8 +100,8 @@ TEST_F(Curves, DraggedMiddlePointStaysStrictlyBetweenItsNeighbours) {
   // Columns 0 and 200 are the neighbours' x: never reached. Rows beyond the plot area
   // (inside its slack) clamp to the pad's y range.
   const Step steps[] = {{50 + 199, 150 - 50, 0.995, 0.5}, {200 + 50, 150 - 50, 0.995, 0.5},
-                        {1 + 50, 150 - 20, 0.005, 0.2}, {0 + 50, 150 - 20, 0.005, 0.2},
-                        {100 + 50, 47, 0.5, 1.0},        {100 + 50, 153, 0.5, 0.0}};
+                        {1 + 50, 150 - 20, 0.005, 0.2},   {0 + 50, 150 - 20, 0.005, 0.2},
+                        {100 + 50, 47, 0.5, 1.0},         {100 + 50, 153, 0.5, 0.0}};
   int expectedEdits = 1;
   for (const Step& s : steps) {
     drag(s.column, s.row);
@@ -153,7 +153,7 @@ TEST_F(Curves, DraggingAMiddlePointOutDeletesIt) {
   };
   // Plot area columns 50..250, rows 50..150; 3 pixels of slack left and above, 4 right
   // and below.
-  const Case cases[] = {{"left slack", 47, 100, false}, {"left", 46, 100, true},
+  const Case cases[] = {{"left slack", 47, 100, false},   {"left", 46, 100, true},
                         {"below slack", 150, 154, false}, {"below", 150, 155, true},
                         {"right slack", 254, 100, false}, {"above", 150, 46, true}};
   for (const Case& c : cases) {
@@ -213,11 +213,16 @@ TEST_F(Curves, PresetsTable) {
     int kind;
   };
   const std::vector<Case> cases = {
-      {0, {{0, 1}, {1, 1}}, 1},           {1, {{0, 1}, {1, 1}}, 1},
-      {20, {{0, 1}, {1, 1}}, 1},          {-1, {{0, 1}, {1, 1}}, 1},
-      {2, {{0, 0}, {1, 1}}, 1},           {3, {{0, 0}, {0.5, 1}, {1, 0}}, 0},
-      {6, {{0, 0}, {0.2, 1}, {1, 0}}, 0}, {9, {{0, 0}, {0.05, 1}, {1, 0}}, 0},
-      {12, {{0, 0}, {0.01, 1}, {1, 0}}, 0}, {7, {{0, 0}, {1, 1}}, 0},
+      {0, {{0, 1}, {1, 1}}, 1},
+      {1, {{0, 1}, {1, 1}}, 1},
+      {20, {{0, 1}, {1, 1}}, 1},
+      {-1, {{0, 1}, {1, 1}}, 1},
+      {2, {{0, 0}, {1, 1}}, 1},
+      {3, {{0, 0}, {0.5, 1}, {1, 0}}, 0},
+      {6, {{0, 0}, {0.2, 1}, {1, 0}}, 0},
+      {9, {{0, 0}, {0.05, 1}, {1, 0}}, 0},
+      {12, {{0, 0}, {0.01, 1}, {1, 0}}, 0},
+      {7, {{0, 0}, {1, 1}}, 0},
       {14, {{0, 1}, {1, 0}}, 0},
   };
   for (const Case& c : cases) {
@@ -265,7 +270,8 @@ TEST_F(Curves, LoadPointsTakesOnlyWellFormedArrays) {
       "repeated x": [0.0, 0.0, 0.5, 1.0, 0.5, 0.5],
       "not an array": {"x": 0.0},
       "integers": [0, 1, 1, 0]
-  })", parsed));
+  })",
+                              parsed));
   const orx::json::Object& object = parsed.getObj();
   for (const char* key : {"missing", "absent", "odd", "short", "text", "null", "backwards",
                           "repeated x", "not an array"}) {
@@ -367,8 +373,10 @@ TEST_F(PlotTest, CurveOverAPlottingHistogramShowsCurveMarkersAndLabels) {
   for (int dy = -2; dy <= 2; ++dy) curve = curve || pixel(column(0.3), row(0.6) + dy).dark();
   EXPECT_TRUE(curve);
   // The middle point's marker: an open square of half-width 3 around it.
-  EXPECT_TRUE(pixel(column(0.3) - 3, row(0.6) - 1).dark() || pixel(column(0.3) - 3, row(0.6) + 1).dark());
-  EXPECT_TRUE(pixel(column(0.3) + 3, row(0.6) + 2).dark() || pixel(column(0.3) + 3, row(0.6) - 2).dark());
+  EXPECT_TRUE(pixel(column(0.3) - 3, row(0.6) - 1).dark() ||
+              pixel(column(0.3) - 3, row(0.6) + 1).dark());
+  EXPECT_TRUE(pixel(column(0.3) + 3, row(0.6) + 2).dark() ||
+              pixel(column(0.3) + 3, row(0.6) - 2).dark());
   // The value axis' labels stand right of the plot area; the histogram's below it.
   int rightInk = 0, bottomInk = 0;
   for (int y = 25; y < 255; ++y)

@@ -37,7 +37,8 @@ TEST(TGFltk, LineFillAndColourAttributes) {
   struct Style {
     int style, dash;
   };
-  for (const Style s : {Style{1, FL_SOLID}, {2, FL_DASH}, {3, FL_DOT}, {4, FL_DASHDOT}, {5, FL_SOLID}}) {
+  for (const Style s :
+       {Style{1, FL_SOLID}, {2, FL_DASH}, {3, FL_DOT}, {4, FL_DASHDOT}, {5, FL_SOLID}}) {
     x.SetLineStyle(s.style);
     EXPECT_EQ(x.GetLineStyle(), s.dash) << s.style;
   }
@@ -99,7 +100,8 @@ TEST(TGFltk, MarkerTable) {
   // Size 0.8: im = int(4 * 0.8 + 0.5) = 3. Size 1: im = 4, m7 = int(4 * 0.707 + 0.5) = 3.
   const std::vector<Case> cases = {
       {"open square", 0.8f, 25, 2, 5, {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}, {-3, -3}}},
-      {"negative style is its magnitude", 0.8f, -21, 3, 5, {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}, {-3, -3}}},
+      {"negative style is its magnitude", 0.8f, -21, 3, 5,
+       {{-3, -3}, {3, -3}, {3, 3}, {-3, 3}, {-3, -3}}},
       {"full circle from -31", 0.8f, -31, 1, 6, {}},
       {"single pixels", 1.0f, 0, 0, 0, {}},
       {"style 1 too", 1.0f, 1, 0, 0, {}},
@@ -109,7 +111,8 @@ TEST(TGFltk, MarkerTable) {
       {"triangle down", 1.0f, 23, 3, 4, {{0, 4}, {4, -4}, {-4, -4}, {0, 4}}},
       // d = int(2.66 + 0.5) = 3
       {"open diamond", 1.0f, 27, 2, 5, {{-3, 0}, {0, -4}, {3, 0}, {0, 4}, {-3, 0}}},
-      {"star", 1.0f, 3, 4, 8, {{-4, 0}, {4, 0}, {0, -4}, {0, 4}, {-3, -3}, {3, 3}, {-3, 3}, {3, -3}}},
+      {"star", 1.0f, 3, 4, 8,
+       {{-4, 0}, {4, 0}, {0, -4}, {0, 4}, {-3, -3}, {3, 3}, {-3, 3}, {3, -3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,7 +152,9 @@ TEST(TFreeType, DecodesUtf8BeforeTheGlyphLookup) {
     int glyphs;
   };
   // "ä" is two bytes but one glyph; a stray continuation byte or a cut sequence is skipped.
-  for (const Case c : {Case{"H\xC3\xA4ll", 4}, {"\xE2\x82\xAC", 1}, {"a\x80" "b", 2}, {"x\xE2\x82", 1}}) {
+  const Case cases[] = {
+      {"H\xC3\xA4ll", 4}, {"\xE2\x82\xAC", 1}, {"a\x80" "b", 2}, {"x\xE2\x82", 1}};
+  for (const Case c : cases) {
     engine.PrepareString(c.text);
     EXPECT_EQ(engine.GetNumGlyphs(), c.glyphs) << c.text;
   }

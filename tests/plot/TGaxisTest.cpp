@@ -46,7 +46,8 @@ TEST(TGaxis, TicksAndLabelsOfTypicalRanges) {
 TEST(TGaxis, EmptyOrReversedRanges) {
   EXPECT_TRUE(orx::axisTicks(1.0, 1.0, 510, false).primary.empty());
   // A reversed range ticks the same values as the forward one.
-  EXPECT_EQ(orx::axisTicks(1.0, 0.0, 510, false).labels, orx::axisTicks(0.0, 1.0, 510, false).labels);
+  EXPECT_EQ(orx::axisTicks(1.0, 0.0, 510, false).labels,
+            orx::axisTicks(0.0, 1.0, 510, false).labels);
   // A logarithmic axis that reaches 0 is ticked linearly.
   EXPECT_EQ(orx::axisTicks(0.0, 1.0, 510, true).labels.size(), 11u);
 }
