@@ -20,6 +20,10 @@ struct Recorder : TVirtualX {
   void DrawPolyLine(int n, const TPoint* p) override { lines.emplace_back(p, p + n); }
   void DrawText(int, int, float, float, const char* text, int) override { texts.push_back(text); }
   void DrawPolyMarker(int n, const TPoint* p) override { markers.emplace_back(p, p + n); }
+  void DrawLine(int x1, int, int x2, int) override {
+    if (GetLineStyle() == 3 && x1 == x2) dottedColumns.push_back(x1);
+  }
+  std::vector<int> dottedColumns;
   std::vector<std::vector<TPoint>> markers;
   std::vector<std::vector<TPoint>> fills;
   std::vector<std::vector<TPoint>> lines;
@@ -101,6 +105,7 @@ TEST_F(Painting, GraphWithAxesCurveAndMarkers) {
   TGraph graph(3, x, y);
   TPad pad("p", "p", 0, 0, 1, 1);
   pad.SetPixelSize(200, 100);
+  pad.SetGridx();
   orx::PaintStyle style;
   style.title = "Response";
   style.xTitle = "EV";
@@ -118,4 +123,8 @@ TEST_F(Painting, GraphWithAxesCurveAndMarkers) {
   EXPECT_EQ(recorder.markers[0][1].fY, pad.YtoPixel(10.0));
   EXPECT_EQ(recorder.lines[0].front().fY, pad.YtoPixel(0.0));
   EXPECT_TRUE(contains(recorder.texts, {"Response", "EV", "0", "1", "2", "10"}));
+  // Dotted grid lines at the x axis' primary ticks 0, 0.5, 1, 1.5, 2 (0.22 rounds up to 0.5).
+  std::vector<int> columns;
+  for (double x : {0.0, 0.5, 1.0, 1.5, 2.0}) columns.push_back(pad.XtoPixel(x));
+  EXPECT_EQ(recorder.dottedColumns, columns);
 }
