@@ -10,15 +10,19 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "tests/toolkit/DisplayFixture.h"
 #include "engine/pyramid/PreviewState.h"
 #include "image/model/Image.h"
+#include "image/model/ImageData.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "views/OrxImageNavigator.h"
 #include "views/OrxImageScroll.h"
 #include "views/OrxPSImageUI.h"
+#include "views/OrxWhiteBalanceTool.h"
+#include "views/OrxXYReader.h"
 #include "views/Preview.h"
 
 namespace {
@@ -34,11 +38,12 @@ struct FakeExposer : NavigatorExposer {
   sigc::signal<void>& anchorChangedSignal() override { return anchorChanged; }
   int imageWidth() const override { return width; }
   int imageHeight() const override { return height; }
-  int layerCount() const override { return 0; }
-  const orx::Image& layerImage(int) const override { throw std::out_of_range("no rows"); }
+  int layerCount() const override { return int(rows.size()); }
+  const orx::Image& layerImage(int row) const override { return rows.at(row); }
   bool separationMaskShown() const override { return false; }
   sigc::signal<void> modeChanged, changed, anchorChanged;
   int width = 0, height = 0;
+  std::vector<orx::Image> rows;
 };
 
 struct FakeCompressor : NavigatorCompressor {
@@ -183,4 +188,91 @@ TEST_F(Navigator, PanoramaSwitchActivatesZenithAndNadirWithoutChangingThem) {
   EXPECT_EQ(switches->nadirSwitch->value(), 0);
   orx::PreviewState::instance().setNadir(true);
   EXPECT_EQ(switches->nadirSwitch->value(), 1);
+}
+
+// A turned image (code 6) of 3000 x 2000 is placed at 1500 x 1000 and shown 1000 x 1500: in
+// the 600 x 400 navigator 400 high and 1000 * 400 / 1500 = 266 wide, (600 - 266) / 2 = 167 in.
+TEST_F(Navigator, TheFirstRowsOrientationTurnsTheDisplayedSize) {
+  OrxWhiteBalanceTool tool(0, 0, 150, 160);
+  window->connectWhiteBalanceTool(&tool);
+  exposer.rows.emplace_back();
+  exposer.rows[0].data->orientation = 6;
+  exposer.width = 3000;
+  exposer.height = 2000;
+  window->imagesLoaded = 1;
+  window->propagateOrientation();
+  window->computeNavigatorGeometry();
+  window->updateDisplaySize();
+  for (OrxImageNavigator* canvas : {window->navigator, window->preview->thumbnail}) {
+    EXPECT_EQ(canvas->orientation, 6);
+    EXPECT_EQ(canvas->imageWidth, 1000);
+    EXPECT_EQ(canvas->imageHeight, 1500);
+  }
+  EXPECT_EQ(window->preview->scroll->orientation, 6);
+  EXPECT_EQ(tool.orientation, 6);
+  EXPECT_EQ(window->navigator->drawWidth, 266);
+  EXPECT_EQ(window->navigator->drawHeight, 400);
+  EXPECT_EQ(window->navigator->drawX, 167);
+  EXPECT_EQ(window->preview->thumbnail->drawHeight, 67);  // 1000 * 67 / 1500 = 44 wide
+  EXPECT_EQ(window->preview->thumbnail->drawWidth, 44);
+}
+
+// The preview's visible window, as fractions of the zoomed image, becomes the navigator's
+// rectangle; the picker always lies over the canvas of the shown page.
+TEST_F(Navigator, PageSwitchesKeepTheViewRectangleAndCarryThePicker) {
+  OrxWhiteBalanceTool tool(0, 0, 150, 160);
+  window->connectWhiteBalanceTool(&tool);
+  OrxImageScroll* scroll = window->preview->scroll;
+  scroll->imageWidth = 1000;
+  scroll->imageHeight = 800;
+  scroll->setZoom(1.0);
+  scroll->setViewX(0.2);
+  scroll->setViewY(0.1);
+
+  window->showPreview();
+  EXPECT_STREQ(window->label(), "Preview");
+  EXPECT_FALSE(window->navigatorGroup->visible());
+  EXPECT_TRUE(window->preview->visible());
+  EXPECT_EQ(window->renderedPreviewGeometry.window, vigra::Diff2D(0, 0));
+  EXPECT_EQ(tool.picker->parent(), window->preview->canvasGroup);
+  EXPECT_EQ(tool.pyramid, &window->previewHdr);
+  EXPECT_EQ(tool.picker->x(), scroll->drawX);
+  EXPECT_EQ(tool.picker->w(), scroll->drawWidth);
+
+  window->navigator->setViewSize(584 / 1000.0, 384 / 800.0);
+  window->showNavigator();
+  EXPECT_STREQ(window->label(), "Navigator");
+  EXPECT_TRUE(window->navigatorGroup->visible());
+  EXPECT_FALSE(window->preview->visible());
+  EXPECT_FALSE(window->navigator->showViewRect);
+  EXPECT_DOUBLE_EQ(window->navigator->viewX, 0.2);
+  EXPECT_DOUBLE_EQ(window->navigator->viewY, 0.1);
+  EXPECT_DOUBLE_EQ(window->navigator->viewWidth, 0.584);
+  EXPECT_DOUBLE_EQ(window->navigator->viewHeight, 0.48);
+  EXPECT_EQ(tool.picker->parent(), window->navigatorGroup);
+  EXPECT_EQ(window->navigatorGroup->find(tool.picker),
+            window->navigatorGroup->find(window->navigator) + 1);
+  EXPECT_EQ(tool.pyramid, &window->navigatorHdr);
+
+  // Zooming in from the navigator hands the thumbnail the navigator's position, clamped
+  // against the thumbnail's own rectangle size.
+  window->preview->thumbnail->setViewSize(0.584, 0.95);
+  window->showPreview();
+  EXPECT_DOUBLE_EQ(window->preview->thumbnail->viewX, 0.2);
+  EXPECT_NEAR(window->preview->thumbnail->viewY, 0.05, 1e-12);  // 1 - 0.95
+}
+
+// The state's change signal sets the switch without a click and enables the poles.
+TEST_F(Navigator, SetPanoramaSignalsAValueChangeOnlyWhenItChanges) {
+  OrxPSImageUI* switches = window->panoramaSwitches;
+  int values = 0, clicks = 0;
+  switches->panoramaSwitch->signal_value_changed.connect([&](Fl_Widget*) { ++values; });
+  switches->panoramaSwitch->signal_clicked.connect([&](Fl_Widget*) { ++clicks; });
+  switches->setPanorama(true);
+  switches->setPanorama(true);
+  EXPECT_EQ(values, 1);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(switches->zenithSwitch->active());
+  switches->setPanorama(false);
+  EXPECT_FALSE(switches->nadirSwitch->active());
 }
