@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "toolkit/backgroundTask.h"
 #include "views/canvasBitmap.h"
 #include "views/canvasLines.h"
 
@@ -37,7 +36,7 @@ void OrxImageNavigator::drawViewRect() {
 void OrxImageNavigator::drawPicture() {
   draw_box();
   draw_label();
-  if (!level || !level->data() || level->window.x == 0 || level->window.y == 0) return;
+  if (!orx::hasPixels(level)) return;
   int ix, iy, iw, ih;
   innerBox(ix, iy, iw, ih);
   fl_push_clip(ix, iy, iw, ih);
@@ -46,16 +45,8 @@ void OrxImageNavigator::drawPicture() {
   if (showViewRect) drawViewRect();
 }
 
-// While a task runs the level may be half written, so only the cached picture is copied.
+// The rectangle is drawn over the copy so that it stays current during a task.
 void OrxImageNavigator::draw() {
-  const Fl_Offscreen bitmap = orx::canvasBitmap(window());
-  if (taskState == 0) {
-    fl_begin_offscreen(bitmap);
-    fl_push_no_clip();
-    drawPicture();
-    fl_pop_clip();
-    fl_end_offscreen();
-  }
-  fl_copy_offscreen(x(), y(), w(), h(), bitmap, x(), y());
+  orx::drawThroughBitmap(*this, true, [this] { drawPicture(); });
   if (showViewRect) drawViewRect();
 }

@@ -3,9 +3,15 @@
 #pragma once
 #include "toolkit/offscreenBitmaps.h"
 
+#include <functional>
+
+class Fl_Widget;
+
 namespace orx {
 
-// The bitmap of `window`, created at the window's size on first use. GUI thread, in a draw.
-Fl_Offscreen canvasBitmap(Fl_Window* window);
+// In the canvas's draw: unless a background task runs or `repaint` is false, draws
+// `picture` into the bitmap of the canvas's window (unclipped); then copies the canvas's
+// rectangle of the bitmap to the window.
+void drawThroughBitmap(Fl_Widget& canvas, bool repaint, const std::function<void()>& picture);
 
 }  // namespace orx

@@ -52,6 +52,10 @@ orx::OrientedImageView<orx::FloatRgb> orx::levelView(PyramidPreviewImage<FloatRg
                     int(level.yIndex.size()) - level.borderHi.y + level.borderLo.y, orientation);
 }
 
+bool orx::hasPixels(const PyramidPreviewImage<FloatRgb>* level) {
+  return level && level->data() && level->window.x > 0 && level->window.y > 0;
+}
+
 void orx::orientedSize(int width, int height, ExifOrientation orientation, int& shownWidth,
                        int& shownHeight) {
   const bool swapped = orientation >= 5 && orientation <= 8;

@@ -16,6 +16,9 @@ OrientedImageView<HalfRgb> levelView(PyramidPreviewImage<HalfRgb>& level,
 OrientedImageView<FloatRgb> levelView(PyramidPreviewImage<FloatRgb>& level,
                                       ExifOrientation orientation);
 
+// A level that can be drawn: placed, with a buffer and a window of at least one pixel.
+bool hasPixels(const PyramidPreviewImage<FloatRgb>* level);
+
 // Extent of the level's window after the orientation (exchanged for codes 5 to 8).
 void orientedSize(int width, int height, ExifOrientation orientation, int& shownWidth,
                   int& shownHeight);
