@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/toolkit/DisplayFixture.h"
+#include "engine/pyramid/previewPyramid.h"
 #include "toolkit/Orx_Double_Window.h"
 #include "toolkit/Orx_Scrollbar.h"
 
@@ -121,4 +122,54 @@ TEST_F(Scroll, ResizeKeepsTheCentreAndReportsTheViewFractions) {
   ASSERT_EQ(rect.size(), 4u);
   EXPECT_DOUBLE_EQ(rect[0], 0.3);
   EXPECT_DOUBLE_EQ(rect[2], 0.384);
+}
+
+// A 20 x 10 level at zoom 2 is drawn 40 x 20, centred in the 80 x 40 box at (30, 20). Display
+// column k of S stored columns drawn T wide reads k q + ceil((k + 1) r / n) - 1 with n = T - 1,
+// q = (S - 1) div n, r = (S - 1) mod n; masked pixels (mask 0) are tinted red.
+TEST(ScrollPicture, ZoomedLevelShowsTheLookupBytesOfTheSampledPixels) {
+  xvfb::initToolkit();
+  auto window = std::make_unique<Orx_Double_Window>(100, 60);
+  auto* canvas = new OrxImageScroll(10, 10, 80, 40);
+  window->end();
+  const vigra::Diff2D size(20, 10);
+  orx::PyramidPreviewImage<orx::FloatRgb> level;
+  orx::PyramidPreviewImage<orx::MaskValue> mask;
+  orx::configurePreviewLevel(level, size, size, vigra::Diff2D(0, 0), size, false);
+  orx::configurePreviewLevel(mask, size, size, vigra::Diff2D(0, 0), size, false);
+  auto value = [](int x, int y, int c) { return 2.0f + x * 0.4f + y * 0.3f + c; };
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) {
+      level(x - level.borderLo.x, y - level.borderLo.y) =
+          orx::FloatRgb(value(x, y, 0), value(x, y, 1), value(x, y, 2));
+      mask(x - mask.borderLo.x, y - mask.borderLo.y) = y < 5 ? 1 : 0;
+    }
+  canvas->level = &level;
+  canvas->mask = &mask;
+  canvas->imageWidth = 20;
+  canvas->imageHeight = 10;
+  canvas->setZoom(2.0);
+  ASSERT_EQ(canvas->drawX, 30);
+  ASSERT_EQ(canvas->drawY, 20);
+  xvfb::showAndWait(window.get());
+
+  auto sampled = [](int k, int stored, int target) {
+    const int n = target - 1, q = (stored - 1) / n, r = (stored - 1) % n;
+    return k * q + (r == 0 ? 0 : ((k + 1) * r + n - 1) / n - 1);
+  };
+  const std::vector<unsigned char> shown = xvfb::readPixels(window.get(), 30, 20, 40, 20);
+  for (int j = 0; j < 20; ++j)
+    for (int k = 0; k < 40; ++k) {
+      const int x = sampled(k, 20, 40), y = sampled(j, 10, 20);
+      const float rgb[3] = {value(x, y, 0), value(x, y, 1), value(x, y, 2)};
+      unsigned char expected[3];
+      canvas->lut.toRgb8(rgb, expected);
+      if (y >= 5) {
+        expected[0] = (unsigned char)((expected[0] + 255) >> 1);
+        expected[1] >>= 1;
+        expected[2] >>= 1;
+      }
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(shown[(j * 40 + k) * 3 + c], expected[c]) << k << "," << j << " channel " << c;
+    }
 }
