@@ -1,7 +1,8 @@
-// Stand-in for the zoomable preview until it is built: its widgets (PreviewUI), the geometry
+// Stand-in for the zoomable preview until it is built: its widgets (PreviewUI), the region
 // that the Navigator places the preview pyramids on, and the calls the Navigator makes.
 #pragma once
-#include "engine/pyramid/previewPyramid.h"
+#include <vigra/diff2d.hxx>
+
 #include "views/PreviewUI.h"
 
 class Preview : public PreviewUI {
@@ -10,9 +11,12 @@ class Preview : public PreviewUI {
 
   // Wires the preview's own canvases; nothing to wire yet.
   void connectCanvases() {}
-  void setImageSize(vigra::Diff2D size) { geometry.fullSize = size; }
+  void setImageSize(vigra::Diff2D size) { imageSize = size; }
 
-  // fullSize is the image size, window the visible region at the reference size.
-  orx::PreviewGeometry geometry{vigra::Diff2D(1, 1), vigra::Diff2D(1, 1), vigra::Diff2D(0, 0),
-                                vigra::Diff2D(0, 0)};
+  // The preview's placement: full image size, level size of the current scale, and the
+  // visible region at that size.
+  vigra::Diff2D imageSize{1, 1};
+  vigra::Diff2D referenceSize{1, 1};
+  vigra::Diff2D regionOrigin{0, 0};
+  vigra::Diff2D regionSize{0, 0};
 };
