@@ -39,6 +39,14 @@ orx::PyramidPreviewImage<T>* baseLevelOf(std::vector<orx::PyramidPreviewImage<T>
   return base == pyramid.end() ? nullptr : &*base;
 }
 
+// An all-zero geometry is no placement, so the levels give up their pixels instead and the
+// canvases show no stale picture.
+template <class T>
+void placeNowhere(std::vector<orx::PyramidPreviewImage<T>>& pyramid) {
+  if (orx::configurePreviewPyramid(pyramid, orx::PreviewGeometry{})) return;
+  for (orx::PyramidPreviewImage<T>& level : pyramid) level.resizeBuffer(vigra::Diff2D(0, 0));
+}
+
 void moveAfter(Fl_Widget* widget, Orx_Group* group, Fl_Widget* anchor) {
   group->insert(*widget, group->find(anchor) + 1);
 }
@@ -272,11 +280,10 @@ void navigatorUI::attachPickerToPreview() {
 
 void navigatorUI::showNoImages() {
   imagesLoaded = 0;
-  const orx::PreviewGeometry none{};
-  orx::configurePreviewPyramid(navigatorOutput, none);
-  orx::configurePreviewPyramid(navigatorHdr, none);
-  orx::configurePreviewPyramid(previewOutput, none);
-  orx::configurePreviewPyramid(previewHdr, none);
+  placeNowhere(navigatorOutput);
+  placeNowhere(navigatorHdr);
+  placeNowhere(previewOutput);
+  placeNowhere(previewHdr);
   navigator->label(_("No images loaded."));
   navigator->deactivate();
   navigator->redraw();

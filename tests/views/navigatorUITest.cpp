@@ -80,6 +80,13 @@ class Navigator : public ::testing::Test {
 }  // namespace
 
 TEST_F(Navigator, WithoutImagesTheCanvasesSayItAndTheControlsAreInactive) {
+  // Pixels of an earlier image are dropped, so that no stale picture can be drawn.
+  const vigra::Diff2D size(10, 10);
+  orx::configurePreviewLevel(window->navigatorOutput[0], size, size, vigra::Diff2D(0, 0), size,
+                             false);
+  ASSERT_NE(window->navigatorOutput[0].data(), nullptr);
+  window->showNoImages();
+  EXPECT_EQ(window->navigatorOutput[0].data(), nullptr);
   xvfb::showAndWait(window.get());
   EXPECT_STREQ(window->navigator->label(), "No images loaded.");
   EXPECT_STREQ(window->preview->scroll->label(), "No images loaded.");
