@@ -1,0 +1,28 @@
+#include "modules/separationBlendingUI.h"
+
+#include "modules/Orx_Expose_Layer.h"
+
+separationBlendingUI::separationBlendingUI(int X, int Y, int W, int H, const char* L)
+    : OrxBlendingPanel(X, Y, W, H, L) {
+  buildStatisticsAndList();
+  end();
+}
+
+void separationBlendingUI::connectSignals() { modal_root = true; }
+
+Orx_Expose_Layer* separationBlendingUI::createRow(const orx::Image& image) {
+  Orx_Group::current(nullptr);
+  auto* row = new Orx_Expose_Layer(0, 0, 400, 85);
+  row->setImage(image);
+  connectRowSignals(row);
+  return row;
+}
+
+void separationBlendingUI::resetRows() {
+  for (int i = 0; i < rowCount(); ++i) row(i)->setIncluded(true);
+}
+
+void separationBlendingUI::recomputeExposures(const Orx_Expose_Layer* preferred) {
+  orx::ExposureRows rows = includedRows();
+  orx::estimateExposureAuto(rows, preferred, 0.1);
+}
