@@ -1,6 +1,7 @@
 #include "modules/OrxBlendingPanel.h"
 
 #include <FL/Fl.H>
+#include <FL/Enumerations.H>
 
 #include <cfloat>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "base/i18n.h"
 #include "modules/Orx_Expose_Layer.h"
+#include "plot/Orx_Histogram_Display.h"
 #include "plot/histogramMath.h"
 #include "toolkit/OrxWidgetBrowser.h"
 #include "toolkit/Orx_Box.h"
@@ -42,6 +44,14 @@ OrxBlendingPanel::OrxBlendingPanel(int X, int Y, int W, int H, const char* L)
 void OrxBlendingPanel::buildStatisticsAndList() {
   { statisticsGroup = new Orx_Group(0, 40, 416, 100);
     statisticsGroup->box(FL_FLAT_BOX);
+    { mergedHistogramDisplay = new Orx_Histogram_Display(10, 50, 240, 67);
+      mergedHistogramDisplay->tooltip(
+          _("HDR image histogram resulting from the merging process. The grey stripe below the "
+            "histogram reflects the intensity range visible in the Navigator."));
+      mergedHistogramDisplay->box(FL_DOWN_BOX);
+      mergedHistogramDisplay->color(51);
+      mergedHistogramDisplay->barColor = fl_color_average(136, 51, 0.5f);
+    } // Orx_Histogram_Display* mergedHistogramDisplay
     { rangeSlider = new Orx_Slider(10, 117, 240, 13);
       rangeSlider->type(FL_HOR_SLIDER);
       rangeSlider->labelsize(10);
@@ -68,6 +78,11 @@ void OrxBlendingPanel::buildStatisticsAndList() {
   { imagesMenu_ = new Orx_Menu_Button(0, 140, 400, 345, _("&Images"));
     imagesMenu_->type(Fl_Menu_Button::POPUP3);
   } // Orx_Menu_Button* imagesMenu_
+}
+
+void OrxBlendingPanel::connectStatistics() {
+  mergedHistogramDisplay->source = &mergedHistogram;
+  updateStatistics();
 }
 
 int OrxBlendingPanel::rowCount() const { return layerList_->children() - 2; }
@@ -135,6 +150,7 @@ void OrxBlendingPanel::updateSelectionSignals() {
 }
 
 void OrxBlendingPanel::updateStatistics() {
+  mergedHistogramDisplay->band2 = rowCount() > 0;
   if (rowCount() > 0) {
     statisticsGroup->activate();
     return;
@@ -178,6 +194,7 @@ void OrxBlendingPanel::applyMergedStatistics(const MergedStatistics& statistics)
   std::copy(cells, cells + statistics.counts.GetNcells(), mergedHistogram.GetArray());
   mergedLow = statistics.lo;
   mergedHigh = statistics.hi;
+  mergedHistogramDisplay->setRange(statistics.lo, statistics.hi);
   char text[32];
   std::snprintf(text, sizeof text, "%3.4f", std::exp2(statistics.lo));
   minLumiOutput->value(text);
@@ -188,4 +205,8 @@ void OrxBlendingPanel::applyMergedStatistics(const MergedStatistics& statistics)
   statisticsGroup->redraw();
 }
 
-void OrxBlendingPanel::setDisplayRange(double ev) { displayRange_ = ev; }
+void OrxBlendingPanel::setDisplayRange(double ev) {
+  displayRange_ = ev;
+  mergedHistogramDisplay->band2Low = mergedHistogramDisplay->band2High - ev;
+  redraw();
+}

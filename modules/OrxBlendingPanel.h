@@ -15,6 +15,7 @@ class Orx_Menu_Button;
 class Orx_Output;
 class Orx_Slider;
 class OrxWidgetBrowser;
+class Orx_Histogram_Display;
 
 // Children are built at panel coordinates from (0, 0); the module panel moves them into
 // place. GUI thread only, except showMergedStatistics.
@@ -72,6 +73,13 @@ class OrxBlendingPanel : public Orx_Group {
   double mergedLow = 0;
   double mergedHigh = 0;
 
+  Orx_Group* statisticsGroup;
+  Orx_Histogram_Display* mergedHistogramDisplay;
+  Orx_Slider* rangeSlider;
+  Orx_Output* minLumiOutput;
+  Orx_Output* maxLumiOutput;
+  Orx_Output* dynamicRangeOutput;
+
  protected:
   // Builds the statistics group (0, 40; 416 x 100) with its divider, the row list
   // (0, 140; 416 x 345, the panel's resizable child) and the "&Images" menu over it.
@@ -84,11 +92,9 @@ class OrxBlendingPanel : public Orx_Group {
   // report the selection.
   void connectRowSignals(Orx_Expose_Layer* row);
 
-  Orx_Group* statisticsGroup;
-  Orx_Slider* rangeSlider;
-  Orx_Output* minLumiOutput;
-  Orx_Output* maxLumiOutput;
-  Orx_Output* dynamicRangeOutput;
+  // Points the merged histogram display at the merged histogram.
+  void connectStatistics();
+
   float minResponse = 0;
   float maxResponse = 0;
   int integerInput = 0;

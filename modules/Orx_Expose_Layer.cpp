@@ -1,9 +1,13 @@
 #include "modules/Orx_Expose_Layer.h"
 
+#include <FL/Enumerations.H>
 #include <sigc++/adaptors/hide.h>
 
 #include "base/i18n.h"
 #include "image/model/ImageData.h"
+#include "modules/weightTable.h"
+#include "plot/OrxCurves.h"
+#include "plot/Orx_Histogram_Display.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Slider.h"
 #include "toolkit/Orx_Value_Output.h"
@@ -31,6 +35,18 @@ Orx_Expose_Layer::Orx_Expose_Layer(int X, int Y, int W, int H) : Orx_Image_Layer
     relativeEvOutput->step(0.1);
     relativeEvOutput->when(FL_WHEN_RELEASE);
   } // Orx_Value_Output* relativeEvOutput
+  { histogramDisplay = new Orx_Histogram_Display(195, 5, 200, 75);
+    histogramDisplay->box(FL_DOWN_BOX);
+    histogramDisplay->color(49);
+    histogramDisplay->barColor = 136;
+  } // Orx_Histogram_Display* histogramDisplay
+  { weightingCurve = new OrxCurves(195, 5, 200, 75);
+    weightingCurve->box(FL_NO_BOX);
+    weightingCurve->setMargins(5, 6, 6, 5);
+    weightingCurve->signal_changed.connect([this] { histogramDisplay->redraw(); });
+    weightingCurve->signal_edited.connect(
+        sigc::hide(sigc::mem_fun(*this, &Orx_Expose_Layer::evaluateWeightingCurve)));
+  } // OrxCurves* weightingCurve
   for (Orx_Slider*& slider : separationSlider) {
     slider = new Orx_Slider(195, 67, 200, 13);
     slider->tooltip(
@@ -45,7 +61,24 @@ Orx_Expose_Layer::Orx_Expose_Layer(int X, int Y, int W, int H) : Orx_Image_Layer
   end();
 }
 
-void Orx_Expose_Layer::setIncluded(bool included) { Orx_Image_Layer::setIncluded(included); }
+void Orx_Expose_Layer::setIncluded(bool included) {
+  Orx_Image_Layer::setIncluded(included);
+  // Bars of an excluded image vanish into the background.
+  histogramDisplay->barColor =
+      included ? fl_color_average(136, histogramDisplay->color(), 0.5f) : histogramDisplay->color();
+  histogramDisplay->redraw();
+}
+
+void Orx_Expose_Layer::evaluateWeightingCurve() {
+  orx::WeightingCurve curve;
+  for (const TMarker& p : weightingCurve->points(true)) {
+    curve.x.push_back(p.GetX());
+    curve.y.push_back(p.GetY());
+  }
+  curve.splineKind = weightingCurve->splineKind();
+  orx::evaluateWeightTable(curve, histogramDisplay->evMin, histogramDisplay->evMax,
+                           histogramDisplay->axisMode == 1, weightTable);
+}
 
 void Orx_Expose_Layer::setImage(const orx::Image& newImage) {
   // Connected first, so that the row's state follows the check before its listeners run.

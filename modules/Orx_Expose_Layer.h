@@ -9,7 +9,9 @@
 #include "modules/Orx_Image_Layer.h"
 #include "plot/Orx_Histogram.h"
 
+class OrxCurves;
 class Orx_Check_Button;
+class Orx_Histogram_Display;
 class Orx_Slider;
 class Orx_Value_Output;
 
@@ -26,6 +28,10 @@ class Orx_Expose_Layer : public Orx_Image_Layer, public orx::ExposureRowData {
   void setIncluded(bool included) override;
   void setImage(const orx::Image& image) override;
 
+  // Samples the weighting curve into the weight table over the histogram display's EV range
+  // (2^lo .. 2^hi with a linear axis); no weight below orx::minimumWeight.
+  void evaluateWeightingCurve();
+
   const ImageData& imageData() const override;
   bool isWhiteBalanceReference() const override;
   double relativeEv(int channel) const override;
@@ -34,6 +40,8 @@ class Orx_Expose_Layer : public Orx_Image_Layer, public orx::ExposureRowData {
 
   Orx_Check_Button* whiteBalanceReference;
   Orx_Value_Output* relativeEvOutput;  // the green channel's, shown as "rel. EV"
+  Orx_Histogram_Display* histogramDisplay;  // the current channel's histogram of the image
+  OrxCurves* weightingCurve;                // drawn over the histogram
   Orx_Slider* separationSlider[3];     // only the current channel's is ever shown
   // Weight per EV cell of the merged image; written in place, read by the merging kernels.
   Orx_Histogram weightTable = Orx_Histogram::evHistogram();

@@ -1,10 +1,13 @@
 #include "modules/averageBlendingUI.h"
 
 #include <FL/Fl.H>
+#include <FL/Enumerations.H>
 
 #include "base/i18n.h"
 #include "image/model/ImageData.h"
 #include "modules/Orx_Average_Layer.h"
+#include "plot/OrxCurves.h"
+#include "plot/Orx_Histogram_Display.h"
 #include "toolkit/OrxWidgetBrowser.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
@@ -101,8 +104,8 @@ averageBlendingUI::averageBlendingUI(int X, int Y, int W, int H, const char* L)
 }
 
 void averageBlendingUI::connectSignals() {
+  connectStatistics();
   minResponse = maxResponse = 0;
-  updateStatistics();
   defaultsButton->deactivate();
   presetChoice->value(defaultPreset);
   presetChoice->deactivate();
@@ -141,6 +144,11 @@ Orx_Expose_Layer* averageBlendingUI::createRow(const orx::Image& image) {
   auto* row = new Orx_Average_Layer(0, 0, 400, 85);
   row->setImage(image);
   connectRowSignals(row);
+  row->weightingCurve->signal_hover.connect([this, row] { syncSelectedCurves(row); });
+  row->weightingCurve->signal_edited.connect([this, row](Fl_Widget*) {
+    syncSelectedCurves(row);
+    signal_changed.emit();
+  });
   row->signal_white_balance_reference.connect([this, row] {
     onWhiteBalanceReference(row);
     signal_changed.emit();
@@ -192,14 +200,19 @@ void averageBlendingUI::resetRows() {
     Orx_Expose_Layer* r = row(i);
     const ImageData& image = r->imageData();
     const ImageData& first = row(0)->imageData();
+    const int g = r->currentChannel;
     r->setIncluded(true);
-    r->separationSlider[r->currentChannel]->activate();
+    r->separationSlider[g]->activate();
+    r->histogramDisplay->barColor = fl_color_average(136, r->histogramDisplay->color(), 0.5f);
+    r->histogramDisplay->axisMode = 0;
     r->whiteBalanceReference->value(0);
     for (int c = 0; c < 3; ++c) {
       r->setRelativeEv(c, first.maximum[c] - exposureMargin);
       r->channelMaximum[c] = image.maximum[c] - exposureMargin;
       r->setChannelLimit(c, image.maximum[c] - (i == 0 ? exposureMargin : 1.0));
     }
+    if (integerInput) r->histogramDisplay->setRange(minResponse, maxResponse);
+    else r->histogramDisplay->setRange(image.maximum[g] - (maxResponse - minResponse), image.maximum[g]);
   }
   applyPresetCurves();
 }
@@ -238,7 +251,20 @@ void averageBlendingUI::refresh() {
 void averageBlendingUI::applyPresetCurves() {
   const orx::ExposureRows rows = includedRows();
   const std::vector<int> numbers = orx::presetCurveNumbers(int(rows.size()), presetCurveIndex());
-  (void)numbers;
+  for (size_t i = 0; i < numbers.size(); ++i)
+    static_cast<Orx_Expose_Layer*>(rows[i])->weightingCurve->setPreset(numbers[i]);
+  for (orx::ExposureRowData* r : rows) static_cast<Orx_Expose_Layer*>(r)->evaluateWeightingCurve();
+}
+
+void averageBlendingUI::syncSelectedCurves(Orx_Expose_Layer* source) {
+  if (!source->selected) return;
+  const std::vector<TMarker> points = source->weightingCurve->points(true);
+  for (int i = 0; i < rowCount(); ++i) {
+    Orx_Expose_Layer* r = row(i);
+    if (r == source || !r->selected) continue;
+    r->weightingCurve->setPoints(points, true);
+    r->evaluateWeightingCurve();
+  }
 }
 
 void averageBlendingUI::onWhiteBalanceReference(Orx_Expose_Layer* reference) {

@@ -38,6 +38,10 @@ void evaluateWeightTable(const WeightingCurve& curve, double lo, double hi, bool
     y[i] = minimumWeight + curve.y[i] * (1.0 - minimumWeight);
   }
   const std::unique_ptr<TSpline> spline = makeSpline(curve.splineKind, x, y);
+  // As the curve editor draws it: the cubic kind stays flat beyond the end points and
+  // inside the weight range.
+  if (n > 0) spline->SetXRange(x.front(), x.back());
+  spline->SetYLimits(minimumWeight, 1.0);
   const int cells = table.GetNcells();
   double* weights = table.GetArray();
   for (int i = 0; i < cells; ++i) {

@@ -1,7 +1,10 @@
 #include "modules/xDOFBlendingUI.h"
 
 #include "base/i18n.h"
+#include "image/model/ImageData.h"
 #include "modules/Orx_xDOF_Layer.h"
+#include "plot/OrxCurves.h"
+#include "plot/Orx_Histogram_Display.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -31,6 +34,7 @@ xDOFBlendingUI::xDOFBlendingUI(int X, int Y, int W, int H, const char* L)
 }
 
 void xDOFBlendingUI::connectSignals() {
+  connectStatistics();
   minResponse = maxResponse = 0;
   defaultsButton->deactivate();
   defaultsButton->signal_clicked.connect([this](Fl_Widget*) {
@@ -46,6 +50,7 @@ Orx_Expose_Layer* xDOFBlendingUI::createRow(const orx::Image& image) {
   row->setImage(image);
   row->whiteBalanceReference->hide();
   row->relativeEvOutput->hide();
+  row->weightingCurve->hide();
   connectRowSignals(row);
   return row;
 }
@@ -57,5 +62,11 @@ void xDOFBlendingUI::updateControls() {
 }
 
 void xDOFBlendingUI::resetRows() {
-  for (int i = 0; i < rowCount(); ++i) row(i)->setIncluded(true);
+  for (int i = 0; i < rowCount(); ++i) {
+    Orx_Expose_Layer* r = row(i);
+    const ImageData& image = r->imageData();
+    r->setIncluded(true);
+    r->histogramDisplay->axisMode = 0;
+    r->histogramDisplay->setRange(image.minimum[1], image.maximum[1]);
+  }
 }

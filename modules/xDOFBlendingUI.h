@@ -13,7 +13,7 @@ class xDOFBlendingUI : public OrxBlendingPanel {
   void connectSignals();
   Orx_Expose_Layer* createRow(const orx::Image& image) override;
   void updateControls();
-  // Every row included.
+  // Every row included, its histogram on a linear axis over its own green range.
   void resetRows();
   void setDefaults() override { resetRows(); }
   void refresh() override {}
