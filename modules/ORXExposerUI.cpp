@@ -15,10 +15,12 @@
 #include "modules/moveChildrenBy.h"
 #include "modules/separationBlendingUI.h"
 #include "modules/xDOFBlendingUI.h"
+#include "plot/Orx_Histogram_Display.h"
 #include "toolkit/OrxInfoBox.h"
 #include "toolkit/OrxWidgetBrowser.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Tabs.h"
+#include "views/OrxImageDisplay.h"
 
 namespace {
 
@@ -186,7 +188,14 @@ void ORXExposerUI::setDisplayRange(double ev) {
   for (OrxBlendingPanel* mode : modes()) mode->setDisplayRange(ev);
 }
 
-void ORXExposerUI::setDisplayTransform(cmsHTRANSFORM transform) { displayTransform_ = transform; }
+void ORXExposerUI::setDisplayTransform(cmsHTRANSFORM transform) {
+  displayTransform_ = transform;
+  for (OrxBlendingPanel* mode : modes())
+    for (int i = 0; i < mode->rowCount(); ++i) {
+      mode->row(i)->thumbnail->lut.transform = transform;
+      mode->row(i)->thumbnail->redraw();
+    }
+}
 
 void ORXExposerUI::setInfoTarget(Fl_Text_Buffer* buffer) {
   for (OrxBlendingPanel* mode : modes())
@@ -201,6 +210,9 @@ void ORXExposerUI::setImages(const std::vector<orx::Image>& images) {
     list->scroll_to(0, 0);
     for (int k = 0; k < int(ordered.size()); ++k) {
       Orx_Expose_Layer* row = mode->createRow(ordered[size_t(k)]);
+      if (displayTransform_) row->thumbnail->lut.transform = displayTransform_;
+      row->setThumbnailRange(displayRange_);
+      row->histogramDisplay->source = &row->image.data->histograms[row->currentChannel];
       row->position(list->x(), list->y() + k * row->h());
       list->insert(*row, k);
     }
@@ -229,6 +241,10 @@ int ORXExposerUI::imageHeight() const {
   const auto& levels = average_->row(0)->imageData().levels;
   return levels.empty() ? 0 : levels.back().levelSize.y;
 }
+
+int ORXExposerUI::layerCount() const { return visibleMode()->rowCount(); }
+
+const orx::Image& ORXExposerUI::layerImage(int row) const { return visibleMode()->row(row)->image; }
 
 void ORXExposerUI::selectedImages(std::vector<orx::Image>& images) const {
   const OrxBlendingPanel* mode = visibleMode();

@@ -11,6 +11,7 @@
 #include "engine/pyramid/PyramidPreviewImage.h"
 #include "image/model/Image.h"
 #include "toolkit/Orx_Group.h"
+#include "views/navigatorPanels.h"
 
 class Fl_Text_Buffer;
 class OrxBlendingPanel;
@@ -23,7 +24,7 @@ class xDOFBlendingUI;
 
 // Modes: 0 Average, 1 Separation, 2 Creative, 3 xDOF. GUI thread only, except
 // showMergedStatistics and publishValueRange, which the update task may call.
-class ORXExposerUI : public Orx_Group {
+class ORXExposerUI : public Orx_Group, public NavigatorExposer {
  public:
   // Builds the panel at (0, 0) and then moves it to (X, Y).
   ORXExposerUI(int X, int Y, int W, int H, const char* L = nullptr);
@@ -68,8 +69,16 @@ class ORXExposerUI : public Orx_Group {
   // one, else by the mean of the green histogram; equal keys by path.
   void setImages(const std::vector<orx::Image>& images);
   int imageCount() const;
-  int imageWidth() const;
-  int imageHeight() const;
+  int imageWidth() const override;
+  int imageHeight() const override;
+
+  // What the Navigator reads: the visible mode's rows, top first.
+  sigc::signal<void>& modeChangedSignal() override { return signal_mode_changed; }
+  sigc::signal<void>& changedSignal() override { return signal_changed; }
+  sigc::signal<void>& anchorChangedSignal() override { return signal_anchor_changed; }
+  int layerCount() const override;
+  const orx::Image& layerImage(int row) const override;
+  bool separationMaskShown() const override { return false; }
   // Appends the images of the visible mode's selected rows, last row first.
   void selectedImages(std::vector<orx::Image>& images) const;
   void recomputeExposures();

@@ -208,5 +208,6 @@ void OrxBlendingPanel::applyMergedStatistics(const MergedStatistics& statistics)
 void OrxBlendingPanel::setDisplayRange(double ev) {
   displayRange_ = ev;
   mergedHistogramDisplay->band2Low = mergedHistogramDisplay->band2High - ev;
+  for (int i = 0; i < rowCount(); ++i) row(i)->setThumbnailRange(ev);
   redraw();
 }

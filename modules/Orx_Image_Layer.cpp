@@ -5,10 +5,13 @@
 #include <FL/Fl_Window.H>
 #include <sigc++/adaptors/hide.h>
 
+#include <cmath>
+
 #include "base/i18n.h"
 #include "image/model/ImageData.h"
 #include "modules/moveChildrenBy.h"
 #include "toolkit/OrxInfoBox.h"
+#include "views/OrxImageDisplay.h"
 #include "toolkit/Orx_Check_Button.h"
 
 namespace {
@@ -29,6 +32,12 @@ Orx_Image_Layer::Orx_Image_Layer(int X, int Y, int W, int H) : Orx_Group(X, Y, W
     includeCheck->labelsize(10);
     includeCheck->value(1);
   } // Orx_Check_Button* includeCheck
+  { thumbnail = new OrxImageDisplay(80, 5, 110, 75);
+    thumbnail->box(FL_FLAT_BOX);
+    thumbnail->color(normalColour);
+    thumbnail->selection_color(normalColour);
+    thumbnail->when(FL_WHEN_RELEASE);
+  } // OrxImageDisplay* thumbnail
   { infoBox = new OrxInfoBox(80, 5, 110, 75);
     infoBox->tooltipFont = FL_COURIER;
   } // OrxInfoBox* infoBox
@@ -43,11 +52,27 @@ void Orx_Image_Layer::setImage(const orx::Image& newImage) {
   orx::moveChildrenBy(this);
   fileName = newImage.fileName();
   image = newImage;
+  thumbnail->image = newImage;
+  thumbnail->fit();
+  // White at the green maximum; black keeps the range the panel set.
+  DisplayLut& lut = thumbnail->lut;
+  const double range = lut.whiteLevel / lut.blackLevel;
+  lut.whiteLevel = std::exp2(double(image.data->maximum[1]));
+  lut.blackLevel = lut.whiteLevel / range;
+  lut.rebuild();
+  thumbnail->redraw();
   hoverText_ = image.data->infoText;
   clickText_ = image.data->exifText;
   infoBox->hoverText = &hoverText_;
   infoBox->clickText = &clickText_;
   includeCheck->signal_clicked.connect(sigc::hide(signal_changed.make_slot()));
+}
+
+void Orx_Image_Layer::setThumbnailRange(double ev) {
+  if (!(ev > 0)) return;  // black would reach white
+  thumbnail->lut.blackLevel = thumbnail->lut.whiteLevel / std::exp2(ev);
+  thumbnail->lut.rebuild();
+  thumbnail->redraw();
 }
 
 void Orx_Image_Layer::setSelected(bool state) {

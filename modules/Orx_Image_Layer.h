@@ -10,6 +10,7 @@
 #include "toolkit/Orx_Group.h"
 
 class Orx_Check_Button;
+class OrxImageDisplay;
 class OrxInfoBox;
 
 // GUI thread only. The parent is a row list (OrxWidgetBrowser) whose children are the rows
@@ -35,7 +36,12 @@ class Orx_Image_Layer : public Orx_Group {
   void setSelected(bool selected);
   int handle(int event) override;
 
+  // Sets the thumbnail's black level 2^ev below its white level and redraws it; a range
+  // that is not positive is refused.
+  void setThumbnailRange(double ev);
+
   Orx_Check_Button* includeCheck;
+  OrxImageDisplay* thumbnail;
   OrxInfoBox* infoBox;
   std::string fileName;
   orx::Image image;

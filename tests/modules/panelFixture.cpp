@@ -37,6 +37,10 @@ void ExposerTest::TearDown() {
 
 void ExposerTest::showExposer() {
   exposer->connectSignals();
+  // What a parameter set of an 8-bit camera gives.
+  exposer->setMinResponse(-6.6);
+  exposer->setMaxResponse(-0.15);
+  exposer->setDisplayRange(8);
   show();
 }
 
