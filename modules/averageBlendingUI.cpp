@@ -3,6 +3,9 @@
 #include <FL/Fl.H>
 #include <FL/Enumerations.H>
 
+#include <algorithm>
+#include <memory>
+
 #include "base/i18n.h"
 #include "image/model/ImageData.h"
 #include "modules/Orx_Average_Layer.h"
@@ -274,6 +277,27 @@ void averageBlendingUI::onWhiteBalanceReference(Orx_Expose_Layer* reference) {
   orx::ExposureRows rows = allRows();
   orx::matchWhiteBalance(rows);
   Fl::flush();
+}
+
+orx::AverageSettings averageBlendingUI::averageSettings(
+    const std::vector<orx::Image>& loadedImages) const {
+  orx::AverageSettings settings;
+  settings.colorPlus = colorPlus() != 0;
+  for (int i = 0; i < rowCount(); ++i) {
+    const Orx_Expose_Layer* r = row(i);
+    const auto found = std::find_if(loadedImages.begin(), loadedImages.end(),
+                                    [r](const orx::Image& image) { return image.data == r->image.data; });
+    if (found == loadedImages.end()) continue;
+    orx::ExposeRow copy;
+    copy.image = int(found - loadedImages.begin());
+    copy.included = r->isIncluded();
+    copy.relativeEv = r->relativeEv(r->currentChannel);
+    copy.wbReference = r->isWhiteBalanceReference();
+    std::copy(std::begin(r->whiteBalanceOffset), std::end(r->whiteBalanceOffset), copy.wbOffsets);
+    copy.weights = std::make_shared<const Orx_Histogram>(r->weightTable);
+    settings.rows.push_back(std::move(copy));
+  }
+  return settings;
 }
 
 bool averageBlendingUI::isAutoExposure() const { return autoButton->value() != 0; }
