@@ -117,27 +117,18 @@ void averageBlendingUI::connectSignals() {
   exifButton->deactivate();
   colorPlusButton->deactivate();
   colorPlusButton->value(0);
-  auto changed = [this] { signal_changed.emit(); };
-  defaultsButton->signal_clicked.connect([this, changed](Fl_Widget*) {
-    setDefaults();
-    changed();
-  });
-  presetChoice->signal_picked.connect([this, changed](Fl_Widget*) {
-    applyPresetCurves();
-    changed();
-  });
-  autoButton->signal_clicked.connect([this, changed](Fl_Widget*) {
-    selectAutoExposure();
-    changed();
-  });
-  exifButton->signal_clicked.connect([this, changed](Fl_Widget*) {
-    selectExifExposure();
-    changed();
-  });
-  colorPlusButton->signal_clicked.connect([this, changed](Fl_Widget*) {
-    recomputeExposures();
-    changed();
-  });
+  // Each control's action, then the change report.
+  auto reporting = [this](void (averageBlendingUI::*action)()) {
+    return [this, action](Fl_Widget*) {
+      (this->*action)();
+      signal_changed.emit();
+    };
+  };
+  defaultsButton->signal_clicked.connect(reporting(&averageBlendingUI::setDefaults));
+  presetChoice->signal_picked.connect(reporting(&averageBlendingUI::applyPresetCurves));
+  autoButton->signal_clicked.connect(reporting(&averageBlendingUI::selectAutoExposure));
+  exifButton->signal_clicked.connect(reporting(&averageBlendingUI::selectExifExposure));
+  colorPlusButton->signal_clicked.connect(reporting(&averageBlendingUI::recomputeAll));
   modal_root = true;
   redrawAfterTask.insert(this);
 }
@@ -244,6 +235,8 @@ void averageBlendingUI::recomputeExposures(const Orx_Expose_Layer* preferred) {
       static_cast<Orx_Expose_Layer*>(r)->separationSlider[g]->bounds(
           first->channelMaximum[g] - width, first->channelMaximum[g]);
 }
+
+void averageBlendingUI::recomputeAll() { recomputeExposures(); }
 
 void averageBlendingUI::refresh() {
   if (includedRows().empty()) return;

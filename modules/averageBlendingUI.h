@@ -64,6 +64,8 @@ class averageBlendingUI : public OrxBlendingPanel {
   Orx_Choice* presetChoice;
 
  private:
+  void recomputeAll();  // with no preferred row
+
   Orx_Group* toolbar_;
 };
 
