@@ -25,6 +25,8 @@
 #include "modules/xDOFBlendingUI.h"
 #include "modules/ORXProfilerUI.h"
 #include "app/OrxPreferencesWindow.h"
+#include "app/overwriteDialogUI.h"
+#include "app/savePanelUI.h"
 #include "projects/OrxProjectManager.h"
 #include "image/raw/RawSettings.h"
 #include "modules/refreshHistograms.h"
@@ -68,7 +70,9 @@ OrxApplication* appOf(Fl_Widget* w) {
 }
 
 void onModuleButton(Fl_Widget* w, void*) {
-  appOf(w)->switchModule(static_cast<Orx_Light_Button*>(w));
+  OrxApplication* app = appOf(w);
+  app->switchModule(static_cast<Orx_Light_Button*>(w));
+  if (w == app->saveButton) app->prepareSavePanel();
 }
 void onToolbarRowToggle(Fl_Widget* w, void*) { appOf(w)->toggleToolbarRow(); }
 
@@ -191,6 +195,7 @@ OrxApplication::OrxApplication() {
   navigator->attachModules(aligner, exposer, compressor);
   navigator->connectWhiteBalanceTool(whiteBalanceTool);
   buildPreferencesWindow();
+  overwriteDialog = new overwriteDialogUI();
   windowTitle = productName + " " + editionWord;
   mainWindow->copy_label(windowTitle.c_str());
   iconWindow->copy_label(windowTitle.c_str());
@@ -337,10 +342,7 @@ void OrxApplication::buildModulePanels() {
   { profiler = new ORXProfilerUI(0, 80, 416, 360);
     setUpPanel(profiler);
   } // ORXProfilerUI* profiler
-  { savePanel = new Orx_Group(0, 80, 416, 550);
-    savePanel->box(FL_FLAT_BOX);
-    savePanel->end();
-  } // Orx_Group* savePanel
+  savePanel = new savePanelUI(0, 80, 416, 550);
 }
 
 void OrxApplication::installSharedMenus() {
@@ -365,6 +367,7 @@ OrxApplication::~OrxApplication() {
   if (mainWindow->find(editorGroup) == mainWindow->children()) delete editorGroup;
   delete mainWindow;
   delete preferencesWindow;
+  delete overwriteDialog;
   preferences.reset();
   if (application == this) application = nullptr;
 }
@@ -485,7 +488,10 @@ void OrxApplication::imageListCommand(ImageListCommand command) {
   if (profileButton->value()) runImageListCommand(*profiler, command);
 }
 
-void OrxApplication::saveAs() { switchModule(saveButton); }
+void OrxApplication::saveAs() {
+  switchModule(saveButton);
+  prepareSavePanel();
+}
 
 void OrxApplication::showNavigator(bool shown) {
   if (shown) navigator->show();
@@ -518,6 +524,7 @@ void OrxApplication::loadPreferences() {
     preferences->flush();
   }
   reloadParameterGroup();
+  savePanel->loadSettings(*preferences);
   projectManager->loadSettings(*preferences);
   projectManager->saveSettings();
   applyParameterSet();
@@ -610,6 +617,12 @@ void OrxApplication::connectSignals() {
   connectImageSelection(aligner->signal_selection, aligner->signal_no_selection);
   connectImageSelection(exposer->signal_selection, exposer->signal_no_selection);
   connectImageSelection(profiler->signal_selection, profiler->signal_no_selection);
+  OrxWidgetBrowser* const dropTargets[] = {
+      aligner->tripod()->layerList, aligner->handheld()->layerList,
+      exposer->average()->layerList(), exposer->separation()->layerList(),
+      exposer->creative()->layerList()};
+  for (OrxWidgetBrowser* list : dropTargets)
+    list->signal_drop.connect(sigc::mem_fun(*this, &OrxApplication::openDroppedImages));
   signal_raw_settings.connect(sigc::mem_fun(*this, &OrxApplication::queryRawSettings));
   signal_response_tables.connect(sigc::mem_fun(*this, &OrxApplication::queryResponseTables));
 }
@@ -630,11 +643,15 @@ int OrxApplication::closeActiveProject() {
 void OrxApplication::saveActiveProject() { projectManager->setModified(false); }
 
 void OrxApplication::closeProject() {
+  if (alignmentButton->value()) aligner->selectAll();
+  else exposer->selectAll();
+  closeSelectedImages();
   compressor->reset();
-  projectManager->setModified(false);
   mainWindow->copy_label(windowTitle.c_str());
   iconWindow->copy_label(windowTitle.c_str());
+  switchModule(hdriCreationButton);
   showProjectManager();
+  projectManager->setModified(false);
 }
 
 namespace {

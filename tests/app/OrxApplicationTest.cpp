@@ -1,6 +1,7 @@
 // The application object under Xvfb: its windows, toolbar, menu and views, driven by
 // real X events.
 #include "app/OrxApplication.h"
+#include "app/savePanelUI.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>

@@ -8,6 +8,7 @@
 
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "app/OrxApplication.h"
+#include "app/savePanelUI.h"
 #include "image/params/OrxParameterSet.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
