@@ -19,6 +19,10 @@
 #include "modules/ORXAlignerUI.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "modules/ORXExposerUI.h"
+#include "modules/averageBlendingUI.h"
+#include "modules/creativeBlendingUI.h"
+#include "modules/separationBlendingUI.h"
+#include "modules/xDOFBlendingUI.h"
 #include "modules/ORXProfilerUI.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/overwriteDialogUI.h"
@@ -122,24 +126,22 @@ std::vector<Orx_Menu_Button*> modePanelMenus(OrxApplication& app) {
 }
 
 // The row list of the visible mode of each panel.
-ModePanel* visibleAlignmentList(ORXAlignerUI& aligner) {
-  return aligner.activeMode() == 0 ? static_cast<ModePanel*>(aligner.tripod()) : aligner.handheld();
-}
-ModePanel* visibleBlendingList(ORXExposerUI& exposer) {
-  switch (exposer.activeMode()) {
-    case 1: return exposer.separation();
-    case 2: return exposer.creative();
-    case 3: return exposer.xdof();
-    default: return exposer.average();
-  }
-}
-Orx_Image_Layer* row(ModePanel* list, int i) {
-  return static_cast<Orx_Image_Layer*>(list->layerList->child(i));
+OrxWidgetBrowser* visibleAlignmentList(ORXAlignerUI& aligner) {
+  return (aligner.activeMode() == 0 ? static_cast<ModePanel*>(aligner.tripod())
+                                    : aligner.handheld())->layerList;
 }
 
-void copyIncludeStates(ModePanel* from, ModePanel* to) {
-  const int rows = std::min(from->rowCount(), to->rowCount());
-  for (int i = 0; i < rows; ++i) row(to, i)->setIncluded(row(from, i)->includeCheck->value() != 0);
+// Rows are paired by image path: the user may have reordered either list by dragging.
+void copyIncludeStates(OrxWidgetBrowser* from, OrxWidgetBrowser* to) {
+  for (int i = 0; i < to->children() - 2; ++i) {
+    auto* target = static_cast<Orx_Image_Layer*>(to->child(i));
+    for (int j = 0; j < from->children() - 2; ++j) {
+      const auto* source = static_cast<const Orx_Image_Layer*>(from->child(j));
+      if (source->fileName != target->fileName) continue;
+      target->setIncluded(source->isIncluded());
+      break;
+    }
+  }
 }
 
 template <class Panel>
@@ -502,17 +504,12 @@ void OrxApplication::onNavigatorClosed() {
 }
 
 void OrxApplication::syncLayersToAligner() {
-  copyIncludeStates(visibleBlendingList(*exposer), visibleAlignmentList(*aligner));
+  copyIncludeStates(exposer->visibleLayerList(), visibleAlignmentList(*aligner));
 }
 
 void OrxApplication::syncLayersToExposer() {
-  copyIncludeStates(visibleAlignmentList(*aligner), visibleBlendingList(*exposer));
-  switch (exposer->activeMode()) {
-    case 1: exposer->separation()->refresh(); break;
-    case 2: exposer->creative()->refresh(); break;
-    case 3: exposer->xdof()->refresh(); break;
-    default: exposer->average()->refresh(); break;
-  }
+  copyIncludeStates(visibleAlignmentList(*aligner), exposer->visibleLayerList());
+  exposer->visibleMode()->refresh();
 }
 
 // The stock sets are merged after the folders are repaired, so that the user's sets are
@@ -620,10 +617,12 @@ void OrxApplication::connectSignals() {
   connectImageSelection(aligner->signal_selection, aligner->signal_no_selection);
   connectImageSelection(exposer->signal_selection, exposer->signal_no_selection);
   connectImageSelection(profiler->signal_selection, profiler->signal_no_selection);
-  ModePanel* const dropTargets[] = {aligner->tripod(), aligner->handheld(), exposer->average(),
-                                     exposer->separation(), exposer->creative()};
-  for (ModePanel* list : dropTargets)
-    list->layerList->signal_drop.connect(sigc::mem_fun(*this, &OrxApplication::openDroppedImages));
+  OrxWidgetBrowser* const dropTargets[] = {
+      aligner->tripod()->layerList, aligner->handheld()->layerList,
+      exposer->average()->layerList(), exposer->separation()->layerList(),
+      exposer->creative()->layerList()};
+  for (OrxWidgetBrowser* list : dropTargets)
+    list->signal_drop.connect(sigc::mem_fun(*this, &OrxApplication::openDroppedImages));
   signal_raw_settings.connect(sigc::mem_fun(*this, &OrxApplication::queryRawSettings));
   signal_response_tables.connect(sigc::mem_fun(*this, &OrxApplication::queryResponseTables));
 }

@@ -7,6 +7,7 @@
 #include "modules/ORXAlignerUI.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "modules/ORXExposerUI.h"
+#include "modules/separationBlendingUI.h"
 #include "modules/ORXProfilerUI.h"
 #include "image/params/OrxParameterSet.h"
 #include "app/OrxPreferencesWindow.h"

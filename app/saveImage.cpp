@@ -19,7 +19,8 @@
 #include "image/colour/iccProfiles.h"
 #include "image/params/OrxParameterSet.h"
 #include "modules/ORXExposerUI.h"
-#include "modules/Orx_Image_Layer.h"
+#include "modules/Orx_Expose_Layer.h"
+#include "modules/averageBlendingUI.h"
 #include "toolkit/OrxWidgetBrowser.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
@@ -260,8 +261,7 @@ orx::SaveSettings OrxApplication::saveSettings(const std::string& path,
 
 std::string OrxApplication::metadataSourcePath() {
   if (exposer->imageCount() == 0) return "";
-  const auto* row = dynamic_cast<Orx_Image_Layer*>(exposer->average()->layerList->child(0));
-  return row ? row->image.fileName() : "";
+  return exposer->average()->row(0)->image.fileName();
 }
 
 orx::SaveRenderer OrxApplication::navigatorSaveRenderer() { return {}; }

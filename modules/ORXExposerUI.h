@@ -1,135 +1,122 @@
-// Stand-in for the HDR-creation panel until the modules subsystem is built.
+// The HDR creation module panel: one tab per blending mode with its mode panel. It rebuilds
+// the modes' image rows for every new image list, passes the display and device settings
+// down, forwards the image-menu commands to the visible mode, re-emits the modes' signals
+// and publishes the merged image's value range into the render state.
 #pragma once
 #include <lcms2.h>
 #include <sigc++/signal.h>
 
 #include <vector>
 
-#include "modules/ModePanel.h"
-#include "toolkit/Orx_Group.h"
-#include "base/standInLog.h"
+#include "engine/pyramid/PyramidPreviewImage.h"
 #include "image/model/Image.h"
+#include "toolkit/Orx_Group.h"
 #include "views/navigatorPanels.h"
 
-class Orx_Tabs;
 class Fl_Text_Buffer;
+class OrxBlendingPanel;
+class OrxWidgetBrowser;
+class Orx_Tabs;
+class averageBlendingUI;
+class creativeBlendingUI;
+class separationBlendingUI;
+class xDOFBlendingUI;
 
-class averageBlendingUI : public ModePanel {
- public:
-  using ModePanel::ModePanel;
-  void refresh() {}
-};
-
-class separationBlendingUI : public ModePanel {
- public:
-  using ModePanel::ModePanel;
-  void refresh() {}
-  void forceAutoExposure() {
-    orx::noteStandInCall("separationBlendingUI::forceAutoExposure");
-    exifAllowed_ = false;
-  }
-  void enableExif() {
-    orx::noteStandInCall("separationBlendingUI::enableExif");
-    exifAllowed_ = true;
-  }
-
- private:
-  bool exifAllowed_ = true;
-};
-
-class creativeBlendingUI : public ModePanel {
- public:
-  using ModePanel::ModePanel;
-  void refresh() {}
-};
-
-class xDOFBlendingUI : public ModePanel {
- public:
-  using ModePanel::ModePanel;
-  void refresh() {}
-};
-
+// Modes: 0 Average, 1 Separation, 2 Creative, 3 xDOF. GUI thread only, except
+// showMergedStatistics and publishValueRange, which the update task may call.
 class ORXExposerUI : public Orx_Group, public NavigatorExposer {
  public:
+  // Builds the panel at (0, 0) and then moves it to (X, Y).
   ORXExposerUI(int X, int Y, int W, int H, const char* L = nullptr);
+  ~ORXExposerUI() override;
 
-  sigc::signal<void> signal_include_changed;
-  sigc::signal<void> signal_changed;
-  sigc::signal<void> signal_mode_changed;
-  sigc::signal<void> signal_anchor_changed;
-  sigc::signal<void> signal_selection;
-  sigc::signal<void> signal_no_selection;
+  sigc::signal<void> signal_mode_changed;     // the user switched the mode tab
+  sigc::signal<void> signal_changed;          // a blending parameter or include state changed
+  sigc::signal<void> signal_anchor_changed;   // the Separation mode's anchor settings changed
+  sigc::signal<void> signal_selection;        // a row of the emitting mode is selected
+  sigc::signal<void> signal_no_selection;     // no row of the emitting mode is selected
+  sigc::signal<void> signal_include_changed;  // an image-menu include command changed rows
 
+  // Once, after construction: takes the xDOF tab out of the tab bar, wires the modes and
+  // selects Average.
   void connectSignals();
+
+  void onTabChanged();
+  int activeMode() const;
+  // Selects the mode's tab; the xDOF mode (3, or any other value) has no tab, so the
+  // current mode stays.
+  void setActiveMode(int mode);
   averageBlendingUI* average() { return average_; }
   separationBlendingUI* separation() { return separation_; }
   creativeBlendingUI* creative() { return creative_; }
   xDOFBlendingUI* xdof() { return xdof_; }
-  int activeMode() const;  // 0 average, 1 separation, 2 creative, 3 xDOF
-  int imageCount() const { return int(images_.size()); }  // the held list, as rows would be
-  int imageWidth() const override { return 0; }  // no rows, so no image
-  int imageHeight() const override { return 0; }
+  OrxBlendingPanel* visibleMode() const;
+  OrxWidgetBrowser* visibleLayerList() const;
+
+  void setMinResponse(double value);
+  void setMaxResponse(double value);
+  void setIntegerInput(int integer);
+  void setDisplayRange(double ev);
+  void setDisplayTransform(cmsHTRANSFORM transform);
+  void setInfoTarget(Fl_Text_Buffer* buffer);
+  double displayRange() const { return displayRange_; }
+  double minResponse() const { return minResponse_; }
+  double maxResponse() const { return maxResponse_; }
+  int integerInput() const { return integerInput_; }
+  cmsHTRANSFORM displayTransform() const { return displayTransform_; }
+
+  // Rebuilds every mode's rows, darkest image first: by light value when every image has
+  // one, else by the mean of the green histogram; equal keys by path.
+  void setImages(const std::vector<orx::Image>& images);
+  int imageCount() const;
+  int imageWidth() const override;
+  int imageHeight() const override;
+
+  // What the Navigator reads: the visible mode's rows, top first.
   sigc::signal<void>& modeChangedSignal() override { return signal_mode_changed; }
   sigc::signal<void>& changedSignal() override { return signal_changed; }
   sigc::signal<void>& anchorChangedSignal() override { return signal_anchor_changed; }
-  int layerCount() const override { return imageCount(); }
-  const orx::Image& layerImage(int row) const override { return images_.at(std::size_t(row)); }
+  int layerCount() const override;
+  const orx::Image& layerImage(int row) const override;
   bool separationMaskShown() const override { return false; }
+  // Appends the images of the visible mode's selected rows, last row first.
+  void selectedImages(std::vector<orx::Image>& images) const;
+  void recomputeExposures();
 
-  void setInfoTarget(Fl_Text_Buffer* buffer) { infoTarget_ = buffer; }
-  void setDisplayTransform(cmsHTRANSFORM transform) {
-    orx::noteStandInCall("ORXExposerUI::setDisplayTransform", transform);
-    displayTransform_ = transform;
-  }
-  void setDisplayRange(double range) {
-    orx::noteStandInCall("ORXExposerUI::setDisplayRange", range);
-    displayRange_ = range;
-  }
-  void setMinResponse(double value) {
-    orx::noteStandInCall("ORXExposerUI::setMinResponse", value);
-    minResponse_ = value;
-  }
-  void setMaxResponse(double value) {
-    orx::noteStandInCall("ORXExposerUI::setMaxResponse", value);
-    maxResponse_ = value;
-  }
-  void setIntegerInput(bool integer) {
-    orx::noteStandInCall("ORXExposerUI::setIntegerInput", std::string(integer ? "true" : "false"));
-    integerInput_ = integer;
-  }
-  void recomputeExposures() {}
-  // Holds the list; with no rows to pick from, Select all selects every held image.
-  void setImages(std::vector<orx::Image>& images) {
-    orx::noteStandInCall("ORXExposerUI::setImages", double(images.size()));
-    images_ = images;
-    selected_.clear();
-  }
-  void selectedImages(std::vector<orx::Image>& list) {
-    list.insert(list.end(), selected_.begin(), selected_.end());
-  }
+  void selectAll();
+  void deselectAll();
+  void includeAll();
+  void excludeAll();
+  void includeSelected();
+  void excludeSelected();
 
-  void includeSelected() {}
-  void includeAll() {}
-  void excludeSelected() {}
-  void excludeAll() {}
-  void selectAll() {
-    selected_ = images_;
-    signal_no_selection.emit();
-  }
-  void deselectAll() {
-    selected_.clear();
-    signal_no_selection.emit();
-  }
+  void showMergedStatistics(const orx::PyramidPreviewImage<orx::HalfRgb>& level);
+  // Writes the EV range of the visible mode's included images, limited to 31.9921875 EV,
+  // and their darkest and brightest pixels into the render state.
+  void publishValueRange();
+  int previewLevels() const { return previewLevels_; }
+  void setPreviewLevels(int levels) { previewLevels_ = levels; }
+  int minimumPreviewLevels() const { return activeMode() == 2 ? 2 : 1; }
+
+  // Every mode's Defaults, then the Average tab.
+  void reset();
 
  private:
-  std::vector<orx::Image> images_, selected_;
+  std::vector<OrxBlendingPanel*> modes() const;
+
   Orx_Tabs* tabs_;
+  Orx_Group* averageTab_;
+  Orx_Group* separationTab_;
+  Orx_Group* creativeTab_;
+  Orx_Group* xdofTab_;
   averageBlendingUI* average_;
   separationBlendingUI* separation_;
   creativeBlendingUI* creative_;
   xDOFBlendingUI* xdof_;
-  Fl_Text_Buffer* infoTarget_ = nullptr;
   cmsHTRANSFORM displayTransform_ = nullptr;
-  double displayRange_ = 0, minResponse_ = 0, maxResponse_ = 0;
-  bool integerInput_ = false;
+  double displayRange_ = 0;
+  double minResponse_ = 0;
+  double maxResponse_ = 0;
+  int integerInput_ = 0;
+  int previewLevels_ = 0;
 };

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "app/OrxApplication.h"
+#include "modules/ORXExposerUI.h"
+#include "modules/separationBlendingUI.h"
 #include "image/params/OrxParameterSet.h"
 #include "app/OrxPreferencesWindow.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -72,20 +74,21 @@ TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
   EXPECT_EQ(orx::standInLog(),
             (std::vector<std::string>{
                 entry("ORXAlignerUI::setDisplayTransform", transform),
-                entry("ORXExposerUI::setDisplayTransform", transform),
                 entry("ORXProfilerUI::setDisplayTransform", transform),
                 entry("ORXAlignerUI::setDisplayRange", 9.5),
-                entry("ORXExposerUI::setDisplayRange", 9.5),
                 entry("ORXCompressorUI::setDynamicRange", 9.5),
                 entry("ORXProfilerUI::setDisplayRange", 9.5),
                 entry("ORXAlignerUI::setMinResponse", range.minimum),
                 entry("ORXAlignerUI::setMaxResponse", range.maximum),
-                entry("ORXExposerUI::setMinResponse", range.minimum),
-                entry("ORXExposerUI::setMaxResponse", range.maximum),
-                "ORXExposerUI::setIntegerInput true",
-                "separationBlendingUI::forceAutoExposure",
                 "ORXProfilerUI::setParameterSetName Generic JPEG",
             }));
+  const ORXExposerUI& exposer = *app().exposer;
+  EXPECT_EQ(exposer.displayTransform(), transform);
+  EXPECT_EQ(exposer.displayRange(), 9.5);
+  EXPECT_EQ(exposer.minResponse(), range.minimum);
+  EXPECT_EQ(exposer.maxResponse(), range.maximum);
+  EXPECT_EQ(exposer.integerInput(), 1);
+  EXPECT_FALSE(app().exposer->separation()->exifAllowed());
   // The Navigator's lookup: white at 2^16, black 9.5 EV below it.
   const DisplayLut& lut = app().navigator->navigator->lut;
   EXPECT_EQ(lut.transform, transform);
@@ -111,11 +114,8 @@ TEST_F(Apply, RawInputPreservingItsProfileUsesTheDecodersSpaceAndAllowsExif) {
   app().applyParameterSet();
   EXPECT_EQ(orx::profileDescription(app().colourState.inputProfile()), "WideGamut RGB G1.0 D65");
   EXPECT_EQ(described(app().embeddedProfileBytes), "WideGamut RGB G1.0 D65");
-  const std::vector<std::string>& log = orx::standInLog();
-  ASSERT_GE(log.size(), 3u);
-  EXPECT_EQ(log[log.size() - 3], "separationBlendingUI::forceAutoExposure");
-  EXPECT_EQ(log[log.size() - 2], "separationBlendingUI::enableExif");
-  EXPECT_EQ(log.back(), "ORXProfilerUI::setParameterSetName Generic DCRAW");
+  EXPECT_TRUE(app().exposer->separation()->exifAllowed());
+  EXPECT_EQ(orx::standInLog().back(), "ORXProfilerUI::setParameterSetName Generic DCRAW");
 }
 
 TEST_F(Apply, ACmykEmbeddedProfileGivesOneAlertAndTheChosenSpace) {
@@ -138,17 +138,12 @@ TEST_F(Apply, ACmykEmbeddedProfileGivesOneAlertAndTheChosenSpace) {
 TEST_F(Apply, FloatFormatsAreNoIntegerInput) {
   const struct {
     int set;
-    const char* integer;
-  } rows[] = {{0, "true"}, {1, "true"}, {2, "true"}, {3, "false"}, {4, "false"}};
+    int integer;
+  } rows[] = {{0, 1}, {1, 1}, {2, 1}, {3, 0}, {4, 0}};
   for (const auto& row : rows) {
     select(row.set);
     current().systemProfileCheck->value(0);
-    orx::standInLog().clear();
     app().applyParameterSet();
-    const auto& log = orx::standInLog();
-    EXPECT_NE(std::find(log.begin(), log.end(),
-                        std::string("ORXExposerUI::setIntegerInput ") + row.integer),
-              log.end())
-        << row.set;
+    EXPECT_EQ(app().exposer->integerInput(), row.integer) << row.set;
   }
 }

@@ -22,6 +22,7 @@
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
 #include "modules/ORXExposerUI.h"
+#include "modules/averageBlendingUI.h"
 #include "projects/OrxProjectManager.h"
 #include "projects/imageMetadata.h"
 #include "tests/app/ParameterFixture.h"
@@ -202,8 +203,7 @@ TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
     EXPECT_TRUE(menuActive(e)) << e;
   EXPECT_TRUE(app().toneMappingButton->active());
   EXPECT_TRUE(app().saveButton->active());
-  EXPECT_NE(std::find(standInLog().begin(), standInLog().end(), "ORXExposerUI::setImages 2"),
-            standInLog().end());
+  EXPECT_EQ(app().exposer->imageCount(), 2);
 
   app().changeOrientation(0);
   app().changeOrientation(3);
@@ -229,7 +229,7 @@ TEST_F(OpenImages, ADroppedUriListWithABlankInANameOpensIt) {
   const std::string spaced = photo("night shot.jpg", "bracketed-night-aeb-tiny/DSC08203.JPG");
   app().showEditor();
   settle();
-  OrxWidgetBrowser* list = app().exposer->average()->layerList;
+  OrxWidgetBrowser* list = app().exposer->average()->layerList();
   const std::string uris = "file://" + folder + "/night%20shot.jpg\r\n";
   Fl_Window* window = app().mainWindow;
   Fl::e_x = list->x() + 20;

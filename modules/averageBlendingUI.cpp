@@ -1,0 +1,311 @@
+#include "modules/averageBlendingUI.h"
+
+#include <FL/Fl.H>
+#include <FL/Enumerations.H>
+
+#include <algorithm>
+#include <memory>
+
+#include "base/i18n.h"
+#include "image/model/ImageData.h"
+#include "modules/Orx_Average_Layer.h"
+#include "plot/OrxCurves.h"
+#include "plot/Orx_Histogram_Display.h"
+#include "toolkit/OrxWidgetBrowser.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Round_Button.h"
+#include "toolkit/Orx_Slider.h"
+#include "toolkit/backgroundTask.h"
+
+namespace {
+
+// Kept below every channel maximum, so that the brightest values of an image still have
+// a little room on the merged scale.
+constexpr double exposureMargin = 0.1;
+constexpr int defaultPreset = 3;  // "Triangle 2"
+
+Orx_Round_Button* exposureRadio(int x, const char* label) {
+  Orx_Round_Button* o = new Orx_Round_Button(x, 10, 45, 20, label);
+  o->type(FL_RADIO_BUTTON);
+  o->down_box(FL_ROUND_DOWN_BOX);
+  o->labelsize(12);
+  return o;
+}
+
+}  // namespace
+
+namespace orx {
+
+std::vector<int> presetCurveNumbers(int rows, int choice) {
+  if (rows == 1) return {1};
+  if (rows < 1 || choice < 0 || choice > 4) return {};
+  if (choice == 0) return std::vector<int>(rows, 1);
+  std::vector<int> numbers(rows, 3 * choice);
+  numbers.front() = 3 * choice + 1;
+  numbers.back() = 3 * choice + 2;
+  return numbers;
+}
+
+}  // namespace orx
+
+averageBlendingUI::averageBlendingUI(int X, int Y, int W, int H, const char* L)
+    : OrxBlendingPanel(X, Y, W, H, L) {
+  { Orx_Box* o = new Orx_Box(0, 0, 416, 40);
+    o->box(FL_FLAT_BOX);
+  } // Orx_Box* header
+  { Orx_Box* o = new Orx_Box(0, 0, 416, 2);
+    o->box(FL_THIN_DOWN_BOX);
+    o->hide();
+  } // Orx_Box* top divider
+  { Orx_Box* o = new Orx_Box(0, 38, 416, 2);
+    o->box(FL_THIN_DOWN_BOX);
+  } // Orx_Box* divider
+  { toolbar_ = new Orx_Group(10, 10, 390, 20);
+    toolbar_->direction = 2;
+    toolbar_->spacing = 5;
+    { defaultsButton = new Orx_Button(10, 10, 70, 20, _("Defaults"));
+      defaultsButton->tooltip(_("Resets all Average blending parameters to their default values."));
+      defaultsButton->labelsize(12);
+      defaultsButton->deactivate();
+    } // Orx_Button* defaultsButton
+    { exposureGroup = new Orx_Group(85, 10, 90, 20);
+      exposureGroup->tooltip(
+          _("The exposure of an image can be determined either automatically or by evaluating "
+            "Exif data (if available)."));
+      exposureGroup->box(FL_UP_BOX);
+      autoButton = exposureRadio(85, _("Auto"));
+      autoButton->value(1);
+      exifButton = exposureRadio(130, _("Exif"));
+      exposureGroup->end();
+      exposureGroup->deactivate();
+    } // Orx_Group* exposureGroup
+    { colorPlusButton = new Orx_Light_Button(180, 10, 60, 20, _("Color+"));
+      colorPlusButton->tooltip(
+          _("Activating this switch can enhance color rendition with non linear (e.g. JPEG) "
+            "images. Color+ has no effect with linear (e.g. RAW) images.."));
+      colorPlusButton->labelsize(12);
+      colorPlusButton->deactivate();
+    } // Orx_Light_Button* colorPlusButton
+    { presetChoice = new Orx_Choice(245, 10, 110, 20);
+      presetChoice->tooltip(_("Preset weighting curves."));
+      for (const char* item : {N_("Constant"), N_("Triangle"), N_("Triangle 1"),
+                               N_("Triangle 2"), N_("Triangle 3")})
+        presetChoice->add(_(item));
+      presetChoice->labelsize(12);
+      presetChoice->textsize(12);
+      presetChoice->deactivate();
+    } // Orx_Choice* presetChoice
+    toolbar_->end();
+  } // Orx_Group* toolbar_
+  buildStatisticsAndList();
+  end();
+}
+
+void averageBlendingUI::connectSignals() {
+  connectStatistics();
+  minResponse = maxResponse = 0;
+  defaultsButton->deactivate();
+  presetChoice->value(defaultPreset);
+  presetChoice->deactivate();
+  autoButton->activate();
+  autoButton->setonly();
+  exifButton->deactivate();
+  colorPlusButton->deactivate();
+  colorPlusButton->value(0);
+  // Each control's action, then the change report.
+  auto reporting = [this](void (averageBlendingUI::*action)()) {
+    return [this, action](Fl_Widget*) {
+      (this->*action)();
+      signal_changed.emit();
+    };
+  };
+  defaultsButton->signal_clicked.connect(reporting(&averageBlendingUI::setDefaults));
+  presetChoice->signal_picked.connect(reporting(&averageBlendingUI::applyPresetCurves));
+  autoButton->signal_clicked.connect(reporting(&averageBlendingUI::selectAutoExposure));
+  exifButton->signal_clicked.connect(reporting(&averageBlendingUI::selectExifExposure));
+  colorPlusButton->signal_clicked.connect(reporting(&averageBlendingUI::recomputeAll));
+  modal_root = true;
+  redrawAfterTask.insert(this);
+}
+
+Orx_Expose_Layer* averageBlendingUI::createRow(const orx::Image& image) {
+  Orx_Group::current(nullptr);
+  auto* row = new Orx_Average_Layer(0, 0, 400, 85);
+  row->setImage(image);
+  connectRowSignals(row);
+  row->weightingCurve->signal_hover.connect([this, row] { syncSelectedCurves(row); });
+  row->weightingCurve->signal_edited.connect([this, row](Fl_Widget*) {
+    syncSelectedCurves(row);
+    signal_changed.emit();
+  });
+  row->signal_white_balance_reference.connect([this, row] {
+    onWhiteBalanceReference(row);
+    signal_changed.emit();
+  });
+  return row;
+}
+
+void averageBlendingUI::updateControls() {
+  const int rows = rowCount();
+  updateStatistics();
+  if (rows == 0) {
+    exposureMax = exposureMin = exposureSpan = 0;
+    defaultsButton->deactivate();
+  } else {
+    defaultsButton->activate();
+  }
+  for (Fl_Widget* w : {static_cast<Fl_Widget*>(exposureGroup), static_cast<Fl_Widget*>(colorPlusButton),
+                       static_cast<Fl_Widget*>(presetChoice)}) {
+    if (rows > 1) w->activate();
+    else w->deactivate();
+  }
+}
+
+void averageBlendingUI::setDefaults() {
+  updateControls();
+  autoButton->activate();
+  autoButton->setonly();
+  colorPlusButton->value(0);
+  presetChoice->value(defaultPreset);
+  resetRows();
+  recomputeExposures();
+}
+
+void averageBlendingUI::resetRows() {
+  exifButton->deactivate();
+  autoButton->setonly();
+  const orx::ExposureRows rows = allRows();
+  if (!rows.empty()) {
+    // Exif is offered only when every image has a light value and they differ.
+    const ImageData& first = rows.front()->imageData();
+    bool differ = false;
+    for (orx::ExposureRowData* r : rows) differ |= r->imageData().lightValue != first.lightValue;
+    if (differ && orx::hasLightValues(rows)) {
+      exifButton->activate();
+      exifButton->setonly();
+    }
+  }
+  for (int i = 0; i < rowCount(); ++i) {
+    Orx_Expose_Layer* r = row(i);
+    const ImageData& image = r->imageData();
+    const ImageData& first = row(0)->imageData();
+    const int g = r->currentChannel;
+    r->setIncluded(true);
+    r->separationSlider[g]->activate();
+    r->histogramDisplay->barColor = fl_color_average(136, r->histogramDisplay->color(), 0.5f);
+    r->histogramDisplay->axisMode = 0;
+    r->whiteBalanceReference->value(0);
+    for (int c = 0; c < 3; ++c) {
+      r->setRelativeEv(c, first.maximum[c] - exposureMargin);
+      r->channelMaximum[c] = image.maximum[c] - exposureMargin;
+      r->setChannelLimit(c, image.maximum[c] - (i == 0 ? exposureMargin : 1.0));
+    }
+    if (integerInput) r->histogramDisplay->setRange(minResponse, maxResponse);
+    else r->histogramDisplay->setRange(image.maximum[g] - (maxResponse - minResponse), image.maximum[g]);
+  }
+  applyPresetCurves();
+}
+
+void averageBlendingUI::recomputeExposures(const Orx_Expose_Layer* preferred) {
+  if (rowCount() == 0) return;
+  orx::ExposureRows rows = includedRows();
+  if (!isAutoExposure() && orx::hasLightValues(rows)) {
+    orx::estimateExposureExif(rows, preferred, exposureMargin);
+  } else {
+    orx::estimateExposureAuto(rows, preferred, exposureMargin);
+    orx::buildMatchingCurves(rows);
+    orx::computeChannelOffsets(rows);
+  }
+  orx::exposureSpan(rows, exposureMax, exposureMin, exposureSpan);
+  if (rows.empty()) return;
+
+  const orx::ExposureRowData* first = rows.front();
+  const orx::ExposureRowData* last = rows.back();
+  const int c = last->currentChannel;
+  const ImageData& lastImage = last->imageData();
+  const double width = (first->channelMaximum[c] - last->channelMaximum[c]) +
+                       (lastImage.maximum[c] - lastImage.minimum[c]);
+  for (orx::ExposureRowData* r : rows)
+    for (int g = 0; g < 3; ++g)
+      static_cast<Orx_Expose_Layer*>(r)->separationSlider[g]->bounds(
+          first->channelMaximum[g] - width, first->channelMaximum[g]);
+}
+
+void averageBlendingUI::recomputeAll() { recomputeExposures(); }
+
+void averageBlendingUI::refresh() {
+  if (includedRows().empty()) return;
+  applyPresetCurves();
+  recomputeExposures();
+}
+
+void averageBlendingUI::applyPresetCurves() {
+  const orx::ExposureRows rows = includedRows();
+  const std::vector<int> numbers = orx::presetCurveNumbers(int(rows.size()), presetCurveIndex());
+  for (size_t i = 0; i < numbers.size(); ++i)
+    static_cast<Orx_Expose_Layer*>(rows[i])->weightingCurve->setPreset(numbers[i]);
+  for (orx::ExposureRowData* r : rows) static_cast<Orx_Expose_Layer*>(r)->evaluateWeightingCurve();
+}
+
+void averageBlendingUI::syncSelectedCurves(Orx_Expose_Layer* source) {
+  if (!source->selected) return;
+  const std::vector<TMarker> points = source->weightingCurve->points(true);
+  for (int i = 0; i < rowCount(); ++i) {
+    Orx_Expose_Layer* r = row(i);
+    if (r == source || !r->selected) continue;
+    r->weightingCurve->setPoints(points, true);
+    r->evaluateWeightingCurve();
+  }
+}
+
+void averageBlendingUI::onWhiteBalanceReference(Orx_Expose_Layer* reference) {
+  if (reference->isWhiteBalanceReference())
+    for (int i = 0; i < rowCount(); ++i)
+      if (row(i) != reference) row(i)->whiteBalanceReference->value(0);
+  orx::ExposureRows rows = allRows();
+  orx::matchWhiteBalance(rows);
+  Fl::flush();
+}
+
+orx::AverageSettings averageBlendingUI::averageSettings(
+    const std::vector<orx::Image>& loadedImages) const {
+  orx::AverageSettings settings;
+  settings.colorPlus = colorPlus() != 0;
+  for (int i = 0; i < rowCount(); ++i) {
+    const Orx_Expose_Layer* r = row(i);
+    const auto found = std::find_if(loadedImages.begin(), loadedImages.end(),
+                                    [r](const orx::Image& image) { return image.data == r->image.data; });
+    if (found == loadedImages.end()) continue;
+    orx::ExposeRow copy;
+    copy.image = int(found - loadedImages.begin());
+    copy.included = r->isIncluded();
+    copy.relativeEv = r->relativeEv(r->currentChannel);
+    copy.wbReference = r->isWhiteBalanceReference();
+    std::copy(std::begin(r->whiteBalanceOffset), std::end(r->whiteBalanceOffset), copy.wbOffsets);
+    copy.weights = std::make_shared<const Orx_Histogram>(r->weightTable);
+    settings.rows.push_back(std::move(copy));
+  }
+  return settings;
+}
+
+bool averageBlendingUI::isAutoExposure() const { return autoButton->value() != 0; }
+
+void averageBlendingUI::selectAutoExposure() {
+  autoButton->setonly();
+  recomputeExposures();
+}
+
+void averageBlendingUI::selectExifExposure() {
+  exifButton->setonly();
+  recomputeExposures();
+}
+
+int averageBlendingUI::colorPlus() const { return colorPlusButton->value(); }
+void averageBlendingUI::setColorPlus(int on) { colorPlusButton->value(on ? 1 : 0); }
+int averageBlendingUI::presetCurveIndex() const { return presetChoice->value(); }
+void averageBlendingUI::setPresetCurveIndex(int index) { presetChoice->value(index); }
