@@ -26,16 +26,9 @@ void shownShift(int orientation, int x, int y, int& h, int& v) {
 }
 
 void storedShift(int orientation, int h, int v, int& x, int& y) {
-  switch (orientation) {
-    case 2: x = -h; y = v; break;
-    case 3: x = -h; y = -v; break;
-    case 4: x = h; y = -v; break;
-    case 5: x = v; y = h; break;
-    case 6: x = v; y = -h; break;
-    case 7: x = -v; y = -h; break;
-    case 8: x = -v; y = h; break;
-    default: x = h; y = v; break;
-  }
+  // Every orientation is its own inverse but the two quarter turns, which undo each other.
+  const int inverse = orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
+  shownShift(inverse, h, v, x, y);
 }
 
 int boundedShift(double value, int limit) {
