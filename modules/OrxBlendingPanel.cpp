@@ -109,6 +109,14 @@ void OrxBlendingPanel::insertRow(Orx_Expose_Layer* newRow, int k) {
   layerList_->insert(*newRow, k);
 }
 
+Orx_Expose_Layer* OrxBlendingPanel::createPlainRow(const orx::Image& image) {
+  Orx_Group::current(nullptr);
+  auto* newRow = new Orx_Expose_Layer(0, 0, 400, 85);
+  newRow->setImage(image);
+  connectRowSignals(newRow);
+  return newRow;
+}
+
 void OrxBlendingPanel::connectRowSignals(Orx_Expose_Layer* newRow) {
   newRow->signal_changed.connect([this] {
     refresh();

@@ -88,6 +88,8 @@ class OrxBlendingPanel : public Orx_Group {
   void updateStatistics();
   // Places the row at index k of the list and inserts it there.
   void insertRow(Orx_Expose_Layer* row, int k);
+  // A plain exposure row of 400 x 85 with its image set and the shared wiring.
+  Orx_Expose_Layer* createPlainRow(const orx::Image& image);
   // Wires what every row of every mode shares: include clicks refresh and report, clicks
   // report the selection.
   void connectRowSignals(Orx_Expose_Layer* row);

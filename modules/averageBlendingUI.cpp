@@ -3,6 +3,9 @@
 #include <FL/Fl.H>
 #include <FL/Enumerations.H>
 
+#include <algorithm>
+#include <memory>
+
 #include "base/i18n.h"
 #include "image/model/ImageData.h"
 #include "modules/Orx_Average_Layer.h"
@@ -114,27 +117,18 @@ void averageBlendingUI::connectSignals() {
   exifButton->deactivate();
   colorPlusButton->deactivate();
   colorPlusButton->value(0);
-  auto changed = [this] { signal_changed.emit(); };
-  defaultsButton->signal_clicked.connect([this, changed](Fl_Widget*) {
-    setDefaults();
-    changed();
-  });
-  presetChoice->signal_picked.connect([this, changed](Fl_Widget*) {
-    applyPresetCurves();
-    changed();
-  });
-  autoButton->signal_clicked.connect([this, changed](Fl_Widget*) {
-    selectAutoExposure();
-    changed();
-  });
-  exifButton->signal_clicked.connect([this, changed](Fl_Widget*) {
-    selectExifExposure();
-    changed();
-  });
-  colorPlusButton->signal_clicked.connect([this, changed](Fl_Widget*) {
-    recomputeExposures();
-    changed();
-  });
+  // Each control's action, then the change report.
+  auto reporting = [this](void (averageBlendingUI::*action)()) {
+    return [this, action](Fl_Widget*) {
+      (this->*action)();
+      signal_changed.emit();
+    };
+  };
+  defaultsButton->signal_clicked.connect(reporting(&averageBlendingUI::setDefaults));
+  presetChoice->signal_picked.connect(reporting(&averageBlendingUI::applyPresetCurves));
+  autoButton->signal_clicked.connect(reporting(&averageBlendingUI::selectAutoExposure));
+  exifButton->signal_clicked.connect(reporting(&averageBlendingUI::selectExifExposure));
+  colorPlusButton->signal_clicked.connect(reporting(&averageBlendingUI::recomputeAll));
   modal_root = true;
   redrawAfterTask.insert(this);
 }
@@ -242,6 +236,8 @@ void averageBlendingUI::recomputeExposures(const Orx_Expose_Layer* preferred) {
           first->channelMaximum[g] - width, first->channelMaximum[g]);
 }
 
+void averageBlendingUI::recomputeAll() { recomputeExposures(); }
+
 void averageBlendingUI::refresh() {
   if (includedRows().empty()) return;
   applyPresetCurves();
@@ -274,6 +270,27 @@ void averageBlendingUI::onWhiteBalanceReference(Orx_Expose_Layer* reference) {
   orx::ExposureRows rows = allRows();
   orx::matchWhiteBalance(rows);
   Fl::flush();
+}
+
+orx::AverageSettings averageBlendingUI::averageSettings(
+    const std::vector<orx::Image>& loadedImages) const {
+  orx::AverageSettings settings;
+  settings.colorPlus = colorPlus() != 0;
+  for (int i = 0; i < rowCount(); ++i) {
+    const Orx_Expose_Layer* r = row(i);
+    const auto found = std::find_if(loadedImages.begin(), loadedImages.end(),
+                                    [r](const orx::Image& image) { return image.data == r->image.data; });
+    if (found == loadedImages.end()) continue;
+    orx::ExposeRow copy;
+    copy.image = int(found - loadedImages.begin());
+    copy.included = r->isIncluded();
+    copy.relativeEv = r->relativeEv(r->currentChannel);
+    copy.wbReference = r->isWhiteBalanceReference();
+    std::copy(std::begin(r->whiteBalanceOffset), std::end(r->whiteBalanceOffset), copy.wbOffsets);
+    copy.weights = std::make_shared<const Orx_Histogram>(r->weightTable);
+    settings.rows.push_back(std::move(copy));
+  }
+  return settings;
 }
 
 bool averageBlendingUI::isAutoExposure() const { return autoButton->value() != 0; }

@@ -5,6 +5,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/RenderSettings.h"
 #include "modules/OrxBlendingPanel.h"
 
 class Orx_Button;
@@ -37,6 +38,11 @@ class averageBlendingUI : public OrxBlendingPanel {
   // every row's white balance to it.
   void onWhiteBalanceReference(Orx_Expose_Layer* row);
 
+  // The Average pass's copy of the rows, top first, and of Color+, taken on the GUI thread
+  // before a render. A row's identity is the position of its image in `loadedImages`; a row
+  // whose image is not among them is left out.
+  orx::AverageSettings averageSettings(const std::vector<orx::Image>& loadedImages) const;
+
   bool isAutoExposure() const;
   void selectAutoExposure();
   void selectExifExposure();
@@ -58,6 +64,8 @@ class averageBlendingUI : public OrxBlendingPanel {
   Orx_Choice* presetChoice;
 
  private:
+  void recomputeAll();  // with no preferred row
+
   Orx_Group* toolbar_;
 };
 

@@ -10,13 +10,7 @@ separationBlendingUI::separationBlendingUI(int X, int Y, int W, int H, const cha
 
 void separationBlendingUI::connectSignals() { modal_root = true; }
 
-Orx_Expose_Layer* separationBlendingUI::createRow(const orx::Image& image) {
-  Orx_Group::current(nullptr);
-  auto* row = new Orx_Expose_Layer(0, 0, 400, 85);
-  row->setImage(image);
-  connectRowSignals(row);
-  return row;
-}
+Orx_Expose_Layer* separationBlendingUI::createRow(const orx::Image& image) { return createPlainRow(image); }
 
 void separationBlendingUI::resetRows() {
   for (int i = 0; i < rowCount(); ++i) row(i)->setIncluded(true);

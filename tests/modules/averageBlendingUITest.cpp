@@ -164,4 +164,35 @@ TEST_F(AverageTest, MergedStatisticsTextsFromAWorkerThread) {
   EXPECT_EQ(panel()->mergedHistogram.Integral(0, Orx_Histogram::evCells - 1), 8.0);
 }
 
+// The render reads a copy whose rows carry their image's place in the loaded list, so that
+// a reordered list still pairs each row with its own pyramid.
+TEST_F(AverageTest, SettingsPairRowsWithTheirImages) {
+  std::vector<orx::Image> loaded = {syntheticImage(-8, 0, 10), syntheticImage(-10, -2, 12),
+                                    syntheticImage(-6, 2, 8)};
+  showExposer();
+  exposer->setImages(loaded);
+  exposer->recomputeExposures();
+  panel()->row(1)->setIncluded(false);
+  panel()->row(2)->whiteBalanceReference->value(1);
+  panel()->onWhiteBalanceReference(panel()->row(2));
+  panel()->setColorPlus(1);
+  const orx::AverageSettings settings = panel()->averageSettings(loaded);
+  ASSERT_EQ(settings.rows.size(), 3u);
+  EXPECT_TRUE(settings.colorPlus);
+  const int identities[] = {1, 0, 2};  // light values 12, 10, 8 from the top
+  for (int i = 0; i < 3; ++i) {
+    const orx::ExposeRow& copy = settings.rows[size_t(i)];
+    const Orx_Expose_Layer* row = panel()->row(i);
+    EXPECT_EQ(copy.image, identities[i]);
+    EXPECT_EQ(copy.included, i != 1);
+    EXPECT_EQ(copy.wbReference, i == 2);
+    EXPECT_EQ(copy.relativeEv, row->relativeEv(1));
+    EXPECT_EQ(copy.wbOffsets[0], row->whiteBalanceOffset[0]);
+    ASSERT_TRUE(copy.weights);
+    EXPECT_EQ(copy.weights->GetBinContent(2048), row->weightTable.GetBinContent(2048));
+    EXPECT_NE(copy.weights->GetArray(), row->weightTable.GetArray());
+  }
+  EXPECT_TRUE(panel()->averageSettings({loaded[0]}).rows.size() == 1);
+}
+
 }  // namespace
