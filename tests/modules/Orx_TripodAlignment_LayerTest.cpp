@@ -63,10 +63,10 @@ TEST_F(TripodRowTest, SlidersShowAndStoreTheShiftInTheDisplayOrientation) {
   EXPECT_EQ(image.data->tripodShiftY, -2);
 
   click(row->horizontal->input);
-  key(FL_End);
-  for (int i = 0; i < 3; ++i) key(FL_BackSpace);
+  xvfb::pressKey(window.get(), FL_End);
+  for (int i = 0; i < 3; ++i) xvfb::pressKey(window.get(), FL_BackSpace);
   type("-5");
-  key(FL_Enter, "\r");
+  xvfb::pressKey(window.get(), FL_Enter, "\r");
   EXPECT_EQ(announced, 1);
   EXPECT_EQ(image.data->tripodShiftX, 3);  // H -5, V 3: stored (3, 5)
   EXPECT_EQ(image.data->tripodShiftY, 5);
