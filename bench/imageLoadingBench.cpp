@@ -1,6 +1,6 @@
 // Time to open a 24-megapixel 16-bit TIFF and a 24-megapixel JPEG as shared images (samples
-// read, log-encoded, range-limited, full pyramid reduced) and to fill their three EV histograms,
-// as a ratio to decoding the same file alone with vigra. The two files are made on the first run
+// read, log-encoded, range-limited, full pyramid reduced) and to fill their three EV histograms
+// with orx::refreshHistograms, as a ratio to decoding the same file alone with vigra. The two files are made on the first run
 // in the folder given as the argument (default: the current folder) and reused afterwards.
 #include "image/model/Image.h"
 #include "image/model/ImageData.h"
@@ -8,6 +8,7 @@
 #include "image/loaders/imageHandlers.h"
 #include "base/paths.h"
 #include "base/parallel.h"
+#include "modules/refreshHistograms.h"
 
 #include <FL/Fl.H>
 #include <omp.h>
@@ -62,28 +63,6 @@ void decodeWithVigra(const std::string& fileName) {
   vigra::importImage(info, vigra::destImage(image));
 }
 
-// The three EV histograms filled from the base level, one set per thread added in thread order.
-void fillHistograms(ImageData& data) {
-  const orx::RgbHalfRows rows = data.baseWindow();
-  const int threads = orx::workerThreadCount();
-  std::vector<std::vector<Orx_Histogram>> partial(
-      std::size_t(threads), std::vector<Orx_Histogram>(3, Orx_Histogram::evHistogram()));
-#pragma omp parallel num_threads(threads)
-  {
-    std::vector<Orx_Histogram>& mine = partial[std::size_t(omp_get_thread_num())];
-#pragma omp for schedule(static)
-    for (int y = 0; y < rows.height; ++y) {
-      const half* p = rows.row(y);
-      for (int x = 0; x < rows.width; ++x, p += 3)
-        for (int c = 0; c < 3; ++c) mine[std::size_t(c)].AddBinContent(mine[std::size_t(c)].FindBin(float(p[c])));
-    }
-  }
-  for (int c = 0; c < 3; ++c) {
-    data.histograms[c].Reset();
-    for (const std::vector<Orx_Histogram>& h : partial) data.histograms[c].Add(h[std::size_t(c)]);
-  }
-}
-
 template <class Pixel>
 void measure(const char* what, const std::string& fileName) {
   // The three are taken in turn and the fastest of each kept, so that a busy machine slows
@@ -93,13 +72,24 @@ void measure(const char* what, const std::string& fileName) {
     floor = std::min(floor, seconds([&] { decodeWithVigra<Pixel>(fileName); }));
     open = std::min(open, seconds([&] { orx::Image image(fileName); }));
     withHistograms = std::min(withHistograms, seconds([&] {
-                                orx::Image image(fileName);
-                                fillHistograms(*image.data);
+                                std::vector<orx::Image> images{orx::Image(fileName)};
+                                orx::refreshHistograms(images);
                               }));
   }
   std::printf("%s: vigra decode %.3f s; open %.3f s, ratio %.2f; open and fill histograms %.3f s, "
               "ratio %.2f (target 1.5)\n",
               what, floor, open, open / floor, withHistograms, withHistograms / floor);
+  // The refresh alone, on the loaded image, as a share of its load.
+  std::vector<orx::Image> images{orx::Image(fileName)};
+  for (int threads : {2, 0}) {
+    orx::setWorkerThreadCount(threads);
+    double refresh = 1e30;
+    for (int i = 0; i < runs; ++i)
+      refresh = std::min(refresh, seconds([&] { orx::refreshHistograms(images); }));
+    std::printf("%s: histogram refresh with %d threads %.3f s, %.3f of the open (target 0.25)\n",
+                what, orx::workerThreadCount(), refresh, refresh / open);
+  }
+  orx::setWorkerThreadCount(0);
 }
 
 }  // namespace

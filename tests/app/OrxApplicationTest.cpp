@@ -36,6 +36,7 @@
 #include "image/loaders/ResponseTablePointers.h"
 #include "tests/app/ShellFixture.h"
 #include "toolkit/backgroundTask.h"
+#include "image/model/ImageData.h"
 #include "app/mainLoop.h"
 #include "app/mainMenu.h"
 #include "views/navigatorUI.h"
@@ -439,11 +440,21 @@ TEST_F(App, LoaderQueriesReadTheControlsOfTheMoment) {
 }
 
 TEST_F(App, LeavingTheAlignerAfterNewShiftsRefreshesTheHistogramsOnce) {
+  // Two images 8 x 4, the second shifted by 3 columns: the refresh counts the 5 x 4 overlap.
+  for (int shift : {0, 3}) {
+    orx::Image image;
+    image.data->placeFullPyramid(8, 4);
+    image.data->tripodShiftX = shift;
+    app().images.push_back(image);
+  }
   app().switchModule(app().alignmentButton);
   app().aligner->tripod()->setShiftsChanged(true);
-  standInLog().clear();
+  app().images[0].data->histograms[1].Fill(0.0, 1000);  // stale counts
   app().switchModule(app().hdriCreationButton);
+  EXPECT_EQ(app().images[0].data->histograms[1].Integral(0, 4096), 20);
+  app().images[0].data->histograms[1].Fill(0.0, 1000);
   app().switchModule(app().toneMappingButton);
   EXPECT_FALSE(app().aligner->tripod()->shiftsChanged());
-  EXPECT_EQ(std::count(standInLog().begin(), standInLog().end(), "orx::refreshHistograms 0"), 1);
+  EXPECT_EQ(app().images[0].data->histograms[1].Integral(0, 4096), 1020);  // not again
+  app().images.clear();
 }

@@ -1,0 +1,103 @@
+#include "modules/Orx_TripodAlignment_Layer.h"
+
+#include <FL/Enumerations.H>
+#include <sigc++/adaptors/hide.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/i18n.h"
+#include "image/model/ImageData.h"
+#include "toolkit/Orx_Input_Slider.h"
+
+namespace orx {
+
+void shownShift(int orientation, int x, int y, int& h, int& v) {
+  switch (orientation) {
+    case 2: h = -x; v = y; break;
+    case 3: h = -x; v = -y; break;
+    case 4: h = x; v = -y; break;
+    case 5: h = y; v = x; break;
+    case 6: h = -y; v = x; break;
+    case 7: h = -y; v = -x; break;
+    case 8: h = y; v = -x; break;
+    default: h = x; v = y; break;
+  }
+}
+
+void storedShift(int orientation, int h, int v, int& x, int& y) {
+  // Every orientation is its own inverse but the two quarter turns, which undo each other.
+  const int inverse = orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
+  shownShift(inverse, h, v, x, y);
+}
+
+int boundedShift(double value, int limit) {
+  if (std::isnan(value)) return 0;
+  // A shift as large as the image already leaves no overlap; larger ones add nothing.
+  return int(std::trunc(std::clamp(value, -double(limit), double(limit))));
+}
+
+}  // namespace orx
+
+namespace {
+
+Orx_Input_Slider* shiftSlider(int y, const char* label, const char* tip) {
+  Orx_Input_Slider* s = new Orx_Input_Slider(195, y, 140, 15, label);
+  s->tooltip(tip);
+  s->labelsize(10);
+  s->align(FL_ALIGN_RIGHT);
+  s->input->textsize(12);
+  s->input->range(-40, 40);
+  s->input->step(1);
+  s->slider->range(-40, 40);
+  s->slider->step(1);
+  s->slider->color(51, 48);
+  return s;
+}
+
+}  // namespace
+
+Orx_TripodAlignment_Layer::Orx_TripodAlignment_Layer(int X, int Y, int W, int H)
+    : Orx_Image_Layer(X, Y, W, H) {
+  begin();
+  { horizontal = shiftSlider(5, _("Horizontal"), _("Horizontal shift"));
+  } // Orx_Input_Slider* horizontal
+  { vertical = shiftSlider(25, _("Vertical"), _("Vertical shift"));
+  } // Orx_Input_Slider* vertical
+  end();
+}
+
+void Orx_TripodAlignment_Layer::setImage(const orx::Image& newImage) {
+  Orx_Image_Layer::setImage(newImage);
+  for (Orx_Input_Slider* s : {horizontal, vertical}) {
+    s->signal_value_changed.connect(
+        sigc::hide(sigc::mem_fun(*this, &Orx_TripodAlignment_Layer::storeShift)));
+    s->signal_value_changed.connect(sigc::hide(signal_shift_changed.make_slot()));
+  }
+}
+
+void Orx_TripodAlignment_Layer::storeShift() {
+  ImageData& data = *image.data;
+  const orx::RgbHalfRows base = data.baseWindow();
+  const int limit = std::max(base.width, base.height);
+  int x = 0, y = 0;
+  orx::storedShift(data.exifOrientation(), orx::boundedShift(horizontal->input->value(), limit),
+                   orx::boundedShift(vertical->input->value(), limit), x, y);
+  // Within the image size on each axis, so the overlap rectangle cannot overflow.
+  data.tripodShiftX = std::clamp(x, -base.width, base.width);
+  data.tripodShiftY = std::clamp(y, -base.height, base.height);
+}
+
+void Orx_TripodAlignment_Layer::showValues(double h, double v) {
+  horizontal->input->value(h);
+  horizontal->slider->value(h);
+  vertical->input->value(v);
+  vertical->slider->value(v);
+}
+
+void Orx_TripodAlignment_Layer::showShift() {
+  int h = 0, v = 0;
+  orx::shownShift(image.data->exifOrientation(), image.data->tripodShiftX,
+                  image.data->tripodShiftY, h, v);
+  showValues(h, v);
+}

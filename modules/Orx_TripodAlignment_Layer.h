@@ -1,0 +1,38 @@
+// The row of the Tripod alignment list: the image row with two sliders that show and edit the
+// image's tripod shift as seen in the image's display orientation.
+#pragma once
+#include <sigc++/signal.h>
+
+#include "modules/Orx_Image_Layer.h"
+
+class Orx_Input_Slider;
+
+namespace orx {
+
+// The stored shift (x, y) as shown for Exif orientation 1..8 (others as 1): (h, v).
+void shownShift(int orientation, int x, int y, int& h, int& v);
+// The inverse: the stored shift of a shown one.
+void storedShift(int orientation, int h, int v, int& x, int& y);
+// A shift value entered or restored from a file, as a whole pixel count of at most `limit`
+// either way; not-a-number counts as 0.
+int boundedShift(double value, int limit);
+
+}  // namespace orx
+
+class Orx_TripodAlignment_Layer : public Orx_Image_Layer {
+ public:
+  Orx_TripodAlignment_Layer(int X, int Y, int W, int H);
+  // A slider changed the stored shift.
+  sigc::signal<void> signal_shift_changed;
+  // The base operation, then each slider stores the shift and announces it.
+  void setImage(const orx::Image& image) override;
+  // Writes the shift shown by the sliders, turned back to the image's stored frame and
+  // bounded by the image size, into the image.
+  void storeShift();
+  // Sets both parts of both sliders (no signal).
+  void showValues(double horizontal, double vertical);
+  // Shows the stored shift in the image's orientation.
+  void showShift();
+  Orx_Input_Slider* horizontal;
+  Orx_Input_Slider* vertical;
+};
