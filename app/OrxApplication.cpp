@@ -45,6 +45,7 @@
 #include "base/i18n.h"
 #include "app/mainLoop.h"
 #include "app/mainMenu.h"
+#include "views/Preview.h"
 #include "views/navigatorUI.h"
 #include "base/paths.h"
 #include "app/preferencesFile.h"
@@ -560,7 +561,7 @@ void OrxApplication::restoreWindowGeometry() {
   restoreMark(root, "info_show", orx::menuExifInfo);
   orx::restoreGeometry(root, "navigator", navigator, GeometryParts::PositionAndSize);
   restoreMark(root, "navigator_show", orx::menuNavigator);
-  orx::restoreGeometry(root, "preview", navigator->preview(), GeometryParts::Size);
+  orx::restoreGeometry(root, "preview", navigator->preview, GeometryParts::Size);
   Fl_Window* trc = orx::trcWindowInstance();
   trc->size_range(100, 100);
   orx::restoreGeometry(root, "trc", trc, GeometryParts::PositionAndSize);
@@ -583,9 +584,9 @@ void OrxApplication::saveWindowGeometry() {
   root.set("navigator_x", navigator->x());
   root.set("navigator_y", navigator->y());
   root.set("navigator_w", navigator->w());
-  root.set("navigator_h", navigator->navigatorGroup()->y() + navigator->navigatorGroup()->h());
+  root.set("navigator_h", navigator->navigatorGroup->y() + navigator->navigatorGroup->h());
   saveMark(root, "navigator_show", orx::menuNavigator);
-  orx::saveGeometry(root, "preview", navigator->preview());
+  orx::saveGeometry(root, "preview", navigator->preview);
   orx::saveGeometry(root, "trc", orx::trcWindowInstance());
   orx::saveGeometry(root, "file_chooser", orx::FileChooser::instance());
 }
@@ -598,7 +599,7 @@ void OrxApplication::connectSignals() {
   connectMenuItems(projectManager->signal_no_selection, deactivateMenuItem,
                    {menuProjectsDeselect, menuDeleteSelected, menuDuplicateSelected,
                     menuCreateTemplate, menuCopyTemplate});
-  navigator->signal_views_changed.connect(
+  navigator->signal_changed.connect(
       sigc::bind(sigc::mem_fun(*projectManager, &OrxProjectManager::setModified), true));
   navigator->signal_close.connect(
       sigc::hide(sigc::mem_fun(*this, &OrxApplication::onNavigatorClosed)));

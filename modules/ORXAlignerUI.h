@@ -6,6 +6,7 @@
 #include "modules/ModePanel.h"
 #include "toolkit/Orx_Group.h"
 #include "base/standInLog.h"
+#include "views/navigatorPanels.h"
 
 class Orx_Tabs;
 class Fl_Text_Buffer;
@@ -25,16 +26,18 @@ class HandheldAlignmentUI : public ModePanel {
   using ModePanel::ModePanel;
 };
 
-class ORXAlignerUI : public Orx_Group {
+class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
  public:
   ORXAlignerUI(int X, int Y, int W, int H, const char* L = nullptr);
 
+  sigc::signal<void> signal_alignment_changed;
   sigc::signal<void> signal_defaults;
   sigc::signal<void> signal_include_changed;
   sigc::signal<void> signal_selection;
   sigc::signal<void> signal_no_selection;
 
   void connectSignals();
+  sigc::signal<void>& alignmentChangedSignal() override { return signal_alignment_changed; }
   TripodAlignmentUI* tripod() { return tripod_; }
   HandheldAlignmentUI* handheld() { return handheld_; }
   int activeMode() const;  // 0 tripod, 1 handheld

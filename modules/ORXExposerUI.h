@@ -6,6 +6,9 @@
 #include "modules/ModePanel.h"
 #include "toolkit/Orx_Group.h"
 #include "base/standInLog.h"
+#include "views/navigatorPanels.h"
+
+#include <stdexcept>
 
 class Orx_Tabs;
 class Fl_Text_Buffer;
@@ -45,12 +48,14 @@ class xDOFBlendingUI : public ModePanel {
   void refresh() {}
 };
 
-class ORXExposerUI : public Orx_Group {
+class ORXExposerUI : public Orx_Group, public NavigatorExposer {
  public:
   ORXExposerUI(int X, int Y, int W, int H, const char* L = nullptr);
 
   sigc::signal<void> signal_include_changed;
   sigc::signal<void> signal_changed;
+  sigc::signal<void> signal_mode_changed;
+  sigc::signal<void> signal_anchor_changed;
   sigc::signal<void> signal_selection;
   sigc::signal<void> signal_no_selection;
 
@@ -61,8 +66,16 @@ class ORXExposerUI : public Orx_Group {
   xDOFBlendingUI* xdof() { return xdof_; }
   int activeMode() const;  // 0 average, 1 separation, 2 creative, 3 xDOF
   int imageCount() const { return average_->rowCount(); }
-  int imageWidth() const { return 0; }  // no rows, so no image
-  int imageHeight() const { return 0; }
+  int imageWidth() const override { return 0; }  // no rows, so no image
+  int imageHeight() const override { return 0; }
+  sigc::signal<void>& modeChangedSignal() override { return signal_mode_changed; }
+  sigc::signal<void>& changedSignal() override { return signal_changed; }
+  sigc::signal<void>& anchorChangedSignal() override { return signal_anchor_changed; }
+  int layerCount() const override { return 0; }
+  const orx::Image& layerImage(int) const override {
+    throw std::out_of_range("ORXExposerUI::layerImage(): the stand-in has no rows");
+  }
+  bool separationMaskShown() const override { return false; }
 
   void setInfoTarget(Fl_Text_Buffer* buffer) { infoTarget_ = buffer; }
   void setDisplayTransform(cmsHTRANSFORM transform) {

@@ -1,7 +1,7 @@
 #include "views/OrxWhiteBalanceTool.h"
 
 #include "toolkit/Orx_Toggle_Button.h"
-
+#include "views/OrxXYReader.h"
 #include "base/i18n.h"
 
 OrxWhiteBalanceTool::OrxWhiteBalanceTool(int X, int Y, int W, int H, const char* L)
@@ -12,5 +12,8 @@ OrxWhiteBalanceTool::OrxWhiteBalanceTool(int X, int Y, int W, int H, const char*
   { settingsGroup = new Orx_Group(X, Y + 44, 150, 160);
     settingsGroup->end();
   } // Orx_Group* settingsGroup
+  { picker = new OrxXYReader(X, Y + 20, 300, 200);
+    picker->deactivate();
+  } // OrxXYReader* picker
   end();
 }

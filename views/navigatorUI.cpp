@@ -1,25 +1,374 @@
 #include "views/navigatorUI.h"
 
+#include <sigc++/adaptors/hide.h>
+#include <sigc++/adaptors/track_obj.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/pyramid/pyramidReduction.h"
+#include "image/model/Image.h"
+#include "image/model/ImageData.h"
 #include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Slider.h"
+#include "toolkit/windowSizing.h"
+#include "views/OrxImageNavigator.h"
+#include "views/OrxImageScroll.h"
+#include "views/OrxPSImageUI.h"
+#include "views/OrxWhiteBalanceTool.h"
+#include "views/OrxXYReader.h"
+#include "views/Preview.h"
+#include "views/canvasLines.h"
 #include "base/i18n.h"
 
-navigatorUI::navigatorUI(int W, int H, const char* L) : JoinedVisibilityWindow(W, H, L) {
-  { navigatorGroup_ = new Orx_Group(0, 0, 600, 420);
-    { Orx_Box* o = new Orx_Box(0, 0, 600, 420, _("No images loaded."));
-      o->labelsize(12);
-    } // Orx_Box* o
-    navigatorGroup_->end();
-  } // Orx_Group* navigatorGroup_
-  { preview_ = new Orx_Box(0, 420, 0, 0);
-  } // Orx_Box* preview_
-  end();
-  resizable(navigatorGroup_);
+namespace {
+
+// White at 2^16 with the ratio of white to black kept.
+void whiteAtFullScale(DisplayLut& lut) {
+  lut.blackLevel = 65536.0 / (lut.whiteLevel / lut.blackLevel);
+  lut.whiteLevel = 65536.0;
+  lut.rebuild();
 }
 
-void navigatorUI::attachModules(ORXAlignerUI*, ORXExposerUI*, ORXCompressorUI*) {}
+template <class T>
+orx::PyramidPreviewImage<T>* baseLevelOf(std::vector<orx::PyramidPreviewImage<T>>& pyramid) {
+  const auto base = orx::findBaseLevel(pyramid);
+  return base == pyramid.end() ? nullptr : &*base;
+}
+
+// An all-zero geometry is no placement, so the levels give up their pixels instead and the
+// canvases show no stale picture.
+template <class T>
+void placeNowhere(std::vector<orx::PyramidPreviewImage<T>>& pyramid) {
+  if (orx::configurePreviewPyramid(pyramid, orx::PreviewGeometry{})) return;
+  for (orx::PyramidPreviewImage<T>& level : pyramid) level.resizeBuffer(vigra::Diff2D(0, 0));
+}
+
+void moveAfter(Fl_Widget* widget, Orx_Group* group, Fl_Widget* anchor) {
+  group->insert(*widget, group->find(anchor) + 1);
+}
+
+}  // namespace
+
+navigatorUI::navigatorUI(int W, int H, const char* L) : JoinedVisibilityWindow(W, H, L) {
+  buildWidgets();
+}
+
+void navigatorUI::buildWidgets() {
+  box(FL_FLAT_BOX);
+  color(FL_BACKGROUND_COLOR);
+  selection_color(FL_BACKGROUND_COLOR);
+  labeltype(FL_NO_LABEL);
+  labelsize(14);
+  { navigatorGroup = new Orx_Group(0, 0, 600, 420);
+    { navigator = new OrxImageNavigator(0, 0, 600, 400);
+      navigator->box(FL_FLAT_BOX);
+      navigator->color(FL_BACKGROUND_COLOR);
+      navigator->selection_color(FL_BACKGROUND_COLOR);
+    } // OrxImageNavigator* navigator
+    { zoomButton = new Orx_Button(0, 400, 45, 20, _("Zoom"));
+      zoomButton->tooltip(_("Zoom in."));
+      zoomButton->labelsize(12);
+    } // Orx_Button* zoomButton
+    { panoramaSwitches = new OrxPSImageUI(45, 400, 150, 20);
+      panoramaSwitches->box(FL_NO_BOX);
+    } // OrxPSImageUI* panoramaSwitches
+    { resizeAnchor = new Orx_Box(598, 398, 1, 1);
+      resizeAnchor->hide();
+      navigatorGroup->resizable(resizeAnchor);
+    } // Orx_Box* resizeAnchor
+    navigatorGroup->end();
+  } // Orx_Group* navigatorGroup
+  { preview = new Preview(0, 0, 600, 420);
+    preview->box(FL_NO_BOX);
+    preview->align(FL_ALIGN_TOP);
+    preview->end();
+  } // Preview* preview
+  set_non_modal();
+  end();
+  resizable(this);
+}
+
+void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer* exposerPanel,
+                                NavigatorCompressor* compressorPanel) {
+  zoomButton->signal_clicked.connect(sigc::hide(sigc::mem_fun(*this, &navigatorUI::showPreview)));
+  navigator->showViewRect = false;
+  navigator->redraw();
+  whiteAtFullScale(navigator->lut);
+  navigator->redraw();
+  preview->connectCanvases();
+  preview->hide();
+  whiteAtFullScale(preview->scroll->lut);
+  preview->scroll->redraw();
+  aligner = alignerPanel;
+  exposer = exposerPanel;
+  compressor = compressorPanel;
+  for (auto* pyramid : {&navigatorOutput, &navigatorHdr, &previewOutput, &previewHdr})
+    pyramid->resize(1);
+  showNoImages();
+
+  aligner->alignmentChangedSignal().connect(
+      sigc::mem_fun(*this, &navigatorUI::onAlignmentChanged));
+  exposer->modeChangedSignal().connect(sigc::mem_fun(*this, &navigatorUI::onExposerLevelsChanged));
+  exposer->changedSignal().connect(sigc::mem_fun(*this, &navigatorUI::onExposureChanged));
+  exposer->anchorChangedSignal().connect(sigc::mem_fun(*this, &navigatorUI::onExposureChanged));
+  compressor->operatorSelectedSignal().connect(
+      sigc::mem_fun(*this, &navigatorUI::onCompressorLevelsChanged));
+  compressor->operatorChangedSignal().connect(
+      sigc::mem_fun(*this, &navigatorUI::onToneMappingChanged));
+  compressor->postProcessingChangedSignal().connect(
+      sigc::mem_fun(*this, &navigatorUI::onPostProcessingChanged));
+  navigator->signal_resized.connect(sigc::mem_fun(*this, &navigatorUI::onNavigatorResized));
+  navigator->signal_view_changed.connect(
+      sigc::hide(sigc::mem_fun(*this, &navigatorUI::showPreview)));
+  preview->scaleSlider->signal_changed.connect(
+      sigc::hide(sigc::mem_fun(*this, &navigatorUI::updatePreview)));
+  preview->zoomButton->signal_clicked.connect(
+      sigc::hide(sigc::mem_fun(*this, &navigatorUI::showNavigator)));
+  OrxImageScroll* scroll = preview->scroll;
+  scroll->signal_view_x_changed.connect(sigc::mem_fun(*navigator, &OrxCanvasNavigator::setViewX));
+  scroll->signal_view_y_changed.connect(sigc::mem_fun(*navigator, &OrxCanvasNavigator::setViewY));
+  scroll->signal_scrolled.connect(sigc::hide(sigc::mem_fun(*this, &navigatorUI::updatePreview)));
+  scroll->signal_view_rect_changed.connect(sigc::track_obj(
+      [this](double, double, double, double) { onPreviewGeometryChanged(); }, *this));
+  scroll->signal_clicked.connect(sigc::mem_fun(*this, &navigatorUI::showNavigator));
+  scroll->signal_wheel.connect(sigc::hide(sigc::mem_fun(*this, &navigatorUI::updatePreview)));
+  preview->thumbnail->signal_view_changed.connect(
+      sigc::hide(sigc::mem_fun(*this, &navigatorUI::updatePreview)));
+  panoramaSwitches->panoramaSwitch->signal_clicked.connect(
+      sigc::mem_fun(*this, &navigatorUI::onPanoramaToggled));
+  panoramaSwitches->zenithSwitch->signal_clicked.connect(
+      sigc::mem_fun(*this, &navigatorUI::onZenithToggled));
+  panoramaSwitches->nadirSwitch->signal_clicked.connect(
+      sigc::mem_fun(*this, &navigatorUI::onNadirToggled));
+  orx::PreviewState& state = orx::PreviewState::instance();
+  state.pano360Changed.connect(sigc::mem_fun(*panoramaSwitches, &OrxPSImageUI::setPanorama));
+  Orx_Light_Button* zenith = panoramaSwitches->zenithSwitch;
+  Orx_Light_Button* nadir = panoramaSwitches->nadirSwitch;
+  zenithFollowsState =
+      state.zenithChanged.connect(sigc::track_obj([zenith](bool on) { zenith->value(on); }, *zenith));
+  nadirFollowsState =
+      state.nadirChanged.connect(sigc::track_obj([nadir](bool on) { nadir->value(on); }, *nadir));
+
+  stripRows = 16;
+  tileWidth = 128;
+  tileHeight = 128;
+}
+
+void navigatorUI::connectWhiteBalanceTool(OrxWhiteBalanceTool* tool) {
+  whiteBalanceTool = tool;
+  OrxImageScroll* scroll = preview->scroll;
+  tool->picker->signal_moved.connect(
+      sigc::track_obj([scroll](int event) { return scroll->handle(event); }, *scroll));
+  tool->signal_changed.connect(sigc::mem_fun(*this, &navigatorUI::onToneMappingChanged));
+}
+
+void navigatorUI::computeNavigatorGeometry() {
+  if (!imagesLoaded) return;
+  const vigra::Diff2D full(exposer->imageWidth(), exposer->imageHeight());
+  vigra::Diff2D size = full;
+  for (;;) {
+    const vigra::Diff2D half = orx::halveSize(size);
+    if (std::max(half.x, half.y) < 1000) break;
+    size = half;
+  }
+  navigatorGeometry = {full, size, vigra::Diff2D(0, 0), size};
+}
+
+int navigatorUI::navigatorTileCount() const {
+  const int W = navigatorGeometry.window.x, H = navigatorGeometry.window.y;
+  if (stripRows >= H - stripRows) return 2;
+  const int tilesPerBand = W <= 0 ? 0 : (W + tileWidth - 1) / tileWidth;
+  int count = 2;
+  for (int r = stripRows; r < H - stripRows; r += tileHeight) count += tilesPerBand;
+  return count;
+}
+
+void navigatorUI::propagateOrientation() {
+  if (exposer->layerCount() == 0) return;
+  const int orientation = exposer->layerImage(0).data->exifOrientation();
+  navigator->orientation = orientation;
+  preview->thumbnail->orientation = orientation;
+  preview->scroll->orientation = orientation;
+  if (whiteBalanceTool) whiteBalanceTool->orientation = orientation;
+}
+
+void navigatorUI::updateDisplaySize() {
+  const vigra::Diff2D ref = navigatorGeometry.referenceSize;
+  for (OrxImageNavigator* canvas : {navigator, preview->thumbnail}) {
+    orx::orientedSize(ref.x, ref.y, navigator->orientation, canvas->imageWidth,
+                      canvas->imageHeight);
+    canvas->fitImage();
+  }
+}
 
 void navigatorUI::setDisplayTransform(cmsHTRANSFORM transform) {
-  orx::noteStandInCall("navigatorUI::setDisplayTransform", transform);
-  if (transform) displayTransform_ = transform;
+  if (!transform) return;
+  for (DisplayLut* lut : {&navigator->lut, &preview->scroll->lut, &preview->thumbnail->lut})
+    lut->transform = transform;
+  navigator->redraw();
+  preview->scroll->redraw();
+  preview->thumbnail->redraw();
+}
+
+void navigatorUI::setDisplayDynamicRange(double ev) {
+  if (!(ev > 0)) return;
+  const double f = std::exp2(ev);
+  for (DisplayLut* lut : {&navigator->lut, &preview->scroll->lut, &preview->thumbnail->lut}) {
+    lut->blackLevel = lut->whiteLevel / f;
+    lut->rebuild();
+  }
+  navigator->redraw();
+  preview->scroll->redraw();
+  preview->thumbnail->redraw();
+}
+
+void navigatorUI::updateMaskOverlay() {
+  navigator->mask = exposer->separationMaskShown() ? baseLevelOf(navigatorMask) : nullptr;
+  navigator->redraw();
+}
+
+void navigatorUI::updatePreviewMaskOverlay() {
+  preview->scroll->mask = exposer->separationMaskShown() ? baseLevelOf(previewMask) : nullptr;
+  preview->scroll->redraw();
+  preview->thumbnail->redraw();
+}
+
+void navigatorUI::showPreview() {
+  navigatorGroup->hide();
+  copy_label(_("Preview"));
+  preview->thumbnail->setViewX(navigator->viewX);
+  preview->thumbnail->setViewY(navigator->viewY);
+  attachPickerToPreview();
+  preview->show();
+  renderedPreviewGeometry.window = vigra::Diff2D(0, 0);
+  updatePreview();
+}
+
+void navigatorUI::showNavigator() {
+  preview->hide();
+  navigator->showViewRect = false;
+  navigator->redraw();
+  copy_label(_("Navigator"));
+  navigatorGroup->show();
+  const OrxImageScroll* scroll = preview->scroll;
+  navigator->setViewRect(double(scroll->offsetX) / scroll->zoomWidth,
+                         double(scroll->offsetY) / scroll->zoomHeight,
+                         double(scroll->viewWidth) / scroll->zoomWidth,
+                         double(scroll->viewHeight) / scroll->zoomHeight);
+  attachPickerToNavigator();
+}
+
+void navigatorUI::attachPickerToNavigator() {
+  if (!whiteBalanceTool) return;
+  whiteBalanceTool->pyramid = &navigatorHdr;
+  whiteBalanceTool->picker->canvas = navigator;
+  whiteBalanceTool->picker->resize(0, 0, 0, 0);
+  moveAfter(whiteBalanceTool->picker, navigatorGroup, navigator);
+}
+
+void navigatorUI::attachPickerToPreview() {
+  if (!whiteBalanceTool) return;
+  whiteBalanceTool->pyramid = &previewHdr;
+  whiteBalanceTool->picker->canvas = preview->scroll;
+  whiteBalanceTool->picker->resize(0, 0, 0, 0);
+  moveAfter(whiteBalanceTool->picker, preview->canvasGroup, preview->scroll);
+}
+
+void navigatorUI::showNoImages() {
+  imagesLoaded = 0;
+  placeNowhere(navigatorOutput);
+  placeNowhere(navigatorHdr);
+  placeNowhere(previewOutput);
+  placeNowhere(previewHdr);
+  navigator->label(_("No images loaded."));
+  navigator->deactivate();
+  navigator->redraw();
+  navigatorGroup->deactivate();
+  preview->scroll->label(_("No images loaded."));
+  preview->scroll->deactivate();
+  preview->scroll->redraw();
+  preview->thumbnail->showViewRect = false;
+  preview->thumbnail->redraw();
+  preview->thumbnail->deactivate();
+  preview->thumbnail->redraw();
+  preview->zoomGroup->deactivate();
+  preview->readoutGroup->deactivate();
+}
+
+// Images are loaded once the exposer has rows; the placement of the sets and the first full
+// render come with the view rebuilds.
+void navigatorUI::rebuildViews() {
+  if (exposer->layerCount() == 0 || sizingWindow) return;
+  Fl::flush();
+  imagesLoaded = 1;
+  propagateOrientation();
+  computeNavigatorGeometry();
+  updateDisplaySize();
+  preview->setImageSize(vigra::Diff2D(exposer->imageWidth(), exposer->imageHeight()));
+  if (preview->visible())
+    attachPickerToPreview();
+  else
+    attachPickerToNavigator();
+}
+
+void navigatorUI::settingsChanged() {
+  updateMaskOverlay();
+  updatePreviewMaskOverlay();
+  signal_changed.emit();
+}
+
+void navigatorUI::onAlignmentChanged() { settingsChanged(); }
+void navigatorUI::onExposureChanged() { settingsChanged(); }
+void navigatorUI::onPostProcessingChanged() { settingsChanged(); }
+
+void navigatorUI::onToneMappingChanged() {
+  if (!imagesLoaded) return;
+  settingsChanged();
+}
+
+void navigatorUI::onNavigatorResized() {}
+void navigatorUI::onPreviewGeometryChanged() {}
+void navigatorUI::updatePreview() {}
+void navigatorUI::onExposerLevelsChanged() { onExposureChanged(); }
+void navigatorUI::onCompressorLevelsChanged() { onToneMappingChanged(); }
+
+// Zenith and Nadir keep their own values while 360 Panorama is off, so that they apply
+// again when it is turned back on.
+void navigatorUI::onPanoramaToggled(Fl_Widget*) {
+  orx::PreviewState& state = orx::PreviewState::instance();
+  state.setPanorama360(panoramaSwitches->panoramaSwitch->value() != 0);
+  Orx_Light_Button* zenith = panoramaSwitches->zenithSwitch;
+  Orx_Light_Button* nadir = panoramaSwitches->nadirSwitch;
+  if (state.pano360) {
+    zenith->activate();
+    nadir->activate();
+    state.setZenith(zenith->value() != 0);
+    state.setNadir(nadir->value() != 0);
+  } else {
+    zenith->deactivate();
+    nadir->deactivate();
+    zenithFollowsState.block();
+    nadirFollowsState.block();
+    state.setZenith(false);
+    state.setNadir(false);
+    zenithFollowsState.unblock();
+    nadirFollowsState.unblock();
+  }
+  for (int row = 0; row < exposer->layerCount(); ++row)
+    orx::reducePyramid(exposer->layerImage(row).data->levels);
+  rebuildViews();
+}
+
+void navigatorUI::onZenithToggled(Fl_Widget*) {
+  orx::PreviewState::instance().setZenith(panoramaSwitches->zenithSwitch->value() != 0);
+  onToneMappingChanged();
+}
+
+void navigatorUI::onNadirToggled(Fl_Widget*) {
+  orx::PreviewState::instance().setNadir(panoramaSwitches->nadirSwitch->value() != 0);
+  onToneMappingChanged();
 }

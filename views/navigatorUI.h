@@ -1,39 +1,122 @@
-// Stand-in for the Navigator window until the views subsystem is built.
+// The Navigator window and views controller: the whole current image on the navigator page,
+// the zoomable preview on the other, and the preview pyramids of both pages. It follows the
+// change signals of the module panels, the white-balance tool, the panorama switches and its
+// own canvases, and turns each into a re-render of the stages that changed.
 #pragma once
-#include "toolkit/JoinedVisibilityWindow.h"
 #include <lcms2.h>
+#include <sigc++/connection.h>
 #include <sigc++/signal.h>
-#include "base/standInLog.h"
 
+#include <vector>
+
+#include "engine/pyramid/previewPyramid.h"
+#include "toolkit/JoinedVisibilityWindow.h"
+#include "views/navigatorPanels.h"
+
+class Fl_Widget;
+class Orx_Box;
+class Orx_Button;
 class Orx_Group;
-class ORXAlignerUI;
-class ORXCompressorUI;
-class ORXExposerUI;
+class OrxImageNavigator;
+class OrxPSImageUI;
 class OrxWhiteBalanceTool;
+class Preview;
 
+// A pyramid is a vector of levels, coarsest first. The six containers of one page form a
+// pyramid set, handed to the render passes together in this order: images, HDR, mask,
+// luminance, tone-mapped, output; the last two always hold one level at the reference size.
+// Everything here runs on the GUI thread with the toolkit lock held.
 class navigatorUI : public JoinedVisibilityWindow {
  public:
+  template <class T>
+  using Pyramid = std::vector<orx::PyramidPreviewImage<T>>;
+
   navigatorUI(int W, int H, const char* L);
 
-  sigc::signal<void> signal_views_changed;
+  // Wiring, once, in this order; the panels are not owned and outlive the window.
+  void attachModules(NavigatorAligner* aligner, NavigatorExposer* exposer,
+                     NavigatorCompressor* compressor);
+  void connectWhiteBalanceTool(OrxWhiteBalanceTool* tool);
 
-  void attachModules(ORXAlignerUI* aligner, ORXExposerUI* exposer, ORXCompressorUI* compressor);
-  void connectWhiteBalanceTool(OrxWhiteBalanceTool* tool) { whiteBalanceTool_ = tool; }
-  Orx_Group* navigatorGroup() { return navigatorGroup_; }  // the whole-image view, 600 x 420
-  Fl_Widget* preview() { return preview_; }
-
-  void rebuildViews() {}
-  void showNoImages() {}
+  // Called by the shell.
+  void rebuildViews();
+  void showNoImages();
+  // A null transform changes nothing.
   void setDisplayTransform(cmsHTRANSFORM transform);
-  void setDisplayDynamicRange(double range) {
-    orx::noteStandInCall("navigatorUI::setDisplayDynamicRange", range);
-    dynamicRange_ = range;
-  }
+  // Black level = white level / 2^ev on the three lookups; ev must be positive (zero would
+  // make black equal white, a negative value invert the range): other values are refused.
+  void setDisplayDynamicRange(double ev);
+
+  // Page switching.
+  void showPreview();
+  void showNavigator();
+
+  // Settings slots: each re-renders the stages its change affects, then refreshes the mask
+  // overlays and emits signal_changed. The render tasks belong to the view updates.
+  void onAlignmentChanged();
+  void onExposureChanged();
+  void onToneMappingChanged();
+  void onPostProcessingChanged();
+  void onNavigatorResized();
+  void onPreviewGeometryChanged();
+  void updatePreview();
+  void onExposerLevelsChanged();
+  void onCompressorLevelsChanged();
+  void onPanoramaToggled(Fl_Widget* panoramaSwitch);
+  void onZenithToggled(Fl_Widget* zenithSwitch);
+  void onNadirToggled(Fl_Widget* nadirSwitch);
+
+  // The navigator set's placement: the exposer's image size, halved while the longer side
+  // stays at least 1000; origin (0, 0), window = reference size. Nothing without images.
+  void computeNavigatorGeometry();
+  // Progress units of one navigator pass: two strips plus the middle tiles.
+  int navigatorTileCount() const;
+  // The first row's Exif orientation to the canvases and the white-balance tool.
+  void propagateOrientation();
+  // The navigator's and the thumbnail's image size: the reference size in their
+  // orientation, fitted into their boxes.
+  void updateDisplaySize();
+  void updateMaskOverlay();
+  void updatePreviewMaskOverlay();
+  void attachPickerToNavigator();
+  void attachPickerToPreview();
+
+  Orx_Group* navigatorGroup;
+  OrxImageNavigator* navigator;
+  Orx_Button* zoomButton;
+  OrxPSImageUI* panoramaSwitches;
+  Orx_Box* resizeAnchor;
+  Preview* preview;
+  int imagesLoaded = 0;  // 1 after rebuildViews, 0 after showNoImages
+  NavigatorAligner* aligner = nullptr;
+  NavigatorExposer* exposer = nullptr;
+  NavigatorCompressor* compressor = nullptr;
+  std::vector<Pyramid<orx::HalfRgb>> navigatorImages;  // element i: row i of the exposer
+  Pyramid<orx::FloatRgb> navigatorHdr;
+  Pyramid<orx::MaskValue> navigatorMask;
+  Pyramid<float> navigatorLuminance;
+  Pyramid<float> navigatorToneMapped;
+  Pyramid<orx::FloatRgb> navigatorOutput;  // shown by the navigator and the thumbnail
+  orx::PreviewGeometry navigatorGeometry;
+  std::vector<Pyramid<orx::HalfRgb>> previewImages;
+  Pyramid<orx::FloatRgb> previewHdr;
+  Pyramid<orx::MaskValue> previewMask;
+  Pyramid<float> previewLuminance;
+  Pyramid<float> previewToneMapped;
+  Pyramid<orx::FloatRgb> previewOutput;  // shown by the preview's scroll canvas
+  int stripRows = 0;                     // top and bottom strip height of a navigator pass
+  orx::PreviewGeometry renderedPreviewGeometry;  // last region rendered into the preview set
+  int tileWidth = 0;
+  int tileHeight = 0;
+  OrxWhiteBalanceTool* whiteBalanceTool = nullptr;
+
+  sigc::signal<void> signal_changed;  // after every settings-driven view update
 
  private:
-  Orx_Group* navigatorGroup_;
-  Fl_Widget* preview_;
-  OrxWhiteBalanceTool* whiteBalanceTool_ = nullptr;
-  cmsHTRANSFORM displayTransform_ = nullptr;
-  double dynamicRange_ = 0;
+  void buildWidgets();
+  void settingsChanged();
+
+  // The switches follow the render state's poles, except while 360 Panorama is turned off.
+  sigc::connection zenithFollowsState;
+  sigc::connection nadirFollowsState;
 };

@@ -14,6 +14,8 @@
 #include "tests/app/ParameterFixture.h"
 #include "image/colour/iccProfiles.h"
 #include "base/standInLog.h"
+#include "views/OrxImageNavigator.h"
+#include "views/navigatorUI.h"
 
 using namespace orxtest;
 
@@ -69,11 +71,9 @@ TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
   EXPECT_NEAR(range.maximum, std::log2(tables[1][58981]), 1e-6);
   EXPECT_EQ(orx::standInLog(),
             (std::vector<std::string>{
-                entry("navigatorUI::setDisplayTransform", transform),
                 entry("ORXAlignerUI::setDisplayTransform", transform),
                 entry("ORXExposerUI::setDisplayTransform", transform),
                 entry("ORXProfilerUI::setDisplayTransform", transform),
-                entry("navigatorUI::setDisplayDynamicRange", 9.5),
                 entry("ORXAlignerUI::setDisplayRange", 9.5),
                 entry("ORXExposerUI::setDisplayRange", 9.5),
                 entry("ORXCompressorUI::setDynamicRange", 9.5),
@@ -86,6 +86,10 @@ TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
                 "separationBlendingUI::forceAutoExposure",
                 "ORXProfilerUI::setParameterSetName Generic JPEG",
             }));
+  // The Navigator's lookup: white at 2^16, black 9.5 EV below it.
+  const DisplayLut& lut = app().navigator->navigator->lut;
+  EXPECT_EQ(lut.transform, transform);
+  EXPECT_DOUBLE_EQ(lut.blackLevel, 65536.0 / std::exp2(9.5));
   EXPECT_EQ(described(app().embeddedProfileBytes), "sRGB G2.2 D65");
   EXPECT_TRUE(dialogs.texts.empty());
 }

@@ -1,0 +1,28 @@
+// The display lookup of every image canvas: log2 pixel values to 8-bit screen RGB through a
+// table of linear 16-bit levels between a black and a white level, and optionally the
+// display colour transform. Rebuilding once per level change keeps drawing free of powers.
+#pragma once
+#include <lcms2.h>
+
+#include "plot/Orx_Histogram.h"
+
+// Cell i (0 .. 4096) of the table stands for the exposure (i - 2048) / 128 EV and holds its
+// output level, 0 .. 65535. The owner sets the levels and calls rebuild() before the next
+// draw; the transform may change at any time. Levels and transform change on the GUI thread
+// between draws; toRgb8 runs on many draw threads at once.
+struct DisplayLut {
+  DisplayLut();
+
+  // Refills every cell: 0 below blackLevel, 65535 above whiteLevel, linear in between.
+  void rebuild();
+  // Three log2 values (red, green, blue) to three bytes. A value below the table (NaN too)
+  // reads cell 0, one above it the last cell. Thread-safe while the lookup is not changed.
+  void toRgb8(const float rgb[3], unsigned char out[3]) const;
+
+  Orx_Histogram table;
+  double blackLevel = 1.0;      // linear value shown as level 0; below whiteLevel
+  double whiteLevel = 65535.0;  // linear value shown as level 65535
+  // Display transform, 16-bit RGB to 16-bit RGB, made for concurrent one-pixel calls (no
+  // cache); not owned. Null: the levels are shown as they are.
+  cmsHTRANSFORM transform = nullptr;
+};

@@ -1,0 +1,43 @@
+// What the Navigator reads of the module panels and which of their signals it follows. The
+// panels live in layers that build on this one, so they derive from these interfaces and
+// hand the Navigator their signals through the accessors.
+#pragma once
+#include <sigc++/signal.h>
+
+namespace orx {
+class Image;
+}
+
+// The alignment panel.
+class NavigatorAligner {
+ public:
+  virtual ~NavigatorAligner() = default;
+  // Emitted when the alignment tab changes or Defaults or Align changed the shifts.
+  virtual sigc::signal<void>& alignmentChangedSignal() = 0;
+};
+
+// The HDR-creation panel. Rows are those of the shown blending panel's image list, top
+// (darkest) first; a row widget may be hidden.
+class NavigatorExposer {
+ public:
+  virtual ~NavigatorExposer() = default;
+  virtual sigc::signal<void>& modeChangedSignal() = 0;    // the blending tab changed
+  virtual sigc::signal<void>& changedSignal() = 0;        // a blending setting changed
+  virtual sigc::signal<void>& anchorChangedSignal() = 0;  // Separation anchor settings
+  // Full-resolution size of the image of the first row of the Average list; 0 without rows.
+  virtual int imageWidth() const = 0;
+  virtual int imageHeight() const = 0;
+  virtual int layerCount() const = 0;
+  virtual const orx::Image& layerImage(int row) const = 0;
+  // The Separation tab is shown and its "Separation Mask" switch is on.
+  virtual bool separationMaskShown() const = 0;
+};
+
+// The tone-mapping panel.
+class NavigatorCompressor {
+ public:
+  virtual ~NavigatorCompressor() = default;
+  virtual sigc::signal<void>& operatorSelectedSignal() = 0;        // the operator tab changed
+  virtual sigc::signal<void>& operatorChangedSignal() = 0;         // an operator setting
+  virtual sigc::signal<void>& postProcessingChangedSignal() = 0;   // a post-processing setting
+};
