@@ -1,0 +1,164 @@
+// The zoomable preview: scale steps to level, zoom and percent, the visible region in stored
+// orientation, the wheel, the pixel read-out and the right-click thumbnail toggle.
+#include <gtest/gtest.h>
+
+#include "views/Preview.h"
+
+#include <FL/Fl.H>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/pyramid/previewPyramid.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/Orx_Double_Window.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Slider.h"
+#include "toolkit/Orx_Value_Output.h"
+#include "views/OrxImageNavigator.h"
+#include "views/OrxImageScroll.h"
+
+namespace {
+
+class PreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb::initToolkit();
+    window = std::make_unique<Orx_Double_Window>(600, 420);
+    preview = new Preview(0, 0, 600, 420);
+    window->end();
+    preview->connectCanvases();
+  }
+  void setStep(int v) {
+    preview->scaleSlider->value(v);
+    preview->onScaleChanged();
+  }
+
+  std::unique_ptr<Orx_Double_Window> window;
+  Preview* preview;
+};
+
+}  // namespace
+
+TEST_F(PreviewTest, StepsOfALargeImageGiveLevelZoomAndPercent) {
+  preview->setImageSize(vigra::Diff2D(4000, 3000));
+  // 3000 halves to 1500, 750, 375 before it fits the box's larger side (600).
+  EXPECT_EQ(preview->scaleSlider->minimum(), 6);
+  const struct {
+    int step, refWidth, refHeight;
+    double zoom;
+    double percent;
+  } rows[] = {
+      {6, 1000, 750, 1.0, 25},
+      {5, 2000, 1500, 2.0 / 3.0, 33},
+      {3, 4000, 3000, 1.0, 100},
+      {2, 4000, 3000, 2.0, 200},
+      {1, 4000, 3000, 4.0, 400},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.step);
+    setStep(r.step);
+    EXPECT_EQ(preview->referenceSize, vigra::Diff2D(r.refWidth, r.refHeight));
+    EXPECT_NEAR(preview->scroll->zoom, r.zoom, 1e-12);
+    EXPECT_EQ(preview->percentOutput->value(), r.percent);
+    EXPECT_EQ(preview->scroll->imageWidth, r.refWidth);
+  }
+}
+
+TEST_F(PreviewTest, AnEmptyBoxStillEndsTheZoomOutLimit) {
+  preview->size(0, 0);
+  preview->setImageSize(vigra::Diff2D(4000, 3000));
+  // 3000 halves twelve times to 1.
+  EXPECT_EQ(preview->scaleSlider->minimum(), 15);
+}
+
+TEST_F(PreviewTest, RegionIsTheVisiblePartInStoredOrientation) {
+  for (int orientation : {1, 3, 6}) {
+    SCOPED_TRACE(orientation);
+    preview->scroll->orientation = orientation;
+    preview->scaleSlider->value(6);
+    preview->setImageSize(vigra::Diff2D(4000, 3000));
+    preview->scroll->setViewX(0.1);
+    preview->scroll->setViewY(0.2);
+    const OrxImageScroll& s = *preview->scroll;
+    ASSERT_GT(s.offsetX, 0);
+    ASSERT_GT(s.offsetY, 0);
+    vigra::Diff2D origin, size;
+    if (orientation == 1) {
+      origin = vigra::Diff2D(s.offsetX, s.offsetY);
+      size = vigra::Diff2D(s.viewWidth, s.viewHeight);
+    } else if (orientation == 3) {
+      origin = vigra::Diff2D(1000 - s.offsetX - s.viewWidth, 750 - s.offsetY - s.viewHeight);
+      size = vigra::Diff2D(s.viewWidth, s.viewHeight);
+    } else {
+      // Turned 90 degrees clockwise: display columns walk stored rows upward from the
+      // bottom, display rows walk stored columns.
+      origin = vigra::Diff2D(s.offsetY, 750 - s.offsetX - s.viewWidth);
+      size = vigra::Diff2D(s.viewHeight, s.viewWidth);
+    }
+    EXPECT_EQ(preview->regionOrigin, origin);
+    EXPECT_EQ(preview->regionSize, size);
+  }
+}
+
+TEST_F(PreviewTest, WheelStepsOneScaleAndStopsAtBothEnds) {
+  preview->setImageSize(vigra::Diff2D(4000, 3000));
+  xvfb::showAndWait(window.get());
+  auto wheel = [&](int dy) {
+    Fl::e_x = 300;
+    Fl::e_y = 200;
+    Fl::e_x_root = window->x() + 300;
+    Fl::e_y_root = window->y() + 200;
+    Fl::e_dx = 0;
+    Fl::e_dy = dy;
+    Fl::e_number = FL_MOUSEWHEEL;
+    preview->scroll->handle(FL_MOUSEWHEEL);
+  };
+  const struct {
+    int from, dy, to;
+  } rows[] = {{4, -1, 3}, {4, 1, 5}, {1, -1, 1}, {6, 1, 6}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.from << " " << r.dy);
+    setStep(r.from);
+    wheel(r.dy);
+    EXPECT_EQ(preview->scaleSlider->value(), r.to);
+  }
+}
+
+TEST_F(PreviewTest, ReadoutShowsFullImagePositionAndLinearValues) {
+  preview->setImageSize(vigra::Diff2D(400, 300));
+  std::vector<orx::PyramidPreviewImage<orx::FloatRgb>> pyramid(1);
+  orx::configurePreviewPyramid(pyramid, orx::PreviewGeometry{vigra::Diff2D(400, 300),
+                                                             vigra::Diff2D(400, 300),
+                                                             vigra::Diff2D(0, 0),
+                                                             vigra::Diff2D(400, 300)});
+  orx::fillPyramid(pyramid, orx::FloatRgb(1.0f, 0.0f, -1.0f));
+  preview->scroll->level = &pyramid[0];
+  preview->scaleSlider->value(2);
+  preview->onScaleChanged();
+  const OrxImageScroll& s = *preview->scroll;
+  Fl::e_x = s.drawX + 10;
+  Fl::e_y = s.drawY + 10;
+  preview->showPixel(100, 60);
+  EXPECT_STREQ(preview->xOutput->value(), "50");
+  EXPECT_STREQ(preview->yOutput->value(), "30");
+  EXPECT_STREQ(preview->redOutput->value(), " 2.00");
+  EXPECT_STREQ(preview->greenOutput->value(), " 1.00");
+  EXPECT_STREQ(preview->blueOutput->value(), " 0.50");
+}
+
+TEST_F(PreviewTest, RightClickTogglesTheThumbnailAndALeftClickPassesThrough) {
+  preview->setImageSize(vigra::Diff2D(400, 300));
+  xvfb::showAndWait(window.get());
+  ASSERT_TRUE(preview->thumbnail->visible());
+  xvfb::mousePush(window.get(), 300, 410, 3);
+  xvfb::mouseRelease(window.get(), 300, 410, 3);
+  EXPECT_FALSE(preview->thumbnail->visible());
+  xvfb::mousePush(window.get(), 300, 410, 3);
+  xvfb::mouseRelease(window.get(), 300, 410, 3);
+  EXPECT_TRUE(preview->thumbnail->visible());
+  xvfb::mousePush(window.get(), 300, 410, 1);
+  xvfb::mouseRelease(window.get(), 300, 410, 1);
+  EXPECT_TRUE(preview->thumbnail->visible());
+}
