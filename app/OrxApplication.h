@@ -84,6 +84,8 @@ class OrxApplication : public sigc::trackable {
 
   // Saves the window geometry and the preferences and ends the process with status 0.
   [[noreturn]] void quit();
+  // The close box of the main and the icon window; Escape, which the toolkit sends the
+  // same road, is ignored.
   void onCloseWindow();
 
   // Parameter sets, their preference group "parameter", applying the current set and
@@ -170,6 +172,7 @@ class OrxApplication : public sigc::trackable {
   void buildModulePanels();
   void installSharedMenus();
   void placeContent(Fl_Widget* content);
+  void fitMainWindowHeight(int height);
   Orx_Group* panelFor(Orx_Light_Button* button);
   void relayoutEditor(Orx_Group* panel);
 };
