@@ -11,7 +11,7 @@
 #include "image/colour/ColourState.h"
 #include "image/model/Image.h"
 
-class Fl_Menu_Item;
+struct Fl_Menu_Item;
 class Fl_Preferences;
 class Fl_Text_Buffer;
 class Fl_Widget;

@@ -4,7 +4,7 @@
 #include <sigc++/signal.h>
 
 class Orx_Menu_Button;
-class Fl_Menu_Item;
+struct Fl_Menu_Item;
 class Fl_Preferences;
 
 class OrxProjectManager : public Orx_Group {
