@@ -395,8 +395,7 @@ void OrxApplication::placeContent(Fl_Widget* content) {
       content == projectManager ? static_cast<Fl_Widget*>(editorGroup) : projectManager;
   mainWindow->remove(other);
   other->hide();
-  mainWindow->resizable(nullptr);  // the height changes without moving any child
-  mainWindow->size(mainWindow->w(), menuBar->h() + content->h() + progress->h());
+  fitMainWindowHeight(menuBar->h() + content->h() + progress->h());
   mainWindow->add(content);
   mainWindow->resizable(content);
   progress->resize(0, content->h() + menuBar->h(), mainWindow->w(), progress->h());
@@ -405,6 +404,15 @@ void OrxApplication::placeContent(Fl_Widget* content) {
   orx::showMenuItem(&mainMenu[orx::menuActiveProject], !manager);
   orx::showMenuItem(&mainMenu[orx::menuProjects], manager);
   content->show();
+}
+
+// The height changes without moving any child. The toolkit then pins the size range of a
+// window without a resizable child to its new size, so the fixed width and the free height
+// are set again.
+void OrxApplication::fitMainWindowHeight(int height) {
+  mainWindow->resizable(nullptr);
+  mainWindow->size(mainWindow->w(), height);
+  mainWindow->size_range(mainWindow->w(), 100, mainWindow->w(), 0);
 }
 
 void OrxApplication::showProjectManager() { placeContent(projectManager); }
@@ -467,8 +475,7 @@ void OrxApplication::relayoutEditor(Orx_Group* panel) {
   for (Orx_Group* p : panels) p->hide();
   panel->show();
   if (!inWindow) return;
-  mainWindow->resizable(nullptr);
-  mainWindow->size(mainWindow->w(), editorGroup->h() + progress->h() + menuBar->h());
+  fitMainWindowHeight(editorGroup->h() + progress->h() + menuBar->h());
   mainWindow->insert(*editorGroup, index);
   mainWindow->resizable(editorGroup);
   progress->resize(0, editorGroup->h() + menuBar->h(), mainWindow->w(), progress->h());
@@ -686,6 +693,7 @@ void OrxApplication::quit() {
 }
 
 void OrxApplication::onCloseWindow() {
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
   closeRequested = true;
   if (orx::requestRerun()) return;  // a running task stops early; the request is dropped
   if (!editorGroup->visible()) quit();

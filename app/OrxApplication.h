@@ -13,7 +13,7 @@
 #include "image/colour/ColourState.h"
 #include "image/model/Image.h"
 
-class Fl_Menu_Item;
+struct Fl_Menu_Item;
 class Fl_Preferences;
 class Fl_Text_Buffer;
 class Fl_Widget;
@@ -117,6 +117,8 @@ class OrxApplication : public sigc::trackable {
 
   // Saves the window geometry and the preferences and ends the process with status 0.
   [[noreturn]] void quit();
+  // The close box of the main and the icon window; Escape, which the toolkit sends the
+  // same road, is ignored.
   void onCloseWindow();
 
   // Parameter sets, their preference group "parameter", applying the current set and
@@ -233,6 +235,7 @@ class OrxApplication : public sigc::trackable {
   void buildModulePanels();
   void installSharedMenus();
   void placeContent(Fl_Widget* content);
+  void fitMainWindowHeight(int height);
   Orx_Group* panelFor(Orx_Light_Button* button);
   void relayoutEditor(Orx_Group* panel);
 };

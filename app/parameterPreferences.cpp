@@ -38,7 +38,32 @@ std::string formatMessage(const char* format, const std::string& a, const std::s
   return text;
 }
 
-std::string subgroupName(int n) { return "param_set_" + std::to_string(n); }
+const char* const subgroupPrefix = "param_set_";
+std::string subgroupName(int n) { return subgroupPrefix + std::to_string(n); }
+
+// Far more sets than anyone keeps; a stored count beyond it is damage.
+constexpr int maxParameterSets = 1000;
+
+// The sets to read: the stored count, but no more than the group has subgroups; at least
+// one, so that a missing or empty group still gives the "default" set.
+int storedSetCount(Fl_Preferences& group) {
+  int entries;
+  group.get("param_set_entries_", entries, 1);
+  return std::clamp(entries, 1, std::clamp(group.groups(), 1, maxParameterSets));
+}
+
+// Files of older versions carry no stock mark; there the stock sets are known by name.
+bool hasStockName(const std::string& name) {
+  return name.rfind("Generic", 0) == 0 || name.rfind("Canon D60", 0) == 0;
+}
+
+bool anySetMarked(Fl_Preferences& group, int count) {
+  for (int n = 0; n < count; ++n) {
+    Fl_Preferences s(group, subgroupName(n).c_str());
+    if (s.entryExists("param_set_stock_")) return true;
+  }
+  return false;
+}
 
 // Choices are selected by stored index only when the index names an item.
 void selectIndex(Orx_Choice* choice, int index) {
@@ -111,14 +136,13 @@ void writeTrc(Fl_Preferences& group, const char* key, const Orx_Choice* choice) 
   else group.set(key, label.c_str());
 }
 
-void readSet(Fl_Preferences& s, OrxParameterSet& set, const OrxPreferencesWindow& w) {
+void readSet(Fl_Preferences& s, OrxParameterSet& set, bool stock,
+             const OrxPreferencesWindow& w) {
   static const char* const minKeys[] = {"param_input_min_red_", "param_input_min_green_",
                                         "param_input_min_blue_"};
   static const char* const maxKeys[] = {"param_input_max_red_", "param_input_max_green_",
                                         "param_input_max_blue_"};
-  int stock;
-  s.get("param_set_stock_", stock, 0);
-  set.stock = stock != 0;
+  set.stock = stock;
   readIndex(s, "param_input_format_", set.inputFormatChoice, 0);
   readColourSpace(s, "param_input_color_space_", set.inputColorSpaceChoice, w.colourSpaceItems);
   readCheck(s, "param_preserve_embedded_profile_", set.preserveEmbeddedProfileCheck, 1);
@@ -194,16 +218,18 @@ void OrxApplication::loadParameterSets(Fl_Preferences& preferences) {
   }
   w.parameterSetItems.clear();
   w.parameterSetChoice->menu(w.parameterSetItems.items());
-  int entries;
-  group.get("param_set_entries_", entries, 1);
+  const int entries = storedSetCount(group);
+  const bool marked = anySetMarked(group, entries);
   for (int n = 0; n < entries; ++n) {
     Fl_Preferences s(group, subgroupName(n).c_str());
     const std::string name = orx::getText(s, "param_set_text_", "default");
+    int stock;
+    s.get("param_set_stock_", stock, 0);
     OrxParameterSet* set = newParameterSet();
     area->add(set);
     w.parameterSetItems.append(name, set);
     w.parameterSetChoice->menu(w.parameterSetItems.items());
-    readSet(s, *set, w);
+    readSet(s, *set, marked ? stock != 0 : hasStockName(name), w);
     set->hide();
   }
   int last;
@@ -262,9 +288,10 @@ void OrxApplication::loadPreferenceSettings(Fl_Preferences& preferences) {
 void OrxApplication::savePreferences() {
   const OrxPreferencesWindow& w = *preferencesWindow;
   Fl_Preferences group(*preferences, "parameter");
-  int oldEntries;
-  group.get("param_set_entries_", oldEntries, 0);
-  for (int n = 0; n < oldEntries; ++n) group.deleteGroup(subgroupName(n).c_str());
+  for (int i = group.groups() - 1; i >= 0; --i) {
+    const std::string name = group.group(i);
+    if (name.rfind(subgroupPrefix, 0) == 0) group.deleteGroup(name.c_str());
+  }
   const orx::MenuItemList& sets = w.parameterSetItems;
   group.set("param_set_entries_", sets.size());
   for (int n = 0; n < sets.size(); ++n) {

@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <cstdlib>
 #include <cstring>
 
 #include "toolkit/Dialogs.h"
 #include "base/i18n.h"
+#include "image/codecs/codecErrors.h"
 #include "base/paths.h"
 
 namespace orx {
@@ -19,6 +21,11 @@ namespace orx {
 namespace {
 
 const char* const candidatePattern = "orxgui*.prefs";
+
+// The toolkit's reader takes lines into a buffer of this size (with the line feed and the
+// terminating zero) and copies group paths into one of this size (with the zero).
+constexpr std::size_t toolkitLineBuffer = 1024;
+constexpr std::size_t toolkitPathBuffer = 128;
 
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
@@ -29,6 +36,30 @@ bool sameFile(const std::string& a, const std::string& b) {
 [[noreturn]] void failAccess(const std::string& path) {
   alert(std::string(_("Fatal Error: Can't access preferences file ")) + "\n" + path);
   std::exit(1);
+}
+
+std::string damagedMessage(const std::string& path) {
+  return fileMessage(
+      N_("\"%s\" is damaged: it holds a group name or a line longer than Kelvanta writes."),
+      path);
+}
+
+// A name beside `path` that is not taken and that no migration scan picks up.
+std::string setAsideName(const std::string& path) {
+  std::string name = path + ".damaged";
+  for (int n = 2; std::filesystem::exists(name); ++n) name = path + ".damaged-" + std::to_string(n);
+  return name;
+}
+
+void setAsideIfDamaged(const std::string& path) {
+  if (preferencesFileIsSound(path)) return;
+  const std::string aside = setAsideName(path);
+  std::error_code error;
+  std::filesystem::rename(path, aside, error);
+  if (error) failAccess(path);
+  alert(damagedMessage(path) + "\n" +
+        fileMessage(N_("It was set aside as \"%s\", and Kelvanta starts with new preferences."),
+                    aside));
 }
 
 std::unique_ptr<Fl_Preferences> openRoot() {
@@ -60,6 +91,19 @@ std::string preferencesVersionCharacters(const std::string& fileName) {
     if (c == 'b') i += 3;
   }
   return version;
+}
+
+bool preferencesFileIsSound(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() + 2 > toolkitLineBuffer) return false;
+    // The toolkit takes a group path up to the first ']', line end or zero.
+    if (!line.empty() && line[0] == '[' &&
+        std::strcspn(line.c_str() + 1, "]\r") + 1 > toolkitPathBuffer)
+      return false;
+  }
+  return true;
 }
 
 MigrationCandidate findMigrationCandidate(const std::string& directory,
@@ -111,17 +155,23 @@ bool copyPreferencesFile(const std::string& from, const std::string& to,
 
 std::unique_ptr<Fl_Preferences> openPreferencesFile(const std::string& defaultsFile,
                                                     PreferencesOrigin& origin) {
+  const std::string folder = preferencesDirectory() + "/";
+  const std::string targetName = std::string(preferencesApplication) + ".prefs";
+  setAsideIfDamaged(folder + targetName);
   std::unique_ptr<Fl_Preferences> root = openRoot();
   origin = PreferencesOrigin::Existing;
   if (root->entries() > 0) return root;
 
-  const std::string folder = preferencesDirectory() + "/";
   root.reset();
   std::error_code ignored;  // a folder that cannot be made shows as a copy failure below
   std::filesystem::create_directories(preferencesDirectory(), ignored);
-  const std::string targetName = std::string(preferencesApplication) + ".prefs";
   const MigrationCandidate candidate = findMigrationCandidate(folder, targetName);
-  const bool fromOlder = !candidate.name.empty() && !candidate.version.empty();
+  bool fromOlder = !candidate.name.empty() && !candidate.version.empty();
+  if (fromOlder && !preferencesFileIsSound(folder + candidate.name)) {
+    alert(damagedMessage(folder + candidate.name) + "\n" +
+          _("It is not used, and Kelvanta starts with the default preferences."));
+    fromOlder = false;
+  }
   const std::string source = fromOlder ? folder + candidate.name : defaultsFile;
   std::string failedPath;
   if (!copyPreferencesFile(source, folder + targetName, failedPath)) failAccess(failedPath);

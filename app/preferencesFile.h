@@ -37,10 +37,18 @@ MigrationCandidate findMigrationCandidate(const std::string& directory,
 bool copyPreferencesFile(const std::string& from, const std::string& to,
                          std::string& failedPath);
 
+// True when the toolkit's reader can take the file at `path` without harm: every line fits
+// its 1024-byte line buffer and every group path its 128-byte path buffer, as in every file
+// this program writes. A file that cannot be opened is sound: nothing of it is read.
+bool preferencesFileIsSound(const std::string& path);
+
 // Opens the root preferences of vendor `preferencesVendor` and application
 // `preferencesApplication` (paths.h), seeding the file on a first run from the newest
-// older version's file or else from `defaultsFile`. A file that cannot be copied ends
-// the process (alert "Fatal Error: Can't access preferences file " and its path, status 1).
+// older version's file or else from `defaultsFile`. A file of this version that is not
+// sound is renamed to "<name>.damaged" (a free name of that start) and the start goes on
+// as a first run; an older version's file that is not sound is left alone and not used.
+// Either is told to the user. A file that cannot be copied or renamed ends the process
+// (alert "Fatal Error: Can't access preferences file " and its path, status 1).
 std::unique_ptr<Fl_Preferences> openPreferencesFile(const std::string& defaultsFile,
                                                     PreferencesOrigin& origin);
 

@@ -18,7 +18,36 @@ namespace {
 const Object emptyObject;
 const Array emptyArray;
 const std::string emptyString;
+
+bool isNonEmptyContainer(const Value& v) {
+  return (v.type() == Type::Array && !v.getArray().empty()) ||
+         (v.type() == Type::Object && !v.getObj().empty());
+}
+
+// Moves the non-empty containers that `v` holds directly to the end of `pending`.
+void detachNested(Value& v, std::vector<Value>& pending) {
+  if (v.type() == Type::Array) {
+    for (Value& child : v.getArray())
+      if (isNonEmptyContainer(child)) pending.push_back(std::move(child));
+  } else if (v.type() == Type::Object) {
+    for (Pair& member : v.getObj())
+      if (isNonEmptyContainer(member.value)) pending.push_back(std::move(member.value));
+  }
+}
+
 }  // namespace
+
+// A detached container is destroyed once its own nested containers are detached too, so
+// each destructor sees at most one level below it.
+Value::~Value() {
+  std::vector<Value> pending;
+  detachNested(*this, pending);
+  while (!pending.empty()) {
+    Value last = std::move(pending.back());
+    pending.pop_back();
+    detachNested(last, pending);
+  }
+}
 
 const Object& Value::getObj() const {
   const Object* o = std::get_if<Object>(&data_);
@@ -115,6 +144,11 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
   }
   bool put(Value v) { *slot() = std::move(v); return true; }
   bool open(Value v) {
+    if (stack_.size() >= std::size_t(maxDepth)) {
+      error = "the text nests objects and arrays deeper than " + std::to_string(maxDepth) +
+              " levels";
+      return false;
+    }
     Value* s = slot();
     *s = std::move(v);
     stack_.push_back(s);
@@ -180,6 +214,17 @@ void writeReal(double d, std::ostream& out) {
   out << s;
 }
 
+// True when `v` is at most `levels` objects and arrays deep; a scalar is 0 deep.
+bool nestsWithin(const Value& v, int levels) {
+  if (v.type() != Type::Array && v.type() != Type::Object) return true;
+  if (levels == 0) return false;
+  for (const Value& child : v.getArray())
+    if (!nestsWithin(child, levels - 1)) return false;
+  for (const Pair& member : v.getObj())
+    if (!nestsWithin(member.value, levels - 1)) return false;
+  return true;
+}
+
 void writeValue(const Value& v, std::ostream& out, bool formatted, int depth) {
   const std::string indent = formatted ? std::string(4 * (depth + 1), ' ') : "";
   const std::string closeIndent = formatted ? std::string(4 * depth, ' ') : "";
@@ -238,6 +283,10 @@ bool read(std::istream& in, Value& value, std::string* error) {
 }
 
 void write(const Value& value, std::ostream& out, bool formatted) {
+  if (!nestsWithin(value, maxDepth)) {
+    out.setstate(std::ios::failbit);
+    return;
+  }
   writeValue(value, out, formatted, 0);
   if (formatted) out << '\n';
 }
@@ -245,13 +294,13 @@ void write(const Value& value, std::ostream& out, bool formatted) {
 std::string write(const Value& value) {
   std::ostringstream out;
   write(value, out, false);
-  return out.str();
+  return out ? out.str() : std::string();
 }
 
 std::string writeFormatted(const Value& value) {
   std::ostringstream out;
   write(value, out, true);
-  return out.str();
+  return out ? out.str() : std::string();
 }
 
 }  // namespace json

@@ -18,6 +18,10 @@ using Array = std::vector<Value>;
 
 enum class Type { Null, Object, Array, String, Bool, Int, Real };
 
+// The deepest nesting of objects and arrays that is read or written: far beyond any file of
+// ours, and shallow enough that the recursive writer and comparison keep to a small stack.
+inline constexpr int maxDepth = 256;
+
 // One JSON value. The getters never throw: a getter of another type returns an empty
 // result (0, false, "", an empty container), except that getReal converts an integer and
 // getInt truncates a real, as readers of older files expect.
@@ -32,6 +36,12 @@ class Value {
   Value(double d) : data_(d) {}
   Value(Object o) : data_(std::move(o)) {}
   Value(Array a) : data_(std::move(a)) {}
+  Value(const Value&) = default;
+  Value(Value&&) = default;
+  Value& operator=(const Value&) = default;
+  Value& operator=(Value&&) = default;
+  // Takes nested containers apart level by level, so that no depth of nesting recurses.
+  ~Value();
 
   Type type() const { return Type(data_.index()); }
   bool isNull() const { return type() == Type::Null; }
@@ -61,14 +71,15 @@ struct Pair {
   bool operator==(const Pair& o) const { return name == o.name && value == o.value; }
 };
 
-// Parses one JSON text. Returns false and leaves `value` null when the text is not JSON;
-// `error` (when given) then says where and why.
+// Parses one JSON text. Returns false and leaves `value` null when the text is not JSON or
+// nests deeper than maxDepth; `error` (when given) then says where and why.
 bool read(const std::string& text, Value& value, std::string* error = nullptr);
 bool read(std::istream& in, Value& value, std::string* error = nullptr);
 
 // Compact text on one line (undo snapshots) or the indented form (files). Reals always
 // carry a decimal point or exponent and 16 significant digits, so they read back as
-// reals; non-finite reals, which JSON cannot hold, are written as null.
+// reals; non-finite reals, which JSON cannot hold, are written as null. A value nested
+// deeper than maxDepth is not written: the stream gets its failbit, the strings are empty.
 std::string write(const Value& value);
 std::string writeFormatted(const Value& value);
 void write(const Value& value, std::ostream& out, bool formatted);

@@ -13,7 +13,7 @@
 #include "image/model/Image.h"
 
 class Orx_Menu_Button;
-class Fl_Menu_Item;
+struct Fl_Menu_Item;
 class Fl_Preferences;
 
 class OrxProjectManager : public Orx_Group {

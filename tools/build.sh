@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Configures and builds into a build folder: build/ (default) or build-sanitize/ (--sanitize).
+# Configures and builds into a build folder: build/ (default), build-sanitize/ (--sanitize,
+# ASan + UBSan) or build-tsan/ (--tsan, ThreadSanitizer with clang and libomp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dir=build
 args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
-if [ "${1:-}" = "--sanitize" ]; then
-  dir=build-sanitize
-  args=(-DCMAKE_BUILD_TYPE=Debug -DORX_SANITIZE=ON)
-fi
+case "${1:-}" in
+  --sanitize)
+    dir=build-sanitize
+    args=(-DCMAKE_BUILD_TYPE=Debug -DORX_SANITIZE=ON) ;;
+  --tsan)
+    dir=build-tsan
+    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORX_TSAN=ON
+          -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14) ;;
+esac
 if command -v ccache >/dev/null; then
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing need.
+# Installs every Debian package that building, running and testing need; with --tsan also
+# the clang toolchain, libomp and its Archer tool for the ThreadSanitizer build.
 # Does nothing when all of them are present already.
 set -euo pipefail
 
@@ -13,6 +14,9 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick libmagickcore-6.q16-6-extra
   fonts-dejavu-core locales
 )
+if [ "${1:-}" = "--tsan" ]; then
+  packages+=(clang-14 libomp-14-dev libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define ORX_HAVE_F16C_KERNELS 1
 #endif
@@ -34,8 +35,14 @@ namespace {
 
 #define ORX_F16C __attribute__((target("avx,f16c")))
 
+// F16C is read from CPUID leaf 1, since clang's __builtin_cpu_supports does not know it.
+bool cpuHasF16c() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_F16C) != 0;
+}
+
 bool vectorKernelsUsable() {
-  static const bool has = __builtin_cpu_supports("avx") && __builtin_cpu_supports("f16c");
+  static const bool has = __builtin_cpu_supports("avx") && cpuHasF16c();
   return has && vectorKernelsEnabled.load(std::memory_order_relaxed);
 }
 

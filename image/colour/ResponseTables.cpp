@@ -4,6 +4,7 @@
 #include "base/i18n.h"
 #include "image/colour/trcFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -71,11 +72,19 @@ bool readTrcFile(const std::string& path, ResponseTables& tables, std::string& w
                 "profile's response curves are used.");
     return false;
   }
+  std::vector<float> responses(trcRecordCount);
   for (std::size_t i = 0; i < trcRecordCount; ++i) {
-    const float response = float(decodeTrcRecord(&bytes[i * trcRecordSize]));
-    for (int c = 0; c < 3; ++c) tables[c][i] = response;
+    responses[i] = float(decodeTrcRecord(&bytes[i * trcRecordSize]));
+    // Also false for NaN: a response lies between 0 and full scale.
+    if (!(responses[i] >= 0.0f && responses[i] <= 65535.0f)) {
+      warning = quoted(path) +
+                _(" holds values that are no responses (each must lie from 0 to 1 of full "
+                  "scale); the colour profile's response curves are used.");
+      return false;
+    }
   }
-  for (int c = 0; c < 3; ++c) tables[c][0] = 0.0f;
+  responses[0] = 0.0f;
+  for (int c = 0; c < 3; ++c) std::copy(responses.begin(), responses.end(), tables[c]);
   return true;
 }
 

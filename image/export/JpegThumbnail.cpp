@@ -11,6 +11,8 @@
 
 #include <jpeglib.h>
 
+#include "image/codecs/jpegStructure.h"
+
 // libjpeg reports fatal errors through a callback that must not return. Each stage marks a
 // return point with setjmp on entry and the callback jumps back there. So that the jump skips
 // no destructor, the stages keep no object with one in a local while they call libjpeg.
@@ -157,10 +159,11 @@ orx::JpegThumbnail::EncodeResult orx::JpegThumbnail::encode() {
 }
 
 // 0 when the pixels are decoded; 1 when they exist already, memory is short or the decoder
-// stalls; 2 when libjpeg finds the data damaged.
+// stalls; 2 when the data is damaged or cut short.
 int orx::JpegThumbnail::decode() {
   Codec& codec = *codec_;
   if (codec.pixels || !codec.decompressorLive || outputWidth_ < 1 || outputHeight_ < 1) return 1;
+  if (!sourceReachesEnd()) return 2;
   jpeg_decompress_struct& d = codec.decompressor;
   if (setjmp(codec.error.stage)) return 2;
   const int reduction = std::min(sourceWidth_ / outputWidth_, sourceHeight_ / outputHeight_);
@@ -185,6 +188,16 @@ int orx::JpegThumbnail::decode() {
   }
   jpeg_finish_decompress(&d);
   return 0;
+}
+
+// libjpeg pads a file cut short with grey and only warns; the image loader refuses such a
+// file, so it gets no thumbnail either. Read through a second handle: libjpeg owns the first.
+bool orx::JpegThumbnail::sourceReachesEnd() const {
+  std::FILE* file = std::fopen(sourcePath_.c_str(), "rb");
+  if (!file) return false;
+  const bool complete = jpegReachesEnd(file);
+  std::fclose(file);
+  return complete;
 }
 
 // Nearest sampling in place: output pixel (x, y) never lies after the decoded pixel it takes,

@@ -29,7 +29,8 @@ class JpegThumbnail {
     encoded = 0,       // the thumbnail file is complete
     writeFailed = 2,   // no output path, the file could not be created or written; no file is left
     decodeFailed = 3,  // already encoded once, or memory short, or the decoder made no progress
-    decodeError = 4,   // the source is damaged: libjpeg stopped decoding it
+    decodeError = 4,   // the source is damaged: libjpeg stopped decoding it, or its data
+                       // ends before the end-of-image marker
   };
 
   // Reads the source's header (and its COM and APP7 thumbnail comments). Null when the file
@@ -67,6 +68,7 @@ class JpegThumbnail {
   bool readHeader();
   void readMarkers();
   int decode();
+  bool sourceReachesEnd() const;
   void scale();
   bool write();
   void writeComments();

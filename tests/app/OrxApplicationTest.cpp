@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -43,8 +44,11 @@
 #include "base/paths.h"
 #include "base/standInLog.h"
 
-// Last: it brings the X headers, whose macros clash with the names above.
+// Last: they bring the X headers, whose macros clash with the names above.
 #include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 using namespace orx;
 using namespace orxtest;
@@ -69,6 +73,9 @@ class App : public TempHome {
     static const std::vector<Fl_Menu_Item> pristine(mainMenu, mainMenu + menuAbout + 3);
     std::copy(pristine.begin(), pristine.end(), mainMenu);
     fl_open_display();
+    // As in main: the GUI thread holds the toolkit lock, which waiting for events releases
+    // and a task's job thread takes.
+    Fl::lock();
     new OrxApplication;
     application->showMainWindow();
     ASSERT_TRUE(waitUntil([] { return application->mainWindow->shown() != 0; }));
@@ -80,6 +87,7 @@ class App : public TempHome {
       delete application;
     }
     settle();
+    Fl::unlock();
     TempHome::TearDown();
   }
   OrxApplication& app() { return *application; }
@@ -364,6 +372,7 @@ TEST_F(App, ACloseBoxInTheEditorViewClosesTheProjectAndKeepsTheWindow) {
   Fl::add_timeout(0.0, [](void*) { sendCloseRequest(application->mainWindow); });
   Fl::add_timeout(0.01, watchTheClose, &seen);
   runMainLoop();
+  Fl::lock();  // the loop released it on leaving
   EXPECT_FALSE(seen.editor);  // back in the manager view
   EXPECT_TRUE(seen.shown);
   EXPECT_TRUE(dialogs.texts.empty());  // nothing was unsaved, so nothing was asked
@@ -457,4 +466,42 @@ TEST_F(App, LeavingTheAlignerAfterNewShiftsRefreshesTheHistogramsOnce) {
   EXPECT_FALSE(app().aligner->tripod()->shiftsChanged());
   EXPECT_EQ(app().images[0].data->histograms[1].Integral(0, 4096), 1020);  // not again
   app().images.clear();
+}
+
+// What a window manager is told: a fixed width, at least 100 pixels high, and no largest
+// height (the toolkit can only say "the screen" for it) in both views.
+TEST_F(App, TheMainWindowKeepsItsWidthAndResizesInHeight) {
+  for (bool editor : {false, true}) {
+    SCOPED_TRACE(editor ? "editor view" : "manager view");
+    if (editor) app().showEditor();
+    settle();
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(fl_display, fl_xid(app().mainWindow), &hints, &supplied));
+    ASSERT_TRUE(hints.flags & PMinSize);
+    EXPECT_EQ(hints.min_height, 100);
+    EXPECT_EQ(hints.min_width, 416);
+    ASSERT_TRUE(hints.flags & PMaxSize);
+    EXPECT_EQ(hints.max_width, 416);
+    EXPECT_GE(hints.max_height, Fl::h());
+  }
+}
+
+// The toolkit sends an Escape that no widget takes to the window's close-box callback.
+// In the editor view that road would close the project; in the manager view it would quit,
+// so there the key is pressed in a child process that must live on to exit with 7.
+TEST_F(App, EscapeInTheMainWindowLeavesTheProgramAsItIs) {
+  app().showEditor();
+  settle();
+  sendKey(app().mainWindow, XK_Escape, 0);
+  EXPECT_FALSE(closeRequested);
+  app().showProjectManager();
+  settle();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        sendKey(app().mainWindow, XK_Escape, 0);
+        std::_Exit(application && app().mainWindow->shown() ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
 }

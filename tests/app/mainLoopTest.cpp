@@ -18,10 +18,19 @@ const char* const outOfMemoryText =
     "alert: There is not enough memory available to process your images. \\| Kelvanta will "
     "be terminated now. \\| Restart Kelvanta and try with smaller images.";
 
-// An allocation that cannot succeed. AddressSanitizer's allocator reports such a request
-// itself instead of calling the handler, so that build calls the handler directly.
+// The allocators of AddressSanitizer and ThreadSanitizer report a request that cannot
+// succeed themselves instead of calling the handler, so those builds call it directly.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORX_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORX_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+// An allocation that cannot succeed.
 void failAllocation() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORX_SANITIZER_ALLOCATOR)
   newHandler();
 #else
   volatile std::size_t huge = std::size_t(1) << 62;

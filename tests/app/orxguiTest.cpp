@@ -145,6 +145,15 @@ TEST_F(Program, FirstStartSeedsThePreferencesAndClosingStoresTheGeometry) {
   EXPECT_GT(storedInt("orxgui_h"), 600);
   EXPECT_NE(storedInt("orxgui_x"), -1);
   EXPECT_EQ(storedInt("navigator_show"), 4);
+  // The response-curve folder is the program's "profiles" folder, which the build made.
+  Fl_Preferences root(Fl_Preferences::USER, orx::preferencesVendor, orx::preferencesApplication);
+  Fl_Preferences parameter(root, "parameter");
+  char* trc = nullptr;
+  parameter.get("param_trc_directory_", trc, "");
+  const std::string program = ORXGUI_PROGRAM;
+  EXPECT_EQ(trc, program.substr(0, program.rfind('/')) + "/profiles");
+  EXPECT_TRUE(orx::isDirectory(trc)) << trc;
+  std::free(trc);
 }
 
 TEST_F(Program, ASecondStartRestoresTheStoredPosition) {

@@ -124,6 +124,75 @@ TEST_F(ParameterSets, TheFirstRunOfAVersionKeepsEveryUserSetWhateverItsName) {
   EXPECT_EQ(entries, 9);
 }
 
+// Files of older versions carry no stock mark: the five shipped names (one of them changed
+// by the user) are the stock sets, and only "Studio" is the user's own.
+std::vector<Keys> unmarkedSets() {
+  std::vector<Keys> sets;
+  for (const char* name :
+       {"Generic JPEG", "Generic TIFF", "Generic DCRAW", "Generic RGBE", "Generic OpenEXR"})
+    sets.push_back({{"param_set_text_", name}});
+  sets[0].push_back({"param_input_min_green_", "0.2"});
+  sets.push_back({{"param_set_text_", "Studio"}, {"param_input_format_", "1"}});
+  return sets;
+}
+
+const std::vector<std::string> stockAndStudio = {"Generic JPEG",  "Generic TIFF",
+                                                 "Generic DCRAW", "Generic RGBE",
+                                                 "Generic OpenEXR", "Studio"};
+
+TEST_F(ParameterSets, AnOlderFileWithoutStockMarksMigratesWithoutDuplicates) {
+  writeFile(preferencesPath("orxgui 2.6.0.prefs"),
+            preferencesText(rootKeys, {{"param_set_entries_", "6"}}, unmarkedSets()));
+  start();
+  EXPECT_EQ(setNames(), stockAndStudio);
+  EXPECT_EQ(set(0).minResponse[1]->value(), 0.01);
+  EXPECT_TRUE(set(0).stock);
+  EXPECT_FALSE(set(5).stock);
+  EXPECT_EQ(label(set(5).inputFormatChoice), "TIFF");
+  EXPECT_EQ(stored(5, "param_set_stock_"), "0");
+  Fl_Preferences group(*app().preferences, "parameter");
+  int entries = 0;
+  group.get("param_set_entries_", entries, 0);
+  EXPECT_EQ(entries, 6);
+}
+
+TEST_F(ParameterSets, DefaultsOnAFileWithoutStockMarksDuplicatesNothing) {
+  startWith(unmarkedSets());
+  app().restorePreferenceDefaults();
+  EXPECT_EQ(setNames(), stockAndStudio);
+  EXPECT_EQ(set(0).minResponse[1]->value(), 0.01);
+}
+
+// The stored count is damage-prone: only the subgroups present are read, and a save
+// removes every stale subgroup, however large the count was.
+TEST_F(ParameterSets, TheSetCountIsBoundedByTheSubgroupsPresent) {
+  const struct {
+    const char* entries;
+    int subgroups;
+    std::vector<std::string> names;
+  } cases[] = {{"2147483647", 2, {"a", "b"}},
+               {"5", 2, {"a", "b"}},
+               {"3", 0, {"default"}},
+               {"-4", 2, {"a"}}};
+  start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    std::vector<Keys> sets = {{{"param_set_text_", "a"}}, {{"param_set_text_", "b"}}};
+    sets.resize(std::size_t(c.subgroups));
+    writeFile(home + "/fixture.prefs",
+              preferencesText(rootKeys, {{"param_set_entries_", c.entries}}, sets));
+    OrxPreferences fixture(home.c_str(), orx::preferencesVendor, "fixture");
+    fixture.disable_write_back();
+    app().loadParameterSets(fixture);
+    EXPECT_EQ(setNames(), c.names);
+  }
+  Fl_Preferences group(*app().preferences, "parameter");
+  group.set("param_set_entries_", 2147483647);
+  Fl_Preferences(group, "param_set_7").set("param_set_text_", "stale");
+  app().savePreferences();
+  EXPECT_FALSE(group.groupExists("param_set_7"));
+}
+
 TEST_F(ParameterSets, AddingAppendsAndTheFirstSetCannotBeDeleted) {
   start();
   struct Answering : ScriptedDialogs {

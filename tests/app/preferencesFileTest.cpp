@@ -153,6 +153,63 @@ TEST_F(Migration, ASecondStartCopiesNothing) {
   EXPECT_EQ(readFile(folder + target), own);
 }
 
+// The toolkit's reader copies group paths into a 128-byte buffer and reads lines through a
+// 1024-byte one: a file past either would abort or corrupt this very test process.
+TEST_F(Migration, AFileTheToolkitCannotReadIsSetAsideAndTheStartIsAFirstRun) {
+  std::string longPath;
+  while (longPath.size() < 5000) longPath += "/p";
+  const struct {
+    const char* label;
+    std::string text;
+    bool sound;
+  } cases[] = {
+      {"a group name of 200 characters", prefsText("a:1\n\n[./" + std::string(200, 'g') + "]\n"),
+       false},
+      {"a group path of 5000 characters", prefsText("a:1\n\n[." + longPath + "]\n"), false},
+      {"a line of 2000 characters", prefsText("a:" + std::string(2000, 'v') + "\n"), false},
+      {"a group path of 127 characters", prefsText("a:1\n\n[./" + std::string(125, 'g') + "]\n"),
+       true},
+      {"a line of 1022 characters", prefsText("a:" + std::string(1020, 'v') + "\n"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeFile(folder + target, c.text);
+    EXPECT_EQ(preferencesFileIsSound(folder + target), c.sound);
+    ScriptedDialogs dialogs;
+    PreferencesOrigin origin;
+    std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+    if (c.sound) {
+      EXPECT_EQ(origin, PreferencesOrigin::Existing);
+      EXPECT_TRUE(dialogs.texts.empty());
+      continue;
+    }
+    EXPECT_EQ(origin, PreferencesOrigin::Defaults);
+    EXPECT_EQ(stored(*root, "from_defaults"), "1");
+    const std::string aside = folder + target + ".damaged";
+    EXPECT_EQ(readFile(aside), c.text);
+    EXPECT_EQ(dialogs.texts,
+              std::vector<std::string>{"\"" + folder + target +
+                                       "\" is damaged: it holds a group name or a line longer "
+                                       "than Kelvanta writes.\nIt was set aside as \"" +
+                                       aside + "\", and Kelvanta starts with new preferences."});
+    root.reset();
+    std::filesystem::remove(aside);
+  }
+}
+
+TEST_F(Migration, ADamagedEarlierFileIsNeitherCopiedNorChanged) {
+  const std::string damaged = prefsText("a:1\n\n[./" + std::string(300, 'g') + "]\n");
+  writeFile(folder + "orxgui 2.6.0.prefs", damaged);
+  ScriptedDialogs dialogs;
+  PreferencesOrigin origin;
+  std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+  EXPECT_EQ(origin, PreferencesOrigin::Defaults);
+  EXPECT_EQ(readFile(folder + target), readFile(defaults));
+  EXPECT_EQ(readFile(folder + "orxgui 2.6.0.prefs"), damaged);
+  ASSERT_EQ(dialogs.texts.size(), 1u);
+  EXPECT_NE(dialogs.texts[0].find("It is not used"), std::string::npos) << dialogs.texts[0];
+}
+
 TEST(PreferencesCopy, TwoNamesOfOneFileCopyNothing) {
   char pattern[] = "/tmp/orxcopyXXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -94,3 +94,35 @@ TEST(Json, GettersOfAnotherTypeReturnEmptyValues) {
   EXPECT_EQ(Value(7.9).getInt(), 7);
   EXPECT_EQ(Value(int64_t(1) << 40).getInt(), 0);  // out of the int range
 }
+
+// Each level of a nested text is one stack frame for a recursive reader, writer or
+// destructor; a text of brackets alone must not take the stack.
+TEST(Json, NestingDeeperThanTheLimitIsRefusedAndNeverRecursesPastIt) {
+  const struct {
+    int levels;
+    bool accepted;
+  } cases[] = {{json::maxDepth, true}, {json::maxDepth + 1, false}, {100000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levels);
+    const std::string text =
+        std::string(std::size_t(c.levels), '[') + std::string(std::size_t(c.levels), ']');
+    Value v;
+    std::string error;
+    EXPECT_EQ(json::read(text, v, &error), c.accepted) << error;
+    if (c.accepted) {
+      EXPECT_EQ(json::write(v), text);
+    } else {
+      EXPECT_NE(error.find("deeper than"), std::string::npos) << error;
+    }
+
+    // The same nesting made in code, of objects: written only within the limit, and
+    // destroyed at the end of the scope whatever its depth.
+    Value made;
+    json::Object* at = &made.getObj();
+    for (int i = 1; i < c.levels; ++i) at = &addObject(*at, "a");
+    std::ostringstream out;
+    json::write(made, out, true);
+    EXPECT_EQ(!out.fail(), c.accepted);
+    EXPECT_EQ(json::write(made).empty(), !c.accepted);
+  }
+}

@@ -227,6 +227,12 @@ TEST(JpegThumbnail, FailuresGiveNoObjectOrNoFile) {
   EXPECT_EQ(makeThumbnail(damaged, output, 32, 24), JpegThumbnail::decodeError);
   EXPECT_FALSE(std::filesystem::exists(output));
 
+  // Cut inside the scan: the header reads, but the image loader would refuse the file.
+  const std::string truncated = folder.file("truncated.jpg");
+  std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
+  EXPECT_EQ(makeThumbnail(truncated, output, 32, 24), JpegThumbnail::decodeError);
+  EXPECT_FALSE(std::filesystem::exists(output));
+
 }
 
 TEST(JpegThumbnail, WriteThatStopsHalfWayLeavesNoFile) {

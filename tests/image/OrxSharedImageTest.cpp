@@ -117,7 +117,8 @@ TEST_F(SharedImages, BlankImagesAreRegisteredUnderTheirAddress) {
   EXPECT_EQ(blank.data->levels[0].width(), 0);
   orx::Image copy(blank);
   EXPECT_EQ(blank.shared->refCount, 2);
-  copy = copy;
+  orx::Image& same = copy;
+  copy = same;  // self-assignment through a second name
   EXPECT_EQ(blank.shared->refCount, 2);
   orx::Image other;
   copy = other;

@@ -107,15 +107,37 @@ TEST(ReadTrcFile, RefusesFilesThatAreNotResponseCurves) {
   orxtest::writeBytes(dir.file("long.trc"), longer);
   orxtest::writeBytes(dir.file("empty.trc"), orx::IccBytes());
 
-  for (const char* name : {"short.trc", "long.trc", "empty.trc"}) {
-    SCOPED_TRACE(name);
+  // Files of the right length whose records are no responses: one bad record is enough.
+  const struct {
+    const char* name;
+    std::size_t record;
+    float value;
+  } bad[] = {{"nan.trc", 0, NAN},
+             {"infinite.trc", 40000, INFINITY},
+             {"negative.trc", 7, -1.0f},
+             {"above.trc", 65535, 65535.0f * 1.5f}};
+  for (const auto& b : bad) {
+    std::vector<float> responses = full;
+    responses[b.record] = b.value;
+    writeTrcFile(dir.file(b.name), responses);
+  }
+
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {{"short.trc", "524,288"},  {"long.trc", "524,288"},
+               {"empty.trc", "524,288"},  {"nan.trc", "from 0 to 1 of full scale"},
+               {"infinite.trc", "from 0 to 1"}, {"negative.trc", "from 0 to 1"},
+               {"above.trc", "from 0 to 1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     orx::ResponseTables tables;
     orx::setLinearResponse(tables);
     std::string warning;
-    EXPECT_FALSE(orx::readTrcFile(dir.file(name), tables, warning));
-    EXPECT_NE(warning.find("\"" + dir.file(name) + "\""), std::string::npos) << warning;
-    EXPECT_NE(warning.find("524,288"), std::string::npos) << warning;
-    EXPECT_EQ(tables[1][5000], 5000.0f);
+    EXPECT_FALSE(orx::readTrcFile(dir.file(c.name), tables, warning));
+    EXPECT_NE(warning.find("\"" + dir.file(c.name) + "\""), std::string::npos) << warning;
+    EXPECT_NE(warning.find(c.says), std::string::npos) << warning;
+    for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(tables[ch][5000], 5000.0f);
   }
 
   // A file that has gone is skipped without a word.
