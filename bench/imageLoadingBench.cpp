@@ -65,19 +65,13 @@ void decodeWithVigra(const std::string& fileName) {
 // The three EV histograms filled from the base level, one set per thread added in thread order.
 void fillHistograms(ImageData& data) {
   const orx::RgbHalfRows rows = data.baseWindow();
-  const int threads = orx::workerThreadCount();
-  std::vector<std::vector<Orx_Histogram>> partial(
-      std::size_t(threads), std::vector<Orx_Histogram>(3, Orx_Histogram::evHistogram()));
-#pragma omp parallel num_threads(threads)
-  {
-    std::vector<Orx_Histogram>& mine = partial[std::size_t(omp_get_thread_num())];
-#pragma omp for schedule(static)
-    for (int y = 0; y < rows.height; ++y) {
-      const half* p = rows.row(y);
-      for (int x = 0; x < rows.width; ++x, p += 3)
-        for (int c = 0; c < 3; ++c) mine[std::size_t(c)].AddBinContent(mine[std::size_t(c)].FindBin(float(p[c])));
-    }
-  }
+  using Histograms = std::vector<Orx_Histogram>;
+  const std::vector<Histograms> partial = orx::rowsInParallel(
+      rows.height, Histograms(3, Orx_Histogram::evHistogram()), [&](int y, Histograms& mine) {
+        const half* p = rows.row(y);
+        for (int x = 0; x < rows.width; ++x, p += 3)
+          for (int c = 0; c < 3; ++c) mine[std::size_t(c)].AddBinContent(mine[std::size_t(c)].FindBin(float(p[c])));
+      });
   for (int c = 0; c < 3; ++c) {
     data.histograms[c].Reset();
     for (const std::vector<Orx_Histogram>& h : partial) data.histograms[c].Add(h[std::size_t(c)]);
