@@ -29,9 +29,10 @@ struct PreviewGeometry {
   vigra::Diff2D window;         // window size in reference pixels
 };
 
-// Pyramid modes: 1 one level at the reference size, 2 a full pyramid from the reference
-// size, any other value (3 for the gradient-domain compressor) a full pyramid from the full
-// size, so that levels finer than the reference size exist.
+// Pyramid modes: one level at the reference size, a full pyramid from the reference size, or
+// (any other value) a full pyramid from the full size, so that levels finer than the reference
+// size exist, as the gradient-domain compressor needs.
+enum PyramidMode : int { pyramidOneLevel = 1, pyramidFromReference = 2, pyramidFromFullSize = 3 };
 
 // The longest side a pyramid holds: its borders, wrap margins and window arithmetic stay
 // within int, so the image layer refuses longer sides at the file's header.
@@ -106,8 +107,8 @@ template <class T>
 bool buildPreviewPyramid(std::vector<PyramidPreviewImage<T>>& pyramid, int mode,
                          const PreviewGeometry& g) {
   const bool wrap = PreviewState::instance().pano360;
-  if (mode == 1 || mode == 2) {
-    pyramid.resize(mode == 1 ? 1 : 1 + pyramidLevelCount(g.referenceSize));
+  if (mode == pyramidOneLevel || mode == pyramidFromReference) {
+    pyramid.resize(mode == pyramidOneLevel ? 1 : 1 + pyramidLevelCount(g.referenceSize));
     return configurePreviewPyramid(pyramid, g.referenceSize, g.referenceSize, g.origin, g.window,
                                    wrap);
   }
