@@ -96,19 +96,6 @@ void setUpModuleButton(Orx_Light_Button* b, const char* tooltip, Fl_Image* image
   b->align(FL_ALIGN_CENTER);
 }
 
-void setUpPanel(Orx_Group* panel) {
-  panel->box(FL_FLAT_BOX);
-  panel->color(FL_BACKGROUND_COLOR);
-  panel->selection_color(FL_BACKGROUND_COLOR);
-  panel->labeltype(FL_NORMAL_LABEL);
-  panel->labelfont(0);
-  panel->labelsize(14);
-  panel->labelcolor(FL_FOREGROUND_COLOR);
-  panel->align(FL_ALIGN_TOP);
-  panel->when(FL_WHEN_RELEASE);
-  panel->end();
-}
-
 std::vector<Orx_Menu_Button*> modePanelMenus(OrxApplication& app) {
   return {app.aligner->tripod()->imagesMenu(),   app.aligner->handheld()->imagesMenu(),
           app.exposer->average()->imagesMenu(),  app.exposer->separation()->imagesMenu(),
@@ -116,18 +103,6 @@ std::vector<Orx_Menu_Button*> modePanelMenus(OrxApplication& app) {
           app.profiler->trcPanel()->imagesMenu()};
 }
 
-// The row list of the visible mode of each panel.
-ModePanel* visibleAlignmentList(ORXAlignerUI& aligner) {
-  return aligner.activeMode() == 0 ? static_cast<ModePanel*>(aligner.tripod()) : aligner.handheld();
-}
-ModePanel* visibleBlendingList(ORXExposerUI& exposer) {
-  switch (exposer.activeMode()) {
-    case 1: return exposer.separation();
-    case 2: return exposer.creative();
-    case 3: return exposer.xdof();
-    default: return exposer.average();
-  }
-}
 Orx_Image_Layer* row(ModePanel* list, int i) {
   return static_cast<Orx_Image_Layer*>(list->layerList->child(i));
 }
@@ -323,16 +298,12 @@ void OrxApplication::buildToolbar() {
 
 void OrxApplication::buildModulePanels() {
   { aligner = new ORXAlignerUI(0, 80, 416, 510);
-    setUpPanel(aligner);
   } // ORXAlignerUI* aligner
   { exposer = new ORXExposerUI(0, 80, 416, 510);
-    setUpPanel(exposer);
   } // ORXExposerUI* exposer
   { compressor = new ORXCompressorUI(0, 80, 416, 450);
-    setUpPanel(compressor);
   } // ORXCompressorUI* compressor
   { profiler = new ORXProfilerUI(0, 80, 416, 360);
-    setUpPanel(profiler);
   } // ORXProfilerUI* profiler
   { savePanel = new Orx_Group(0, 80, 416, 550);
     savePanel->box(FL_FLAT_BOX);
@@ -495,17 +466,12 @@ void OrxApplication::onNavigatorClosed() {
 }
 
 void OrxApplication::syncLayersToAligner() {
-  copyIncludeStates(visibleBlendingList(*exposer), visibleAlignmentList(*aligner));
+  copyIncludeStates(exposer->visibleList(), aligner->visibleList());
 }
 
 void OrxApplication::syncLayersToExposer() {
-  copyIncludeStates(visibleAlignmentList(*aligner), visibleBlendingList(*exposer));
-  switch (exposer->activeMode()) {
-    case 1: exposer->separation()->refresh(); break;
-    case 2: exposer->creative()->refresh(); break;
-    case 3: exposer->xdof()->refresh(); break;
-    default: exposer->average()->refresh(); break;
-  }
+  copyIncludeStates(aligner->visibleList(), exposer->visibleList());
+  exposer->refreshVisibleList();
 }
 
 // The stock sets are merged after the folders are repaired, so that the user's sets are

@@ -60,6 +60,8 @@ class ORXExposerUI : public Orx_Group {
   creativeBlendingUI* creative() { return creative_; }
   xDOFBlendingUI* xdof() { return xdof_; }
   int activeMode() const;  // 0 average, 1 separation, 2 creative, 3 xDOF
+  ModePanel* visibleList();  // the row list of the tab shown
+  void refreshVisibleList();
   int imageCount() const { return average_->rowCount(); }
   int imageWidth() const { return 0; }  // no rows, so no image
   int imageHeight() const { return 0; }
