@@ -32,6 +32,7 @@
 #include "image/raw/RawSettings.h"
 #include "image/loaders/ResponseTablePointers.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/scopedGlobals.h"
 #include "toolkit/backgroundTask.h"
 #include "app/mainLoop.h"
 #include "app/mainMenu.h"
@@ -437,4 +438,14 @@ TEST_F(App, LeavingTheAlignerAfterNewShiftsRefreshesTheHistogramsOnce) {
   app().switchModule(app().toneMappingButton);
   EXPECT_FALSE(app().aligner->tripod()->shiftsChanged());
   EXPECT_EQ(std::count(standInLog().begin(), standInLog().end(), "orx::refreshHistograms 0"), 1);
+}
+
+// Without the program that opens web pages the user is told, naming it, instead of nothing
+// happening.
+TEST_F(App, FaqPageThatCannotBeStartedIsReported) {
+  ScriptedDialogs dialogs;
+  const orxtest::ScopedEnvironment path("PATH", "/nonexistent");
+  app().openFaqPage();
+  ASSERT_EQ(dialogs.texts.size(), 1u);
+  EXPECT_NE(dialogs.texts[0].find("\"xdg-open\""), std::string::npos) << dialogs.texts[0];
 }
