@@ -36,8 +36,8 @@ class PreviewState {
   float evHigh = evLimit;           // highest channel value
   float evLow2 = -evLimit;          // display range, never below evHigh2 - 31.9921875
   float evHigh2 = evLimit;          // blending shifts merged values by 15.99609375 - evHigh2
-  vigra::Diff2D darkestPixel;       // image pixel of the brightest included image
-  vigra::Diff2D brightestPixel;     // image pixel of the darkest included image
+  vigra::Diff2D darkestPixel;       // the darkest pixel, found in the brightest included image
+  vigra::Diff2D brightestPixel;     // the brightest pixel, found in the darkest included image
   double logMax = 0.0;              // log2: largest channel value of the HDR preview's base level
   double logMean = 0.0;             // log2: mean channel value of that level
   bool pano360 = false;             // full horizontal panorama: placements wrap horizontally
