@@ -192,8 +192,20 @@ TEST_F(App, MenuStartsWithTheTableFlagsAndShortcuts) {
     EXPECT_EQ(item.flags, c.flags) << c.label;
     EXPECT_EQ(item.labelsize_, 12) << c.label;
   }
-  // The terminators: the template submenu, both Projects menus, the table.
-  for (int end : {25, 26, 30, 47, 49, 54, 61, 62}) EXPECT_EQ(mainMenu[end].text, nullptr) << end;
+  // Every menu ends where it should: walking a menu's entries as the toolkit does (a
+  // submenu's contents skipped) stops right after its last entry.
+  const struct {
+    int first, last;
+  } menus[] = {{menuProductMenu, menuHelp},           {menuPreferences, menuQuit},
+               {menuCreateOne, menuCopyTemplate},     {menuFirstTemplate, menuFirstTemplate + 9},
+               {menuSaveActive, menuCloseActive},     {menuOpen, menuSaveAs},
+               {menuRotateCw, menuFlipVertical},      {menuTools, menuExifInfo},
+               {menuOverview, menuAbout}};
+  for (const auto& m : menus) {
+    const Fl_Menu_Item* last = &mainMenu[m.first];
+    while (last->next()->text) last = last->next();
+    EXPECT_EQ(last, &mainMenu[m.last]) << mainMenu[m.first].text;
+  }
 }
 
 TEST_F(App, CtrlSPicksTheVisibleSaveOfTheMode) {

@@ -1,4 +1,5 @@
 #include "image/loaders/imageHandlers.h"
+#include "tests/scopedGlobals.h"
 
 #include "image/model/ImageData.h"
 #include "image/model/OrxException.h"
@@ -206,7 +207,7 @@ TEST_F(Loaders, CacheFilesArriveBitExactWithTheirRanges) {
   const std::string exr = scratch.file("cache.exr");
   writeExr(exr, Imath::Box2i({0, 0}, {w - 1, h - 1}), rgb);
   for (int threads : {1, 2, 8}) {
-    orx::setWorkerThreadCount(threads);
+    const orxtest::ScopedWorkerCount pinned(threads);
     orx::Image image = openWith(orx::logExrImageHandler, exr);
     ASSERT_EQ(image.data->levels.size(), 2u);
     bool same = true;
@@ -293,7 +294,7 @@ TEST_F(Loaders, LoadedPyramidIsTheSameForAnyThreadCount) {
   const std::string file = testData("bracketed-night-aeb-tiny/DSC08202.JPG");
   std::vector<std::vector<unsigned short>> pyramids;
   for (int threads : {1, 2, 8}) {
-    orx::setWorkerThreadCount(threads);
+    const orxtest::ScopedWorkerCount pinned(threads);
     orx::Image image = openWith(orx::fileImageHandler, file);
     std::vector<unsigned short> bits;
     for (auto& level : image.data->levels)

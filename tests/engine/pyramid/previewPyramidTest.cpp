@@ -1,4 +1,5 @@
 #include "base/parallel.h"
+#include "tests/scopedGlobals.h"
 #include "engine/pyramid/previewPyramid.h"
 
 #include "tests/engine/pyramid/levelFixture.h"
@@ -169,7 +170,7 @@ TEST_F(PreviewPyramid, FillReachesEveryPixelWithAnyWorkerCount) {
   ASSERT_TRUE(configurePreviewPyramid(pyramid, {53, 37}, {53, 37}, {0, 0}, {53, 37}, true));
   float value = 1.0f;
   for (int threads : {1, 2, 8}) {
-    setWorkerThreadCount(threads);
+    const orxtest::ScopedWorkerCount pinned(threads);
     fillPyramid(pyramid, value);
     for (const PyramidPreviewImage<float>& level : pyramid)
       for (int y = 0; y < level.height(); ++y)
