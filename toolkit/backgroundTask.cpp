@@ -2,7 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
-#include <FL/fl_ask.H>
 #include <omp.h>
 
 #include <exception>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "base/i18n.h"
+#include "toolkit/Dialogs.h"
 
 std::atomic<int> taskState{taskIdle};
 std::atomic<bool> rerunAllowed{true};
@@ -110,7 +110,7 @@ void orx::runTask(Job job) {
   }
   for (Fl_Widget* widget : redrawAfterTask) widget->redraw();
   if (failure)
-    fl_alert(_("A background task stopped because of an error:\n%s"), failure->c_str());
+    orx::alert(std::string(_("A background task stopped because of an error:\n")) + *failure);
 }
 
 void orx::runInBackground(Job job) {
