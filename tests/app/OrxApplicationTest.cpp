@@ -1,6 +1,8 @@
 // The application object under Xvfb: its windows, toolbar, menu and views, driven by
 // real X events.
 #include "app/OrxApplication.h"
+#include "app/savePanelUI.h"
+#include "toolkit/FileChooser.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
@@ -215,6 +217,11 @@ TEST_F(App, CtrlSPicksTheVisibleSaveOfTheMode) {
   mainMenu[menuSaveTrc].activate();
   int trcSaves = 0;
   Fl_Callback* saveTrc = mainMenu[menuSaveTrc].callback_;
+  // The save panel asks for a file when it has none: answered with a cancel.
+  struct Cancel : orx::FileChooserDialog {
+    orx::FileChooserAnswer show(const orx::FileChooserRequest&) override { return {}; }
+  };
+  orx::FileChooser::instance()->setDialog(std::make_unique<Cancel>());
   mainMenu[menuSaveTrc].callback([](Fl_Widget*, void* n) { ++*static_cast<int*>(n); }, &trcSaves);
 
   sendKey(app().mainWindow, 's', controlMask);  // HDR creation: "&Save As..."
@@ -229,6 +236,7 @@ TEST_F(App, CtrlSPicksTheVisibleSaveOfTheMode) {
   EXPECT_EQ(app().saveButton->value(), 0);
   EXPECT_TRUE(app().profiler->visible());
   mainMenu[menuSaveTrc].callback(saveTrc, nullptr);
+  orx::FileChooser::instance()->setDialog(nullptr);
 }
 
 TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {

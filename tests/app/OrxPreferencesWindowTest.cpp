@@ -8,6 +8,7 @@
 
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "app/OrxApplication.h"
+#include "app/savePanelUI.h"
 #include "image/params/OrxParameterSet.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -152,11 +153,12 @@ TEST_F(PreferencesWindow, AThemeShowsAtOnceAndCancelRestoresTheStoredOne) {
 // window takes both back before the sets are rebuilt.
 TEST_F(PreferencesWindow, OpeningTakesBackWhatTheSavePanelBorrowed) {
   Orx_Group* block = current().outputDevice;
-  app().savePanel->add(block);
-  app().savePanel->add(window().compressionGroups);
+  app().savePanel->outputDeviceSlot->add(block);
+  app().savePanel->compressionSlot->add(window().compressionGroups);
   app().showPreferences();
   ASSERT_TRUE(window().shown());
-  EXPECT_EQ(app().savePanel->children(), 0);
+  EXPECT_EQ(app().savePanel->outputDeviceSlot->children(), 0);
+  EXPECT_EQ(app().savePanel->compressionSlot->children(), 0);
   EXPECT_EQ(window().compressionGroups->parent(), window().compressionHome);
   EXPECT_EQ(window().compressionGroups->x(), window().compressionHome->x());
   EXPECT_EQ(current().outputDevice->parent(), current().outputHome);
