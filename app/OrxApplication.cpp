@@ -105,19 +105,6 @@ void setUpModuleButton(Orx_Light_Button* b, const char* tooltip, Fl_Image* image
   b->align(FL_ALIGN_CENTER);
 }
 
-void setUpPanel(Orx_Group* panel) {
-  panel->box(FL_FLAT_BOX);
-  panel->color(FL_BACKGROUND_COLOR);
-  panel->selection_color(FL_BACKGROUND_COLOR);
-  panel->labeltype(FL_NORMAL_LABEL);
-  panel->labelfont(0);
-  panel->labelsize(14);
-  panel->labelcolor(FL_FOREGROUND_COLOR);
-  panel->align(FL_ALIGN_TOP);
-  panel->when(FL_WHEN_RELEASE);
-  panel->end();
-}
-
 std::vector<Orx_Menu_Button*> modePanelMenus(OrxApplication& app) {
   return {app.aligner->tripod()->imagesMenu(),   app.aligner->handheld()->imagesMenu(),
           app.exposer->average()->imagesMenu(),  app.exposer->separation()->imagesMenu(),
@@ -331,16 +318,12 @@ void OrxApplication::buildToolbar() {
 
 void OrxApplication::buildModulePanels() {
   { aligner = new ORXAlignerUI(0, 80, 416, 510);
-    setUpPanel(aligner);
   } // ORXAlignerUI* aligner
   { exposer = new ORXExposerUI(0, 80, 416, 510);
-    setUpPanel(exposer);
   } // ORXExposerUI* exposer
   { compressor = new ORXCompressorUI(0, 80, 416, 450);
-    setUpPanel(compressor);
   } // ORXCompressorUI* compressor
   { profiler = new ORXProfilerUI(0, 80, 416, 360);
-    setUpPanel(profiler);
   } // ORXProfilerUI* profiler
   savePanel = new savePanelUI(0, 80, 416, 550);
 }
@@ -664,13 +647,19 @@ void OrxApplication::closeProject() {
 namespace {
 
 // Runs `program` with its arguments without waiting for it; a thread of its own reaps it.
-void startDetached(std::vector<std::string> arguments) {
+// False, with `message` naming the program and the reason, when it cannot be started.
+bool startDetached(std::vector<std::string> arguments, std::string& message) {
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return;
+  const int error = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  if (error != 0) {
+    message = "\"" + arguments[0] + "\": " + std::strerror(error);
+    return false;
+  }
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  return true;
 }
 
 }  // namespace
@@ -680,7 +669,10 @@ void OrxApplication::openFaqPage() {
   const char* address = "https://kelvanta.org/faq/en/";
   if (language == "german") address = "https://kelvanta.org/faq/de/";
   else if (language == "italian") address = "https://kelvanta.org/faq/it/";
-  startDetached({"xdg-open", address});
+  std::string why;
+  if (!startDetached({"xdg-open", address}, why))
+    orx::alert(std::string(_("The FAQ page cannot be shown: the program that opens web pages "
+                             "did not start.")) + "\n" + why);
 }
 
 void OrxApplication::quit() {

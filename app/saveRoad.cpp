@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/ExiftoolRedirector.h"
+#include "base/evRange.h"
 #include "base/formatTables.h"
 #include "base/i18n.h"
 #include "base/paths.h"
@@ -81,7 +82,7 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   if (!s.outputProfileBytes.empty())
     info.setICCProfile(vigra::ImageExportInfo::ICCProfile(s.outputProfileBytes.begin(),
                                                           s.outputProfileBytes.end()));
-  info.setFullScale(65504.0f);
+  info.setFullScale(halfMaximum);
 
   OrientedImageView<vigra::RGBValue<half>> view;
   view.pixels = &*level.locate(0, 0);

@@ -6,6 +6,7 @@
 
 ORXAlignerUI::ORXAlignerUI(int X, int Y, int W, int H, const char* L)
     : Orx_Group(X, Y, W, H, L) {
+  box(FL_FLAT_BOX);
   { tabs_ = new Orx_Tabs(X + 5, Y + 5, W - 10, H - 10);
     { tripod_ = new TripodAlignmentUI(X + 5, Y + 25, W - 10, H - 30, _("Tripod"));
     } // TripodAlignmentUI* tripod_
@@ -14,11 +15,16 @@ ORXAlignerUI::ORXAlignerUI(int X, int Y, int W, int H, const char* L)
     } // HandheldAlignmentUI* handheld_
     tabs_->end();
   } // Orx_Tabs* tabs_
+  end();
 }
 
 void ORXAlignerUI::connectSignals() {}
 
 int ORXAlignerUI::activeMode() const { return tabs_->value() == handheld_ ? 1 : 0; }
+
+ModePanel* ORXAlignerUI::visibleList() {
+  return tabs_->value() == handheld_ ? static_cast<ModePanel*>(handheld_) : tripod_;
+}
 
 void ORXAlignerUI::showShifts() {}
 

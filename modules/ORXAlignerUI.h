@@ -44,6 +44,7 @@ class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
   TripodAlignmentUI* tripod() { return tripod_; }
   HandheldAlignmentUI* handheld() { return handheld_; }
   int activeMode() const;  // 0 tripod, 1 handheld
+  ModePanel* visibleList();  // the row list of the tab shown
   int imageCount() const { return tripod_->rowCount(); }
 
   void setInfoTarget(Fl_Text_Buffer* buffer) { infoTarget_ = buffer; }

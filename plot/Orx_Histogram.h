@@ -1,6 +1,7 @@
 // The histogram of the system's pixel statistics, weight tables and lookups: a TH1D whose
 // cell lookup is one multiply-add, cheap enough to run once per pixel and channel.
 #pragma once
+#include "base/evRange.h"
 #include "plot/TH1D.h"
 
 // Its constructor counts all cells, the underflow and overflow included (cells - 2 bins).
@@ -11,8 +12,8 @@ public:
   // The EV histogram: 4095 bins of 1/128 EV from evLower to evUpper, centred on
   // multiples of 1/128 EV; cell 2048 holds 0 EV.
   static constexpr int evCells = 4097;
-  static constexpr double evLower = -15.99609375;
-  static constexpr double evUpper = 15.99609375;
+  static constexpr double evLower = -orx::evLimit;
+  static constexpr double evUpper = orx::evLimit;
 
   // Empty name and title. Fewer than 3 cells make the smallest histogram, one bin.
   Orx_Histogram(int cells, double lower, double upper);

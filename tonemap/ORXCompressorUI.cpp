@@ -2,7 +2,10 @@
 
 #include "base/standInLog.h"
 ORXCompressorUI::ORXCompressorUI(int X, int Y, int W, int H, const char* L)
-    : Orx_Group(X, Y, W, H, L) {}
+    : Orx_Group(X, Y, W, H, L) {
+  box(FL_FLAT_BOX);
+  end();
+}
 
 void ORXCompressorUI::connectSignals() {}
 void ORXCompressorUI::reset() {}

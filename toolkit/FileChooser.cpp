@@ -1,10 +1,10 @@
 #include "toolkit/FileChooser.h"
 
 #include "base/i18n.h"
+#include "toolkit/Dialogs.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Native_File_Chooser.H>
-#include <FL/fl_ask.H>
 
 namespace {
 
@@ -76,7 +76,7 @@ const char* orx::FileChooser::run(const char* title, const char* filter, int fil
     // The dialog failing loses nothing: say so and report "nothing chosen".
     const std::string error = answer.error.empty() ? "No error" : answer.error;
     answer = FileChooserAnswer();
-    fl_alert(_("Ow! Something has gone wrong. The system error message:\n%s"), error.c_str());
+    orx::alert(std::string(_("Ow! Something has gone wrong. The system error message:\n")) + error);
     return nullptr;
   }
   if (!isFolderDialog(type)) Fl::wait(0);

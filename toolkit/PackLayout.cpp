@@ -8,7 +8,7 @@ orx::PackLayout* packing(Fl_Widget* w) { return dynamic_cast<orx::PackLayout*>(w
 
 bool packs(Fl_Widget* w) {
   const orx::PackLayout* p = packing(w);
-  return p && p->direction != 0;
+  return p && p->direction != orx::packNone;
 }
 
 void layoutChildren(Fl_Group* g) {
@@ -30,8 +30,8 @@ void orx::layout(Fl_Widget* widget) {
 void orx::PackLayout::layout() {
   Fl_Group* g = packedGroup();
   layoutChildren(g);
-  if (direction == 0) return;
-  const bool horizontal = direction == 2;
+  if (direction == packNone) return;
+  const bool horizontal = direction == packHorizontal;
   const int originX = g->as_window() ? 0 : g->x();
   const int originY = g->as_window() ? 0 : g->y();
   int cross = 0;
@@ -63,7 +63,7 @@ void orx::PackLayout::layout() {
 // The nearest group at or above the laid-out one with a box (or the window) covers both the
 // old and the new area, as the toolkit's hide redraws.
 void orx::PackLayout::relayout() {
-  if (direction == 0) return;
+  if (direction == packNone) return;
   Fl_Group* top = packedGroup();
   while (top->parent() && packs(top->parent())) top = top->parent();
   orx::layout(top);

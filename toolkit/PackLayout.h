@@ -21,14 +21,17 @@
 
 namespace orx {
 
+// Values of PackLayout::direction.
+enum PackDirection : int { packNone = 0, packVertical = 1, packHorizontal = 2 };
+
 class PackLayout {
 public:
   virtual ~PackLayout() = default;
 
-  int direction = 0;     // 0 no packing, 2 horizontal (left to right), else vertical (1)
-  int start_margin = 0;  // pixels before the first child, from the left or top edge
-  int end_margin = 0;    // pixels after the last visible child
-  int spacing = 0;       // pixels between two visible children
+  int direction = packNone;  // PackDirection; any other value packs vertically
+  int start_margin = 0;      // pixels before the first child, from the left or top edge
+  int end_margin = 0;        // pixels after the last visible child
+  int spacing = 0;           // pixels between two visible children
 
   // Lays out the subtree: every child first (inner packing groups take their size), then,
   // with a direction, places the children and takes the packed size without passing it on

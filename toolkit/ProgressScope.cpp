@@ -3,15 +3,39 @@
 #include "toolkit/Progress.h"
 
 #include <algorithm>
+#include <atomic>
 
-orx::ProgressScope::ProgressScope(int units) {
-  Progress* progress = Progress::instance();
-  progress->total = units;
-  progress->ticks = std::min(units, 10);
-  progress->step_size = 1;
-  progress->start();
+namespace {
+
+class SharedBarReport : public orx::ProgressReport {
+ public:
+  void start(int units) override {
+    orx::Progress* progress = orx::Progress::instance();
+    progress->total = units;
+    progress->ticks = std::min(units, 10);
+    progress->step_size = 1;
+    progress->start();
+  }
+  void step() override { orx::Progress::instance()->step(); }
+  void finish() override { orx::Progress::instance()->finish(); }
+};
+
+SharedBarReport sharedBar;
+std::atomic<orx::ProgressReport*> installed{nullptr};
+
+orx::ProgressReport& currentReport() {
+  orx::ProgressReport* r = installed.load();
+  return r ? *r : sharedBar;
 }
 
-orx::ProgressScope::~ProgressScope() { Progress::instance()->finish(); }
+}  // namespace
 
-void orx::ProgressScope::step() { Progress::instance()->step(); }
+orx::ProgressReport* orx::setProgressReport(ProgressReport* report) {
+  return installed.exchange(report);
+}
+
+orx::ProgressScope::ProgressScope(int units) : report(currentReport()) { report.start(units); }
+
+orx::ProgressScope::~ProgressScope() { report.finish(); }
+
+void orx::ProgressScope::step() { report.step(); }

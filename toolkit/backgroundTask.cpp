@@ -2,7 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
-#include <FL/fl_ask.H>
 #include <omp.h>
 
 #include <exception>
@@ -10,8 +9,9 @@
 #include <string>
 
 #include "base/i18n.h"
+#include "toolkit/Dialogs.h"
 
-std::atomic<int> taskState{0};
+std::atomic<int> taskState{taskIdle};
 std::atomic<bool> rerunAllowed{true};
 Fl_Widget* emittingRoot = nullptr;
 std::atomic<bool> closeRequested{false};
@@ -27,7 +27,7 @@ constexpr double guiWaitSeconds = 1.0;  // the longest the GUI side goes without
 
 // Runs inside every Fl::wait, just before it waits for events.
 void emitIdle(void*) {
-  if (mouseButtonDown == 0 && taskState.load() == 0) signal_idle.emit();
+  if (mouseButtonDown == 0 && taskState.load() == taskIdle) signal_idle.emit();
 }
 
 // Every event passes here: the mouse-button mark brackets the toolkit's own dispatch.
@@ -53,17 +53,17 @@ std::optional<std::string> runJob(const orx::Job& job) {
   try {
     for (;;) {
       if (!job.empty() && !job.blocked()) job();
-      int rerun = 2;
+      int rerun = taskRerunPending;
       // A close request that arrived during the run stops the task instead of re-running it.
-      if (closeRequested.load() && taskState.compare_exchange_strong(rerun, 1))
+      if (closeRequested.load() && taskState.compare_exchange_strong(rerun, taskRunning))
         closeRequested = false;
-      if (taskState.fetch_sub(1) == 1) return std::nullopt;
+      if (taskState.fetch_sub(1) == taskRunning) return std::nullopt;
     }
   } catch (const std::exception& e) {
-    taskState = 0;
+    taskState = taskIdle;
     return std::string(e.what());
   } catch (...) {
-    taskState = 0;
+    taskState = taskIdle;
     return std::string(_("unknown error"));
   }
 }
@@ -74,7 +74,7 @@ void dispatchUntilDone(const std::atomic<bool>& done) {
     Fl::wait(guiWaitSeconds);
     if (outOfMemory.load()) {
       emittingRoot = nullptr;
-      taskState = 0;
+      taskState = taskIdle;
       signal_out_of_memory.emit();
     }
   } while (!done.load());
@@ -89,8 +89,8 @@ void allowNestedTeams() {
 }  // namespace
 
 void orx::runTask(Job job) {
-  int idle = 0;
-  if (!taskState.compare_exchange_strong(idle, 1)) return;
+  int idle = taskIdle;
+  if (!taskState.compare_exchange_strong(idle, taskRunning)) return;
   allowNestedTeams();
   std::atomic<bool> done{false};
   std::optional<std::string> failure;
@@ -110,7 +110,7 @@ void orx::runTask(Job job) {
   }
   for (Fl_Widget* widget : redrawAfterTask) widget->redraw();
   if (failure)
-    fl_alert(_("A background task stopped because of an error:\n%s"), failure->c_str());
+    orx::alert(std::string(_("A background task stopped because of an error:\n")) + *failure);
 }
 
 void orx::runInBackground(Job job) {
@@ -118,17 +118,18 @@ void orx::runInBackground(Job job) {
 }
 
 void orx::runInBackgroundNoRerun(Job job) {
-  if (taskState.load() != 0) return;
+  if (taskState.load() != taskIdle) return;
   rerunAllowed = false;
   runTask(std::move(job));
   rerunAllowed = true;
 }
 
 bool orx::isRerunRequested() {
-  return taskState.load() == 2;
+  return taskState.load() == taskRerunPending;
 }
 
 bool orx::requestRerun() {
-  int running = 1;
-  return taskState.compare_exchange_strong(running, 2) || running == 2;
+  int running = taskRunning;
+  return taskState.compare_exchange_strong(running, taskRerunPending) ||
+         running == taskRerunPending;
 }

@@ -17,7 +17,12 @@
 
 class Fl_Widget;
 
-// 0: no task; 1: a task runs; 2: a task runs and a re-run (or an early stop) was requested.
+// The values of taskState; a finished run steps it down by one (a requested re-run to a run).
+enum TaskState : int {
+  taskIdle = 0,        // no task
+  taskRunning = 1,     // a task runs
+  taskRerunPending = 2 // a task runs and a re-run (or an early stop) was requested
+};
 extern std::atomic<int> taskState;
 // False only while a task started by orx::runInBackgroundNoRerun runs.
 extern std::atomic<bool> rerunAllowed;

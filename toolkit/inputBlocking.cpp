@@ -20,10 +20,10 @@ template <class W>
 void emitGuarded(sigc::signal<void, W*>& signal, W* widget) {
   if (signal.empty()) return;
   const int state = taskState.load();
-  if (state == 0) {
+  if (state == taskIdle) {
     EmittingPanel panel(orx::findModalRoot(widget));
     signal.emit(widget);
-  } else if (state == 1) {
+  } else if (state == taskRunning) {
     if (rerunAllowed && orx::findModalRoot(widget)) orx::requestRerun();
     signal.emit(widget);
   } else if (rerunAllowed) {
@@ -47,7 +47,7 @@ bool orx::isInputBlocked(const Fl_Widget* widget) {
       !(emittingRoot && emittingRoot->top_window() == modal))
     return false;
   if (emittingRoot) return findModalRoot(widget) != emittingRoot;
-  return taskState.load() != 0;
+  return taskState.load() != taskIdle;
 }
 
 void orx::emitWidgetSignal(sigc::signal<void, Fl_Widget*>& signal, Fl_Widget* widget) {

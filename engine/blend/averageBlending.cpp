@@ -88,7 +88,7 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
   vigra_precondition(n >= 1 && sources.size() == layers.size(),
                      "blendAverageLevel(): needs one source level per layer");
   output.lowerRight();
-  const float shift = float(15.99609375 - double(PreviewState::instance().evHigh2));
+  const float shift = float(double(evLimit) - double(PreviewState::instance().evHigh2));
   const bool reference =
       std::any_of(layers.begin(), layers.end(), [](const ExposeRow* r) { return r->wbReference; });
 

@@ -4,11 +4,12 @@
 // from the two sources that bracket the weighted mean index instead. Results are log2 values
 // shifted so that PreviewState::evHigh2 lands at 15.99609375, floored at -15.99609375.
 #pragma once
+#include "base/evRange.h"
 #include "engine/RenderSettings.h"
 
 namespace orx {
 
-inline constexpr float evFloor = -15.99609375f;
+inline constexpr float evFloor = -evLimit;
 
 // Merges every output level. Rows are walked from the last to the first and paired with
 // their source pyramid by identity; included rows without a pyramid take no part. With no

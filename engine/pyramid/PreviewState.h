@@ -2,6 +2,7 @@
 // range of the merged HDR image, log statistics of the HDR preview, the panorama switches
 // and per-level pole means of the luminance pyramid.
 #pragma once
+#include "base/evRange.h"
 #include "base/json.h"
 
 #include <sigc++/signal.h>
@@ -31,12 +32,12 @@ class PreviewState {
   void load(const json::Object& record);
 
   // EV bounds of the merged image; the values with no included layer until first written.
-  float evLow = -15.99609375f;      // lowest channel value, never below evHigh - 31.9921875
-  float evHigh = 15.99609375f;      // highest channel value
-  float evLow2 = -15.99609375f;     // display range, never below evHigh2 - 31.9921875
-  float evHigh2 = 15.99609375f;     // blending shifts merged values by 15.99609375 - evHigh2
-  vigra::Diff2D darkestPixel;       // image pixel of the brightest included image
-  vigra::Diff2D brightestPixel;     // image pixel of the darkest included image
+  float evLow = -evLimit;           // lowest channel value, never below evHigh - 31.9921875
+  float evHigh = evLimit;           // highest channel value
+  float evLow2 = -evLimit;          // display range, never below evHigh2 - 31.9921875
+  float evHigh2 = evLimit;          // blending shifts merged values by 15.99609375 - evHigh2
+  vigra::Diff2D darkestPixel;       // the darkest pixel, found in the brightest included image
+  vigra::Diff2D brightestPixel;     // the brightest pixel, found in the darkest included image
   double logMax = 0.0;              // log2: largest channel value of the HDR preview's base level
   double logMean = 0.0;             // log2: mean channel value of that level
   bool pano360 = false;             // full horizontal panorama: placements wrap horizontally

@@ -1,5 +1,7 @@
 #include "engine/pyramid/halfResampleKernels.h"
 
+#include "base/evRange.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -55,7 +57,7 @@ ORX_F16C inline __m256 load8(const half* p) {
 template <bool byFactor>
 ORX_F16C inline __m128i toHalf8(__m256 sum, __m256 divisor) {
   const __m256 q = byFactor ? _mm256_mul_ps(sum, divisor) : _mm256_div_ps(sum, divisor);
-  const __m256 v = _mm256_min_ps(q, _mm256_set1_ps(65504.0f));
+  const __m256 v = _mm256_min_ps(q, _mm256_set1_ps(orx::halfMaximum));
   return _mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT);
 }
 
@@ -144,7 +146,7 @@ ORX_AVX512 void blockKernel(const HalfColumnPlan& plan, const float* in, half* o
   __m512 w[4];
   for (int j = 0; j < 4; ++j) w[j] = _mm512_set1_ps(plan.blockWeight[j]);
   const __m512 factor = _mm512_set1_ps(plan.blockFactor);
-  const __m512 limit = _mm512_set1_ps(65504.0f);
+  const __m512 limit = _mm512_set1_ps(orx::halfMaximum);
   for (int b = 0; b < plan.blockCount; ++b, in += 96, out += 48) {
     for (int v = 0; v < 3; ++v) {
       __m512 sum = _mm512_setzero_ps();

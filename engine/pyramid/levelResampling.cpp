@@ -1,6 +1,7 @@
 #include "engine/pyramid/levelResampling.h"
 
 #include "engine/pyramid/halfResampleKernels.h"
+#include "base/evRange.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,7 +22,7 @@ struct Channel<half> {
   static float product(float w, float v) { return w * v; }
   static half store(float sum, float weightSum) {
     const float v = sum / weightSum;
-    return half(v < 65504.0f ? v : 65504.0f);
+    return half(v < halfMaximum ? v : halfMaximum);
   }
   static half copy(half v) { return v; }
 };

@@ -9,6 +9,8 @@
 #include <vigra/diff2d.hxx>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace orx {
@@ -27,15 +29,23 @@ struct PreviewGeometry {
   vigra::Diff2D window;         // window size in reference pixels
 };
 
-// Pyramid modes: 1 one level at the reference size, 2 a full pyramid from the reference
-// size, any other value (3 for the gradient-domain compressor) a full pyramid from the full
-// size, so that levels finer than the reference size exist.
+// Pyramid modes: one level at the reference size, a full pyramid from the reference size, or
+// (any other value) a full pyramid from the full size, so that levels finer than the reference
+// size exist, as the gradient-domain compressor needs.
+enum PyramidMode : int { pyramidOneLevel = 1, pyramidFromReference = 2, pyramidFromFullSize = 3 };
 
-// ((w + 1) / 2, (h + 1) / 2): the size of the next coarser level.
+// The longest side a pyramid holds: its borders, wrap margins and window arithmetic stay
+// within int, so the image layer refuses longer sides at the file's header.
+inline constexpr int maxImageSide = 1 << 30;
+
+// ((w + 1) / 2, (h + 1) / 2): the size of the next coarser level (for any int side).
 void halveSize(int& width, int& height);
 vigra::Diff2D halveSize(vigra::Diff2D size);
 // Halvings of the smaller side until it is at most 4; a full pyramid has one more level.
 int pyramidLevelCount(vigra::Diff2D size);
+// About the bytes of the buffers of a full pyramid of a `size` image with horizontal wrap, for
+// pixels of `pixelBytes`: every level with its borders and margins, computed in 64 bits.
+std::uint64_t fullPyramidBytes(vigra::Diff2D size, std::size_t pixelBytes);
 // PyramidFlags of a placement from the panorama switches of PreviewState.
 int previewPyramidFlags();
 // Level size of every level for a placement from `start`, finest last: a placed level keeps
@@ -97,8 +107,8 @@ template <class T>
 bool buildPreviewPyramid(std::vector<PyramidPreviewImage<T>>& pyramid, int mode,
                          const PreviewGeometry& g) {
   const bool wrap = PreviewState::instance().pano360;
-  if (mode == 1 || mode == 2) {
-    pyramid.resize(mode == 1 ? 1 : 1 + pyramidLevelCount(g.referenceSize));
+  if (mode == pyramidOneLevel || mode == pyramidFromReference) {
+    pyramid.resize(mode == pyramidOneLevel ? 1 : 1 + pyramidLevelCount(g.referenceSize));
     return configurePreviewPyramid(pyramid, g.referenceSize, g.referenceSize, g.origin, g.window,
                                    wrap);
   }

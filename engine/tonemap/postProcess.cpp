@@ -38,7 +38,7 @@ void postProcessLevel(const MappingSettings& panel, const PyramidPreviewImage<Fl
   const double S = double(state.evHigh2) - double(state.evLow2);
   const double mappedMin = panel.tables.mappedMin;
   const double span = panel.tables.mappedMax - mappedMin;
-  const float top = std::log(65504.0f) / std::log(2.0f);
+  const float top = std::log(halfMaximum) / std::log(2.0f);
   const CellLookup curve(*panel.tables.mappingCurveTable);
   const CellLookup lut(*panel.toneLut);
   const float cc = float(panel.colorContrast);

@@ -3,6 +3,7 @@
 // tone curve and placed below the top of the half range; each channel's offset from the
 // pixel's luminance comes back around it, scaled by the saturation.
 #pragma once
+#include "base/evRange.h"
 #include "engine/RenderSettings.h"
 
 namespace orx {
@@ -26,7 +27,7 @@ class CellLookup {
 };
 
 // The largest finite half value; the save variant limits every channel to it.
-inline constexpr float halfMax = 65504.0f;
+inline constexpr float halfMax = halfMaximum;
 
 // Preview variant (RGB float out) and save variant (RGB half out, limited to halfMax, NaN
 // stored as halfMax). The four levels are base levels whose windows have the same size;

@@ -3,6 +3,7 @@
 #include "image/codecs/codecErrors.h"
 #include "base/i18n.h"
 #include "image/codecs/imageCodecs.h"
+#include "engine/pyramid/previewPyramid.h"
 
 #include <climits>
 
@@ -10,9 +11,10 @@ orx::ImageImportInfo::ImageImportInfo(const std::string& fileName) : fileName(fi
   const std::unique_ptr<vigra::Decoder> header = decoder(fileName);
   const unsigned int w = header->getWidth();
   const unsigned int h = header->getHeight();
-  if (w == 0 || h == 0 || w > INT_MAX || h > INT_MAX)
+  static_assert(maxImageSide == 1 << 30, "the message names the longest side");
+  if (w == 0 || h == 0 || w > unsigned(maxImageSide) || h > unsigned(maxImageSide))
     throwFileError(N_("\"%s\" reports an empty or impossibly large image; only images of 1 to "
-                      "2147483647 pixels a side can be opened."),
+                      "1073741824 pixels a side can be opened."),
                    fileName);
   fileType = header->getFileType();
   pixelType = header->getPixelType();

@@ -64,13 +64,16 @@ std::string decoderType(const std::string& fileName) {
   return "undefined";
 }
 
-// Runs a call into vigra's codecs; only standard exceptions come out.
+// Runs a call into vigra's codecs; only standard exceptions come out, each naming the file
+// (vigra's own texts, such as an unknown file type, do not).
 template <class F>
 auto guarded(const std::string& fileName, F&& call) -> decltype(call()) {
   try {
     return call();
-  } catch (const std::exception&) {
-    throw;
+  } catch (const std::exception& e) {
+    if (std::string(e.what()).find(orx::quoted(fileName)) != std::string::npos) throw;
+    orx::throwFileError(N_("\"%s\" cannot be handled by the image library."), fileName,
+                        e.what());
   } catch (const vigra::Encoder::TIFFCompressionException&) {
     orx::throwFileError(N_("\"%s\" cannot be written: libtiff does not offer the compression "
                            "asked for."),

@@ -1,6 +1,8 @@
 // The eight sample types that the writers and readers of whole images handle, found by the
 // codec layer's pixel type name, each with the maximum that narrowed exports scale to.
 #pragma once
+#include "base/evRange.h"
+
 #include <Imath/half.h>
 
 #include <cfloat>
@@ -28,7 +30,7 @@ inline constexpr double narrowingMaximum<std::int32_t> = 2147483647.0;
 template <>
 inline constexpr double narrowingMaximum<std::uint32_t> = 4294967295.0;
 template <>
-inline constexpr double narrowingMaximum<half> = 65504.0;
+inline constexpr double narrowingMaximum<half> = orx::halfMaximum;
 template <>
 inline constexpr double narrowingMaximum<float> = FLT_MAX;
 template <>

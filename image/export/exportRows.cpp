@@ -4,6 +4,7 @@
 #include "image/codecs/imageCodecs.h"
 #include "image/codecs/pixelTypes.h"
 #include "image/codecs/sampleTypes.h"
+#include "base/evRange.h"
 
 #include <vigra/error.hxx>
 
@@ -108,7 +109,7 @@ T orx::exportSample(float value) {
     if (v < 0.0) return v < lowest ? T(lowest) : T(v - 0.5);
     return T(0);
   } else if constexpr (std::is_same_v<T, half>) {
-    return half(value < 65504.0f ? value : 65504.0f);
+    return half(value < halfMaximum ? value : halfMaximum);
   } else {
     return T(value);
   }

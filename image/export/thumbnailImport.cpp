@@ -20,8 +20,8 @@ void normaliseToLog2(vigra::FRGBImage& image) {
   for (const vigra::RGBValue<float>& p : image)
     if (p.green() > largestGreen && std::isfinite(p.green())) largestGreen = p.green();
   const float logLargest =
-      largestGreen > 0.0f ? std::log(largestGreen) / orx::ln2 : std::log(65535.0f) / orx::ln2;
-  const double shift = std::log(65535.0) / double(orx::ln2) - double(logLargest);
+      largestGreen > 0.0f ? std::log(largestGreen) / orx::ln2 : std::log(orx::sixteenBitMaximum) / orx::ln2;
+  const double shift = std::log(double(orx::sixteenBitMaximum)) / double(orx::ln2) - double(logLargest);
   for (vigra::RGBValue<float>& p : image)
     for (int c = 0; c < 3; ++c)
       p[c] = p[c] > 0.0f ? float(double(std::log(p[c]) / orx::ln2) + shift)

@@ -4,7 +4,6 @@
 #include "toolkit/ProgressScope.h"
 #include "image/loaders/imageLoading.h"
 #include "image/codecs/imageReaders.h"
-#include "engine/pyramid/pyramidReduction.h"
 
 orx::FileImageLoader::FileImageLoader(const ImageImportInfo& info) : ImageData(0, 0), info(info) {
   runLoadJob(info.getFileName(), sigc::mem_fun(*this, &FileImageLoader::load));
@@ -23,9 +22,5 @@ void orx::FileImageLoader::load() {
   logChannelRanges(stats, minimum, maximum);
   progress.step();
   logEncode(rows);
-  progress.step();
-  limitDynamicRange();
-  progress.step();
-  reducePyramid(levels);
-  progress.step();
+  finishFullLoad(*this, progress);
 }

@@ -8,13 +8,11 @@
 #include "image/loaders/imageLoading.h"
 #include "base/paths.h"
 #include "base/parallel.h"
-#include "engine/pyramid/pyramidReduction.h"
 
 #include <ImfFrameBuffer.h>
 #include <ImfHeader.h>
 #include <ImfInputFile.h>
 #include <ImfThreading.h>
-#include <omp.h>
 
 #include <cstdint>
 #include <vector>
@@ -43,10 +41,6 @@ Imf::FrameBuffer levelFrameBuffer(const orx::RgbHalfRows& rows) {
   return frame;
 }
 
-struct ChannelRanges {
-  orx::ChannelStatistics channel[3];
-};
-
 // Each channel's smallest and largest value on one row of log2 pixels.
 void rangeRow(const half* pixels, int width, orx::ChannelStatistics (&stats)[3]) {
   for (int x = 0; x < width; ++x, pixels += 3)
@@ -71,25 +65,17 @@ void orx::LogExrImageLoader::load() {
   file.readPixels(0, rows.height - 1);
   progress.step();
   computeRange();
-  progress.step();
-  limitDynamicRange();
-  progress.step();
-  reducePyramid(levels);
-  progress.step();
+  finishFullLoad(*this, progress);
 }
 
 void orx::LogExrImageLoader::computeRange() {
   const RgbHalfRows rows = baseWindow();
-  const int threads = workerThreadCount();
-  std::vector<ChannelRanges> found(static_cast<std::size_t>(threads));
-#pragma omp parallel num_threads(threads)
-  {
-    ChannelRanges& mine = found[std::size_t(omp_get_thread_num())];
-#pragma omp for schedule(static)
-    for (int y = 0; y < rows.height; ++y) rangeRow(rows.row(y), rows.width, mine.channel);
-  }
-  ChannelRanges all;
-  for (const ChannelRanges& f : found)
+  const std::vector<RgbStatistics> found =
+      rowsInParallel<RgbStatistics>(rows.height, [&](int y, RgbStatistics& mine) {
+        rangeRow(rows.row(y), rows.width, mine.channel);
+      });
+  RgbStatistics all;
+  for (const RgbStatistics& f : found)
     for (int c = 0; c < 3; ++c) all.channel[c].merge(f.channel[c]);
   for (int c = 0; c < 3; ++c) {
     minimum[c] = all.channel[c].minimum;

@@ -4,7 +4,6 @@
 #include "image/raw/RawSettings.h"
 #include "image/loaders/ResponseTablePointers.h"
 #include "image/loaders/imageLoading.h"
-#include "engine/pyramid/pyramidReduction.h"
 #include "image/raw/rawConversion.h"
 
 orx::RawImageLoader::RawImageLoader(const std::string& path) : ImageData(0, 0), path(path) {
@@ -19,7 +18,7 @@ void orx::RawImageLoader::load() {
   ProgressScope progress(4);
   RawImage raw;
   if (!developRawFile(path, settings, raw, decodeFailure)) return;
-  checkOpenableSize(raw.width, raw.height);
+  checkOpenableSize(path, raw.width, raw.height);
   progress.step();
   placeFullPyramid(raw.width, raw.height);
   ChannelStatistics stats[3];
@@ -29,9 +28,5 @@ void orx::RawImageLoader::load() {
     minimum[c] = stats[c].minimum;
     maximum[c] = stats[c].maximum;
   }
-  progress.step();
-  limitDynamicRange();
-  progress.step();
-  reducePyramid(levels);
-  progress.step();
+  finishFullLoad(*this, progress);
 }

@@ -11,5 +11,6 @@ struct ResponseTablePointers {
   const float* blue = nullptr;
 };
 
-// The slot hands out pointers only; it touches no widget and takes no lock.
+// Emitted on a background task's thread; the slot hands out pointers only, touching no
+// widget, under the toolkit lock so that the tables are not swapped half-way.
 extern sigc::signal<void, ResponseTablePointers&> signal_response_tables;

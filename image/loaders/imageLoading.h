@@ -10,13 +10,22 @@
 
 namespace orx {
 
+class ProgressScope;
+
 // "<file>" cannot be read: the image library failed without giving a reason.
 std::string unexplainedFailure(const std::string& fileName);
 
-// Whether an image of width x height pixels may be opened: fewer than 2^31 pixels.
+// Whether an image of width x height pixels may be opened: fewer than 2^31 pixels and no side
+// longer than orx::maxImageSide.
 bool isOpenableSize(int width, int height);
-// Raises std::runtime_error "Error: Image is too big to open." (translated) unless it may.
-void checkOpenableSize(int width, int height);
+// Raises std::runtime_error "Error: Image is too big to open." (translated) unless it may, and
+// one naming `fileName` and its size when its full pyramid needs more memory than
+// orx::memoryBudget. Called before anything of the image is allocated.
+void checkOpenableSize(const std::string& fileName, int width, int height);
+
+// The end of every full load, once the base window holds log2 pixels and the channel ranges
+// are set: a progress step, the dynamic-range limit, a step, the pyramid reduction, a step.
+void finishFullLoad(ImageData& image, ProgressScope& progress);
 
 // Runs `job` (a loader's load, bound to the loader) with orx::runInBackground and returns when
 // the task has ended. Rethrows, on the calling thread, the exception that ended the job; raises

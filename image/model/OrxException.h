@@ -1,13 +1,11 @@
-// The system's one exception type: opening an image by path raises it with a text for the user.
+// What opening an image by path raises, with a text for the user. Failures inside the image
+// and engine layers are std::runtime_error carrying a message that names the file or the call;
+// the registry passes their text on in this type, which belongs to the same family.
 #pragma once
-#include <exception>
+#include <stdexcept>
 #include <string>
 
-class OrxException : public std::exception {
+class OrxException : public std::runtime_error {
  public:
-  explicit OrxException(std::string message) : message(std::move(message)) {}
-  const char* what() const noexcept override { return message.c_str(); }
-
- private:
-  std::string message;
+  explicit OrxException(const std::string& message) : std::runtime_error(message) {}
 };

@@ -3,8 +3,6 @@
 #include "base/paths.h"
 #include "base/parallel.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -206,20 +204,14 @@ void orx::limitDynamicRangeRow(half* pixels, int width, int y, float floor,
   }
 }
 
-// Each thread scans one contiguous block of rows, the blocks in thread order; merging the
-// candidates in that order keeps the first pixel met in row order, as one thread would.
+// Merging the candidates in thread order keeps the first pixel met in row order.
 orx::ExtremePixels orx::limitDynamicRange(const RgbHalfRows& rows, float (&minimum)[3],
                                           float (&maximum)[3]) {
   const float floor = limitChannelRanges(minimum, maximum);
-  const int threads = workerThreadCount();
-  std::vector<ExtremePixels> found(threads);
-#pragma omp parallel num_threads(threads)
-  {
-    ExtremePixels& mine = found[omp_get_thread_num()];
-#pragma omp for schedule(static)
-    for (int y = 0; y < rows.height; ++y)
-      limitDynamicRangeRow(rows.row(y), rows.width, y, floor, mine);
-  }
+  const std::vector<ExtremePixels> found =
+      rowsInParallel<ExtremePixels>(rows.height, [&](int y, ExtremePixels& mine) {
+        limitDynamicRangeRow(rows.row(y), rows.width, y, floor, mine);
+      });
   ExtremePixels result;
   for (const ExtremePixels& f : found) {
     if (f.darkestValue < result.darkestValue) {

@@ -2,6 +2,8 @@
 // sample as a linear half, log encoding then turns a level into log2 in place, and the
 // dynamic-range limit keeps every channel within reach of the image's brightest channel.
 #pragma once
+#include "base/evRange.h"
+
 #include <Imath/half.h>
 
 #include <cfloat>
@@ -10,13 +12,6 @@
 #include <vector>
 
 namespace orx {
-
-inline constexpr float halfMaximum = 65504.0f;           // largest finite half; caps every stored value
-inline constexpr float halfSmallest = 5.9604644775e-8f;  // 2^-24, smallest positive half
-inline constexpr float evLimit = 15.99609375f;           // 16 - 1/256: edge of the EV histogram axis
-inline constexpr float imageRangeLimit = 2 * evLimit;    // deepest a channel may lie below the brightest maximum
-inline constexpr float pixelRangeLimit = 8.0f;           // deepest a channel may lie below its pixel's brightest
-inline constexpr float ln2 = 0.6931472f;                 // ln 2 in single precision: the divisor of every log2
 
 // Rows of RGB half pixels, such as the window of a pyramid level.
 struct RgbHalfRows {
@@ -35,6 +30,11 @@ struct ChannelStatistics {
   void add(float value);
   // Takes in the values another record received; a record without values changes nothing.
   void merge(const ChannelStatistics& other);
+};
+
+// The statistics of R, G and B, as one thread of a row-parallel scan gathers them.
+struct RgbStatistics {
+  ChannelStatistics channel[3];
 };
 
 // Linear value of one file sample, before the 65504 limit of the stored half.

@@ -22,6 +22,6 @@ struct RawSettings {
   int noiseThreshold = -1;    // "-n"; -1 when not set
 };
 
-// Emitted by the raw loader on a background task's thread; the slot only reads control
-// values into the record and takes no lock.
+// Emitted by the raw loader on a background task's thread; the slot reads control values
+// into the record under the toolkit lock, so it must not be emitted with other locks held.
 extern sigc::signal<void, RawSettings&> signal_raw_settings;

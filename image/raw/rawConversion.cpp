@@ -8,8 +8,6 @@
 #include "base/paths.h"
 #include "base/parallel.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -128,18 +126,12 @@ void convertRawPixels(const RawImage& image, const RawResponse& tables, const Rg
     throw std::invalid_argument(
         "orx::convertRawPixels(): the destination must have the image's size");
   const RawLogLookup lookup(tables);
-  const int threads = workerThreadCount();
-  std::vector<std::array<ChannelStatistics, 3>> partial(static_cast<std::size_t>(threads));
-#pragma omp parallel num_threads(threads)
-  {
-    ChannelStatistics own[3];
-#pragma omp for schedule(static)
-    for (int y = 0; y < image.height; ++y)
-      convertRawRow(image.row(y), image.width, lookup, out.row(y), own);
-    std::copy(own, own + 3, partial[std::size_t(omp_get_thread_num())].begin());
-  }
-  for (const auto& p : partial)
-    for (int c = 0; c < 3; ++c) stats[c].merge(p[std::size_t(c)]);
+  const std::vector<RgbStatistics> partial =
+      rowsInParallel<RgbStatistics>(image.height, [&](int y, RgbStatistics& own) {
+        convertRawRow(image.row(y), image.width, lookup, out.row(y), own.channel);
+      });
+  for (const RgbStatistics& p : partial)
+    for (int c = 0; c < 3; ++c) stats[c].merge(p.channel[c]);
 }
 
 }  // namespace orx

@@ -36,6 +36,7 @@
 #include "image/raw/RawSettings.h"
 #include "image/loaders/ResponseTablePointers.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/scopedGlobals.h"
 #include "toolkit/backgroundTask.h"
 #include "image/model/ImageData.h"
 #include "app/mainLoop.h"
@@ -203,8 +204,20 @@ TEST_F(App, MenuStartsWithTheTableFlagsAndShortcuts) {
     EXPECT_EQ(item.flags, c.flags) << c.label;
     EXPECT_EQ(item.labelsize_, 12) << c.label;
   }
-  // The terminators: the template submenu, both Projects menus, the table.
-  for (int end : {25, 26, 30, 47, 49, 54, 61, 62}) EXPECT_EQ(mainMenu[end].text, nullptr) << end;
+  // Every menu ends where it should: walking a menu's entries as the toolkit does (a
+  // submenu's contents skipped) stops right after its last entry.
+  const struct {
+    int first, last;
+  } menus[] = {{menuProductMenu, menuHelp},           {menuPreferences, menuQuit},
+               {menuCreateOne, menuCopyTemplate},     {menuFirstTemplate, menuFirstTemplate + 9},
+               {menuSaveActive, menuCloseActive},     {menuOpen, menuSaveAs},
+               {menuRotateCw, menuFlipVertical},      {menuTools, menuExifInfo},
+               {menuOverview, menuAbout}};
+  for (const auto& m : menus) {
+    const Fl_Menu_Item* last = &mainMenu[m.first];
+    while (last->next()->text) last = last->next();
+    EXPECT_EQ(last, &mainMenu[m.last]) << mainMenu[m.first].text;
+  }
 }
 
 TEST_F(App, CtrlSPicksTheVisibleSaveOfTheMode) {
@@ -504,4 +517,14 @@ TEST_F(App, EscapeInTheMainWindowLeavesTheProgramAsItIs) {
         std::_Exit(application && app().mainWindow->shown() ? 7 : 8);
       },
       ::testing::ExitedWithCode(7), "");
+}
+
+// Without the program that opens web pages the user is told, naming it, instead of nothing
+// happening.
+TEST_F(App, FaqPageThatCannotBeStartedIsReported) {
+  ScriptedDialogs dialogs;
+  const orxtest::ScopedEnvironment path("PATH", "/nonexistent");
+  app().openFaqPage();
+  ASSERT_EQ(dialogs.texts.size(), 1u);
+  EXPECT_NE(dialogs.texts[0].find("\"xdg-open\""), std::string::npos) << dialogs.texts[0];
 }

@@ -50,11 +50,13 @@ void TempHome::SetUp() {
   char pattern[] = "/tmp/orxshellXXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   home = pattern;
-  setenv("HOME", home.c_str(), 1);
-  for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(v);
+  savedEnvironment.push_back(std::make_unique<ScopedEnvironment>("HOME", home.c_str()));
+  for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+    savedEnvironment.push_back(std::make_unique<ScopedEnvironment>(v, nullptr));
 }
 
 void TempHome::TearDown() {
+  savedEnvironment.clear();
   std::error_code error;
   std::filesystem::remove_all(home, error);
   EXPECT_FALSE(error) << error.message();

@@ -5,9 +5,11 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/scopedGlobals.h"
 #include "toolkit/Dialogs.h"
 
 namespace orxtest {
@@ -35,6 +37,10 @@ class TempHome : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   std::string home;
+
+ private:
+  // HOME and the XDG folders as they were, put back after the test.
+  std::vector<std::unique_ptr<ScopedEnvironment>> savedEnvironment;
 };
 
 std::string readFile(const std::string& path);

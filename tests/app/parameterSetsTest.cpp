@@ -2,6 +2,7 @@
 // fixtures: the defaults of a new set, the first-run merge with the stock sets, adding
 // and deleting, the TRC list, the colour-space keys and what a save leaves in the group.
 #include <FL/Fl_Preferences.H>
+#include "tests/scopedGlobals.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -342,6 +343,8 @@ TEST_F(ParameterSets, DefaultsResetsTheStockSetsAndKeepsTheUserSets) {
 // The process locale writes 0.01 as "0,01"; the group must not follow it.
 TEST_F(ParameterSets, RealsKeepTheirDecimalPointUnderAGermanLocale) {
   startWith({{{"param_set_text_", "one"}, {"param_input_max_green_", "0.25"}}});
+  const orxtest::ScopedLocale locale;                        // also when a check fails
+  const orxtest::ScopedEnvironment locPath("LOCPATH", nullptr);
   if (!useGermanLocale(home)) GTEST_SKIP() << "localedef could not make de_DE.UTF-8";
   char printed[16];
   std::snprintf(printed, sizeof printed, "%g", 0.01);

@@ -1,4 +1,5 @@
 #include "app/preferencesFile.h"
+#include "tests/scopedGlobals.h"
 
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
@@ -231,7 +232,7 @@ TEST_F(MigrationDeathTest, AnUnwritableFolderIsFatal) {
   // written (a permission bit would not stop a test run as root).
   const std::string fileHome = home + "/plainfile";
   writeFile(fileHome, "");
-  setenv("HOME", fileHome.c_str(), 1);
+  const orxtest::ScopedEnvironment fileAsHome("HOME", fileHome.c_str());
   EXPECT_EXIT(
       {
         ScriptedDialogs dialogs;
@@ -241,7 +242,6 @@ TEST_F(MigrationDeathTest, AnUnwritableFolderIsFatal) {
       ::testing::ExitedWithCode(1),
       "alert: Fatal Error: Can't access preferences file  \\| " + fileHome +
           "/.fltk/orx/orxgui 2.7.0beta1.prefs");
-  setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(MigrationDeathTest, AMissingDefaultsFileIsFatal) {

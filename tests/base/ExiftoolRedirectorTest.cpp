@@ -1,4 +1,5 @@
 #include "base/ExiftoolRedirector.h"
+#include "tests/scopedGlobals.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -90,11 +91,9 @@ TEST(ExiftoolRedirector, MissingFileReportsFailure) {
 }
 
 TEST_F(ExiftoolFolder, MissingExiftoolLeavesOutputUnchanged) {
-  const std::string path = std::getenv("PATH");
-  setenv("PATH", dir.c_str(), 1);
+  const orxtest::ScopedEnvironment path("PATH", dir.c_str());
   std::string output = "unchanged";
   const bool ok = orx::runExiftool({"-ver"}, output);
-  setenv("PATH", path.c_str(), 1);
   EXPECT_FALSE(ok);
   EXPECT_EQ(output, "unchanged");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 using namespace orx;
@@ -44,6 +45,22 @@ TEST(Json, RealsAreWrittenSoTheyReadBackAsReals) {
     EXPECT_EQ(back.getReal(), c.value);
   }
   EXPECT_EQ(json::write(Value(int64_t(2))), "2");
+}
+
+// JSON has no infinities or NaN: such reals are written as null, inside containers too, so
+// that the text stays readable.
+TEST(Json, NonFiniteRealsAreWrittenAsNull) {
+  const double nonFinite[] = {INFINITY, -INFINITY, NAN};
+  for (double v : nonFinite) {
+    EXPECT_EQ(json::write(Value(v)), "null") << v;
+    json::Object o;
+    o.push_back({"v", Value(v)});
+    o.push_back({"l", Value(json::Array{Value(v), Value(1.5)})});
+    const std::string text = json::write(Value(o));
+    EXPECT_EQ(text, R"({"v":null,"l":[null,1.5]})") << v;
+    Value back;
+    EXPECT_TRUE(json::read(text, back)) << text;
+  }
 }
 
 TEST(Json, FormattedAndCompactStyles) {

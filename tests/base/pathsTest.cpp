@@ -1,4 +1,5 @@
 #include "base/paths.h"
+#include "tests/scopedGlobals.h"
 #include "base/parallel.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,14 +25,17 @@ class TempHome : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/orxhomeXXXXXX";
     home = mkdtemp(tmpl);
-    setenv("HOME", home.c_str(), 1);
-    for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(v);
+    saved.push_back(std::make_unique<orxtest::ScopedEnvironment>("HOME", home.c_str()));
+    for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+      saved.push_back(std::make_unique<orxtest::ScopedEnvironment>(v, nullptr));
   }
   void TearDown() override {
+    saved.clear();
     std::string cmd = "rm -rf '" + home + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   std::string home;
+  std::vector<std::unique_ptr<orxtest::ScopedEnvironment>> saved;  // restored after the test
 };
 
 }  // namespace

@@ -72,6 +72,7 @@ TEST(ImageImportInfo, RefusesMissingUnknownAndEmptyImagesByName) {
       FAIL() << "opened";
     } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("\"" + c.file + "\""), std::string::npos) << e.what();
     }
   }
 }

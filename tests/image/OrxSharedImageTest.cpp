@@ -107,12 +107,17 @@ TEST_F(SharedImages, NamesDifferingInCaseAreTwoEntries) {
   EXPECT_EQ(OrxSharedImage::registryCount(), 2);
 }
 
-TEST_F(SharedImages, BlankImagesAreRegisteredUnderTheirAddress) {
+// Each blank image has a name of its own under which the registry finds it and which no
+// other blank image shares.
+TEST_F(SharedImages, BlankImagesAreRegisteredUnderNamesOfTheirOwn) {
   orx::Image blank;
-  char address[32];
-  std::snprintf(address, sizeof address, "%p", static_cast<void*>(blank.shared));
-  EXPECT_EQ(blank.fileName(), address);
-  EXPECT_EQ(OrxSharedImage::find(address), blank.shared);
+  {
+    orx::Image second;
+    EXPECT_FALSE(blank.fileName().empty());
+    EXPECT_NE(blank.fileName(), second.fileName());
+    EXPECT_EQ(OrxSharedImage::find(second.fileName()), second.shared);
+  }
+  EXPECT_EQ(OrxSharedImage::find(blank.fileName()), blank.shared);
   ASSERT_EQ(blank.data->levels.size(), 1u);
   EXPECT_EQ(blank.data->levels[0].width(), 0);
   orx::Image copy(blank);
@@ -133,18 +138,20 @@ TEST_F(SharedImages, BlankImagesAreRegisteredUnderTheirAddress) {
   sized->release();
 }
 
-TEST_F(SharedImages, RegistryGrowsBy32AndIsFreedWhenItEmpties) {
+// Entries well past the registry's first block stay findable while others come and go, and
+// the registry holds no memory once the last one is released.
+TEST_F(SharedImages, RegistryKeepsManyEntriesAndIsFreedWhenItEmpties) {
   std::vector<OrxSharedImage*> entries;
-  entries.push_back(OrxSharedImage::createEmpty());
-  EXPECT_EQ(OrxSharedImage::registryCapacity(), 32);
-  while (entries.size() < 32) entries.push_back(OrxSharedImage::createEmpty());
-  EXPECT_EQ(OrxSharedImage::registryCapacity(), 32);
-  entries.push_back(OrxSharedImage::createEmpty());
-  EXPECT_EQ(OrxSharedImage::registryCapacity(), 64);
-  for (OrxSharedImage* e : entries) e->release();
+  for (int i = 0; i < 100; ++i) entries.push_back(OrxSharedImage::createEmpty());
+  for (std::size_t i = 0; i < entries.size(); i += 2) entries[i]->release();  // every other one
+  for (std::size_t i = 1; i < entries.size(); i += 2)
+    EXPECT_EQ(OrxSharedImage::find(entries[i]->name), entries[i]) << i;
+  EXPECT_EQ(OrxSharedImage::registryCount(), 50);
+  for (std::size_t i = 1; i < entries.size(); i += 2) entries[i]->release();
+  EXPECT_EQ(OrxSharedImage::registryCount(), 0);
   EXPECT_EQ(OrxSharedImage::registryCapacity(), 0);
   OrxSharedImage* one = OrxSharedImage::createEmpty();
-  EXPECT_EQ(OrxSharedImage::registryCapacity(), 32);
+  EXPECT_EQ(OrxSharedImage::find(one->name), one);
   one->release();
 }
 

@@ -1,8 +1,9 @@
 #include "image/loaders/imageHandlers.h"
+#include "tests/scopedGlobals.h"
 
 #include "image/model/ImageData.h"
 #include "image/model/OrxException.h"
-#include "toolkit/Progress.h"
+#include "toolkit/ProgressScope.h"
 #include "image/raw/RawSettings.h"
 #include "image/loaders/ResponseTablePointers.h"
 #include "image/colour/ResponseTables.h"
@@ -10,6 +11,7 @@
 #include "tests/image/imageTestFixture.h"
 #include "tests/image/loaderFixture.h"
 #include "base/paths.h"
+#include "base/memoryBudget.h"
 #include "base/parallel.h"
 #include "engine/pyramid/previewPyramid.h"
 #include "tests/image/rawFixture.h"
@@ -23,33 +25,20 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
-// The progress bar's operations are counted at link time (see CMakeLists.txt): the test sees
-// every call the loaders make, whichever thread makes it.
 namespace {
-int progressStarts = 0, progressSteps = 0, progressFinishes = 0;
-}
-extern "C" {
-void __real__ZN3orx8Progress5startEv(orx::Progress*);
-void __real__ZN3orx8Progress4stepEv(orx::Progress*);
-void __real__ZN3orx8Progress6finishEv(orx::Progress*);
-void __wrap__ZN3orx8Progress5startEv(orx::Progress* p) {
-  ++progressStarts;
-  __real__ZN3orx8Progress5startEv(p);
-}
-void __wrap__ZN3orx8Progress4stepEv(orx::Progress* p) {
-  ++progressSteps;
-  __real__ZN3orx8Progress4stepEv(p);
-}
-void __wrap__ZN3orx8Progress6finishEv(orx::Progress* p) {
-  ++progressFinishes;
-  __real__ZN3orx8Progress6finishEv(p);
-}
-}
 
-namespace {
+// Counts the progress runs the loaders report, whichever thread reports them.
+std::atomic<int> progressStarts{0}, progressSteps{0}, progressFinishes{0};
+class CountingReport : public orx::ProgressReport {
+ public:
+  void start(int) override { ++progressStarts; }
+  void step() override { ++progressSteps; }
+  void finish() override { ++progressFinishes; }
+};
 
 using orxtest::basePixel;
 using orxtest::openFailure;
@@ -62,10 +51,12 @@ class Loaders : public ::testing::Test {
  protected:
   void SetUp() override {
     orxtest::initLoading();
-    orx::Progress::instance();  // made on this thread, as the application does at start
     progressStarts = progressSteps = progressFinishes = 0;
+    previousReport = orx::setProgressReport(&counting);
   }
   void TearDown() override {
+    orx::setProgressReport(previousReport);
+    orx::setMemoryBudget(0);
     signal_response_tables.clear();
     signal_raw_settings.clear();
     OrxSharedImage::clearHandlers();
@@ -73,6 +64,8 @@ class Loaders : public ::testing::Test {
     EXPECT_EQ(OrxSharedImage::registryCount(), 0);
   }
   ScratchFolder scratch;
+  CountingReport counting;
+  orx::ProgressReport* previousReport = nullptr;
 };
 
 // The green histogram filled from the base window, as the panels fill it.
@@ -214,7 +207,7 @@ TEST_F(Loaders, CacheFilesArriveBitExactWithTheirRanges) {
   const std::string exr = scratch.file("cache.exr");
   writeExr(exr, Imath::Box2i({0, 0}, {w - 1, h - 1}), rgb);
   for (int threads : {1, 2, 8}) {
-    orx::setWorkerThreadCount(threads);
+    const orxtest::ScopedWorkerCount pinned(threads);
     orx::Image image = openWith(orx::logExrImageHandler, exr);
     ASSERT_EQ(image.data->levels.size(), 2u);
     bool same = true;
@@ -301,7 +294,7 @@ TEST_F(Loaders, LoadedPyramidIsTheSameForAnyThreadCount) {
   const std::string file = testData("bracketed-night-aeb-tiny/DSC08202.JPG");
   std::vector<std::vector<unsigned short>> pyramids;
   for (int threads : {1, 2, 8}) {
-    orx::setWorkerThreadCount(threads);
+    const orxtest::ScopedWorkerCount pinned(threads);
     orx::Image image = openWith(orx::fileImageHandler, file);
     std::vector<unsigned short> bits;
     for (auto& level : image.data->levels)
@@ -575,4 +568,106 @@ TEST_F(Loaders, RawFilesThatCannotBeDecodedAreRefused) {
   }
   EXPECT_EQ(progressStarts, 1);
   EXPECT_EQ(progressFinishes, 1);
+}
+
+namespace {
+
+void putBigEndian(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i)
+    bytes[at + std::size_t(i)] = char(value >> (8 * (size - 1 - i)));
+}
+void putLittleEndian(std::string& bytes, std::size_t at, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + std::size_t(i)] = char(value >> (8 * i));
+}
+std::uint32_t littleEndian(const std::string& bytes, std::size_t at, int size) {
+  std::uint32_t v = 0;
+  for (int i = size; i-- > 0;) v = v << 8 | std::uint8_t(bytes[at + std::size_t(i)]);
+  return v;
+}
+std::uint32_t crc32(const std::string& bytes, std::size_t from, std::size_t count) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = from; i < from + count; ++i) {
+    crc ^= std::uint8_t(bytes[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The header of a copy of `bytes` claiming a width x height image, in the format of `extension`.
+std::string claimSize(std::string bytes, const std::string& extension, std::uint32_t width,
+                      std::uint32_t height) {
+  if (extension == ".png") {  // IHDR data at 16, its CRC over type and data at 29
+    putBigEndian(bytes, 16, width, 4);
+    putBigEndian(bytes, 20, height, 4);
+    putBigEndian(bytes, 29, crc32(bytes, 12, 17), 4);
+  } else if (extension == ".jpg") {  // baseline or progressive frame header
+    std::size_t sof = bytes.find("\xFF\xC0");
+    if (sof == std::string::npos) sof = bytes.find("\xFF\xC2");
+    putBigEndian(bytes, sof + 5, height, 2);
+    putBigEndian(bytes, sof + 7, width, 2);
+  } else if (extension == ".tif") {  // little-endian first directory; sizes become LONG
+    const std::size_t ifd = littleEndian(bytes, 4, 4);
+    for (std::uint32_t i = 0, n = littleEndian(bytes, ifd, 2); i < n; ++i) {
+      const std::size_t entry = ifd + 2 + 12 * i;
+      const std::uint32_t tag = littleEndian(bytes, entry, 2);
+      if (tag != 256 && tag != 257) continue;
+      putLittleEndian(bytes, entry + 2, 4, 2);
+      putLittleEndian(bytes, entry + 8, tag == 256 ? width : height, 4);
+    }
+  } else if (extension == ".hdr") {  // the resolution line ends the text header
+    const std::size_t line = bytes.find("\n-Y ") + 1;
+    bytes.replace(line, bytes.find('\n', line) - line,
+                  "-Y " + std::to_string(height) + " +X " + std::to_string(width));
+  } else if (extension == ".exr") {  // box2i data window: xMin, yMin, xMax, yMax
+    const std::size_t box = bytes.find(std::string("dataWindow\0box2i\0", 17)) + 21;
+    putLittleEndian(bytes, box + 8, width - 1, 4);
+    putLittleEndian(bytes, box + 12, height - 1, 4);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// A small file whose header claims 46340 x 46340 pixels (just under 2^31) would make its
+// pyramid ask for about 17 GB before a pixel is read. With less memory than that to give, each
+// format is refused naming the file and its size, and nothing is registered.
+TEST_F(Loaders, HeadersClaimingMoreThanTheMemoryCanHoldAreRefusedBeforeAllocating) {
+  orx::setMemoryBudget(std::uint64_t(1) << 30);
+  writeImage(scratch.file("made.tif"), 64, 48, 3, "UINT16", std::vector<double>(64 * 48 * 3, 900));
+  writeImage(scratch.file("made.png"), 64, 48, 3, "UINT8", std::vector<double>(64 * 48 * 3, 90));
+  const std::string sources[] = {testData("bracketed-window-tripod/window_ev0.jpg"),
+                                 testData("hdr/venice_sunset_1k.hdr"), testData("hdr/Desk.exr"),
+                                 scratch.file("made.tif"), scratch.file("made.png")};
+  for (const std::string& source : sources) {
+    const std::string extension = source.substr(source.rfind('.'));
+    SCOPED_TRACE(source);
+    const std::string file = scratch.file("claims-huge" + extension);
+    orxtest::writeBytes(file, claimSize(orxtest::readBytes(source), extension, 46340, 46340));
+    for (ImageFormatHandler handler : {orx::fileImageHandler, orx::plainImageHandler}) {
+      testing::internal::CaptureStdout();
+      const std::string why = openFailure(handler, file);
+      testing::internal::GetCapturedStdout();
+      EXPECT_NE(why.find("claims-huge" + extension), std::string::npos) << why;
+      EXPECT_NE(why.find("46340 x 46340"), std::string::npos) << why;
+      EXPECT_EQ(OrxSharedImage::registryCount(), 0);
+    }
+  }
+  EXPECT_EQ(progressStarts, 0);  // no load began
+}
+
+// A side of 2147483647 is refused at the header, before any size arithmetic.
+TEST_F(Loaders, SidesOfTwoToTheThirtyOneMinusOneAreRefusedAtTheHeader) {
+  writeImage(scratch.file("made.tif"), 4, 2, 3, "UINT16", std::vector<double>(4 * 2 * 3, 900));
+  const std::string sources[] = {testData("hdr/venice_sunset_1k.hdr"), scratch.file("made.tif")};
+  for (const std::string& source : sources) {
+    const std::string extension = source.substr(source.rfind('.'));
+    SCOPED_TRACE(source);
+    const std::string file = scratch.file("long-side" + extension);
+    orxtest::writeBytes(file, claimSize(orxtest::readBytes(source), extension, 2147483647, 1));
+    testing::internal::CaptureStdout();
+    const std::string why = openFailure(orx::fileImageHandler, file);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(why.find("long-side" + extension), std::string::npos) << why;
+    EXPECT_EQ(OrxSharedImage::registryCount(), 0);
+  }
 }

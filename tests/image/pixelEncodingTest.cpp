@@ -1,4 +1,5 @@
 #include "image/model/pixelEncoding.h"
+#include "tests/scopedGlobals.h"
 
 #include "base/paths.h"
 #include "base/parallel.h"
@@ -137,18 +138,27 @@ TEST(PixelEncoding, PixelsRiseToEightEvBelowTheirBrightestChannel) {
   EXPECT_EQ(found.brightestY, 4);
 }
 
-TEST(PixelEncoding, LogEncodingMatchesTheSinglePrecisionFormulaForEveryHalf) {
-  // Property over all 65536 halves: the precomputed encoding equals the formula itself.
-  for (unsigned bits = 0; bits < 65536; ++bits) {
+// Powers of two give their exponent exactly, the edges of the half range their limits, and
+// over every positive half the encoding rises with the value and lies within a step of the
+// stored half of log2.
+TEST(PixelEncoding, LogEncodingIsLog2OfEveryHalf) {
+  const struct {
+    float linear;
+    float log;
+  } cases[] = {{1.0f, 0.0f},  {2.0f, 1.0f},       {0.5f, -1.0f},   {32768.0f, 15.0f},
+               {0x1p-24f, -24.0f}, {65504.0f, 16.0f}, {INFINITY, 65504.0f}, {0.0f, -INFINITY}};
+  for (const auto& c : cases) EXPECT_EQ(float(orx::logEncode(half(c.linear))), c.log) << c.linear;
+  EXPECT_TRUE(orx::logEncode(half(-1.0f)).isNan());
+
+  float previous = -INFINITY;
+  for (unsigned bits = 1; bits < 0x7C00; ++bits) {  // every positive finite half, ascending
     half u;
     u.setBits(static_cast<unsigned short>(bits));
-    const half expected(std::min(std::log(float(u)) / 0.6931472f, 65504.0f));
-    const half got = orx::logEncode(u);
-    if (expected.isNan()) {
-      EXPECT_TRUE(got.isNan()) << bits;
-    } else {
-      ASSERT_EQ(got.bits(), expected.bits()) << "half bits " << bits;
-    }
+    const float got = orx::logEncode(u);
+    const double exact = std::log2(double(float(u)));
+    ASSERT_GE(got, previous) << "half bits " << bits;
+    ASSERT_NEAR(got, exact, std::max(std::abs(exact), 1.0) / 1024) << "half bits " << bits;
+    previous = got;
   }
 }
 
@@ -173,7 +183,7 @@ TEST(PixelEncoding, DynamicRangeLimitIsTheSameForAnyThreadCount) {
   orx::ExtremePixels first;
   for (int threads : {1, 2, 8}) {
     SCOPED_TRACE(threads);
-    orx::setWorkerThreadCount(threads);
+    const orxtest::ScopedWorkerCount pinned(threads);
     std::vector<half> image = source;
     float minimum[3] = {-40, -40, -40}, maximum[3] = {9, 9, 2};
     const orx::ExtremePixels found =
@@ -197,7 +207,7 @@ TEST(PixelEncoding, LogEncodingOfRowsIsTheSameForAnyThreadCountAndSkipsTheRowPad
   const int w = 7, h = 5, stride = 3 * (w + 2);
   std::vector<half> reference;
   for (int threads : {1, 2, 8}) {
-    orx::setWorkerThreadCount(threads);
+    const orxtest::ScopedWorkerCount pinned(threads);
     std::vector<half> image(stride * h, half(4.0f));  // padding keeps linear 4
     for (int y = 0; y < h; ++y)
       for (int i = 0; i < 3 * w; ++i) image[y * stride + i] = half(float(1 + y * 100 + i));

@@ -1,4 +1,5 @@
 #include "image/raw/rawConversion.h"
+#include "tests/scopedGlobals.h"
 
 #include "image/colour/ResponseTables.h"
 #include "tests/image/colourFixture.h"
@@ -113,7 +114,7 @@ TEST(rawConversion, SameResultForAnyWorkerCount) {
     std::vector<half> reference;
     ChannelStatistics referenceStats[3];
     for (const int threads : {1, 2, 8}) {
-      setWorkerThreadCount(threads);
+      const orxtest::ScopedWorkerCount pinned(threads);
       std::vector<half> out(image.pixels.size());
       const RgbHalfRows rows{out.data(), 3 * image.width, image.width, image.height};
       ChannelStatistics stats[3];

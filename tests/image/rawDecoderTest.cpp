@@ -1,4 +1,5 @@
 #include "image/raw/rawDecoder.h"
+#include "tests/scopedGlobals.h"
 
 #include "tests/image/colourFixture.h"
 #include "tests/image/imageTestFixture.h"
@@ -235,11 +236,9 @@ TEST(rawDecoder, RefusesFilesItCannotDecode) {
 }
 
 TEST(rawDecoder, MissingDecoderIsReported) {
-  const std::string path = std::getenv("PATH");
-  setenv("PATH", "/nonexistent", 1);
+  const orxtest::ScopedEnvironment path("PATH", "/nonexistent");
   std::string message;
   const bool identified = identifyRawFile(test::sharedRawFile(), message);
-  setenv("PATH", path.c_str(), 1);
   EXPECT_FALSE(identified);
   EXPECT_NE(message.find("\"dcraw\" could not be started (No such file or directory)"),
             std::string::npos)

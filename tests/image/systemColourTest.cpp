@@ -1,4 +1,5 @@
 #include "image/colour/systemColour.h"
+#include "tests/scopedGlobals.h"
 
 #include "image/colour/ColourState.h"
 #include "tests/image/colourFixture.h"
@@ -51,10 +52,8 @@ class RootWindowProfile {
 }  // namespace
 
 TEST(ColourDirectories, SystemAndUserFoldersOrTheOverride) {
-  const char* saved = std::getenv(orx::colourDirectoriesVariable);
-  const std::string restore = saved ? saved : "";
-  unsetenv(orx::colourDirectoriesVariable);
-  setenv("XDG_DATA_HOME", "/elsewhere/", 1);
+  orxtest::ScopedEnvironment folders(orx::colourDirectoriesVariable, nullptr);
+  const orxtest::ScopedEnvironment dataHome("XDG_DATA_HOME", "/elsewhere/");
   EXPECT_EQ(orx::colourDirectories(),
             (std::vector<std::string>{"/usr/share/color/icc", "/elsewhere/icc"}));
 
@@ -68,10 +67,9 @@ TEST(ColourDirectories, SystemAndUserFoldersOrTheOverride) {
       {":/a::/b:", {"/a", "/b"}},
   };
   for (const Case& c : cases) {
-    setenv(orx::colourDirectoriesVariable, c.value, 1);
+    folders.set(c.value);
     EXPECT_EQ(orx::colourDirectories(), c.folders) << c.value;
   }
-  setenv(orx::colourDirectoriesVariable, restore.c_str(), 1);
 }
 
 // The only test that touches the screen's profile: tests run side by side on one display.

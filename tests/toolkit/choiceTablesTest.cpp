@@ -58,11 +58,16 @@ TEST(ChoiceTables, ChoiceItemsInOrder) {
     for (const auto& f : outputFormats) found |= page == f.second.group;
     EXPECT_TRUE(found) << page;
   }
-  EXPECT_EQ(labels(inputFormatItems).size(), 5u);
+  for (const std::string& key : labels(inputFormatItems)) EXPECT_EQ(inputFormats.count(key), 1u);
   EXPECT_EQ(labels(trcListItems), (std::vector<std::string>{"none", "(i) linear"}));
-  EXPECT_EQ(labels(interpolationQualityItems).size(), 4u);
-  EXPECT_EQ(whiteBalanceModeItems[0].labelsize_, 10);
-  EXPECT_EQ(languageItems[3].labelsize_, 12);
+  // The chosen index is dcraw's interpolation quality (-q 0 to 3).
+  EXPECT_EQ(labels(interpolationQualityItems),
+            (std::vector<std::string>{"Bilinear", "VNG", "PPG", "AHD"}));
+  // A list draws its items in one size.
+  for (const Fl_Menu_Item* table : {inputFormatItems, outputFormatItems, interpolationQualityItems,
+                                    languageItems, whiteBalanceModeItems, exposureIntervalItems})
+    for (const Fl_Menu_Item* item = table; item->text; ++item)
+      EXPECT_EQ(item->labelsize_, table->labelsize_) << item->text;
   translateItems(languageItems);
   translateItems(languageItems);  // a second call changes nothing
   EXPECT_STREQ(languageItems[2].text, "English");

@@ -1,5 +1,6 @@
 // gtest comes first: fl_draw.H brings the X11 macros (None, Bool) that clash with its names.
 #include <gtest/gtest.h>
+#include "tests/scopedGlobals.h"
 
 #include "toolkit/drawWidgetImage.h"
 
@@ -87,7 +88,7 @@ TEST_F(DrawWidgetImage, LinesReachTheScreenAlikeForEveryWorkerCount) {
   std::vector<unsigned char> first;
   for (int workers : {1, 2, 8}) {
     SCOPED_TRACE(workers);
-    orx::setWorkerThreadCount(workers);
+    const orxtest::ScopedWorkerCount pinned(workers);
     const auto shown = redrawAndRead();
     for (int y = 0; y < 64; y += 9)
       for (int x = 0; x < 64; x += 7) {

@@ -1,4 +1,5 @@
 #include "base/parallel.h"
+#include "tests/scopedGlobals.h"
 #include "engine/pyramid/previewPyramid.h"
 
 #include "tests/engine/pyramid/levelFixture.h"
@@ -41,13 +42,26 @@ TEST_F(PreviewPyramid, HalvingAndLevelCounts) {
   halveSize(w, h);
   EXPECT_EQ(w, 4);
   EXPECT_EQ(h, 1);
+  // The longest side an int holds halves without overflow.
+  EXPECT_EQ(halveSize(Diff2D(2147483647, 2147483646)), Diff2D(1073741824, 1073741823));
   const struct {
     Diff2D size;
     int count;
   } cases[] = {{{5, 5}, 1},        {{4, 4}, 0},      {{1, 1}, 0},
-               {{4000, 3000}, 10}, {{1000, 750}, 8}, {{9, 100}, 2}};
+               {{4000, 3000}, 10}, {{1000, 750}, 8}, {{9, 100}, 2},
+               {{2147483647, 2147483647}, 29}};
   for (const auto& c : cases)
     EXPECT_EQ(pyramidLevelCount(c.size), c.count) << c.size.x << "x" << c.size.y;
+}
+
+// The estimate the loaders compare with the memory budget: 3 x 2 has one level of
+// (3 + 12) x (2 + 4) pixels; 46340 x 46340 half RGB needs about 17 GB; sizes whose bytes pass
+// 64 bits give the largest figure.
+TEST_F(PreviewPyramid, FullPyramidBytesCountEveryLevelWithItsMargins) {
+  EXPECT_EQ(fullPyramidBytes(Diff2D(3, 2), 6), 15u * 6u * 6u);
+  const std::uint64_t huge = fullPyramidBytes(Diff2D(46340, 46340), 6);
+  EXPECT_NEAR(double(huge) / (6.0 * 46340 * 46340 * 4 / 3), 1.0, 0.01);
+  EXPECT_EQ(fullPyramidBytes(Diff2D(2147483647, 2147483647), 6), UINT64_MAX);  // saturates
 }
 
 TEST_F(PreviewPyramid, ModesGiveTheirLevels) {
@@ -156,7 +170,7 @@ TEST_F(PreviewPyramid, FillReachesEveryPixelWithAnyWorkerCount) {
   ASSERT_TRUE(configurePreviewPyramid(pyramid, {53, 37}, {53, 37}, {0, 0}, {53, 37}, true));
   float value = 1.0f;
   for (int threads : {1, 2, 8}) {
-    setWorkerThreadCount(threads);
+    const orxtest::ScopedWorkerCount pinned(threads);
     fillPyramid(pyramid, value);
     for (const PyramidPreviewImage<float>& level : pyramid)
       for (int y = 0; y < level.height(); ++y)

@@ -1,4 +1,5 @@
 #include "engine/pyramid/pyramidReduction.h"
+#include "tests/scopedGlobals.h"
 
 #include "tests/engine/pyramid/levelFixture.h"
 #include "engine/pyramid/PreviewState.h"
@@ -61,7 +62,7 @@ TEST_F(PyramidReduction, SameBitsForAnyWorkerCountAndAsWithoutTiles) {
       const HalfPyramid image = randomImagePyramid(size, unsigned(size.x));
       const HalfPyramid expected = reducedWithoutTiles(image, wrap);
       for (int workers : {1, 2, 8}) {
-        setWorkerThreadCount(workers);
+        const orxtest::ScopedWorkerCount pinned(workers);
         HalfPyramid pyramid = image;
         reducePyramid(pyramid);
         for (std::size_t i = 0; i < pyramid.size(); ++i)
