@@ -19,7 +19,7 @@
 #include "image/colour/iccProfiles.h"
 #include "app/mainLoop.h"
 #include "base/paths.h"
-#include "views/plotting.h"
+#include "plot/plotting.h"
 
 namespace {
 

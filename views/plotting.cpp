@@ -1,8 +1,0 @@
-#include "views/plotting.h"
-
-namespace orx {
-
-void initPlotting() {}
-void shutdownPlotting() {}
-
-}  // namespace orx
