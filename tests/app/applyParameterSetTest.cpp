@@ -14,6 +14,10 @@
 #include "tests/app/ParameterFixture.h"
 #include "image/colour/iccProfiles.h"
 #include "base/standInLog.h"
+#include "tonemap/ORXCompressorUI.h"
+#include "tonemap/compressorMappingUI.h"
+#include "tonemap/identityMappingUI.h"
+#include "toolkit/Orx_Input_Slider.h"
 
 using namespace orxtest;
 
@@ -76,7 +80,6 @@ TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
                 entry("navigatorUI::setDisplayDynamicRange", 9.5),
                 entry("ORXAlignerUI::setDisplayRange", 9.5),
                 entry("ORXExposerUI::setDisplayRange", 9.5),
-                entry("ORXCompressorUI::setDynamicRange", 9.5),
                 entry("ORXProfilerUI::setDisplayRange", 9.5),
                 entry("ORXAlignerUI::setMinResponse", range.minimum),
                 entry("ORXAlignerUI::setMaxResponse", range.maximum),
@@ -86,6 +89,9 @@ TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
                 "separationBlendingUI::forceAutoExposure",
                 "ORXProfilerUI::setParameterSetName Generic JPEG",
             }));
+  for (OrxMappingBase* panel : {static_cast<OrxMappingBase*>(app().compressor->identity),
+                                static_cast<OrxMappingBase*>(app().compressor->compressor)})
+    EXPECT_EQ(panel->dynamicRange->input->value(), 9.5);
   EXPECT_EQ(described(app().embeddedProfileBytes), "sRGB G2.2 D65");
   EXPECT_TRUE(dialogs.texts.empty());
 }
