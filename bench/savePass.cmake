@@ -1,0 +1,4 @@
+# The full-size save pass (three 24-megapixel RGB half images -> Average -> luminance ->
+# Receptor -> post-processing into RGB half), against one streaming pass over the same bytes.
+add_executable(savePassBench ${CMAKE_CURRENT_LIST_DIR}/savePassBench.cpp)
+target_link_libraries(savePassBench PRIVATE orxengine)

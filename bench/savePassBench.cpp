@@ -1,0 +1,114 @@
+// Times orx::renderImage on three 6000 x 4000 RGB half images through Average, luminance,
+// Receptor and post-processing into an RGB half output, and prints it as a ratio to the
+// memory-bandwidth floor: one streaming pass that reads the three images' base windows and
+// writes the output's, with the same number of threads. Each figure is the best of several
+// runs taken in turns, so that both see the same state of a shared machine.
+#include "base/parallel.h"
+#include "engine/render/renderPasses.h"
+#include "engine/tonemap/mappingHistogram.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using orx::HalfRgb;
+using HalfPyramid = std::vector<orx::PyramidPreviewImage<HalfRgb>>;
+
+double seconds(const std::function<void()>& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// An image pyramid as the loaders place it, its base window filled with varied log2 values.
+HalfPyramid sourceImage(vigra::Diff2D size, int exposure) {
+  HalfPyramid pyramid(1 + orx::pyramidLevelCount(size));
+  orx::configurePreviewPyramid(pyramid, size, size, vigra::Diff2D(0, 0), size, true);
+  orx::PyramidPreviewImage<HalfRgb>& base = pyramid.back();
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < size.y; ++y) {
+    HalfRgb* row = &*base.locate(0, y);
+    for (int x = 0; x < size.x; ++x)
+      row[x] = HalfRgb(half(float((x * 7 + y * 3) % 61) * 0.2f - 8.0f - exposure),
+                       half(float((x + y * 11) % 37) * 0.3f - 7.0f - exposure),
+                       half(float((x ^ y) % 23) * 0.5f - 6.0f - exposure));
+  }
+  return pyramid;
+}
+
+void streamingPass(const std::vector<HalfPyramid>& in, orx::PyramidPreviewImage<HalfRgb>& out,
+                   vigra::Diff2D size, int threads) {
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (int y = 0; y < size.y; ++y) {
+    const HalfRgb* a = &*in[0].back().locate(0, y);
+    const HalfRgb* b = &*in[1].back().locate(0, y);
+    const HalfRgb* c = &*in[2].back().locate(0, y);
+    HalfRgb* o = &*out.locate(0, y);
+    for (int x = 0; x < size.x; ++x)
+      o[x] = HalfRgb(a[x][0] + b[x][0] + c[x][0], a[x][1] + b[x][1] + c[x][1],
+                     a[x][2] + b[x][2] + c[x][2]);
+  }
+}
+
+}  // namespace
+
+int main() {
+  const vigra::Diff2D size(6000, 4000);
+  orx::PreviewState& state = orx::PreviewState::instance();
+  state.evHigh2 = 8.0f;
+  state.evLow2 = -14.0f;
+  state.logMean = -2.0;
+  state.logMax = 8.0;
+
+  std::vector<HalfPyramid> sources;
+  for (int k = 0; k < 3; ++k) sources.push_back(sourceImage(size, 2 * k));
+  orx::RenderSettings s;
+  for (int k = 0; k < 3; ++k) {
+    s.tripod.push_back({&sources[std::size_t(k)], 0, 0});
+    s.shownRows.push_back(k);
+    orx::ExposeRow row;
+    row.image = k;
+    row.relativeEv = 2.0 * (2 - k);
+    auto weights = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
+    for (int i = 0; i < weights->GetNcells(); ++i) {
+      const double d = (i - 2048.0) / 512.0;
+      weights->GetArray()[i] = std::max(0.01, 1.0 - d * d);
+    }
+    row.weights = weights;
+    s.average.rows.push_back(row);
+  }
+  s.toneOperator = orx::receptorOperator;
+  const double S = double(state.evHigh2) - double(state.evLow2);
+  s.mapping.tables.mappedMin = -6.0;
+  s.mapping.tables.mappedMax = 0.5;
+  s.mapping.tables.mappingCurveTable = orx::mappingCurveTable(S, -0.4 * S);
+  s.mapping.toneLut = orx::mappingCurveTable(S, -0.5 * S);
+  s.whiteBalance = {0.1, -0.2};
+
+  std::vector<orx::PyramidPreviewImage<HalfRgb>> output(1);
+  orx::configurePreviewPyramid(output, size, size, vigra::Diff2D(0, 0), size, false);
+  const orx::PreviewGeometry geometry{size, size, vigra::Diff2D(0, 0), vigra::Diff2D(300, 300)};
+
+  std::printf("save pass, 3 x %d x %d RGB half -> Average -> Receptor -> RGB half\n", size.x,
+              size.y);
+  for (int threads : {1, omp_get_num_procs()}) {
+    orx::setWorkerThreadCount(threads);
+    const int repetitions = threads == 1 ? 3 : 7;
+    double floor = 1e30, pass = 1e30;
+    for (int i = 0; i < repetitions; ++i) {
+      floor = std::min(floor, seconds([&] { streamingPass(sources, output[0], size, threads); }));
+      std::string error;
+      pass = std::min(pass, seconds([&] { orx::renderImage(s, output, geometry, error); }));
+    }
+    std::printf("threads %2d: floor %8.2f ms, save pass %8.2f ms, ratio %.2f (best of %d)\n",
+                threads, floor * 1e3, pass * 1e3, pass / floor, repetitions);
+  }
+  return 0;
+}

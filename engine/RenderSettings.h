@@ -1,0 +1,141 @@
+// What a render pass reads besides its pyramids: plain copies of the module panels' values,
+// taken on the GUI thread before the background task starts, so that no kernel reads a
+// widget. The views layer fills them; tests fill them directly.
+#pragma once
+#include "engine/pyramid/previewPyramid.h"
+#include "plot/Orx_Histogram.h"
+#include "plot/TH1D.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orx {
+
+// Rows are identified by their image: the position of the source image in the list of
+// loaded images, which every module panel lists in the same order. Kernels pair a source
+// pyramid with a row by this number, never by position among the shown rows.
+
+// One row of the tripod panel: the image's full-resolution pyramid (finest last) and its
+// tripod shift in full-resolution pixels.
+struct AlignmentSource {
+  const std::vector<PyramidPreviewImage<HalfRgb>>* pyramid = nullptr;  // not owned
+  int shiftX = 0;
+  int shiftY = 0;
+};
+
+// One row of a blending panel.
+struct ExposeRow {
+  int image = 0;              // row identity
+  bool included = true;       // "Include"
+  double relativeEv = 0.0;    // the green "rel. EV"
+  bool wbReference = false;   // "WB Ref."
+  double wbOffsets[3] = {0.0, 0.0, 0.0};   // R, G, B; all 0 unless some row is the reference
+  std::shared_ptr<const Orx_Histogram> weights;  // EV histogram of the weighting curve
+};
+
+// The Average panel, rows in list order (darkest image first).
+struct AverageSettings {
+  std::vector<ExposeRow> rows;
+  bool colorPlus = false;  // "Color+"
+};
+
+enum BlendMode : int { blendAverageMode = 0, blendSeparationMode = 1, blendCreativeMode = 2,
+                       blendXdofMode = 3 };
+enum ToneMappingOperator : int { identityOperator = 0, simplexOperator = 1, receptorOperator = 2,
+                                 compressorOperator = 3 };
+
+// The red and blue balance sliders of the white-balance tool, log2 units.
+struct WhiteBalance {
+  double red = 0.0;
+  double blue = 0.0;
+};
+
+// The tables that the mapping histogram measures on the navigator pipeline and that
+// post-processing then applies everywhere. Replaced whole, never changed in place, so a
+// pass that still holds the previous ones reads consistent tables.
+struct MappingTables {
+  double mappedMin = 0.0;
+  double mappedMax = 0.0;
+  std::shared_ptr<const TH1D> mappingHistogram;   // 4097 bins over [-S, 0]
+  std::shared_ptr<const TH1D> mappingCurveTable;  // 4097 bins over [-S, 0]
+};
+
+// The active operator panel of the tone-mapping module.
+struct MappingSettings {
+  double colorContrast = 5.0;  // "Color Contrast", 0 .. 10
+  double saturation = 1.0;     // "Saturation", 0 .. 2
+  double compression = 5.0;    // Receptor "Compression ", 0 .. 10
+  double brightness = 5.0;     // Receptor "Brightness", 0 .. 10
+  MappingTables tables;
+  std::shared_ptr<const TH1D> toneLut;  // 4097 bins, from the tone curve
+};
+
+// A source pyramid of one row, as a kernel receives it.
+template <class Level>
+struct SourcePyramid {
+  int image = 0;                        // row identity
+  std::vector<Level>* levels = nullptr;  // not owned
+};
+template <class Level>
+using SourcePyramids = std::vector<SourcePyramid<Level>>;
+
+// The pyramid set of one pipeline: one image pyramid per row of the exposer's active panel
+// (indexed by row identity), the merged HDR, mask, luminance, tone-mapped and output
+// pyramids.
+template <template <class> class Level>
+struct PyramidSet {
+  std::vector<std::vector<Level<HalfRgb>>> images;
+  std::vector<Level<FloatRgb>> hdr;
+  std::vector<Level<MaskValue>> mask;
+  std::vector<Level<float>> luminance;
+  std::vector<Level<float>> toneMapped;
+  std::vector<Level<FloatRgb>> output;
+};
+using PipelinePyramids = PyramidSet<PyramidPreviewImage>;
+using PipelineViews = PyramidSet<PyramidPreviewImageView>;
+
+// Kernels that other modules supply (the Separation and Creative merges and the
+// gradient-domain compressor), each with a variant on own levels (save) and on views.
+// An empty entry leaves its output as it was.
+struct StageKernels {
+  template <class T>
+  using Levels = std::vector<PyramidPreviewImage<T>>;
+  template <class T>
+  using Views = std::vector<PyramidPreviewImageView<T>>;
+
+  std::function<void(const SourcePyramids<PyramidPreviewImage<HalfRgb>>&, Levels<FloatRgb>&,
+                     Levels<MaskValue>&)> separation, creative;
+  std::function<void(const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&, Views<FloatRgb>&,
+                     Views<MaskValue>&)> separationView, creativeView;
+  std::function<void(Levels<float>&, Levels<float>&)> compressor;
+  std::function<void(Views<float>&, Views<float>&)> compressorView;
+};
+
+// Everything a pass reads of the Navigator and its panels.
+struct RenderSettings {
+  int tileWidth = 128;   // preview tile pass
+  int tileHeight = 128;
+
+  bool tripodShown = true;               // the aligner shows its Tripod panel
+  int imagePyramidMode = 1;              // aligner's stored pyramid mode
+  std::vector<AlignmentSource> tripod;   // indexed by row identity
+
+  int blendMode = blendAverageMode;  // the exposer's shown blending tab
+  int hdrPyramidMode = 1;            // HDR and mask pyramids
+  std::vector<int> shownRows;        // identities of the shown rows of the active panel, in order
+  AverageSettings average;
+
+  int toneOperator = identityOperator;
+  int luminancePyramidMode = 1;
+  MappingSettings mapping;
+  WhiteBalance whiteBalance;
+
+  StageKernels kernels;
+  // The background task's re-run request (any thread) and one step of the progress bar
+  // (any thread, the bar locks itself). Empty: never re-run, no progress.
+  std::function<bool()> rerunRequested;
+  std::function<void()> progressStep;
+};
+
+}  // namespace orx

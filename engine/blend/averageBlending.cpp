@@ -1,0 +1,141 @@
+#include "engine/blend/averageBlending.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orx {
+
+namespace {
+
+struct Layer {
+  const double* weights;       // cells of the weight table
+  const Orx_Histogram* table;
+  double deltaEv;              // relative EV minus that of the darkest layer
+  double offsets[3];
+};
+
+inline float floored(float v) { return v > evFloor ? v : evFloor; }
+
+}  // namespace
+
+void blendAverageLevel(const AverageSettings& panel, const std::vector<const ExposeRow*>& layers,
+                       const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
+                       PyramidPreviewImage<FloatRgb>& output) {
+  const int n = int(layers.size());
+  vigra_precondition(n >= 1 && sources.size() == layers.size(),
+                     "blendAverageLevel(): needs one source level per layer");
+  output.lowerRight();
+  const float shift = float(15.99609375 - double(PreviewState::instance().evHigh2));
+  const bool reference =
+      std::any_of(layers.begin(), layers.end(), [](const ExposeRow* r) { return r->wbReference; });
+
+  int width = output.width();
+  int height = output.height();
+  const std::size_t count = layers.size();
+  std::vector<Layer> list(count);
+  for (int j = 0; j < n; ++j) {
+    const PyramidPreviewImage<HalfRgb>& s = *sources[std::size_t(j)];
+    s.upperLeft();
+    width = std::min(width, s.width());
+    height = std::min(height, s.height());
+    const ExposeRow& row = *layers[std::size_t(j)];
+    vigra_precondition(n == 1 || row.weights, "blendAverageLevel(): a row has no weight table");
+    Layer& l = list[std::size_t(j)];
+    l.table = row.weights.get();
+    l.weights = row.weights ? row.weights->GetArray() : nullptr;
+    l.deltaEv = row.relativeEv - layers[std::size_t(n - 1)]->relativeEv;
+    for (int c = 0; c < 3; ++c) l.offsets[c] = reference ? row.wbOffsets[c] : 0.0;
+  }
+
+  std::vector<FloatRgb> v(count);
+  std::vector<float> w(count);
+  std::vector<const HalfRgb*> in(count);
+  for (int y = 0; y < height; ++y) {
+    for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
+    FloatRgb* out = output.rowBegin(y);
+    for (int x = 0; x < width; ++x) {
+      FloatRgb rgb;
+      if (n == 1) {
+        const HalfRgb& p = in[0][x];
+        rgb = FloatRgb(float(p[0]), float(p[1]), float(p[2]));
+      } else {
+        float acc[3] = {0.0f, 0.0f, 0.0f};
+        double sumIndex = 0.0;
+        double sumWeight = 0.0;
+        for (int j = 0; j < n; ++j) {
+          const Layer& l = list[std::size_t(j)];
+          const HalfRgb& p = in[std::size_t(j)][x];
+          FloatRgb& vj = v[std::size_t(j)];
+          vj = FloatRgb(float(p[0]), float(p[1]), float(p[2]));
+          const float wj = float(l.weights[l.table->FindBin(double(vj[1]))]);
+          w[std::size_t(j)] = wj;
+          for (int c = 0; c < 3; ++c) {
+            vj[c] = float(l.deltaEv + double(vj[c]));
+            if (reference) vj[c] = float(double(vj[c]) + l.offsets[c]);
+            acc[c] = acc[c] + vj[c] * wj;
+          }
+          sumIndex += double(float(j) * wj);
+          sumWeight += double(wj);
+        }
+        if (sumWeight == 0.0) {
+          rgb = v[std::size_t(n - 1)];
+        } else {
+          for (int c = 0; c < 3; ++c) rgb[c] = float(double(acc[c]) / sumWeight);
+          if (panel.colorPlus) {
+            const double t = sumIndex / sumWeight;
+            const double lo = std::floor(t);
+            const double hi = std::floor(t + 1.0);
+            // Weights are positive, so t lies in [0, n - 1]; the clamps only guard the
+            // indices against a NaN or negative weight table.
+            const int j0 = std::clamp(t >= 0.0 ? int(t) : 0, 0, n - 1);
+            const int j1 = std::clamp(t >= 0.0 ? int(t + 1.0) : 0, 0, n - 1);
+            const FloatRgb& a = v[std::size_t(j1)];
+            const FloatRgb& b = v[std::size_t(j0)];
+            const double g = rgb[1];
+            rgb[0] = float(g + double(a[0] - a[1]) * (t - lo) + double(b[0] - b[1]) * (hi - t));
+            rgb[2] = float(g + double(a[2] - a[1]) * (t - lo) + double(b[2] - b[1]) * (hi - t));
+          }
+        }
+      }
+      out[x] = FloatRgb(floored(rgb[0] + shift), floored(rgb[1] + shift), floored(rgb[2] + shift));
+    }
+  }
+}
+
+template <class HalfLevel, class FloatLevel>
+void blendAverage(const AverageSettings& panel, const SourcePyramids<HalfLevel>& images,
+                  std::vector<FloatLevel>& output) {
+  std::vector<const ExposeRow*> layers;
+  std::vector<std::vector<HalfLevel>*> pyramids;
+  for (auto row = panel.rows.rbegin(); row != panel.rows.rend(); ++row) {
+    if (!row->included) continue;
+    auto found = std::find_if(images.begin(), images.end(),
+                              [&](const SourcePyramid<HalfLevel>& p) { return p.image == row->image; });
+    if (found == images.end()) continue;  // a hidden row has no source image
+    layers.push_back(&*row);
+    pyramids.push_back(found->levels);
+  }
+  if (layers.empty()) {
+    fillPyramid(output, FloatRgb(0.0f, 0.0f, 0.0f));
+    return;
+  }
+  std::vector<const PyramidPreviewImage<HalfRgb>*> sources(layers.size());
+  for (FloatLevel& level : output) {
+    for (std::size_t j = 0; j < layers.size(); ++j) {
+      auto from = findLevelOfSize(*pyramids[j], level);
+      vigra_precondition(from != pyramids[j]->end(),
+                         "blendAverage(): a source pyramid has no level of the output's size");
+      sources[j] = &*from;
+    }
+    blendAverageLevel(panel, layers, sources, level);
+  }
+}
+
+template void blendAverage(const AverageSettings&,
+                           const SourcePyramids<PyramidPreviewImage<HalfRgb>>&,
+                           std::vector<PyramidPreviewImage<FloatRgb>>&);
+template void blendAverage(const AverageSettings&,
+                           const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
+                           std::vector<PyramidPreviewImageView<FloatRgb>>&);
+
+}  // namespace orx

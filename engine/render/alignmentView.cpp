@@ -1,0 +1,79 @@
+#include "engine/render/alignmentView.h"
+
+#include "engine/render/levelAreas.h"
+
+#include <algorithm>
+
+namespace orx {
+
+namespace {
+
+// Buffer position of coordinate v in a table, or -1 when v lies outside its first..last.
+int positionOf(const IndexTable& table, int v) {
+  if (table.empty() || v < table.front() || v > table.back()) return -1;
+  return int(std::lower_bound(table.begin(), table.end(), v) - table.begin());
+}
+
+int shiftedPosition(const IndexTable& table, int v, int shift) {
+  const int moved = positionOf(table, v - shift);
+  if (moved >= 0) return moved;
+  // Outside the image even unshifted only in a wrap margin the source lacks: its nearest edge.
+  const int plain = positionOf(table, v);
+  if (plain >= 0) return plain;
+  return v < table.front() ? 0 : int(table.size()) - 1;
+}
+
+void alignLevel(const PyramidPreviewImage<HalfRgb>& source, vigra::Diff2D shift,
+                PyramidPreviewImage<HalfRgb>& level) {
+  source.upperLeft();
+  level.upperLeft();
+  const BufferRect area = borderedArea(level);
+  std::vector<int> columns(std::size_t(area.width()));
+  for (int c = area.x0; c < area.x1; ++c)
+    columns[std::size_t(c)] = shiftedPosition(source.xIndex, level.xIndex[c], shift.x);
+  for (int r = area.y0; r < area.y1; ++r) {
+    const HalfRgb* in = source.rowBegin(shiftedPosition(source.yIndex, level.yIndex[r], shift.y));
+    HalfRgb* out = level.rowBegin(r);
+    for (int c = area.x0; c < area.x1; ++c) out[c] = in[columns[std::size_t(c)]];
+  }
+}
+
+}  // namespace
+
+vigra::Diff2D scaledShift(int shiftX, int shiftY, vigra::Diff2D levelSize, vigra::Diff2D finest) {
+  const float sx = float(levelSize.x) / float(finest.x) * float(shiftX) + 0.5f;
+  const float sy = float(shiftY) * (float(levelSize.y) / float(finest.y)) + 0.5f;
+  return vigra::Diff2D(int(sx), int(sy));
+}
+
+template <class Level>
+void renderAlignmentView(const std::vector<AlignmentSource>& sources,
+                         const SourcePyramids<Level>& images, bool shifted) {
+  for (const SourcePyramid<Level>& image : images) {
+    vigra_precondition(image.image >= 0 && std::size_t(image.image) < sources.size() &&
+                           sources[std::size_t(image.image)].pyramid &&
+                           !sources[std::size_t(image.image)].pyramid->empty(),
+                       "renderAlignmentView(): a row has no full-resolution pyramid");
+    const AlignmentSource& source = sources[std::size_t(image.image)];
+    const std::vector<PyramidPreviewImage<HalfRgb>>& full = *source.pyramid;
+    const vigra::Diff2D finest = full.back().levelSize;
+    for (Level& level : *image.levels) {
+      auto from = std::find_if(full.begin(), full.end(), [&](const LevelGeometry& l) {
+        return l.levelSize == level.levelSize;
+      });
+      vigra_precondition(from != full.end(),
+                         "renderAlignmentView(): no source level of the level's size");
+      const vigra::Diff2D shift =
+          shifted ? scaledShift(source.shiftX, source.shiftY, from->levelSize, finest)
+                  : vigra::Diff2D(0, 0);
+      alignLevel(*from, shift, level);
+    }
+  }
+}
+
+template void renderAlignmentView(const std::vector<AlignmentSource>&,
+                                  const SourcePyramids<PyramidPreviewImage<HalfRgb>>&, bool);
+template void renderAlignmentView(const std::vector<AlignmentSource>&,
+                                  const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&, bool);
+
+}  // namespace orx

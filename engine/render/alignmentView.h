@@ -1,0 +1,19 @@
+// The alignment view: fills each source image's preview pyramid from the image's
+// full-resolution pyramid, moved by its tripod shift.
+#pragma once
+#include "engine/RenderSettings.h"
+
+namespace orx {
+
+// The shift at a level of size `levelSize` of an image whose finest level is `finest`:
+// scaled, plus 0.5 and truncated toward zero.
+vigra::Diff2D scaledShift(int shiftX, int shiftY, vigra::Diff2D levelSize, vigra::Diff2D finest);
+
+// For every pyramid, its row's source (sources[image]): each level's bordered area takes the
+// source level of the same level size, read at (x - sx, y - sy) where that lies inside the
+// source's index tables and at (x, y) elsewhere. `shifted` false copies unshifted.
+template <class Level>
+void renderAlignmentView(const std::vector<AlignmentSource>& sources,
+                         const SourcePyramids<Level>& images, bool shifted = true);
+
+}  // namespace orx

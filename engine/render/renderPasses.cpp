@@ -1,0 +1,250 @@
+#include "engine/render/renderPasses.h"
+
+#include "base/i18n.h"
+#include "engine/blend/averageBlending.h"
+#include "engine/render/alignmentView.h"
+#include "engine/tonemap/luminance.h"
+#include "engine/tonemap/postProcess.h"
+#include "engine/tonemap/receptor.h"
+
+#include <omp.h>
+
+namespace orx {
+
+namespace {
+
+template <class T>
+using Levels = std::vector<PyramidPreviewImage<T>>;
+template <class T>
+using Views = std::vector<PyramidPreviewImageView<T>>;
+
+struct Placement {
+  vigra::Diff2D start, ref, origin, window;
+  bool wrap;
+};
+
+template <class Level>
+bool place(std::vector<Level>& pyramid, const Placement& p) {
+  return configurePreviewPyramid(pyramid, p.start, p.ref, p.origin, p.window, p.wrap);
+}
+
+bool rerunRequested(const RenderSettings& s) { return s.rerunRequested && s.rerunRequested(); }
+void stepProgress(const RenderSettings& s) {
+  if (s.progressStep) s.progressStep();
+}
+
+void hdrStage(const RenderSettings& s, const SourcePyramids<PyramidPreviewImage<HalfRgb>>& images,
+              Levels<FloatRgb>& hdr, Levels<MaskValue>& mask) {
+  switch (s.blendMode) {
+    case blendAverageMode: blendAverage(s.average, images, hdr); break;
+    case blendSeparationMode: if (s.kernels.separation) s.kernels.separation(images, hdr, mask); break;
+    case blendCreativeMode: if (s.kernels.creative) s.kernels.creative(images, hdr, mask); break;
+    default: break;  // xDOF merges nothing
+  }
+}
+
+void hdrStage(const RenderSettings& s,
+              const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& images, Views<FloatRgb>& hdr,
+              Views<MaskValue>& mask) {
+  runHdrCreationStage(s, images, hdr, mask);
+}
+
+void toneStage(const RenderSettings& s, Levels<float>& luminance, Levels<float>& toneMapped) {
+  switch (s.toneOperator) {
+    case identityOperator:
+    case simplexOperator: mapIdentity(luminance, toneMapped); break;
+    case receptorOperator: mapReceptor(s.mapping, luminance, toneMapped); break;
+    default: if (s.kernels.compressor) s.kernels.compressor(luminance, toneMapped); break;
+  }
+}
+
+void toneStage(const RenderSettings& s, Views<float>& luminance, Views<float>& toneMapped) {
+  runToneMappingStage(s, luminance, toneMapped);
+}
+
+template <class HdrPyramid, class FloatPyramid, class OutPyramid>
+void postStage(const RenderSettings& s, HdrPyramid& hdr, FloatPyramid& toneMapped,
+               OutPyramid& output) {
+  auto h = findBaseLevel(hdr);
+  auto t = findBaseLevel(toneMapped);
+  auto o = findBaseLevel(output);
+  vigra_precondition(h != hdr.end() && t != toneMapped.end() && o != output.end(),
+                     "postProcess(): the HDR, tone-mapped and output pyramids need base levels");
+  postProcess(s.mapping, *h, s.whiteBalance, *t, *o);
+}
+
+// The stages of one tile or region on one pipeline's pyramids (own levels or views alike).
+template <class ImageLevel, class HdrPyramid, class MaskPyramid, class FloatPyramid,
+          class OutPyramid>
+void runStages(const RenderSettings& s, PreviewStageFlags f, bool luminance, bool fillUnshifted,
+               const SourcePyramids<ImageLevel>& images, HdrPyramid& hdr, MaskPyramid& mask,
+               FloatPyramid& lum, FloatPyramid& toneMapped, OutPyramid& output) {
+  if (f.alignmentView && (s.tripodShown || fillUnshifted))
+    renderAlignmentView(s.tripod, images, s.tripodShown);
+  if (f.hdrCreation) hdrStage(s, images, hdr, mask);
+  if (f.toneMapping) {
+    if (luminance)
+      computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
+    toneStage(s, lum, toneMapped);
+  }
+  if (f.postProcessing) postStage(s, hdr, toneMapped, output);
+}
+
+// Places the pyramids the flags need, in pipeline order; false when one does not fit.
+template <class ImageLevel, class HdrPyramid, class MaskPyramid, class FloatPyramid,
+          class OutPyramid>
+bool placeForStages(PreviewStageFlags f, const Placement& p,
+                    const SourcePyramids<ImageLevel>& images, HdrPyramid& hdr, MaskPyramid& mask,
+                    FloatPyramid& lum, FloatPyramid& toneMapped, OutPyramid& output) {
+  bool ok = true;
+  if (f.alignmentView || f.hdrCreation)
+    for (const SourcePyramid<ImageLevel>& image : images) ok = place(*image.levels, p) && ok;
+  if (f.hdrCreation || f.toneMapping || f.postProcessing) ok = place(hdr, p) && ok;
+  if (f.hdrCreation) ok = place(mask, p) && ok;
+  if (f.toneMapping) ok = place(lum, p) && ok;
+  if (f.toneMapping || f.postProcessing) ok = place(toneMapped, p) && ok;
+  if (f.postProcessing) ok = place(output, p) && ok;
+  return ok;
+}
+
+// Tile rows shared out statically among the team, one contiguous block per thread; columns
+// in order. `tile` renders one placement.
+template <class Tile>
+void forEachTile(const RenderSettings& s, const PreviewGeometry& g, vigra::Diff2D extent,
+                 int tileWidth, int tileHeight, Tile&& tile) {
+  if (extent.y < 1 || extent.x < 1 || tileWidth < 1 || tileHeight < 1) return;
+  const int rows = (extent.y + tileHeight - 1) / tileHeight;
+  const bool wrap = PreviewState::instance().pano360;
+#pragma omp for schedule(static)
+  for (int ty = 0; ty < rows; ++ty) {
+    const int y = ty * tileHeight;
+    for (int x = 0; x < extent.x; x += tileWidth) {
+      if (rerunRequested(s)) continue;
+      const Placement p{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
+                        vigra::Diff2D(std::min(tileWidth, extent.x - x),
+                                      std::min(tileHeight, extent.y - y)),
+                        wrap};
+      tile(p);
+      stepProgress(s);
+    }
+  }
+}
+
+}  // namespace
+
+bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage<HalfRgb>>& output,
+                 const PreviewGeometry& geometry, std::string& error) {
+  if (settings.blendMode != blendAverageMode && settings.blendMode != blendSeparationMode &&
+      settings.blendMode != blendCreativeMode) {
+    error = _("The xDOF blending mode has no merged image to save.");
+    return false;
+  }
+  if (output.size() != 1 || output[0].levelSize != geometry.fullSize || !output[0].data()) {
+    error = _("The output image is not prepared at the full image size.");
+    return false;
+  }
+  const int threads = workerThreadCount();
+#pragma omp parallel num_threads(threads)
+  renderImageTiles(settings, output, geometry);
+  return true;
+}
+
+void renderImageTiles(const RenderSettings& settings,
+                      std::vector<PyramidPreviewImage<HalfRgb>>& output,
+                      const PreviewGeometry& geometry) {
+  const RenderSettings& s = settings;
+  const PreviewGeometry& g = geometry;
+  std::vector<Levels<HalfRgb>> imageLevels(s.shownRows.size());
+  SourcePyramids<PyramidPreviewImage<HalfRgb>> images;
+  for (std::size_t k = 0; k < s.shownRows.size(); ++k) {
+    buildPreviewPyramid(imageLevels[k], s.imagePyramidMode, g);
+    images.push_back({s.shownRows[k], &imageLevels[k]});
+  }
+  Levels<FloatRgb> hdr;
+  Levels<MaskValue> mask;
+  Levels<float> lum;
+  Levels<float> toneMapped(1);
+  buildPreviewPyramid(hdr, s.hdrPyramidMode, g);
+  buildPreviewPyramid(mask, s.hdrPyramidMode, g);
+  buildPreviewPyramid(lum, s.luminancePyramidMode, g);
+  configurePreviewPyramid(toneMapped, g.referenceSize, g.referenceSize, g.origin, g.window,
+                          PreviewState::instance().pano360);
+  Views<HalfRgb> out = makePyramidViews(output);
+  const PreviewStageFlags all{true, true, true, true};
+
+  forEachTile(s, g, g.fullSize, g.window.x, g.window.y, [&](const Placement& p) {
+    if (!placeForStages(all, p, images, hdr, mask, lum, toneMapped, out)) return;
+    runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out);
+  });
+}
+
+void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipeline,
+                        PreviewStageFlags flags, const RenderSettings& settings) {
+  const RenderSettings& s = settings;
+  std::vector<Views<HalfRgb>> imageViews;
+  imageViews.reserve(s.shownRows.size());
+  SourcePyramids<PyramidPreviewImageView<HalfRgb>> images;
+  for (int row : s.shownRows) {
+    vigra_precondition(row >= 0 && std::size_t(row) < pipeline.images.size(),
+                       "renderPreviewTiles(): a shown row has no image pyramid");
+    imageViews.push_back(makePyramidViews(pipeline.images[std::size_t(row)]));
+  }
+  for (std::size_t k = 0; k < imageViews.size(); ++k) images.push_back({s.shownRows[k], &imageViews[k]});
+  Views<FloatRgb> hdr = makePyramidViews(pipeline.hdr);
+  Views<MaskValue> mask = makePyramidViews(pipeline.mask);
+  Views<float> lum = makePyramidViews(pipeline.luminance);
+  Views<float> toneMapped = makePyramidViews(pipeline.toneMapped);
+  Views<FloatRgb> out = makePyramidViews(pipeline.output);
+
+  forEachTile(s, geometry, geometry.window, s.tileWidth, s.tileHeight, [&](const Placement& p) {
+    if (!placeForStages(flags, p, images, hdr, mask, lum, toneMapped, out)) return;
+    runStages(s, flags, true, false, images, hdr, mask, lum, toneMapped, out);
+  });
+}
+
+void renderPreviewRegion(const RenderSettings& settings, PipelineViews& views,
+                         PreviewStageFlags flags, const PreviewGeometry& region) {
+  const RenderSettings& s = settings;
+  SourcePyramids<PyramidPreviewImageView<HalfRgb>> images;
+  for (int row : s.shownRows) {
+    vigra_precondition(row >= 0 && std::size_t(row) < views.images.size(),
+                       "renderPreviewRegion(): a shown row has no image pyramid");
+    images.push_back({row, &views.images[std::size_t(row)]});
+  }
+  const Placement p{region.fullSize, region.referenceSize, region.origin, region.window,
+                    PreviewState::instance().pano360};
+  if (placeForStages(flags, p, images, views.hdr, views.mask, views.luminance, views.toneMapped,
+                     views.output))
+    runStages(s, flags, false, false, images, views.hdr, views.mask, views.luminance,
+              views.toneMapped, views.output);
+  stepProgress(s);
+}
+
+void runHdrCreationStage(const RenderSettings& s,
+                         const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& images,
+                         Views<FloatRgb>& hdr, Views<MaskValue>& mask) {
+  switch (s.blendMode) {
+    case blendAverageMode: blendAverage(s.average, images, hdr); break;
+    case blendSeparationMode:
+      if (s.kernels.separationView) s.kernels.separationView(images, hdr, mask);
+      break;
+    case blendCreativeMode:
+      if (s.kernels.creativeView) s.kernels.creativeView(images, hdr, mask);
+      break;
+    default: break;
+  }
+}
+
+void runToneMappingStage(const RenderSettings& s, Views<float>& luminance,
+                         Views<float>& toneMapped) {
+  switch (s.toneOperator) {
+    case identityOperator:
+    case simplexOperator: mapIdentity(luminance, toneMapped); break;
+    case receptorOperator: mapReceptor(s.mapping, luminance, toneMapped); break;
+    default:
+      if (s.kernels.compressorView) s.kernels.compressorView(luminance, toneMapped);
+      break;
+  }
+}
+
+}  // namespace orx

@@ -1,0 +1,90 @@
+#include "engine/tonemap/luminance.h"
+
+#include "engine/render/levelAreas.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace orx {
+
+namespace {
+
+void luminanceLevel(const PyramidPreviewImage<FloatRgb>& hdr, const WhiteBalance& wb,
+                    float colorContrast, PyramidPreviewImage<float>& out) {
+  hdr.upperLeft();  // an empty level is the caller's broken precondition
+  out.upperLeft();
+  const BufferRect area = borderedArea(hdr);
+  for (int y = area.y0; y < area.y1; ++y) {
+    const FloatRgb* in = hdr.rowBegin(y);
+    float* o = out.rowBegin(y);
+    for (int x = area.x0; x < area.x1; ++x)
+      o[x] = luminanceOf(in[x][0], in[x][1], in[x][2], wb.red, wb.blue, colorContrast);
+  }
+}
+
+void copyWindow(const PyramidPreviewImage<float>& from, PyramidPreviewImage<float>& to) {
+  const BufferRect a = windowArea(from);
+  const BufferRect b = windowArea(to);
+  const int w = std::min(a.width(), b.width());
+  const int h = std::min(a.height(), b.height());
+  for (int y = 0; y < h; ++y) copyPixels(from.rowBegin(a.y0 + y) + a.x0, w, to.rowBegin(b.y0 + y) + b.x0);
+}
+
+}  // namespace
+
+template <class Level, class FloatLevel>
+void computeLuminancePyramid(std::vector<Level>& hdr, const WhiteBalance& whiteBalance,
+                             float colorContrast, std::vector<FloatLevel>& luminance) {
+  for (FloatLevel& level : luminance) {
+    auto source = findLevelOfSize(hdr, level);
+    vigra_precondition(source != hdr.end(),
+                       "computeLuminancePyramid(): no HDR level of the luminance level's size");
+    luminanceLevel(*source, whiteBalance, colorContrast, level);
+  }
+}
+
+void measureLogRange(PreviewState& state, const PyramidPreviewImage<FloatRgb>& level) {
+  const float ln2 = 0.6931472f;
+  const float lo = std::log(FLT_MIN) / ln2;
+  const float hi = std::log(FLT_MAX) / ln2;
+  double logMax = lo;
+  double logMean = 0.0;
+  level.upperLeft();
+  const BufferRect area = windowArea(level);
+  for (int y = area.y0; y < area.y1; ++y) {
+    const FloatRgb* row = level.rowBegin(y);
+    for (int x = area.x0; x < area.x1; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const double v = row[x][c];
+        if (v > logMax && v < hi) logMax = v;
+        logMean += v;
+      }
+  }
+  const int n = area.width() * area.height();
+  state.logMax = logMax;
+  state.logMean = logMean / 3 / n;
+}
+
+template <class FloatLevel>
+void mapIdentity(std::vector<FloatLevel>& luminance, std::vector<FloatLevel>& toneMapped) {
+  auto from = findBaseLevel(luminance);
+  auto to = findBaseLevel(toneMapped);
+  vigra_precondition(from != luminance.end() && to != toneMapped.end(),
+                     "mapIdentity(): both pyramids need a base level");
+  from->upperLeft();
+  to->upperLeft();
+  copyWindow(*from, *to);
+}
+
+template void computeLuminancePyramid(std::vector<PyramidPreviewImage<FloatRgb>>&,
+                                      const WhiteBalance&, float,
+                                      std::vector<PyramidPreviewImage<float>>&);
+template void computeLuminancePyramid(std::vector<PyramidPreviewImageView<FloatRgb>>&,
+                                      const WhiteBalance&, float,
+                                      std::vector<PyramidPreviewImageView<float>>&);
+template void mapIdentity(std::vector<PyramidPreviewImage<float>>&,
+                          std::vector<PyramidPreviewImage<float>>&);
+template void mapIdentity(std::vector<PyramidPreviewImageView<float>>&,
+                          std::vector<PyramidPreviewImageView<float>>&);
+
+}  // namespace orx

@@ -1,0 +1,37 @@
+// Measurements on the navigator pipeline that steer every preview and the save: the pole
+// means of the luminance levels and the mapping histogram with the tables post-processing
+// applies.
+#pragma once
+#include "engine/RenderSettings.h"
+
+namespace orx {
+
+// Means of the first and last window row of every luminance level, coarsest first, into
+// PreviewState::topRowMeans and bottomRowMeans (both cleared first).
+void computeLevelStatistics(PreviewState& state,
+                            std::vector<PyramidPreviewImage<float>>& luminance);
+
+// What the operator panel shows of a new mapping histogram. Implemented by the views layer:
+// the call comes from the background task's thread, so the implementation makes its widget
+// changes under the toolkit lock (or hands them to the GUI thread) and must leave its
+// display pointing at `histogram` before returning; the engine drops its reference to the
+// previous histogram only after the call, so the display never draws a deleted one.
+class MappingHistogramDisplay {
+ public:
+  virtual ~MappingHistogramDisplay() = default;
+  // blackMax: the "Black Point" maximum (its minimum is -5); whiteMin: the "White Point"
+  // minimum (its maximum is 5).
+  virtual void showMappingHistogram(const std::shared_ptr<const TH1D>& histogram,
+                                    double blackMax, double whiteMin) = 0;
+};
+
+// The cubic curve through (-S, -S), (mean, -0.4 S) and (0, 0), sampled at the centres of
+// 4097 bins over [-S, 0]; the underflow and overflow take the first and last bin.
+std::shared_ptr<TH1D> mappingCurveTable(double S, double mean);
+
+// Measures the tone-mapped level's window: replaces `tables` (min, max, histogram of the
+// values rescaled onto [-S, 0], curve table) and tells `display` (may be null).
+void updateMappingHistogram(MappingTables& tables, const PyramidPreviewImage<float>& level,
+                            MappingHistogramDisplay* display);
+
+}  // namespace orx

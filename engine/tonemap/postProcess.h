@@ -1,0 +1,42 @@
+// Post-processing: turns the tone-mapped luminance back into colour. The tone-mapped value
+// is rescaled onto the merged image's EV span, passed through the mapping curve and the
+// tone curve and placed below the top of the half range; each channel's offset from the
+// pixel's luminance comes back around it, scaled by the saturation.
+#pragma once
+#include "engine/RenderSettings.h"
+
+namespace orx {
+
+// A histogram's cell lookup by its axis rule, inlined for per-pixel use: the underflow
+// below the axis, the overflow at or above its upper edge and for NaN.
+class CellLookup {
+ public:
+  explicit CellLookup(const TH1D& table);
+  double operator()(double x) const {
+    if (x < low) return cells[0];
+    if (!(x < high)) return cells[n + 1];
+    const int bin = 1 + int(n * (x - low) / (high - low));
+    return cells[bin < n ? bin : n];
+  }
+
+ private:
+  const double* cells;
+  int n;
+  double low, high;
+};
+
+// The largest finite half value; the save variant limits every channel to it.
+inline constexpr float halfMax = 65504.0f;
+
+// Preview variant (RGB float out) and save variant (RGB half out, limited to halfMax, NaN
+// stored as halfMax). The four levels are base levels whose windows have the same size;
+// S and the tables come from PreviewState and the panel's MappingTables. When the measured
+// window was flat (mappedMax == mappedMin) every pixel takes the middle of the curve's axis.
+void postProcess(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+                 const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
+                 PyramidPreviewImage<FloatRgb>& output);
+void postProcess(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+                 const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
+                 PyramidPreviewImage<HalfRgb>& output);
+
+}  // namespace orx

@@ -1,0 +1,59 @@
+// The Receptor operator: an adaptive logarithmic mapping. Each pixel's world luminance is
+// compressed by a logarithm whose base moves between 2 and 10 with the pixel's luminance
+// relative to the image maximum; "Compression" steers that move through a bias exponent,
+// "Brightness" is an exponent on the linear luminance. Normalised by the log range of the
+// navigator's merged image (PreviewState::logMean, logMax), so previews and the save agree.
+#pragma once
+#include "engine/RenderSettings.h"
+
+namespace orx {
+
+// The per-call constants of the mapping.
+struct ReceptorParameters {
+  double bias;  // ln(1 - 0.03 C) / ln(0.5)
+  float p;      // brightness exponent, 0.5 .. 1
+  double avg;   // 2^logMean
+  double lmax;  // 2^logMax / avg
+  double q;     // log10(lmax + 1)
+
+  ReceptorParameters(double compression, double brightness, double logMean, double logMax);
+  // Log2 out for log2 luminance v in.
+  float map(float v) const;
+  bool operator==(const ReceptorParameters& o) const {
+    return bias == o.bias && p == o.p && avg == o.avg && lmax == o.lmax;
+  }
+};
+
+// map() sampled every 1/128 over [-32, 32] and read back by cubic (Catmull-Rom)
+// interpolation, within 1e-6 of it (relative beyond magnitude 1); values outside the span, and NaN, take map() itself.
+// The mapping is smooth in v, and the table spares five transcendental calls per pixel.
+class ReceptorTable {
+ public:
+  explicit ReceptorTable(const ReceptorParameters& parameters);
+  const ReceptorParameters& parameters() const { return exact; }
+  float operator()(float v) const {
+    const double t = (double(v) - low) * steps;
+    if (!(t >= 1.0 && t < double(values.size() - 3))) return exact.map(v);
+    const int i = int(t);
+    const double f = t - i;
+    const double* y = values.data() + i;
+    const double a = y[1], b = 0.5 * (y[2] - y[0]), c = 0.5 * (y[3] - y[1]);
+    const double d = y[2] - a;
+    return float(a + f * (b + f * ((3.0 * d - 2.0 * b - c) + f * (b + c - 2.0 * d))));
+  }
+
+  static constexpr double low = -32.0;
+  static constexpr double steps = 128.0;  // samples per unit of v
+
+ private:
+  ReceptorParameters exact;
+  std::vector<double> values;  // values[k] = map(low + (k - 1) / steps)
+};
+
+// Maps the window of the luminance base level into the tone-mapped base level; other levels
+// are not touched. Reads the log range from PreviewState.
+template <class FloatLevel>
+void mapReceptor(const MappingSettings& panel, std::vector<FloatLevel>& luminance,
+                 std::vector<FloatLevel>& toneMapped);
+
+}  // namespace orx

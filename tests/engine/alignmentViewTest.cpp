@@ -1,0 +1,81 @@
+// The alignment view: shift scaling and the copy with its fallback to unshifted pixels.
+#include "engine/render/alignmentView.h"
+#include "tests/engine/engineFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace orx {
+namespace {
+
+using test::Levels;
+
+TEST(AlignmentViewTest, ShiftScalesPerLevelAndTruncatesTowardZero) {
+  struct Case {
+    int shift, level, finest, expected;
+  };
+  const Case cases[] = {
+      {-27, 10, 100, -2},  // -2.7 + 0.5 = -2.2
+      {27, 10, 100, 3},    // 2.7 + 0.5
+      {0, 10, 100, 0},
+      {-5, 50, 100, -2},   // -2.5 + 0.5 = -2
+  };
+  for (const Case& c : cases) {
+    const vigra::Diff2D s = scaledShift(c.shift, c.shift, vigra::Diff2D(c.level, c.level),
+                                        vigra::Diff2D(c.finest, c.finest));
+    EXPECT_EQ(s.x, c.expected) << c.shift << " at " << c.level;
+    EXPECT_EQ(s.y, c.expected) << c.shift << " at " << c.level;
+  }
+}
+
+struct AlignFixture : ::testing::Test {
+  AlignFixture() {
+    PreviewState::instance().pano360 = false;
+    source = Levels<HalfRgb>(1 + pyramidLevelCount(size));
+    configurePreviewPyramid(source, size, size, vigra::Diff2D(0, 0), size, true);
+    for (auto& level : source)
+      test::fillLevel(level, [&](int x, int y) {
+        return HalfRgb(half(float(x)), half(float(y)), half(float(level.levelSize.x)));
+      });
+  }
+  // The finest preview level of a window, after the alignment view with the given shift.
+  PyramidPreviewImage<HalfRgb> render(int shiftX, int shiftY, bool shifted = true) {
+    Levels<HalfRgb> preview;
+    buildPreviewPyramid(preview, 3, PreviewGeometry{size, size, vigra::Diff2D(4, 4), vigra::Diff2D(8, 8)});
+    std::vector<AlignmentSource> sources(2);
+    sources[1] = {&source, shiftX, shiftY};
+    renderAlignmentView(sources, SourcePyramids<PyramidPreviewImage<HalfRgb>>{{1, &preview}},
+                        shifted);
+    EXPECT_EQ(float(test::at(preview.front(), 0, 0)[2]), float(preview.front().levelSize.x));
+    return preview.back();
+  }
+  const vigra::Diff2D size{32, 24};
+  Levels<HalfRgb> source;
+};
+
+TEST_F(AlignFixture, CopiesShiftedAndFallsBackOutsideTheSource) {
+  PyramidPreviewImage<HalfRgb> level = render(3, -3);  // -3 + 0.5 truncates to -2
+  // The loaders' pyramids keep wrap columns left and right: the shift may read into them.
+  const IndexTable& xs = source.back().xIndex;
+  ASSERT_LT(xs.front(), 0);
+  for (std::size_t r = 0; r < level.yIndex.size(); ++r)
+    for (std::size_t c = 0; c < level.xIndex.size(); ++c) {
+      const int x = level.xIndex[c], y = level.yIndex[r];
+      const int sx = x - 3 >= xs.front() ? x - 3 : x;
+      const int sy = y + 2 < size.y ? y + 2 : y;
+      ASSERT_EQ(float(level(int(c), int(r))[0]), float(sx)) << x << "," << y;
+      ASSERT_EQ(float(level(int(c), int(r))[1]), float(sy)) << x << "," << y;
+    }
+}
+
+TEST_F(AlignFixture, ZeroOrOversizedShiftCopiesUnshifted) {
+  for (vigra::Diff2D shift : {vigra::Diff2D(0, 0), vigra::Diff2D(500, -500)}) {
+    PyramidPreviewImage<HalfRgb> level = render(shift.x, shift.y);
+    for (std::size_t c = 0; c < level.xIndex.size(); ++c)
+      ASSERT_EQ(float(level(int(c), 0)[0]), float(level.xIndex[c]));
+  }
+  PyramidPreviewImage<HalfRgb> plain = render(3, 3, false);
+  EXPECT_EQ(float(test::at(plain, 8, 8)[0]), 8.0f);
+}
+
+}  // namespace
+}  // namespace orx

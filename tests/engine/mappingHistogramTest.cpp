@@ -1,0 +1,95 @@
+// Level statistics and the mapping histogram with its curve table and slider ranges.
+#include "engine/tonemap/mappingHistogram.h"
+#include "tests/engine/engineFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace orx {
+namespace {
+
+using test::Levels;
+
+TEST(LevelStatisticsTest, FirstAndLastWindowRowOfEveryLevel) {
+  const vigra::Diff2D size(20, 9);
+  Levels<float> lum;
+  buildPreviewPyramid(lum, 2, PreviewGeometry{size, size, vigra::Diff2D(0, 2), vigra::Diff2D(20, 5)});
+  for (auto& level : lum) test::fillLevel(level, [](int x, int y) { return float(x + 10 * y); });
+  PreviewState& state = PreviewState::instance();
+  state.topRowMeans = {42.0};
+  computeLevelStatistics(state, lum);
+  ASSERT_EQ(state.topRowMeans.size(), lum.size());
+  const PyramidPreviewImage<float>& base = lum.back();
+  EXPECT_DOUBLE_EQ(state.topRowMeans.back(), 9.5 + 10 * 2);  // x 0..19 on row 2
+  EXPECT_DOUBLE_EQ(state.bottomRowMeans.back(), 9.5 + 10 * 6);
+  (void)base;
+
+  Levels<float> oneRow = test::wholeLevel<float>(vigra::Diff2D(4, 1));
+  test::fillLevel(oneRow[0], [](int x, int) { return float(x); });
+  computeLevelStatistics(state, oneRow);
+  EXPECT_EQ(state.topRowMeans, std::vector<double>{1.5});
+  EXPECT_EQ(state.bottomRowMeans, std::vector<double>{1.5});
+}
+
+struct RecordingDisplay : MappingHistogramDisplay {
+  void showMappingHistogram(const std::shared_ptr<const TH1D>& h, double blackMax,
+                            double whiteMin) override {
+    shown = h;
+    this->blackMax = blackMax;
+    this->whiteMin = whiteMin;
+    previousStillHeld = tables && tables->mappingHistogram && tables->mappingHistogram != h;
+  }
+  std::shared_ptr<const TH1D> shown;
+  double blackMax = 0, whiteMin = 0;
+  MappingTables* tables = nullptr;
+  bool previousStillHeld = false;
+};
+
+struct MappingFixture : ::testing::Test {
+  MappingFixture() {
+    PreviewState::instance().evHigh2 = 0.0f;
+    PreviewState::instance().evLow2 = -8.0f;  // S = 8
+    display.tables = &tables;
+  }
+  void measure(std::vector<float> values) {
+    Levels<float> level = test::wholeLevel<float>(vigra::Diff2D(int(values.size()), 1));
+    for (std::size_t i = 0; i < values.size(); ++i) test::at(level[0], int(i), 0) = values[i];
+    updateMappingHistogram(tables, level[0], &display);
+  }
+  MappingTables tables;
+  RecordingDisplay display;
+};
+
+TEST_F(MappingFixture, RangesAndCurveForMeanMinus3) {
+  tables.mappingHistogram = std::make_shared<TH1D>("", "", 3, 0.0, 1.0);
+  // Rescaled onto [-8, 0]: -8, -0.5, -0.5 and the maximum in the overflow: mean -3.
+  measure({0.0f, 7.5f, 7.5f, 8.0f});
+  EXPECT_EQ(tables.mappedMin, 0.0);
+  EXPECT_EQ(tables.mappedMax, 8.0);
+  EXPECT_EQ(display.shown, tables.mappingHistogram);
+  EXPECT_TRUE(display.previousStillHeld);  // the display was re-pointed before the swap
+  const double M = tables.mappingHistogram->GetMean();
+  EXPECT_NEAR(M, -3.0, 1e-3);
+  EXPECT_NEAR(display.blackMax, 4.9, 1e-3);  // Black Point [-5, 4.9]
+  EXPECT_NEAR(display.whiteMin, -2.9, 1e-3);  // White Point [-2.9, 5]
+  EXPECT_EQ(tables.mappingHistogram->GetBinContent(1), 1.0);
+  EXPECT_EQ(tables.mappingHistogram->GetBinContent(4098), 1.0);  // the maximum overflows
+
+  const TH1D& curve = *tables.mappingCurveTable;
+  EXPECT_NEAR(curve.GetBinContent(1), -8.0, 1e-2);
+  EXPECT_NEAR(curve.GetBinContent(curve.FindBin(M)), -3.2, 1e-2);
+  EXPECT_NEAR(curve.GetBinContent(4097), 0.0, 1e-2);
+  EXPECT_EQ(curve.GetBinContent(0), curve.GetBinContent(1));
+  EXPECT_EQ(curve.GetBinContent(4098), curve.GetBinContent(4097));
+}
+
+TEST_F(MappingFixture, FlatWindowLeavesTheBinsEmpty) {
+  measure({-1.5f, -1.5f, -1.5f});
+  EXPECT_EQ(tables.mappedMin, tables.mappedMax);
+  EXPECT_EQ(tables.mappingHistogram->Integral(1, 4097), 0.0);
+  EXPECT_EQ(tables.mappingHistogram->GetBinContent(4098), 3.0);
+  EXPECT_NEAR(display.blackMax, 7.9, 1e-12);
+  EXPECT_NEAR(display.whiteMin, 0.1, 1e-12);
+}
+
+}  // namespace
+}  // namespace orx

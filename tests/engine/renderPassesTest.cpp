@@ -1,0 +1,240 @@
+// The render passes: tiling and progress, re-run requests, identical pixels for any thread
+// count and tile size, the save's refusals and unshifted fill, stage flags and dispatch.
+#include "engine/render/renderPasses.h"
+#include "tests/engine/engineFixture.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <atomic>
+
+namespace orx {
+namespace {
+
+using test::Levels;
+
+struct PassFixture : ::testing::Test {
+  PassFixture() {
+    PreviewState& state = PreviewState::instance();
+    state.pano360 = false;
+    state.evHigh2 = 6.0f;
+    state.evLow2 = -10.0f;
+    state.logMean = -1.0;
+    state.logMax = 9.0;
+  }
+  ~PassFixture() override { setWorkerThreadCount(0); }
+
+  void makeSources(vigra::Diff2D size, int count = 3) {
+    this->size = size;
+    sources.clear();
+    for (int k = 0; k < count; ++k) sources.push_back(test::randomSource(size, unsigned(7 + k)));
+  }
+  // The save pass into a fresh output level; counts the progress steps.
+  Levels<HalfRgb> save(RenderSettings s, int tile, int threads, bool* ok = nullptr) {
+    setWorkerThreadCount(threads);
+    Levels<HalfRgb> out = test::wholeLevel<HalfRgb>(size);
+    steps = 0;
+    s.progressStep = [this] { ++steps; };
+    std::string error;
+    const bool done = renderImage(s, out, PreviewGeometry{size, size, vigra::Diff2D(0, 0),
+                                                          vigra::Diff2D(tile, tile)}, error);
+    if (ok) *ok = done;
+    message = error;
+    return out;
+  }
+
+  vigra::Diff2D size;
+  std::vector<Levels<HalfRgb>> sources;
+  std::atomic<int> steps{0};
+  std::string message;
+};
+
+TEST_F(PassFixture, SaveTilesAndProgress) {
+  makeSources(vigra::Diff2D(1000, 700), 1);
+  RenderSettings s = test::chainSettings(sources, identityOperator);
+  save(s, 300, 4);
+  EXPECT_EQ(steps, 12);  // columns 300, 300, 300, 100 by rows 300, 300, 100
+  makeSources(vigra::Diff2D(120, 80), 1);
+  save(test::chainSettings(sources, identityOperator), 300, 4);
+  EXPECT_EQ(steps, 1);  // smaller than one tile
+}
+
+TEST_F(PassFixture, RerunRequestStopsBeforeTheNextTile) {
+  makeSources(vigra::Diff2D(1000, 700), 1);
+  RenderSettings s = test::chainSettings(sources, identityOperator);
+  s.rerunRequested = [this] { return steps >= 5; };
+  save(s, 300, 1);
+  EXPECT_EQ(steps, 5);
+}
+
+TEST_F(PassFixture, SamePixelsForAnyThreadCountAndTileSize) {
+  makeSources(vigra::Diff2D(700, 450));
+  for (int op : {identityOperator, receptorOperator}) {
+    const RenderSettings s = test::chainSettings(sources, op);
+    const Levels<HalfRgb> reference = save(s, 1000, 1);
+    for (int threads : {2, 8})
+      EXPECT_TRUE(test::sameBits(save(s, 300, threads)[0], reference[0]))
+          << "operator " << op << ", " << threads << " threads";
+    EXPECT_TRUE(test::sameBits(save(s, 1000, 8)[0], reference[0])) << "operator " << op;
+    // Something was rendered: not every pixel equal.
+    EXPECT_NE(float(test::at(reference[0], 0, 0)[1]), float(test::at(reference[0], 400, 300)[1]));
+  }
+}
+
+TEST_F(PassFixture, SaveRefusesXdofAndAnUnpreparedOutput) {
+  makeSources(vigra::Diff2D(64, 48), 1);
+  RenderSettings s = test::chainSettings(sources, identityOperator);
+  s.blendMode = blendXdofMode;
+  bool ok = true;
+  const Levels<HalfRgb> out = save(s, 300, 2, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(float(test::at(out[0], 5, 5)[0]), 0.0f);
+
+  Levels<HalfRgb> none;
+  std::string error;
+  s.blendMode = blendAverageMode;
+  EXPECT_FALSE(renderImage(s, none, PreviewGeometry{size, size, {0, 0}, {300, 300}}, error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(PassFixture, HandheldSaveReadsTheImagesUnshifted) {
+  makeSources(vigra::Diff2D(90, 60));
+  RenderSettings s = test::chainSettings(sources, identityOperator);
+  const Levels<HalfRgb> plain = save(s, 40, 2);
+  for (AlignmentSource& a : s.tripod) a.shiftX = 7;
+  const Levels<HalfRgb> shifted = save(s, 40, 2);
+  s.tripodShown = false;
+  const Levels<HalfRgb> handheld = save(s, 40, 2);
+  EXPECT_FALSE(test::sameBits(shifted[0], plain[0]));
+  EXPECT_TRUE(test::sameBits(handheld[0], plain[0]));
+}
+
+TEST_F(PassFixture, HiddenRowsKeepTheirPairing) {
+  makeSources(vigra::Diff2D(50, 40));
+  RenderSettings all = test::chainSettings(sources, identityOperator);
+  all.average.rows[1].included = false;
+  const Levels<HalfRgb> expected = save(all, 300, 2);
+  RenderSettings hidden = test::chainSettings(sources, identityOperator);
+  hidden.shownRows = {0, 2};  // row 1's widget is hidden: it has no image pyramid
+  EXPECT_TRUE(test::sameBits(save(hidden, 300, 2)[0], expected[0]));
+}
+
+TEST_F(PassFixture, DispatchReachesTheSuppliedKernels) {
+  makeSources(vigra::Diff2D(40, 30), 2);
+  int separation = 0, creative = 0, compressor = 0;
+  RenderSettings s = test::chainSettings(sources, compressorOperator);
+  s.kernels.separation = [&](const auto& images, auto& hdr, auto& mask) {
+    EXPECT_EQ(images.size(), 2u);
+    EXPECT_FALSE(hdr.empty());
+    EXPECT_FALSE(mask.empty());
+#pragma omp atomic
+    ++separation;
+  };
+  s.kernels.creative = [&](const auto&, auto&, auto&) {
+#pragma omp atomic
+    ++creative;
+  };
+  s.kernels.compressor = [&](auto& lum, auto& mapped) {
+    EXPECT_FALSE(lum.empty());
+    EXPECT_EQ(mapped.size(), 1u);
+#pragma omp atomic
+    ++compressor;
+  };
+  s.blendMode = blendSeparationMode;
+  save(s, 20, 2);
+  s.blendMode = blendCreativeMode;
+  save(s, 20, 2);
+  EXPECT_EQ(separation, 4);
+  EXPECT_EQ(creative, 4);
+  EXPECT_EQ(compressor, 8);
+
+  int views = 0;
+  s.kernels.separationView = [&](const auto&, auto&, auto&) { views += 1; };
+  s.kernels.creativeView = [&](const auto&, auto&, auto&) { views += 10; };
+  s.kernels.compressorView = [&](auto&, auto&) { views += 100; };
+  std::vector<PyramidPreviewImageView<FloatRgb>> hdr;
+  std::vector<PyramidPreviewImageView<MaskValue>> mask;
+  std::vector<PyramidPreviewImageView<float>> lum, mapped;
+  runHdrCreationStage(s, {}, hdr, mask);
+  s.blendMode = blendSeparationMode;
+  runHdrCreationStage(s, {}, hdr, mask);
+  s.blendMode = blendXdofMode;
+  runHdrCreationStage(s, {}, hdr, mask);
+  runToneMappingStage(s, lum, mapped);
+  EXPECT_EQ(views, 111);
+}
+
+// A navigator pipeline over the whole image, one level per pyramid.
+struct NavigatorPipeline {
+  NavigatorPipeline(vigra::Diff2D size, std::size_t images) {
+    g = PreviewGeometry{size, size, vigra::Diff2D(0, 0), size};
+    p.images.resize(images);
+    for (auto& image : p.images) buildPreviewPyramid(image, 1, g);
+    buildPreviewPyramid(p.hdr, 1, g);
+    buildPreviewPyramid(p.mask, 1, g);
+    buildPreviewPyramid(p.luminance, 1, g);
+    buildPreviewPyramid(p.toneMapped, 1, g);
+    buildPreviewPyramid(p.output, 1, g);
+  }
+  void render(PreviewStageFlags flags, const RenderSettings& s, int threads) {
+#pragma omp parallel num_threads(threads)
+    renderPreviewTiles(g, p, flags, s);
+  }
+  PreviewGeometry g;
+  PipelinePyramids p;
+};
+
+TEST_F(PassFixture, PreviewTilesRunOnlyTheFlaggedStages) {
+  makeSources(vigra::Diff2D(300, 200));
+  RenderSettings s = test::chainSettings(sources, receptorOperator);
+  s.tileWidth = s.tileHeight = 128;
+  NavigatorPipeline nav(size, sources.size());
+
+  nav.render({false, false, false, true}, s, 2);  // post-processing alone, on a zero HDR
+  EXPECT_EQ(test::at(nav.p.luminance[0], 10, 10), 0.0f);
+  EXPECT_NE(test::at(nav.p.output[0], 10, 10)[0], 0.0f);
+
+  nav.render({true, true, false, false}, s, 2);
+  EXPECT_EQ(test::at(nav.p.luminance[0], 10, 10), 0.0f);
+  nav.render({false, false, true, false}, s, 2);  // luminance and tone mapping only
+  EXPECT_NE(test::at(nav.p.luminance[0], 10, 10), 0.0f);
+  nav.render({false, false, false, true}, s, 2);
+  const PyramidPreviewImage<FloatRgb> staged = nav.p.output[0];
+
+  NavigatorPipeline other(size, sources.size());
+  s.tileWidth = 37;
+  s.tileHeight = 300;
+  other.render({true, true, true, true}, s, 8);
+  EXPECT_TRUE(test::sameBits(other.p.output[0], staged));
+}
+
+TEST_F(PassFixture, RegionPassOnViews) {
+  makeSources(vigra::Diff2D(64, 48));
+  RenderSettings s = test::chainSettings(sources, identityOperator);
+  NavigatorPipeline nav(size, sources.size());
+  nav.render({true, true, true, true}, s, 2);
+
+  NavigatorPipeline region(size, sources.size());
+  // Luminance of the whole pipeline first, as the Navigator does; then one region.
+  region.render({true, true, true, false}, s, 2);
+  PipelineViews v;
+  for (auto& image : region.p.images) v.images.push_back(makePyramidViews(image));
+  v.hdr = makePyramidViews(region.p.hdr);
+  v.mask = makePyramidViews(region.p.mask);
+  v.luminance = makePyramidViews(region.p.luminance);
+  v.toneMapped = makePyramidViews(region.p.toneMapped);
+  v.output = makePyramidViews(region.p.output);
+  steps = 0;
+  s.progressStep = [this] { ++steps; };
+  renderPreviewRegion(s, v, {true, true, true, true}, PreviewGeometry{size, size, {8, 4}, {20, 16}});
+  EXPECT_EQ(steps, 1);
+  for (int y = 4; y < 20; ++y)
+    for (int x = 8; x < 28; ++x)
+      ASSERT_EQ(test::at(region.p.output[0], x, y), test::at(nav.p.output[0], x, y)) << x << "," << y;
+  EXPECT_EQ(test::at(region.p.output[0], 40, 40), FloatRgb(0, 0, 0));  // outside the region
+}
+
+}  // namespace
+}  // namespace orx
