@@ -112,20 +112,20 @@ void ORXCompressorUI::onTabChanged(Fl_Widget*) {
   activeMapping()->show();
 }
 
-ToneMappingOperator ORXCompressorUI::activeOperator() const {
+orx::ToneMappingOperator ORXCompressorUI::activeOperator() const {
   const Fl_Widget* tab = tabs->value();
-  if (tab == identityTab) return ToneMappingOperator::Identity;
-  if (tab == simplexTab) return ToneMappingOperator::Simplex;
-  if (tab == receptorTab) return ToneMappingOperator::Receptor;
-  return ToneMappingOperator::Compressor;
+  if (tab == identityTab) return orx::identityOperator;
+  if (tab == simplexTab) return orx::simplexOperator;
+  if (tab == receptorTab) return orx::receptorOperator;
+  return orx::compressorOperator;
 }
 
 OrxMappingBase* ORXCompressorUI::activeMapping() const {
   switch (activeOperator()) {
-    case ToneMappingOperator::Identity: return identity;
-    case ToneMappingOperator::Simplex: return simplex;
-    case ToneMappingOperator::Receptor: return receptor;
-    case ToneMappingOperator::Compressor: break;
+    case orx::identityOperator: return identity;
+    case orx::simplexOperator: return simplex;
+    case orx::receptorOperator: return receptor;
+    case orx::compressorOperator: break;
   }
   return compressor;
 }
@@ -145,11 +145,11 @@ void ORXCompressorUI::setInputRange(double min, double max) {
 }
 
 int ORXCompressorUI::requiredPyramidMode() const {
-  return activeOperator() == ToneMappingOperator::Compressor ? 3 : 1;
+  return activeOperator() == orx::compressorOperator ? 3 : 1;
 }
 
 void ORXCompressorUI::recordHistoryOnIdle() {
-  if (activeOperator() == ToneMappingOperator::Compressor) compressor->recordHistory();
+  if (activeOperator() == orx::compressorOperator) compressor->recordHistory();
 }
 
 void ORXCompressorUI::reset() {

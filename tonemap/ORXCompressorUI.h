@@ -6,6 +6,7 @@
 #pragma once
 #include <sigc++/signal.h>
 
+#include "engine/RenderSettings.h"
 #include "toolkit/Orx_Group.h"
 
 class Fl_Widget;
@@ -15,9 +16,6 @@ class compressorMappingUI;
 class identityMappingUI;
 class receptorMappingUI;
 class simplexMappingUI;
-
-// The engine picks its kernel by this number; projects store the operator by name.
-enum class ToneMappingOperator { Identity = 0, Simplex = 1, Receptor = 2, Compressor = 3 };
 
 class ORXCompressorUI : public Orx_Group {
 public:
@@ -37,7 +35,8 @@ public:
   // The operator panels' defaults, an empty undo history and the Simplex tab; no signal.
   void reset();
 
-  ToneMappingOperator activeOperator() const;
+  // The engine picks its kernel by this number; projects store the operator by name.
+  orx::ToneMappingOperator activeOperator() const;
   OrxMappingBase* activeMapping() const;
 
   // Every panel's Dynamic Range (EV), Identity, Simplex, Receptor, Compressor in turn.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/i18n.h"
+#include "plot/Orx_Histogram.h"
 #include "plot/Orx_Histogram_Display.h"
 #include "plot/OrxCurvePointLinkage.h"
 #include "plot/OrxCurves.h"
@@ -322,6 +323,34 @@ OrxMappingBase::Frame OrxMappingBase::visibleRange() const {
 
 double OrxMappingBase::colorContrast() const { return colorContrastSlider->input->value(); }
 double OrxMappingBase::saturation() const { return saturationSlider->input->value(); }
+
+orx::MappingSettings OrxMappingBase::mappingSettings() const {
+  orx::MappingSettings s;
+  s.colorContrast = colorContrast();
+  s.saturation = saturation();
+  s.tables = mappingTables;
+  s.toneLut = toneLut;
+  return s;
+}
+
+// The display draws on the GUI thread, so it gets a copy of its own, swapped in under the
+// lock; the engine may drop the histogram as soon as this returns.
+void OrxMappingBase::showMappingHistogram(const std::shared_ptr<const TH1D>& histogram,
+                                          double blackMax, double whiteMin) {
+  auto shown = std::make_unique<Orx_Histogram>(histogram->GetNcells(),
+                                               histogram->GetXaxis()->GetXmin(),
+                                               histogram->GetXaxis()->GetXmax());
+  std::copy(histogram->GetArray(), histogram->GetArray() + histogram->GetNcells(),
+            shown->GetArray());
+  Fl::lock();
+  histogramDisplay->source = shown.get();
+  shownHistogram_ = std::move(shown);
+  updateHistogramRange();
+  setRange(blackPoint, -5.0, blackMax);
+  setRange(whitePoint, whiteMin, 5.0);
+  Fl::unlock();
+  Fl::awake();
+}
 
 // The points are normalised to the visible range, not to the reference range: the table is
 // the curve as drawn, so an Exposure or Black Point move acts once, expanded or collapsed.

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "base/json.h"
+#include "engine/RenderSettings.h"
+#include "engine/tonemap/mappingHistogram.h"
 #include "tonemap/toneLut.h"
 #include "toolkit/Orx_Group.h"
 
@@ -26,12 +28,13 @@ class OrxCollapseButton;
 class OrxCurvePointLinkage;
 class OrxCurves;
 class OrxHistogramAxisScaling;
+class Orx_Histogram;
 class TH1D;
 
 // The number of frequency bands of the Compressor: the level count of the preview pyramid.
 extern int frequencyBandCount;
 
-class OrxMappingBase : public Orx_Group {
+class OrxMappingBase : public Orx_Group, public orx::MappingHistogramDisplay {
 public:
   // Builds the controls and ends with resetDefaults.
   OrxMappingBase(int X, int Y, int W, int H, const char* L = nullptr);
@@ -53,6 +56,13 @@ public:
   // Read by the engine on the render thread.
   double colorContrast() const;  // 0..10
   double saturation() const;     // 0..2
+  // What the render passes read of the panel, copied on the GUI thread before a task.
+  virtual orx::MappingSettings mappingSettings() const;
+  // From the render task: shows the new mapping histogram over the curve's visible x range
+  // and gives Black Point the range -5..blackMax and White Point whiteMin..5. Takes the
+  // toolkit lock.
+  void showMappingHistogram(const std::shared_ptr<const TH1D>& histogram, double blackMax,
+                            double whiteMin) override;
   // The values the tone lookup needs; GUI thread or under the toolkit lock.
   orx::ToneLutParams toneLutParams() const;
   // Replaces toneLut by one composed from the current controls. Any thread: the controls
@@ -87,14 +97,12 @@ public:
   // Set by the Compressor panel when it loads a history state: its next snapshot is skipped.
   bool skipNextSnapshot = false;
 
-  // Written by the engine after each tone-mapping render (histogram of 4097 bins over
-  // -span..0 of the tone-mapped luminance shown, the base curve over the same axis, and the
-  // luminance range it normalises by); toneLut is written only by buildToneLut.
-  std::unique_ptr<TH1D> mappingHistogram;
-  std::unique_ptr<TH1D> mappingCurveTable;
-  double mappedMin = 0.0;
-  double mappedMax = 0.0;
-  std::unique_ptr<TH1D> toneLut;
+  // Replaced by the engine after each tone-mapping render of the preview: the luminance
+  // range it normalises by, the mapping histogram and the base curve (4097 bins over
+  // -span..0). toneLut is replaced only by buildToneLut (4097 bins over the curve's
+  // visible x range); null until the first one.
+  orx::MappingTables mappingTables;
+  std::shared_ptr<const TH1D> toneLut;
 
   Orx_Scroll* scroll;
   Orx_Group* pack;  // operator panels insert their own group at index 0
@@ -141,4 +149,6 @@ private:
   // The reference range's x ends; the curve editor starts with 0..1.
   double referenceXmin_ = 0.0;
   double referenceXmax_ = 1.0;
+  // The display's copy of the last mapping histogram.
+  std::unique_ptr<Orx_Histogram> shownHistogram_;
 };

@@ -86,6 +86,13 @@ void receptorMappingUI::onDefaults() {
 double receptorMappingUI::compressionValue() const { return compression->input->value(); }
 double receptorMappingUI::brightnessValue() const { return receptorBrightness->input->value(); }
 
+orx::MappingSettings receptorMappingUI::mappingSettings() const {
+  orx::MappingSettings s = OrxMappingBase::mappingSettings();
+  s.compression = compressionValue();
+  s.brightness = brightnessValue();
+  return s;
+}
+
 void receptorMappingUI::saveSettings(orx::json::Object& parent) const {
   orx::json::Object& section = orx::addObject(parent, "Receptor");
   orx::json::Object& toneMapping = orx::addObject(section, "ToneMapping");

@@ -15,9 +15,10 @@ public:
   void saveSettings(orx::json::Object& parent) const;
   void loadSettings(const orx::json::Object& parent);
 
-  // Read by the engine's Receptor kernel on the render thread (each 0..10).
+  // Read by the engine's Receptor kernel (each 0..10).
   double compressionValue() const;
   double brightnessValue() const;
+  orx::MappingSettings mappingSettings() const override;
 
   Orx_Button* defaultsButton;
   Orx_Group* toneMappingGroup;

@@ -59,7 +59,7 @@ public:
 
 TEST_F(CompressorPanelTest, ResetShowsSimplexAlone) {
   EXPECT_EQ(shownPanels(), std::vector<Fl_Widget*>{module->simplex});
-  EXPECT_EQ(module->activeOperator(), ToneMappingOperator::Simplex);
+  EXPECT_EQ(module->activeOperator(), orx::simplexOperator);
   EXPECT_EQ(module->activeMapping(), module->simplex);
   EXPECT_EQ(module->requiredPyramidMode(), 1);
 }
@@ -68,14 +68,14 @@ TEST_F(CompressorPanelTest, OnlyAUsersTabSwitchAnnouncesTheOperator) {
   struct Step {
     Fl_Widget* tab;
     bool byUser;
-    ToneMappingOperator active;
+    orx::ToneMappingOperator active;
     int requiredMode;
     std::vector<std::string> signals;
   };
   const std::vector<Step> steps = {
-      {module->compressorTab, true, ToneMappingOperator::Compressor, 3, {"selected"}},
-      {module->identityTab, false, ToneMappingOperator::Identity, 1, {}},
-      {module->receptorTab, true, ToneMappingOperator::Receptor, 1, {"selected"}},
+      {module->compressorTab, true, orx::compressorOperator, 3, {"selected"}},
+      {module->identityTab, false, orx::identityOperator, 1, {}},
+      {module->receptorTab, true, orx::receptorOperator, 1, {"selected"}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.tab->label());

@@ -2,12 +2,16 @@
 
 #include <FL/Fl.H>
 
+#include <atomic>
 #include <cfloat>
+#include <memory>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
+#include "plot/Orx_Histogram.h"
 #include "plot/Orx_Histogram_Display.h"
 #include "plot/OrxCurvePointLinkage.h"
 #include "plot/OrxCurves.h"
@@ -113,6 +117,39 @@ TEST_F(MappingTest, TheToneLutIsTheCurveAsDrawn) {
   EXPECT_DOUBLE_EQ(lut.GetXaxis()->GetXmin(), -10.0);
   for (int i = 1; i <= 4097; i += 128)
     ASSERT_NEAR(lut.GetBinContent(i), panel->toneCurve->eval(lut.GetBinCenter(i)), 1e-6) << i;
+}
+
+// The render task hands the panel a new mapping histogram from its own thread.
+TEST_F(MappingTest, TheEngineReadsTheSettingsAndShowsItsHistogram) {
+  panel->setInputRange(-4, 8);
+  panel->onSaturationChanged(1.4);
+  panel->buildToneLut();
+  const orx::MappingSettings settings = panel->mappingSettings();
+  EXPECT_DOUBLE_EQ(settings.saturation, 1.4);
+  EXPECT_DOUBLE_EQ(settings.colorContrast, 5.0);
+  EXPECT_EQ(settings.toneLut, panel->toneLut);
+
+  auto histogram = std::make_shared<TH1D>("", "", 4097, -12.0, 0.0);
+  histogram->SetBinContent(1000, 7.0);
+  std::atomic<bool> done{false};
+  std::thread task([&] {
+    panel->showMappingHistogram(histogram, 3.5, -6.0);
+    histogram.reset();
+    done = true;
+  });
+  EXPECT_TRUE(xvfb::waitFor([&] { return done.load(); }));
+  task.join();
+  const Orx_Histogram_Display& display = *panel->histogramDisplay;
+  ASSERT_NE(display.source, nullptr);
+  EXPECT_EQ(display.source->GetBinContent(1000), 7.0);
+  EXPECT_EQ(display.source->GetNbinsX(), 4097);
+  EXPECT_DOUBLE_EQ(display.evMin, -12.0);
+  EXPECT_DOUBLE_EQ(display.evMax, 0.0);
+  EXPECT_DOUBLE_EQ(panel->blackPoint->slider->minimum(), -5.0);
+  EXPECT_DOUBLE_EQ(panel->blackPoint->input->maximum(), 3.5);
+  EXPECT_DOUBLE_EQ(panel->whitePoint->slider->minimum(), -6.0);
+  EXPECT_DOUBLE_EQ(panel->whitePoint->input->maximum(), 5.0);
+  xvfb::pump(0.1);  // the display draws its own copy
 }
 
 Value savedPostProcessing(const OrxMappingBase& p) {
@@ -237,6 +274,8 @@ TEST(ReceptorPanel, LoadingChangesOnlyWhatIsStored) {
   EXPECT_DOUBLE_EQ(panel->compressionValue(), 2.0);
   EXPECT_DOUBLE_EQ(panel->brightnessValue(), 5.0);
   EXPECT_DOUBLE_EQ(panel->saturation(), 1.5);
+  EXPECT_DOUBLE_EQ(panel->mappingSettings().compression, 2.0);
+  EXPECT_DOUBLE_EQ(panel->mappingSettings().brightness, 5.0);
 
   Object saved;
   panel->saveSettings(saved);
