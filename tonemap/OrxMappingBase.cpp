@@ -32,35 +32,44 @@ constexpr double minimumWindow = 0.1;
 constexpr double referenceYmin = -8.0;
 constexpr double referenceYmax = 0.0;
 
-struct ControlSpec {
-  const char* label;
-  const char* tooltip;
-  double min, max, step, value;
-};
-
-const ControlSpec exposureSpec = {
+const OrxMappingBase::ControlSpec exposureSpec = {
     N_("Exposure"),
     N_("Shifts the output EV range up/down. This corresponds to changing the exposure settings "
        "of a camera."),
     -8, 16, 0.1, 0};
-const ControlSpec dynamicRangeSpec = {
+const OrxMappingBase::ControlSpec dynamicRangeSpec = {
     N_("Dynamic Range"),
     N_("Widens/narrows the output EV range. Use this to adapt to the dynamic range of the "
        "output device."),
     4, 16, 0.1, 8};
-const ControlSpec blackPointSpec = {
+const OrxMappingBase::ControlSpec blackPointSpec = {
     N_("Black Point"), N_("Widens/narrows the left end of the input EV range."), 0, 1, 0.1, 0};
-const ControlSpec whitePointSpec = {
+const OrxMappingBase::ControlSpec whitePointSpec = {
     N_("White Point"), N_("Widens/narrows the right end of the input EV range."), 0, 1, 0.1, 0};
-const ControlSpec brightnessSpec = {N_("Brightness"), N_("Regulates image brightness."), -5, 5,
+const OrxMappingBase::ControlSpec brightnessSpec = {N_("Brightness"), N_("Regulates image brightness."), -5, 5,
                                     0.01, 0};
-const ControlSpec contrastSpec = {N_("Contrast"), N_("Regulates image contrast."), -5, 5, 0.01, 0};
-const ControlSpec saturationSpec = {N_("Saturation "), N_("Regulates the color saturation."), 0,
+const OrxMappingBase::ControlSpec contrastSpec = {N_("Contrast"), N_("Regulates image contrast."), -5, 5, 0.01, 0};
+const OrxMappingBase::ControlSpec saturationSpec = {N_("Saturation "), N_("Regulates the color saturation."), 0,
                                     2, 0.02, 1};
-const ControlSpec colorContrastSpec = {
+const OrxMappingBase::ControlSpec colorContrastSpec = {
     N_("Color Contrast"), N_("Regulates the contrast of colored regions."), 0, 10, 0.1, 5};
 
-Orx_Input_Slider* makeControl(int X, int Y, const ControlSpec& spec) {
+double bounded(double v, double a, double b) {
+  return std::min(std::max(v, std::min(a, b)), std::max(a, b));
+}
+
+bool hasChange(const Orx_Input_Slider* control) {
+  return orx::hasChangeMark(control->input) || orx::hasChangeMark(control->slider);
+}
+
+void clearChange(Orx_Input_Slider* control) {
+  orx::clearChangeMark(control->input);
+  orx::clearChangeMark(control->slider);
+}
+
+}  // namespace
+
+Orx_Input_Slider* OrxMappingBase::makeControl(int X, int Y, const ControlSpec& spec) {
   Orx_Input_Slider* o = new Orx_Input_Slider(X, Y, 170, 20, _(spec.label));
   o->tooltip(_(spec.tooltip));
   o->align(FL_ALIGN_RIGHT);
@@ -79,7 +88,7 @@ Orx_Input_Slider* makeControl(int X, int Y, const ControlSpec& spec) {
 }
 
 // A horizontal row of the rows block: the control 22 pixels in from the left.
-Orx_Input_Slider* makeRow(int X, int Y, const ControlSpec& spec) {
+Orx_Input_Slider* OrxMappingBase::makeRow(int X, int Y, const ControlSpec& spec) {
   Orx_Group* row = new Orx_Group(X, Y, 192, 20);
   row->direction = 2;
   row->start_margin = 22;
@@ -87,21 +96,6 @@ Orx_Input_Slider* makeRow(int X, int Y, const ControlSpec& spec) {
   row->end();
   return o;
 }
-
-double bounded(double v, double a, double b) {
-  return std::min(std::max(v, std::min(a, b)), std::max(a, b));
-}
-
-bool hasChange(const Orx_Input_Slider* control) {
-  return orx::hasChangeMark(control->input) || orx::hasChangeMark(control->slider);
-}
-
-void clearChange(Orx_Input_Slider* control) {
-  orx::clearChangeMark(control->input);
-  orx::clearChangeMark(control->slider);
-}
-
-}  // namespace
 
 OrxMappingBase::OrxMappingBase(int X, int Y, int W, int H, const char* L)
     : Orx_Group(X, Y, W, H, L) {

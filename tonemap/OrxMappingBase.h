@@ -36,6 +36,13 @@ extern int frequencyBandCount;
 
 class OrxMappingBase : public Orx_Group, public orx::MappingHistogramDisplay {
 public:
+  // A control's fixed settings; texts untranslated.
+  struct ControlSpec {
+    const char* label;
+    const char* tooltip;
+    double min, max, step, value;
+  };
+
   // Builds the controls and ends with resetDefaults.
   OrxMappingBase(int X, int Y, int W, int H, const char* L = nullptr);
   ~OrxMappingBase() override;
@@ -124,6 +131,10 @@ public:
   Orx_Input_Slider* colorContrastSlider;
 
 protected:
+  // An Orx_Input_Slider of 170 x 20 with its label at the right, alone or in a horizontal row
+  // that starts 22 pixels in.
+  static Orx_Input_Slider* makeControl(int X, int Y, const ControlSpec& spec);
+  static Orx_Input_Slider* makeRow(int X, int Y, const ControlSpec& spec);
   // The operator's header above the scroll: dividers and the "Defaults" button, whose
   // tooltip names the operator. Subclass constructors call it once.
   Orx_Button* buildHeader(const char* defaultsTooltip);

@@ -10,27 +10,6 @@ namespace {
 
 constexpr double parameterDefault = 5.0;
 
-// A row of the "Tonemapping" group: a 0..10 slider 22 pixels in from the left.
-Orx_Input_Slider* makeParameter(int X, int Y, const char* label, const char* tooltip) {
-  Orx_Group* row = new Orx_Group(X, Y, 192, 20);
-  row->direction = 2;
-  row->start_margin = 22;
-  Orx_Input_Slider* o = new Orx_Input_Slider(X + 22, Y, 170, 20, label);
-  o->tooltip(tooltip);
-  o->align(FL_ALIGN_RIGHT);
-  o->labelsize(12);
-  o->input->textsize(12);
-  o->input->box(FL_DOWN_BOX);
-  o->slider->box(FL_DOWN_BOX);
-  for (Fl_Valuator* v : {static_cast<Fl_Valuator*>(o->input), static_cast<Fl_Valuator*>(o->slider)}) {
-    v->range(0.0, 10.0);
-    v->step(0.1);
-    v->value(parameterDefault);
-  }
-  row->end();
-  return o;
-}
-
 }  // namespace
 
 receptorMappingUI::receptorMappingUI(int X, int Y, int W, int H, const char* L)
@@ -47,9 +26,11 @@ receptorMappingUI::receptorMappingUI(int X, int Y, int W, int H, const char* L)
       o->start_margin = 10;
       o->end_margin = 10;
       o->spacing = 10;
-      { compression = makeParameter(X, Y, _("Compression "), _("Controls dynamic range compression."));
+      { compression = makeRow(X, Y, {N_("Compression "), N_("Controls dynamic range compression."),
+                                     0, 10, 0.1, parameterDefault});
       } // Orx_Input_Slider* compression
-      { receptorBrightness = makeParameter(X, Y, _("Brightness"), _("Regulates image brightness."));
+      { receptorBrightness = makeRow(X, Y, {N_("Brightness"), N_("Regulates image brightness."),
+                                            0, 10, 0.1, parameterDefault});
       } // Orx_Input_Slider* receptorBrightness
       o->end();
     } // Orx_Group* o

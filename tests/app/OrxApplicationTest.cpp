@@ -64,7 +64,7 @@ class App : public TempHome {
     }
     static const std::vector<Fl_Menu_Item> pristine(mainMenu, mainMenu + menuAbout + 3);
     std::copy(pristine.begin(), pristine.end(), mainMenu);
-    fl_open_display();
+    openDisplay();
     new OrxApplication;
     application->showMainWindow();
     ASSERT_TRUE(waitUntil([] { return application->mainWindow->shown() != 0; }));
