@@ -21,6 +21,8 @@
 #include "modules/ORXExposerUI.h"
 #include "modules/ORXProfilerUI.h"
 #include "app/OrxPreferencesWindow.h"
+#include "app/overwriteDialogUI.h"
+#include "app/savePanelUI.h"
 #include "projects/OrxProjectManager.h"
 #include "image/raw/RawSettings.h"
 #include "modules/refreshHistograms.h"
@@ -63,7 +65,9 @@ OrxApplication* appOf(Fl_Widget* w) {
 }
 
 void onModuleButton(Fl_Widget* w, void*) {
-  appOf(w)->switchModule(static_cast<Orx_Light_Button*>(w));
+  OrxApplication* app = appOf(w);
+  app->switchModule(static_cast<Orx_Light_Button*>(w));
+  if (w == app->saveButton) app->prepareSavePanel();
 }
 void onToolbarRowToggle(Fl_Widget* w, void*) { appOf(w)->toggleToolbarRow(); }
 
@@ -188,6 +192,7 @@ OrxApplication::OrxApplication() {
   navigator->attachModules(aligner, exposer, compressor);
   navigator->connectWhiteBalanceTool(whiteBalanceTool);
   buildPreferencesWindow();
+  overwriteDialog = new overwriteDialogUI();
   windowTitle = productName + " " + editionWord;
   mainWindow->copy_label(windowTitle.c_str());
   iconWindow->copy_label(windowTitle.c_str());
@@ -334,10 +339,7 @@ void OrxApplication::buildModulePanels() {
   { profiler = new ORXProfilerUI(0, 80, 416, 360);
     setUpPanel(profiler);
   } // ORXProfilerUI* profiler
-  { savePanel = new Orx_Group(0, 80, 416, 550);
-    savePanel->box(FL_FLAT_BOX);
-    savePanel->end();
-  } // Orx_Group* savePanel
+  savePanel = new savePanelUI(0, 80, 416, 550);
 }
 
 void OrxApplication::installSharedMenus() {
@@ -362,6 +364,7 @@ OrxApplication::~OrxApplication() {
   if (mainWindow->find(editorGroup) == mainWindow->children()) delete editorGroup;
   delete mainWindow;
   delete preferencesWindow;
+  delete overwriteDialog;
   preferences.reset();
   if (application == this) application = nullptr;
 }
@@ -482,7 +485,10 @@ void OrxApplication::imageListCommand(ImageListCommand command) {
   if (profileButton->value()) runImageListCommand(*profiler, command);
 }
 
-void OrxApplication::saveAs() { switchModule(saveButton); }
+void OrxApplication::saveAs() {
+  switchModule(saveButton);
+  prepareSavePanel();
+}
 
 void OrxApplication::showNavigator(bool shown) {
   if (shown) navigator->show();
@@ -520,6 +526,7 @@ void OrxApplication::loadPreferences() {
     preferences->flush();
   }
   reloadParameterGroup();
+  savePanel->loadSettings(*preferences);
   projectManager->loadSettings(*preferences);
   projectManager->saveSettings();
   applyParameterSet();
@@ -612,6 +619,10 @@ void OrxApplication::connectSignals() {
   connectImageSelection(aligner->signal_selection, aligner->signal_no_selection);
   connectImageSelection(exposer->signal_selection, exposer->signal_no_selection);
   connectImageSelection(profiler->signal_selection, profiler->signal_no_selection);
+  ModePanel* const dropTargets[] = {aligner->tripod(), aligner->handheld(), exposer->average(),
+                                     exposer->separation(), exposer->creative()};
+  for (ModePanel* list : dropTargets)
+    list->layerList->signal_drop.connect(sigc::mem_fun(*this, &OrxApplication::openDroppedImages));
   signal_raw_settings.connect(sigc::mem_fun(*this, &OrxApplication::queryRawSettings));
   signal_response_tables.connect(sigc::mem_fun(*this, &OrxApplication::queryResponseTables));
 }
@@ -632,11 +643,15 @@ int OrxApplication::closeActiveProject() {
 void OrxApplication::saveActiveProject() { projectManager->setModified(false); }
 
 void OrxApplication::closeProject() {
+  if (alignmentButton->value()) aligner->selectAll();
+  else exposer->selectAll();
+  closeSelectedImages();
   compressor->reset();
-  projectManager->setModified(false);
   mainWindow->copy_label(windowTitle.c_str());
   iconWindow->copy_label(windowTitle.c_str());
+  switchModule(hdriCreationButton);
   showProjectManager();
+  projectManager->setModified(false);
 }
 
 namespace {

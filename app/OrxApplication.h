@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/inputDevices.h"
+#include "app/saveRoad.h"
 #include "image/colour/ColourState.h"
 #include "image/model/Image.h"
 
@@ -28,11 +30,14 @@ class OrxWhiteBalanceTool;
 struct RawSettings;
 struct ResponseTablePointers;
 class Orx_Button;
+class Orx_Choice;
 class Orx_Double_Window;
 class Orx_Group;
 class Orx_Light_Button;
 class Orx_Menu_Bar;
 class navigatorUI;
+class overwriteDialogUI;
+class savePanelUI;
 
 namespace orx {
 class Progress;
@@ -82,6 +87,34 @@ class OrxApplication : public sigc::trackable {
   void closeProject();
   void openFaqPage();
 
+  // The open roads. Each picks the input device and its format handler, extracts the first
+  // image's embedded profile, shows the editor and lets the project manager load the images
+  // with their metadata, then hands them to the panels. A failed load leaves the editor
+  // shown and the images as they were (the loader has shown the reason).
+  std::vector<InputDevice> collectInputDevices();
+  // Runs the image chooser titled `title` and picks the device for the chosen files;
+  // false with `paths` empty when the user cancelled.
+  bool chooseImageFiles(const std::string& title, std::vector<std::string>& paths);
+  // `filterIndex` names a device, or (any other value) asks for the device that suits the
+  // extension of `firstPath`: TIFF, else raw when the raw decoder identifies the file, else
+  // the first device listing the extension, else the current set.
+  void selectInputDevice(const std::vector<InputDevice>& devices, int filterIndex,
+                         const std::string& firstPath);
+  // Fills embeddedProfileBytes with the profile embedded in the image `path`, or else the
+  // built-in profile its Exif colour space names; empty when neither exists.
+  void readEmbeddedProfile(const std::string& path);
+  void openImages();
+  void openDroppedImages();  // reads the drop's text (a list of paths or file URIs)
+  void openCommandLineImages(int count, char** arguments);
+  void updateModules(bool align);
+  // Enables the image commands and titles the windows after the project or the images.
+  void imagesOpened(const std::vector<std::string>& paths);
+  void closeSelectedImages();
+  // `row`: 0 rotate clockwise, 1 counter-clockwise, 2 half turn, 3 flip horizontal,
+  // 4 flip vertical; applies to every loaded image.
+  void changeOrientation(int row);
+  void checkImageDimensions();
+
   // Saves the window geometry and the preferences and ends the process with status 0.
   [[noreturn]] void quit();
   void onCloseWindow();
@@ -125,6 +158,28 @@ class OrxApplication : public sigc::trackable {
   void applyWidgetTheme();
   void browseOfflineManualDirectory();
 
+  // The save road. prepareSavePanel borrows the current set's output-device block and the
+  // compression groups and asks for a path when there is none. chooseOutputFile runs the
+  // save chooser until the user picks a new file or agrees to overwrite one; false (and
+  // `path` unchanged) when cancelled. saveImage writes the file through a background task
+  // and opens it with the chosen program once written; startSaveImage is the job alone
+  // (the project manager's Render batch), true when the file was written.
+  void prepareSavePanel();
+  void browseSavePath();
+  bool chooseOutputFile(Orx_Choice* formats, std::string& path, const char* title);
+  bool confirmOverwrite();
+  void chooseApplication();
+  // The codec layer's compression text of the format group `group` ("TIFF", "JPEG", ...).
+  void compressionText(const char* group, std::string& text);
+  void saveImage();
+  bool startSaveImage();
+  // The image of the Average list's first row (darkest first): the metadata source.
+  std::string metadataSourcePath();
+  // Renders the full-size image for the save job. Empty (the default): the Navigator's
+  // render pass with a snapshot of the panels taken when the save starts.
+  orx::SaveRenderer saveRenderer;
+  orx::SaveRenderer navigatorSaveRenderer();
+
   OrxPreferencesWindow* preferencesWindow;
   orx::ColourState colourState;
 
@@ -159,12 +214,20 @@ class OrxApplication : public sigc::trackable {
   ORXExposerUI* exposer;
   ORXCompressorUI* compressor;
   ORXProfilerUI* profiler;
-  Orx_Group* savePanel;
+  savePanelUI* savePanel;
+  overwriteDialogUI* overwriteDialog;
   OrxWhiteBalanceTool* whiteBalanceTool;
   navigatorUI* navigator;
   orx::Progress* progress;
 
  private:
+  bool runImageChooser(const std::string& title, const std::vector<InputDevice>& devices,
+                       std::vector<std::string>& paths, int& filterIndex);
+  void openImagePaths(const std::vector<InputDevice>& devices, int filterIndex,
+                      const std::vector<std::string>& paths);
+  orx::SaveSettings saveSettings(const std::string& path, const std::string& temporary);
+  std::string saveTemporaryPath_;  // made by saveImage's writability test, used by the job
+
   void buildMainWindow();
   void buildToolbar();
   void buildModulePanels();

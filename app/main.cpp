@@ -50,7 +50,7 @@ void setUpToolkit() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   orx::setGuiThread();
   orx::reserveEmergencyMemory();
   std::set_new_handler(orx::newHandler);
@@ -73,6 +73,7 @@ int main() {
   // Background tasks started inside the loop get teams of their own, and so do the
   // parallel loops of their jobs.
   omp_set_max_active_levels(omp_get_supported_active_levels());
+  application->openCommandLineImages(argc, argv);
   orx::runMainLoop();
   delete application;
   return 0;

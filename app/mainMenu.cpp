@@ -49,6 +49,13 @@ void onSelectAllImages(Fl_Widget* w, void*) {
 }
 void onDeselectImages(Fl_Widget* w, void*) { app(w)->imageListCommand(ImageListCommand::Deselect); }
 void onSaveAs(Fl_Widget* w, void*) { app(w)->saveAs(); }
+void onOpen(Fl_Widget* w, void*) { app(w)->openImages(); }
+void onCloseSelected(Fl_Widget* w, void*) { app(w)->closeSelectedImages(); }
+void onRotateCw(Fl_Widget* w, void*) { app(w)->changeOrientation(0); }
+void onRotateCcw(Fl_Widget* w, void*) { app(w)->changeOrientation(1); }
+void onRotate180(Fl_Widget* w, void*) { app(w)->changeOrientation(2); }
+void onFlipHorizontal(Fl_Widget* w, void*) { app(w)->changeOrientation(3); }
+void onFlipVertical(Fl_Widget* w, void*) { app(w)->changeOrientation(4); }
 // The toolkit has flipped the check mark already.
 void onNavigatorToggle(Fl_Widget* w, void*) {
   app(w)->showNavigator(static_cast<Fl_Menu_*>(w)->mvalue()->value() != 0);
@@ -98,21 +105,21 @@ Fl_Menu_Item mainMenu[] = {
     ORX_ITEM(N_("&Close active"), FL_CTRL + FL_SHIFT + 'w', onCloseActive, 0),
     ORX_END,
     ORX_ITEM(N_("&Images"), 0, nullptr, FL_SUBMENU),
-    ORX_ITEM(N_("&Open..."), FL_CTRL + 'o', nullptr, 0),
+    ORX_ITEM(N_("&Open..."), FL_CTRL + 'o', onOpen, 0),
     ORX_ITEM(N_("Include selected"), 0, onIncludeSelected, FL_MENU_INACTIVE),
     ORX_ITEM(N_("&Include all"), 0, onIncludeAll, FL_MENU_INACTIVE),
     ORX_ITEM(N_("Exclude selected"), 0, onExcludeSelected, FL_MENU_INACTIVE),
     ORX_ITEM(N_("&Exclude all"), 0, onExcludeAll, FL_MENU_INACTIVE),
     ORX_ITEM(N_("Select &all"), FL_CTRL + 'a', onSelectAllImages, FL_MENU_INACTIVE),
     ORX_ITEM(N_("&Deselect"), FL_CTRL + 'd', onDeselectImages, FL_MENU_INACTIVE),
-    ORX_ITEM(N_("&Close selected"), FL_CTRL + 'w', nullptr, FL_MENU_INACTIVE),
+    ORX_ITEM(N_("&Close selected"), FL_CTRL + 'w', onCloseSelected, FL_MENU_INACTIVE),
     ORX_ITEM(N_("&Save"), FL_CTRL + 's', nullptr, FL_MENU_INACTIVE | FL_MENU_INVISIBLE),
     ORX_ITEM(N_("O&rientation"), 0, nullptr, FL_SUBMENU | FL_MENU_INACTIVE),
-    ORX_ITEM(N_("Rotate 90 degrees &CW"), 0, nullptr, 0),
-    ORX_ITEM(N_("Rotate 90 degrees CC&W"), 0, nullptr, 0),
-    ORX_ITEM(N_("&Rotate 180 degrees"), 0, nullptr, FL_MENU_DIVIDER),
-    ORX_ITEM(N_("Flip &Horizontal"), 0, nullptr, 0),
-    ORX_ITEM(N_("Flip &Vertical"), 0, nullptr, 0),
+    ORX_ITEM(N_("Rotate 90 degrees &CW"), 0, onRotateCw, 0),
+    ORX_ITEM(N_("Rotate 90 degrees CC&W"), 0, onRotateCcw, 0),
+    ORX_ITEM(N_("&Rotate 180 degrees"), 0, onRotate180, FL_MENU_DIVIDER),
+    ORX_ITEM(N_("Flip &Horizontal"), 0, onFlipHorizontal, 0),
+    ORX_ITEM(N_("Flip &Vertical"), 0, onFlipVertical, 0),
     ORX_END,
     ORX_ITEM(N_("&Save As..."), FL_CTRL + 's', onSaveAs, FL_MENU_INACTIVE),
     ORX_END,

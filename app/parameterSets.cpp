@@ -17,6 +17,7 @@
 #include "image/params/OrxParameterSet.h"
 #include "toolkit/OrxPreferences.h"
 #include "app/OrxPreferencesWindow.h"
+#include "app/savePanelUI.h"
 #include "projects/OrxProjectManager.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Choice.h"

@@ -27,5 +27,11 @@ void ORXAlignerUI::includeSelected() {}
 void ORXAlignerUI::includeAll() {}
 void ORXAlignerUI::excludeSelected() {}
 void ORXAlignerUI::excludeAll() {}
-void ORXAlignerUI::selectAll() { signal_no_selection.emit(); }
-void ORXAlignerUI::deselectAll() { signal_no_selection.emit(); }
+void ORXAlignerUI::selectAll() {
+  selected_ = images_;
+  signal_no_selection.emit();
+}
+void ORXAlignerUI::deselectAll() {
+  selected_.clear();
+  signal_no_selection.emit();
+}

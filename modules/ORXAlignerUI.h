@@ -3,9 +3,12 @@
 #include <lcms2.h>
 #include <sigc++/signal.h>
 
+#include <vector>
+
 #include "modules/ModePanel.h"
 #include "toolkit/Orx_Group.h"
 #include "base/standInLog.h"
+#include "image/model/Image.h"
 
 class Orx_Tabs;
 class Fl_Text_Buffer;
@@ -42,6 +45,15 @@ class ORXAlignerUI : public Orx_Group {
 
   void setInfoTarget(Fl_Text_Buffer* buffer) { infoTarget_ = buffer; }
   void showShifts();
+  // Holds the list; with no rows to pick from, Select all selects every held image.
+  void setImages(std::vector<orx::Image>& images) {
+    orx::noteStandInCall("ORXAlignerUI::setImages", double(images.size()));
+    images_ = images;
+    selected_.clear();
+  }
+  void selectedImages(std::vector<orx::Image>& list) {
+    list.insert(list.end(), selected_.begin(), selected_.end());
+  }
   void setDisplayTransform(cmsHTRANSFORM transform) {
     orx::noteStandInCall("ORXAlignerUI::setDisplayTransform", transform);
     displayTransform_ = transform;
@@ -68,6 +80,7 @@ class ORXAlignerUI : public Orx_Group {
   void deselectAll();
 
  private:
+  std::vector<orx::Image> images_, selected_;
   Orx_Tabs* tabs_;
   TripodAlignmentUI* tripod_;
   HandheldAlignmentUI* handheld_;

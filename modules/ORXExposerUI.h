@@ -3,9 +3,12 @@
 #include <lcms2.h>
 #include <sigc++/signal.h>
 
+#include <vector>
+
 #include "modules/ModePanel.h"
 #include "toolkit/Orx_Group.h"
 #include "base/standInLog.h"
+#include "image/model/Image.h"
 
 class Orx_Tabs;
 class Fl_Text_Buffer;
@@ -60,7 +63,7 @@ class ORXExposerUI : public Orx_Group {
   creativeBlendingUI* creative() { return creative_; }
   xDOFBlendingUI* xdof() { return xdof_; }
   int activeMode() const;  // 0 average, 1 separation, 2 creative, 3 xDOF
-  int imageCount() const { return average_->rowCount(); }
+  int imageCount() const { return int(images_.size()); }  // the held list, as rows would be
   int imageWidth() const { return 0; }  // no rows, so no image
   int imageHeight() const { return 0; }
 
@@ -86,15 +89,31 @@ class ORXExposerUI : public Orx_Group {
     integerInput_ = integer;
   }
   void recomputeExposures() {}
+  // Holds the list; with no rows to pick from, Select all selects every held image.
+  void setImages(std::vector<orx::Image>& images) {
+    orx::noteStandInCall("ORXExposerUI::setImages", double(images.size()));
+    images_ = images;
+    selected_.clear();
+  }
+  void selectedImages(std::vector<orx::Image>& list) {
+    list.insert(list.end(), selected_.begin(), selected_.end());
+  }
 
   void includeSelected() {}
   void includeAll() {}
   void excludeSelected() {}
   void excludeAll() {}
-  void selectAll() { signal_no_selection.emit(); }
-  void deselectAll() { signal_no_selection.emit(); }
+  void selectAll() {
+    selected_ = images_;
+    signal_no_selection.emit();
+  }
+  void deselectAll() {
+    selected_.clear();
+    signal_no_selection.emit();
+  }
 
  private:
+  std::vector<orx::Image> images_, selected_;
   Orx_Tabs* tabs_;
   averageBlendingUI* average_;
   separationBlendingUI* separation_;

@@ -4,10 +4,12 @@
 #include <sigc++/signal.h>
 
 #include <string>
+#include <vector>
 
 #include "modules/ModePanel.h"
 #include "toolkit/Orx_Group.h"
 #include "base/standInLog.h"
+#include "image/model/Image.h"
 
 class Fl_Window;
 
@@ -35,6 +37,14 @@ class ORXProfilerUI : public Orx_Group {
   void setDisplayRange(double range) {
     orx::noteStandInCall("ORXProfilerUI::setDisplayRange", range);
     displayRange_ = range;
+  }
+
+  void setImages(std::vector<orx::Image>& images) {
+    orx::noteStandInCall("ORXProfilerUI::setImages", double(images.size()));
+  }
+  // No rows can be selected here, so nothing is removed.
+  void removeSelectedImages(std::vector<orx::Image>&) {
+    orx::noteStandInCall("ORXProfilerUI::removeSelectedImages");
   }
 
   void includeSelected() {}

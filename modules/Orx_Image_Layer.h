@@ -1,5 +1,6 @@
 // Stand-in for a row of the module panels' image lists until the modules subsystem is built.
 #pragma once
+#include "image/model/Image.h"
 #include "toolkit/Orx_Group.h"
 
 class Orx_Check_Button;
@@ -10,4 +11,5 @@ class Orx_Image_Layer : public Orx_Group {
   virtual void setIncluded(bool included);
 
   Orx_Check_Button* includeCheck;
+  orx::Image image;
 };

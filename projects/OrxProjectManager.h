@@ -1,7 +1,16 @@
-// Stand-in for the project manager until the projects subsystem is built.
+// The project manager. Built so far: the images of the editor opened outside any project
+// (loading, metadata, size check) and the lookups they need; the tabs, rows and project
+// files are still stand-ins.
 #pragma once
 #include "toolkit/Orx_Group.h"
 #include <sigc++/signal.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "image/model/Image.h"
 
 class Orx_Menu_Button;
 class Fl_Menu_Item;
@@ -38,6 +47,56 @@ class OrxProjectManager : public Orx_Group {
   void fillTemplateMenu();
   void showTab(int tab);
 
+  // The folder of the current tab, where the per-image cache files lie; created when missing.
+  std::string tabDirectory();
+  // The current tab's images table: image path to its record ("count", "prepared",
+  // "thumbnail", "metadata"); bare file names lie in tabDirectory().
+  orx::json::Object& imagesTable() { return imagesTable_; }
+  // The current tab's projects table: project name to project object.
+  orx::json::Object& projectsTable() { return projectsTable_; }
+  // The name of the project open in the editor; empty when none is.
+  const std::string& activeProjectName() const { return activeProjectName_; }
+
+  // The name a project of `paths` gets: the first and last file names of the sorted list,
+  // without extensions, joined by "---" (the first alone for one path).
+  static std::string projectNameFromImages(std::vector<std::string> paths);
+  // `name` when the current tab has no project of that name, else name_1, name_2, ...
+  std::string makeUniqueName(const std::string& name);
+
+  // Opens paths[i] into images[i] (the caller sizes `images`), showing the progress; every
+  // image takes the orientation of the first. An image that cannot be opened or differs in
+  // size from the first is reported in an alert and ends the loop with false.
+  bool openImageList(const std::vector<std::string>& paths, std::vector<orx::Image>& images);
+  // Opens each path, from its prepared file where the images table names one, appending to
+  // `images`; false at the first file that cannot be opened (already reported).
+  bool loadEditorImages(const std::vector<std::string>& paths, std::vector<orx::Image>& images);
+  // loadEditorImages, then the full metadata batch into the tab's folder, parsed into each
+  // image, which then joins `editorImages` (once); images of another size than the list's are
+  // dropped afterwards (orx::checkImageDimensions). False, adding nothing, when a file could
+  // not be opened.
+  bool loadImagesWithMetadata(const std::vector<std::string>& paths,
+                              std::vector<orx::Image>& editorImages);
+  // The full metadata batch for `paths` into the current tab's folder.
+  void runMetadataBatch(const std::vector<std::string>& paths);
+  // Deletes the metadata file of an image that the current tab's images table does not hold.
+  void removeMetadataFile(const std::string& path);
+
+  // The capture time of a metadata file, or "0000:00:00 00:00:00".
+  static std::string readCaptureTime(const std::string& path);
+  // An ordering value of a capture time in seconds: years of 365 days, months of 30 days;
+  // numbers missing from the text count as 0.
+  static int64_t dateTimeSeconds(const std::string& text);
+
  private:
   bool modified_ = false;
+  std::string tabDirectory_;
+  std::string activeProjectName_;
+  orx::json::Object imagesTable_;
+  orx::json::Object projectsTable_;
 };
+
+namespace orx {
+// While the list is not empty and its images differ in size, alerts "Image dimensions differ
+// from previous images." and drops the first image.
+void checkImageDimensions(std::vector<Image>& images);
+}  // namespace orx

@@ -16,6 +16,69 @@ struct Layer {
 
 inline float floored(float v) { return v > evFloor ? v : evFloor; }
 
+// N > 0: exactly N layers, known to the compiler so that it unrolls the layer loops and
+// keeps the scratch pixels in a local array, which the output cannot alias; N = 0: any count.
+template <bool reference, int N>
+void mergeRows(bool colorPlus, const std::vector<Layer>& list,
+               const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
+               PyramidPreviewImage<FloatRgb>& output, float shift, int width, int height) {
+  const int n = N > 0 ? N : int(list.size());
+  const std::size_t count = std::size_t(n);
+  std::vector<FloatRgb> heap(N > 0 ? 0 : count);
+  FloatRgb local[N > 0 ? N : 1];
+  FloatRgb* const v = N > 0 ? local : heap.data();
+  std::vector<const HalfRgb*> in(count);
+  for (int y = 0; y < height; ++y) {
+    for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
+    FloatRgb* out = output.rowBegin(y);
+    for (int x = 0; x < width; ++x) {
+      FloatRgb rgb;
+      if (n == 1) {
+        const HalfRgb& p = in[0][x];
+        rgb = FloatRgb(float(p[0]), float(p[1]), float(p[2]));
+      } else {
+        float acc[3] = {0.0f, 0.0f, 0.0f};
+        double sumIndex = 0.0;
+        double sumWeight = 0.0;
+        for (int j = 0; j < n; ++j) {
+          const Layer& l = list[std::size_t(j)];
+          const HalfRgb& p = in[std::size_t(j)][x];
+          FloatRgb& vj = v[std::size_t(j)];
+          vj = FloatRgb(float(p[0]), float(p[1]), float(p[2]));
+          const float wj = float(l.weights[l.table->FindBin(double(vj[1]))]);
+          for (int c = 0; c < 3; ++c) {
+            vj[c] = float(l.deltaEv + double(vj[c]));
+            if (reference) vj[c] = float(double(vj[c]) + l.offsets[c]);
+            acc[c] = acc[c] + vj[c] * wj;
+          }
+          sumIndex += double(float(j) * wj);
+          sumWeight += double(wj);
+        }
+        if (sumWeight == 0.0) {
+          rgb = v[std::size_t(n - 1)];
+        } else {
+          for (int c = 0; c < 3; ++c) rgb[c] = float(double(acc[c]) / sumWeight);
+          if (colorPlus) {
+            const double t = sumIndex / sumWeight;
+            const double lo = std::floor(t);
+            const double hi = std::floor(t + 1.0);
+            // Weights are positive, so t lies in [0, n - 1]; the clamps only guard the
+            // indices against a NaN or negative weight table.
+            const int j0 = std::clamp(t >= 0.0 ? int(t) : 0, 0, n - 1);
+            const int j1 = std::clamp(t >= 0.0 ? int(t + 1.0) : 0, 0, n - 1);
+            const FloatRgb& a = v[std::size_t(j1)];
+            const FloatRgb& b = v[std::size_t(j0)];
+            const double g = rgb[1];
+            rgb[0] = float(g + double(a[0] - a[1]) * (t - lo) + double(b[0] - b[1]) * (hi - t));
+            rgb[2] = float(g + double(a[2] - a[1]) * (t - lo) + double(b[2] - b[1]) * (hi - t));
+          }
+        }
+      }
+      out[x] = FloatRgb(floored(rgb[0] + shift), floored(rgb[1] + shift), floored(rgb[2] + shift));
+    }
+  }
+}
+
 }  // namespace
 
 void blendAverageLevel(const AverageSettings& panel, const std::vector<const ExposeRow*>& layers,
@@ -47,59 +110,12 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
     for (int c = 0; c < 3; ++c) l.offsets[c] = reference ? row.wbOffsets[c] : 0.0;
   }
 
-  std::vector<FloatRgb> v(count);
-  std::vector<float> w(count);
-  std::vector<const HalfRgb*> in(count);
-  for (int y = 0; y < height; ++y) {
-    for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
-    FloatRgb* out = output.rowBegin(y);
-    for (int x = 0; x < width; ++x) {
-      FloatRgb rgb;
-      if (n == 1) {
-        const HalfRgb& p = in[0][x];
-        rgb = FloatRgb(float(p[0]), float(p[1]), float(p[2]));
-      } else {
-        float acc[3] = {0.0f, 0.0f, 0.0f};
-        double sumIndex = 0.0;
-        double sumWeight = 0.0;
-        for (int j = 0; j < n; ++j) {
-          const Layer& l = list[std::size_t(j)];
-          const HalfRgb& p = in[std::size_t(j)][x];
-          FloatRgb& vj = v[std::size_t(j)];
-          vj = FloatRgb(float(p[0]), float(p[1]), float(p[2]));
-          const float wj = float(l.weights[l.table->FindBin(double(vj[1]))]);
-          w[std::size_t(j)] = wj;
-          for (int c = 0; c < 3; ++c) {
-            vj[c] = float(l.deltaEv + double(vj[c]));
-            if (reference) vj[c] = float(double(vj[c]) + l.offsets[c]);
-            acc[c] = acc[c] + vj[c] * wj;
-          }
-          sumIndex += double(float(j) * wj);
-          sumWeight += double(wj);
-        }
-        if (sumWeight == 0.0) {
-          rgb = v[std::size_t(n - 1)];
-        } else {
-          for (int c = 0; c < 3; ++c) rgb[c] = float(double(acc[c]) / sumWeight);
-          if (panel.colorPlus) {
-            const double t = sumIndex / sumWeight;
-            const double lo = std::floor(t);
-            const double hi = std::floor(t + 1.0);
-            // Weights are positive, so t lies in [0, n - 1]; the clamps only guard the
-            // indices against a NaN or negative weight table.
-            const int j0 = std::clamp(t >= 0.0 ? int(t) : 0, 0, n - 1);
-            const int j1 = std::clamp(t >= 0.0 ? int(t + 1.0) : 0, 0, n - 1);
-            const FloatRgb& a = v[std::size_t(j1)];
-            const FloatRgb& b = v[std::size_t(j0)];
-            const double g = rgb[1];
-            rgb[0] = float(g + double(a[0] - a[1]) * (t - lo) + double(b[0] - b[1]) * (hi - t));
-            rgb[2] = float(g + double(a[2] - a[1]) * (t - lo) + double(b[2] - b[1]) * (hi - t));
-          }
-        }
-      }
-      out[x] = FloatRgb(floored(rgb[0] + shift), floored(rgb[1] + shift), floored(rgb[2] + shift));
-    }
-  }
+  // The white-balance test is hoisted out of the pixel loop.
+  const auto merge = reference ? (n == 2 ? mergeRows<true, 2> : n == 3 ? mergeRows<true, 3>
+                                                                           : mergeRows<true, 0>)
+                               : (n == 2 ? mergeRows<false, 2> : n == 3 ? mergeRows<false, 3>
+                                                                          : mergeRows<false, 0>);
+  merge(panel.colorPlus, list, sources, output, shift, width, height);
 }
 
 template <class HalfLevel, class FloatLevel>

@@ -28,13 +28,23 @@ void alignLevel(const PyramidPreviewImage<HalfRgb>& source, vigra::Diff2D shift,
   source.upperLeft();
   level.upperLeft();
   const BufferRect area = borderedArea(level);
-  std::vector<int> columns(std::size_t(area.width()));
-  for (int c = area.x0; c < area.x1; ++c)
-    columns[std::size_t(c)] = shiftedPosition(source.xIndex, level.xIndex[c], shift.x);
+  // Source columns come in runs of consecutive positions; each run is one block copy.
+  struct Run {
+    int to, from, length;
+  };
+  std::vector<Run> runs;
+  for (int c = area.x0; c < area.x1; ++c) {
+    const int from = shiftedPosition(source.xIndex, level.xIndex[c], shift.x);
+    if (!runs.empty() && runs.back().to + runs.back().length == c &&
+        runs.back().from + runs.back().length == from)
+      ++runs.back().length;
+    else
+      runs.push_back({c, from, 1});
+  }
   for (int r = area.y0; r < area.y1; ++r) {
     const HalfRgb* in = source.rowBegin(shiftedPosition(source.yIndex, level.yIndex[r], shift.y));
     HalfRgb* out = level.rowBegin(r);
-    for (int c = area.x0; c < area.x1; ++c) out[c] = in[columns[std::size_t(c)]];
+    for (const Run& run : runs) copyPixels(in + run.from, std::size_t(run.length), out + run.to);
   }
 }
 

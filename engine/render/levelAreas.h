@@ -1,7 +1,10 @@
 // The buffer areas that kernels walk: the bordered area (every position the index tables
 // cover) and the window (the bordered area without its borders).
 #pragma once
-#include "engine/pyramid/LevelGeometry.h"
+#include "engine/pyramid/previewPyramid.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace orx {
 
@@ -20,6 +23,28 @@ inline BufferRect borderedArea(const LevelGeometry& level) {
 inline BufferRect windowArea(const LevelGeometry& level) {
   return {-level.borderLo.x, -level.borderLo.y, int(level.xIndex.size()) - level.borderHi.x,
           int(level.yIndex.size()) - level.borderHi.y};
+}
+
+// The base levels of two pyramids, checked to exist and to hold pixels.
+template <class A, class B>
+auto baseLevels(std::vector<A>& from, std::vector<B>& to, const char* message) {
+  auto a = findBaseLevel(from);
+  auto b = findBaseLevel(to);
+  vigra_precondition(a != from.end() && b != to.end(), message);
+  a->upperLeft();
+  b->upperLeft();
+  return std::make_pair(a, b);
+}
+
+// Calls f(first pixel of `from`'s window row, that of `to`'s, width) for the rows that both
+// windows have.
+template <class A, class B, class F>
+void forWindowRows(const A& from, B& to, F&& f) {
+  const BufferRect a = windowArea(from);
+  const BufferRect b = windowArea(to);
+  const int w = std::min(a.width(), b.width());
+  const int h = std::min(a.height(), b.height());
+  for (int y = 0; y < h; ++y) f(from.rowBegin(a.y0 + y) + a.x0, to.rowBegin(b.y0 + y) + b.x0, w);
 }
 
 }  // namespace orx

@@ -7,8 +7,6 @@
 #include "engine/tonemap/postProcess.h"
 #include "engine/tonemap/receptor.h"
 
-#include <omp.h>
-
 namespace orx {
 
 namespace {
@@ -139,6 +137,7 @@ bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage
     error = _("The xDOF blending mode has no merged image to save.");
     return false;
   }
+  if (geometry.fullSize.x < 1 || geometry.fullSize.y < 1) return true;  // no tile to render
   if (output.size() != 1 || output[0].levelSize != geometry.fullSize || !output[0].data()) {
     error = _("The output image is not prepared at the full image size.");
     return false;

@@ -22,9 +22,9 @@ struct PreviewStageFlags {
 
 // The full-size image in tiles of geometry.window, every stage, into `output`: one level,
 // already placed by the caller at full size = reference size = window. Runs a team of
-// workerThreadCount() threads; one progress step per rendered tile. False with a message,
-// before any tile, when the blending mode merges nothing (xDOF) or the output is not one
-// placed level. With the aligner's Handheld panel shown the image pyramids are filled
+// workerThreadCount() threads; one progress step per rendered tile. An image without pixels
+// renders nothing. False with a message, before any tile, when the blending mode merges
+// nothing (xDOF) or the output is not one placed level of the full size. With the aligner's Handheld panel shown the image pyramids are filled
 // unshifted.
 bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage<HalfRgb>>& output,
                  const PreviewGeometry& geometry, std::string& error);

@@ -22,14 +22,6 @@ void luminanceLevel(const PyramidPreviewImage<FloatRgb>& hdr, const WhiteBalance
   }
 }
 
-void copyWindow(const PyramidPreviewImage<float>& from, PyramidPreviewImage<float>& to) {
-  const BufferRect a = windowArea(from);
-  const BufferRect b = windowArea(to);
-  const int w = std::min(a.width(), b.width());
-  const int h = std::min(a.height(), b.height());
-  for (int y = 0; y < h; ++y) copyPixels(from.rowBegin(a.y0 + y) + a.x0, w, to.rowBegin(b.y0 + y) + b.x0);
-}
-
 }  // namespace
 
 template <class Level, class FloatLevel>
@@ -67,13 +59,10 @@ void measureLogRange(PreviewState& state, const PyramidPreviewImage<FloatRgb>& l
 
 template <class FloatLevel>
 void mapIdentity(std::vector<FloatLevel>& luminance, std::vector<FloatLevel>& toneMapped) {
-  auto from = findBaseLevel(luminance);
-  auto to = findBaseLevel(toneMapped);
-  vigra_precondition(from != luminance.end() && to != toneMapped.end(),
-                     "mapIdentity(): both pyramids need a base level");
-  from->upperLeft();
-  to->upperLeft();
-  copyWindow(*from, *to);
+  auto [from, to] =
+      baseLevels(luminance, toneMapped, "mapIdentity(): both pyramids need a base level");
+  forWindowRows(*from, *to,
+                [](const float* in, float* out, int w) { copyPixels(in, std::size_t(w), out); });
 }
 
 template void computeLuminancePyramid(std::vector<PyramidPreviewImage<FloatRgb>>&,

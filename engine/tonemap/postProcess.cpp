@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orx {
 
@@ -48,6 +49,8 @@ void postProcessLevel(const MappingSettings& panel, const PyramidPreviewImage<Fl
   const BufferRect o = windowArea(output);
   const int w = std::min({a.width(), t.width(), o.width()});
   const int h = std::min({a.height(), t.height(), o.height()});
+  // The two lookups first, over the whole row: a short loop whose divisions overlap.
+  std::vector<double> mapped(std::size_t(std::max(w, 0)));
   for (int y = 0; y < h; ++y) {
     const FloatRgb* in = hdr.rowBegin(a.y0 + y) + a.x0;
     const float* m = toneMapped.rowBegin(t.y0 + y) + t.x0;
@@ -55,7 +58,10 @@ void postProcessLevel(const MappingSettings& panel, const PyramidPreviewImage<Fl
     for (int x = 0; x < w; ++x) {
       // A flat measured window has no span to rescale by: take the middle of [-S, 0].
       const double u = span == 0.0 ? -0.5 * S : ((double(m[x]) - mappedMin) / span) * S - S;
-      const double d = top + lut(curve(u));
+      mapped[std::size_t(x)] = top + lut(curve(u));
+    }
+    for (int x = 0; x < w; ++x) {
+      const double d = mapped[std::size_t(x)];
       const float r = float(in[x][0] + wb.red);
       const float g = in[x][1];
       const float b = float(in[x][2] + wb.blue);

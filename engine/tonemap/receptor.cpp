@@ -46,24 +46,14 @@ const ReceptorTable& tableFor(const ReceptorParameters& parameters) {
 template <class FloatLevel>
 void mapReceptor(const MappingSettings& panel, std::vector<FloatLevel>& luminance,
                  std::vector<FloatLevel>& toneMapped) {
-  auto from = findBaseLevel(luminance);
-  auto to = findBaseLevel(toneMapped);
-  vigra_precondition(from != luminance.end() && to != toneMapped.end(),
-                     "mapReceptor(): both pyramids need a base level");
-  from->upperLeft();
-  to->upperLeft();
+  auto [from, to] =
+      baseLevels(luminance, toneMapped, "mapReceptor(): both pyramids need a base level");
   const PreviewState& state = PreviewState::instance();
   const ReceptorTable& map =
       tableFor(ReceptorParameters(panel.compression, panel.brightness, state.logMean, state.logMax));
-  const BufferRect a = windowArea(*from);
-  const BufferRect b = windowArea(*to);
-  const int w = std::min(a.width(), b.width());
-  const int h = std::min(a.height(), b.height());
-  for (int y = 0; y < h; ++y) {
-    const float* in = from->rowBegin(a.y0 + y) + a.x0;
-    float* out = to->rowBegin(b.y0 + y) + b.x0;
+  forWindowRows(*from, *to, [&](const float* in, float* out, int w) {
     for (int x = 0; x < w; ++x) out[x] = map(in[x]);
-  }
+  });
 }
 
 template void mapReceptor(const MappingSettings&, std::vector<PyramidPreviewImage<float>>&,

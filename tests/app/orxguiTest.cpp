@@ -3,6 +3,7 @@
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,12 +90,22 @@ class Program : public TempHome {
     TempHome::TearDown();
   }
 
-  // Starts orxgui and waits for its main window.
-  Window start() {
-    char* argv[] = {const_cast<char*>(ORXGUI_PROGRAM), nullptr};
-    if (posix_spawn(&pid, ORXGUI_PROGRAM, nullptr, nullptr, argv, environ) != 0) return 0;
+  // Starts orxgui with `arguments`, its standard output into the file `output` of HOME, and
+  // waits for its main window titled `name`.
+  Window start(std::vector<std::string> arguments = {}, const char* name = title) {
+    arguments.insert(arguments.begin(), ORXGUI_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (home + "/output").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int failed = posix_spawn(&pid, ORXGUI_PROGRAM, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return 0;
     Window w = 0;
-    poll([&] { return (w = findWindow(title, pid)) != 0; }, 30);
+    poll([&] { return (w = findWindow(name, pid)) != 0; }, 30);
     return w;
   }
 
@@ -155,4 +166,23 @@ TEST_F(Program, ASecondStartRestoresTheStoredPosition) {
   ASSERT_EQ(closeAndWait(w), 0);
   EXPECT_EQ(storedInt("orxgui_x"), 37);
   EXPECT_EQ(storedInt("orxgui_y"), 41);
+}
+
+TEST_F(Program, ImagesNamedOnTheCommandLineOpenInTheEditor) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  const Window w = start({night + "DSC08202.JPG", night + "DSC08201.JPG"},
+                         "DSC08201---DSC08202 - Kelvanta Studio");
+  EXPECT_NE(w, 0u);
+}
+
+TEST_F(Program, ATruncatedJpegOnTheCommandLineIsReportedAndTheProgramRuns) {
+  const std::string whole =
+      readFile(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC08201.JPG");
+  const std::string cut = home + "/cut.jpg";
+  writeFile(cut, whole.substr(0, 107000));  // inside the scan data
+  ASSERT_NE(start({cut}), 0u);
+  EXPECT_TRUE(poll([&] { return readFile(home + "/output").find("is truncated") != std::string::npos; },
+                   30))
+      << readFile(home + "/output");
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still running behind the alert
 }

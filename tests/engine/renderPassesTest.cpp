@@ -97,6 +97,10 @@ TEST_F(PassFixture, SaveRefusesXdofAndAnUnpreparedOutput) {
   s.blendMode = blendAverageMode;
   EXPECT_FALSE(renderImage(s, none, PreviewGeometry{size, size, {0, 0}, {300, 300}}, error));
   EXPECT_FALSE(error.empty());
+  const vigra::Diff2D empty(64, 0);  // no rows: nothing to render, nothing wrong
+  error.clear();
+  EXPECT_TRUE(renderImage(s, none, PreviewGeometry{empty, empty, {0, 0}, {300, 300}}, error));
+  EXPECT_TRUE(error.empty());
 }
 
 TEST_F(PassFixture, HandheldSaveReadsTheImagesUnshifted) {

@@ -1,0 +1,134 @@
+#include "app/inputDevices.h"
+
+#include <strings.h>
+
+#include "base/formatTables.h"
+#include "base/i18n.h"
+#include "base/paths.h"
+
+namespace orx {
+
+namespace {
+
+void eraseFirst(std::string& text, const std::string& part) {
+  const std::size_t at = text.find(part);
+  if (at != std::string::npos) text.erase(at, part.size());
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The path of a "file:" URI: the host part dropped, "%XX" escapes decoded.
+std::string uriPath(const std::string& uri) {
+  std::string rest = uri.substr(5);
+  if (rest.compare(0, 2, "//") == 0) {
+    const std::size_t slash = rest.find('/', 2);
+    rest = slash == std::string::npos ? "" : rest.substr(slash);
+  }
+  std::string path;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && hexDigit(rest[i + 1]) >= 0 &&
+        hexDigit(rest[i + 2]) >= 0) {
+      path += char(hexDigit(rest[i + 1]) * 16 + hexDigit(rest[i + 2]));
+      i += 2;
+    } else {
+      path += rest[i];
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+std::vector<InputDevice> inputDevices(const std::vector<InputSet>& sets, bool customDevices,
+                                      bool rawInTif) {
+  std::vector<InputDevice> devices;
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    const InputSet& set = sets[i];
+    if (!customDevices && set.label.compare(0, 7, "Generic") != 0) continue;
+    const auto format = inputFormats.find(set.format);
+    if (format == inputFormats.end()) continue;
+    InputDevice device{set.label, set.format, format->second.filter, format->second.glob, int(i)};
+    if (set.format.find("DCRAW") != std::string::npos && !rawInTif) {
+      eraseFirst(device.description, ";*.tif");
+      eraseFirst(device.glob, ",tif");
+    }
+    devices.push_back(device);
+  }
+  return devices;
+}
+
+std::string chooserFilterText(const std::vector<InputDevice>& devices) {
+  std::string text;
+  for (const InputDevice& d : devices)
+    text += d.label + " " + d.description + "\t" + d.glob + "\n";
+  const InputFormat& all = inputFormats.at("All");
+  text += std::string(_("All")) + " " + all.filter + "\t" + all.glob + "\n";
+  return text;
+}
+
+std::string fileExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  return path.substr(dot + 1);
+}
+
+bool describesExtension(const std::string& description, const std::string& extension) {
+  if (extension.empty()) return false;
+  const std::string pattern = "*." + extension;
+  std::size_t start = description.find_first_not_of("(;");
+  while (start != std::string::npos) {
+    const std::size_t end = description.find_first_of(";)", start);
+    const std::string token = description.substr(start, end - start);
+    if (strcasecmp(token.c_str(), pattern.c_str()) == 0) return true;
+    start = end == std::string::npos ? end : description.find_first_not_of("(;)", end);
+  }
+  return false;
+}
+
+int deviceForExtension(const std::vector<InputDevice>& devices, const std::string& extension) {
+  for (std::size_t i = 0; i < devices.size(); ++i)
+    if (describesExtension(devices[i].description, extension)) return int(i);
+  return -1;
+}
+
+int deviceNamed(const std::vector<InputDevice>& devices, const std::string& label) {
+  for (std::size_t i = 0; i < devices.size(); ++i)
+    if (devices[i].label == label) return int(i);
+  return -1;
+}
+
+std::vector<std::string> droppedPaths(const std::string& text) {
+  std::vector<std::string> paths;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.size() >= 1024) break;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line.compare(0, 5, "file:") == 0) line = uriPath(line);
+    toForwardSlashes(line);
+    paths.push_back(line);
+  }
+  return paths;
+}
+
+int turnedOrientation(int row, int old) {
+  static const int tables[5][8] = {{6, 7, 8, 5, 2, 3, 4, 1},
+                                   {8, 5, 6, 7, 4, 1, 2, 3},
+                                   {3, 4, 1, 2, 7, 8, 5, 6},
+                                   {2, 1, 4, 3, 6, 5, 8, 7},
+                                   {4, 3, 2, 1, 8, 7, 6, 5}};
+  if (old < 1 || old > 8) old = 1;
+  return tables[row][old - 1];
+}
+
+}  // namespace orx

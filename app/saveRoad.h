@@ -1,0 +1,81 @@
+// The save road below the widgets: naming the output file, writing the rendered image
+// through a temporary file beside it, copying the source's metadata with exiftool and
+// opening the result with a program. The application object takes the snapshot of the
+// save panel on the GUI thread and runs renderAndWriteImage as a background task.
+//
+// The user's file is never touched before the new one is complete: the image is written
+// to a temporary file in the target's folder and renamed over the target only on success.
+#pragma once
+#include <Imath/half.h>
+#include <lcms2.h>
+#include <vigra/rgbvalue.hxx>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/pyramid/PyramidPreviewImage.h"
+#include "engine/pyramid/previewPyramid.h"
+
+namespace orx {
+
+using SaveLevel = PyramidPreviewImage<vigra::RGBValue<half>>;
+// Renders the full-size image into the one level of `output`, placed at the full size, in
+// tiles of the geometry's window size; stops early when a re-run is requested. False with
+// `error` when it cannot render at all. Holds a snapshot of the settings it renders with.
+using SaveRenderer = std::function<bool(std::vector<SaveLevel>& output,
+                                        const PreviewGeometry& geometry, std::string& error)>;
+
+// Everything the save job reads, taken from the widgets before the task starts.
+struct SaveSettings {
+  std::string path;          // the user's output file
+  std::string temporaryPath; // the file the job writes; renamed to `path` on success
+  std::string format;        // key of outputFormats
+  std::string compression;   // the codec layer's compression text
+  std::vector<unsigned char> outputProfileBytes;  // embedded in the file
+  bool preserveInputProfile = false;  // the output profile is made from outputProfileBytes
+  int outputColourSpace = 0;          // index of iccProfiles() otherwise
+  bool linearOutput = false;          // output TRC "(i) linear"
+  int width = 0, height = 0;          // full-resolution size of the first source image
+  bool copyMetadata = false;
+  std::string metadataSource;         // the first row's image, darkest first
+  bool overrideResolution = false;
+  std::string xResolution, yResolution;
+};
+
+enum class SaveOutcome { written, cancelled, failed };
+
+// Tiles of 300 x 300 and the progress total ceil(W / 300) * ceil(H / 300) (0 when empty).
+inline constexpr int saveTileSize = 300;
+int saveTileCount(int width, int height);
+
+// The save job: renders, converts to the output profile (from `inputProfile`), writes the
+// temporary file, copies the metadata and renames it over the target. On `cancelled` and
+// `failed` the target keeps its old contents and `error` says why (empty for a cancel); the
+// caller removes the temporary file then (a re-run of the task writes it again).
+SaveOutcome renderAndWriteImage(const SaveSettings& settings, cmsHPROFILE inputProfile,
+                                const SaveRenderer& renderer, std::string& error);
+
+// Creates the temporary file the job writes: in the folder of `path`, hidden, with the
+// target's extension (exiftool tells formats by it). False with `error` when the folder
+// takes no new file or an existing target is not writable; nothing is truncated.
+bool createTemporaryFile(const std::string& path, std::string& temporaryPath, std::string& error);
+
+// exiftool's arguments for copying the source's tags into `target`: all but the orientation
+// and modification dates, without the colour-space tag, resolutions overridden when both
+// texts are positive integers; in place, without a backup file.
+std::vector<std::string> metadataCopyArguments(const std::string& source, const std::string& target,
+                                               bool overrideResolution, const std::string& x,
+                                               const std::string& y);
+
+// True for texts of digits only that stand for a positive number ("300", not "0", "-1", "3e2").
+bool isPositiveInteger(const std::string& text);
+
+// The chosen name with the format's default extension added when no "." follows its last "/".
+std::string withDefaultExtension(const std::string& path, const std::string& extension);
+
+// Starts `program` with `file` as its one argument, without a shell and without waiting.
+// False when it cannot be started.
+bool openWithApplication(const std::string& program, const std::string& file);
+
+}  // namespace orx

@@ -1,0 +1,161 @@
+// The project manager's part of opening images in the editor: opening a list of files as
+// images of one size, reading a prepared file in place of its source, attaching each image's
+// metadata, and the names and lookups these need.
+#include "projects/OrxProjectManager.h"
+
+#include <FL/Fl.H>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "base/i18n.h"
+#include "base/paths.h"
+#include "image/loaders/imageHandlers.h"
+#include "image/model/ImageData.h"
+#include "image/model/OrxException.h"
+#include "image/model/OrxSharedImage.h"
+#include "projects/imageMetadata.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Progress.h"
+
+namespace {
+
+// The text after the last '/' or '\', a leading drive letter and its colon skipped.
+std::string fileNamePart(const std::string& path) {
+  std::size_t start = path.find_last_of("/\\");
+  start = start == std::string::npos ? 0 : start + 1;
+  if (start == 0 && path.size() >= 2 && path[1] == ':') start = 2;
+  return path.substr(start);
+}
+
+std::string withoutExtension(const std::string& fileName) {
+  return fileName.substr(0, fileName.rfind('.'));
+}
+
+// A cache file name of a record: bare names lie in the tab's folder.
+std::string cachePath(const std::string& directory, const std::string& name) {
+  return name.find('/') == std::string::npos ? directory + "/" + name : name;
+}
+
+}  // namespace
+
+std::string OrxProjectManager::tabDirectory() {
+  if (tabDirectory_.empty()) tabDirectory_ = orx::defaultProjectsDirectory();
+  return tabDirectory_;
+}
+
+std::string OrxProjectManager::projectNameFromImages(std::vector<std::string> paths) {
+  if (paths.empty()) return "";
+  std::sort(paths.begin(), paths.end());
+  std::string name = withoutExtension(fileNamePart(paths.front()));
+  if (paths.size() > 1) name += "---" + withoutExtension(fileNamePart(paths.back()));
+  return name;
+}
+
+std::string OrxProjectManager::makeUniqueName(const std::string& name) {
+  const auto taken = [this](const std::string& candidate) {
+    return !orx::findMember(projectsTable_, candidate).isNull();
+  };
+  if (!taken(name)) return name;
+  for (int n = 1;; ++n) {
+    const std::string candidate = name + "_" + std::to_string(n);
+    if (!taken(candidate)) return candidate;
+  }
+}
+
+bool OrxProjectManager::openImageList(const std::vector<std::string>& paths,
+                                      std::vector<orx::Image>& images) {
+  if (paths.empty()) return false;
+  orx::Progress* progress = orx::Progress::instance();
+  Fl::wait(0);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    try {
+      progress->label = std::string(_("Loading")) + " " + fileNamePart(paths[i]);
+      images[i] = orx::Image(paths[i]);
+      const OrxSharedImage& first = *images[0].shared;
+      if (images[i].shared->width != first.width || images[i].shared->height != first.height)
+        throw OrxException(_("Image dimensions differ from previous images."));
+      images[i].data->orientation = images[0].data->orientation;
+    } catch (const std::exception& e) {
+      char text[4096];
+      std::snprintf(text, sizeof text, "%s\n%s", paths[i].c_str(), e.what());
+      orx::alert(text);
+      return false;
+    }
+  }
+  progress->finish();
+  return true;
+}
+
+bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
+                                         std::vector<orx::Image>& images) {
+  for (const std::string& path : paths) {
+    const orx::json::Value& record = orx::findMember(imagesTable_, path);
+    const std::string& prepared = orx::findMember(record.getObj(), "prepared").getStr();
+    std::vector<orx::Image> opened(1);
+    bool ok;
+    if (!prepared.empty()) {
+      // The developed file is a log OpenEXR cache; the shell's handler comes back after it.
+      const ImageFormatHandler shellHandler = OrxSharedImage::firstHandler();
+      OrxSharedImage::clearHandlers();
+      OrxSharedImage::addHandler(orx::logExrImageHandler);
+      ok = openImageList({cachePath(tabDirectory(), prepared)}, opened);
+      OrxSharedImage::clearHandlers();
+      OrxSharedImage::addHandler(shellHandler);
+      if (ok) opened[0].shared->rename(path);
+    } else {
+      ok = openImageList({path}, opened);
+    }
+    if (!ok) return false;
+    const std::string& metadata = orx::findMember(record.getObj(), "metadata").getStr();
+    if (!record.isNull() && !metadata.empty())
+      orx::parseMetadataFile(cachePath(tabDirectory(), metadata), *opened[0].data);
+    images.push_back(opened[0]);
+  }
+  return true;
+}
+
+bool OrxProjectManager::loadImagesWithMetadata(const std::vector<std::string>& paths,
+                                               std::vector<orx::Image>& editorImages) {
+  std::vector<orx::Image> loaded;
+  if (!loadEditorImages(paths, loaded)) return false;
+  runMetadataBatch(paths);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    orx::parseMetadataFile(tabDirectory() + "/" + orx::metadataFileName(paths[i]),
+                           *loaded[i].data);
+    const bool held = std::any_of(editorImages.begin(), editorImages.end(),
+                                  [&](const orx::Image& e) { return e.shared == loaded[i].shared; });
+    if (!held) editorImages.push_back(loaded[i]);
+  }
+  orx::checkImageDimensions(editorImages);
+  return true;
+}
+
+void OrxProjectManager::runMetadataBatch(const std::vector<std::string>& paths) {
+  orx::runFullMetadataBatch(tabDirectory(), paths);
+}
+
+void OrxProjectManager::removeMetadataFile(const std::string& path) {
+  if (!orx::findMember(imagesTable_, path).isNull()) return;
+  std::string file = tabDirectory() + "/" + orx::metadataFileName(path);
+  orx::toNativePath(file);
+  std::remove(file.c_str());
+}
+
+namespace orx {
+
+void checkImageDimensions(std::vector<Image>& images) {
+  while (!images.empty()) {
+    const int width = images.front().shared->width;
+    const int height = images.front().shared->height;
+    const bool same = std::all_of(images.begin(), images.end(), [&](const Image& image) {
+      return image.shared->width == width && image.shared->height == height;
+    });
+    if (same) return;
+    alert(_("Image dimensions differ from previous images."));
+    images.erase(images.begin());
+  }
+}
+
+}  // namespace orx

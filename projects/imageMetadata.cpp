@@ -1,0 +1,310 @@
+#include "projects/imageMetadata.h"
+
+#include <unistd.h>
+
+#include <cfloat>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "base/ExiftoolRedirector.h"
+#include "base/md5.h"
+#include "base/paths.h"
+#include "image/model/ImageData.h"
+#include "projects/OrxProjectManager.h"
+
+namespace orx {
+
+namespace {
+
+std::string absolutePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
+}
+
+// A private folder for one batch's output. exiftool expands '%' codes in the "-w" format and
+// knows no escape for them, so the files are written where no '%' can stand in the path and
+// moved to their folder afterwards.
+std::string makeStagingFolder() {
+  std::error_code error;
+  std::string base = std::filesystem::temp_directory_path(error).string();
+  if (error || base.find('%') != std::string::npos) base = "/tmp";
+  std::string pattern = base + "/orxmetaXXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : "";
+}
+
+// Moves a staged metadata file to its place; a file exiftool did not write stays absent.
+void moveStagedFile(const std::string& staged, const std::string& target) {
+  std::error_code error;
+  if (!std::filesystem::exists(staged, error)) return;
+  std::filesystem::rename(staged, target, error);
+  if (!error) return;
+  std::filesystem::copy_file(staged, target, std::filesystem::copy_options::overwrite_existing,
+                             error);
+  std::filesystem::remove(staged, error);
+}
+
+// The path of an image as exiftool is given it: absolute, so that no name reads as an option.
+std::string imageArgument(const std::string& imagePath) {
+  std::string path = absolutePath(imagePath);
+  toNativePath(path);
+  toShortPath(path, false);
+  return path;
+}
+
+// One block per image; each image's metadata file is deleted first, so that a file exiftool
+// cannot write anew is never an older one.
+void runMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths,
+                      const std::vector<std::string>& tagArguments) {
+  if (imagePaths.empty()) return;
+  const std::string staging = makeStagingFolder();
+  if (staging.empty()) return;
+  std::vector<std::string> arguments;
+  for (const std::string& image : imagePaths) {
+    std::string target = directory + "/" + metadataFileName(image);
+    toNativePath(target);
+    std::remove(target.c_str());
+    arguments.insert(arguments.end(), tagArguments.begin(), tagArguments.end());
+    arguments.push_back("-w");
+    arguments.push_back("%c" + staging + "/" + metadataFileName(image));
+    arguments.push_back(imageArgument(image));
+    arguments.push_back("-execute");
+  }
+  runExiftoolBatch(arguments);
+  for (const std::string& image : imagePaths) {
+    std::string target = directory + "/" + metadataFileName(image);
+    toNativePath(target);
+    moveStagedFile(staging + "/" + metadataFileName(image), target);
+  }
+  std::error_code error;
+  std::filesystem::remove_all(staging, error);
+}
+
+// A tag line: the name before the padding, and the value after the colon and one blank.
+struct TagLine {
+  std::string name;
+  std::string value;
+};
+
+TagLine splitTagLine(const std::string& line) {
+  std::size_t nameEnd = line.find("  ");
+  if (nameEnd == std::string::npos) nameEnd = line.find(" :");
+  if (nameEnd == std::string::npos) nameEnd = line.size();
+  TagLine tag{line.substr(0, nameEnd), ""};
+  const std::size_t colon = line.find(':', nameEnd);
+  if (colon != std::string::npos && colon + 2 <= line.size()) tag.value = line.substr(colon + 2);
+  return tag;
+}
+
+// A float from the start of `text`, after blanks, in the "C" form; `value` stays unchanged
+// when none stands there.
+void readFloat(const std::string& text, float& value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+  if (begin < end && *begin == '+') ++begin;
+  float parsed;
+  if (std::from_chars(begin, end, parsed).ec == std::errc()) value = parsed;
+}
+
+// The tags of the information text, in its order; "Directory" only completes the file name.
+const char* const infoTags[] = {"File Name",    "File Size",      "Camera Model Name",
+                                "Date/Time Original", "Image Size", "Quality",
+                                "Focal Length", "Shutter Speed",  "Aperture",
+                                "ISO",          "White Balance",  "Flash"};
+constexpr int infoTagCount = int(std::size(infoTags));
+constexpr int directoryTag = infoTagCount;  // kept after the information tags
+
+int infoTagIndex(const std::string& name) {
+  for (int i = 0; i < infoTagCount; ++i)
+    if (name == infoTags[i]) return i;
+  return name == "Directory" ? directoryTag : -1;
+}
+
+// exiftool pads names to a fixed column; the padding from position 18 is shortened to one
+// blank so that the information text stays narrow. Shorter lines stay as they are.
+std::string shortenedInfoLine(const std::string& line) {
+  if (line.size() < 19) return line;
+  std::string shortened = line;
+  shortened.replace(18, 12, " ");
+  return shortened;
+}
+
+void openMetadataFile(const std::string& path, std::ifstream& in) {
+  std::string native = path;
+  toNativePath(native);
+  toShortPath(native, true);
+  in.open(native, std::ios::binary);
+}
+
+// One line of the file without its line end; false at the end.
+bool readLine(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace
+
+std::string metadataFileName(const std::string& imagePath) {
+  return md5Hex(imagePath + ".metadata");
+}
+
+std::string argumentFileLine(const std::string& argument) {
+  const bool plain = argument.find_first_of("\n\r") == std::string::npos &&
+                     (argument.empty() || (argument.front() != '#' && argument.front() != ' ' &&
+                                           argument.front() != '\t' && argument.back() != ' ' &&
+                                           argument.back() != '\t'));
+  if (plain) return argument;
+  std::string line = "#[CSTR]";
+  for (char c : argument) {
+    switch (c) {
+      case '\n': line += "\\n"; break;
+      case '\r': line += "\\r"; break;
+      case '\t': line += "\\t"; break;
+      case '\\': line += "\\\\"; break;
+      case '"': line += "\\\""; break;
+      case '$': line += "\\$"; break;
+      default: line += c;
+    }
+  }
+  return line;
+}
+
+bool runExiftoolBatch(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return true;
+  std::error_code error;
+  std::string pattern = (std::filesystem::temp_directory_path(error) / "orxargsXXXXXX").string();
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) return false;
+  std::string text;
+  for (const std::string& argument : arguments) text += argumentFileLine(argument) + "\n";
+  bool written = true;
+  for (std::size_t done = 0; done < text.size() && written;) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    written = n > 0;
+    if (written) done += std::size_t(n);
+  }
+  close(fd);
+  if (written) {
+    std::string output;
+    runExiftool({"-@", pattern}, output);
+  }
+  std::remove(pattern.c_str());
+  return written;
+}
+
+void runShortMetadataBatch(const std::string& directory,
+                           const std::vector<std::string>& imagePaths) {
+  runMetadataBatch(directory, imagePaths,
+                   {"-q", "-DateTimeOriginal", "-LightValue", "-RedBalance", "-BlueBalance",
+                    "-Orientation"});
+}
+
+void runFullMetadataBatch(const std::string& directory,
+                          const std::vector<std::string>& imagePaths) {
+  runMetadataBatch(directory, imagePaths, {"-q", "-g"});
+}
+
+int orientationOfText(const std::string& text) {
+  static const char* const texts[] = {"Mirror horizontal",
+                                      "Rotate 180",
+                                      "Mirror vertical",
+                                      "Mirror horizontal and rotate 270 CW",
+                                      "Rotate 90 CW",
+                                      "Mirror horizontal and rotate 90 CW",
+                                      "Rotate 270 CW"};
+  for (int i = 0; i < 7; ++i)
+    if (text == texts[i]) return i + 2;
+  return 1;
+}
+
+void parseMetadataFile(const std::string& path, ImageData& image) {
+  std::ifstream in;
+  openMetadataFile(path, in);
+  if (!in.is_open()) return;
+  image.lightValue = FLT_MAX;
+  image.redBalance = 1.0f;
+  image.blueBalance = 1.0f;
+  image.exifText.clear();
+  image.infoText.clear();
+
+  std::string infoLines[infoTagCount + 1];
+  std::string infoValues[infoTagCount + 1];
+  bool kept[infoTagCount + 1] = {};
+  std::string line;
+  while (readLine(in, line)) {
+    if (line.find("---- ExifTool ----") != std::string::npos ||
+        line.find("ExifTool Version Number") != std::string::npos)
+      continue;
+    if (line.find("----") != std::string::npos) {
+      image.exifText += line + '\n';
+      continue;
+    }
+    const TagLine tag = splitTagLine(line);
+    if (tag.name == "Light Value") readFloat(tag.value, image.lightValue);
+    else if (tag.name == "Red Balance") readFloat(tag.value, image.redBalance);
+    else if (tag.name == "Blue Balance") readFloat(tag.value, image.blueBalance);
+    else if (tag.name == "X Resolution") readFloat(tag.value, image.xResolution);
+    else if (tag.name == "Y Resolution") readFloat(tag.value, image.yResolution);
+    else if (tag.name == "White Balance") image.whiteBalance = tag.value;
+    else if (tag.name == "Orientation") image.orientation = orientationOfText(tag.value);
+
+    const int info = infoTagIndex(tag.name);
+    if (info >= 0) {
+      line = shortenedInfoLine(line);
+      if (!kept[info]) {
+        kept[info] = true;
+        infoLines[info] = line;
+        infoValues[info] = tag.value;
+      }
+    }
+    image.exifText += line + '\n';
+  }
+
+  if (kept[0] && kept[directoryTag]) {
+    std::string longPath = infoValues[directoryTag] + "/" + infoValues[0];
+    toLongPath(longPath, false);
+    const std::size_t colon = infoLines[0].find(':');
+    if (colon != std::string::npos)
+      infoLines[0] = infoLines[0].substr(0, std::min(colon + 2, infoLines[0].size())) +
+                     longPath.substr(longPath.rfind('/') + 1);
+  }
+  if (!kept[0]) image.infoText += '\n';
+  for (int i = 0; i < infoTagCount; ++i)
+    if (kept[i]) image.infoText += infoLines[i] + '\n';
+}
+
+}  // namespace orx
+
+std::string OrxProjectManager::readCaptureTime(const std::string& path) {
+  std::ifstream in;
+  orx::openMetadataFile(path, in);
+  std::string line;
+  while (in.is_open() && orx::readLine(in, line)) {
+    if (line.find("----") != std::string::npos) continue;
+    const std::size_t nameEnd = line.find("  ");
+    if (line.compare(0, nameEnd, "Date/Time Original") != 0) continue;
+    return orx::splitTagLine(line).value;
+  }
+  return "0000:00:00 00:00:00";
+}
+
+int64_t OrxProjectManager::dateTimeSeconds(const std::string& text) {
+  static const int64_t unit[] = {31536000, 2592000, 86400, 3600, 60, 1};
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  int64_t seconds = 0;
+  for (int64_t factor : unit) {
+    while (p < end && (*p == ':' || *p == ' ' || *p == '\t')) ++p;
+    long long number = 0;
+    const auto result = std::from_chars(p, end, number);
+    if (result.ec != std::errc()) break;
+    seconds += number * factor;
+    p = result.ptr;
+  }
+  return seconds;
+}

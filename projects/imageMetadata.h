@@ -1,0 +1,43 @@
+// What the project manager learns of an image through exiftool: the batches that write one
+// metadata text file per image into a tab's directory, and the reader of those files.
+// Every function may run on any thread; each batch uses an argument file of its own.
+#pragma once
+#include <string>
+#include <vector>
+
+class ImageData;
+
+namespace orx {
+
+// The bare name of an image's metadata file: md5Hex(imagePath + ".metadata").
+std::string metadataFileName(const std::string& imagePath);
+
+// One line of an exiftool argument file that stands for `argument` exactly. Line breaks,
+// surrounding blanks and a leading '#' would change what exiftool reads, so such an
+// argument is written in exiftool's C-string form ("#[CSTR]" and escapes).
+std::string argumentFileLine(const std::string& argument);
+
+// Writes `arguments` one per line into a new private argument file, runs exiftool once over
+// it ("-@"), waits for it and deletes the file; what exiftool prints is discarded. An empty
+// list runs nothing. False when the argument file cannot be written.
+bool runExiftoolBatch(const std::vector<std::string>& arguments);
+
+// The batches over `imagePaths` (made absolute), one block per image, writing each image's
+// metadata file into `directory`. Any metadata file of those images is deleted first, so a
+// file that exiftool cannot write anew is never an older one. The short batch asks for the
+// capture time, light value, red and blue balance and orientation; the full one for every
+// tag, grouped.
+void runShortMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths);
+void runFullMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths);
+
+// Fills the metadata fields of `image` from the metadata file `path` (a missing file is
+// created empty first). Numbers are read in the "C" form whatever the locale. A file that
+// cannot be opened leaves every field as it is; otherwise the light value, the balances and
+// both texts are reset before reading, and the white balance, orientation and resolutions
+// change only where the file gives them.
+void parseMetadataFile(const std::string& path, ImageData& image);
+
+// The Exif orientation code of exiftool's orientation text; 1 for any text it does not know.
+int orientationOfText(const std::string& text);
+
+}  // namespace orx

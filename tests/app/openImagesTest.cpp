@@ -1,0 +1,268 @@
+// The open roads of the application under Xvfb: the device a file picks, the embedded
+// profile of the first image, images from the command line and from a drop, and closing
+// them again.
+#include "app/OrxApplication.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Item.H>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/OrxPreferencesWindow.h"
+#include "app/mainMenu.h"
+#include "base/paths.h"
+#include "base/standInLog.h"
+#include "image/colour/iccProfiles.h"
+#include "image/loaders/imageHandlers.h"
+#include "image/model/ImageData.h"
+#include "image/model/OrxSharedImage.h"
+#include "modules/ORXExposerUI.h"
+#include "projects/OrxProjectManager.h"
+#include "projects/imageMetadata.h"
+#include "tests/app/ParameterFixture.h"
+#include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/OrxWidgetBrowser.h"
+
+using namespace orx;
+using namespace orxtest;
+
+namespace {
+
+std::string testData(const std::string& relative) {
+  return std::string(ORX_TESTDATA_DIR) + "/" + relative;
+}
+
+std::vector<unsigned char> bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int run(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& a : arguments) line += "'" + a + "' ";
+  return std::system((line + ">/dev/null 2>&1").c_str());
+}
+
+// A profile with the creation time and the profile ID blanked, which differ between two
+// serialisations of one built-in profile.
+std::vector<unsigned char> withoutDate(std::vector<unsigned char> bytes) {
+  if (bytes.size() >= 100) {
+    std::fill(bytes.begin() + 24, bytes.begin() + 36, 0);
+    std::fill(bytes.begin() + 84, bytes.begin() + 100, 0);
+  }
+  return bytes;
+}
+
+std::vector<unsigned char> serialized(const Profile& profile) {
+  std::vector<unsigned char> bytes;
+  serializeProfile(profile.get(), bytes);
+  return withoutDate(bytes);
+}
+
+// The application shown, with a raw decoder first on PATH that notes each run and then
+// runs the real one.
+class OpenImages : public ParameterApp {
+ protected:
+  void SetUp() override {
+    ParameterApp::SetUp();
+    folder = home + "/photos";
+    std::filesystem::create_directories(folder);
+    const std::string script = home + "/bin/dcraw";
+    std::filesystem::create_directories(home + "/bin");
+    std::ofstream(script) << "#!/bin/sh\necho run >> '" << home << "/dcraw-runs'\n"
+                          << "exec /usr/bin/dcraw \"$@\"\n";
+    chmod(script.c_str(), 0755);
+    oldPath = getenv("PATH");
+    setenv("PATH", (home + "/bin:" + oldPath).c_str(), 1);
+    start(true);
+  }
+  void TearDown() override {
+    ParameterApp::TearDown();
+    setenv("PATH", oldPath.c_str(), 1);
+  }
+
+  int decoderRuns() {
+    std::ifstream in(home + "/dcraw-runs");
+    int runs = 0;
+    for (std::string line; std::getline(in, line);) ++runs;
+    std::filesystem::remove(home + "/dcraw-runs");
+    return runs;
+  }
+  std::string photo(const std::string& name, const std::string& source) {
+    const std::string path = folder + "/" + name;
+    std::filesystem::copy_file(testData(source), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    return path;
+  }
+  std::string currentSet() {
+    return window().parameterSetItems.label(window().parameterSetChoice->value());
+  }
+  bool menuActive(MainMenuEntry entry) { return mainMenu[entry].active() != 0; }
+
+  std::string folder;
+  std::string oldPath;
+};
+
+TEST_F(OpenImages, TheDeviceFollowsTheFilterOrTheFileItself) {
+  const std::string jpeg = photo("photo.jpg", "bracketed-night-aeb-tiny/DSC08201.JPG");
+  const std::string tif = photo("photo.TIF", "bracketed-night-aeb-tiny/DSC08201.JPG");
+  const std::string raw = photo("shot.xyz", "raw/IMG_5952.CR2");
+  const std::string plain = photo("noextension", "bracketed-night-aeb-tiny/DSC08201.JPG");
+  const std::vector<InputDevice> devices = app().collectInputDevices();
+  const int all = int(devices.size());
+  const struct {
+    std::string path;
+    int filter;
+    const char* set;
+    ImageFormatHandler handler;
+    int decoderRuns;
+  } cases[] = {
+      {tif, all, "Generic TIFF", fileImageHandler, 0},
+      {jpeg, all, "Generic JPEG", fileImageHandler, 1},
+      {raw, all, "Generic DCRAW", rawImageHandler, 1},
+      {plain, all, "Generic OpenEXR", fileImageHandler, 1},  // the current set stays
+      {jpeg, 2, "Generic DCRAW", rawImageHandler, 0},
+      {raw, 0, "Generic JPEG", fileImageHandler, 0},
+  };
+  for (const auto& c : cases) {
+    select(4);
+    app().selectInputDevice(devices, c.filter, c.path);
+    EXPECT_EQ(currentSet(), c.set) << c.path << " " << c.filter;
+    EXPECT_EQ(OrxSharedImage::firstHandler(), c.handler) << c.path;
+    EXPECT_EQ(decoderRuns(), c.decoderRuns) << c.path;
+  }
+
+  // Without "Generic TIFF" the extension search goes on, and nothing lists ".TIF" then.
+  select(1);
+  app().deleteParameterSet();
+  select(2);
+  app().selectInputDevice(app().collectInputDevices(), all, tif);
+  EXPECT_EQ(currentSet(), "Generic RGBE");
+  EXPECT_EQ(decoderRuns(), 1);
+}
+
+TEST_F(OpenImages, TheEmbeddedProfileOrTheOneTheExifColourSpaceNames) {
+  const std::string adobe = testData("icc/icc-profiles-free/compatibleWithAdobeRGB1998.icc");
+  const std::string embedded = folder + "/embedded.jpg";
+  ASSERT_EQ(run({"convert", "-size", "16x16", "xc:gray", "-profile", adobe, embedded}), 0);
+  // A relative name that starts with '-' would read as an option.
+  const std::string dashed = folder + "/-interop.jpg";
+  ASSERT_EQ(run({"convert", "-size", "16x16", "xc:gray", dashed}), 0);
+  ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original", "-ColorSpace#=65535",
+                 "-InteropIndex=R03", "--", dashed}),
+            0);
+  const std::string srgb = folder + "/srgb.jpg";
+  ASSERT_EQ(run({"convert", "-size", "16x16", "xc:gray", srgb}), 0);
+  ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original", "-ColorSpace#=1", srgb}), 0);
+  const std::string other = folder + "/other.jpg";
+  ASSERT_EQ(run({"convert", "-size", "16x16", "xc:gray", other}), 0);
+  ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original", "-ColorSpace#=65535",
+                 "-InteropIndex=R98", other}),
+            0);
+
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  app().readEmbeddedProfile("-interop.jpg");
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(withoutDate(app().embeddedProfileBytes), serialized(createAdobeRgbProfile()));
+
+  app().readEmbeddedProfile(embedded);
+  EXPECT_EQ(app().embeddedProfileBytes, bytesOf(adobe));
+  app().readEmbeddedProfile(srgb);
+  EXPECT_EQ(withoutDate(app().embeddedProfileBytes), serialized(createSrgbProfile()));
+  app().readEmbeddedProfile(other);
+  EXPECT_TRUE(app().embeddedProfileBytes.empty());
+  app().readEmbeddedProfile(folder + "/missing.jpg");
+  EXPECT_TRUE(app().embeddedProfileBytes.empty());
+  // Nothing is left behind in the shared folders.
+  EXPECT_FALSE(std::filesystem::exists(preferencesDirectory() + "/temp.icc"));
+}
+
+TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
+  const std::string a = testData("bracketed-night-aeb-tiny/DSC08201.JPG");
+  const std::string b = testData("bracketed-night-aeb-tiny/DSC08202.JPG");
+  char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(a.c_str()),
+                       const_cast<char*>(b.c_str())};
+  standInLog().clear();
+  app().openCommandLineImages(3, arguments);
+  ASSERT_TRUE(app().editorShown());
+  ASSERT_EQ(app().images.size(), 2u);
+  EXPECT_STREQ(app().mainWindow->label(), "DSC08201---DSC08202 - Kelvanta Studio");
+  EXPECT_EQ(currentSet(), "Generic JPEG");
+  EXPECT_NEAR(app().images[1].data->lightValue, 2.3, 0.05);
+  for (MainMenuEntry e : {menuIncludeAll, menuExcludeAll, menuImagesSelectAll, menuOrientation,
+                          menuSaveAs, menuSaveActive, menuCloseActive})
+    EXPECT_TRUE(menuActive(e)) << e;
+  EXPECT_TRUE(app().toneMappingButton->active());
+  EXPECT_TRUE(app().saveButton->active());
+  EXPECT_NE(std::find(standInLog().begin(), standInLog().end(), "ORXExposerUI::setImages 2"),
+            standInLog().end());
+
+  app().changeOrientation(0);
+  app().changeOrientation(3);
+  EXPECT_EQ(app().images[0].data->orientation, 5);  // 1, turned to 6, flipped to 5
+
+  const std::string metadata =
+      app().projectManager->tabDirectory() + "/" + metadataFileName(a);
+  EXPECT_TRUE(std::filesystem::exists(metadata));
+  dialogs.choiceAnswers = {2};  // discard the changes
+  sendKey(app().mainWindow, 'w', controlMask | 1u /* shift */);
+  ASSERT_TRUE(waitUntil([&] { return !app().editorShown(); }));
+  EXPECT_TRUE(app().images.empty());
+  EXPECT_FALSE(std::filesystem::exists(metadata));
+  EXPECT_STREQ(app().mainWindow->label(), "Kelvanta Studio");
+  for (MainMenuEntry e : {menuIncludeAll, menuExcludeAll, menuImagesSelectAll, menuOrientation,
+                          menuSaveAs, menuCloseSelected})
+    EXPECT_FALSE(menuActive(e)) << e;
+  EXPECT_FALSE(app().toneMappingButton->active());
+  EXPECT_FALSE(app().saveButton->active());
+}
+
+TEST_F(OpenImages, ADroppedUriListWithABlankInANameOpensIt) {
+  const std::string spaced = photo("night shot.jpg", "bracketed-night-aeb-tiny/DSC08203.JPG");
+  app().showEditor();
+  settle();
+  OrxWidgetBrowser* list = app().exposer->average()->layerList;
+  const std::string uris = "file://" + folder + "/night%20shot.jpg\r\n";
+  Fl_Window* window = app().mainWindow;
+  Fl::e_x = list->x() + 20;
+  Fl::e_y = list->y() + 20;
+  Fl::e_x_root = window->x() + Fl::e_x;
+  Fl::e_y_root = window->y() + Fl::e_y;
+  Fl::handle(FL_DND_ENTER, window);
+  Fl::handle(FL_DND_DRAG, window);
+  Fl::handle(FL_DND_RELEASE, window);
+  Fl::e_text = const_cast<char*>(uris.c_str());
+  Fl::e_length = int(uris.size());
+  ASSERT_EQ(Fl::belowmouse(), list);
+  list->handle(FL_PASTE);
+  ASSERT_EQ(app().images.size(), 1u);
+  EXPECT_EQ(app().images[0].fileName(), spaced);
+  EXPECT_STREQ(app().mainWindow->label(), "night shot - Kelvanta Studio");
+}
+
+TEST_F(OpenImages, ATruncatedJpegIsReportedAndNothingOpens) {
+  const std::vector<unsigned char> whole = bytesOf(testData("bracketed-night-aeb-tiny/DSC08201.JPG"));
+  const std::string cut = folder + "/cut.jpg";
+  // Its scan data starts at byte 100351; the cut lies inside it.
+  std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), 107000);
+  char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(cut.c_str())};
+  app().openCommandLineImages(2, arguments);
+  ASSERT_EQ(dialogs.texts.size(), 1u);
+  EXPECT_EQ(dialogs.texts[0], cut + "\n\"" + cut +
+                                 "\" is truncated or damaged: its JPEG data stops before the "
+                                 "end-of-image marker.");
+  EXPECT_TRUE(app().images.empty());
+  EXPECT_FALSE(menuActive(menuOrientation));
+  EXPECT_STREQ(app().mainWindow->label(), "Kelvanta Studio");
+  EXPECT_TRUE(app().mainWindow->shown());
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// The save panel in the running application under Xvfb: its checks switch their groups and
+// store their keys, the chooser opens only for an empty path, and saves that cannot write
+// say so without touching anything.
+#include "app/savePanelUI.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Preferences.H>
+#include <gtest/gtest.h>
+
+#include "app/OrxApplication.h"
+#include "app/OrxPreferencesWindow.h"
+#include "app/overwriteDialogUI.h"
+#include "tests/app/ParameterFixture.h"
+#include "toolkit/FileChooser.h"
+#include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Int_Input.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Output.h"
+
+using namespace orxtest;
+
+namespace {
+
+// Counts the dialogs it is asked for and answers each with a cancel.
+struct CountingDialog : orx::FileChooserDialog {
+  int* shown;
+  explicit CountingDialog(int* counter) : shown(counter) {}
+  orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
+    ++*shown;
+    return {};
+  }
+};
+
+class SavePanel : public ParameterApp {
+ protected:
+  void SetUp() override {
+    ParameterApp::SetUp();
+    start(true);
+    orx::FileChooser::instance()->setDialog(std::make_unique<CountingDialog>(&choosers));
+    app().showEditor();
+    settle();
+  }
+  void TearDown() override {
+    orx::FileChooser::instance()->setDialog(nullptr);
+    ParameterApp::TearDown();
+  }
+  savePanelUI& panel() { return *app().savePanel; }
+  int stored(const char* key) {
+    int value = -1;
+    app().preferences->get(key, value, -1);
+    return value;
+  }
+  void clickOn(Fl_Widget* w) {
+    click(app().mainWindow, w->x() + 8, w->y() + w->h() / 2);
+    settle();
+  }
+  int choosers = 0;
+};
+
+}  // namespace
+
+TEST_F(SavePanel, EachCheckSwitchesItsGroupAndStoresItsKey) {
+  app().saveButton->activate();
+  clickOn(app().saveButton);  // shows the panel; its empty path asks for a file once
+  ASSERT_TRUE(panel().visible_r());
+  EXPECT_EQ(choosers, 1);
+
+  const struct { Orx_Check_Button* check; Fl_Widget* group; const char* key; } cases[] = {
+      {panel().copyMetadataCheck, panel().overrideGroup, "save_write_metadata_"},
+      {panel().openWithCheck, panel().applicationGroup, "save_open_button_"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const int before = c.check->value();
+    clickOn(c.check);
+    EXPECT_EQ(c.check->value(), !before);
+    EXPECT_EQ(stored(c.key), !before);
+    EXPECT_EQ(c.group->active() != 0, !before);
+    clickOn(c.check);
+    EXPECT_EQ(stored(c.key), before);
+    EXPECT_EQ(c.group->active() != 0, before != 0);
+  }
+
+  // The override check inside: it keeps its state while "Copy metadata" is off.
+  ASSERT_TRUE(panel().copyMetadataCheck->value());
+  clickOn(panel().overrideCheck);
+  EXPECT_EQ(stored("save_override_metadata_"), 1);
+  EXPECT_TRUE(panel().resolutionGroup->active());
+  clickOn(panel().copyMetadataCheck);
+  EXPECT_FALSE(panel().resolutionGroup->active_r());
+  clickOn(panel().copyMetadataCheck);
+  EXPECT_TRUE(panel().resolutionGroup->active_r());
+  EXPECT_EQ(panel().overrideCheck->value(), 1);
+
+  // The resolution text is stored when the user leaves the field after changing it.
+  Orx_Int_Input* x = panel().exifXResolutionInput;
+  clickOn(x);
+  x->value("300");
+  x->set_changed();
+  clickOn(panel().exifYResolutionInput);
+  char text[16] = "";
+  app().preferences->get("save_exif_xresolution_", text, "", sizeof text);
+  EXPECT_STREQ(text, "300");
+}
+
+TEST_F(SavePanel, APathAlreadySetOpensNoChooser) {
+  panel().saveImageAsOutput->value("/tmp/out.tif");
+  app().saveAs();
+  settle();
+  EXPECT_EQ(choosers, 0);
+  EXPECT_STREQ(panel().saveImageAsOutput->value(), "/tmp/out.tif");
+  // A cancelled chooser keeps the path.
+  app().browseSavePath();
+  EXPECT_EQ(choosers, 1);
+  EXPECT_STREQ(panel().saveImageAsOutput->value(), "/tmp/out.tif");
+}
+
+TEST_F(SavePanel, OverwritingWithoutConfirmationAsksNothing) {
+  app().preferencesWindow->confirmOverwriteCheck->value(0);
+  EXPECT_TRUE(app().confirmOverwrite());
+  EXPECT_FALSE(app().overwriteDialog->shown());
+  EXPECT_EQ(app().preferencesWindow->confirmOverwriteCheck->value(), 0);
+}
+
+TEST_F(SavePanel, TheOverwriteQuestionWaitsForItsButtons) {
+  app().preferencesWindow->confirmOverwriteCheck->value(1);
+  auto pressOverwrite = [](void* data) {
+    auto* d = static_cast<overwriteDialogUI*>(data);
+    d->dontAskAgainCheck->value(1);
+    d->overwriteButton->do_callback();
+  };
+  auto pressCancel = [](void* data) {
+    static_cast<overwriteDialogUI*>(data)->overwriteCancelButton->do_callback();
+  };
+  Fl::add_timeout(0.3, pressCancel, app().overwriteDialog);
+  EXPECT_FALSE(app().confirmOverwrite());
+  EXPECT_FALSE(app().overwriteDialog->shown());
+  EXPECT_EQ(app().preferencesWindow->confirmOverwriteCheck->value(), 1);
+
+  Fl::add_timeout(0.3, pressOverwrite, app().overwriteDialog);
+  EXPECT_TRUE(app().confirmOverwrite());
+  // "Don't ask me again." turns the confirmation off, stored in the "parameter" group.
+  EXPECT_EQ(app().preferencesWindow->confirmOverwriteCheck->value(), 0);
+  Fl_Preferences parameter(*app().preferences, "parameter");
+  int ask = -1;
+  parameter.get("param_confirm_overwrite_", ask, -1);
+  EXPECT_EQ(ask, 0);
+}
+
+TEST_F(SavePanel, AFolderThatTakesNoFileGivesTheWriteAlertAndSavesNothing) {
+  panel().saveImageAsOutput->value("/proc/orx-nowhere/out.tif");
+  app().saveImage();
+  ASSERT_EQ(dialogs.texts.size(), 1u);
+  EXPECT_EQ(dialogs.texts[0],
+            "Can't write to \"/proc/orx-nowhere/out.tif\".\n"
+            "Make sure you have permission to write to the file.");
+}

@@ -1,0 +1,298 @@
+// The save job below the widgets: a synthetic merged image rendered into every output format
+// and read back by independent tools, the progress of the render, metadata copying, and the
+// rule that the user's file is replaced only by a complete new one.
+#include "app/saveRoad.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "base/ExiftoolRedirector.h"
+#include "base/formatTables.h"
+#include "image/colour/iccProfiles.h"
+#include "tests/app/ShellFixture.h"
+#include "toolkit/Progress.h"
+#include "toolkit/backgroundTask.h"
+
+namespace fs = std::filesystem;
+using namespace orxtest;
+
+namespace {
+
+// The output of a command, without its last line feed.
+std::string run(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string out;
+  std::array<char, 4096> buffer;
+  std::size_t n;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), n);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::string tag(const std::string& file, const std::string& name) {
+  std::string out;
+  orx::runExiftool({"-s3", "-" + name, file}, out);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// A render pass stand-in: a smooth ramp of log2 values from 4 to 15.5 EV with a colour
+// tilt, one progress step per tile, and what the progress bar was set to.
+struct RampRenderer {
+  double total = -1, ticks = -1;
+  int tiles = 0;
+  std::function<void()> duringRender;
+  bool operator()(std::vector<orx::SaveLevel>& output, const orx::PreviewGeometry& g,
+                  std::string&) {
+    total = orx::Progress::instance()->total;
+    ticks = orx::Progress::instance()->ticks;
+    orx::SaveLevel& level = output.at(0);
+    for (int y = 0; y < g.fullSize.y; ++y) {
+      vigra::RGBValue<half>* row = &*level.locate(0, y);
+      for (int x = 0; x < g.fullSize.x; ++x) {
+        const float v = 4.0f + 11.5f * float(x + y) / float(g.fullSize.x + g.fullSize.y);
+        row[x] = vigra::RGBValue<half>(half(v), half(v - 0.5f), half(v - 1.0f));
+      }
+    }
+    for (int y = 0; y < g.fullSize.y; y += g.window.y)
+      for (int x = 0; x < g.fullSize.x; x += g.window.x) {
+        if (orx::isRerunRequested()) continue;
+        ++tiles;
+        orx::Progress::instance()->step();
+        if (duringRender) duringRender();
+      }
+    return true;
+  }
+};
+
+class SaveJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("orx-save-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    input = orx::createSrgbProfile();
+  }
+  void TearDown() override {
+    taskState = 0;
+    fs::remove_all(folder);
+  }
+  // Settings of a save of `width` x `height` in `format` to `name` in the folder, with its
+  // temporary file made as the application makes it.
+  orx::SaveSettings settings(const std::string& format, const std::string& name, int width = 1000,
+                             int height = 700) {
+    orx::SaveSettings s;
+    s.path = (folder / name).string();
+    std::string error;
+    EXPECT_TRUE(orx::createTemporaryFile(s.path, s.temporaryPath, error)) << error;
+    s.format = format;
+    s.outputColourSpace = 1;  // the built-in sRGB
+    s.outputProfileBytes = orx::listedProfileBytes(1);
+    s.width = width;
+    s.height = height;
+    return s;
+  }
+  orx::SaveOutcome save(const orx::SaveSettings& s, RampRenderer& renderer) {
+    std::string error;
+    const orx::SaveOutcome outcome =
+        orx::renderAndWriteImage(s, input.get(), std::ref(renderer), error);
+    lastError = error;
+    unlink(s.temporaryPath.c_str());  // as the application does after the task
+    return outcome;
+  }
+  fs::path folder;
+  orx::Profile input;
+  std::string lastError;
+};
+
+struct FormatCase {
+  const char* format;
+  const char* compression;
+  const char* depth;        // ImageMagick's %z
+  const char* sampleTag;    // an exiftool tag that tells the sample format, or ""
+  const char* sampleValue;
+  const char* compressionTag;
+  const char* compressionValue;
+  bool icc;                 // the format carries the profile
+};
+
+}  // namespace
+
+TEST_F(SaveJob, EveryOutputFormatIsReadBackByIndependentTools) {
+  const FormatCase cases[] = {
+      {"RGBE", "RLE", "", "", "", "", "", false},
+      {"OpenEXR", "PIZ", "", "Channels", "B half 1 1, G half 1 1, R half 1 1", "Compression", "PIZ", false},
+      {"TIFF FP", "NONE", "32", "SampleFormat", "Float; Float; Float", "Compression", "Uncompressed", true},
+      {"TIFF 32", "NONE", "32", "SampleFormat", "Unsigned; Unsigned; Unsigned", "Compression", "Uncompressed", true},
+      {"TIFF 16", "LZW", "16", "BitsPerSample", "16 16 16", "Compression", "LZW", true},
+      {"TIFF 8", "DEFLATE", "8", "BitsPerSample", "8 8 8", "Compression", "Deflate", true},
+      {"PNG 16", "LOSSLESS", "16", "BitDepth", "16", "", "", true},
+      {"PNG 8", "LOSSLESS", "8", "BitDepth", "8", "", "", true},
+      {"PPM 16", "RAW", "16", "", "", "", "", false},
+      {"PPM 8", "RAW", "8", "", "", "", "", false},
+      {"BMP", "RLE", "8", "", "", "", "", false},
+      {"JPEG", "80", "8", "", "", "", "", true},
+  };
+  ASSERT_EQ(std::size(cases), orx::outputFormats.size());
+  const std::string description = orx::profileDescription(orx::openListedProfile(1).get());
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.format);
+    // A misleading extension: the format, not the name, decides the file type.
+    orx::SaveSettings s = settings(c.format, std::string("out-") + c.format + ".img");
+    s.compression = c.compression;
+    RampRenderer renderer;
+    ASSERT_EQ(save(s, renderer), orx::SaveOutcome::written) << lastError;
+    EXPECT_EQ(renderer.tiles, 12);
+    const std::string file = s.path;
+    EXPECT_EQ(run("identify -format '%w %h' '" + file + "'"), "1000 700");
+    if (*c.depth) {
+      EXPECT_EQ(run("identify -format '%z' '" + file + "'"), c.depth);
+    }
+    if (*c.sampleTag) {
+      EXPECT_EQ(tag(file, c.sampleTag), c.sampleValue);
+    }
+    if (*c.compressionTag) {
+      EXPECT_EQ(tag(file, c.compressionTag), c.compressionValue);
+    }
+    if (c.icc) {
+      EXPECT_EQ(tag(file, "ICC_Profile:ProfileDescription"), description);
+    }
+    EXPECT_FALSE(fs::exists(s.temporaryPath));
+  }
+}
+
+TEST_F(SaveJob, ProgressCountsTilesOfThreeHundredPixels) {
+  const struct { int w, h, total, ticks; } cases[] = {{1000, 700, 12, 10}, {200, 200, 1, 1},
+                                                      {300, 301, 2, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    EXPECT_EQ(orx::saveTileCount(c.w, c.h), c.total);
+    RampRenderer renderer;
+    ASSERT_EQ(save(settings("TIFF 8", "p.tif", c.w, c.h), renderer), orx::SaveOutcome::written);
+    EXPECT_EQ(renderer.total, c.total);
+    EXPECT_EQ(renderer.ticks, c.ticks);
+  }
+  EXPECT_EQ(orx::saveTileCount(0, 700), 0);
+}
+
+TEST_F(SaveJob, AStopDuringTheRenderLeavesTheOldFileAsItWas) {
+  const std::string old = "the user's old picture";
+  writeFile((folder / "keep.tif").string(), old);
+  RampRenderer renderer;
+  renderer.duringRender = [] { taskState = 2; };  // the close box during the render
+  const orx::SaveSettings s = settings("TIFF 16", "keep.tif");
+  EXPECT_EQ(save(s, renderer), orx::SaveOutcome::cancelled);
+  EXPECT_EQ(renderer.tiles, 1);
+  EXPECT_EQ(readFile(s.path), old);
+}
+
+TEST_F(SaveJob, AWriteThatRunsOutOfSpaceFailsAndLeavesTheOldFile) {
+  const std::string old = "the user's old picture";
+  writeFile((folder / "full.tif").string(), old);
+  const orx::SaveSettings s = settings("TIFF 16", "full.tif");
+  // Files of this process may not grow past 64 KiB: the 4 MB image cannot be written.
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  RampRenderer renderer;
+  const orx::SaveOutcome outcome = save(s, renderer);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(outcome, orx::SaveOutcome::failed);
+  EXPECT_FALSE(lastError.empty());
+  EXPECT_EQ(readFile(s.path), old);
+}
+
+TEST_F(SaveJob, AFolderThatTakesNoFileIsRefusedBeforeAnythingIsWritten) {
+  std::string temporary, error;
+  EXPECT_FALSE(orx::createTemporaryFile("/proc/orx-save/out.tif", temporary, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(orx::createTemporaryFile(folder.string(), temporary, error));  // a folder
+  // An existing file is not truncated by the test.
+  writeFile((folder / "a.tif").string(), "abc");
+  ASSERT_TRUE(orx::createTemporaryFile((folder / "a.tif").string(), temporary, error));
+  EXPECT_EQ(readFile((folder / "a.tif").string()), "abc");
+  EXPECT_EQ(fs::path(temporary).parent_path(), folder);
+  EXPECT_EQ(fs::path(temporary).extension(), ".tif");
+}
+
+TEST_F(SaveJob, MetadataOfTheSourceIsCopiedWithoutOrientationAndColourSpace) {
+  const std::string source = (folder / "source.jpg").string();
+  ASSERT_EQ(std::system(("convert -size 32x24 gradient:red-blue '" + source + "'").c_str()), 0);
+  std::string out;
+  ASSERT_TRUE(orx::runExiftool({"-overwrite_original", "-n", "-Make=Testcam", "-Orientation=6",
+                                "-ColorSpace=1", source},
+                               out));
+  writeFile((folder / "out.tif_original").string(), "the user's own file");
+  const struct { bool override; const char* x; bool overridden; } cases[] = {
+      {false, "300", false}, {true, "300", true}, {true, "-3", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    orx::SaveSettings s = settings("TIFF 8", "out.tif", 40, 30);
+    s.copyMetadata = true;
+    s.metadataSource = source;
+    s.overrideResolution = c.override;
+    s.xResolution = c.x;
+    s.yResolution = c.x;
+    RampRenderer renderer;
+    ASSERT_EQ(save(s, renderer), orx::SaveOutcome::written) << lastError;
+    EXPECT_EQ(tag(s.path, "Make"), "Testcam");
+    EXPECT_NE(tag(s.path, "Orientation"), "Rotate 90 CW");  // the writer's own, if any
+    EXPECT_EQ(tag(s.path, "ColorSpace"), "");
+    EXPECT_EQ(tag(s.path, "XResolution") == "300", c.overridden);
+  }
+  EXPECT_EQ(readFile((folder / "out.tif_original").string()), "the user's own file");
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 3u);  // source, out.tif and the user's own file: nothing left behind
+}
+
+TEST(SaveNames, TheDefaultExtensionIsAddedOnlyWithoutADotInTheName) {
+  const struct { const char* chosen; const char* expected; } cases[] = {
+      {"out", "out.tif"},
+      {"/home/u/my.dir/out", "/home/u/my.dir/out.tif"},
+      {"/home/u/out.png", "/home/u/out.png"},
+      {"/home/u/.hidden", "/home/u/.hidden"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(orx::withDefaultExtension(c.chosen, ".tif"), c.expected);
+}
+
+TEST(SaveNames, ResolutionOverridesAreSeparateArgumentsOfPositiveIntegers) {
+  const struct { const char* text; bool valid; } cases[] = {
+      {"300", true}, {"72", true}, {"0", false}, {"", false}, {"-1", false}, {"3e2", false},
+      {"300 -all=", false}, {"300\n-all=", false}, {"99999999999", false}};
+  for (const auto& c : cases) EXPECT_EQ(orx::isPositiveInteger(c.text), c.valid) << c.text;
+  const std::vector<std::string> args =
+      orx::metadataCopyArguments("/a/-src.jpg", "/b/out.tif", true, "300", "300\n-all=");
+  EXPECT_EQ(args, (std::vector<std::string>{"-TagsFromFile", "/a/-src.jpg", "--Orientation",
+                                            "--ModifyDate", "--FileModifyDate", "-ColorSpace=",
+                                            "-overwrite_original", "/b/out.tif"}));
+}
+
+TEST(SaveNames, OpenWithStartsTheProgramWithTheFileAsItsOneArgument) {
+  const fs::path folder = fs::temp_directory_path() / ("orx-open-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string script = (folder / "viewer").string();
+  const std::string mark = (folder / "seen").string();
+  writeFile(script, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + mark + "'\n");
+  fs::permissions(script, fs::perms::owner_all);
+  const std::string file = "/tmp/a b $(touch x) 'q'.tif";
+  ASSERT_TRUE(orx::openWithApplication(script, file));
+  EXPECT_TRUE(waitUntil([&] { return fs::exists(mark) && !readFile(mark).empty(); }));
+  EXPECT_EQ(readFile(mark), "1|" + file);
+  EXPECT_FALSE(orx::openWithApplication((folder / "missing").string(), file));
+  fs::remove_all(folder);
+}

@@ -1,0 +1,143 @@
+// Opening images for the editor: lists of one size, prepared files read in place of their
+// sources, metadata attached to each image, and the names the editor's title uses.
+#include "projects/OrxProjectManager.h"
+
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "image/loaders/imageHandlers.h"
+#include "image/model/ImageData.h"
+#include "image/model/OrxSharedImage.h"
+#include "projects/imageMetadata.h"
+#include "tests/projects/projectsFixture.h"
+
+using namespace orxtest;
+
+namespace {
+
+const std::string big = "bracketed-window-tripod/window_ev0.jpg";  // 1024 x 768
+const std::string smallA = "bracketed-night-aeb-tiny/DSC08201.JPG";  // 200 x 113
+const std::string smallB = "bracketed-night-aeb-tiny/DSC08202.JPG";
+
+class EditorImages : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Fl::lock(); }
+  void SetUp() override {
+    OrxSharedImage::clearHandlers();
+    OrxSharedImage::addHandler(orx::fileImageHandler);
+    setenv("HOME", home.folder().c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+  }
+  std::vector<std::string> names(const std::vector<orx::Image>& images) {
+    std::vector<std::string> result;
+    for (const orx::Image& image : images) result.push_back(image.fileName());
+    return result;
+  }
+  ScratchFolder home;
+  RecordedDialogs dialogs;
+  OrxProjectManager manager{0, 0, 400, 400};
+};
+
+TEST_F(EditorImages, AListOfOneSizeOpensWithTheFirstImagesOrientation) {
+  std::vector<orx::Image> images(2);
+  ASSERT_TRUE(manager.openImageList({testData(smallA), testData(smallB)}, images));
+  EXPECT_EQ(names(images), (std::vector<std::string>{testData(smallA), testData(smallB)}));
+  EXPECT_TRUE(dialogs.alerts.empty());
+  EXPECT_FALSE(manager.openImageList({}, images));
+}
+
+TEST_F(EditorImages, AnotherSizeOrAnUnreadableFileEndsTheListWithAnAlert) {
+  std::vector<orx::Image> images(3);
+  EXPECT_FALSE(manager.openImageList({testData(smallA), testData(big), testData(smallB)}, images));
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0], testData(big) + "\nImage dimensions differ from previous images.");
+  EXPECT_EQ(images[0].fileName(), testData(smallA));
+
+  // A JPEG cut short in its scan data (which starts at byte 100351).
+  const std::string cut = home.file("cut.jpg");
+  const std::string whole = [&] {
+    std::ifstream in(testData(smallA), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  writeText(cut, whole.substr(0, 107000));
+  std::vector<orx::Image> one(1);
+  EXPECT_FALSE(manager.openImageList({cut}, one));
+  ASSERT_EQ(dialogs.alerts.size(), 2u);
+  EXPECT_EQ(dialogs.alerts[1].rfind(cut + "\n\"" + cut + "\" is truncated", 0), 0u)
+      << dialogs.alerts[1];
+}
+
+TEST_F(EditorImages, ImagesOfAnotherSizeAreDroppedFromTheFront) {
+  const struct {
+    std::vector<std::string> order;
+    std::size_t alerts;
+    std::vector<std::string> left;
+  } cases[] = {
+      {{big, smallA, smallB}, 1, {smallA, smallB}},
+      {{smallA, big, smallB}, 2, {smallB}},
+      {{smallA, smallB}, 0, {smallA, smallB}},
+  };
+  for (const auto& c : cases) {
+    std::vector<orx::Image> images;
+    for (const std::string& name : c.order) images.push_back(orx::Image(testData(name)));
+    dialogs.alerts.clear();
+    orx::checkImageDimensions(images);
+    std::vector<std::string> left;
+    for (const std::string& name : c.left) left.push_back(testData(name));
+    EXPECT_EQ(names(images), left);
+    EXPECT_EQ(dialogs.alerts,
+              std::vector<std::string>(c.alerts, "Image dimensions differ from previous images."));
+  }
+}
+
+TEST_F(EditorImages, LoadingWithMetadataAddsEachImageOnceWithItsExif) {
+  ExiftoolCounter counter;
+  counter.install();
+  std::vector<orx::Image> editor;
+  const std::vector<std::string> paths = {testData(smallA), testData(smallB)};
+  ASSERT_TRUE(manager.loadImagesWithMetadata(paths, editor));
+  ASSERT_TRUE(manager.loadImagesWithMetadata({testData(smallB)}, editor));
+  EXPECT_EQ(counter.runs(), 2);
+  EXPECT_EQ(names(editor), paths);
+  EXPECT_NEAR(editor[0].data->lightValue, 1.7, 0.05);
+  EXPECT_NEAR(editor[1].data->lightValue, 2.3, 0.05);
+  EXPECT_NE(editor[1].data->infoText.find("DSC08202.JPG"), std::string::npos);
+
+  // The metadata files lie in the tab's folder until the images are closed.
+  const std::string metadata = manager.tabDirectory() + "/" + orx::metadataFileName(paths[0]);
+  EXPECT_TRUE(std::filesystem::exists(metadata));
+  manager.removeMetadataFile(paths[0]);
+  EXPECT_FALSE(std::filesystem::exists(metadata));
+
+  // A file that cannot be opened adds nothing.
+  EXPECT_FALSE(manager.loadImagesWithMetadata({testData(big), home.file("none.jpg")}, editor));
+  EXPECT_EQ(editor.size(), 2u);
+}
+
+TEST_F(EditorImages, ARecordedImageKeepsItsMetadataFile) {
+  const std::string path = testData(smallA);
+  const std::string metadata = manager.tabDirectory() + "/" + orx::metadataFileName(path);
+  writeText(metadata, "");
+  orx::json::Object record = {{"count", 1}, {"prepared", ""}, {"thumbnail", ""},
+                              {"metadata", orx::metadataFileName(path)}};
+  manager.imagesTable().push_back({path, record});
+  manager.removeMetadataFile(path);
+  EXPECT_TRUE(std::filesystem::exists(metadata));
+}
+
+TEST_F(EditorImages, ProjectNamesFromImages) {
+  EXPECT_EQ(OrxProjectManager::projectNameFromImages({"/b/z.jpg", "/a/y.x.jpg", "/c/a"}),
+            "y.x---a");
+  EXPECT_EQ(OrxProjectManager::projectNameFromImages({"C:\\photos\\one.tif"}), "one");
+  EXPECT_EQ(manager.makeUniqueName("Scene"), "Scene");
+  manager.projectsTable().push_back({"Scene", orx::json::Object{}});
+  EXPECT_EQ(manager.makeUniqueName("Scene"), "Scene_1");
+  manager.projectsTable().push_back({"Scene_1", orx::json::Object{}});
+  EXPECT_EQ(manager.makeUniqueName("Scene"), "Scene_2");
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The metadata files: exiftool's batches over real images and the parser of their text.
+#include "projects/imageMetadata.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "image/model/ImageData.h"
+#include "projects/OrxProjectManager.h"
+#include "tests/projects/projectsFixture.h"
+
+using namespace orx;
+using namespace orxtest;
+
+namespace {
+
+// A line as exiftool writes it, its name padded to the colon's column.
+std::string padded(const std::string& name, const std::string& value, std::size_t column = 32) {
+  return name + std::string(column - name.size(), ' ') + ": " + value;
+}
+// The same line in the information text: 11 characters of padding shorter.
+std::string infoLine(const std::string& name, const std::string& value) {
+  return padded(name, value, 21) + "\n";
+}
+
+class Parser : public ::testing::Test {
+ protected:
+  // Parses `text` as a metadata file into a fresh image.
+  void parse(const std::string& text) {
+    const std::string file = scratch.file("meta");
+    writeText(file, text);
+    parseMetadataFile(file, image);
+  }
+  ScratchFolder scratch;
+  ImageData image{0, 0};
+};
+
+TEST_F(Parser, GroupHeadersAndToolLinesAndShortenedInfoLines) {
+  parse("---- ExifTool ----\n" + padded("ExifTool Version Number", "12.57") + "\n" +
+        "---- File ----\n" + padded("File Name", "a b.jpg") + "\n" +
+        padded("Directory", "/photos") + "\n");
+  EXPECT_EQ(image.exifText, "---- File ----\n" + infoLine("File Name", "a b.jpg") +
+                                infoLine("Directory", "/photos"));
+  EXPECT_EQ(image.infoText, infoLine("File Name", "a b.jpg"));
+}
+
+TEST_F(Parser, ValuesOfTheTagsTheImageKeeps) {
+  image.whiteBalance = "old";
+  image.orientation = 3;
+  image.xResolution = 5;
+  parse("---- EXIF ----\n" + padded("White Balance", "Auto") + "\n" +
+        padded("X Resolution", "300") + "\n" + padded("Orientation", "Rotate 90 CW") + "\n" +
+        padded("Light Value", "7.2") + "\n" + padded("Red Balance", "1.953125") + "\n" +
+        padded("Blue Balance", "not a number") + "\n" + "---- MakerNotes ----\n" +
+        padded("White Balance", "Daylight") + "\n" + padded("ISO", "100") + "\n");
+  EXPECT_FLOAT_EQ(image.lightValue, 7.2f);
+  EXPECT_FLOAT_EQ(image.redBalance, 1.953125f);
+  EXPECT_FLOAT_EQ(image.blueBalance, 1.0f);  // reset, and the text reads as no number
+  EXPECT_FLOAT_EQ(image.xResolution, 300.0f);
+  EXPECT_EQ(image.orientation, 6);
+  EXPECT_EQ(image.whiteBalance, "Daylight");  // the last line wins the field
+  // No file name: an empty first line; the first white balance wins the information text.
+  EXPECT_EQ(image.infoText, "\n" + infoLine("ISO", "100") + infoLine("White Balance", "Auto"));
+}
+
+TEST_F(Parser, DefaultsWithoutTheTagsAndForAnEmptyFile) {
+  image.lightValue = 3;
+  image.redBalance = 2;
+  image.orientation = 8;
+  parse("");
+  EXPECT_EQ(image.lightValue, FLT_MAX);
+  EXPECT_EQ(image.redBalance, 1.0f);
+  EXPECT_EQ(image.orientation, 8);  // kept: the file does not say
+  EXPECT_EQ(image.exifText, "");
+  EXPECT_EQ(image.infoText, "\n");
+}
+
+TEST_F(Parser, OrientationTexts) {
+  const struct {
+    const char* text;
+    int code;
+  } cases[] = {{"Horizontal (normal)", 1}, {"Mirror horizontal", 2},
+               {"Rotate 180", 3},          {"Mirror vertical", 4},
+               {"Mirror horizontal and rotate 270 CW", 5}, {"Rotate 90 CW", 6},
+               {"Mirror horizontal and rotate 90 CW", 7},  {"Rotate 270 CW", 8},
+               {"Rotate 90 CW ", 1},       {"Unknown (0)", 1}};
+  for (const auto& c : cases) {
+    parse(padded("Orientation", c.text) + "\n");
+    EXPECT_EQ(image.orientation, c.code) << c.text;
+  }
+}
+
+TEST_F(Parser, AMissingFileIsCreatedEmpty) {
+  const std::string missing = scratch.file("missing");
+  image.lightValue = 3;
+  parseMetadataFile(missing, image);
+  EXPECT_TRUE(std::filesystem::exists(missing));
+  EXPECT_EQ(image.lightValue, FLT_MAX);
+  EXPECT_EQ(image.infoText, "\n");
+}
+
+TEST(CaptureTime, FirstDateTimeOriginalAndItsOrderingValue) {
+  ScratchFolder scratch;
+  const std::string file = scratch.file("meta");
+  writeText(file, "---- Date/Time Original ----\n" + padded("Date/Time Original", "2011:05:03 10:20:30") +
+                      "\n" + padded("Date/Time Original", "1999:01:01 00:00:00") + "\n");
+  EXPECT_EQ(OrxProjectManager::readCaptureTime(file), "2011:05:03 10:20:30");
+  writeText(file, padded("Create Date", "2011:05:03 10:20:30") + "\n");
+  EXPECT_EQ(OrxProjectManager::readCaptureTime(file), "0000:00:00 00:00:00");
+
+  EXPECT_EQ(OrxProjectManager::dateTimeSeconds("2011:05:03 10:20:30"),
+            2011LL * 31536000 + 5 * 2592000 + 3 * 86400 + 10 * 3600 + 20 * 60 + 30);
+  EXPECT_EQ(OrxProjectManager::dateTimeSeconds("0000:00:00 00:00:00"), 0);
+  EXPECT_EQ(OrxProjectManager::dateTimeSeconds("2011:05"), 2011LL * 31536000 + 5 * 2592000);
+}
+
+TEST(ArgumentFile, LinesThatExiftoolWouldReadOtherwiseAreCStrings) {
+  const struct {
+    std::string argument, line;
+  } cases[] = {
+      {"/a/b c.jpg", "/a/b c.jpg"},
+      {"-execute", "-execute"},
+      {"/a/x\n-o\n/etc/y.jpg", "#[CSTR]/a/x\\n-o\\n/etc/y.jpg"},
+      {"/a/b\\c\r.jpg", "#[CSTR]/a/b\\\\c\\r.jpg"},
+      {"#comment", "#[CSTR]#comment"},
+      {" lead.jpg", "#[CSTR] lead.jpg"},
+      {"/a/trail.jpg ", "#[CSTR]/a/trail.jpg "},
+      {"/a/$HOME\t\"q\".jpg ", "#[CSTR]/a/\\$HOME\\t\\\"q\\\".jpg "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(argumentFileLine(c.argument), c.line) << c.argument;
+}
+
+// exiftool counted by a wrapper put first on PATH.
+class Batches : public ::testing::Test {
+ protected:
+  void SetUp() override { counter.install(); }
+  ExiftoolCounter counter;
+  ScratchFolder scratch;
+};
+
+TEST_F(Batches, TheFullBatchReadsTheSharedPhotographsInOneRun) {
+  const std::vector<std::string> paths = {testData("bracketed-fairy-phone/fairy_ev-2.jpg"),
+                                          testData("bracketed-fairy-phone/fairy_ev+2.jpg"),
+                                          testData("bracketed-night-aeb-tiny/DSC08204.JPG"),
+                                          testData("exif-orientation/Landscape_6.jpg"),
+                                          testData("raw/IMG_5952.CR2")};
+  runFullMetadataBatch(scratch.folder(), paths);
+  EXPECT_EQ(counter.runs(), 1);
+  ImageData images[5] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
+  for (int i = 0; i < 5; ++i)
+    parseMetadataFile(scratch.file(metadataFileName(paths[i])), images[i]);
+
+  EXPECT_NEAR(images[0].lightValue, 7.2, 0.05);
+  EXPECT_NEAR(images[1].lightValue, 3.1, 0.05);
+  EXPECT_NEAR(images[2].lightValue, 2.9, 0.05);
+  EXPECT_EQ(images[3].orientation, 6);
+  EXPECT_EQ(images[0].orientation, 1);
+  EXPECT_EQ(images[0].whiteBalance, "Auto");
+  // The camera raw carries its white-balance levels.
+  EXPECT_NE(images[4].redBalance, 1.0f);
+  EXPECT_NE(images[4].blueBalance, 1.0f);
+  EXPECT_NEAR(images[4].lightValue, 14.9, 0.05);  // log2(22² x 400) - log2(640 / 100)
+
+  const std::string& info = images[1].infoText;
+  EXPECT_EQ(info.find(infoLine("File Name", "fairy_ev+2.jpg")), 0u) << info;
+  EXPECT_NE(info.find(infoLine("ISO", "400")), std::string::npos) << info;
+  EXPECT_NE(info.find(infoLine("Shutter Speed", "1/11")), std::string::npos) << info;
+  EXPECT_NE(info.find(infoLine("Camera Model Name", "IN2023")), std::string::npos) << info;
+  EXPECT_EQ(info.find("Directory"), std::string::npos) << info;
+  EXPECT_NE(images[2].infoText.find(infoLine("ISO", "4000")), std::string::npos);
+  EXPECT_NE(images[2].exifText.find("---- EXIF ----\n"), std::string::npos);
+}
+
+TEST_F(Batches, TheShortBatchAsksForFiveTagsAndReplacesStaleFiles) {
+  const std::string photo = testData("bracketed-night-aeb-tiny/DSC08201.JPG");
+  const std::string metadata = scratch.file(metadataFileName(photo));
+  writeText(metadata, padded("Light Value", "99") + "\n");
+  runShortMetadataBatch(scratch.folder(), {photo});
+  EXPECT_EQ(counter.runs(), 1);
+  ImageData image(0, 0);
+  parseMetadataFile(metadata, image);
+  EXPECT_NEAR(image.lightValue, 1.7, 0.05);
+  EXPECT_NE(image.exifText.find("Date/Time Original"), std::string::npos) << image.exifText;
+  EXPECT_EQ(image.exifText.find("ISO"), std::string::npos) << image.exifText;
+
+  // A file exiftool cannot read leaves no stale text behind.
+  const std::string gone = scratch.file("gone.jpg");
+  writeText(scratch.file(metadataFileName(gone)), padded("Light Value", "99") + "\n");
+  runShortMetadataBatch(scratch.folder(), {gone});
+  ImageData none(0, 0);
+  parseMetadataFile(scratch.file(metadataFileName(gone)), none);
+  EXPECT_EQ(none.lightValue, FLT_MAX);
+}
+
+TEST_F(Batches, NamesThatLookLikeOptionsOrHoldLineBreaksStayOneArgument) {
+  // Relative names starting with '-' and names with line breaks or '%' reach exiftool whole.
+  const std::string folder = scratch.file("100%d");
+  std::filesystem::create_directory(folder);
+  const std::vector<std::string> names = {"-o.jpg", "a\n-b.jpg", " x.jpg "};
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    std::filesystem::copy_file(testData("bracketed-night-aeb-tiny/DSC08202.JPG"),
+                               scratch.file(name));
+    paths.push_back(scratch.file(name));
+  }
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.folder());
+  const std::vector<std::string> relative = {"-o.jpg"};
+  runFullMetadataBatch(folder, relative);
+  std::filesystem::current_path(cwd);
+  runFullMetadataBatch(folder, paths);
+  EXPECT_EQ(counter.runs(), 2);
+  for (const std::string& path : std::vector<std::string>{"-o.jpg", paths[1], paths[2]}) {
+    ImageData image(0, 0);
+    parseMetadataFile(folder + "/" + metadataFileName(path), image);
+    EXPECT_NEAR(image.lightValue, 2.3, 0.05) << path;
+  }
+}
+
+TEST_F(Batches, AnEmptyListRunsNothing) {
+  runFullMetadataBatch(scratch.folder(), {});
+  runShortMetadataBatch(scratch.folder(), {});
+  EXPECT_EQ(counter.runs(), 0);
+}
+
+}  // namespace

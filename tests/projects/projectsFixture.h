@@ -1,0 +1,45 @@
+// Shared material of the project manager's tests: a counter of exiftool runs and recorded
+// alerts; scratch folders and the shared photographs come from the image tests' fixture.
+#pragma once
+#include <string>
+
+#include "tests/image/imageTestFixture.h"
+
+namespace orxtest {
+
+void writeText(const std::string& path, const std::string& text);
+
+// Puts a wrapper named "exiftool" first on PATH that counts its runs and then runs the real
+// program; the PATH is put back when the object goes.
+class ExiftoolCounter {
+ public:
+  ~ExiftoolCounter();
+  void install();
+  int runs() const;
+
+ private:
+  ScratchFolder folder;
+  std::string oldPath;
+  bool installed = false;
+};
+
+}  // namespace orxtest
+
+#include <vector>
+
+#include "toolkit/Dialogs.h"
+
+namespace orxtest {
+
+// Keeps every alert text; questions answer 0.
+class RecordedDialogs : public orx::Dialogs {
+ public:
+  RecordedDialogs() { orx::setDialogs(this); }
+  ~RecordedDialogs() override { orx::setDialogs(nullptr); }
+  void alert(const std::string& text) override { alerts.push_back(text); }
+  int choice(const std::string&, const char*, const char*, const char*) override { return 0; }
+  bool input(const std::string&, std::string&) override { return false; }
+  std::vector<std::string> alerts;
+};
+
+}  // namespace orxtest
