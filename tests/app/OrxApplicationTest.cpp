@@ -21,6 +21,7 @@
 #include "modules/ORXProfilerUI.h"
 #include "image/params/OrxParameterSet.h"
 #include "app/OrxPreferencesWindow.h"
+#include "app/savePanelUI.h"
 #include "projects/OrxProjectManager.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
