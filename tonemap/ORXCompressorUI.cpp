@@ -1,16 +1,162 @@
 #include "tonemap/ORXCompressorUI.h"
 
-#include "base/standInLog.h"
-ORXCompressorUI::ORXCompressorUI(int X, int Y, int W, int H, const char* L)
-    : Orx_Group(X, Y, W, H, L) {
-  box(FL_FLAT_BOX);
-  end();
+#include <sigc++/adaptors/hide.h>
+
+#include "base/i18n.h"
+#include "tonemap/OrxHistory.h"
+#include "tonemap/compressorMappingUI.h"
+#include "tonemap/identityMappingUI.h"
+#include "tonemap/receptorMappingUI.h"
+#include "tonemap/simplexMappingUI.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Tabs.h"
+
+namespace {
+
+// An empty group that only carries a tab's label and tooltip.
+Fl_Group* makeTab(int W, const char* label, const char* tooltip) {
+  Orx_Group* o = new Orx_Group(0, 20, W, 10, label);
+  o->labelsize(12);
+  o->tooltip(tooltip);
+  o->end();
+  return o;
 }
 
-void ORXCompressorUI::connectSignals() {}
-void ORXCompressorUI::reset() {}
-void ORXCompressorUI::setDynamicRange(double range) {
-  orx::noteStandInCall("ORXCompressorUI::setDynamicRange", range);
-  dynamicRange_ = range;
+// An operator panel's place below the tabs.
+template <class Panel>
+Panel* makePanel(int W, int H) {
+  Panel* o = new Panel(0, 25, W, H - 25);
+  o->box(FL_FLAT_BOX);
+  o->color(49);
+  o->labelsize(14);
+  return o;
 }
-void ORXCompressorUI::recordHistoryOnIdle() {}
+
+}  // namespace
+
+ORXCompressorUI::ORXCompressorUI(int X, int Y, int W, int H, const char* L)
+    : Orx_Group(0, 0, W, H, L) {
+  box(FL_NO_BOX);
+  color(49);
+  labeltype(FL_NO_LABEL);
+  { tabs = new Orx_Tabs(0, 0, W, 30);
+    tabs->selection_color(12);
+    tabs->labelsize(12);
+    tabs->labelcolor(7);
+    identityTab = makeTab(W, _("Identity"),
+        _("Identity mapping does not modify the HDR image. Use Identity to inspect and save the "
+          "HDR image."));
+    simplexTab = makeTab(W, _("Simplex"),
+        _("Simplex is a simple tone mapping operator. Simplex produces poor contrast but is "
+          "fast and hence used for an initial overview of the scene."));
+    receptorTab = makeTab(W, _("Receptor"),
+        _("Receptor is a reasonably fast global tone mapping operator. Receptor produces smooth "
+          "images for all possible parameter settings. However, concerning contrast and detail "
+          "rendition Receptor is not comparable to Compressor."));
+    receptorTab->hide();
+    compressorTab = makeTab(W, _("Compressor"),
+        _("Compressor is a locally acting tone mapping operator. Compressor implements a "
+          "sophisticated algorithm yielding vivid, naturalistic looking results."));
+    compressorTab->hide();
+    tabs->end();
+  } // Orx_Tabs* tabs
+  { identity = makePanel<identityMappingUI>(W, H);
+  } // identityMappingUI* identity
+  { simplex = makePanel<simplexMappingUI>(W, H);
+  } // simplexMappingUI* simplex
+  { receptor = makePanel<receptorMappingUI>(W, H);
+    receptor->hide();
+  } // receptorMappingUI* receptor
+  { compressor = makePanel<compressorMappingUI>(W, H);
+    compressor->hide();
+  } // compressorMappingUI* compressor
+  { Orx_Box* o = new Orx_Box(W - 5, H - 1, 1, 1, "resizable");
+    o->hide();
+    resizable(o);
+  } // Orx_Box* o
+  end();
+  position(X, Y);
+}
+
+void ORXCompressorUI::connectSignals() {
+  tabs->signal_tab_changed.connect(sigc::mem_fun(*this, &ORXCompressorUI::onTabChanged));
+  tabs->signal_tab_changed.connect(
+      sigc::hide(sigc::mem_fun(signal_operator_selected, &sigc::signal<void>::emit)));
+  identity->connectSignals();
+  simplex->connectSignals();
+  receptor->connectSignals();
+  compressor->connectSignals();
+  for (OrxMappingBase* panel : {static_cast<OrxMappingBase*>(identity),
+                                static_cast<OrxMappingBase*>(simplex),
+                                static_cast<OrxMappingBase*>(receptor),
+                                static_cast<OrxMappingBase*>(compressor)})
+    panel->signal_changed.connect(sigc::mem_fun(signal_operator_changed, &sigc::signal<void>::emit));
+  for (OrxMappingBase* panel : {static_cast<OrxMappingBase*>(identity),
+                                static_cast<OrxMappingBase*>(simplex),
+                                static_cast<OrxMappingBase*>(receptor),
+                                static_cast<OrxMappingBase*>(compressor)})
+    panel->signal_post_processing_changed.connect(
+        sigc::mem_fun(signal_post_processing_changed, &sigc::signal<void>::emit));
+  selectSimplex();
+}
+
+void ORXCompressorUI::selectSimplex() {
+  tabs->value(simplexTab);
+  onTabChanged(tabs);
+}
+
+void ORXCompressorUI::onTabChanged(Fl_Widget*) {
+  for (Fl_Widget* panel : {static_cast<Fl_Widget*>(identity), static_cast<Fl_Widget*>(simplex),
+                           static_cast<Fl_Widget*>(receptor), static_cast<Fl_Widget*>(compressor)})
+    panel->hide();
+  activeMapping()->show();
+}
+
+orx::ToneMappingOperator ORXCompressorUI::activeOperator() const {
+  const Fl_Widget* tab = tabs->value();
+  if (tab == identityTab) return orx::identityOperator;
+  if (tab == simplexTab) return orx::simplexOperator;
+  if (tab == receptorTab) return orx::receptorOperator;
+  return orx::compressorOperator;
+}
+
+OrxMappingBase* ORXCompressorUI::activeMapping() const {
+  switch (activeOperator()) {
+    case orx::identityOperator: return identity;
+    case orx::simplexOperator: return simplex;
+    case orx::receptorOperator: return receptor;
+    case orx::compressorOperator: break;
+  }
+  return compressor;
+}
+
+void ORXCompressorUI::setDynamicRange(double ev) {
+  identity->onDynamicRangeChanged(ev);
+  simplex->onDynamicRangeChanged(ev);
+  receptor->onDynamicRangeChanged(ev);
+  compressor->onDynamicRangeChanged(ev);
+}
+
+void ORXCompressorUI::setInputRange(double min, double max) {
+  identity->setInputRange(min, max);
+  simplex->setInputRange(min, max);
+  receptor->setInputRange(min, max);
+  compressor->setInputRange(min, max);
+}
+
+int ORXCompressorUI::requiredPyramidMode() const {
+  return activeOperator() == orx::compressorOperator ? 3 : 1;
+}
+
+void ORXCompressorUI::recordHistoryOnIdle() {
+  if (activeOperator() == orx::compressorOperator) compressor->recordHistory();
+}
+
+void ORXCompressorUI::reset() {
+  identity->onDefaults();
+  simplex->onDefaults();
+  receptor->onDefaults();
+  compressor->onDefaults();
+  compressor->history->clear();
+  selectSimplex();
+}

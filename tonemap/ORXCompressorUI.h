@@ -1,30 +1,73 @@
-// Stand-in for the tone-mapping panel until the tone-mapping subsystem is built.
+// The tone-mapping module panel: one tab per operator, each showing its operator panel. It
+// tells the engine which operator and which panel are active, hands the dynamic range and
+// the image's input range to every panel, keeps the pyramid mode the previews were built
+// for, and re-emits the panels' signals upward. GUI thread, except the getters the render
+// task reads while input outside the active panel is blocked.
 #pragma once
 #include <sigc++/signal.h>
 
+#include "engine/RenderSettings.h"
 #include "toolkit/Orx_Group.h"
-#include "views/navigatorPanels.h"
 
-class ORXCompressorUI : public Orx_Group, public NavigatorCompressor {
- public:
+class Fl_Widget;
+class Orx_Tabs;
+class OrxMappingBase;
+class compressorMappingUI;
+class identityMappingUI;
+class receptorMappingUI;
+class simplexMappingUI;
+
+class ORXCompressorUI : public Orx_Group {
+public:
+  // The application gives 416 x 450.
   ORXCompressorUI(int X, int Y, int W, int H, const char* L = nullptr);
 
-  sigc::signal<void> signal_operator_selected;
+  // An operator panel's own parameters (or its Defaults) changed: re-render tone mapping.
   sigc::signal<void> signal_operator_changed;
+  // A post-processing control of any panel changed: re-render post-processing only.
   sigc::signal<void> signal_post_processing_changed;
+  // The user switched the operator tab; a tab selected by code emits nothing.
+  sigc::signal<void> signal_operator_selected;
 
+  // Once after construction: the panels' wiring and this panel's re-emissions; selects
+  // Simplex.
   void connectSignals();
-  sigc::signal<void>& operatorSelectedSignal() override { return signal_operator_selected; }
-  sigc::signal<void>& operatorChangedSignal() override { return signal_operator_changed; }
-  sigc::signal<void>& postProcessingChangedSignal() override {
-    return signal_post_processing_changed;
-  }
+  // The operator panels' defaults, an empty undo history and the Simplex tab; no signal.
   void reset();
-  void setDynamicRange(double range);  // EV
+
+  // The engine picks its kernel by this number; projects store the operator by name.
+  orx::ToneMappingOperator activeOperator() const;
+  OrxMappingBase* activeMapping() const;
+
+  // Every panel's Dynamic Range (EV), Identity, Simplex, Receptor, Compressor in turn.
+  void setDynamicRange(double ev);
+  // The merged image's EV range, to every panel in the same order.
+  void setInputRange(double min, double max);
+
+  // The pyramid mode the Navigator built the previews in: 0 unset, 1 one level at the
+  // reference size, 3 a full pyramid from the full image size.
+  int previewPyramidMode() const { return previewPyramidMode_; }
+  void setPreviewPyramidMode(int mode) { previewPyramidMode_ = mode; }
+  // 3 for the Compressor, whose solver needs the full pyramid; 1 for the others.
+  int requiredPyramidMode() const;
+
+  // Slot of the toolkit's idle signal: an undo snapshot of the Compressor panel while it is
+  // the active operator.
   void recordHistoryOnIdle();
 
-  double dynamicRange() const { return dynamicRange_; }
+  Orx_Tabs* tabs;
+  Fl_Group* identityTab;
+  Fl_Group* simplexTab;
+  Fl_Group* receptorTab;
+  Fl_Group* compressorTab;
+  identityMappingUI* identity;
+  simplexMappingUI* simplex;
+  receptorMappingUI* receptor;
+  compressorMappingUI* compressor;
 
- private:
-  double dynamicRange_ = 0;
+private:
+  void onTabChanged(Fl_Widget*);
+  void selectSimplex();
+
+  int previewPyramidMode_ = 0;
 };

@@ -1,6 +1,7 @@
 // The Preferences window under Xvfb, driven by real X events: opened from the main menu,
 // a set edited, then Save, Cancel or the close box.
 #include "app/OrxPreferencesWindow.h"
+#include "app/savePanelUI.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Preferences.H>

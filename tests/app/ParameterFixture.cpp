@@ -96,7 +96,7 @@ std::string ParameterApp::preferencesPath(const std::string& fileName) const {
 }
 
 void ParameterApp::start(bool shown) {
-  fl_open_display();
+  openDisplay();
   new OrxApplication;
   if (!shown) return;
   application->mainWindow->position(800, 40);

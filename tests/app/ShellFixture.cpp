@@ -158,4 +158,12 @@ void settle() {
   for (int i = 0; i < 20; ++i) Fl::wait(0.005);
 }
 
+void openDisplay() {
+  static bool done = false;
+  if (done) return;
+  fl_open_display();
+  Fl::lock();
+  done = true;
+}
+
 }  // namespace orxtest

@@ -65,5 +65,9 @@ void sendCloseRequest(Fl_Window* window);
 // Dispatches events until `done` holds or `seconds` have passed; returns `done()`.
 bool waitUntil(const std::function<bool()>& done, double seconds = 5.0);
 void settle();  // dispatches what is pending, for a short while
+// Opens the display and holds the toolkit lock on the calling thread from then on, as the
+// program's main does, so that other threads (and widgets that lock) follow the program's
+// locking; once per process.
+void openDisplay();
 
 }  // namespace orxtest

@@ -18,6 +18,10 @@
 #include "base/standInLog.h"
 #include "views/OrxImageNavigator.h"
 #include "views/navigatorUI.h"
+#include "tonemap/ORXCompressorUI.h"
+#include "tonemap/compressorMappingUI.h"
+#include "tonemap/identityMappingUI.h"
+#include "toolkit/Orx_Input_Slider.h"
 
 using namespace orxtest;
 
@@ -76,7 +80,6 @@ TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
                 entry("ORXAlignerUI::setDisplayTransform", transform),
                 entry("ORXProfilerUI::setDisplayTransform", transform),
                 entry("ORXAlignerUI::setDisplayRange", 9.5),
-                entry("ORXCompressorUI::setDynamicRange", 9.5),
                 entry("ORXProfilerUI::setDisplayRange", 9.5),
                 entry("ORXAlignerUI::setMinResponse", range.minimum),
                 entry("ORXAlignerUI::setMaxResponse", range.maximum),
@@ -93,6 +96,9 @@ TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
   const DisplayLut& lut = app().navigator->navigator->lut;
   EXPECT_EQ(lut.transform, transform);
   EXPECT_DOUBLE_EQ(lut.blackLevel, 65536.0 / std::exp2(9.5));
+  for (OrxMappingBase* panel : {static_cast<OrxMappingBase*>(app().compressor->identity),
+                                static_cast<OrxMappingBase*>(app().compressor->compressor)})
+    EXPECT_EQ(panel->dynamicRange->input->value(), 9.5);
   EXPECT_EQ(described(app().embeddedProfileBytes), "sRGB G2.2 D65");
   EXPECT_TRUE(dialogs.texts.empty());
 }

@@ -1,0 +1,25 @@
+#include "tonemap/compressorMappingUI.h"
+
+#include "base/i18n.h"
+#include "tonemap/OrxHistory.h"
+#include "toolkit/Orx_Button.h"
+
+compressorMappingUI::compressorMappingUI(int X, int Y, int W, int H, const char* L)
+    : OrxMappingBase(X, Y, W, H, L) {
+  Orx_Button* defaults =
+      buildHeader(_("Resets all Compressor mapping parameters to their default values."));
+  defaults->signal_clicked.connect([this](Fl_Widget*) {
+    onDefaults();
+    signal_changed.emit();
+  });
+  begin();
+  { history = new OrxHistory(X + 150, Y + 10, W - 160);
+  } // OrxHistory* history
+  end();
+}
+
+void compressorMappingUI::connectSignals() {}
+
+void compressorMappingUI::onDefaults() { resetDefaults(); }
+
+void compressorMappingUI::recordHistory() {}
