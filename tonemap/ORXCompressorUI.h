@@ -8,6 +8,7 @@
 
 #include "engine/RenderSettings.h"
 #include "toolkit/Orx_Group.h"
+#include "views/navigatorPanels.h"
 
 class Fl_Widget;
 class Orx_Tabs;
@@ -17,7 +18,7 @@ class identityMappingUI;
 class receptorMappingUI;
 class simplexMappingUI;
 
-class ORXCompressorUI : public Orx_Group {
+class ORXCompressorUI : public Orx_Group, public NavigatorCompressor {
 public:
   // The application gives 416 x 450.
   ORXCompressorUI(int X, int Y, int W, int H, const char* L = nullptr);
@@ -28,6 +29,11 @@ public:
   sigc::signal<void> signal_post_processing_changed;
   // The user switched the operator tab; a tab selected by code emits nothing.
   sigc::signal<void> signal_operator_selected;
+  sigc::signal<void>& operatorSelectedSignal() override { return signal_operator_selected; }
+  sigc::signal<void>& operatorChangedSignal() override { return signal_operator_changed; }
+  sigc::signal<void>& postProcessingChangedSignal() override {
+    return signal_post_processing_changed;
+  }
 
   // Once after construction: the panels' wiring and this panel's re-emissions; selects
   // Simplex.
