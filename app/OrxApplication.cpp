@@ -1,4 +1,5 @@
 #include "app/OrxApplication.h"
+#include "base/detachedProcess.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Preferences.H>
@@ -646,22 +647,6 @@ void OrxApplication::closeProject() {
 
 namespace {
 
-// Runs `program` with its arguments without waiting for it; a thread of its own reaps it.
-// False, with `message` naming the program and the reason, when it cannot be started.
-bool startDetached(std::vector<std::string> arguments, std::string& message) {
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  const int error = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (error != 0) {
-    message = "\"" + arguments[0] + "\": " + std::strerror(error);
-    return false;
-  }
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  return true;
-}
-
 }  // namespace
 
 void OrxApplication::openFaqPage() {
@@ -670,7 +655,7 @@ void OrxApplication::openFaqPage() {
   if (language == "german") address = "https://kelvanta.org/faq/de/";
   else if (language == "italian") address = "https://kelvanta.org/faq/it/";
   std::string why;
-  if (!startDetached({"xdg-open", address}, why))
+  if (!orx::startDetached({"xdg-open", address}, why))
     orx::alert(std::string(_("The FAQ page cannot be shown: the program that opens web pages "
                              "did not start.")) + "\n" + why);
 }

@@ -177,10 +177,9 @@ class OrxApplication : public sigc::trackable {
   bool startSaveImage();
   // The image of the Average list's first row (darkest first): the metadata source.
   std::string metadataSourcePath();
-  // Renders the full-size image for the save job. Empty (the default): the Navigator's
-  // render pass with a snapshot of the panels taken when the save starts.
+  // Renders the full-size image for the save job. Empty until the Navigator's render
+  // settings can be taken for it: a save then says so and writes nothing.
   orx::SaveRenderer saveRenderer;
-  orx::SaveRenderer navigatorSaveRenderer();
 
   OrxPreferencesWindow* preferencesWindow;
   orx::ColourState colourState;
@@ -228,7 +227,8 @@ class OrxApplication : public sigc::trackable {
   void openImagePaths(const std::vector<InputDevice>& devices, int filterIndex,
                       const std::vector<std::string>& paths);
   orx::SaveSettings saveSettings(const std::string& path, const std::string& temporary);
-  std::string saveTemporaryPath_;  // made by saveImage's writability test, used by the job
+  // The job, writing through `temporary`, which it removes unless it became the file.
+  bool startSaveImage(const std::string& temporary);
 
   void buildMainWindow();
   void buildToolbar();

@@ -26,17 +26,11 @@
 #include "toolkit/findMenuItemIndex.h"
 #include "base/i18n.h"
 #include "image/colour/iccProfiles.h"
+#include "base/formatMessage.h"
 #include "base/paths.h"
 #include "app/preferenceValues.h"
 
 namespace {
-
-std::string formatMessage(const char* format, const std::string& a, const std::string& b = "") {
-  const int size = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
-  std::string text(std::size_t(size > 0 ? size : 0), '\0');
-  std::snprintf(text.data(), text.size() + 1, format, a.c_str(), b.c_str());
-  return text;
-}
 
 const char* const subgroupPrefix = "param_set_";
 std::string subgroupName(int n) { return subgroupPrefix + std::to_string(n); }
@@ -101,7 +95,7 @@ void readColourSpace(Fl_Preferences& group, const char* key, Orx_Choice* choice,
   if (index < 0) index = items.find(stored);
   if (index < 0) {
     orx::alert(
-        formatMessage(_("Can't find profile '%s'. Will use 'sRGB G2.2' instead.\n"), stored));
+        orx::formatMessage(_("Can't find profile '%s'. Will use 'sRGB G2.2' instead.\n"), stored));
     index = orx::findMenuItemIndex(choice, orx::builtinSrgbEntry);
   }
   selectIndex(choice, index);
@@ -121,7 +115,7 @@ void readTrc(Fl_Preferences& group, const char* key, Orx_Choice* choice,
   const std::string stored = orx::getText(group, key, "none");
   int index = stored == "none" ? 0 : stored == "(i) linear" ? 1 : items.find(stored);
   if (index < 0) {
-    orx::alert(formatMessage(_("Can't find profile '%s'. Will use '%s' instead.\n"), stored,
+    orx::alert(orx::formatMessage(_("Can't find profile '%s'. Will use '%s' instead.\n"), stored,
                              items.label(0)));
     index = 0;
   }
@@ -192,7 +186,7 @@ void readInterpolation(Fl_Preferences& group, Orx_Choice* choice) {
   const std::string stored = orx::getText(group, "param_interpolation_quality_", _("AHD"));
   int index = orx::findMenuItemIndex(choice, stored.c_str());
   if (index < 0) {
-    orx::alert(formatMessage(_("Can't find interpolator '%s'. Will use 'AHD' instead.\n"), stored));
+    orx::alert(orx::formatMessage(_("Can't find interpolator '%s'. Will use 'AHD' instead.\n"), stored));
     index = orx::findMenuItemIndex(choice, _("AHD"));
   }
   selectIndex(choice, index);

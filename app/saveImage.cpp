@@ -6,15 +6,15 @@
 #include <FL/Fl_Preferences.H>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
 
 #include "app/OrxPreferencesWindow.h"
 #include "app/overwriteDialogUI.h"
 #include "app/preferenceValues.h"
 #include "app/saveRoad.h"
 #include "app/savePanelUI.h"
+#include "base/formatMessage.h"
 #include "base/formatTables.h"
+#include "base/paths.h"
 #include "base/i18n.h"
 #include "image/colour/iccProfiles.h"
 #include "image/params/OrxParameterSet.h"
@@ -38,14 +38,8 @@
 
 namespace {
 
-std::string format(const char* pattern, const std::string& text) {
-  std::vector<char> buffer(std::strlen(pattern) + text.size() + 1);
-  std::snprintf(buffer.data(), buffer.size(), pattern, text.c_str());
-  return buffer.data();
-}
-
 std::string writeFailure(const std::string& path) {
-  return format(_("Can't write to \"%s\".\nMake sure you have permission to write to the file."),
+  return orx::formatMessage(_("Can't write to \"%s\".\nMake sure you have permission to write to the file."),
                 path);
 }
 
@@ -107,7 +101,7 @@ bool OrxApplication::chooseOutputFile(Orx_Choice* formats, std::string& path, co
     if (row == orx::outputFormats.end()) continue;
     filter += std::string(key) + " " + row->second.filter + "\t" + row->second.glob + "\n";
   }
-  std::string preset = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  std::string preset = orx::fileNameOfPath(path);
   const std::size_t dot = preset.rfind('.');
   if (dot != std::string::npos) preset.erase(dot);
 
@@ -130,9 +124,7 @@ bool OrxApplication::chooseOutputFile(Orx_Choice* formats, std::string& path, co
     if (access(chosen.c_str(), F_OK) != 0 || confirmOverwrite()) break;
   }
   path = chosen;
-  const std::size_t slash = path.rfind('/');
-  preferences->set("output_file_chooser_dir_",
-                   slash == std::string::npos ? "." : path.substr(0, slash).c_str());
+  preferences->set("output_file_chooser_dir_", orx::folderOfPath(path).c_str());
   return true;
 }
 
@@ -169,7 +161,7 @@ void OrxApplication::chooseApplication() {
   const char* picked = chooser->run(_("Choose application"), filter.c_str(), 0, 0, ".", nullptr);
   if (!picked) return;
   if (access(picked, X_OK) != 0) {
-    orx::alert(format(_("\"%s\" is not a program that can be run."), picked));
+    orx::alert(orx::formatMessage(_("\"%s\" is not a program that can be run."), picked));
     return;
   }
   savePanel->setApplication(picked);
@@ -199,23 +191,26 @@ void OrxApplication::saveImage() {
     return;
   }
   savePreferences();
-  saveTemporaryPath_ = temporary;
-  const bool written = startSaveImage();
+  const bool written = startSaveImage(temporary);
   if (written && savePanel->openWithCheck->value() && *savePanel->applicationOutput->value())
     orx::openWithApplication(savePanel->applicationOutput->value(), path);
 }
 
 bool OrxApplication::startSaveImage() {
   const std::string path = savePanel->saveImageAsOutput->value();
-  std::string temporary;
-  std::swap(temporary, saveTemporaryPath_);
-  std::string reason;
-  if (temporary.empty() && !orx::createTemporaryFile(path, temporary, reason)) {
+  std::string temporary, reason;
+  if (!orx::createTemporaryFile(path, temporary, reason)) {
     orx::alert(writeFailure(path));
     return false;
   }
-  const orx::SaveRenderer renderer = saveRenderer ? saveRenderer : navigatorSaveRenderer();
-  if (exposer->imageWidth() == 0 || taskState != 0 || !renderer) {
+  return startSaveImage(temporary);
+}
+
+bool OrxApplication::startSaveImage(const std::string& temporary) {
+  const std::string path = savePanel->saveImageAsOutput->value();
+  if (exposer->imageWidth() == 0 || taskState != taskIdle || !saveRenderer) {
+    if (exposer->imageWidth() != 0 && !saveRenderer)
+      orx::alert(_("The merged image cannot be rendered for saving yet."));
     unlink(temporary.c_str());
     return false;
   }
@@ -223,7 +218,7 @@ bool OrxApplication::startSaveImage() {
   orx::SaveOutcome outcome = orx::SaveOutcome::cancelled;
   std::string error;
   orx::runInBackground([&] {
-    outcome = orx::renderAndWriteImage(s, colourState.inputProfile(), renderer, error);
+    outcome = orx::renderAndWriteImage(s, colourState.inputProfile(), saveRenderer, error);
   });
   // A task refused because another one runs leaves its file behind.
   unlink(temporary.c_str());
@@ -263,5 +258,3 @@ std::string OrxApplication::metadataSourcePath() {
   if (exposer->imageCount() == 0) return "";
   return exposer->average()->row(0)->image.fileName();
 }
-
-orx::SaveRenderer OrxApplication::navigatorSaveRenderer() { return {}; }

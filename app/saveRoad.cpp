@@ -1,18 +1,16 @@
 #include "app/saveRoad.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <thread>
 
 #include "base/ExiftoolRedirector.h"
+#include "base/detachedProcess.h"
 #include "base/evRange.h"
 #include "base/formatTables.h"
 #include "base/i18n.h"
@@ -26,23 +24,14 @@
 #include "toolkit/Progress.h"
 #include "toolkit/backgroundTask.h"
 
-extern char** environ;
-
 namespace orx {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string extensionOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return path.substr(dot);
+  const std::string name = fileNameOfPath(path);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? "" : name.substr(dot);
 }
 
 // The permissions a new file gets from the process's umask, or the old target's.
@@ -113,9 +102,7 @@ bool isPositiveInteger(const std::string& text) {
 }
 
 std::string withDefaultExtension(const std::string& path, const std::string& extension) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t dot = path.find('.', slash == std::string::npos ? 0 : slash);
-  return dot == std::string::npos ? path + extension : path;
+  return fileNameOfPath(path).find('.') == std::string::npos ? path + extension : path;
 }
 
 bool createTemporaryFile(const std::string& path, std::string& temporaryPath, std::string& error) {
@@ -124,10 +111,9 @@ bool createTemporaryFile(const std::string& path, std::string& temporaryPath, st
     error = std::strerror(S_ISREG(s.st_mode) ? errno : EISDIR);
     return false;
   }
-  const std::string folder = folderOf(path);
-  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   const std::string extension = extensionOf(path);
-  std::string pattern = folder + "/." + name + ".XXXXXX" + extension;
+  const std::string pattern =
+      folderOfPath(path) + "/." + fileNameOfPath(path) + ".XXXXXX" + extension;
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const int fd = mkostemps(buffer.data(), int(extension.size()), O_CLOEXEC);
@@ -205,14 +191,8 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
 }
 
 bool openWithApplication(const std::string& program, const std::string& file) {
-  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()),
-                             nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-    return false;
-  // Reaped in the background so that it leaves no zombie; the program runs on its own.
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
-  return true;
+  std::string ignored;  // a program that does not start is not reported
+  return startDetached({program, file}, ignored);
 }
 
 }  // namespace orx

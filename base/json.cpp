@@ -225,9 +225,13 @@ bool nestsWithin(const Value& v, int levels) {
   return true;
 }
 
+// Four blanks a level in the indented form, nothing in the compact one.
+void writeIndent(std::ostream& out, bool formatted, int depth) {
+  if (formatted)
+    for (int i = 0; i < 4 * depth; ++i) out.put(' ');
+}
+
 void writeValue(const Value& v, std::ostream& out, bool formatted, int depth) {
-  const std::string indent = formatted ? std::string(4 * (depth + 1), ' ') : "";
-  const std::string closeIndent = formatted ? std::string(4 * depth, ' ') : "";
   const char* newline = formatted ? "\n" : "";
   switch (v.type()) {
     case Type::Null: out << "null"; break;
@@ -240,14 +244,15 @@ void writeValue(const Value& v, std::ostream& out, bool formatted, int depth) {
       if (o.empty()) { out << "{}"; break; }
       out << '{' << newline;
       for (std::size_t i = 0; i < o.size(); ++i) {
-        out << indent;
+        writeIndent(out, formatted, depth + 1);
         writeString(o[i].name, out);
         out << (formatted ? " : " : ":");
         writeValue(o[i].value, out, formatted, depth + 1);
         if (i + 1 < o.size()) out << ',';
         out << newline;
       }
-      out << closeIndent << '}';
+      writeIndent(out, formatted, depth);
+      out << '}';
       break;
     }
     case Type::Array: {
@@ -255,12 +260,13 @@ void writeValue(const Value& v, std::ostream& out, bool formatted, int depth) {
       if (a.empty()) { out << "[]"; break; }
       out << '[' << newline;
       for (std::size_t i = 0; i < a.size(); ++i) {
-        out << indent;
+        writeIndent(out, formatted, depth + 1);
         writeValue(a[i], out, formatted, depth + 1);
         if (i + 1 < a.size()) out << ',';
         out << newline;
       }
-      out << closeIndent << ']';
+      writeIndent(out, formatted, depth);
+      out << ']';
       break;
     }
   }

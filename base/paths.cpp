@@ -92,11 +92,18 @@ std::string programDirectory() {
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return ".";
-  std::string path(buf, std::size_t(n));
+  return folderOfPath(std::string(buf, std::size_t(n)));
+}
+
+std::string folderOfPath(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
-  path.erase(slash);
-  return path.empty() ? "/" : path;
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileNameOfPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string dataDirectory() { return programDirectory(); }

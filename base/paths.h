@@ -23,6 +23,9 @@ bool toShortPath(std::string& path, bool create);
 bool toLongPath(std::string& path, bool create);
 // Whether `path` names an existing folder; false for the empty path.
 bool isDirectory(const std::string& path);
+// The text before the last '/' ("." without one, "/" for a file in the root) and after it.
+std::string folderOfPath(const std::string& path);
+std::string fileNameOfPath(const std::string& path);
 
 std::string programDirectory();   // folder of the running program (from /proc/self/exe)
 std::string dataDirectory();      // "default.prefs" and the other data files: the program folder

@@ -213,8 +213,7 @@ void ORXExposerUI::setImages(const std::vector<orx::Image>& images) {
       if (displayTransform_) row->thumbnail->lut.transform = displayTransform_;
       row->setThumbnailRange(displayRange_);
       row->histogramDisplay->source = &row->image.data->histograms[row->currentChannel];
-      row->position(list->x(), list->y() + k * row->h());
-      list->insert(*row, k);
+      mode->insertRow(row, k);
     }
   }
   separation_->updateControls();

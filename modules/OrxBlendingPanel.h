@@ -21,6 +21,8 @@ class Orx_Histogram_Display;
 // place. GUI thread only, except showMergedStatistics.
 class OrxBlendingPanel : public Orx_Group {
  public:
+  // Places the row at index k of the list and inserts it there.
+  void insertRow(Orx_Expose_Layer* row, int k);
   OrxBlendingPanel(int X, int Y, int W, int H, const char* L = nullptr);
 
   // A parameter, an include state, a curve or the defaults changed.
@@ -86,8 +88,6 @@ class OrxBlendingPanel : public Orx_Group {
   void buildStatisticsAndList();
   // Enables or clears the statistics for the row count (none: cleared and inactive).
   void updateStatistics();
-  // Places the row at index k of the list and inserts it there.
-  void insertRow(Orx_Expose_Layer* row, int k);
   // A plain exposure row of 400 x 85 with its image set and the shared wiring.
   Orx_Expose_Layer* createPlainRow(const orx::Image& image);
   // Wires what every row of every mode shares: include clicks refresh and report, clicks

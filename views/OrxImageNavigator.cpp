@@ -42,7 +42,6 @@ void OrxImageNavigator::drawPicture() {
   fl_push_clip(ix, iy, iw, ih);
   fl_draw_widget_image(*this, drawX, drawY, drawWidth, drawHeight, 3);
   fl_pop_clip();
-  if (showViewRect) drawViewRect();
 }
 
 // The rectangle is drawn over the copy so that it stays current during a task.
