@@ -66,8 +66,7 @@ void ORXAlignerUI::connectSignals() {
 }
 
 void ORXAlignerUI::onTabChanged() {
-  tripod_->hide();
-  handheld_->hide();
+  for (OrxAlignmentPanel* mode : modes()) mode->hide();
   visibleMode()->show();
 }
 
@@ -89,29 +88,27 @@ OrxAlignmentPanel* ORXAlignerUI::visibleMode() const {
 
 OrxWidgetBrowser* ORXAlignerUI::visibleLayerList() const { return visibleMode()->layerList; }
 
+std::vector<OrxAlignmentPanel*> ORXAlignerUI::modes() const { return {tripod_, handheld_}; }
+
 void ORXAlignerUI::setMinResponse(double value) {
   minResponse_ = value;
-  tripod_->setMinResponse(value);
-  handheld_->setMinResponse(value);
+  for (OrxAlignmentPanel* mode : modes()) mode->setMinResponse(value);
 }
 
 void ORXAlignerUI::setMaxResponse(double value) {
   maxResponse_ = value;
-  tripod_->setMaxResponse(value);
-  handheld_->setMaxResponse(value);
+  for (OrxAlignmentPanel* mode : modes()) mode->setMaxResponse(value);
 }
 
 void ORXAlignerUI::setDisplayRange(double ev) {
   displayRange_ = ev;
-  tripod_->setDisplayRange(ev);
-  handheld_->setDisplayRange(ev);
+  for (OrxAlignmentPanel* mode : modes()) mode->setDisplayRange(ev);
 }
 
 void ORXAlignerUI::setDisplayTransform(cmsHTRANSFORM transform) {
   displayTransform_ = transform;
   if (!transform) return;
-  for (OrxAlignmentPanel* mode : {static_cast<OrxAlignmentPanel*>(tripod_),
-                                  static_cast<OrxAlignmentPanel*>(handheld_)})
+  for (OrxAlignmentPanel* mode : modes())
     for (int i = 0; i < mode->rowCount(); ++i) {
       mode->row(i)->thumbnail->lut.transform = transform;
       mode->row(i)->thumbnail->redraw();
@@ -119,8 +116,7 @@ void ORXAlignerUI::setDisplayTransform(cmsHTRANSFORM transform) {
 }
 
 void ORXAlignerUI::setInfoTarget(Fl_Text_Buffer* buffer) {
-  for (OrxAlignmentPanel* mode : {static_cast<OrxAlignmentPanel*>(tripod_),
-                                  static_cast<OrxAlignmentPanel*>(handheld_)})
+  for (OrxAlignmentPanel* mode : modes())
     for (int i = 0; i < mode->rowCount(); ++i) mode->row(i)->infoBox->textBuffer = buffer;
 }
 
@@ -175,24 +171,24 @@ std::vector<orx::AlignmentSource> ORXAlignerUI::tripodSources() const {
 void ORXAlignerUI::selectAll() { visibleMode()->selectAll(); }
 void ORXAlignerUI::deselectAll() { visibleMode()->deselectAll(); }
 
+// The two modes have their own include commands: only the Tripod ones report.
+void ORXAlignerUI::forward(void (TripodAlignmentUI::*tripodCommand)(),
+                           void (HandheldAlignmentUI::*handheldCommand)()) {
+  if (activeMode() == 0) (tripod_->*tripodCommand)();
+  else (handheld_->*handheldCommand)();
+}
+
 void ORXAlignerUI::includeAll() {
-  if (activeMode() == 0) tripod_->includeAll();
-  else handheld_->includeAll();
+  forward(&TripodAlignmentUI::includeAll, &HandheldAlignmentUI::includeAll);
 }
-
 void ORXAlignerUI::excludeAll() {
-  if (activeMode() == 0) tripod_->excludeAll();
-  else handheld_->excludeAll();
+  forward(&TripodAlignmentUI::excludeAll, &HandheldAlignmentUI::excludeAll);
 }
-
 void ORXAlignerUI::includeSelected() {
-  if (activeMode() == 0) tripod_->includeSelected();
-  else handheld_->includeSelected();
+  forward(&TripodAlignmentUI::includeSelected, &HandheldAlignmentUI::includeSelected);
 }
-
 void ORXAlignerUI::excludeSelected() {
-  if (activeMode() == 0) tripod_->excludeSelected();
-  else handheld_->excludeSelected();
+  forward(&TripodAlignmentUI::excludeSelected, &HandheldAlignmentUI::excludeSelected);
 }
 
 void ORXAlignerUI::reset() {

@@ -93,7 +93,10 @@ class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
   void reset();
 
  private:
+  std::vector<OrxAlignmentPanel*> modes() const;
   OrxAlignmentPanel* visibleMode() const;
+  void forward(void (TripodAlignmentUI::*tripodCommand)(),
+               void (HandheldAlignmentUI::*handheldCommand)());
 
   Orx_Tabs* tabs_;
   Orx_Group* tripodTab_;
