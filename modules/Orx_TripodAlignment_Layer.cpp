@@ -9,7 +9,6 @@
 #include "base/i18n.h"
 #include "image/model/ImageData.h"
 #include "toolkit/Orx_Input_Slider.h"
-#include "toolkit/backgroundTask.h"
 
 namespace orx {
 
@@ -90,7 +89,7 @@ void Orx_TripodAlignment_Layer::storeShift() {
 }
 
 void Orx_TripodAlignment_Layer::onSliderEdited() {
-  if (taskState.load() != taskIdle) {
+  if (holding_) {
     shiftEditHeld_ = true;
     return;
   }

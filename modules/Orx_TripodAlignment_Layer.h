@@ -30,8 +30,9 @@ class Orx_TripodAlignment_Layer : public Orx_Image_Layer {
   // Writes the shift shown by the sliders, turned back to the image's stored frame and
   // bounded by the image size, into the image. GUI thread, with no background task running.
   void storeShift();
-  // A slider edit made while a background task runs is held instead of stored, since the
-  // task may be writing the shifts: its panel stores or drops it once the task has ended.
+  // While holding, a slider edit is held instead of stored: the panel holds the edits while
+  // a task of its own writes or reads the shifts, and stores or drops them once it has ended.
+  void holdShiftEdits(bool hold) { holding_ = hold; }
   bool shiftEditHeld() const { return shiftEditHeld_; }
   void storeHeldShift();
   void dropHeldShift() { shiftEditHeld_ = false; }
@@ -45,5 +46,6 @@ class Orx_TripodAlignment_Layer : public Orx_Image_Layer {
  private:
   void onSliderEdited();
 
+  bool holding_ = false;
   bool shiftEditHeld_ = false;
 };

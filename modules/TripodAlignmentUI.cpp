@@ -74,7 +74,7 @@ void TripodAlignmentUI::showShifts() {
 }
 
 void TripodAlignmentUI::onDefaults() {
-  if (taskState.load() != taskIdle) {
+  if (holding_) {
     defaultsHeld_ = true;
     return;
   }
@@ -107,6 +107,7 @@ void TripodAlignmentUI::align() {
   // Another panel's task is running: its worker may be reading the shifts, so neither task
   // starts and the rows are left as they are.
   if (taskState.load() != taskIdle) return;
+  holdEdits(true);
   orx::runInBackground([images, minResponseLog2] {
     orx::alignTripodImages(images, minResponseLog2);
   });
@@ -117,6 +118,7 @@ void TripodAlignmentUI::align() {
       orx::refreshHistograms(set);
     });
   }
+  holdEdits(false);
   carryOutHeldEdits();
   showShifts();
 }
@@ -124,6 +126,11 @@ void TripodAlignmentUI::align() {
 void TripodAlignmentUI::onAlign() {
   align();
   signal_alignment_changed.emit();
+}
+
+void TripodAlignmentUI::holdEdits(bool hold) {
+  holding_ = hold;
+  for (int i = 0; i < rowCount(); ++i) row(i)->holdShiftEdits(hold);
 }
 
 void TripodAlignmentUI::dropHeldEdits() {

@@ -11,9 +11,10 @@
 
 class Orx_TripodAlignment_Layer;
 
-// GUI thread only. Edits of the shifts (slider or Defaults) made while a background task
-// runs are held until the task has ended: the alignment task's re-run recomputes every
-// shift and so drops them, after any other task they are carried out.
+// GUI thread only. Edits of the shifts (slider or Defaults) made while Align's tasks run
+// are held, since the tasks write and read the shifts: the alignment's re-run recomputes
+// every shift and so drops the edits made during it, those made during the histogram
+// refresh are carried out when it has ended.
 class TripodAlignmentUI : public OrxAlignmentPanel {
  public:
   TripodAlignmentUI(int X, int Y, int W, int H, const char* L = nullptr);
@@ -57,9 +58,11 @@ class TripodAlignmentUI : public OrxAlignmentPanel {
  private:
   std::vector<orx::Image> rowImages() const;
   void setIncludedAndReport(bool included, bool selectedOnly);
+  void holdEdits(bool hold);
   void dropHeldEdits();
   void carryOutHeldEdits();
 
   bool shiftsChanged_ = false;
+  bool holding_ = false;
   bool defaultsHeld_ = false;
 };

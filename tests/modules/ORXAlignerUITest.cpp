@@ -252,38 +252,44 @@ TEST_F(AlignerTest, AlignFindsTheShiftsAndShowsThem) {
   EXPECT_FALSE(aligner->tripod()->shiftsChanged());
 }
 
-// A slider edit made while a task of the panel runs is held, not written beside the
-// worker; the alignment's re-run then replaces it. A Defaults click is held the same way.
-TEST_F(AlignerTest, EditsDuringATaskAreHeldUntilItEnds) {
+// A slider edit or a Defaults click made while Align's alignment task runs is held, not
+// written beside the worker; the task's re-run then replaces it. Once the tasks have ended,
+// edits are stored at once again.
+TEST_F(AlignerTest, EditsDuringTheAlignmentAreHeldAndReplaced) {
   showAligner();
-  const orx::Image darker = alignment::makeImage(256, 256, [](int x, int y, int) {
+  const orx::Image darker = alignment::makeImage(512, 512, [](int x, int y, int) {
     return alignment::texture(x, y);
   });
   const orx::Image brighter = alignment::movedCopy(darker, 2, 1, 2.0f);
   std::vector<orx::Image> images = {darker, brighter};
   orx::refreshHistograms(images);
   aligner->setImages(images);
+
+  // Checked in every wait of the event loop; acts once, in the first wait during the task.
+  struct Edit {
+    AlignerTest* test;
+    bool done = false, heldDuringTask = false;
+  } edit{this};
+  auto during = [](void* data) {
+    auto* e = static_cast<Edit*>(data);
+    if (e->done || taskState.load() == taskIdle) return;
+    e->done = true;
+    e->test->enter(e->test->row(1)->horizontal, 30);
+    e->test->click(e->test->aligner->tripod()->defaultsButton);
+    e->heldDuringTask = e->test->row(1)->shiftEditHeld();
+  };
+  Fl::add_check(during, &edit);
   click(aligner->tripod()->alignButton);
-  ASSERT_EQ(brighter.data->tripodShiftX, 2);
-
-  // The state in which the Align click's task runs.
-  taskState = taskRunning;
-  emittingRoot = aligner->tripod();
-  enter(row(1)->horizontal, 30);
-  click(aligner->tripod()->defaultsButton);
-  const bool rerunAsked = taskState.load() == taskRerunPending;
-  taskState = taskIdle;
-  emittingRoot = nullptr;
-  EXPECT_TRUE(rerunAsked);
-  EXPECT_TRUE(row(1)->shiftEditHeld());
-  EXPECT_EQ(brighter.data->tripodShiftX, 2);
-  EXPECT_EQ(row(1)->horizontal->input->value(), 30);
-
-  aligner->alignTripod();
+  Fl::remove_check(during, &edit);
+  ASSERT_TRUE(edit.done);
+  EXPECT_TRUE(edit.heldDuringTask);
   EXPECT_FALSE(row(1)->shiftEditHeld());
   EXPECT_EQ(brighter.data->tripodShiftX, 2);
   EXPECT_EQ(brighter.data->tripodShiftY, 1);
   EXPECT_EQ(row(1)->horizontal->input->value(), 2);
+
+  enter(row(1)->horizontal, 4);
+  EXPECT_EQ(brighter.data->tripodShiftX, 4);
 }
 
 }  // namespace
