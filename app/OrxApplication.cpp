@@ -17,7 +17,9 @@
 #include <cstring>
 #include <thread>
 
+#include "modules/HandheldAlignmentUI.h"
 #include "modules/ORXAlignerUI.h"
+#include "modules/TripodAlignmentUI.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/averageBlendingUI.h"
@@ -111,12 +113,6 @@ std::vector<Orx_Menu_Button*> modePanelMenus(OrxApplication& app) {
           app.exposer->average()->imagesMenu(),  app.exposer->separation()->imagesMenu(),
           app.exposer->creative()->imagesMenu(), app.exposer->xdof()->imagesMenu(),
           app.profiler->trcPanel()->imagesMenu()};
-}
-
-// The row list of the visible mode of each panel.
-OrxWidgetBrowser* visibleAlignmentList(ORXAlignerUI& aligner) {
-  return (aligner.activeMode() == 0 ? static_cast<ModePanel*>(aligner.tripod())
-                                    : aligner.handheld())->layerList;
 }
 
 // Rows are paired by image path: the user may have reordered either list by dragging.
@@ -495,11 +491,11 @@ void OrxApplication::onNavigatorClosed() {
 }
 
 void OrxApplication::syncLayersToAligner() {
-  copyIncludeStates(exposer->visibleLayerList(), visibleAlignmentList(*aligner));
+  copyIncludeStates(exposer->visibleLayerList(), aligner->visibleLayerList());
 }
 
 void OrxApplication::syncLayersToExposer() {
-  copyIncludeStates(visibleAlignmentList(*aligner), exposer->visibleLayerList());
+  copyIncludeStates(aligner->visibleLayerList(), exposer->visibleLayerList());
   exposer->visibleMode()->refresh();
 }
 

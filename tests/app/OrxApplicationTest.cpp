@@ -19,6 +19,7 @@
 
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "modules/ORXAlignerUI.h"
+#include "modules/TripodAlignmentUI.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/ORXProfilerUI.h"

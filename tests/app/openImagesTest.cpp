@@ -21,13 +21,18 @@
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
+#include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
+#include "modules/Orx_TripodAlignment_Layer.h"
+#include "modules/TripodAlignmentUI.h"
 #include "modules/averageBlendingUI.h"
 #include "projects/OrxProjectManager.h"
 #include "projects/imageMetadata.h"
 #include "tests/app/ParameterFixture.h"
 #include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/OrxWidgetBrowser.h"
 
@@ -223,6 +228,40 @@ TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
     EXPECT_FALSE(menuActive(e)) << e;
   EXPECT_FALSE(app().toneMappingButton->active());
   EXPECT_FALSE(app().saveButton->active());
+}
+
+// Frames of a tripod series opened together and aligned from the alignment module: they line
+// up as taken (shift 0, 0), a shift left from earlier is replaced, and the histograms count
+// every pixel of the 1024 x 768 frames again.
+TEST_F(OpenImages, TripodFramesAlignFromTheAlignmentModule) {
+  std::vector<std::string> paths = {"orxgui"};
+  for (const char* name : {"window_ev0.jpg", "window_ev-2.jpg", "window_ev+2.jpg"})
+    paths.push_back(testData(std::string("bracketed-window-tripod/") + name));
+  std::vector<char*> arguments;
+  for (std::string& path : paths) arguments.push_back(path.data());
+  app().openCommandLineImages(int(arguments.size()), arguments.data());
+  ASSERT_EQ(app().images.size(), 3u);
+  Fl_Window* window = app().mainWindow;
+  Fl_Widget* module = app().alignmentButton;
+  click(window, module->x() + module->w() / 2, module->y() + module->h() / 2);
+  ASSERT_TRUE(waitUntil([&] { return app().aligner->visible() != 0; }));
+  TripodAlignmentUI* tripod = app().aligner->tripod();
+  ASSERT_EQ(tripod->rowCount(), 3);
+  EXPECT_EQ(tripod->row(0)->image.fileName(), paths[2]);  // the darkest frame leads
+  orx::Image& last = tripod->row(2)->image;
+  last.data->tripodShiftX = 9;
+  app().aligner->showShifts();
+  for (const orx::Image& image : app().images) image.data->histograms[1].Fill(0.0, 1000);
+
+  Fl_Widget* align = tripod->alignButton;
+  click(window, align->x() + align->w() / 2, align->y() + align->h() / 2);
+  ASSERT_TRUE(waitUntil([&] { return last.data->tripodShiftX == 0; }));
+  for (int i = 0; i < 3; ++i) {
+    const ImageData& data = *tripod->row(i)->image.data;
+    EXPECT_EQ(data.tripodShiftY, 0) << i;
+    EXPECT_EQ(tripod->row(i)->horizontal->input->value(), 0) << i;
+    EXPECT_EQ(data.histograms[1].Integral(0, 4096), 1024.0 * 768.0) << i;
+  }
 }
 
 TEST_F(OpenImages, ADroppedUriListWithABlankInANameOpensIt) {
