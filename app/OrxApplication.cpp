@@ -35,6 +35,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/JoinedVisibilityWindow.h"
 #include "views/OrxWhiteBalanceTool.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
@@ -42,6 +43,8 @@
 #include "toolkit/Orx_Double_Window.h"
 #include "toolkit/Orx_Group.h"
 #include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Toggle_Button.h"
 #include "toolkit/Orx_Menu_Bar.h"
 #include "modules/Orx_Image_Layer.h"
 #include "toolkit/Orx_Menu_Button.h"
@@ -174,7 +177,7 @@ OrxApplication::OrxApplication() {
   } // Orx_Double_Window* iconWindow
   buildMainWindow();
   progress = orx::Progress::instance();
-  whiteBalanceTool = new OrxWhiteBalanceTool(0, 0, 150, 160);
+  buildToolsWindow();
   toolbarRowToggle->value(0);
   installSharedMenus();
   mainWindow->remove(editorGroup);
@@ -224,6 +227,40 @@ void OrxApplication::buildMainWindow() {
     mainWindow->set_non_modal();
     mainWindow->end();
   } // JoinedMinimizeWindow* mainWindow
+}
+
+// The white-balance picker is made outside the window at the place its two parts take
+// there: its button goes into the upper frame, its settings into the lower.
+void OrxApplication::buildToolsWindow() {
+  { toolsWindow = new JoinedVisibilityWindow(150, 204, _("Tools"));
+    toolsWindow->box(FL_FLAT_BOX);
+    toolsWindow->color(FL_BACKGROUND_COLOR);
+    toolsWindow->labeltype(FL_NO_LABEL);
+    toolsWindow->user_data(this);
+    { pickerFrame = new Orx_Group(0, 0, 150, 44);
+      pickerFrame->box(FL_ENGRAVED_FRAME);
+      pickerFrame->end();
+    } // Orx_Group* pickerFrame
+    { balanceFrame = new Orx_Group(0, 44, 150, 160);
+      balanceFrame->box(FL_ENGRAVED_FRAME);
+      balanceFrame->end();
+    } // Orx_Group* balanceFrame
+    toolsWindow->signal_close.connect(
+        sigc::hide(sigc::mem_fun(*this, &OrxApplication::onToolsWindowClosed)));
+    toolsWindow->set_non_modal();
+    toolsWindow->end();
+  } // JoinedVisibilityWindow* toolsWindow
+  whiteBalanceTool = new OrxWhiteBalanceTool(0, 0, 150, 160);
+  pickerFrame->add(whiteBalanceTool->pickerButton);
+  balanceFrame->add(whiteBalanceTool->settingsGroup);
+  setWhiteBalanceFramesActive(false);
+}
+
+void OrxApplication::setWhiteBalanceFramesActive(bool active) {
+  for (Orx_Group* frame : {pickerFrame, balanceFrame}) {
+    if (active) frame->activate();
+    else frame->deactivate();
+  }
 }
 
 void OrxApplication::buildToolbar() {
@@ -345,6 +382,7 @@ void OrxApplication::installSharedMenus() {
 OrxApplication::~OrxApplication() {
   for (Fl_Text_Buffer* b : textBuffers) delete b;
   orx::deleteTrcWindow();
+  delete toolsWindow;  // with the picker's button and settings
   delete whiteBalanceTool;
   // The view not shown is no child of the window.
   if (mainWindow->find(projectManager) == mainWindow->children()) delete projectManager;
@@ -359,6 +397,7 @@ OrxApplication::~OrxApplication() {
 // The icon window is a task-bar device of another platform; the window manager here takes
 // the icon from every window, so it stays hidden.
 void OrxApplication::showMainWindow() {
+  showToolsWindow(mainMenu[orx::menuTools].value() != 0);
   showNavigator(mainMenu[orx::menuNavigator].value() != 0);
   mainWindow->show();
 }
@@ -367,6 +406,7 @@ void OrxApplication::hideAllWindows() {
   orx::trcWindowInstance()->hide();
   progress->hide();
   navigator->hide();
+  toolsWindow->hide();
   mainWindow->hide();
   preferencesWindow->hide();
   iconWindow->hide();
@@ -489,6 +529,16 @@ void OrxApplication::showNavigator(bool shown) {
   else navigator->hide();
 }
 
+void OrxApplication::showToolsWindow(bool shown) {
+  if (shown) toolsWindow->show();
+  else toolsWindow->hide();
+}
+
+void OrxApplication::onToolsWindowClosed() {
+  mainMenu[orx::menuTools].clear();
+  toolsWindow->hide();
+}
+
 void OrxApplication::onNavigatorClosed() {
   mainMenu[orx::menuNavigator].clear();
   navigator->hide();
@@ -552,6 +602,7 @@ void OrxApplication::restoreWindowGeometry() {
   mainWindow->size_range(mainWindow->w(), 100, mainWindow->w(), 0);
   orx::restoreGeometry(root, "orxgui", mainWindow, GeometryParts::PositionAndSize);
   orx::restoreGeometry(root, "parameter", preferencesWindow, GeometryParts::Position);
+  orx::restoreGeometry(root, "tools", toolsWindow, GeometryParts::Position);
   restoreMark(root, "tools_show", orx::menuTools);
   restoreMark(root, "info_show", orx::menuExifInfo);
   orx::restoreGeometry(root, "navigator", navigator, GeometryParts::PositionAndSize);
@@ -574,6 +625,7 @@ void OrxApplication::saveWindowGeometry() {
   orx::saveGeometry(root, "orxcompressor", compressor);
   orx::saveGeometry(root, "orxprofiler", profiler);
   orx::saveGeometry(root, "parameter", preferencesWindow);
+  orx::saveGeometry(root, "tools", toolsWindow);
   saveMark(root, "tools_show", orx::menuTools);
   saveMark(root, "info_show", orx::menuExifInfo);
   root.set("navigator_x", navigator->x());
@@ -634,20 +686,23 @@ int OrxApplication::closeActiveProject() {
 void OrxApplication::saveActiveProject() { projectManager->setModified(false); }
 
 void OrxApplication::closeProject() {
-  if (alignmentButton->value()) aligner->selectAll();
-  else exposer->selectAll();
+  if (alignmentButton->value()) {
+    aligner->selectAll();
+  } else {
+    exposer->separation()->separationMaskButton->value(0);
+    exposer->selectAll();
+  }
   closeSelectedImages();
-  compressor->reset();
   mainWindow->copy_label(windowTitle.c_str());
   iconWindow->copy_label(windowTitle.c_str());
+  exposer->reset();
+  compressor->reset();
+  savePanel->saveImageAsOutput->value("");
   switchModule(hdriCreationButton);
   showProjectManager();
   projectManager->setModified(false);
+  navigator->showNavigator();
 }
-
-namespace {
-
-}  // namespace
 
 void OrxApplication::openFaqPage() {
   const std::string language = _("META_language");

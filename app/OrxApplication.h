@@ -19,6 +19,7 @@ class Fl_Text_Buffer;
 class Fl_Widget;
 class Fl_Window;
 class JoinedMinimizeWindow;
+class JoinedVisibilityWindow;
 class ORXAlignerUI;
 class ORXCompressorUI;
 class ORXExposerUI;
@@ -71,6 +72,8 @@ class OrxApplication : public sigc::trackable {
   void imageListCommand(ImageListCommand command);
   void saveAs();
   void showNavigator(bool shown);
+  void showToolsWindow(bool shown);
+  void onToolsWindowClosed();
 
   void loadPreferences();
   void restoreWindowGeometry();
@@ -217,6 +220,9 @@ class OrxApplication : public sigc::trackable {
   ORXProfilerUI* profiler;
   savePanelUI* savePanel;
   overwriteDialogUI* overwriteDialog;
+  JoinedVisibilityWindow* toolsWindow;
+  Orx_Group* pickerFrame;   // the Tools window's frames of the white-balance picker's button
+  Orx_Group* balanceFrame;  // and of its settings; active while images are loaded
   OrxWhiteBalanceTool* whiteBalanceTool;
   navigatorUI* navigator;
   orx::Progress* progress;
@@ -232,6 +238,9 @@ class OrxApplication : public sigc::trackable {
 
   void buildMainWindow();
   void buildToolbar();
+  void buildToolsWindow();
+  // The Tools window's frames and what the open images make available in the editor.
+  void setWhiteBalanceFramesActive(bool active);
   void buildModulePanels();
   void installSharedMenus();
   void placeContent(Fl_Widget* content);

@@ -60,6 +60,9 @@ void onFlipVertical(Fl_Widget* w, void*) { app(w)->changeOrientation(4); }
 void onNavigatorToggle(Fl_Widget* w, void*) {
   app(w)->showNavigator(static_cast<Fl_Menu_*>(w)->mvalue()->value() != 0);
 }
+void onToolsToggle(Fl_Widget* w, void*) {
+  app(w)->showToolsWindow(static_cast<Fl_Menu_*>(w)->mvalue()->value() != 0);
+}
 void onFaq(Fl_Widget* w, void*) { app(w)->openFaqPage(); }
 
 constexpr int size = 12;
@@ -124,7 +127,7 @@ Fl_Menu_Item mainMenu[] = {
     ORX_ITEM(N_("&Save As..."), FL_CTRL + 's', onSaveAs, FL_MENU_INACTIVE),
     ORX_END,
     ORX_ITEM(N_("&Windows"), 0, nullptr, FL_SUBMENU),
-    ORX_ITEM(N_("&Tools"), 0, nullptr, FL_MENU_TOGGLE),
+    ORX_ITEM(N_("&Tools"), 0, onToolsToggle, FL_MENU_TOGGLE),
     ORX_ITEM(N_("&Navigator"), 0, onNavigatorToggle, FL_MENU_TOGGLE),
     ORX_ITEM(N_("&Exif Info"), 0, nullptr, FL_MENU_TOGGLE),
     ORX_END,
