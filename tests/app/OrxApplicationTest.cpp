@@ -42,6 +42,11 @@
 #include "app/mainLoop.h"
 #include "app/mainMenu.h"
 #include "views/navigatorUI.h"
+#include "views/OrxWhiteBalanceTool.h"
+#include "toolkit/Orx_Input_Slider.h"
+#include "toolkit/Orx_Toggle_Button.h"
+#include "toolkit/JoinedVisibilityWindow.h"
+#include "toolkit/Orx_Menu_Bar.h"
 #include "base/paths.h"
 #include "base/standInLog.h"
 
@@ -70,6 +75,8 @@ class App : public TempHome {
       root.set("navigator_x", 600);
       root.set("navigator_y", 560);
       root.set("navigator_show", 0);
+      root.set("tools_x", 1120);
+      root.set("tools_y", 760);
     }
     static const std::vector<Fl_Menu_Item> pristine(mainMenu, mainMenu + menuAbout + 3);
     std::copy(pristine.begin(), pristine.end(), mainMenu);
@@ -349,6 +356,30 @@ TEST_F(App, ClosingTheNavigatorUnchecksItsEntryAndIsStored) {
   int tools = -1;
   app().preferences->get("tools_show", tools, -1);
   EXPECT_EQ(tools, 4);  // the toolkit's check-mark bit
+}
+
+TEST_F(App, TheToolsWindowHoldsThePickerAndFollowsItsMenuEntry) {
+  Fl_Window* tools = app().toolsWindow;
+  ASSERT_TRUE(waitUntil([&] { return tools->shown() != 0; }));  // marked in a new file
+  EXPECT_STREQ(tools->label(), "Tools");
+  EXPECT_EQ(tools->x(), 1120);
+  EXPECT_EQ(app().whiteBalanceTool->pickerButton->parent(), app().pickerFrame);
+  EXPECT_EQ(app().whiteBalanceTool->settingsGroup->parent(), app().balanceFrame);
+  EXPECT_EQ(app().balanceFrame->y(), 44);
+  // Without images there is nothing to pick from.
+  EXPECT_FALSE(app().whiteBalanceTool->pickerButton->active_r());
+  EXPECT_FALSE(app().whiteBalanceTool->redSlider->active_r());
+
+  sendCloseRequest(tools);
+  ASSERT_TRUE(waitUntil([&] { return !tools->visible(); }));
+  EXPECT_FALSE(mainMenu[menuTools].value());
+  app().saveWindowGeometry();
+  int shown = -1;
+  app().preferences->get("tools_show", shown, -1);
+  EXPECT_EQ(shown, 0);
+  app().menuBar->picked(&mainMenu[menuTools]);
+  EXPECT_TRUE(mainMenu[menuTools].value());
+  EXPECT_TRUE(waitUntil([&] { return tools->visible() != 0; }));
 }
 
 namespace {
