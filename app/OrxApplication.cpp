@@ -44,6 +44,7 @@
 #include "toolkit/Orx_Group.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Text_Display.h"
 #include "toolkit/Orx_Toggle_Button.h"
 #include "toolkit/Orx_Menu_Bar.h"
 #include "modules/Orx_Image_Layer.h"
@@ -186,6 +187,7 @@ OrxApplication::OrxApplication() {
   navigator->attachModules(aligner, exposer, compressor);
   navigator->connectWhiteBalanceTool(whiteBalanceTool);
   buildPreferencesWindow();
+  buildExifInfoWindow();
   overwriteDialog = new overwriteDialogUI();
   windowTitle = productName + " " + editionWord;
   mainWindow->copy_label(windowTitle.c_str());
@@ -245,8 +247,8 @@ void OrxApplication::buildToolsWindow() {
       balanceFrame->box(FL_ENGRAVED_FRAME);
       balanceFrame->end();
     } // Orx_Group* balanceFrame
-    toolsWindow->signal_close.connect(
-        sigc::hide(sigc::mem_fun(*this, &OrxApplication::onToolsWindowClosed)));
+    toolsWindow->signal_close.connect(sigc::hide(
+        sigc::bind(sigc::mem_fun(*this, &OrxApplication::closeToggledWindow), orx::menuTools)));
     toolsWindow->set_non_modal();
     toolsWindow->end();
   } // JoinedVisibilityWindow* toolsWindow
@@ -254,6 +256,26 @@ void OrxApplication::buildToolsWindow() {
   pickerFrame->add(whiteBalanceTool->pickerButton);
   balanceFrame->add(whiteBalanceTool->settingsGroup);
   setWhiteBalanceFramesActive(false);
+}
+
+void OrxApplication::buildExifInfoWindow() {
+  { exifInfoWindow = new JoinedVisibilityWindow(280, 300, _("Exif Info"));
+    exifInfoWindow->box(FL_FLAT_BOX);
+    exifInfoWindow->color(FL_BACKGROUND_COLOR);
+    exifInfoWindow->labeltype(FL_NO_LABEL);
+    exifInfoWindow->user_data(this);
+    { Orx_Text_Display* o = new Orx_Text_Display(0, 0, 280, 300);
+      o->color(FL_BACKGROUND_COLOR);
+      o->textfont(FL_COURIER);
+      o->textsize(12);
+      o->buffer(exifInfoBuffer());
+    } // Orx_Text_Display* o
+    exifInfoWindow->signal_close.connect(sigc::hide(
+        sigc::bind(sigc::mem_fun(*this, &OrxApplication::closeToggledWindow), orx::menuExifInfo)));
+    exifInfoWindow->set_non_modal();
+    exifInfoWindow->resizable(exifInfoWindow);
+    exifInfoWindow->end();
+  } // JoinedVisibilityWindow* exifInfoWindow
 }
 
 void OrxApplication::setWhiteBalanceFramesActive(bool active) {
@@ -382,6 +404,7 @@ void OrxApplication::installSharedMenus() {
 OrxApplication::~OrxApplication() {
   for (Fl_Text_Buffer* b : textBuffers) delete b;
   orx::deleteTrcWindow();
+  delete exifInfoWindow;
   delete toolsWindow;  // with the picker's button and settings
   delete whiteBalanceTool;
   // The view not shown is no child of the window.
@@ -397,8 +420,8 @@ OrxApplication::~OrxApplication() {
 // The icon window is a task-bar device of another platform; the window manager here takes
 // the icon from every window, so it stays hidden.
 void OrxApplication::showMainWindow() {
-  showToolsWindow(mainMenu[orx::menuTools].value() != 0);
-  showNavigator(mainMenu[orx::menuNavigator].value() != 0);
+  for (orx::MainMenuEntry e : {orx::menuTools, orx::menuExifInfo, orx::menuNavigator})
+    showToggledWindow(e);
   mainWindow->show();
 }
 
@@ -407,6 +430,7 @@ void OrxApplication::hideAllWindows() {
   progress->hide();
   navigator->hide();
   toolsWindow->hide();
+  exifInfoWindow->hide();
   mainWindow->hide();
   preferencesWindow->hide();
   iconWindow->hide();
@@ -524,25 +548,25 @@ void OrxApplication::saveAs() {
   prepareSavePanel();
 }
 
-void OrxApplication::showNavigator(bool shown) {
-  if (shown) navigator->show();
-  else navigator->hide();
+Fl_Window* OrxApplication::toggledWindow(orx::MainMenuEntry entry) {
+  switch (entry) {
+    case orx::menuTools: return toolsWindow;
+    case orx::menuExifInfo: return exifInfoWindow;
+    default: return navigator;
+  }
 }
 
-void OrxApplication::showToolsWindow(bool shown) {
-  if (shown) toolsWindow->show();
-  else toolsWindow->hide();
+void OrxApplication::showToggledWindow(orx::MainMenuEntry entry) {
+  if (mainMenu[entry].value()) toggledWindow(entry)->show();
+  else toggledWindow(entry)->hide();
 }
 
-void OrxApplication::onToolsWindowClosed() {
-  mainMenu[orx::menuTools].clear();
-  toolsWindow->hide();
+void OrxApplication::closeToggledWindow(orx::MainMenuEntry entry) {
+  mainMenu[entry].clear();
+  toggledWindow(entry)->hide();
 }
 
-void OrxApplication::onNavigatorClosed() {
-  mainMenu[orx::menuNavigator].clear();
-  navigator->hide();
-}
+void OrxApplication::onNavigatorClosed() { closeToggledWindow(orx::menuNavigator); }
 
 void OrxApplication::syncLayersToAligner() {
   copyIncludeStates(exposer->visibleLayerList(), visibleAlignmentList(*aligner));
@@ -604,6 +628,7 @@ void OrxApplication::restoreWindowGeometry() {
   orx::restoreGeometry(root, "parameter", preferencesWindow, GeometryParts::Position);
   orx::restoreGeometry(root, "tools", toolsWindow, GeometryParts::Position);
   restoreMark(root, "tools_show", orx::menuTools);
+  orx::restoreGeometry(root, "info", exifInfoWindow, GeometryParts::PositionAndSize);
   restoreMark(root, "info_show", orx::menuExifInfo);
   orx::restoreGeometry(root, "navigator", navigator, GeometryParts::PositionAndSize);
   restoreMark(root, "navigator_show", orx::menuNavigator);
@@ -627,6 +652,7 @@ void OrxApplication::saveWindowGeometry() {
   orx::saveGeometry(root, "parameter", preferencesWindow);
   orx::saveGeometry(root, "tools", toolsWindow);
   saveMark(root, "tools_show", orx::menuTools);
+  orx::saveGeometry(root, "info", exifInfoWindow);
   saveMark(root, "info_show", orx::menuExifInfo);
   root.set("navigator_x", navigator->x());
   root.set("navigator_y", navigator->y());

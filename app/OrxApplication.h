@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/inputDevices.h"
+#include "app/mainMenu.h"
 #include "app/saveRoad.h"
 #include "image/colour/ColourState.h"
 #include "image/model/Image.h"
@@ -71,9 +72,10 @@ class OrxApplication : public sigc::trackable {
   void toggleToolbarRow();
   void imageListCommand(ImageListCommand command);
   void saveAs();
-  void showNavigator(bool shown);
-  void showToolsWindow(bool shown);
-  void onToolsWindowClosed();
+  // The windows of the Windows menu's toggles ("&Tools", "&Navigator", "&Exif Info"):
+  // shown or hidden by the entry's mark; their close boxes clear the mark and hide them.
+  void showToggledWindow(orx::MainMenuEntry entry);
+  void closeToggledWindow(orx::MainMenuEntry entry);
 
   void loadPreferences();
   void restoreWindowGeometry();
@@ -220,6 +222,7 @@ class OrxApplication : public sigc::trackable {
   ORXProfilerUI* profiler;
   savePanelUI* savePanel;
   overwriteDialogUI* overwriteDialog;
+  JoinedVisibilityWindow* exifInfoWindow;  // the selected image's metadata text
   JoinedVisibilityWindow* toolsWindow;
   Orx_Group* pickerFrame;   // the Tools window's frames of the white-balance picker's button
   Orx_Group* balanceFrame;  // and of its settings; active while images are loaded
@@ -239,6 +242,8 @@ class OrxApplication : public sigc::trackable {
   void buildMainWindow();
   void buildToolbar();
   void buildToolsWindow();
+  void buildExifInfoWindow();
+  Fl_Window* toggledWindow(orx::MainMenuEntry entry);
   // The Tools window's frames and what the open images make available in the editor.
   void setWhiteBalanceFramesActive(bool active);
   void buildModulePanels();

@@ -102,6 +102,7 @@ void ParameterApp::start(bool shown) {
   if (!shown) return;
   application->mainWindow->position(800, 40);
   application->toolsWindow->position(1120, 760);  // away from the other tests' windows
+  application->exifInfoWindow->position(980, 700);
   application->showMainWindow();
   ASSERT_TRUE(waitUntil([] { return application->mainWindow->shown() != 0; }));
   settle();
