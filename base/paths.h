@@ -31,8 +31,8 @@ std::string fileNameOfPath(const std::string& path);
 // no file name reads as one of their options.
 std::string absolutePath(const std::string& path);
 
-// The system's temporary folder ($TMPDIR, else /tmp). One whose path holds a '%' is passed
-// over for /tmp: exiftool reads a '%' in the names of the files it writes as a format code.
+// The system's temporary folder: $TMPDIR when it names a folder whose path holds no '%'
+// (exiftool reads a '%' in the names of the files it writes as a format code), else /tmp.
 std::string temporaryDirectory();
 // A new folder in temporaryDirectory(), named `prefix` and six random characters, that
 // only this user may enter; empty when it cannot be made. The caller removes it, so that
