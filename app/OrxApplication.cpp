@@ -717,6 +717,7 @@ void OrxApplication::closeProject() {
   closeSelectedImages();
   mainWindow->copy_label(windowTitle.c_str());
   iconWindow->copy_label(windowTitle.c_str());
+  aligner->reset();
   exposer->reset();
   compressor->reset();
   savePanel->saveImageAsOutput->value("");
