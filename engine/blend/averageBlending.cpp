@@ -1,5 +1,7 @@
 #include "engine/blend/averageBlending.h"
 
+#include "engine/render/pixelVectors.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,11 +12,74 @@ namespace {
 struct Layer {
   const double* weights;       // cells of the weight table
   const Orx_Histogram* table;
+  double binScale, binOffset;  // the table's cell rule
+  int lastCell;
   double deltaEv;              // relative EV minus that of the darkest layer
   double offsets[3];
 };
 
 inline float floored(float v) { return v > evFloor ? v : evFloor; }
+
+#ifdef ORX_PIXEL_VECTORS
+// The merge of mergeRows without Color+ for two or more layers, eight pixels at a time: the
+// leading pixels of the row whose count is a multiple of eight. Returns that count.
+template <bool reference>
+ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, FloatRgb* out,
+                            float shift, int width) {
+  using namespace pixelVectors;
+  const int end = width & ~7;
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d zero = _mm256_setzero_pd();
+  for (int x = 0; x < end; x += 8) {
+    __m256 acc[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    __m256 v[3];
+    __m256d sumIndex[2] = {zero, zero};
+    __m256d sumWeight[2] = {zero, zero};
+    for (int j = 0; j < n; ++j) {
+      const Layer& l = list[j];
+      loadHalfRgb(in[j] + x, v[0], v[1], v[2]);
+      // The weight table's cell of the green value, by Orx_Histogram::FindBin.
+      const __m256d scale = _mm256_set1_pd(l.binScale);
+      const __m256d offset = _mm256_set1_pd(l.binOffset);
+      const __m256d last = _mm256_set1_pd(double(l.lastCell));
+      __m256d w[2];
+      for (int h = 0; h < 2; ++h) {
+        const __m256d g = h == 0 ? lowDoubles(v[1]) : highDoubles(v[1]);
+        const __m256d t = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(g, scale), offset), one);
+        const __m256d inside = _mm256_cmp_pd(t, one, _CMP_GE_OQ);
+        const __m256d cell = _mm256_and_pd(_mm256_min_pd(t, last), inside);
+        w[h] = gather4(l.weights, _mm256_cvttpd_epi32(cell));
+      }
+      const __m256 wj = toFloats(w[0], w[1]);
+      const __m256d deltaEv = _mm256_set1_pd(l.deltaEv);
+      for (int c = 0; c < 3; ++c) {
+        v[c] = addInDouble(v[c], deltaEv);
+        if (reference) v[c] = addInDouble(v[c], _mm256_set1_pd(l.offsets[c]));
+        acc[c] = _mm256_add_ps(acc[c], _mm256_mul_ps(v[c], wj));
+      }
+      const __m256 indexWeight = _mm256_mul_ps(_mm256_set1_ps(float(j)), wj);
+      sumIndex[0] = _mm256_add_pd(sumIndex[0], lowDoubles(indexWeight));
+      sumIndex[1] = _mm256_add_pd(sumIndex[1], highDoubles(indexWeight));
+      sumWeight[0] = _mm256_add_pd(sumWeight[0], lowDoubles(wj));
+      sumWeight[1] = _mm256_add_pd(sumWeight[1], highDoubles(wj));
+    }
+    // Where no layer weighs anything the darkest layer's pixel stands (v holds it now).
+    const __m256d none[2] = {_mm256_cmp_pd(sumWeight[0], zero, _CMP_EQ_OQ),
+                             _mm256_cmp_pd(sumWeight[1], zero, _CMP_EQ_OQ)};
+    __m256 rgb[3];
+    for (int c = 0; c < 3; ++c) {
+      const __m256d lo = _mm256_blendv_pd(_mm256_div_pd(lowDoubles(acc[c]), sumWeight[0]),
+                                          lowDoubles(v[c]), none[0]);
+      const __m256d hi = _mm256_blendv_pd(_mm256_div_pd(highDoubles(acc[c]), sumWeight[1]),
+                                          highDoubles(v[c]), none[1]);
+      rgb[c] = _mm256_max_ps(_mm256_add_ps(toFloats(lo, hi), _mm256_set1_ps(shift)),
+                             _mm256_set1_ps(evFloor));
+    }
+    storeFloatRgb(&out[x][0], rgb[0], rgb[1], rgb[2]);
+  }
+  return end;
+}
+#endif
 
 // N > 0: exactly N layers, known to the compiler so that it unrolls the layer loops and
 // keeps the scratch pixels in a local array, which the output cannot alias; N = 0: any count.
@@ -28,10 +93,15 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
   FloatRgb local[N > 0 ? N : 1];
   FloatRgb* const v = N > 0 ? local : heap.data();
   std::vector<const HalfRgb*> in(count);
+  const bool vectors = n > 1 && !colorPlus && pixelVectorsUsable();
   for (int y = 0; y < height; ++y) {
     for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
     FloatRgb* out = output.rowBegin(y);
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#ifdef ORX_PIXEL_VECTORS
+    if (vectors) x = mergeRowVector<reference>(list.data(), n, in.data(), out, shift, width);
+#endif
+    for (; x < width; ++x) {
       FloatRgb rgb;
       if (n == 1) {
         const HalfRgb& p = in[0][x];
@@ -106,6 +176,11 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
     Layer& l = list[std::size_t(j)];
     l.table = row.weights.get();
     l.weights = row.weights ? row.weights->GetArray() : nullptr;
+    if (row.weights) {
+      l.binScale = row.weights->scale();
+      l.binOffset = row.weights->offset();
+      l.lastCell = row.weights->GetNcells() - 1;
+    }
     l.deltaEv = row.relativeEv - layers[std::size_t(n - 1)]->relativeEv;
     for (int c = 0; c < 3; ++c) l.offsets[c] = reference ? row.wbOffsets[c] : 0.0;
   }

@@ -7,6 +7,8 @@
 #include "engine/tonemap/postProcess.h"
 #include "engine/tonemap/receptor.h"
 
+#include <type_traits>
+
 namespace orx {
 
 namespace {
@@ -31,33 +33,54 @@ void stepProgress(const RenderSettings& s) {
   if (s.progressStep) s.progressStep();
 }
 
-void hdrStage(const RenderSettings& s, const SourcePyramids<PyramidPreviewImage<HalfRgb>>& images,
-              Levels<FloatRgb>& hdr, Levels<MaskValue>& mask) {
+template <class Level>
+struct IsView : std::false_type {};
+template <class T>
+struct IsView<PyramidPreviewImageView<T>> : std::true_type {};
+
+// The entry of a kernel that other modules supply for the kind of pyramid at hand: own
+// levels (the save) or views (previews).
+template <class Pyramid, class Save, class View>
+const auto& kernelFor(const Save& save, const View& view) {
+  if constexpr (IsView<typename Pyramid::value_type>::value)
+    return view;
+  else
+    return save;
+}
+
+template <class ImageLevel, class HdrPyramid, class MaskPyramid>
+void hdrStage(const RenderSettings& s, const SourcePyramids<ImageLevel>& images, HdrPyramid& hdr,
+              MaskPyramid& mask) {
+  const StageKernels& k = s.kernels;
   switch (s.blendMode) {
     case blendAverageMode: blendAverage(s.average, images, hdr); break;
-    case blendSeparationMode: if (s.kernels.separation) s.kernels.separation(images, hdr, mask); break;
-    case blendCreativeMode: if (s.kernels.creative) s.kernels.creative(images, hdr, mask); break;
+    case blendSeparationMode: {
+      const auto& separation = kernelFor<HdrPyramid>(k.separation, k.separationView);
+      if (separation) separation(images, hdr, mask);
+      break;
+    }
+    case blendCreativeMode: {
+      const auto& creative = kernelFor<HdrPyramid>(k.creative, k.creativeView);
+      if (creative) creative(images, hdr, mask);
+      break;
+    }
     default: break;  // xDOF merges nothing
   }
 }
 
-void hdrStage(const RenderSettings& s,
-              const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& images, Views<FloatRgb>& hdr,
-              Views<MaskValue>& mask) {
-  runHdrCreationStage(s, images, hdr, mask);
-}
-
-void toneStage(const RenderSettings& s, Levels<float>& luminance, Levels<float>& toneMapped) {
+template <class FloatPyramid>
+void toneStage(const RenderSettings& s, FloatPyramid& luminance, FloatPyramid& toneMapped) {
   switch (s.toneOperator) {
     case identityOperator:
     case simplexOperator: mapIdentity(luminance, toneMapped); break;
     case receptorOperator: mapReceptor(s.mapping, luminance, toneMapped); break;
-    default: if (s.kernels.compressor) s.kernels.compressor(luminance, toneMapped); break;
+    default: {
+      const auto& compressor =
+          kernelFor<FloatPyramid>(s.kernels.compressor, s.kernels.compressorView);
+      if (compressor) compressor(luminance, toneMapped);
+      break;
+    }
   }
-}
-
-void toneStage(const RenderSettings& s, Views<float>& luminance, Views<float>& toneMapped) {
-  runToneMappingStage(s, luminance, toneMapped);
 }
 
 template <class HdrPyramid, class FloatPyramid, class OutPyramid>
@@ -105,26 +128,27 @@ bool placeForStages(PreviewStageFlags f, const Placement& p,
   return ok;
 }
 
-// Tile rows shared out statically among the team, one contiguous block per thread; columns
-// in order. `tile` renders one placement.
+// Tiles in row order shared out statically among the team, one contiguous run per thread, so
+// that threads finish together whatever the number of tile rows. `tile` renders one placement.
 template <class Tile>
 void forEachTile(const RenderSettings& s, const PreviewGeometry& g, vigra::Diff2D extent,
                  int tileWidth, int tileHeight, Tile&& tile) {
   if (extent.y < 1 || extent.x < 1 || tileWidth < 1 || tileHeight < 1) return;
   const int rows = (extent.y + tileHeight - 1) / tileHeight;
+  const int columns = (extent.x + tileWidth - 1) / tileWidth;
+  const long long count = (long long)rows * columns;
   const bool wrap = PreviewState::instance().pano360;
 #pragma omp for schedule(static)
-  for (int ty = 0; ty < rows; ++ty) {
-    const int y = ty * tileHeight;
-    for (int x = 0; x < extent.x; x += tileWidth) {
-      if (rerunRequested(s)) continue;
-      const Placement p{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
-                        vigra::Diff2D(std::min(tileWidth, extent.x - x),
-                                      std::min(tileHeight, extent.y - y)),
-                        wrap};
-      tile(p);
-      stepProgress(s);
-    }
+  for (long long k = 0; k < count; ++k) {
+    if (rerunRequested(s)) continue;
+    const int y = int(k / columns) * tileHeight;
+    const int x = int(k % columns) * tileWidth;
+    const Placement p{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
+                      vigra::Diff2D(std::min(tileWidth, extent.x - x),
+                                    std::min(tileHeight, extent.y - y)),
+                      wrap};
+    tile(p);
+    stepProgress(s);
   }
 }
 
@@ -222,28 +246,12 @@ void renderPreviewRegion(const RenderSettings& settings, PipelineViews& views,
 void runHdrCreationStage(const RenderSettings& s,
                          const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& images,
                          Views<FloatRgb>& hdr, Views<MaskValue>& mask) {
-  switch (s.blendMode) {
-    case blendAverageMode: blendAverage(s.average, images, hdr); break;
-    case blendSeparationMode:
-      if (s.kernels.separationView) s.kernels.separationView(images, hdr, mask);
-      break;
-    case blendCreativeMode:
-      if (s.kernels.creativeView) s.kernels.creativeView(images, hdr, mask);
-      break;
-    default: break;
-  }
+  hdrStage(s, images, hdr, mask);
 }
 
 void runToneMappingStage(const RenderSettings& s, Views<float>& luminance,
                          Views<float>& toneMapped) {
-  switch (s.toneOperator) {
-    case identityOperator:
-    case simplexOperator: mapIdentity(luminance, toneMapped); break;
-    case receptorOperator: mapReceptor(s.mapping, luminance, toneMapped); break;
-    default:
-      if (s.kernels.compressorView) s.kernels.compressorView(luminance, toneMapped);
-      break;
-  }
+  toneStage(s, luminance, toneMapped);
 }
 
 }  // namespace orx
