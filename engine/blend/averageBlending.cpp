@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace orx {
 
@@ -12,13 +14,44 @@ namespace {
 struct Layer {
   const double* weights;       // cells of the weight table
   const Orx_Histogram* table;
-  double binScale, binOffset;  // the table's cell rule
-  int lastCell;
+  const float* weightOfHalf;   // the weight of each half pattern of green (vector merge)
   double deltaEv;              // relative EV minus that of the darkest layer
   double offsets[3];
 };
 
 inline float floored(float v) { return v > evFloor ? v : evFloor; }
+
+// A weight table spread over every half pattern of the green value, so that the vector merge
+// reads a pixel's weight with one lookup. The tiles of a pass share their tables: each thread
+// keeps the last few it built, recognised by the cells and the cell rule.
+struct WeightsByHalf {
+  std::vector<double> cells;
+  double scale, offset;
+  std::vector<float> weight;
+};
+
+const float* weightsByHalf(const Orx_Histogram& table) {
+  thread_local std::vector<std::unique_ptr<WeightsByHalf>> cache;
+  const double* cells = table.GetArray();
+  const std::size_t n = std::size_t(table.GetNcells());
+  for (const auto& e : cache)
+    if (e->scale == table.scale() && e->offset == table.offset() && e->cells.size() == n &&
+        std::memcmp(e->cells.data(), cells, n * sizeof(double)) == 0)
+      return e->weight.data();
+  if (cache.size() >= 8) cache.erase(cache.begin());
+  auto e = std::make_unique<WeightsByHalf>();
+  e->cells.assign(cells, cells + n);
+  e->scale = table.scale();
+  e->offset = table.offset();
+  e->weight.resize(0x10000);
+  for (unsigned bits = 0; bits < 0x10000; ++bits) {
+    half h;
+    h.setBits(std::uint16_t(bits));
+    e->weight[bits] = float(cells[table.FindBin(double(float(h)))]);
+  }
+  cache.push_back(std::move(e));
+  return cache.back()->weight.data();
+}
 
 #ifdef ORX_PIXEL_VECTORS
 // The merge of mergeRows without Color+ for two or more layers, eight pixels at a time: the
@@ -28,7 +61,6 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
                             float shift, int width) {
   using namespace pixelVectors;
   const int end = width & ~7;
-  const __m256d one = _mm256_set1_pd(1.0);
   const __m256d zero = _mm256_setzero_pd();
   for (int x = 0; x < end; x += 8) {
     __m256 acc[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
@@ -38,19 +70,13 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
     for (int j = 0; j < n; ++j) {
       const Layer& l = list[j];
       loadHalfRgb(in[j] + x, v[0], v[1], v[2]);
-      // The weight table's cell of the green value, by Orx_Histogram::FindBin.
-      const __m256d scale = _mm256_set1_pd(l.binScale);
-      const __m256d offset = _mm256_set1_pd(l.binOffset);
-      const __m256d last = _mm256_set1_pd(double(l.lastCell));
-      __m256d w[2];
-      for (int h = 0; h < 2; ++h) {
-        const __m256d g = h == 0 ? lowDoubles(v[1]) : highDoubles(v[1]);
-        const __m256d t = _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(g, scale), offset), one);
-        const __m256d inside = _mm256_cmp_pd(t, one, _CMP_GE_OQ);
-        const __m256d cell = _mm256_and_pd(_mm256_min_pd(t, last), inside);
-        w[h] = gather4(l.weights, _mm256_cvttpd_epi32(cell));
-      }
-      const __m256 wj = toFloats(w[0], w[1]);
+      // Eight loads rather than a gather instruction, which is slow on some processors.
+      const HalfRgb* p = in[j] + x;
+      const float* weight = l.weightOfHalf;
+      const __m256 wj = _mm256_setr_ps(
+          weight[p[0][1].bits()], weight[p[1][1].bits()], weight[p[2][1].bits()],
+          weight[p[3][1].bits()], weight[p[4][1].bits()], weight[p[5][1].bits()],
+          weight[p[6][1].bits()], weight[p[7][1].bits()]);
       const __m256d deltaEv = _mm256_set1_pd(l.deltaEv);
       for (int c = 0; c < 3; ++c) {
         v[c] = addInDouble(v[c], deltaEv);
@@ -93,7 +119,7 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
   FloatRgb local[N > 0 ? N : 1];
   FloatRgb* const v = N > 0 ? local : heap.data();
   std::vector<const HalfRgb*> in(count);
-  const bool vectors = n > 1 && !colorPlus && pixelVectorsUsable();
+  const bool vectors = list[0].weightOfHalf != nullptr;
   for (int y = 0; y < height; ++y) {
     for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
     FloatRgb* out = output.rowBegin(y);
@@ -165,6 +191,7 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
   int width = output.width();
   int height = output.height();
   const std::size_t count = layers.size();
+  const bool vectors = n > 1 && !panel.colorPlus && pixelVectorsUsable();
   std::vector<Layer> list(count);
   for (int j = 0; j < n; ++j) {
     const PyramidPreviewImage<HalfRgb>& s = *sources[std::size_t(j)];
@@ -176,11 +203,7 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
     Layer& l = list[std::size_t(j)];
     l.table = row.weights.get();
     l.weights = row.weights ? row.weights->GetArray() : nullptr;
-    if (row.weights) {
-      l.binScale = row.weights->scale();
-      l.binOffset = row.weights->offset();
-      l.lastCell = row.weights->GetNcells() - 1;
-    }
+    l.weightOfHalf = vectors ? weightsByHalf(*row.weights) : nullptr;
     l.deltaEv = row.relativeEv - layers[std::size_t(n - 1)]->relativeEv;
     for (int c = 0; c < 3; ++c) l.offsets[c] = reference ? row.wbOffsets[c] : 0.0;
   }

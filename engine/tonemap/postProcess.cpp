@@ -97,7 +97,10 @@ ORX_AVX2 int postProcessRowVector(const Constants& k, const FloatRgb* in, const 
           _mm256_add_pd(one, _mm256_round_pd(_mm256_max_pd(q, zero), _MM_FROUND_TO_ZERO)), bins);
       cell = _mm256_blendv_pd(cell, zero, _mm256_cmp_pd(u, low, _CMP_LT_OQ));
       cell = _mm256_blendv_pd(cell, overflow, _mm256_cmp_pd(u, high, _CMP_NLT_UQ));
-      d[h] = gather4(k.toneOfCell.data(), _mm256_cvttpd_epi32(cell));
+      alignas(16) int index[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm256_cvttpd_epi32(cell));
+      const double* tone = k.toneOfCell.data();
+      d[h] = _mm256_setr_pd(tone[index[0]], tone[index[1]], tone[index[2]], tone[index[3]]);
     }
     __m256 r, g, b;
     loadFloatRgb(&in[x][0], r, g, b);

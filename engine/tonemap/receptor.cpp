@@ -58,8 +58,18 @@ ORX_AVX2 int mapRowVector(const ReceptorParameters& exact, const std::vector<dou
     const __m256d whole = _mm256_and_pd(_mm256_round_pd(t, _MM_FROUND_TO_ZERO), inside);
     const __m128i i = _mm256_cvttpd_epi32(whole);
     const __m256d f = _mm256_sub_pd(t, whole);
-    const __m256d y0 = gather4(y, i), y1 = gather4(y + 1, i);
-    const __m256d y2 = gather4(y + 2, i), y3 = gather4(y + 3, i);
+    // The four samples of each pixel are neighbours: one load per pixel, then a transpose
+    // (cheaper than four gathers).
+    alignas(16) int cell[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cell), i);
+    const __m256d p0 = _mm256_loadu_pd(y + cell[0]), p1 = _mm256_loadu_pd(y + cell[1]);
+    const __m256d p2 = _mm256_loadu_pd(y + cell[2]), p3 = _mm256_loadu_pd(y + cell[3]);
+    const __m256d l01 = _mm256_unpacklo_pd(p0, p1), h01 = _mm256_unpackhi_pd(p0, p1);
+    const __m256d l23 = _mm256_unpacklo_pd(p2, p3), h23 = _mm256_unpackhi_pd(p2, p3);
+    const __m256d y0 = _mm256_permute2f128_pd(l01, l23, 0x20);
+    const __m256d y1 = _mm256_permute2f128_pd(h01, h23, 0x20);
+    const __m256d y2 = _mm256_permute2f128_pd(l01, l23, 0x31);
+    const __m256d y3 = _mm256_permute2f128_pd(h01, h23, 0x31);
     const __m256d a = y1;
     const __m256d b = _mm256_mul_pd(half, _mm256_sub_pd(y2, y0));
     const __m256d c = _mm256_mul_pd(half, _mm256_sub_pd(y3, y1));
