@@ -128,8 +128,9 @@ bool placeForStages(PreviewStageFlags f, const Placement& p,
   return ok;
 }
 
-// Tiles in row order shared out statically among the team, one contiguous run per thread, so
-// that threads finish together whatever the number of tile rows. `tile` renders one placement.
+// Tiles in row order, each taken by the next free thread of the team: on a busy machine a
+// thread that gets less processor time takes fewer tiles. A tile's pixels do not depend on
+// the thread that renders it. `tile` renders one placement.
 template <class Tile>
 void forEachTile(const RenderSettings& s, const PreviewGeometry& g, vigra::Diff2D extent,
                  int tileWidth, int tileHeight, Tile&& tile) {
@@ -138,7 +139,7 @@ void forEachTile(const RenderSettings& s, const PreviewGeometry& g, vigra::Diff2
   const int columns = (extent.x + tileWidth - 1) / tileWidth;
   const long long count = (long long)rows * columns;
   const bool wrap = PreviewState::instance().pano360;
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic)
   for (long long k = 0; k < count; ++k) {
     if (rerunRequested(s)) continue;
     const int y = int(k / columns) * tileHeight;
