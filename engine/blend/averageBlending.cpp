@@ -65,13 +65,12 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
   for (int x = 0; x < end; x += 8) {
     __m256 acc[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     __m256 v[3];
-    __m256d sumIndex[2] = {zero, zero};
     __m256d sumWeight[2] = {zero, zero};
     for (int j = 0; j < n; ++j) {
       const Layer& l = list[j];
-      loadHalfRgb(in[j] + x, v[0], v[1], v[2]);
-      // Eight loads rather than a gather instruction, which is slow on some processors.
       const HalfRgb* p = in[j] + x;
+      loadHalfRgb(p, v[0], v[1], v[2]);
+      // Eight loads rather than a gather instruction, which is slow on some processors.
       const float* weight = l.weightOfHalf;
       const __m256 wj = _mm256_setr_ps(
           weight[p[0][1].bits()], weight[p[1][1].bits()], weight[p[2][1].bits()],
@@ -83,9 +82,6 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
         if (reference) v[c] = addInDouble(v[c], _mm256_set1_pd(l.offsets[c]));
         acc[c] = _mm256_add_ps(acc[c], _mm256_mul_ps(v[c], wj));
       }
-      const __m256 indexWeight = _mm256_mul_ps(_mm256_set1_ps(float(j)), wj);
-      sumIndex[0] = _mm256_add_pd(sumIndex[0], lowDoubles(indexWeight));
-      sumIndex[1] = _mm256_add_pd(sumIndex[1], highDoubles(indexWeight));
       sumWeight[0] = _mm256_add_pd(sumWeight[0], lowDoubles(wj));
       sumWeight[1] = _mm256_add_pd(sumWeight[1], highDoubles(wj));
     }

@@ -128,28 +128,26 @@ bool placeForStages(PreviewStageFlags f, const Placement& p,
   return ok;
 }
 
-// Tiles in row order, each taken by the next free thread of the team: on a busy machine a
-// thread that gets less processor time takes fewer tiles. A tile's pixels do not depend on
-// the thread that renders it. `tile` renders one placement.
+// Tile rows shared out statically among the team, one contiguous block per thread; columns
+// in order. `tile` renders one placement.
 template <class Tile>
 void forEachTile(const RenderSettings& s, const PreviewGeometry& g, vigra::Diff2D extent,
                  int tileWidth, int tileHeight, Tile&& tile) {
   if (extent.y < 1 || extent.x < 1 || tileWidth < 1 || tileHeight < 1) return;
   const int rows = (extent.y + tileHeight - 1) / tileHeight;
-  const int columns = (extent.x + tileWidth - 1) / tileWidth;
-  const long long count = (long long)rows * columns;
   const bool wrap = PreviewState::instance().pano360;
-#pragma omp for schedule(dynamic)
-  for (long long k = 0; k < count; ++k) {
-    if (rerunRequested(s)) continue;
-    const int y = int(k / columns) * tileHeight;
-    const int x = int(k % columns) * tileWidth;
-    const Placement p{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
-                      vigra::Diff2D(std::min(tileWidth, extent.x - x),
-                                    std::min(tileHeight, extent.y - y)),
-                      wrap};
-    tile(p);
-    stepProgress(s);
+#pragma omp for schedule(static)
+  for (int ty = 0; ty < rows; ++ty) {
+    const int y = ty * tileHeight;
+    for (int x = 0; x < extent.x; x += tileWidth) {
+      if (rerunRequested(s)) continue;
+      const Placement p{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
+                        vigra::Diff2D(std::min(tileWidth, extent.x - x),
+                                      std::min(tileHeight, extent.y - y)),
+                        wrap};
+      tile(p);
+      stepProgress(s);
+    }
   }
 }
 
