@@ -17,6 +17,7 @@ struct Layer {
   const float* weightOfHalf;   // the weight of each half pattern of green (vector merge)
   double deltaEv;              // relative EV minus that of the darkest layer
   double offsets[3];
+  double laneOffsets[24];      // offsets[c] for the interleaved samples of eight pixels
 };
 
 inline float floored(float v) { return v > evFloor ? v : evFloor; }
@@ -55,7 +56,9 @@ const float* weightsByHalf(const Orx_Histogram& table) {
 
 #ifdef ORX_PIXEL_VECTORS
 // The merge of mergeRows without Color+ for two or more layers, eight pixels at a time: the
-// leading pixels of the row whose count is a multiple of eight. Returns that count.
+// leading pixels of the row whose count is a multiple of eight. Returns that count. Every
+// step but the weight treats the channels alike, so the 24 samples stay interleaved as
+// stored: the weight and the weight sum are spread over the three lanes of their pixel.
 template <bool reference>
 ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, FloatRgb* out,
                             float shift, int width) {
@@ -65,39 +68,42 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
   for (int x = 0; x < end; x += 8) {
     __m256 acc[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     __m256 v[3];
-    __m256d sumWeight[2] = {zero, zero};
+    __m256d sumWeight[6] = {zero, zero, zero, zero, zero, zero};  // by four lanes
     for (int j = 0; j < n; ++j) {
       const Layer& l = list[j];
       const HalfRgb* p = in[j] + x;
-      loadHalfRgb(p, v[0], v[1], v[2]);
+      const __m128i* raw = reinterpret_cast<const __m128i*>(p);
       // Eight loads rather than a gather instruction, which is slow on some processors.
       const float* weight = l.weightOfHalf;
-      const __m256 wj = _mm256_setr_ps(
+      const __m256 w = _mm256_setr_ps(
           weight[p[0][1].bits()], weight[p[1][1].bits()], weight[p[2][1].bits()],
           weight[p[3][1].bits()], weight[p[4][1].bits()], weight[p[5][1].bits()],
           weight[p[6][1].bits()], weight[p[7][1].bits()]);
+      const __m256 wj[3] = {spread<0>(w), spread<1>(w), spread<2>(w)};
       const __m256d deltaEv = _mm256_set1_pd(l.deltaEv);
-      for (int c = 0; c < 3; ++c) {
-        v[c] = addInDouble(v[c], deltaEv);
-        if (reference) v[c] = addInDouble(v[c], _mm256_set1_pd(l.offsets[c]));
-        acc[c] = _mm256_add_ps(acc[c], _mm256_mul_ps(v[c], wj));
+      for (int k = 0; k < 3; ++k) {
+        v[k] = addInDouble(_mm256_cvtph_ps(_mm_loadu_si128(raw + k)), deltaEv);
+        if (reference)
+          v[k] = toFloats(_mm256_add_pd(lowDoubles(v[k]), _mm256_loadu_pd(l.laneOffsets + 8 * k)),
+                          _mm256_add_pd(highDoubles(v[k]),
+                                        _mm256_loadu_pd(l.laneOffsets + 8 * k + 4)));
+        acc[k] = _mm256_add_ps(acc[k], _mm256_mul_ps(v[k], wj[k]));
+        sumWeight[2 * k] = _mm256_add_pd(sumWeight[2 * k], lowDoubles(wj[k]));
+        sumWeight[2 * k + 1] = _mm256_add_pd(sumWeight[2 * k + 1], highDoubles(wj[k]));
       }
-      sumWeight[0] = _mm256_add_pd(sumWeight[0], lowDoubles(wj));
-      sumWeight[1] = _mm256_add_pd(sumWeight[1], highDoubles(wj));
     }
     // Where no layer weighs anything the darkest layer's pixel stands (v holds it now).
-    const __m256d none[2] = {_mm256_cmp_pd(sumWeight[0], zero, _CMP_EQ_OQ),
-                             _mm256_cmp_pd(sumWeight[1], zero, _CMP_EQ_OQ)};
-    __m256 rgb[3];
-    for (int c = 0; c < 3; ++c) {
-      const __m256d lo = _mm256_blendv_pd(_mm256_div_pd(lowDoubles(acc[c]), sumWeight[0]),
-                                          lowDoubles(v[c]), none[0]);
-      const __m256d hi = _mm256_blendv_pd(_mm256_div_pd(highDoubles(acc[c]), sumWeight[1]),
-                                          highDoubles(v[c]), none[1]);
-      rgb[c] = _mm256_max_ps(_mm256_add_ps(toFloats(lo, hi), _mm256_set1_ps(shift)),
-                             _mm256_set1_ps(evFloor));
+    float* o = &out[x][0];
+    for (int k = 0; k < 3; ++k) {
+      const __m256d lo = _mm256_blendv_pd(_mm256_div_pd(lowDoubles(acc[k]), sumWeight[2 * k]),
+                                          lowDoubles(v[k]),
+                                          _mm256_cmp_pd(sumWeight[2 * k], zero, _CMP_EQ_OQ));
+      const __m256d hi =
+          _mm256_blendv_pd(_mm256_div_pd(highDoubles(acc[k]), sumWeight[2 * k + 1]),
+                           highDoubles(v[k]), _mm256_cmp_pd(sumWeight[2 * k + 1], zero, _CMP_EQ_OQ));
+      _mm256_storeu_ps(o + 8 * k, _mm256_max_ps(_mm256_add_ps(toFloats(lo, hi), _mm256_set1_ps(shift)),
+                                                _mm256_set1_ps(evFloor)));
     }
-    storeFloatRgb(&out[x][0], rgb[0], rgb[1], rgb[2]);
   }
   return end;
 }
@@ -202,6 +208,7 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
     l.weightOfHalf = vectors ? weightsByHalf(*row.weights) : nullptr;
     l.deltaEv = row.relativeEv - layers[std::size_t(n - 1)]->relativeEv;
     for (int c = 0; c < 3; ++c) l.offsets[c] = reference ? row.wbOffsets[c] : 0.0;
+    for (int k = 0; k < 24; ++k) l.laneOffsets[k] = l.offsets[k % 3];
   }
 
   // The white-balance test is hoisted out of the pixel loop.

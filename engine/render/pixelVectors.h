@@ -53,6 +53,16 @@ ORX_AVX2 inline __m256 interleaved(__m256 r, __m256 g, __m256 b) {
   return _mm256_blend_ps(rg, _mm256_permutevar8x32_ps(b, index), isB);
 }
 
+// A value per pixel spread over the interleaved lanes [8 part, 8 part + 8): lane i takes that
+// of pixel (8 part + i) / 3.
+template <int part>
+ORX_AVX2 inline __m256 spread(__m256 perPixel) {
+  constexpr int k = 8 * part;
+  return _mm256_permutevar8x32_ps(
+      perPixel, _mm256_setr_epi32(k / 3, (k + 1) / 3, (k + 2) / 3, (k + 3) / 3, (k + 4) / 3,
+                                  (k + 5) / 3, (k + 6) / 3, (k + 7) / 3));
+}
+
 // Planes of eight RGB half pixels.
 ORX_AVX2 inline void loadHalfRgb(const void* pixels, __m256& r, __m256& g, __m256& b) {
   const __m128i* p = static_cast<const __m128i*>(pixels);
