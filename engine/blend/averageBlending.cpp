@@ -68,7 +68,7 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
   for (int x = 0; x < end; x += 8) {
     __m256 acc[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     __m256 v[3];
-    __m256d sumWeight[6] = {zero, zero, zero, zero, zero, zero};  // by four lanes
+    __m256d sumWeight[2] = {zero, zero};  // pixels 0-3, 4-7
     for (int j = 0; j < n; ++j) {
       const Layer& l = list[j];
       const HalfRgb* p = in[j] + x;
@@ -88,19 +88,25 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
                           _mm256_add_pd(highDoubles(v[k]),
                                         _mm256_loadu_pd(l.laneOffsets + 8 * k + 4)));
         acc[k] = _mm256_add_ps(acc[k], _mm256_mul_ps(v[k], wj[k]));
-        sumWeight[2 * k] = _mm256_add_pd(sumWeight[2 * k], lowDoubles(wj[k]));
-        sumWeight[2 * k + 1] = _mm256_add_pd(sumWeight[2 * k + 1], highDoubles(wj[k]));
       }
+      sumWeight[0] = _mm256_add_pd(sumWeight[0], lowDoubles(w));
+      sumWeight[1] = _mm256_add_pd(sumWeight[1], highDoubles(w));
     }
     // Where no layer weighs anything the darkest layer's pixel stands (v holds it now).
+    const __m256d sums[6] = {spreadDoubles<0>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles<1>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles<2>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles<3>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles<4>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles<5>(sumWeight[0], sumWeight[1])};
     float* o = &out[x][0];
     for (int k = 0; k < 3; ++k) {
-      const __m256d lo = _mm256_blendv_pd(_mm256_div_pd(lowDoubles(acc[k]), sumWeight[2 * k]),
-                                          lowDoubles(v[k]),
-                                          _mm256_cmp_pd(sumWeight[2 * k], zero, _CMP_EQ_OQ));
+      const __m256d lo =
+          _mm256_blendv_pd(_mm256_div_pd(lowDoubles(acc[k]), sums[2 * k]), lowDoubles(v[k]),
+                           _mm256_cmp_pd(sums[2 * k], zero, _CMP_EQ_OQ));
       const __m256d hi =
-          _mm256_blendv_pd(_mm256_div_pd(highDoubles(acc[k]), sumWeight[2 * k + 1]),
-                           highDoubles(v[k]), _mm256_cmp_pd(sumWeight[2 * k + 1], zero, _CMP_EQ_OQ));
+          _mm256_blendv_pd(_mm256_div_pd(highDoubles(acc[k]), sums[2 * k + 1]),
+                           highDoubles(v[k]), _mm256_cmp_pd(sums[2 * k + 1], zero, _CMP_EQ_OQ));
       _mm256_storeu_ps(o + 8 * k, _mm256_max_ps(_mm256_add_ps(toFloats(lo, hi), _mm256_set1_ps(shift)),
                                                 _mm256_set1_ps(evFloor)));
     }

@@ -63,6 +63,15 @@ ORX_AVX2 inline __m256 spread(__m256 perPixel) {
                                   (k + 5) / 3, (k + 6) / 3, (k + 7) / 3));
 }
 
+// The same for a value per pixel held as doubles (pixels 0-3 in `low`, 4-7 in `high`): the
+// four lanes [4 quarter, 4 quarter + 4) of the 24.
+template <int quarter>
+ORX_AVX2 inline __m256d spreadDoubles(__m256d low, __m256d high) {
+  // Quarters 0-2 take pixels (0,0,0,1), (1,1,2,2), (2,3,3,3) of their half; 3-5 likewise.
+  constexpr int pattern[3] = {0x40, 0xA5, 0xFE};
+  return _mm256_permute4x64_pd(quarter < 3 ? low : high, pattern[quarter % 3]);
+}
+
 // Planes of eight RGB half pixels.
 ORX_AVX2 inline void loadHalfRgb(const void* pixels, __m256& r, __m256& g, __m256& b) {
   const __m128i* p = static_cast<const __m128i*>(pixels);
