@@ -67,7 +67,7 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
   const __m256d zero = _mm256_setzero_pd();
   for (int x = 0; x < end; x += 8) {
     __m256 acc[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
-    __m256 v[3];
+    __m256 v[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     __m256d sumWeight[2] = {zero, zero};  // pixels 0-3, 4-7
     for (int j = 0; j < n; ++j) {
       const Layer& l = list[j];
@@ -81,6 +81,8 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
           weight[p[6][1].bits()], weight[p[7][1].bits()]);
       const __m256 wj[3] = {spread<0>(w), spread<1>(w), spread<2>(w)};
       const __m256d deltaEv = _mm256_set1_pd(l.deltaEv);
+      // Unrolled, so that the accumulators stay in registers.
+#pragma GCC unroll 3
       for (int k = 0; k < 3; ++k) {
         v[k] = addInDouble(_mm256_cvtph_ps(_mm_loadu_si128(raw + k)), deltaEv);
         if (reference)
@@ -100,6 +102,7 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
                              spreadDoubles<4>(sumWeight[0], sumWeight[1]),
                              spreadDoubles<5>(sumWeight[0], sumWeight[1])};
     float* o = &out[x][0];
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
       const __m256d lo =
           _mm256_blendv_pd(_mm256_div_pd(lowDoubles(acc[k]), sums[2 * k]), lowDoubles(v[k]),
