@@ -80,6 +80,7 @@ ORX_AVX2 int postProcessRowVector(const Constants& k, const FloatRgb* in, const 
   for (int x = 0; x < end; x += 8) {
     const __m256 mv = _mm256_loadu_ps(m + x);
     __m256d d[2];
+#pragma GCC unroll 2
     for (int h = 0; h < 2; ++h) {
       const __m256d u =
           k.span == 0.0
@@ -108,6 +109,7 @@ ORX_AVX2 int postProcessRowVector(const Constants& k, const FloatRgb* in, const 
     b = addInDouble(b, blue);
     const __m256 l = luminance8(r, g, b, k.cc);
     __m256 c[3] = {_mm256_sub_ps(r, l), _mm256_sub_ps(g, l), _mm256_sub_ps(b, l)};
+#pragma GCC unroll 3
     for (__m256& v : c)
       v = toFloats(_mm256_add_pd(_mm256_mul_pd(saturation, lowDoubles(v)), d[0]),
                    _mm256_add_pd(_mm256_mul_pd(saturation, highDoubles(v)), d[1]));
