@@ -68,8 +68,8 @@ ORX_AVX2 inline __m256 spread(__m256 perPixel) {
 template <int quarter>
 ORX_AVX2 inline __m256d spreadDoubles(__m256d low, __m256d high) {
   // Quarters 0-2 take pixels (0,0,0,1), (1,1,2,2), (2,3,3,3) of their half; 3-5 likewise.
-  constexpr int pattern[3] = {0x40, 0xA5, 0xFE};
-  return _mm256_permute4x64_pd(quarter < 3 ? low : high, pattern[quarter % 3]);
+  constexpr int pattern = quarter % 3 == 0 ? 0x40 : quarter % 3 == 1 ? 0xA5 : 0xFE;
+  return _mm256_permute4x64_pd(quarter < 3 ? low : high, pattern);
 }
 
 // Planes of eight RGB half pixels.
