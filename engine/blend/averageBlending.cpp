@@ -110,8 +110,8 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
       const __m256d hi =
           _mm256_blendv_pd(_mm256_div_pd(highDoubles(acc[k]), sums[2 * k + 1]),
                            highDoubles(v[k]), _mm256_cmp_pd(sums[2 * k + 1], zero, _CMP_EQ_OQ));
-      _mm256_storeu_ps(o + 8 * k, _mm256_max_ps(_mm256_add_ps(toFloats(lo, hi), _mm256_set1_ps(shift)),
-                                                _mm256_set1_ps(evFloor)));
+      const __m256 shifted = _mm256_add_ps(toFloats(lo, hi), _mm256_set1_ps(shift));
+      _mm256_storeu_ps(o + 8 * k, _mm256_max_ps(shifted, _mm256_set1_ps(evFloor)));
     }
   }
   return end;

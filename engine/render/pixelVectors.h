@@ -108,8 +108,12 @@ ORX_AVX2 inline void storeHalfRgb(void* pixels, __m256 r, __m256 g, __m256 b) {
 }
 
 // Eight floats as two halves of four doubles, and back.
-ORX_AVX2 inline __m256d lowDoubles(__m256 v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
-ORX_AVX2 inline __m256d highDoubles(__m256 v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
+ORX_AVX2 inline __m256d lowDoubles(__m256 v) {
+  return _mm256_cvtps_pd(_mm256_castps256_ps128(v));
+}
+ORX_AVX2 inline __m256d highDoubles(__m256 v) {
+  return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
+}
 ORX_AVX2 inline __m256 toFloats(__m256d low, __m256d high) {
   return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
 }

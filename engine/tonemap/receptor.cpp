@@ -77,8 +77,9 @@ ORX_AVX2 int mapRowVector(const ReceptorParameters& exact, const std::vector<dou
     const __m256d e3 =
         _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(three, d), _mm256_mul_pd(two, b)), c);
     const __m256d e4 = _mm256_sub_pd(_mm256_add_pd(b, c), _mm256_mul_pd(two, d));
-    const __m256d r = _mm256_add_pd(
-        a, _mm256_mul_pd(f, _mm256_add_pd(b, _mm256_mul_pd(f, _mm256_add_pd(e3, _mm256_mul_pd(f, e4))))));
+    const __m256d inner = _mm256_add_pd(e3, _mm256_mul_pd(f, e4));
+    const __m256d r =
+        _mm256_add_pd(a, _mm256_mul_pd(f, _mm256_add_pd(b, _mm256_mul_pd(f, inner))));
     _mm_storeu_ps(out + x, _mm256_cvtpd_ps(r));
     const int outside = ~_mm256_movemask_pd(inside) & 0xF;
     if (outside)

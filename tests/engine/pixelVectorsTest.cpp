@@ -94,9 +94,12 @@ TEST_F(PixelVectorsTest, AverageMatchesThePortableMerge) {
     bool colorPlus;
   };
   const Case cases[] = {
-      {"two layers", 2, false, false, false},     {"three layers", 3, false, false, false},
-      {"five layers", 5, false, false, false},    {"white-balance reference", 3, true, false, false},
-      {"no weight anywhere", 3, false, true, false}, {"Color+", 3, true, false, true},
+      {"two layers", 2, false, false, false},
+      {"three layers", 3, false, false, false},
+      {"five layers", 5, false, false, false},
+      {"white-balance reference", 3, true, false, false},
+      {"no weight anywhere", 3, false, true, false},
+      {"Color+", 3, true, false, true},
   };
   for (const Case& c : cases) {
     AverageSettings panel;
@@ -118,7 +121,8 @@ TEST_F(PixelVectorsTest, AverageMatchesThePortableMerge) {
         for (int ch = 0; ch < 3; ++ch) row.wbOffsets[ch] = 0.3 * ch - 0.41 * k;
       auto weights = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
       for (int i = 0; i < weights->GetNcells(); ++i)
-        weights->GetArray()[i] = c.zeroWeights || i % 7 == 0 ? 0.0 : 0.001 * double(random() % 1000);
+        weights->GetArray()[i] =
+            c.zeroWeights || i % 7 == 0 ? 0.0 : 0.001 * double(random() % 1000);
       row.weights = weights;
       panel.rows.push_back(row);
       pyramids.push_back({k, &images[std::size_t(k)]});
