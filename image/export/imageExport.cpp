@@ -7,9 +7,12 @@
 #include "image/codecs/imageCodecs.h"
 #include "image/codecs/pixelTypes.h"
 #include "image/codecs/sampleTypes.h"
+#include "base/parallel.h"
 
 #include <vigra/error.hxx>
 
+#include <algorithm>
+#include <exception>
 #include <vector>
 
 void orx::exportImage(OrientedImageRange<vigra::RGBValue<half>> range, const ImageExportInfo& info,
@@ -28,6 +31,13 @@ void orx::exportImage(OrientedImageRange<vigra::RGBValue<half>> range, const Ima
 
 // The bar counts rows only: narrowed outputs take no second pass, so a total of twice the rows
 // would leave it half full.
+//
+// Turning a row back into linear light and through the colour transform costs many times more
+// than handing it to the encoder (Little CMS evaluates a 16-bit linear-RGB transform without
+// its optimisations, to keep the shadows' precision), so the worker threads convert a block of
+// rows and this thread then writes them in order. Little CMS transforms are reentrant: the
+// threads share the one transform. Each row is converted alone, so the file does not depend
+// on the thread count.
 template <class T>
 void orx::writeImageBands(vigra::Encoder& encoder,
                           const OrientedImageIterator<vigra::RGBValue<half>>& begin,
@@ -38,12 +48,30 @@ void orx::writeImageBands(vigra::Encoder& encoder,
   beginRows(encoder, width, height);
   ProgressScope progress(height);
   const float factor = exportFactor(fullScale, narrowing, narrowingMaximum<T>);
-  std::vector<vigra::RGBValue<float>> row(std::size_t(width), vigra::RGBValue<float>(0.0f));
-  for (int y = 0; y < height; ++y) {
-    progress.step();
-    readLinearRow(begin, y, width, row.data());
-    transformRow(row.data(), width, colour, factor);
-    writeRowBands<T>(encoder, row.data(), width);
+  constexpr int blockRows = 64;
+  const int block = std::min(height, blockRows);
+  std::vector<vigra::RGBValue<float>> rows(std::size_t(width) * std::size_t(block),
+                                           vigra::RGBValue<float>(0.0f));
+  const int threads = workerThreadCount();
+  for (int y0 = 0; y0 < height; y0 += block) {
+    const int n = std::min(block, height - y0);
+    std::exception_ptr failure;  // none may leave the parallel region; the first is rethrown
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int k = 0; k < n; ++k) {
+      try {
+        vigra::RGBValue<float>* row = rows.data() + std::size_t(k) * std::size_t(width);
+        readLinearRow(begin, y0 + k, width, row);
+        transformRow(row, width, colour, factor);
+      } catch (...) {
+#pragma omp critical(orxExportFailure)
+        if (!failure) failure = std::current_exception();
+      }
+    }
+    if (failure) std::rethrow_exception(failure);
+    for (int k = 0; k < n; ++k) {
+      progress.step();
+      writeRowBands<T>(encoder, rows.data() + std::size_t(k) * std::size_t(width), width);
+    }
   }
 }
 
