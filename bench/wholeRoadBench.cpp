@@ -11,7 +11,6 @@
 // that a busy moment slows both.
 #include "app/saveRoad.h"
 #include "base/ExiftoolRedirector.h"
-#include "base/evRange.h"
 #include "base/parallel.h"
 #include "bench/tripodFrames.h"
 #include "engine/pyramid/PreviewState.h"
@@ -165,25 +164,6 @@ std::shared_ptr<Orx_Histogram> weightTable(int preset, const orx::ExposureRange&
   return table;
 }
 
-// What the HDR module publishes of its rows' value range (darkest first).
-void publishValueRange(const std::vector<std::unique_ptr<AverageRow>>& rows) {
-  const ImageData& top = rows.front()->imageData();
-  const ImageData& bottom = rows.back()->imageData();
-  const float d = float(rows.front()->relativeEv(1) - rows.back()->relativeEv(1));
-  float hi = std::max({top.maximum[0], top.maximum[1], top.maximum[2]});
-  float lo = std::min({bottom.minimum[0], bottom.minimum[1], bottom.minimum[2]}) - d;
-  float brightest = top.brightestValue, darkest = bottom.darkestValue - d;
-  lo = std::max(lo, hi - orx::imageRangeLimit);
-  darkest = std::max(darkest, brightest - orx::imageRangeLimit);
-  orx::PreviewState& state = orx::PreviewState::instance();
-  state.evLow = lo;
-  state.evHigh = hi;
-  state.evLow2 = darkest;
-  state.evHigh2 = brightest;
-  state.darkestPixel = vigra::Diff2D(bottom.darkestX, bottom.darkestY);
-  state.brightestPixel = vigra::Diff2D(top.brightestX, top.brightestY);
-}
-
 // The navigator's pipeline over the whole image at the first level of at most `side` pixels
 // wide: it measures the log range the Receptor normalises by and the mapping tables that
 // post-processing applies, as showing the tone-mapped preview does before a save.
@@ -229,7 +209,7 @@ orx::RenderSettings mergeSettings(const std::vector<orx::Image>& images,
   orx::estimateExposureAuto(rows, nullptr, exposureMargin);
   orx::buildMatchingCurves(rows);
   orx::computeChannelOffsets(rows);
-  publishValueRange(owned);
+  orx::publishValueRange(rows, orx::PreviewState::instance());
 
   orx::RenderSettings s;
   const std::vector<int> presets = orx::presetCurveNumbers(int(rows.size()), averagePreset);
@@ -331,7 +311,8 @@ Road runRoad(const std::vector<std::string>& frames, const orx::ColourState& col
   return t;
 }
 
-// Mean and spread of the saved picture's samples on 0..1, and its size, read back with vigra.
+// Size, depth, mean and spread of the saved picture's samples on 0..1 (read back with vigra),
+// and whether the metadata copy brought the camera's make.
 void describeOutput(const std::string& fileName) {
   vigra::ImageImportInfo info(fileName.c_str());
   vigra::UInt16RGBImage image(info.width(), info.height());
@@ -346,10 +327,13 @@ void describeOutput(const std::string& fileName) {
         ++n;
       }
   const double mean = sum / n;
-  std::printf("saved %s: %d x %d, %d bits, samples mean %.3f, spread %.3f\n",
+  std::string make;
+  orx::runExiftool({"-s3", "-Make", fileName}, make);
+  std::printf("saved %s: %d x %d, %d bits, samples mean %.3f, spread %.3f, camera make %s\n",
               std::filesystem::path(fileName).filename().c_str(), info.width(), info.height(),
               info.getPixelType() == std::string("UINT16") ? 16 : 0, mean,
-              std::sqrt(std::max(0.0, squares / n - mean * mean)));
+              std::sqrt(std::max(0.0, squares / n - mean * mean)),
+              make.empty() ? "missing" : "copied");
 }
 
 }  // namespace
