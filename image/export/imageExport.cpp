@@ -38,8 +38,8 @@ void orx::exportImage(OrientedImageRange<vigra::RGBValue<half>> range, const Ima
 // than handing it to the encoder (Little CMS evaluates a 16-bit linear-RGB transform without
 // its optimisations, to keep the shadows' precision). So the rows go in blocks through two
 // buffers: while the team converts one block, this thread (the team's first) writes the
-// previous one in order and then joins the conversion. Little CMS transforms are reentrant:
-// the threads share the one transform. Each row is converted alone, so the file does not
+// previous one in order and then joins the conversion. cmsDoTransform is reentrant: the
+// threads share the one transform. Each row is converted alone, so the file does not
 // depend on the thread count. After a failure the remaining rows are skipped, every thread
 // still passing every block so that the team stays together; the first failure is rethrown.
 template <class T>
