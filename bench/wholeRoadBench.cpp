@@ -35,6 +35,7 @@
 #include "toolkit/backgroundTask.h"
 
 #include <FL/Fl.H>
+#include <sigc++/connection.h>
 #include <omp.h>
 #include <stdlib.h>
 #include <tiffio.h>
@@ -336,19 +337,8 @@ void describeOutput(const std::string& fileName) {
               make.empty() ? "missing" : "copied");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Fl::lock();  // background tasks need the toolkit's thread support
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "orx-whole-road-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::string folder = pattern;
-
+// Makes the frames in `folder`, then measures floor and road with one thread and with all.
+void measure(const std::string& folder, int runs) {
   // The frames, with a camera's Exif block so that the metadata copy carries real tags.
   std::vector<std::string> frames;
   const std::string exifSource =
@@ -367,11 +357,14 @@ int main(int argc, char** argv) {
   orx::ColourSettings colourSettings;
   colourSettings.useSystemDisplayProfile = false;
   colour.apply(colourSettings);
-  signal_response_tables.connect([&colour](ResponseTablePointers& tables) {
-    tables.red = colour.responseTables()[0];
-    tables.green = colour.responseTables()[1];
-    tables.blue = colour.responseTables()[2];
-  });
+  struct Connection {
+    sigc::connection slot;
+    ~Connection() { slot.disconnect(); }  // the tables go with `colour`
+  } tables{signal_response_tables.connect([&colour](ResponseTablePointers& pointers) {
+    pointers.red = colour.responseTables()[0];
+    pointers.green = colour.responseTables()[1];
+    pointers.blue = colour.responseTables()[2];
+  })};
   OrxSharedImage::addHandler(orx::fileImageHandler);
 
   // The floor's TIFF samples, from the first frame.
@@ -385,52 +378,66 @@ int main(int argc, char** argv) {
   std::printf("whole road: %d JPEG frames of %d x %d -> load, align, Average, Receptor -> TIFF 16\n",
               int(frames.size()), orxbench::tripodWidth, orxbench::tripodHeight);
   std::printf("best of %d runs each on a shared machine; road and floor taken in turns\n", runs);
-  try {
-    for (int threads : {1, omp_get_num_procs()}) {
-      orx::setWorkerThreadCount(threads);
-      Floor floor{1e30, 1e30};
-      Road road{1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, {}};
-      double copy = 1e30;
-      for (int i = 0; i < runs; ++i) {
-        std::vector<std::vector<unsigned char>> pixels(frames.size());
-        floor.decode = std::min(floor.decode, seconds([&] {
-                                  for (std::size_t k = 0; k < frames.size(); ++k)
-                                    decodeJpeg(frames[k], pixels[k]);
-                                }));
-        pixels.clear();
-        floor.write = std::min(floor.write, seconds([&] {
-                                 writeTiff16(floorOutput, tiffSamples, orxbench::tripodWidth,
-                                             orxbench::tripodHeight);
-                               }));
-        road = keepBest(road, runRoad(frames, colour, output));
-        copy = std::min(copy, seconds([&] {
-                          std::string ignored;
-                          orx::runExiftool(
-                              orx::metadataCopyArguments(frames.front(), output, false, "", ""),
-                              ignored);
-                        }));
-      }
-      std::printf("\n%d thread%s:\n", threads, threads == 1 ? "" : "s");
-      std::printf("  floor: decode 3 JPEGs %.3f s + write TIFF 16 %.3f s = %.3f s\n",
-                  floor.decode, floor.write, floor.total());
-      std::printf("  road:  load %.3f s, align %.3f s, prepare %.3f s, place output %.3f s, "
-                  "render %.3f s, write %.3f s\n",
-                  road.load, road.align, road.prepare, road.place, road.render, road.write);
-      std::printf("  road end to end %.3f s, ratio to the floor %.2f (target 4)\n", road.total,
-                  road.total / floor.total());
-      std::printf("  metadata copy by exiftool, apart: %.3f s\n", copy);
-      std::printf("  shifts found:");
-      for (std::size_t k = 0; k < 3; ++k)
-        std::printf(" %s %d,%d (made %d,%d)", tripodFrames[k].source, road.shifts[k][0],
-                    road.shifts[k][1], tripodFrames[k].dx, tripodFrames[k].dy);
-      std::printf("\n");
+  for (int threads : {1, omp_get_num_procs()}) {
+    orx::setWorkerThreadCount(threads);
+    Floor floor{1e30, 1e30};
+    Road road{1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, {}};
+    double copy = 1e30;
+    for (int i = 0; i < runs; ++i) {
+      std::vector<std::vector<unsigned char>> pixels(frames.size());
+      floor.decode = std::min(floor.decode, seconds([&] {
+                                for (std::size_t k = 0; k < frames.size(); ++k)
+                                  decodeJpeg(frames[k], pixels[k]);
+                              }));
+      pixels.clear();
+      floor.write = std::min(floor.write, seconds([&] {
+                               writeTiff16(floorOutput, tiffSamples, orxbench::tripodWidth,
+                                           orxbench::tripodHeight);
+                             }));
+      road = keepBest(road, runRoad(frames, colour, output));
+      copy = std::min(copy, seconds([&] {
+                        std::string ignored;
+                        orx::runExiftool(
+                            orx::metadataCopyArguments(frames.front(), output, false, "", ""),
+                            ignored);
+                      }));
     }
-    describeOutput(output);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    fs::remove_all(folder);
+    std::printf("\n%d thread%s:\n", threads, threads == 1 ? "" : "s");
+    std::printf("  floor: decode 3 JPEGs %.3f s + write TIFF 16 %.3f s = %.3f s\n",
+                floor.decode, floor.write, floor.total());
+    std::printf("  road:  load %.3f s, align %.3f s, prepare %.3f s, place output %.3f s, "
+                "render %.3f s, write %.3f s\n",
+                road.load, road.align, road.prepare, road.place, road.render, road.write);
+    std::printf("  road end to end %.3f s, ratio to the floor %.2f (target 4)\n", road.total,
+                road.total / floor.total());
+    std::printf("  metadata copy by exiftool, apart: %.3f s\n", copy);
+    std::printf("  shifts found:");
+    for (std::size_t k = 0; k < 3; ++k)
+      std::printf(" %s %d,%d (made %d,%d)", tripodFrames[k].source, road.shifts[k][0],
+                  road.shifts[k][1], tripodFrames[k].dx, tripodFrames[k].dy);
+    std::printf("\n");
+  }
+  describeOutput(output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Fl::lock();  // background tasks need the toolkit's thread support
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  namespace fs = std::filesystem;
+  std::string folder = (fs::temp_directory_path() / "orx-whole-road-XXXXXX").string();
+  if (!mkdtemp(folder.data())) {
+    std::perror("mkdtemp");
     return 1;
   }
+  int status = 0;
+  try {
+    measure(folder, runs);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    status = 1;
+  }
   fs::remove_all(folder);
-  return 0;
+  return status;
 }
