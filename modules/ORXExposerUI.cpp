@@ -12,6 +12,7 @@
 #include "modules/averageBlendingUI.h"
 #include "modules/imageOrder.h"
 #include "modules/creativeBlendingUI.h"
+#include "modules/exposureEstimation.h"
 #include "modules/modeTabs.h"
 #include "modules/separationBlendingUI.h"
 #include "modules/xDOFBlendingUI.h"
@@ -224,47 +225,10 @@ void ORXExposerUI::showMergedStatistics(const orx::PyramidPreviewImage<orx::Half
 }
 
 void ORXExposerUI::publishValueRange() {
-  constexpr float limit = orx::evLimit;
-  float lo = limit, hi = -limit, darkest = limit, brightest = -limit;
-  int darkestX = 0, darkestY = 0, brightestX = 0, brightestY = 0;
   // The rows are read under the toolkit lock: the update task calls this.
   Fl::lock();
-  const orx::ExposureRows rows = visibleMode()->includedRows();
-  if (rows.empty()) {
-    lo = darkest = -limit;
-    hi = brightest = limit;
-  } else {
-    const ImageData& top = rows.front()->imageData();
-    const float topMax = std::max({top.maximum[0], top.maximum[1], top.maximum[2]});
-    if (topMax > -limit) hi = topMax;
-    if (top.brightestValue > -limit) {
-      brightest = top.brightestValue;
-      brightestX = top.brightestX;
-      brightestY = top.brightestY;
-    }
-    const ImageData& bottom = rows.back()->imageData();
-    const float bottomMin = std::min({bottom.minimum[0], bottom.minimum[1], bottom.minimum[2]});
-    if (bottomMin < limit) lo = bottomMin;
-    if (bottom.darkestValue < limit) {
-      darkest = bottom.darkestValue;
-      darkestX = bottom.darkestX;
-      darkestY = bottom.darkestY;
-    }
-    // On the first row's exposure scale.
-    const float d = float(rows.front()->relativeEv(1) - rows.back()->relativeEv(1));
-    lo -= d;
-    darkest -= d;
-  }
+  orx::publishValueRange(visibleMode()->includedRows(), orx::PreviewState::instance());
   Fl::unlock();
-  lo = std::max(lo, hi - orx::imageRangeLimit);
-  darkest = std::max(darkest, brightest - orx::imageRangeLimit);
-  orx::PreviewState& state = orx::PreviewState::instance();
-  state.evLow = lo;
-  state.evHigh = hi;
-  state.evLow2 = darkest;
-  state.evHigh2 = brightest;
-  state.darkestPixel = vigra::Diff2D(darkestX, darkestY);
-  state.brightestPixel = vigra::Diff2D(brightestX, brightestY);
 }
 
 void ORXExposerUI::reset() {
