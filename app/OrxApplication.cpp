@@ -626,6 +626,9 @@ void OrxApplication::restoreWindowGeometry() {
   restoreMark(root, "tools_show", orx::menuTools);
   orx::restoreGeometry(root, "info", exifInfoWindow, GeometryParts::PositionAndSize);
   restoreMark(root, "info_show", orx::menuExifInfo);
+  // Until the user has placed it, the Navigator stands beside the main window, not over it.
+  if (!root.entryExists("navigator_x") || !root.entryExists("navigator_y"))
+    navigator->position(mainWindow->x() + mainWindow->w() + 8, mainWindow->y());
   orx::restoreGeometry(root, "navigator", navigator, GeometryParts::PositionAndSize);
   restoreMark(root, "navigator_show", orx::menuNavigator);
   orx::restoreGeometry(root, "preview", navigator->preview, GeometryParts::Size);

@@ -346,6 +346,15 @@ TEST_F(App, ImageSelectionSignalsOfEveryPanelSwitchTheImagesEntries) {
   }
 }
 
+TEST_F(App, ANavigatorNeverPlacedStandsBesideTheMainWindow) {
+  app().preferences->set("orxgui_x", 0);  // room for both on the screen
+  app().preferences->deleteEntry("navigator_x");
+  app().preferences->deleteEntry("navigator_y");
+  app().restoreWindowGeometry();
+  EXPECT_GE(app().navigator->x(), app().mainWindow->x() + app().mainWindow->w());
+  EXPECT_EQ(app().navigator->y(), app().mainWindow->y());
+}
+
 TEST_F(App, ClosingTheNavigatorUnchecksItsEntryAndIsStored) {
   mainMenu[menuNavigator].set();
   app().showMainWindow();
