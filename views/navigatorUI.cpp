@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/parallel.h"
 #include "engine/pyramid/pyramidReduction.h"
 #include "image/model/Image.h"
 #include "image/model/ImageData.h"
@@ -106,7 +107,7 @@ void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer
   aligner = alignerPanel;
   exposer = exposerPanel;
   compressor = compressorPanel;
-  for (auto* pyramid : {&navigatorOutput, &navigatorHdr, &previewOutput, &previewHdr})
+  for (auto* pyramid : {&navigatorSet.output, &navigatorSet.hdr, &previewSet.output, &previewSet.hdr})
     pyramid->resize(1);
   showNoImages();
 
@@ -227,12 +228,12 @@ void navigatorUI::setDisplayDynamicRange(double ev) {
 }
 
 void navigatorUI::updateMaskOverlay() {
-  navigator->mask = exposer->separationMaskShown() ? baseLevelOf(navigatorMask) : nullptr;
+  navigator->mask = exposer->separationMaskShown() ? baseLevelOf(navigatorSet.mask) : nullptr;
   navigator->redraw();
 }
 
 void navigatorUI::updatePreviewMaskOverlay() {
-  preview->scroll->mask = exposer->separationMaskShown() ? baseLevelOf(previewMask) : nullptr;
+  preview->scroll->mask = exposer->separationMaskShown() ? baseLevelOf(previewSet.mask) : nullptr;
   preview->scroll->redraw();
   preview->thumbnail->redraw();
 }
@@ -264,7 +265,7 @@ void navigatorUI::showNavigator() {
 
 void navigatorUI::attachPickerToNavigator() {
   if (!whiteBalanceTool) return;
-  whiteBalanceTool->pyramid = &navigatorHdr;
+  whiteBalanceTool->pyramid = &navigatorSet.hdr;
   whiteBalanceTool->picker->canvas = navigator;
   whiteBalanceTool->picker->resize(0, 0, 0, 0);
   moveAfter(whiteBalanceTool->picker, navigatorGroup, navigator);
@@ -272,7 +273,7 @@ void navigatorUI::attachPickerToNavigator() {
 
 void navigatorUI::attachPickerToPreview() {
   if (!whiteBalanceTool) return;
-  whiteBalanceTool->pyramid = &previewHdr;
+  whiteBalanceTool->pyramid = &previewSet.hdr;
   whiteBalanceTool->picker->canvas = preview->scroll;
   whiteBalanceTool->picker->resize(0, 0, 0, 0);
   moveAfter(whiteBalanceTool->picker, preview->canvasGroup, preview->scroll);
@@ -280,10 +281,10 @@ void navigatorUI::attachPickerToPreview() {
 
 void navigatorUI::showNoImages() {
   imagesLoaded = 0;
-  placeNowhere(navigatorOutput);
-  placeNowhere(navigatorHdr);
-  placeNowhere(previewOutput);
-  placeNowhere(previewHdr);
+  placeNowhere(navigatorSet.output);
+  placeNowhere(navigatorSet.hdr);
+  placeNowhere(previewSet.output);
+  placeNowhere(previewSet.hdr);
   navigator->label(_("No images loaded."));
   navigator->deactivate();
   navigator->redraw();
@@ -371,4 +372,13 @@ void navigatorUI::onZenithToggled(Fl_Widget*) {
 void navigatorUI::onNadirToggled(Fl_Widget*) {
   orx::PreviewState::instance().setNadir(panoramaSwitches->nadirSwitch->value() != 0);
   onToneMappingChanged();
+}
+
+void navigatorUI::renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStageFlags flags,
+                                   const orx::RenderSettings& settings) {
+  if (set.hdr.empty()) return;
+  const orx::PyramidPreviewImage<orx::FloatRgb>& finest = set.hdr.back();
+  const orx::PreviewGeometry g{finest.levelSize, finest.refSize, finest.origin, finest.window};
+#pragma omp parallel num_threads(orx::workerThreadCount())
+  passes.tiles(g, set, flags, settings);
 }

@@ -7,9 +7,12 @@
 #include <sigc++/connection.h>
 #include <sigc++/signal.h>
 
+#include <functional>
 #include <vector>
 
+#include "engine/RenderSettings.h"
 #include "engine/pyramid/previewPyramid.h"
+#include "engine/render/renderPasses.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "views/navigatorPanels.h"
 
@@ -91,19 +94,10 @@ class navigatorUI : public JoinedVisibilityWindow {
   NavigatorAligner* aligner = nullptr;
   NavigatorExposer* exposer = nullptr;
   NavigatorCompressor* compressor = nullptr;
-  std::vector<Pyramid<orx::HalfRgb>> navigatorImages;  // element i: row i of the exposer
-  Pyramid<orx::FloatRgb> navigatorHdr;
-  Pyramid<orx::MaskValue> navigatorMask;
-  Pyramid<float> navigatorLuminance;
-  Pyramid<float> navigatorToneMapped;
-  Pyramid<orx::FloatRgb> navigatorOutput;  // shown by the navigator and the thumbnail
+  // The two pyramid sets; images indexed by row identity (the exposer's loaded-image order).
+  orx::PipelinePyramids navigatorSet;  // output shown by the navigator and the thumbnail
   orx::PreviewGeometry navigatorGeometry;
-  std::vector<Pyramid<orx::HalfRgb>> previewImages;
-  Pyramid<orx::FloatRgb> previewHdr;
-  Pyramid<orx::MaskValue> previewMask;
-  Pyramid<float> previewLuminance;
-  Pyramid<float> previewToneMapped;
-  Pyramid<orx::FloatRgb> previewOutput;  // shown by the preview's scroll canvas
+  orx::PipelinePyramids previewSet;  // output shown by the preview's scroll canvas
   int stripRows = 0;                     // top and bottom strip height of a navigator pass
   orx::PreviewGeometry renderedPreviewGeometry;  // last region rendered into the preview set
   int tileWidth = 0;
@@ -111,6 +105,27 @@ class navigatorUI : public JoinedVisibilityWindow {
   OrxWhiteBalanceTool* whiteBalanceTool = nullptr;
 
   sigc::signal<void> signal_changed;  // after every settings-driven view update
+
+  // The render passes the updates run; tests replace them by recording ones.
+  struct Passes {
+    std::function<void(const orx::RenderSettings&, orx::PipelineViews&, orx::PreviewStageFlags,
+                       const orx::PreviewGeometry&)>
+        region = orx::renderPreviewRegion;
+    std::function<void(const orx::PreviewGeometry&, orx::PipelinePyramids&,
+                       orx::PreviewStageFlags, const orx::RenderSettings&)>
+        tiles = orx::renderPreviewTiles;
+  } passes;
+
+  // What the passes read of the panels, copied on the GUI thread (or under the toolkit lock)
+  // before a pass runs.
+  orx::RenderSettings renderSettings() const;
+  // One team of workerThreadCount() threads re-renders the window of the set's finest HDR
+  // level in tiles.
+  void renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStageFlags flags,
+                        const orx::RenderSettings& settings);
+  // Places a whole set on g with the current pyramid modes; levels whose size and window
+  // stay keep their buffers.
+  void buildPreviewSet(orx::PipelinePyramids& set, const orx::PreviewGeometry& g);
 
  private:
   void buildWidgets();

@@ -82,11 +82,11 @@ class Navigator : public ::testing::Test {
 TEST_F(Navigator, WithoutImagesTheCanvasesSayItAndTheControlsAreInactive) {
   // Pixels of an earlier image are dropped, so that no stale picture can be drawn.
   const vigra::Diff2D size(10, 10);
-  orx::configurePreviewLevel(window->navigatorOutput[0], size, size, vigra::Diff2D(0, 0), size,
+  orx::configurePreviewLevel(window->navigatorSet.output[0], size, size, vigra::Diff2D(0, 0), size,
                              false);
-  ASSERT_NE(window->navigatorOutput[0].data(), nullptr);
+  ASSERT_NE(window->navigatorSet.output[0].data(), nullptr);
   window->showNoImages();
-  EXPECT_EQ(window->navigatorOutput[0].data(), nullptr);
+  EXPECT_EQ(window->navigatorSet.output[0].data(), nullptr);
   xvfb::showAndWait(window.get());
   EXPECT_STREQ(window->navigator->label(), "No images loaded.");
   EXPECT_STREQ(window->preview->scroll->label(), "No images loaded.");
@@ -259,7 +259,7 @@ TEST_F(Navigator, PageSwitchesKeepTheViewRectangleAndCarryThePicker) {
   EXPECT_EQ(tool.picker->parent(), window->navigatorGroup);
   EXPECT_EQ(window->navigatorGroup->find(tool.picker),
             window->navigatorGroup->find(window->navigator) + 1);
-  EXPECT_EQ(tool.pyramid, &window->navigatorHdr);
+  EXPECT_EQ(tool.pyramid, &window->navigatorSet.hdr);
 
   // Zooming in from the navigator hands the thumbnail the navigator's position, clamped
   // against the thumbnail's own rectangle size.
