@@ -242,7 +242,7 @@ TEST_F(Navigator, PageSwitchesKeepTheViewRectangleAndCarryThePicker) {
   EXPECT_TRUE(window->preview->visible());
   EXPECT_EQ(window->renderedPreviewGeometry.window, vigra::Diff2D(0, 0));
   EXPECT_EQ(tool.picker->parent(), window->preview->canvasGroup);
-  EXPECT_EQ(tool.pyramid, &window->previewHdr);
+  EXPECT_EQ(tool.pyramid, &window->previewSet.hdr);
   EXPECT_EQ(tool.picker->x(), scroll->drawX);
   EXPECT_EQ(tool.picker->w(), scroll->drawWidth);
 
