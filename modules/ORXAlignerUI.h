@@ -41,6 +41,9 @@ class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
 
   void connectSignals();
   sigc::signal<void>& alignmentChangedSignal() override { return signal_alignment_changed; }
+  int previewLevels() const override { return previewLevels_; }
+  void setPreviewLevels(int levels) override { previewLevels_ = levels; }
+  int minimumPreviewLevels() const override { return 1; }
   TripodAlignmentUI* tripod() { return tripod_; }
   HandheldAlignmentUI* handheld() { return handheld_; }
   int activeMode() const;  // 0 tripod, 1 handheld
@@ -91,4 +94,5 @@ class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
   Fl_Text_Buffer* infoTarget_ = nullptr;
   cmsHTRANSFORM displayTransform_ = nullptr;
   double displayRange_ = 0, minResponse_ = 0, maxResponse_ = 0;
+  int previewLevels_ = 0;
 };

@@ -52,10 +52,10 @@ public:
 
   // The pyramid mode the Navigator built the previews in: 0 unset, 1 one level at the
   // reference size, 3 a full pyramid from the full image size.
-  int previewPyramidMode() const { return previewPyramidMode_; }
-  void setPreviewPyramidMode(int mode) { previewPyramidMode_ = mode; }
+  int previewPyramidMode() const override { return previewPyramidMode_; }
+  void setPreviewPyramidMode(int mode) override { previewPyramidMode_ = mode; }
   // 3 for the Compressor, whose solver needs the full pyramid; 1 for the others.
-  int requiredPyramidMode() const;
+  int requiredPyramidMode() const override;
 
   // Slot of the toolkit's idle signal: an undo snapshot of the Compressor panel while it is
   // the active operator.

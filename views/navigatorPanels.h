@@ -14,6 +14,11 @@ class NavigatorAligner {
   virtual ~NavigatorAligner() = default;
   // Emitted when the alignment tab changes or Defaults or Align changed the shifts.
   virtual sigc::signal<void>& alignmentChangedSignal() = 0;
+  // The pyramid mode both sets' image pyramids are built in: 0 not built, 1 one level at
+  // the reference size, 2 a pyramid from the reference size down, 3 from the full size down.
+  virtual int previewLevels() const = 0;
+  virtual void setPreviewLevels(int mode) = 0;
+  virtual int minimumPreviewLevels() const = 0;
 };
 
 // The HDR-creation panel. Rows are those of the shown blending panel's image list, top
@@ -31,6 +36,12 @@ class NavigatorExposer {
   virtual const orx::Image& layerImage(int row) const = 0;
   // The Separation tab is shown and its "Separation Mask" switch is on.
   virtual bool separationMaskShown() const = 0;
+  // The number of loaded images; every blending list holds one row per image.
+  virtual int imageCount() const = 0;
+  // The mode of the HDR and mask pyramids of both sets.
+  virtual int previewLevels() const = 0;
+  virtual void setPreviewLevels(int mode) = 0;
+  virtual int minimumPreviewLevels() const = 0;
 };
 
 // The tone-mapping panel.
@@ -40,4 +51,8 @@ class NavigatorCompressor {
   virtual sigc::signal<void>& operatorSelectedSignal() = 0;        // the operator tab changed
   virtual sigc::signal<void>& operatorChangedSignal() = 0;         // an operator setting
   virtual sigc::signal<void>& postProcessingChangedSignal() = 0;   // a post-processing setting
+  // The mode of the luminance pyramids of both sets, and the least the operator needs.
+  virtual int previewPyramidMode() const = 0;
+  virtual void setPreviewPyramidMode(int mode) = 0;
+  virtual int requiredPyramidMode() const = 0;
 };

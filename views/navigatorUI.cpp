@@ -382,3 +382,19 @@ void navigatorUI::renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStage
 #pragma omp parallel num_threads(orx::workerThreadCount())
   passes.tiles(g, set, flags, settings);
 }
+
+void navigatorUI::buildPreviewSet(orx::PipelinePyramids& set, const orx::PreviewGeometry& g) {
+  set.images.resize(std::size_t(std::max(exposer->imageCount(), 0)));
+  for (auto& pyramid : set.images) orx::buildPreviewPyramid(pyramid, aligner->previewLevels(), g);
+  orx::buildPreviewPyramid(set.hdr, exposer->previewLevels(), g);
+  orx::buildPreviewPyramid(set.mask, exposer->previewLevels(), g);
+  orx::buildPreviewPyramid(set.luminance, compressor->previewPyramidMode(), g);
+  const bool wrap = orx::PreviewState::instance().pano360;
+  set.toneMapped.resize(1);
+  orx::configurePreviewPyramid(set.toneMapped, g.referenceSize, g.referenceSize, g.origin,
+                               g.window, wrap);
+  std::lock_guard<std::mutex> hold(orx::previewOutputLock);
+  set.output.resize(1);
+  orx::configurePreviewPyramid(set.output, g.referenceSize, g.referenceSize, g.origin, g.window,
+                               wrap);
+}

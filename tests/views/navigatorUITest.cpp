@@ -29,7 +29,11 @@ namespace {
 
 struct FakeAligner : NavigatorAligner {
   sigc::signal<void>& alignmentChangedSignal() override { return alignmentChanged; }
+  int previewLevels() const override { return levels; }
+  void setPreviewLevels(int mode) override { levels = mode; }
+  int minimumPreviewLevels() const override { return 1; }
   sigc::signal<void> alignmentChanged;
+  int levels = 0;
 };
 
 struct FakeExposer : NavigatorExposer {
@@ -41,8 +45,12 @@ struct FakeExposer : NavigatorExposer {
   int layerCount() const override { return int(rows.size()); }
   const orx::Image& layerImage(int row) const override { return rows.at(row); }
   bool separationMaskShown() const override { return false; }
+  int imageCount() const override { return int(rows.size()); }
+  int previewLevels() const override { return levels; }
+  void setPreviewLevels(int mode) override { levels = mode; }
+  int minimumPreviewLevels() const override { return 1; }
   sigc::signal<void> modeChanged, changed, anchorChanged;
-  int width = 0, height = 0;
+  int width = 0, height = 0, levels = 0;
   std::vector<orx::Image> rows;
 };
 
@@ -50,7 +58,11 @@ struct FakeCompressor : NavigatorCompressor {
   sigc::signal<void>& operatorSelectedSignal() override { return selected; }
   sigc::signal<void>& operatorChangedSignal() override { return changed; }
   sigc::signal<void>& postProcessingChangedSignal() override { return postProcessing; }
+  int previewPyramidMode() const override { return mode; }
+  void setPreviewPyramidMode(int m) override { mode = m; }
+  int requiredPyramidMode() const override { return 1; }
   sigc::signal<void> selected, changed, postProcessing;
+  int mode = 0;
 };
 
 class Navigator : public ::testing::Test {
