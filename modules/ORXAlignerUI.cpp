@@ -1,5 +1,6 @@
 #include "modules/ORXAlignerUI.h"
 
+#include "image/model/ImageData.h"
 #include "toolkit/Orx_Tabs.h"
 
 #include "base/i18n.h"
@@ -27,6 +28,13 @@ ModePanel* ORXAlignerUI::visibleList() {
 }
 
 void ORXAlignerUI::showShifts() {}
+
+std::vector<orx::AlignmentSource> ORXAlignerUI::tripodSources() const {
+  std::vector<orx::AlignmentSource> sources;
+  for (const orx::Image& image : images_)
+    sources.push_back({&image.data->levels, image.data->tripodShiftX, image.data->tripodShiftY});
+  return sources;
+}
 
 // Without rows there is nothing to include, exclude or select.
 void ORXAlignerUI::includeSelected() {}

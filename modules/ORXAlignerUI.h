@@ -44,6 +44,8 @@ class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
   int previewLevels() const override { return previewLevels_; }
   void setPreviewLevels(int levels) override { previewLevels_ = levels; }
   int minimumPreviewLevels() const override { return 1; }
+  bool tripodShown() const override { return activeMode() == 0; }
+  std::vector<orx::AlignmentSource> tripodSources() const override;
   TripodAlignmentUI* tripod() { return tripod_; }
   HandheldAlignmentUI* handheld() { return handheld_; }
   int activeMode() const;  // 0 tripod, 1 handheld

@@ -144,6 +144,27 @@ void ORXCompressorUI::setInputRange(double min, double max) {
   compressor->setInputRange(min, max);
 }
 
+orx::MappingSettings ORXCompressorUI::mappingSettings() const {
+  return activeMapping()->mappingSettings();
+}
+
+void ORXCompressorUI::setLevelCount(int levels) { activeMapping()->setLevelCount(levels); }
+
+void ORXCompressorUI::setBandStatistics(bool on) { compressor->setBandStatistics(on); }
+
+orx::MappingTables ORXCompressorUI::updateMappingHistogram(
+    const orx::PyramidPreviewImage<float>& level) {
+  OrxMappingBase* panel = activeMapping();
+  orx::updateMappingHistogram(panel->mappingTables, level, panel);
+  return panel->mappingTables;
+}
+
+std::shared_ptr<const TH1D> ORXCompressorUI::buildToneLut() {
+  OrxMappingBase* panel = activeMapping();
+  panel->buildToneLut();
+  return panel->toneLut;
+}
+
 int ORXCompressorUI::requiredPyramidMode() const {
   return activeOperator() == orx::compressorOperator ? 3 : 1;
 }

@@ -42,13 +42,19 @@ public:
   void reset();
 
   // The engine picks its kernel by this number; projects store the operator by name.
-  orx::ToneMappingOperator activeOperator() const;
+  orx::ToneMappingOperator activeOperator() const override;
   OrxMappingBase* activeMapping() const;
 
   // Every panel's Dynamic Range (EV), Identity, Simplex, Receptor, Compressor in turn.
   void setDynamicRange(double ev);
   // The merged image's EV range, to every panel in the same order.
-  void setInputRange(double min, double max);
+  void setInputRange(double min, double max) override;
+  // The Navigator's hand-over to the active operator panel.
+  orx::MappingSettings mappingSettings() const override;
+  void setLevelCount(int levels) override;
+  void setBandStatistics(bool on) override;
+  orx::MappingTables updateMappingHistogram(const orx::PyramidPreviewImage<float>& level) override;
+  std::shared_ptr<const TH1D> buildToneLut() override;
 
   // The pyramid mode the Navigator built the previews in: 0 unset, 1 one level at the
   // reference size, 3 a full pyramid from the full image size.

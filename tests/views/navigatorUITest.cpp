@@ -32,6 +32,8 @@ struct FakeAligner : NavigatorAligner {
   int previewLevels() const override { return levels; }
   void setPreviewLevels(int mode) override { levels = mode; }
   int minimumPreviewLevels() const override { return 1; }
+  bool tripodShown() const override { return true; }
+  std::vector<orx::AlignmentSource> tripodSources() const override { return {}; }
   sigc::signal<void> alignmentChanged;
   int levels = 0;
 };
@@ -49,6 +51,11 @@ struct FakeExposer : NavigatorExposer {
   int previewLevels() const override { return levels; }
   void setPreviewLevels(int mode) override { levels = mode; }
   int minimumPreviewLevels() const override { return 1; }
+  int activeMode() const override { return 0; }
+  std::vector<int> shownRows() const override { return {}; }
+  orx::AverageSettings averageSettings() const override { return {}; }
+  void publishValueRange() override {}
+  void showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>&) override {}
   sigc::signal<void> modeChanged, changed, anchorChanged;
   int width = 0, height = 0, levels = 0;
   std::vector<orx::Image> rows;
@@ -61,6 +68,15 @@ struct FakeCompressor : NavigatorCompressor {
   int previewPyramidMode() const override { return mode; }
   void setPreviewPyramidMode(int m) override { mode = m; }
   int requiredPyramidMode() const override { return 1; }
+  orx::ToneMappingOperator activeOperator() const override { return orx::simplexOperator; }
+  orx::MappingSettings mappingSettings() const override { return {}; }
+  void setInputRange(double, double) override {}
+  void setLevelCount(int) override {}
+  void setBandStatistics(bool) override {}
+  orx::MappingTables updateMappingHistogram(const orx::PyramidPreviewImage<float>&) override {
+    return {};
+  }
+  std::shared_ptr<const TH1D> buildToneLut() override { return nullptr; }
   sigc::signal<void> selected, changed, postProcessing;
   int mode = 0;
 };
