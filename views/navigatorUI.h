@@ -184,6 +184,7 @@ class navigatorUI : public JoinedVisibilityWindow {
   bool deferredCompressorLevels = false;
   bool deferredExposerLevels = false;
   bool deferredResize = false;
+  int updatesRunning = 0;  // runUpdate calls whose runner has not returned
 
   // The switches follow the render state's poles, except while 360 Panorama is turned off.
   sigc::connection zenithFollowsState;

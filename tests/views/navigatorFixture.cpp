@@ -25,7 +25,8 @@ void FakeExposer::publishValueRange() {
   state.brightestPixel = published.brightest;
 }
 
-orx::MappingTables FakeCompressor::updateMappingHistogram(const orx::PyramidPreviewImage<float>&) {
+orx::MappingTables FakeCompressor::updateMappingHistogram(orx::ToneMappingOperator,
+                                                          const orx::PyramidPreviewImage<float>&) {
   orx::MappingTables tables;
   tables.mappingCurveTable = std::make_shared<const TH1D>("", "", 16, -8.0, 0.0);
   tables.mappingHistogram = tables.mappingCurveTable;
@@ -33,7 +34,7 @@ orx::MappingTables FakeCompressor::updateMappingHistogram(const orx::PyramidPrev
   return tables;
 }
 
-std::shared_ptr<const TH1D> FakeCompressor::buildToneLut() {
+std::shared_ptr<const TH1D> FakeCompressor::buildToneLut(orx::ToneMappingOperator) {
   mapping.toneLut = std::make_shared<const TH1D>("", "", 16, -8.0, 0.0);
   return mapping.toneLut;
 }
@@ -100,7 +101,8 @@ std::vector<Pass> NavigatorTest::takePasses() {
 std::vector<std::string> NavigatorTest::navigatorStages(const std::vector<Pass>& passes) {
   std::vector<std::string> stages;
   for (const Pass& p : passes)
-    if (!p.tiles && (stages.empty() || stages.back() != text(p.flags))) stages.push_back(text(p.flags));
+    if (!p.tiles && (stages.empty() || stages.back() != text(p.flags)))
+      stages.push_back(text(p.flags));
   return stages;
 }
 

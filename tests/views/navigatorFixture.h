@@ -66,8 +66,9 @@ struct FakeCompressor : NavigatorCompressor {
   void setLevelCount(int levels) override { levelCount = levels; }
   void setBandStatistics(bool on) override { bandStatistics.push_back(on); }
   // Tables and lookup that let post-processing run.
-  orx::MappingTables updateMappingHistogram(const orx::PyramidPreviewImage<float>&) override;
-  std::shared_ptr<const TH1D> buildToneLut() override;
+  orx::MappingTables updateMappingHistogram(orx::ToneMappingOperator,
+                                            const orx::PyramidPreviewImage<float>&) override;
+  std::shared_ptr<const TH1D> buildToneLut(orx::ToneMappingOperator) override;
   sigc::signal<void> selected, changed, postProcessing;
   int mode = 0, levelCount = 0;
   orx::ToneMappingOperator op = orx::simplexOperator;
