@@ -332,8 +332,6 @@ void navigatorUI::onToneMappingChanged() {
 }
 
 void navigatorUI::onNavigatorResized() {}
-void navigatorUI::onPreviewGeometryChanged() {}
-void navigatorUI::updatePreview() {}
 void navigatorUI::onExposerLevelsChanged() { onExposureChanged(); }
 void navigatorUI::onCompressorLevelsChanged() { onToneMappingChanged(); }
 
