@@ -298,8 +298,6 @@ void navigatorUI::showNoImages() {
   preview->readoutGroup->deactivate();
 }
 
-void navigatorUI::onPreviewGeometryChanged() {}
-void navigatorUI::updatePreview() {}
 
 void navigatorUI::buildPreviewSet(orx::PipelinePyramids& set, const orx::PreviewGeometry& g) {
   set.images.resize(std::size_t(std::max(exposer->imageCount(), 0)));

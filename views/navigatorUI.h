@@ -24,6 +24,9 @@ class OrxImageNavigator;
 class OrxPSImageUI;
 class OrxWhiteBalanceTool;
 class Preview;
+namespace orx {
+struct PreviewScrollPlan;
+}
 
 // A pyramid is a vector of levels, coarsest first. The six containers of one page form a
 // pyramid set, handed to the render passes together in this order: images, HDR, mask,
@@ -160,6 +163,21 @@ class navigatorUI : public JoinedVisibilityWindow {
   // Progress units of one preview pass: 0 while the preview is hidden.
   int previewTileCount() const;
 
+  // What a preview task works from, taken on the GUI thread (or under the toolkit lock)
+  // before it renders, since the Preview stays live while the task runs.
+  struct PreviewSnapshot {
+    orx::PreviewGeometry geometry;  // the Preview's
+    orx::RenderSettings settings;
+    bool render = false;  // the preview is shown and images are loaded
+  };
+  PreviewSnapshot previewSnapshot() const;
+  // Tasks (worker thread). Both place the preview set on the snapshot's geometry and record
+  // it in renderedPreviewGeometry, with an empty window when a stop request cut the render
+  // short. The region update reuses what the set holds when the view only scrolled; the
+  // rebuild, after a resize, renders the whole window.
+  void updatePreviewRegion(const PreviewSnapshot& shot);
+  void rebuildPreview(const PreviewSnapshot& shot);
+
  private:
   void buildWidgets();
   void settingsChanged();
@@ -185,6 +203,18 @@ class navigatorUI : public JoinedVisibilityWindow {
   bool deferredExposerLevels = false;
   bool deferredResize = false;
   int updatesRunning = 0;  // runUpdate calls whose runner has not returned
+
+  // Runs a preview task on a fresh snapshot, and again while the Preview moved during it.
+  void runPreviewTask(void (navigatorUI::*task)(const PreviewSnapshot&), bool rerunnable);
+  // renderedPreviewGeometry while every pyramid of the preview set still lies on it, else
+  // no region: a set that something else re-placed holds other pixels.
+  orx::PreviewGeometry heldPreviewRegion() const;
+  void renderWholePreview(const PreviewSnapshot& shot, const orx::RenderSettings& settings);
+  // The reuse road; false when some region cannot be viewed, and the whole window must be
+  // rendered instead.
+  bool scrollPreviewSet(const PreviewSnapshot& shot, const orx::PreviewScrollPlan& plan,
+                        const orx::RenderSettings& settings);
+  void recordPreviewRegion(const orx::PreviewGeometry& g, const orx::RenderSettings& settings);
 
   // The switches follow the render state's poles, except while 360 Panorama is turned off.
   sigc::connection zenithFollowsState;

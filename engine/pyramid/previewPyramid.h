@@ -27,6 +27,12 @@ struct PreviewGeometry {
   vigra::Diff2D referenceSize;  // the whole image in reference pixels
   vigra::Diff2D origin;         // first reference pixel of the window (or tile)
   vigra::Diff2D window;         // window size in reference pixels
+
+  bool operator==(const PreviewGeometry& o) const {
+    return fullSize == o.fullSize && referenceSize == o.referenceSize && origin == o.origin &&
+           window == o.window;
+  }
+  bool operator!=(const PreviewGeometry& o) const { return !(*this == o); }
 };
 
 // Pyramid modes: one level at the reference size, a full pyramid from the reference size, or

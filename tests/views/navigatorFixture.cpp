@@ -9,14 +9,6 @@
 #include "toolkit/Progress.h"
 #include "views/Preview.h"
 
-namespace navtest {
-
-std::vector<int> FakeExposer::shownRows() const {
-  std::vector<int> shown;
-  for (int i = 0; i < int(rows.size()); ++i) shown.push_back(i);
-  return shown;
-}
-
 void FakeExposer::publishValueRange() {
   orx::PreviewState& state = orx::PreviewState::instance();
   state.evLow2 = published.low;
@@ -38,6 +30,8 @@ std::shared_ptr<const TH1D> FakeCompressor::buildToneLut(orx::ToneMappingOperato
   mapping.toneLut = std::make_shared<const TH1D>("", "", 16, -8.0, 0.0);
   return mapping.toneLut;
 }
+
+namespace navtest {
 
 std::string text(orx::PreviewStageFlags f) {
   return std::string() + char('0' + f.alignmentView) + char('0' + f.hdrCreation) +
@@ -83,6 +77,8 @@ void NavigatorTest::loadImages(int w, int h, int count) {
   exposer.width = w;
   exposer.height = h;
   exposer.rows.resize(std::size_t(count));
+  exposer.shown.clear();
+  for (int i = 0; i < count; ++i) exposer.shown.push_back(i);
   window->rebuildViews();
 }
 

@@ -187,7 +187,7 @@ TEST_F(Updates, ModeCascadeEndsInOneUpdateOfTheMostUpstreamChange) {
   EXPECT_EQ(exposer.levels, 1);
   EXPECT_EQ(compressor.mode, 1);
   const auto selectOperator = [&](orx::ToneMappingOperator op) {
-    compressor.op = op;
+    compressor.toneOperator = op;
     compressor.selected.emit();
   };
   const auto selectBlending = [&](int mode) {
@@ -244,7 +244,7 @@ TEST_F(Updates, RebuildingTheViewsEndsInOneAlignmentUpdate) {
   EXPECT_EQ(window->imagesLoaded, 1);
   EXPECT_EQ(window->navigator->level, &window->navigatorSet.output[0]);
   // Once more with modes already built: every pyramid is still built anew.
-  compressor.op = orx::compressorOperator;
+  compressor.toneOperator = orx::compressorOperator;
   compressor.selected.emit();
   takePasses();
   changes = 0;
@@ -266,7 +266,7 @@ TEST_F(Updates, AModeChangeDuringATaskWaitsForItsEnd) {
   };
   std::function<void(const Pass&)> first;
   duringFirstPass(first, [this] {
-    compressor.op = orx::compressorOperator;
+    compressor.toneOperator = orx::compressorOperator;
     window->onCompressorLevelsChanged();
     EXPECT_EQ(compressor.mode, 1);
   });
