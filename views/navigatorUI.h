@@ -193,7 +193,8 @@ class navigatorUI : public JoinedVisibilityWindow {
     bool previewShown = false;
   };
   UpdateSnapshot lockedSnapshot();
-  void renderPreviewPart(UpdateSnapshot& snapshot, orx::PreviewStageFlags flags);
+  void renderFromStage(void (navigatorUI::*chain)(orx::RenderSettings&),
+                       orx::PreviewStageFlags previewFlags);
   void rebuildNavigatorSet();
   void showViewRectOfPreview();
 

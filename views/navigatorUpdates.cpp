@@ -28,6 +28,7 @@
 #include "views/OrxWhiteBalanceTool.h"
 #include "views/OrxXYReader.h"
 #include "views/Preview.h"
+#include "views/pipelineViews.h"
 
 namespace {
 
@@ -46,18 +47,6 @@ bool finestHdrGeometry(const orx::PipelinePyramids& set, orx::PreviewGeometry& g
   const orx::PyramidPreviewImage<orx::FloatRgb>& finest = set.hdr.back();
   g = {finest.levelSize, finest.refSize, finest.origin, finest.window};
   return g.window.x > 0 && g.window.y > 0;
-}
-
-// Views of every pyramid of a set, for one thread.
-orx::PipelineViews viewsOf(orx::PipelinePyramids& set) {
-  orx::PipelineViews views;
-  for (auto& pyramid : set.images) views.images.push_back(orx::makePyramidViews(pyramid));
-  views.hdr = orx::makePyramidViews(set.hdr);
-  views.mask = orx::makePyramidViews(set.mask);
-  views.luminance = orx::makePyramidViews(set.luminance);
-  views.toneMapped = orx::makePyramidViews(set.toneMapped);
-  views.output = orx::makePyramidViews(set.output);
-  return views;
 }
 
 // Post-processing applies the measured mapping tables and the tone lookup; until the first
@@ -201,41 +190,32 @@ navigatorUI::UpdateSnapshot navigatorUI::lockedSnapshot() {
   return snapshot;
 }
 
-void navigatorUI::renderPreviewPart(UpdateSnapshot& snapshot, orx::PreviewStageFlags flags) {
+// The body every settings task shares: a fresh snapshot, the navigator chain from one
+// stage on, then the preview set in one pass of the stages that follow.
+void navigatorUI::renderFromStage(void (navigatorUI::*chain)(orx::RenderSettings&),
+                                  orx::PreviewStageFlags previewFlags) {
+  orx::Progress::instance()->start();
+  UpdateSnapshot snapshot = lockedSnapshot();
+  (this->*chain)(snapshot.settings);
   if (snapshot.previewShown && !orx::isRerunRequested())
-    renderPreviewSet(previewSet, flags, snapshot.settings);
+    renderPreviewSet(previewSet, previewFlags, snapshot.settings);
+  orx::Progress::instance()->finish();
 }
 
 void navigatorUI::alignmentTask() {
-  orx::Progress::instance()->start();
-  UpdateSnapshot snapshot = lockedSnapshot();
-  updateNavigatorAlignment(snapshot.settings);
-  renderPreviewPart(snapshot, {true, true, true, true});
-  orx::Progress::instance()->finish();
+  renderFromStage(&navigatorUI::updateNavigatorAlignment, {true, true, true, true});
 }
 
 void navigatorUI::exposureTask() {
-  orx::Progress::instance()->start();
-  UpdateSnapshot snapshot = lockedSnapshot();
-  updateNavigatorExposure(snapshot.settings);
-  renderPreviewPart(snapshot, {false, true, true, true});
-  orx::Progress::instance()->finish();
+  renderFromStage(&navigatorUI::updateNavigatorExposure, {false, true, true, true});
 }
 
 void navigatorUI::toneMappingTask() {
-  orx::Progress::instance()->start();
-  UpdateSnapshot snapshot = lockedSnapshot();
-  updateNavigatorToneMapping(snapshot.settings);
-  renderPreviewPart(snapshot, {false, false, true, true});
-  orx::Progress::instance()->finish();
+  renderFromStage(&navigatorUI::updateNavigatorToneMapping, {false, false, true, true});
 }
 
 void navigatorUI::postProcessingTask() {
-  orx::Progress::instance()->start();
-  UpdateSnapshot snapshot = lockedSnapshot();
-  updateNavigatorPostProcessing(snapshot.settings);
-  renderPreviewPart(snapshot, postProcessingStage);
-  orx::Progress::instance()->finish();
+  renderFromStage(&navigatorUI::updateNavigatorPostProcessing, postProcessingStage);
 }
 
 void navigatorUI::navigatorRebuildTask() {
@@ -332,7 +312,7 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
   };
 #pragma omp parallel num_threads(2)
   {
-    orx::PipelineViews views = viewsOf(navigatorSet);
+    orx::PipelineViews views = orx::viewsOf(navigatorSet);
     const int strip = omp_get_thread_num();
     // A team given one thread renders both strips.
     for (int k = strip; k < strips; k += omp_get_num_threads()) {
@@ -348,7 +328,7 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
   const int bands = (middleEnd - stripRows + tileHeight - 1) / tileHeight;
 #pragma omp parallel num_threads(orx::workerThreadCount())
   {
-    orx::PipelineViews views = viewsOf(navigatorSet);
+    orx::PipelineViews views = orx::viewsOf(navigatorSet);
 #pragma omp for schedule(static)
     for (int band = 0; band < bands; ++band) {
       const int r = stripRows + band * tileHeight;
