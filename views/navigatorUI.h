@@ -38,6 +38,7 @@ class navigatorUI : public JoinedVisibilityWindow {
   using Pyramid = std::vector<orx::PyramidPreviewImage<T>>;
 
   navigatorUI(int W, int H, const char* L);
+  ~navigatorUI() override;
 
   // Wiring, once, in this order; the panels are not owned and outlive the window.
   void attachModules(NavigatorAligner* aligner, NavigatorExposer* exposer,
