@@ -99,7 +99,6 @@ orx::RenderSettings navigatorUI::renderSettings() const {
   return s;
 }
 
-
 int navigatorUI::previewTileCount() const {
   if (!preview->visible()) return 0;
   const int w = renderedPreviewGeometry.window.x, h = renderedPreviewGeometry.window.y;
@@ -168,8 +167,9 @@ bool navigatorUI::deferWhileTaskRuns(bool& pending) {
 // started a task applies what it deferred once its runner has returned.
 void navigatorUI::applyDeferredChanges() {
   if (taskState.load() != taskIdle || updatesRunning > 0) return;
+  // A panorama toggle and a rebuild build every pyramid anew in the current modes.
   if (std::exchange(deferredPanorama, false)) {
-    deferredRebuild = false;
+    deferredRebuild = deferredCompressorLevels = deferredExposerLevels = deferredResize = false;
     onPanoramaToggled(panoramaSwitches->panoramaSwitch);
   }
   if (std::exchange(deferredRebuild, false)) {
@@ -181,7 +181,6 @@ void navigatorUI::applyDeferredChanges() {
   if (std::exchange(deferredResize, false)) onNavigatorResized();
   if (whiteBalanceTool) whiteBalanceTool->samplePending();
 }
-
 
 navigatorUI::UpdateSnapshot navigatorUI::lockedSnapshot() {
   Fl::lock();
@@ -227,7 +226,6 @@ void navigatorUI::navigatorRebuildTask() {
   }
   orx::Progress::instance()->finish();
 }
-
 
 void navigatorUI::updateNavigatorAlignment(orx::RenderSettings& s) {
   if (!imagesLoaded) return;
@@ -292,7 +290,6 @@ void navigatorUI::updateNavigatorPostProcessing(orx::RenderSettings& s) {
   s.mapping.toneLut = compressor->buildToneLut(orx::ToneMappingOperator(s.toneOperator));
   renderNavigatorSet(s, postProcessingStage);
 }
-
 
 void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
                                      orx::PreviewStageFlags stageFlags) {
@@ -379,7 +376,6 @@ orx::FloatRgb navigatorUI::probeMergedPixel(const orx::RenderSettings& settings,
     value = finest.rowBegin(window.y0)[window.x0];
   return value;
 }
-
 
 void navigatorUI::setCompressorPyramidMode(int mode, bool& done) {
   mode = std::max(mode, compressor->requiredPyramidMode());
