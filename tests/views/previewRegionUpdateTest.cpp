@@ -28,6 +28,9 @@
 
 namespace {
 
+using navtest::FakeAligner;
+using navtest::FakeCompressor;
+using navtest::FakeExposer;
 using vigra::Diff2D;
 
 struct Region {
@@ -75,6 +78,8 @@ class PreviewUpdate : public ::testing::Test {
       rendered.push_back({g.origin, g.window});
       if (duringPass) duringPass();
     };
+    window->passes.region = [](const orx::RenderSettings&, orx::PipelineViews&,
+                               orx::PreviewStageFlags, const orx::PreviewGeometry&) {};
     xvfb::showAndWait(window.get());
     window->navigator->viewX = 0.3;
     window->navigator->viewY = 0.3;
@@ -200,6 +205,34 @@ TEST_F(PreviewUpdate, AResizeIsRecordedForTheNextScroll) {
   EXPECT_EQ(rendered, (std::vector<Region>{{before + Diff2D(484, 0), {50, 344}}}));
 }
 
+// A resize that arrives while another update renders waits for its end, then renders the
+// new window.
+TEST_F(PreviewUpdate, AResizeDuringAnotherUpdateFollowsIt) {
+  clear();
+  struct Resize {
+    navigatorUI* window;
+    std::atomic<bool> done{false};
+  } resize{window.get()};
+  duringPass = [&] {
+    duringPass = nullptr;
+    Fl::awake(
+        [](void* data) {
+          auto* r = static_cast<Resize*>(data);
+          r->window->size(500, 380);
+          r->done = true;
+        },
+        &resize);
+    xvfb::waitOnWorker([&] { return resize.done.load(); });
+  };
+  compressor.updateMappingHistogram(window->navigatorSet.toneMapped[0]);  // tables to apply
+  compressor.postProcessing.emit();  // renders the navigator, then the preview
+  ASSERT_TRUE(resize.done);
+  ASSERT_EQ(shown().window, Diff2D(484, 344));
+  ASSERT_TRUE(xvfb::waitFor([&] { return rendered.size() == 2; }));
+  EXPECT_EQ(rendered.back(), (Region{shown().origin, shown().window}));
+  EXPECT_EQ(window->renderedPreviewGeometry, shown());
+}
+
 // A set that something else placed (a pyramid rebuild on the Preview's region of the moment)
 // no longer holds the recorded region: nothing of it is moved.
 TEST_F(PreviewUpdate, ASetPlacedElsewhereIsRenderedAnew) {
@@ -282,8 +315,11 @@ class PreviewPixels : public ::testing::Test {
     state.logMean = -1.0;
     state.logMax = 9.0;
     for (unsigned k = 0; k < 3; ++k) sources.push_back(sourcePyramid(full, 7 + k));
-    holdSettings(aligner, exposer, compressor,
-                 orx::test::chainSettings(sources, orx::receptorOperator));
+    const orx::RenderSettings chain = orx::test::chainSettings(sources, orx::receptorOperator);
+    aligner.tripod = chain.tripod;
+    exposer.average = chain.average;
+    compressor.op = orx::receptorOperator;
+    compressor.mapping = chain.mapping;
     exposer.rows.resize(3);
     exposer.width = full.x;
     exposer.height = full.y;
