@@ -48,18 +48,6 @@ bool finestHdrGeometry(const orx::PipelinePyramids& set, orx::PreviewGeometry& g
   return g.window.x > 0 && g.window.y > 0;
 }
 
-// Views of every pyramid of a set, for one thread.
-orx::PipelineViews viewsOf(orx::PipelinePyramids& set) {
-  orx::PipelineViews views;
-  for (auto& pyramid : set.images) views.images.push_back(orx::makePyramidViews(pyramid));
-  views.hdr = orx::makePyramidViews(set.hdr);
-  views.mask = orx::makePyramidViews(set.mask);
-  views.luminance = orx::makePyramidViews(set.luminance);
-  views.toneMapped = orx::makePyramidViews(set.toneMapped);
-  views.output = orx::makePyramidViews(set.output);
-  return views;
-}
-
 // Post-processing applies the measured mapping tables and the tone lookup; until the first
 // tone-mapping pass has measured them there is nothing to apply.
 orx::PreviewStageFlags applicable(orx::PreviewStageFlags flags, const orx::RenderSettings& s) {
@@ -333,7 +321,7 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
   };
 #pragma omp parallel num_threads(2)
   {
-    orx::PipelineViews views = viewsOf(navigatorSet);
+    orx::PipelineViews views = orx::makePipelineViews(navigatorSet);
     const int strip = omp_get_thread_num();
     // A team given one thread renders both strips.
     for (int k = strip; k < strips; k += omp_get_num_threads()) {
@@ -349,7 +337,7 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
   const int bands = (middleEnd - stripRows + tileHeight - 1) / tileHeight;
 #pragma omp parallel num_threads(orx::workerThreadCount())
   {
-    orx::PipelineViews views = viewsOf(navigatorSet);
+    orx::PipelineViews views = orx::makePipelineViews(navigatorSet);
 #pragma omp for schedule(static)
     for (int band = 0; band < bands; ++band) {
       const int r = stripRows + band * tileHeight;

@@ -24,20 +24,6 @@ namespace {
 
 constexpr orx::PreviewStageFlags allStages{true, true, true, true};
 
-// Views of a set's pyramids, placed like the set; images only of the rows a pass renders.
-orx::PipelineViews viewsOf(orx::PipelinePyramids& set, const std::vector<int>& rows) {
-  orx::PipelineViews views;
-  for (int row : rows)
-    if (row >= 0 && std::size_t(row) < set.images.size())
-      views.images.push_back(orx::makePyramidViews(set.images[std::size_t(row)]));
-  views.hdr = orx::makePyramidViews(set.hdr);
-  views.mask = orx::makePyramidViews(set.mask);
-  views.luminance = orx::makePyramidViews(set.luminance);
-  views.toneMapped = orx::makePyramidViews(set.toneMapped);
-  views.output = orx::makePyramidViews(set.output);
-  return views;
-}
-
 // False when some pyramid does not fit g; it then keeps its former placement.
 bool placeViews(orx::PipelineViews& views, const orx::PreviewGeometry& g) {
   bool ok = true;
@@ -190,8 +176,7 @@ bool navigatorUI::scrollPreviewSet(const PreviewSnapshot& shot,
                                    const orx::PreviewScrollPlan& plan,
                                    const orx::RenderSettings& settings) {
   const orx::PreviewGeometry held = renderedPreviewGeometry;
-  const std::vector<int>& rows = settings.shownRows;
-  orx::PipelineViews before = viewsOf(previewSet, rows);
+  orx::PipelineViews before = orx::makePipelineViews(previewSet);
   if (!placeViews(before, orx::placedOn(held, plan.overlap))) return false;
 
   // Near the level edges a new origin can need a larger buffer; a new buffer holds none of
@@ -213,13 +198,13 @@ bool navigatorUI::scrollPreviewSet(const PreviewSnapshot& shot,
     if (shot.render) renderPreviewSet(*strip.set, allStages, settings);
   }
 
-  orx::PipelineViews after = viewsOf(previewSet, rows);
+  orx::PipelineViews after = orx::makePipelineViews(previewSet);
   if (!placeViews(after, orx::placedOn(held, plan.overlap))) return false;
   std::lock_guard<std::mutex> hold(orx::previewOutputLock);
   orx::copyPreviewRegions(before, after, plan.rowsTopDown, plan.columnsLeftToRight, {});
   for (const auto& strip : strips) {
     if (strip.region.empty()) continue;
-    orx::PipelineViews rendered = viewsOf(*strip.set, rows);
+    orx::PipelineViews rendered = orx::makePipelineViews(*strip.set);
     if (!placeViews(after, orx::placedOn(held, strip.region))) return false;
     orx::copyPreviewRegions(rendered, after, plan.rowsTopDown, plan.columnsLeftToRight,
                             strip.sides);

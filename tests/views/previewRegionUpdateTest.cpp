@@ -99,6 +99,22 @@ class PreviewUpdate : public ::testing::Test {
     xvfb::mouseDrag(window.get(), 300 + dx, 200 + dy);
     xvfb::mouseRelease(window.get(), 300 + dx, 200 + dy);
   }
+  // `action` runs on the GUI thread while the first coming pass renders, as a user's input
+  // would; the pass waits for it.
+  void duringFirstPass(std::function<void()> action) {
+    guiAction = std::move(action);
+    duringPass = [this] {
+      duringPass = nullptr;
+      Fl::awake(
+          [](void* test) {
+            auto* self = static_cast<PreviewUpdate*>(test);
+            self->guiAction();
+            self->guiActionDone = true;
+          },
+          this);
+      xvfb::waitOnWorker([this] { return guiActionDone.load(); });
+    };
+  }
   // Only a full window render: one pass over the region shown, and its tiles as progress.
   void expectWholeWindow() {
     const orx::PreviewGeometry g = shown();
@@ -116,6 +132,8 @@ class PreviewUpdate : public ::testing::Test {
   std::unique_ptr<navigatorUI> window;
   std::vector<Region> rendered;
   std::function<void()> duringPass;
+  std::function<void()> guiAction;
+  std::atomic<bool> guiActionDone{false};
 };
 
 }  // namespace
@@ -209,24 +227,10 @@ TEST_F(PreviewUpdate, AResizeIsRecordedForTheNextScroll) {
 // new window.
 TEST_F(PreviewUpdate, AResizeDuringAnotherUpdateFollowsIt) {
   clear();
-  struct Resize {
-    navigatorUI* window;
-    std::atomic<bool> done{false};
-  } resize{window.get()};
-  duringPass = [&] {
-    duringPass = nullptr;
-    Fl::awake(
-        [](void* data) {
-          auto* r = static_cast<Resize*>(data);
-          r->window->size(500, 380);
-          r->done = true;
-        },
-        &resize);
-    xvfb::waitOnWorker([&] { return resize.done.load(); });
-  };
+  duringFirstPass([this] { window->size(500, 380); });
   compressor.updateMappingHistogram(window->navigatorSet.toneMapped[0]);  // tables to apply
   compressor.postProcessing.emit();  // renders the navigator, then the preview
-  ASSERT_TRUE(resize.done);
+  ASSERT_TRUE(guiActionDone);
   ASSERT_EQ(shown().window, Diff2D(484, 344));
   ASSERT_TRUE(xvfb::waitFor([&] { return rendered.size() == 2; }));
   EXPECT_EQ(rendered.back(), (Region{shown().origin, shown().window}));
@@ -250,25 +254,11 @@ TEST_F(PreviewUpdate, ASetPlacedElsewhereIsRenderedAnew) {
 TEST_F(PreviewUpdate, APreviewMovedDuringTheUpdateIsUpdatedAgain) {
   clear();
   const Diff2D start = shown().origin;
-  struct Drag {
-    Fl_Window* window;
-    std::atomic<bool> done{false};
-  } further{window.get()};
-  duringPass = [&] {
-    duringPass = nullptr;
-    Fl::awake(
-        [](void* data) {
-          auto* drag = static_cast<Drag*>(data);
-          xvfb::mouseDrag(drag->window, 200, 200);
-          drag->done = true;
-        },
-        &further);
-    xvfb::waitOnWorker([&] { return further.done.load(); });
-  };
+  duringFirstPass([this] { xvfb::mouseDrag(window.get(), 200, 200); });
   xvfb::mousePush(window.get(), 300, 200);
   xvfb::mouseDrag(window.get(), 250, 200);
   xvfb::mouseRelease(window.get(), 200, 200);
-  ASSERT_TRUE(further.done);
+  ASSERT_TRUE(guiActionDone);
   EXPECT_EQ(shown().origin, start + Diff2D(100, 0));
   EXPECT_EQ(rendered, (std::vector<Region>{{start + Diff2D(584, 0), {50, 384}},
                                            {start + Diff2D(634, 0), {50, 384}}}));
