@@ -53,8 +53,11 @@ public:
   orx::MappingSettings mappingSettings() const override;
   void setLevelCount(int levels) override;
   void setBandStatistics(bool on) override;
-  orx::MappingTables updateMappingHistogram(const orx::PyramidPreviewImage<float>& level) override;
-  std::shared_ptr<const TH1D> buildToneLut() override;
+  orx::MappingTables updateMappingHistogram(orx::ToneMappingOperator op,
+                                            const orx::PyramidPreviewImage<float>& level) override;
+  std::shared_ptr<const TH1D> buildToneLut(orx::ToneMappingOperator op) override;
+  // The operator panel of `op`.
+  OrxMappingBase* mapping(orx::ToneMappingOperator op) const;
 
   // The pyramid mode the Navigator built the previews in: 0 unset, 1 one level at the
   // reference size, 3 a full pyramid from the full image size.

@@ -85,9 +85,11 @@ class NavigatorCompressor {
   virtual void setLevelCount(int levels) = 0;
   // The Compressor's pole measurements of a 360-degree panorama on or off.
   virtual void setBandStatistics(bool on) = 0;
-  // From the update task: measures the tone-mapped navigator level into the active panel
-  // and returns the tables post-processing then applies.
-  virtual orx::MappingTables updateMappingHistogram(const orx::PyramidPreviewImage<float>& level) = 0;
-  // From the update task: the active panel's new tone lookup.
-  virtual std::shared_ptr<const TH1D> buildToneLut() = 0;
+  // From the update task, for the operator the task's snapshot holds (the tab may change
+  // meanwhile): measures the tone-mapped navigator level into that operator's panel and
+  // returns the tables post-processing then applies.
+  virtual orx::MappingTables updateMappingHistogram(
+      orx::ToneMappingOperator op, const orx::PyramidPreviewImage<float>& level) = 0;
+  // From the update task: the new tone lookup of that operator's panel.
+  virtual std::shared_ptr<const TH1D> buildToneLut(orx::ToneMappingOperator op) = 0;
 };

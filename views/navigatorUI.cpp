@@ -35,12 +35,6 @@ void whiteAtFullScale(DisplayLut& lut) {
   lut.rebuild();
 }
 
-template <class T>
-orx::PyramidPreviewImage<T>* baseLevelOf(std::vector<orx::PyramidPreviewImage<T>>& pyramid) {
-  const auto base = orx::findBaseLevel(pyramid);
-  return base == pyramid.end() ? nullptr : &*base;
-}
-
 // An all-zero geometry is no placement, so the levels give up their pixels instead and the
 // canvases show no stale picture.
 template <class T>
@@ -234,12 +228,14 @@ void navigatorUI::setDisplayDynamicRange(double ev) {
 }
 
 void navigatorUI::updateMaskOverlay() {
-  navigator->mask = exposer->separationMaskShown() ? baseLevelOf(navigatorSet.mask) : nullptr;
+  navigator->mask =
+      exposer->separationMaskShown() ? orx::baseLevelOf(navigatorSet.mask) : nullptr;
   navigator->redraw();
 }
 
 void navigatorUI::updatePreviewMaskOverlay() {
-  preview->scroll->mask = exposer->separationMaskShown() ? baseLevelOf(previewSet.mask) : nullptr;
+  preview->scroll->mask =
+      exposer->separationMaskShown() ? orx::baseLevelOf(previewSet.mask) : nullptr;
   preview->scroll->redraw();
   preview->thumbnail->redraw();
 }

@@ -131,21 +131,6 @@ class navigatorUI : public JoinedVisibilityWindow {
   // stay keep their buffers.
   void buildPreviewSet(orx::PipelinePyramids& set, const orx::PreviewGeometry& g);
 
-  // What a preview task works from, taken on the GUI thread (or under the toolkit lock)
-  // before it renders, since the Preview stays live while the task runs.
-  struct PreviewSnapshot {
-    orx::PreviewGeometry geometry;  // the Preview's
-    orx::RenderSettings settings;
-    bool render = false;  // the preview is shown and images are loaded
-  };
-  PreviewSnapshot previewSnapshot() const;
-  // Tasks (worker thread). Both place the preview set on the snapshot's geometry and record
-  // it in renderedPreviewGeometry, with an empty window when a stop request cut the render
-  // short. The region update reuses what the set holds when the view only scrolled; the
-  // rebuild, after a resize, renders the whole window.
-  void updatePreviewRegion(const PreviewSnapshot& shot);
-  void rebuildPreview(const PreviewSnapshot& shot);
-
   // The pyramid modes (orx::PyramidMode) of both sets, kept nested: image mode >= HDR mode
   // >= luminance mode, each at least its panel's lower bound. Each rebuilds the pyramids of
   // its stage when its mode changes and passes on upstream; `done` becomes true when an
@@ -178,20 +163,24 @@ class navigatorUI : public JoinedVisibilityWindow {
   // Progress units of one preview pass: 0 while the preview is hidden.
   int previewTileCount() const;
 
+  // What a preview task works from, taken on the GUI thread (or under the toolkit lock)
+  // before it renders, since the Preview stays live while the task runs.
+  struct PreviewSnapshot {
+    orx::PreviewGeometry geometry;  // the Preview's
+    orx::RenderSettings settings;
+    bool render = false;  // the preview is shown and images are loaded
+  };
+  PreviewSnapshot previewSnapshot() const;
+  // Tasks (worker thread). Both place the preview set on the snapshot's geometry and record
+  // it in renderedPreviewGeometry, with an empty window when a stop request cut the render
+  // short. The region update reuses what the set holds when the view only scrolled; the
+  // rebuild, after a resize, renders the whole window.
+  void updatePreviewRegion(const PreviewSnapshot& shot);
+  void rebuildPreview(const PreviewSnapshot& shot);
+
  private:
   void buildWidgets();
   void settingsChanged();
-  // Runs a preview task on a fresh snapshot, and again while the Preview moved during it.
-  void runPreviewTask(void (navigatorUI::*task)(const PreviewSnapshot&), bool rerunnable);
-  // renderedPreviewGeometry while every pyramid of the preview set still lies on it, else
-  // no region: a set that something else re-placed holds other pixels.
-  orx::PreviewGeometry heldPreviewRegion() const;
-  void renderWholePreview(const PreviewSnapshot& shot, const orx::RenderSettings& settings);
-  // The reuse road; false when some region cannot be viewed, and the whole window must be
-  // rendered instead.
-  bool scrollPreviewSet(const PreviewSnapshot& shot, const orx::PreviewScrollPlan& plan,
-                        const orx::RenderSettings& settings);
-  void recordPreviewRegion(const orx::PreviewGeometry& g, const orx::RenderSettings& settings);
   // Sets the progress bar for `total` rendered regions and runs `task` in the background;
   // then applies what was deferred while a task ran.
   void runUpdate(double total, void (navigatorUI::*task)());
@@ -213,7 +202,20 @@ class navigatorUI : public JoinedVisibilityWindow {
   bool deferredCompressorLevels = false;
   bool deferredExposerLevels = false;
   bool deferredResize = false;
+  int updatesRunning = 0;  // runUpdate calls whose runner has not returned
   sigc::connection previewRebuildPending;  // a preview resize that waits for a task's end
+
+  // Runs a preview task on a fresh snapshot, and again while the Preview moved during it.
+  void runPreviewTask(void (navigatorUI::*task)(const PreviewSnapshot&), bool rerunnable);
+  // renderedPreviewGeometry while every pyramid of the preview set still lies on it, else
+  // no region: a set that something else re-placed holds other pixels.
+  orx::PreviewGeometry heldPreviewRegion() const;
+  void renderWholePreview(const PreviewSnapshot& shot, const orx::RenderSettings& settings);
+  // The reuse road; false when some region cannot be viewed, and the whole window must be
+  // rendered instead.
+  bool scrollPreviewSet(const PreviewSnapshot& shot, const orx::PreviewScrollPlan& plan,
+                        const orx::RenderSettings& settings);
+  void recordPreviewRegion(const orx::PreviewGeometry& g, const orx::RenderSettings& settings);
 
   // The switches follow the render state's poles, except while 360 Panorama is turned off.
   sigc::connection zenithFollowsState;

@@ -59,12 +59,6 @@ bool anyStage(orx::PreviewStageFlags f) {
   return f.alignmentView || f.hdrCreation || f.toneMapping || f.postProcessing;
 }
 
-template <class T>
-orx::PyramidPreviewImage<T>* baseLevelOf(std::vector<orx::PyramidPreviewImage<T>>& pyramid) {
-  const auto base = orx::findBaseLevel(pyramid);
-  return base == pyramid.end() ? nullptr : &*base;
-}
-
 // One level at the reference size of g.
 template <class T>
 void placeSingleLevel(std::vector<orx::PyramidPreviewImage<T>>& pyramid,
@@ -97,13 +91,13 @@ orx::RenderSettings navigatorUI::renderSettings() const {
   s.toneOperator = compressor->activeOperator();
   s.luminancePyramidMode = compressor->previewPyramidMode();
   s.mapping = compressor->mappingSettings();
-  if (whiteBalanceTool) s.whiteBalance = {whiteBalanceTool->redOffset(), whiteBalanceTool->blueOffset()};
+  if (whiteBalanceTool)
+    s.whiteBalance = {whiteBalanceTool->redOffset(), whiteBalanceTool->blueOffset()};
   s.rerunRequested = orx::isRerunRequested;
   s.progressStep = [] { orx::Progress::instance()->step(); };
   return s;
 }
 
-// ---- Update slots ----
 
 int navigatorUI::previewTileCount() const {
   if (!preview->visible()) return 0;
@@ -118,7 +112,9 @@ void navigatorUI::runUpdate(double total, void (navigatorUI::*task)()) {
   progress->total = std::max(total, 0.0);
   progress->ticks = std::min(progress->total, 10.0);
   progress->step_size = 1.0;
+  ++updatesRunning;
   orx::runInBackground(sigc::mem_fun(*this, task));
+  --updatesRunning;
   applyDeferredChanges();
 }
 
@@ -167,8 +163,10 @@ bool navigatorUI::deferWhileTaskRuns(bool& pending) {
   return true;
 }
 
+// Also from the idle loop, which runs inside a runner's event loop too: the update that
+// started a task applies what it deferred once its runner has returned.
 void navigatorUI::applyDeferredChanges() {
-  if (taskState.load() != taskIdle) return;
+  if (taskState.load() != taskIdle || updatesRunning > 0) return;
   if (std::exchange(deferredPanorama, false)) {
     deferredRebuild = false;
     onPanoramaToggled(panoramaSwitches->panoramaSwitch);
@@ -183,7 +181,6 @@ void navigatorUI::applyDeferredChanges() {
   if (whiteBalanceTool) whiteBalanceTool->samplePending();
 }
 
-// ---- Tasks ----
 
 navigatorUI::UpdateSnapshot navigatorUI::lockedSnapshot() {
   Fl::lock();
@@ -239,7 +236,6 @@ void navigatorUI::navigatorRebuildTask() {
   orx::Progress::instance()->finish();
 }
 
-// ---- The navigator stage chain ----
 
 void navigatorUI::updateNavigatorAlignment(orx::RenderSettings& s) {
   if (!imagesLoaded) return;
@@ -271,8 +267,11 @@ void navigatorUI::updateNavigatorExposure(orx::RenderSettings& s) {
   }
   renderNavigatorSet(s, hdrStage);
   if (orx::isRerunRequested()) return;
-  if (orx::PyramidPreviewImage<orx::FloatRgb>* base = baseLevelOf(navigatorSet.hdr)) {
+  if (orx::PyramidPreviewImage<orx::FloatRgb>* base = orx::baseLevelOf(navigatorSet.hdr)) {
+    // The panel finds its shown tab through widgets.
+    Fl::lock();
     exposer->showMergedStatistics(*base);
+    Fl::unlock();
     orx::measureLogRange(state, *base);
   }
   updateNavigatorToneMapping(s);
@@ -290,18 +289,18 @@ void navigatorUI::updateNavigatorToneMapping(orx::RenderSettings& s) {
   // An aborted pass leaves the band statistics on until a completed one turns them off.
   if (orx::isRerunRequested()) return;
   if (panorama) compressor->setBandStatistics(false);
-  if (orx::PyramidPreviewImage<float>* base = baseLevelOf(navigatorSet.toneMapped))
-    s.mapping.tables = compressor->updateMappingHistogram(*base);
+  if (orx::PyramidPreviewImage<float>* base = orx::baseLevelOf(navigatorSet.toneMapped))
+    s.mapping.tables =
+        compressor->updateMappingHistogram(orx::ToneMappingOperator(s.toneOperator), *base);
   updateNavigatorPostProcessing(s);
 }
 
 void navigatorUI::updateNavigatorPostProcessing(orx::RenderSettings& s) {
   if (!imagesLoaded) return;
-  s.mapping.toneLut = compressor->buildToneLut();
+  s.mapping.toneLut = compressor->buildToneLut(orx::ToneMappingOperator(s.toneOperator));
   renderNavigatorSet(s, postProcessingStage);
 }
 
-// ---- Pass drivers ----
 
 void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
                                      orx::PreviewStageFlags stageFlags) {
@@ -343,8 +342,8 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
       const int r = stripRows + band * tileHeight;
       for (int c = 0; c < W; c += tileWidth) {
         if (orx::isRerunRequested()) continue;
-        passes.region(settings, views, flags,
-                      region(c, r, std::min(tileWidth, W - c), std::min(tileHeight, middleEnd - r)));
+        const int w = std::min(tileWidth, W - c), h = std::min(tileHeight, middleEnd - r);
+        passes.region(settings, views, flags, region(c, r, w, h));
       }
     }
   }
@@ -362,11 +361,14 @@ void navigatorUI::renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStage
 
 orx::FloatRgb navigatorUI::probeMergedPixel(const orx::RenderSettings& settings,
                                             vigra::Diff2D position) {
-  const vigra::Diff2D size(exposer->imageWidth(), exposer->imageHeight());
+  // The exposer's image size and count as the navigator set was built for them: the panel's
+  // rows are widgets.
+  const vigra::Diff2D size = navigatorGeometry.fullSize;
   const orx::PreviewGeometry g{size, size, position, vigra::Diff2D(1, 1)};
   orx::PipelinePyramids probe;
-  probe.images.resize(std::size_t(std::max(exposer->imageCount(), 0)));
-  for (auto& pyramid : probe.images) orx::buildPreviewPyramid(pyramid, settings.imagePyramidMode, g);
+  probe.images.resize(navigatorSet.images.size());
+  for (auto& pyramid : probe.images)
+    orx::buildPreviewPyramid(pyramid, settings.imagePyramidMode, g);
   orx::buildPreviewPyramid(probe.hdr, settings.hdrPyramidMode, g);
   orx::buildPreviewPyramid(probe.mask, settings.hdrPyramidMode, g);
   orx::fillPyramid(probe.mask, orx::MaskValue(1));
@@ -386,7 +388,6 @@ orx::FloatRgb navigatorUI::probeMergedPixel(const orx::RenderSettings& settings,
   return value;
 }
 
-// ---- Pyramid modes and view rebuilds ----
 
 void navigatorUI::setCompressorPyramidMode(int mode, bool& done) {
   mode = std::max(mode, compressor->requiredPyramidMode());
@@ -496,15 +497,15 @@ void navigatorUI::rebuildViews() {
   showViewRectOfPreview();
   rebuildPyramid(navigatorSet.toneMapped, orx::pyramidOneLevel, navigatorGeometry);
   rebuildPyramid(navigatorSet.output, orx::pyramidOneLevel, navigatorGeometry);
-  navigator->level = baseLevelOf(navigatorSet.output);
+  navigator->level = orx::baseLevelOf(navigatorSet.output);
   const orx::PreviewGeometry g = geometryOf(*preview);
   rebuildPyramid(previewSet.toneMapped, orx::pyramidOneLevel, g);
   {
     std::lock_guard<std::mutex> hold(orx::previewOutputLock);
     rebuildPyramid(previewSet.output, orx::pyramidOneLevel, g);
-    preview->scroll->level = baseLevelOf(previewSet.output);
+    preview->scroll->level = orx::baseLevelOf(previewSet.output);
   }
-  preview->thumbnail->level = baseLevelOf(navigatorSet.output);
+  preview->thumbnail->level = orx::baseLevelOf(navigatorSet.output);
   if (preview->visible())
     attachPickerToPreview();
   else

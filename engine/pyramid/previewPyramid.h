@@ -130,6 +130,13 @@ typename std::vector<Level>::iterator findBaseLevel(std::vector<Level>& pyramid)
                       [](const Level& l) { return l.levelSize == l.refSize; });
 }
 
+// The same as a pointer; null when there is none.
+template <class Level>
+Level* baseLevelOf(std::vector<Level>& pyramid) {
+  const auto base = findBaseLevel(pyramid);
+  return base == pyramid.end() ? nullptr : &*base;
+}
+
 // The first level with the level size of `level` (any pixel type); end() when none.
 template <class Level>
 typename std::vector<Level>::iterator findLevelOfSize(std::vector<Level>& pyramid,

@@ -9,14 +9,6 @@
 #include "toolkit/Progress.h"
 #include "views/Preview.h"
 
-namespace navtest {
-
-std::vector<int> FakeExposer::shownRows() const {
-  std::vector<int> shown;
-  for (int i = 0; i < int(rows.size()); ++i) shown.push_back(i);
-  return shown;
-}
-
 void FakeExposer::publishValueRange() {
   orx::PreviewState& state = orx::PreviewState::instance();
   state.evLow2 = published.low;
@@ -25,7 +17,8 @@ void FakeExposer::publishValueRange() {
   state.brightestPixel = published.brightest;
 }
 
-orx::MappingTables FakeCompressor::updateMappingHistogram(const orx::PyramidPreviewImage<float>&) {
+orx::MappingTables FakeCompressor::updateMappingHistogram(orx::ToneMappingOperator,
+                                                          const orx::PyramidPreviewImage<float>&) {
   orx::MappingTables tables;
   tables.mappingCurveTable = std::make_shared<const TH1D>("", "", 16, -8.0, 0.0);
   tables.mappingHistogram = tables.mappingCurveTable;
@@ -33,10 +26,12 @@ orx::MappingTables FakeCompressor::updateMappingHistogram(const orx::PyramidPrev
   return tables;
 }
 
-std::shared_ptr<const TH1D> FakeCompressor::buildToneLut() {
+std::shared_ptr<const TH1D> FakeCompressor::buildToneLut(orx::ToneMappingOperator) {
   mapping.toneLut = std::make_shared<const TH1D>("", "", 16, -8.0, 0.0);
   return mapping.toneLut;
 }
+
+namespace navtest {
 
 std::string text(orx::PreviewStageFlags f) {
   return std::string() + char('0' + f.alignmentView) + char('0' + f.hdrCreation) +
@@ -82,6 +77,8 @@ void NavigatorTest::loadImages(int w, int h, int count) {
   exposer.width = w;
   exposer.height = h;
   exposer.rows.resize(std::size_t(count));
+  exposer.shown.clear();
+  for (int i = 0; i < count; ++i) exposer.shown.push_back(i);
   window->rebuildViews();
 }
 
@@ -100,7 +97,8 @@ std::vector<Pass> NavigatorTest::takePasses() {
 std::vector<std::string> NavigatorTest::navigatorStages(const std::vector<Pass>& passes) {
   std::vector<std::string> stages;
   for (const Pass& p : passes)
-    if (!p.tiles && (stages.empty() || stages.back() != text(p.flags))) stages.push_back(text(p.flags));
+    if (!p.tiles && (stages.empty() || stages.back() != text(p.flags)))
+      stages.push_back(text(p.flags));
   return stages;
 }
 

@@ -1,5 +1,8 @@
-// Fake module panels for the Navigator's tests, and a recording renderer that stands in for
-// the render passes: it notes the stage flags and the region of every pass it is given.
+// Fake module panels for the Navigator's tests: plain values behind the interfaces that the
+// Navigator reads, and the signals it follows; what the render passes read of the panels
+// comes from their fields, so that a test can run the real kernels. And a fixture whose
+// recording renderer stands in for the render passes: it notes the stage flags and the
+// region of every pass it is given.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,10 +11,9 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/RenderSettings.h"
 #include "image/model/Image.h"
 #include "views/navigatorUI.h"
-
-namespace navtest {
 
 struct FakeAligner : NavigatorAligner {
   sigc::signal<void>& alignmentChangedSignal() override { return alignmentChanged; }
@@ -39,7 +41,7 @@ struct FakeExposer : NavigatorExposer {
   void setPreviewLevels(int mode) override { levels = mode; }
   int minimumPreviewLevels() const override { return mode == orx::blendCreativeMode ? 2 : 1; }
   int activeMode() const override { return mode; }
-  std::vector<int> shownRows() const override;
+  std::vector<int> shownRows() const override { return shown; }
   orx::AverageSettings averageSettings() const override { return average; }
   // Writes `published` into the render state.
   void publishValueRange() override;
@@ -47,6 +49,7 @@ struct FakeExposer : NavigatorExposer {
   sigc::signal<void> modeChanged, changed, anchorChanged;
   int width = 0, height = 0, levels = 0, mode = orx::blendAverageMode;
   std::vector<orx::Image> rows;
+  std::vector<int> shown;
   orx::AverageSettings average;
   struct {
     float low = -10.0f, high = 10.0f;
@@ -60,23 +63,36 @@ struct FakeCompressor : NavigatorCompressor {
   sigc::signal<void>& postProcessingChangedSignal() override { return postProcessing; }
   int previewPyramidMode() const override { return mode; }
   void setPreviewPyramidMode(int m) override { mode = m; }
-  int requiredPyramidMode() const override { return op == orx::compressorOperator ? 3 : 1; }
-  orx::ToneMappingOperator activeOperator() const override { return op; }
+  int requiredPyramidMode() const override { return toneOperator == orx::compressorOperator ? 3 : 1; }
+  orx::ToneMappingOperator activeOperator() const override { return toneOperator; }
   // The tables and lookup measured last, as the panel keeps them.
   orx::MappingSettings mappingSettings() const override { return mapping; }
   void setInputRange(double min, double max) override { inputRanges.push_back({min, max}); }
   void setLevelCount(int levels) override { levelCount = levels; }
   void setBandStatistics(bool on) override { bandStatistics.push_back(on); }
   // Tables and lookup that let post-processing run.
-  orx::MappingTables updateMappingHistogram(const orx::PyramidPreviewImage<float>&) override;
-  std::shared_ptr<const TH1D> buildToneLut() override;
+  orx::MappingTables updateMappingHistogram(orx::ToneMappingOperator,
+                                            const orx::PyramidPreviewImage<float>&) override;
+  std::shared_ptr<const TH1D> buildToneLut(orx::ToneMappingOperator) override;
   sigc::signal<void> selected, changed, postProcessing;
   int mode = 0, levelCount = 0;
-  orx::ToneMappingOperator op = orx::simplexOperator;
+  orx::ToneMappingOperator toneOperator = orx::simplexOperator;
   std::vector<std::pair<double, double>> inputRanges;
   std::vector<bool> bandStatistics;
   orx::MappingSettings mapping;
 };
+
+// The panels of a test hold what `s` says the passes read.
+inline void holdSettings(FakeAligner& aligner, FakeExposer& exposer, FakeCompressor& compressor,
+                         const orx::RenderSettings& s) {
+  aligner.tripod = s.tripod;
+  exposer.shown = s.shownRows;
+  exposer.average = s.average;
+  compressor.toneOperator = orx::ToneMappingOperator(s.toneOperator);
+  compressor.mapping = s.mapping;
+}
+
+namespace navtest {
 
 // One pass as the renderer saw it: the navigator's region passes and the tile passes of
 // the preview set (or of a probe's temporary set).

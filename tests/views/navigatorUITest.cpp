@@ -28,10 +28,6 @@
 
 namespace {
 
-using navtest::FakeAligner;
-using navtest::FakeCompressor;
-using navtest::FakeExposer;
-
 class Navigator : public ::testing::Test {
  protected:
   void SetUp() override {

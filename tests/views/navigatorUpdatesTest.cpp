@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 
 #include "engine/pyramid/PreviewState.h"
 #include "tests/toolkit/DisplayFixture.h"
@@ -31,9 +32,7 @@ class Updates : public NavigatorTest {};
 
 // Runs `action` on the GUI thread while the first pass of the next task renders, and holds
 // the pass until it has run.
-void duringFirstPass(NavigatorTest* test, std::function<void(const Pass&)>& onPass,
-                     std::function<void()> action) {
-  (void)test;
+void duringFirstPass(std::function<void(const Pass&)>& onPass, std::function<void()> action) {
   auto fired = std::make_shared<std::atomic<bool>>(false);
   auto done = std::make_shared<std::atomic<bool>>(false);
   onPass = [fired, done, action](const Pass&) {
@@ -134,8 +133,8 @@ TEST_F(Updates, CreativeRangeComesFromTheProbedPixelsAndReachesThePanelsOnChange
   exposer.published.brightest = vigra::Diff2D(70, 80);
   orx::FloatRgb dark, bright;
   probeValue = [&](vigra::Diff2D at) {
-    return at == exposer.published.darkest ? dark : at == exposer.published.brightest ? bright
-                                                                                      : orx::FloatRgb();
+    if (at == exposer.published.darkest) return dark;
+    return at == exposer.published.brightest ? bright : orx::FloatRgb();
   };
   const struct {
     orx::FloatRgb dark, bright;
@@ -171,7 +170,7 @@ TEST_F(Updates, CreativeRangeComesFromTheProbedPixelsAndReachesThePanelsOnChange
 // and after the runner still run.
 TEST_F(Updates, ASlotDuringATaskStartsNoSecondTaskAndStillMarksTheChange) {
   loadImages(width, height);
-  duringFirstPass(this, onPass, [this] { window->onExposureChanged(); });
+  duringFirstPass(onPass, [this] { window->onExposureChanged(); });
   takePasses();
   changes = 0;
   compressor.postProcessing.emit();
@@ -188,7 +187,7 @@ TEST_F(Updates, ModeCascadeEndsInOneUpdateOfTheMostUpstreamChange) {
   EXPECT_EQ(exposer.levels, 1);
   EXPECT_EQ(compressor.mode, 1);
   const auto selectOperator = [&](orx::ToneMappingOperator op) {
-    compressor.op = op;
+    compressor.toneOperator = op;
     compressor.selected.emit();
   };
   const auto selectBlending = [&](int mode) {
@@ -245,7 +244,7 @@ TEST_F(Updates, RebuildingTheViewsEndsInOneAlignmentUpdate) {
   EXPECT_EQ(window->imagesLoaded, 1);
   EXPECT_EQ(window->navigator->level, &window->navigatorSet.output[0]);
   // Once more with modes already built: every pyramid is still built anew.
-  compressor.op = orx::compressorOperator;
+  compressor.toneOperator = orx::compressorOperator;
   compressor.selected.emit();
   takePasses();
   changes = 0;
@@ -260,10 +259,14 @@ TEST_F(Updates, RebuildingTheViewsEndsInOneAlignmentUpdate) {
 TEST_F(Updates, AModeChangeDuringATaskWaitsForItsEnd) {
   loadImages(width, height);
   std::vector<std::size_t> luminanceLevels;
-  auto record = [&](const Pass&) { luminanceLevels.push_back(window->navigatorSet.luminance.size()); };
+  std::mutex levelsLock;
+  auto record = [&](const Pass&) {
+    std::lock_guard<std::mutex> hold(levelsLock);
+    luminanceLevels.push_back(window->navigatorSet.luminance.size());
+  };
   std::function<void(const Pass&)> first;
-  duringFirstPass(this, first, [this] {
-    compressor.op = orx::compressorOperator;
+  duringFirstPass(first, [this] {
+    compressor.toneOperator = orx::compressorOperator;
     window->onCompressorLevelsChanged();
     EXPECT_EQ(compressor.mode, 1);
   });
@@ -312,7 +315,7 @@ TEST_F(Updates, APickerClickDuringATaskIsSampledAfterItAndReRenders) {
   window->connectWhiteBalanceTool(&tool);
   loadImages(width, height);
   tool.picker->activate();
-  duringFirstPass(this, onPass, [&] {
+  duringFirstPass(onPass, [&] {
     Fl::e_x = tool.picker->x() + 2;
     Fl::e_y = tool.picker->y() + 2;
     tool.sample(tool.picker);

@@ -28,9 +28,6 @@
 
 namespace {
 
-using navtest::FakeAligner;
-using navtest::FakeCompressor;
-using navtest::FakeExposer;
 using vigra::Diff2D;
 
 struct Region {
@@ -228,7 +225,8 @@ TEST_F(PreviewUpdate, AResizeIsRecordedForTheNextScroll) {
 TEST_F(PreviewUpdate, AResizeDuringAnotherUpdateFollowsIt) {
   clear();
   duringFirstPass([this] { window->size(500, 380); });
-  compressor.updateMappingHistogram(window->navigatorSet.toneMapped[0]);  // tables to apply
+  compressor.updateMappingHistogram(compressor.toneOperator,  // tables to apply
+                                    window->navigatorSet.toneMapped[0]);
   compressor.postProcessing.emit();  // renders the navigator, then the preview
   ASSERT_TRUE(guiActionDone);
   ASSERT_EQ(shown().window, Diff2D(484, 344));
@@ -305,11 +303,8 @@ class PreviewPixels : public ::testing::Test {
     state.logMean = -1.0;
     state.logMax = 9.0;
     for (unsigned k = 0; k < 3; ++k) sources.push_back(sourcePyramid(full, 7 + k));
-    const orx::RenderSettings chain = orx::test::chainSettings(sources, orx::receptorOperator);
-    aligner.tripod = chain.tripod;
-    exposer.average = chain.average;
-    compressor.op = orx::receptorOperator;
-    compressor.mapping = chain.mapping;
+    holdSettings(aligner, exposer, compressor,
+                 orx::test::chainSettings(sources, orx::receptorOperator));
     exposer.rows.resize(3);
     exposer.width = full.x;
     exposer.height = full.y;
