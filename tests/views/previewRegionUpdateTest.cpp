@@ -225,8 +225,7 @@ TEST_F(PreviewUpdate, AResizeIsRecordedForTheNextScroll) {
 TEST_F(PreviewUpdate, AResizeDuringAnotherUpdateFollowsIt) {
   clear();
   duringFirstPass([this] { window->size(500, 380); });
-  compressor.updateMappingHistogram(compressor.toneOperator,  // tables to apply
-                                    window->navigatorSet.toneMapped[0]);
+  compressor.updateMappingHistogram(compressor.toneOperator, {});  // tables to apply
   compressor.postProcessing.emit();  // renders the navigator, then the preview
   ASSERT_TRUE(guiActionDone);
   ASSERT_EQ(shown().window, Diff2D(484, 344));
