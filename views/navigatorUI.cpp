@@ -53,6 +53,10 @@ navigatorUI::navigatorUI(int W, int H, const char* L) : JoinedVisibilityWindow(W
   buildWidgets();
 }
 
+navigatorUI::~navigatorUI() {
+  if (whiteBalanceTool) whiteBalanceTool->remove_destroy_notify_callback(this);
+}
+
 void navigatorUI::buildWidgets() {
   box(FL_FLAT_BOX);
   color(FL_BACKGROUND_COLOR);
@@ -159,6 +163,11 @@ void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer
 
 void navigatorUI::connectWhiteBalanceTool(OrxWhiteBalanceTool* tool) {
   whiteBalanceTool = tool;
+  // The application may delete the tool first; the idle loop still reaches this window.
+  tool->add_destroy_notify_callback(this, [](void* self) -> void* {
+    static_cast<navigatorUI*>(self)->whiteBalanceTool = nullptr;
+    return nullptr;
+  });
   OrxImageScroll* scroll = preview->scroll;
   tool->picker->signal_moved.connect(
       sigc::track_obj([scroll](int event) { return scroll->handle(event); }, *scroll));

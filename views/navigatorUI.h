@@ -38,6 +38,7 @@ class navigatorUI : public JoinedVisibilityWindow {
   using Pyramid = std::vector<orx::PyramidPreviewImage<T>>;
 
   navigatorUI(int W, int H, const char* L);
+  ~navigatorUI() override;
 
   // Wiring, once, in this order; the panels are not owned and outlive the window.
   void attachModules(NavigatorAligner* aligner, NavigatorExposer* exposer,
@@ -193,7 +194,8 @@ class navigatorUI : public JoinedVisibilityWindow {
     bool previewShown = false;
   };
   UpdateSnapshot lockedSnapshot();
-  void renderPreviewPart(UpdateSnapshot& snapshot, orx::PreviewStageFlags flags);
+  void renderFromStage(void (navigatorUI::*chain)(orx::RenderSettings&),
+                       orx::PreviewStageFlags previewFlags);
   void rebuildNavigatorSet();
   void showViewRectOfPreview();
 

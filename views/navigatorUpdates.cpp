@@ -28,6 +28,7 @@
 #include "views/OrxWhiteBalanceTool.h"
 #include "views/OrxXYReader.h"
 #include "views/Preview.h"
+#include "views/pipelineViews.h"
 
 namespace {
 
@@ -98,7 +99,6 @@ orx::RenderSettings navigatorUI::renderSettings() const {
   return s;
 }
 
-
 int navigatorUI::previewTileCount() const {
   if (!preview->visible()) return 0;
   const int w = renderedPreviewGeometry.window.x, h = renderedPreviewGeometry.window.y;
@@ -167,8 +167,9 @@ bool navigatorUI::deferWhileTaskRuns(bool& pending) {
 // started a task applies what it deferred once its runner has returned.
 void navigatorUI::applyDeferredChanges() {
   if (taskState.load() != taskIdle || updatesRunning > 0) return;
+  // A panorama toggle and a rebuild build every pyramid anew in the current modes.
   if (std::exchange(deferredPanorama, false)) {
-    deferredRebuild = false;
+    deferredRebuild = deferredCompressorLevels = deferredExposerLevels = deferredResize = false;
     onPanoramaToggled(panoramaSwitches->panoramaSwitch);
   }
   if (std::exchange(deferredRebuild, false)) {
@@ -181,7 +182,6 @@ void navigatorUI::applyDeferredChanges() {
   if (whiteBalanceTool) whiteBalanceTool->samplePending();
 }
 
-
 navigatorUI::UpdateSnapshot navigatorUI::lockedSnapshot() {
   Fl::lock();
   UpdateSnapshot snapshot{renderSettings(), imagesLoaded == 1 && preview->visible()};
@@ -189,41 +189,32 @@ navigatorUI::UpdateSnapshot navigatorUI::lockedSnapshot() {
   return snapshot;
 }
 
-void navigatorUI::renderPreviewPart(UpdateSnapshot& snapshot, orx::PreviewStageFlags flags) {
+// The body every settings task shares: a fresh snapshot, the navigator chain from one
+// stage on, then the preview set in one pass of the stages that follow.
+void navigatorUI::renderFromStage(void (navigatorUI::*chain)(orx::RenderSettings&),
+                                  orx::PreviewStageFlags previewFlags) {
+  orx::Progress::instance()->start();
+  UpdateSnapshot snapshot = lockedSnapshot();
+  (this->*chain)(snapshot.settings);
   if (snapshot.previewShown && !orx::isRerunRequested())
-    renderPreviewSet(previewSet, flags, snapshot.settings);
+    renderPreviewSet(previewSet, previewFlags, snapshot.settings);
+  orx::Progress::instance()->finish();
 }
 
 void navigatorUI::alignmentTask() {
-  orx::Progress::instance()->start();
-  UpdateSnapshot snapshot = lockedSnapshot();
-  updateNavigatorAlignment(snapshot.settings);
-  renderPreviewPart(snapshot, {true, true, true, true});
-  orx::Progress::instance()->finish();
+  renderFromStage(&navigatorUI::updateNavigatorAlignment, {true, true, true, true});
 }
 
 void navigatorUI::exposureTask() {
-  orx::Progress::instance()->start();
-  UpdateSnapshot snapshot = lockedSnapshot();
-  updateNavigatorExposure(snapshot.settings);
-  renderPreviewPart(snapshot, {false, true, true, true});
-  orx::Progress::instance()->finish();
+  renderFromStage(&navigatorUI::updateNavigatorExposure, {false, true, true, true});
 }
 
 void navigatorUI::toneMappingTask() {
-  orx::Progress::instance()->start();
-  UpdateSnapshot snapshot = lockedSnapshot();
-  updateNavigatorToneMapping(snapshot.settings);
-  renderPreviewPart(snapshot, {false, false, true, true});
-  orx::Progress::instance()->finish();
+  renderFromStage(&navigatorUI::updateNavigatorToneMapping, {false, false, true, true});
 }
 
 void navigatorUI::postProcessingTask() {
-  orx::Progress::instance()->start();
-  UpdateSnapshot snapshot = lockedSnapshot();
-  updateNavigatorPostProcessing(snapshot.settings);
-  renderPreviewPart(snapshot, postProcessingStage);
-  orx::Progress::instance()->finish();
+  renderFromStage(&navigatorUI::updateNavigatorPostProcessing, postProcessingStage);
 }
 
 void navigatorUI::navigatorRebuildTask() {
@@ -235,7 +226,6 @@ void navigatorUI::navigatorRebuildTask() {
   }
   orx::Progress::instance()->finish();
 }
-
 
 void navigatorUI::updateNavigatorAlignment(orx::RenderSettings& s) {
   if (!imagesLoaded) return;
@@ -301,7 +291,6 @@ void navigatorUI::updateNavigatorPostProcessing(orx::RenderSettings& s) {
   renderNavigatorSet(s, postProcessingStage);
 }
 
-
 void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
                                      orx::PreviewStageFlags stageFlags) {
   orx::PreviewGeometry g;
@@ -320,7 +309,7 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
   };
 #pragma omp parallel num_threads(2)
   {
-    orx::PipelineViews views = orx::makePipelineViews(navigatorSet);
+    orx::PipelineViews views = orx::viewsOf(navigatorSet);
     const int strip = omp_get_thread_num();
     // A team given one thread renders both strips.
     for (int k = strip; k < strips; k += omp_get_num_threads()) {
@@ -336,7 +325,7 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
   const int bands = (middleEnd - stripRows + tileHeight - 1) / tileHeight;
 #pragma omp parallel num_threads(orx::workerThreadCount())
   {
-    orx::PipelineViews views = orx::makePipelineViews(navigatorSet);
+    orx::PipelineViews views = orx::viewsOf(navigatorSet);
 #pragma omp for schedule(static)
     for (int band = 0; band < bands; ++band) {
       const int r = stripRows + band * tileHeight;
@@ -387,7 +376,6 @@ orx::FloatRgb navigatorUI::probeMergedPixel(const orx::RenderSettings& settings,
     value = finest.rowBegin(window.y0)[window.x0];
   return value;
 }
-
 
 void navigatorUI::setCompressorPyramidMode(int mode, bool& done) {
   mode = std::max(mode, compressor->requiredPyramidMode());

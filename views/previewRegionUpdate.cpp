@@ -18,6 +18,7 @@
 #include "views/OrxImageNavigator.h"
 #include "views/OrxImageScroll.h"
 #include "views/Preview.h"
+#include "views/pipelineViews.h"
 #include "views/previewScroll.h"
 
 namespace {
@@ -176,7 +177,8 @@ bool navigatorUI::scrollPreviewSet(const PreviewSnapshot& shot,
                                    const orx::PreviewScrollPlan& plan,
                                    const orx::RenderSettings& settings) {
   const orx::PreviewGeometry held = renderedPreviewGeometry;
-  orx::PipelineViews before = orx::makePipelineViews(previewSet);
+  const std::vector<int>& rows = settings.shownRows;
+  orx::PipelineViews before = orx::viewsOf(previewSet, rows);
   if (!placeViews(before, orx::placedOn(held, plan.overlap))) return false;
 
   // Near the level edges a new origin can need a larger buffer; a new buffer holds none of
@@ -198,13 +200,13 @@ bool navigatorUI::scrollPreviewSet(const PreviewSnapshot& shot,
     if (shot.render) renderPreviewSet(*strip.set, allStages, settings);
   }
 
-  orx::PipelineViews after = orx::makePipelineViews(previewSet);
+  orx::PipelineViews after = orx::viewsOf(previewSet, rows);
   if (!placeViews(after, orx::placedOn(held, plan.overlap))) return false;
   std::lock_guard<std::mutex> hold(orx::previewOutputLock);
   orx::copyPreviewRegions(before, after, plan.rowsTopDown, plan.columnsLeftToRight, {});
   for (const auto& strip : strips) {
     if (strip.region.empty()) continue;
-    orx::PipelineViews rendered = orx::makePipelineViews(*strip.set);
+    orx::PipelineViews rendered = orx::viewsOf(*strip.set, rows);
     if (!placeViews(after, orx::placedOn(held, strip.region))) return false;
     orx::copyPreviewRegions(rendered, after, plan.rowsTopDown, plan.columnsLeftToRight,
                             strip.sides);

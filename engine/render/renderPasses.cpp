@@ -201,17 +201,6 @@ void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipel
   });
 }
 
-PipelineViews makePipelineViews(PipelinePyramids& pipeline) {
-  PipelineViews views;
-  for (auto& pyramid : pipeline.images) views.images.push_back(makePyramidViews(pyramid));
-  views.hdr = makePyramidViews(pipeline.hdr);
-  views.mask = makePyramidViews(pipeline.mask);
-  views.luminance = makePyramidViews(pipeline.luminance);
-  views.toneMapped = makePyramidViews(pipeline.toneMapped);
-  views.output = makePyramidViews(pipeline.output);
-  return views;
-}
-
 void renderPreviewRegion(const RenderSettings& settings, PipelineViews& views,
                          PreviewStageFlags flags, const PreviewGeometry& region) {
   const RenderSettings& s = settings;

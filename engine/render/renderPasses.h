@@ -38,10 +38,6 @@ void renderImageTiles(const RenderSettings& settings,
 void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipeline,
                         PreviewStageFlags flags, const RenderSettings& settings);
 
-// Views of every pyramid of a pipeline, each bound to its level and placed like it; image
-// views by row identity. Each thread of a pass works through views of its own.
-PipelineViews makePipelineViews(PipelinePyramids& pipeline);
-
 // The stages for one region on the calling thread, on views the caller made (image views
 // indexed by row identity). Computes no luminance: callers measure it for the whole pipeline
 // beforehand. One progress step.
