@@ -205,6 +205,7 @@ class navigatorUI : public JoinedVisibilityWindow {
   bool deferredExposerLevels = false;
   bool deferredResize = false;
   int updatesRunning = 0;  // runUpdate calls whose runner has not returned
+  sigc::connection previewRebuildPending;  // a preview resize that waits for a task's end
 
   // Runs a preview task on a fresh snapshot, and again while the Preview moved during it.
   void runPreviewTask(void (navigatorUI::*task)(const PreviewSnapshot&), bool rerunnable);

@@ -4,6 +4,7 @@
 #include "views/navigatorUI.h"
 
 #include <FL/Fl.H>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 #include <mutex>
@@ -77,8 +78,20 @@ void navigatorUI::updatePreview() {
   updatePreviewMaskOverlay();
 }
 
+// A resize reached while another task runs would be dropped by the runner: it waits for
+// the first idle moment, when the region may still (or again) be the one rendered.
 void navigatorUI::onPreviewGeometryChanged() {
   if (!imagesLoaded || sizingWindow) return;
+  if (taskState.load() != taskIdle) {
+    if (!previewRebuildPending.connected())
+      previewRebuildPending = signal_idle.connect(sigc::track_obj(
+          [this] {
+            previewRebuildPending.disconnect();
+            if (renderedPreviewGeometry != preview->geometry()) onPreviewGeometryChanged();
+          },
+          *this));
+    return;
+  }
   runPreviewTask(&navigatorUI::rebuildPreview, true);
 }
 

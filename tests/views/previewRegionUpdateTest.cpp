@@ -75,6 +75,8 @@ class PreviewUpdate : public ::testing::Test {
       rendered.push_back({g.origin, g.window});
       if (duringPass) duringPass();
     };
+    window->passes.region = [](const orx::RenderSettings&, orx::PipelineViews&,
+                               orx::PreviewStageFlags, const orx::PreviewGeometry&) {};
     xvfb::showAndWait(window.get());
     window->navigator->viewX = 0.3;
     window->navigator->viewY = 0.3;
@@ -94,6 +96,22 @@ class PreviewUpdate : public ::testing::Test {
     xvfb::mouseDrag(window.get(), 300 + dx, 200 + dy);
     xvfb::mouseRelease(window.get(), 300 + dx, 200 + dy);
   }
+  // `action` runs on the GUI thread while the first coming pass renders, as a user's input
+  // would; the pass waits for it.
+  void duringFirstPass(std::function<void()> action) {
+    guiAction = std::move(action);
+    duringPass = [this] {
+      duringPass = nullptr;
+      Fl::awake(
+          [](void* test) {
+            auto* self = static_cast<PreviewUpdate*>(test);
+            self->guiAction();
+            self->guiActionDone = true;
+          },
+          this);
+      xvfb::waitOnWorker([this] { return guiActionDone.load(); });
+    };
+  }
   // Only a full window render: one pass over the region shown, and its tiles as progress.
   void expectWholeWindow() {
     const orx::PreviewGeometry g = shown();
@@ -111,6 +129,8 @@ class PreviewUpdate : public ::testing::Test {
   std::unique_ptr<navigatorUI> window;
   std::vector<Region> rendered;
   std::function<void()> duringPass;
+  std::function<void()> guiAction;
+  std::atomic<bool> guiActionDone{false};
 };
 
 }  // namespace
@@ -200,6 +220,20 @@ TEST_F(PreviewUpdate, AResizeIsRecordedForTheNextScroll) {
   EXPECT_EQ(rendered, (std::vector<Region>{{before + Diff2D(484, 0), {50, 344}}}));
 }
 
+// A resize that arrives while another update renders waits for its end, then renders the
+// new window.
+TEST_F(PreviewUpdate, AResizeDuringAnotherUpdateFollowsIt) {
+  clear();
+  duringFirstPass([this] { window->size(500, 380); });
+  compressor.updateMappingHistogram(compressor.toneOperator, {});  // tables to apply
+  compressor.postProcessing.emit();  // renders the navigator, then the preview
+  ASSERT_TRUE(guiActionDone);
+  ASSERT_EQ(shown().window, Diff2D(484, 344));
+  ASSERT_TRUE(xvfb::waitFor([&] { return rendered.size() == 2; }));
+  EXPECT_EQ(rendered.back(), (Region{shown().origin, shown().window}));
+  EXPECT_EQ(window->renderedPreviewGeometry, shown());
+}
+
 // A set that something else placed (a pyramid rebuild on the Preview's region of the moment)
 // no longer holds the recorded region: nothing of it is moved.
 TEST_F(PreviewUpdate, ASetPlacedElsewhereIsRenderedAnew) {
@@ -217,25 +251,11 @@ TEST_F(PreviewUpdate, ASetPlacedElsewhereIsRenderedAnew) {
 TEST_F(PreviewUpdate, APreviewMovedDuringTheUpdateIsUpdatedAgain) {
   clear();
   const Diff2D start = shown().origin;
-  struct Drag {
-    Fl_Window* window;
-    std::atomic<bool> done{false};
-  } further{window.get()};
-  duringPass = [&] {
-    duringPass = nullptr;
-    Fl::awake(
-        [](void* data) {
-          auto* drag = static_cast<Drag*>(data);
-          xvfb::mouseDrag(drag->window, 200, 200);
-          drag->done = true;
-        },
-        &further);
-    xvfb::waitOnWorker([&] { return further.done.load(); });
-  };
+  duringFirstPass([this] { xvfb::mouseDrag(window.get(), 200, 200); });
   xvfb::mousePush(window.get(), 300, 200);
   xvfb::mouseDrag(window.get(), 250, 200);
   xvfb::mouseRelease(window.get(), 200, 200);
-  ASSERT_TRUE(further.done);
+  ASSERT_TRUE(guiActionDone);
   EXPECT_EQ(shown().origin, start + Diff2D(100, 0));
   EXPECT_EQ(rendered, (std::vector<Region>{{start + Diff2D(584, 0), {50, 384}},
                                            {start + Diff2D(634, 0), {50, 384}}}));
