@@ -224,6 +224,31 @@ void ORXExposerUI::showMergedStatistics(const orx::PyramidPreviewImage<orx::Half
   if (activeMode() != 3) visibleMode()->showMergedStatistics(level);
 }
 
+void ORXExposerUI::showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>& level) {
+  if (activeMode() != 3) visibleMode()->showMergedStatistics(level);
+}
+
+std::vector<int> ORXExposerUI::shownRows() const {
+  std::vector<int> rows;
+  const OrxBlendingPanel* mode = visibleMode();
+  for (int i = 0; i < mode->rowCount(); ++i) {
+    const Orx_Expose_Layer* row = mode->row(i);
+    if (!row->visible()) continue;
+    for (int k = 0; k < average_->rowCount(); ++k)
+      if (average_->row(k)->image.data == row->image.data) {
+        rows.push_back(k);
+        break;
+      }
+  }
+  return rows;
+}
+
+orx::AverageSettings ORXExposerUI::averageSettings() const {
+  std::vector<orx::Image> loaded;
+  for (int k = 0; k < average_->rowCount(); ++k) loaded.push_back(average_->row(k)->image);
+  return average_->averageSettings(loaded);
+}
+
 void ORXExposerUI::publishValueRange() {
   // The rows are read under the toolkit lock: the update task calls this.
   Fl::lock();

@@ -42,7 +42,7 @@ class ORXExposerUI : public Orx_Group, public NavigatorExposer {
   void connectSignals();
 
   void onTabChanged();
-  int activeMode() const;
+  int activeMode() const override;
   // Selects the mode's tab; the xDOF mode (3, or any other value) has no tab, so the
   // current mode stays.
   void setActiveMode(int mode);
@@ -68,7 +68,7 @@ class ORXExposerUI : public Orx_Group, public NavigatorExposer {
   // Rebuilds every mode's rows, darkest image first: by light value when every image has
   // one, else by the mean of the green histogram; equal keys by path.
   void setImages(const std::vector<orx::Image>& images);
-  int imageCount() const;
+  int imageCount() const override;
   int imageWidth() const override;
   int imageHeight() const override;
 
@@ -91,12 +91,16 @@ class ORXExposerUI : public Orx_Group, public NavigatorExposer {
   void excludeSelected();
 
   void showMergedStatistics(const orx::PyramidPreviewImage<orx::HalfRgb>& level);
+  void showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>& level) override;
+  // The rows' identity is the position of their image in the Average list.
+  std::vector<int> shownRows() const override;
+  orx::AverageSettings averageSettings() const override;
   // Writes the EV range of the visible mode's included images, limited to 31.9921875 EV,
   // and their darkest and brightest pixels into the render state.
-  void publishValueRange();
-  int previewLevels() const { return previewLevels_; }
-  void setPreviewLevels(int levels) { previewLevels_ = levels; }
-  int minimumPreviewLevels() const { return activeMode() == 2 ? 2 : 1; }
+  void publishValueRange() override;
+  int previewLevels() const override { return previewLevels_; }
+  void setPreviewLevels(int levels) override { previewLevels_ = levels; }
+  int minimumPreviewLevels() const override { return activeMode() == 2 ? 2 : 1; }
 
   // Every mode's Defaults, then the Average tab.
   void reset();

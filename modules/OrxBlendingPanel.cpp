@@ -170,14 +170,15 @@ void OrxBlendingPanel::updateStatistics() {
   statisticsGroup->deactivate();
 }
 
-void OrxBlendingPanel::showMergedStatistics(const orx::PyramidPreviewImage<orx::HalfRgb>& level) {
+template <class Pixel>
+void OrxBlendingPanel::showMergedStatistics(const orx::PyramidPreviewImage<Pixel>& level) {
   Orx_Histogram counts = Orx_Histogram::evHistogram();
   const auto first = level.begin();
   const auto last = level.end();
   for (const orx::IndexRun* yRun = first.yRun; yRun != last.yRun; ++yRun)
     for (const orx::IndexRun* xRun = first.xRun; xRun != last.xRun; ++xRun)
       for (int r = yRun->first; r < yRun->end; ++r) {
-        const orx::HalfRgb* pixel = first.pixels + r * first.rowStride;
+        const Pixel* pixel = first.pixels + r * first.rowStride;
         for (int c = xRun->first; c < xRun->end; ++c)
           counts.AddBinContent(counts.FindBin(float(pixel[c].green())));
       }
@@ -196,6 +197,11 @@ void OrxBlendingPanel::showMergedStatistics(const orx::PyramidPreviewImage<orx::
       },
       statistics.release());
 }
+
+template void OrxBlendingPanel::showMergedStatistics(
+    const orx::PyramidPreviewImage<orx::HalfRgb>& level);
+template void OrxBlendingPanel::showMergedStatistics(
+    const orx::PyramidPreviewImage<orx::FloatRgb>& level);
 
 void OrxBlendingPanel::applyMergedStatistics(const MergedStatistics& statistics) {
   const double* cells = statistics.counts.GetArray();

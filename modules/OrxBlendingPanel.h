@@ -61,7 +61,9 @@ class OrxBlendingPanel : public Orx_Group {
   // histogram and shows its lowest and highest occupied EV as "Min Lumi", "Max Lumi" and
   // "Dynamic Range". May run on the update task's thread: the widgets are written under
   // the toolkit lock. The level must not be empty.
-  void showMergedStatistics(const orx::PyramidPreviewImage<orx::HalfRgb>& level);
+  // Pixel: orx::HalfRgb (a source image) or orx::FloatRgb (the merged preview).
+  template <class Pixel>
+  void showMergedStatistics(const orx::PyramidPreviewImage<Pixel>& level);
   // The display's dynamic range in EV: row thumbnails show 2^ev : 1.
   virtual void setDisplayRange(double ev);
   void setMinResponse(double value) { minResponse = float(value); }

@@ -120,8 +120,10 @@ orx::ToneMappingOperator ORXCompressorUI::activeOperator() const {
   return orx::compressorOperator;
 }
 
-OrxMappingBase* ORXCompressorUI::activeMapping() const {
-  switch (activeOperator()) {
+OrxMappingBase* ORXCompressorUI::activeMapping() const { return mapping(activeOperator()); }
+
+OrxMappingBase* ORXCompressorUI::mapping(orx::ToneMappingOperator op) const {
+  switch (op) {
     case orx::identityOperator: return identity;
     case orx::simplexOperator: return simplex;
     case orx::receptorOperator: return receptor;
@@ -142,6 +144,27 @@ void ORXCompressorUI::setInputRange(double min, double max) {
   simplex->setInputRange(min, max);
   receptor->setInputRange(min, max);
   compressor->setInputRange(min, max);
+}
+
+orx::MappingSettings ORXCompressorUI::mappingSettings() const {
+  return activeMapping()->mappingSettings();
+}
+
+void ORXCompressorUI::setLevelCount(int levels) { activeMapping()->setLevelCount(levels); }
+
+void ORXCompressorUI::setBandStatistics(bool on) { compressor->setBandStatistics(on); }
+
+orx::MappingTables ORXCompressorUI::updateMappingHistogram(
+    orx::ToneMappingOperator op, const orx::PyramidPreviewImage<float>& level) {
+  OrxMappingBase* panel = mapping(op);
+  orx::updateMappingHistogram(panel->mappingTables, level, panel);
+  return panel->mappingTables;
+}
+
+std::shared_ptr<const TH1D> ORXCompressorUI::buildToneLut(orx::ToneMappingOperator op) {
+  OrxMappingBase* panel = mapping(op);
+  panel->buildToneLut();
+  return panel->toneLut;
 }
 
 int ORXCompressorUI::requiredPyramidMode() const {

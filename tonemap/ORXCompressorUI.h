@@ -42,20 +42,29 @@ public:
   void reset();
 
   // The engine picks its kernel by this number; projects store the operator by name.
-  orx::ToneMappingOperator activeOperator() const;
+  orx::ToneMappingOperator activeOperator() const override;
   OrxMappingBase* activeMapping() const;
 
   // Every panel's Dynamic Range (EV), Identity, Simplex, Receptor, Compressor in turn.
   void setDynamicRange(double ev);
   // The merged image's EV range, to every panel in the same order.
-  void setInputRange(double min, double max);
+  void setInputRange(double min, double max) override;
+  // The Navigator's hand-over to the active operator panel.
+  orx::MappingSettings mappingSettings() const override;
+  void setLevelCount(int levels) override;
+  void setBandStatistics(bool on) override;
+  orx::MappingTables updateMappingHistogram(orx::ToneMappingOperator op,
+                                            const orx::PyramidPreviewImage<float>& level) override;
+  std::shared_ptr<const TH1D> buildToneLut(orx::ToneMappingOperator op) override;
+  // The operator panel of `op`.
+  OrxMappingBase* mapping(orx::ToneMappingOperator op) const;
 
   // The pyramid mode the Navigator built the previews in: 0 unset, 1 one level at the
   // reference size, 3 a full pyramid from the full image size.
-  int previewPyramidMode() const { return previewPyramidMode_; }
-  void setPreviewPyramidMode(int mode) { previewPyramidMode_ = mode; }
+  int previewPyramidMode() const override { return previewPyramidMode_; }
+  void setPreviewPyramidMode(int mode) override { previewPyramidMode_ = mode; }
   // 3 for the Compressor, whose solver needs the full pyramid; 1 for the others.
-  int requiredPyramidMode() const;
+  int requiredPyramidMode() const override;
 
   // Slot of the toolkit's idle signal: an undo snapshot of the Compressor panel while it is
   // the active operator.

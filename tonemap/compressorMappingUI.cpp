@@ -1,5 +1,7 @@
 #include "tonemap/compressorMappingUI.h"
 
+#include <algorithm>
+
 #include "base/i18n.h"
 #include "tonemap/OrxHistory.h"
 #include "toolkit/Orx_Button.h"
@@ -23,3 +25,11 @@ void compressorMappingUI::connectSignals() {}
 void compressorMappingUI::onDefaults() { resetDefaults(); }
 
 void compressorMappingUI::recordHistory() {}
+
+std::vector<BandStatistics> bandStatistics;
+bool bandStatisticsEnabled = false;
+
+void compressorMappingUI::setBandStatistics(bool on) {
+  if (on) bandStatistics.assign(std::size_t(std::max(frequencyBandCount, 0)), BandStatistics{});
+  bandStatisticsEnabled = on;
+}

@@ -3,7 +3,19 @@
 #pragma once
 #include "tonemap/OrxMappingBase.h"
 
+#include <array>
+#include <vector>
+
 class OrxHistory;
+
+// The pole values of each frequency band of a 360-degree panorama, per relaxation sweep; 0
+// marks a value not yet measured. Measured while bandStatisticsEnabled is set.
+struct BandStatistics {
+  std::array<double, 20> zenith{};
+  std::array<double, 20> nadir{};
+};
+extern std::vector<BandStatistics> bandStatistics;
+extern bool bandStatisticsEnabled;
 
 class compressorMappingUI : public OrxMappingBase {
 public:
@@ -14,6 +26,9 @@ public:
   // Takes an undo snapshot when a control changed since the last one; the stand-in has no
   // parameters of its own to store yet.
   void recordHistory();
+  // On: bandStatistics gets frequencyBandCount records of 20 unmeasured (0) zenith and
+  // nadir values each. Both: bandStatisticsEnabled = on.
+  void setBandStatistics(bool on);
 
   OrxHistory* history;
 };

@@ -185,9 +185,11 @@ int OrxCanvasScroll::handle(int event) {
       dragging = true;
       setViewX((int(hScrollbar->value()) - mx + lastX) / double(zoomWidth));
       setViewY((int(vScrollbar->value()) - my + lastY) / double(zoomHeight));
-      orx::emitWidgetSignal(signal_dragged, this);
+      // The slots may run an update that dispatches the next drag events meanwhile; those
+      // must move on from this position, not move by this step once more.
       lastX = mx;
       lastY = my;
+      orx::emitWidgetSignal(signal_dragged, this);
       return 1;
     case FL_MOUSEWHEEL:
       orx::emitWidgetSignal(signal_wheel, this);

@@ -199,6 +199,10 @@ void Preview::showPixel(int x, int y) {
   readoutGroup->redraw();
 }
 
+orx::PreviewGeometry Preview::geometry() const {
+  return {imageSize, referenceSize, regionOrigin, regionSize};
+}
+
 int Preview::handle(int event) {
   if (event == FL_PUSH) {
     pressedButton = Fl::event_button();

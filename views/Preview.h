@@ -11,6 +11,7 @@
 class Fl_Widget;
 
 namespace orx {
+struct PreviewGeometry;
 // Held while the preview's output level is re-placed or read for the pixel read-out.
 extern std::mutex previewOutputLock;
 }  // namespace orx
@@ -38,6 +39,8 @@ class Preview : public PreviewUI {
   void onWheel(Fl_Widget*);
   // (x, y): the pointer in zoomed-image pixels.
   void showPixel(int x, int y);
+  // imageSize, referenceSize, regionOrigin and regionSize as one placement.
+  orx::PreviewGeometry geometry() const;
 
   int handle(int event) override;
 

@@ -4,6 +4,11 @@
 #pragma once
 #include <sigc++/signal.h>
 
+#include <memory>
+#include <vector>
+
+#include "engine/RenderSettings.h"
+
 namespace orx {
 class Image;
 }
@@ -14,6 +19,15 @@ class NavigatorAligner {
   virtual ~NavigatorAligner() = default;
   // Emitted when the alignment tab changes or Defaults or Align changed the shifts.
   virtual sigc::signal<void>& alignmentChangedSignal() = 0;
+  // The pyramid mode both sets' image pyramids are built in: 0 not built, 1 one level at
+  // the reference size, 2 a pyramid from the reference size down, 3 from the full size down.
+  virtual int previewLevels() const = 0;
+  virtual void setPreviewLevels(int mode) = 0;
+  virtual int minimumPreviewLevels() const = 0;
+  // The tab group shows the Tripod panel: only then the alignment view shifts the images.
+  virtual bool tripodShown() const = 0;
+  // Element i: the i-th held image's full-resolution pyramid and stored tripod shift.
+  virtual std::vector<orx::AlignmentSource> tripodSources() const = 0;
 };
 
 // The HDR-creation panel. Rows are those of the shown blending panel's image list, top
@@ -31,6 +45,24 @@ class NavigatorExposer {
   virtual const orx::Image& layerImage(int row) const = 0;
   // The Separation tab is shown and its "Separation Mask" switch is on.
   virtual bool separationMaskShown() const = 0;
+  // The number of loaded images; every blending list holds one row per image.
+  virtual int imageCount() const = 0;
+  // The mode of the HDR and mask pyramids of both sets.
+  virtual int previewLevels() const = 0;
+  virtual void setPreviewLevels(int mode) = 0;
+  virtual int minimumPreviewLevels() const = 0;
+  // The shown blending tab (orx::BlendMode).
+  virtual int activeMode() const = 0;
+  // Identities (positions in the loaded-image list) of the shown list's rows whose widget
+  // is not hidden, top first.
+  virtual std::vector<int> shownRows() const = 0;
+  virtual orx::AverageSettings averageSettings() const = 0;
+  // The merged image's EV range and its darkest and brightest pixels into the render
+  // state; called by the update task.
+  virtual void publishValueRange() = 0;
+  // The shown panel's merged-image statistics from the navigator's merged HDR level; called
+  // by the update task.
+  virtual void showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>& level) = 0;
 };
 
 // The tone-mapping panel.
@@ -40,4 +72,24 @@ class NavigatorCompressor {
   virtual sigc::signal<void>& operatorSelectedSignal() = 0;        // the operator tab changed
   virtual sigc::signal<void>& operatorChangedSignal() = 0;         // an operator setting
   virtual sigc::signal<void>& postProcessingChangedSignal() = 0;   // a post-processing setting
+  // The mode of the luminance pyramids of both sets, and the least the operator needs.
+  virtual int previewPyramidMode() const = 0;
+  virtual void setPreviewPyramidMode(int mode) = 0;
+  virtual int requiredPyramidMode() const = 0;
+  virtual orx::ToneMappingOperator activeOperator() const = 0;
+  // What the passes read of the active operator panel; GUI thread.
+  virtual orx::MappingSettings mappingSettings() const = 0;
+  // The merged image's EV range, to every operator panel; GUI thread or toolkit lock.
+  virtual void setInputRange(double min, double max) = 0;
+  // The number of frequency bands: the level count of the navigator's HDR pyramid.
+  virtual void setLevelCount(int levels) = 0;
+  // The Compressor's pole measurements of a 360-degree panorama on or off.
+  virtual void setBandStatistics(bool on) = 0;
+  // From the update task, for the operator the task's snapshot holds (the tab may change
+  // meanwhile): measures the tone-mapped navigator level into that operator's panel and
+  // returns the tables post-processing then applies.
+  virtual orx::MappingTables updateMappingHistogram(
+      orx::ToneMappingOperator op, const orx::PyramidPreviewImage<float>& level) = 0;
+  // From the update task: the new tone lookup of that operator's panel.
+  virtual std::shared_ptr<const TH1D> buildToneLut(orx::ToneMappingOperator op) = 0;
 };

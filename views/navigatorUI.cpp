@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/parallel.h"
 #include "engine/pyramid/pyramidReduction.h"
 #include "image/model/Image.h"
 #include "image/model/ImageData.h"
@@ -14,6 +15,7 @@
 #include "toolkit/Orx_Group.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Slider.h"
+#include "toolkit/backgroundTask.h"
 #include "toolkit/windowSizing.h"
 #include "views/OrxImageNavigator.h"
 #include "views/OrxImageScroll.h"
@@ -33,12 +35,6 @@ void whiteAtFullScale(DisplayLut& lut) {
   lut.rebuild();
 }
 
-template <class T>
-orx::PyramidPreviewImage<T>* baseLevelOf(std::vector<orx::PyramidPreviewImage<T>>& pyramid) {
-  const auto base = orx::findBaseLevel(pyramid);
-  return base == pyramid.end() ? nullptr : &*base;
-}
-
 // An all-zero geometry is no placement, so the levels give up their pixels instead and the
 // canvases show no stale picture.
 template <class T>
@@ -55,6 +51,10 @@ void moveAfter(Fl_Widget* widget, Orx_Group* group, Fl_Widget* anchor) {
 
 navigatorUI::navigatorUI(int W, int H, const char* L) : JoinedVisibilityWindow(W, H, L) {
   buildWidgets();
+}
+
+navigatorUI::~navigatorUI() {
+  if (whiteBalanceTool) whiteBalanceTool->remove_destroy_notify_callback(this);
 }
 
 void navigatorUI::buildWidgets() {
@@ -106,7 +106,7 @@ void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer
   aligner = alignerPanel;
   exposer = exposerPanel;
   compressor = compressorPanel;
-  for (auto* pyramid : {&navigatorOutput, &navigatorHdr, &previewOutput, &previewHdr})
+  for (auto* pyramid : {&navigatorSet.output, &navigatorSet.hdr, &previewSet.output, &previewSet.hdr})
     pyramid->resize(1);
   showNoImages();
 
@@ -153,6 +153,9 @@ void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer
   nadirFollowsState =
       state.nadirChanged.connect(sigc::track_obj([nadir](bool on) { nadir->value(on); }, *nadir));
 
+  // What a task's end did not carry out (a task not started here) waits for the idle loop.
+  signal_idle.connect(sigc::track_obj([this] { applyDeferredChanges(); }, *this));
+
   stripRows = 16;
   tileWidth = 128;
   tileHeight = 128;
@@ -160,6 +163,11 @@ void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer
 
 void navigatorUI::connectWhiteBalanceTool(OrxWhiteBalanceTool* tool) {
   whiteBalanceTool = tool;
+  // The application may delete the tool first; the idle loop still reaches this window.
+  tool->add_destroy_notify_callback(this, [](void* self) -> void* {
+    static_cast<navigatorUI*>(self)->whiteBalanceTool = nullptr;
+    return nullptr;
+  });
   OrxImageScroll* scroll = preview->scroll;
   tool->picker->signal_moved.connect(
       sigc::track_obj([scroll](int event) { return scroll->handle(event); }, *scroll));
@@ -180,6 +188,8 @@ void navigatorUI::computeNavigatorGeometry() {
 
 int navigatorUI::navigatorTileCount() const {
   const int W = navigatorGeometry.window.x, H = navigatorGeometry.window.y;
+  // A window no higher than one strip is one strip.
+  if (H <= stripRows) return H > 0 ? 1 : 0;
   if (stripRows >= H - stripRows) return 2;
   const int tilesPerBand = W <= 0 ? 0 : (W + tileWidth - 1) / tileWidth;
   int count = 2;
@@ -227,12 +237,14 @@ void navigatorUI::setDisplayDynamicRange(double ev) {
 }
 
 void navigatorUI::updateMaskOverlay() {
-  navigator->mask = exposer->separationMaskShown() ? baseLevelOf(navigatorMask) : nullptr;
+  navigator->mask =
+      exposer->separationMaskShown() ? orx::baseLevelOf(navigatorSet.mask) : nullptr;
   navigator->redraw();
 }
 
 void navigatorUI::updatePreviewMaskOverlay() {
-  preview->scroll->mask = exposer->separationMaskShown() ? baseLevelOf(previewMask) : nullptr;
+  preview->scroll->mask =
+      exposer->separationMaskShown() ? orx::baseLevelOf(previewSet.mask) : nullptr;
   preview->scroll->redraw();
   preview->thumbnail->redraw();
 }
@@ -254,17 +266,13 @@ void navigatorUI::showNavigator() {
   navigator->redraw();
   copy_label(_("Navigator"));
   navigatorGroup->show();
-  const OrxImageScroll* scroll = preview->scroll;
-  navigator->setViewRect(double(scroll->offsetX) / scroll->zoomWidth,
-                         double(scroll->offsetY) / scroll->zoomHeight,
-                         double(scroll->viewWidth) / scroll->zoomWidth,
-                         double(scroll->viewHeight) / scroll->zoomHeight);
+  showViewRectOfPreview();
   attachPickerToNavigator();
 }
 
 void navigatorUI::attachPickerToNavigator() {
   if (!whiteBalanceTool) return;
-  whiteBalanceTool->pyramid = &navigatorHdr;
+  whiteBalanceTool->pyramid = &navigatorSet.hdr;
   whiteBalanceTool->picker->canvas = navigator;
   whiteBalanceTool->picker->resize(0, 0, 0, 0);
   moveAfter(whiteBalanceTool->picker, navigatorGroup, navigator);
@@ -272,7 +280,7 @@ void navigatorUI::attachPickerToNavigator() {
 
 void navigatorUI::attachPickerToPreview() {
   if (!whiteBalanceTool) return;
-  whiteBalanceTool->pyramid = &previewHdr;
+  whiteBalanceTool->pyramid = &previewSet.hdr;
   whiteBalanceTool->picker->canvas = preview->scroll;
   whiteBalanceTool->picker->resize(0, 0, 0, 0);
   moveAfter(whiteBalanceTool->picker, preview->canvasGroup, preview->scroll);
@@ -280,10 +288,10 @@ void navigatorUI::attachPickerToPreview() {
 
 void navigatorUI::showNoImages() {
   imagesLoaded = 0;
-  placeNowhere(navigatorOutput);
-  placeNowhere(navigatorHdr);
-  placeNowhere(previewOutput);
-  placeNowhere(previewHdr);
+  placeNowhere(navigatorSet.output);
+  placeNowhere(navigatorSet.hdr);
+  placeNowhere(previewSet.output);
+  placeNowhere(previewSet.hdr);
   navigator->label(_("No images loaded."));
   navigator->deactivate();
   navigator->redraw();
@@ -299,76 +307,19 @@ void navigatorUI::showNoImages() {
   preview->readoutGroup->deactivate();
 }
 
-// Images are loaded once the exposer has rows; the placement of the sets and the first full
-// render come with the view rebuilds.
-void navigatorUI::rebuildViews() {
-  if (exposer->layerCount() == 0 || sizingWindow) return;
-  Fl::flush();
-  imagesLoaded = 1;
-  propagateOrientation();
-  computeNavigatorGeometry();
-  updateDisplaySize();
-  preview->setImageSize(vigra::Diff2D(exposer->imageWidth(), exposer->imageHeight()));
-  if (preview->visible())
-    attachPickerToPreview();
-  else
-    attachPickerToNavigator();
-}
 
-void navigatorUI::settingsChanged() {
-  updateMaskOverlay();
-  updatePreviewMaskOverlay();
-  signal_changed.emit();
-}
-
-void navigatorUI::onAlignmentChanged() { settingsChanged(); }
-void navigatorUI::onExposureChanged() { settingsChanged(); }
-void navigatorUI::onPostProcessingChanged() { settingsChanged(); }
-
-void navigatorUI::onToneMappingChanged() {
-  if (!imagesLoaded) return;
-  settingsChanged();
-}
-
-void navigatorUI::onNavigatorResized() {}
-void navigatorUI::onPreviewGeometryChanged() {}
-void navigatorUI::updatePreview() {}
-void navigatorUI::onExposerLevelsChanged() { onExposureChanged(); }
-void navigatorUI::onCompressorLevelsChanged() { onToneMappingChanged(); }
-
-// Zenith and Nadir keep their own values while 360 Panorama is off, so that they apply
-// again when it is turned back on.
-void navigatorUI::onPanoramaToggled(Fl_Widget*) {
-  orx::PreviewState& state = orx::PreviewState::instance();
-  state.setPanorama360(panoramaSwitches->panoramaSwitch->value() != 0);
-  Orx_Light_Button* zenith = panoramaSwitches->zenithSwitch;
-  Orx_Light_Button* nadir = panoramaSwitches->nadirSwitch;
-  if (state.pano360) {
-    zenith->activate();
-    nadir->activate();
-    state.setZenith(zenith->value() != 0);
-    state.setNadir(nadir->value() != 0);
-  } else {
-    zenith->deactivate();
-    nadir->deactivate();
-    zenithFollowsState.block();
-    nadirFollowsState.block();
-    state.setZenith(false);
-    state.setNadir(false);
-    zenithFollowsState.unblock();
-    nadirFollowsState.unblock();
-  }
-  for (int row = 0; row < exposer->layerCount(); ++row)
-    orx::reducePyramid(exposer->layerImage(row).data->levels);
-  rebuildViews();
-}
-
-void navigatorUI::onZenithToggled(Fl_Widget*) {
-  orx::PreviewState::instance().setZenith(panoramaSwitches->zenithSwitch->value() != 0);
-  onToneMappingChanged();
-}
-
-void navigatorUI::onNadirToggled(Fl_Widget*) {
-  orx::PreviewState::instance().setNadir(panoramaSwitches->nadirSwitch->value() != 0);
-  onToneMappingChanged();
+void navigatorUI::buildPreviewSet(orx::PipelinePyramids& set, const orx::PreviewGeometry& g) {
+  set.images.resize(std::size_t(std::max(exposer->imageCount(), 0)));
+  for (auto& pyramid : set.images) orx::buildPreviewPyramid(pyramid, aligner->previewLevels(), g);
+  orx::buildPreviewPyramid(set.hdr, exposer->previewLevels(), g);
+  orx::buildPreviewPyramid(set.mask, exposer->previewLevels(), g);
+  orx::buildPreviewPyramid(set.luminance, compressor->previewPyramidMode(), g);
+  const bool wrap = orx::PreviewState::instance().pano360;
+  set.toneMapped.resize(1);
+  orx::configurePreviewPyramid(set.toneMapped, g.referenceSize, g.referenceSize, g.origin,
+                               g.window, wrap);
+  std::lock_guard<std::mutex> hold(orx::previewOutputLock);
+  set.output.resize(1);
+  orx::configurePreviewPyramid(set.output, g.referenceSize, g.referenceSize, g.origin, g.window,
+                               wrap);
 }

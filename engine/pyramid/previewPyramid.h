@@ -27,6 +27,12 @@ struct PreviewGeometry {
   vigra::Diff2D referenceSize;  // the whole image in reference pixels
   vigra::Diff2D origin;         // first reference pixel of the window (or tile)
   vigra::Diff2D window;         // window size in reference pixels
+
+  bool operator==(const PreviewGeometry& o) const {
+    return fullSize == o.fullSize && referenceSize == o.referenceSize && origin == o.origin &&
+           window == o.window;
+  }
+  bool operator!=(const PreviewGeometry& o) const { return !(*this == o); }
 };
 
 // Pyramid modes: one level at the reference size, a full pyramid from the reference size, or
@@ -122,6 +128,13 @@ template <class Level>
 typename std::vector<Level>::iterator findBaseLevel(std::vector<Level>& pyramid) {
   return std::find_if(pyramid.begin(), pyramid.end(),
                       [](const Level& l) { return l.levelSize == l.refSize; });
+}
+
+// The same as a pointer; null when there is none.
+template <class Level>
+Level* baseLevelOf(std::vector<Level>& pyramid) {
+  const auto base = findBaseLevel(pyramid);
+  return base == pyramid.end() ? nullptr : &*base;
 }
 
 // The first level with the level size of `level` (any pixel type); end() when none.

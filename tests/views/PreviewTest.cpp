@@ -48,20 +48,22 @@ TEST_F(PreviewTest, StepsOfALargeImageGiveLevelZoomAndPercent) {
   const struct {
     int step, refWidth, refHeight;
     double zoom;
-    double percent;
+    const char* percent;
   } rows[] = {
-      {6, 1000, 750, 1.0, 25},
-      {5, 2000, 1500, 2.0 / 3.0, 33},
-      {3, 4000, 3000, 1.0, 100},
-      {2, 4000, 3000, 2.0, 200},
-      {1, 4000, 3000, 4.0, 400},
+      {6, 1000, 750, 1.0, "25"},
+      {5, 2000, 1500, 2.0 / 3.0, "33"},
+      {3, 4000, 3000, 1.0, "100"},
+      {2, 4000, 3000, 2.0, "200"},
+      {1, 4000, 3000, 4.0, "400"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.step);
     setStep(r.step);
     EXPECT_EQ(preview->referenceSize, vigra::Diff2D(r.refWidth, r.refHeight));
     EXPECT_NEAR(preview->scroll->zoom, r.zoom, 1e-12);
-    EXPECT_EQ(preview->percentOutput->value(), r.percent);
+    char shown[32];
+    preview->percentOutput->format(shown);
+    EXPECT_STREQ(shown, r.percent);
     EXPECT_EQ(preview->scroll->imageWidth, r.refWidth);
   }
 }
@@ -135,17 +137,26 @@ TEST_F(PreviewTest, ReadoutShowsFullImagePositionAndLinearValues) {
                                                              vigra::Diff2D(400, 300)});
   orx::fillPyramid(pyramid, orx::FloatRgb(1.0f, 0.0f, -1.0f));
   preview->scroll->level = &pyramid[0];
-  preview->scaleSlider->value(2);
-  preview->onScaleChanged();
-  const OrxImageScroll& s = *preview->scroll;
-  Fl::e_x = s.drawX + 10;
-  Fl::e_y = s.drawY + 10;
-  preview->showPixel(100, 60);
-  EXPECT_STREQ(preview->xOutput->value(), "50");
-  EXPECT_STREQ(preview->yOutput->value(), "30");
-  EXPECT_STREQ(preview->redOutput->value(), " 2.00");
-  EXPECT_STREQ(preview->greenOutput->value(), " 1.00");
-  EXPECT_STREQ(preview->blueOutput->value(), " 0.50");
+  // The pointer at zoomed pixel (100, 60): a quarter at 400 %, a half at 200 %, itself at
+  // 100 %.
+  const struct {
+    int step;
+    const char *x, *y;
+  } rows[] = {{1, "25", "15"}, {2, "50", "30"}, {3, "100", "60"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.step);
+    preview->scaleSlider->value(r.step);
+    preview->onScaleChanged();
+    const OrxImageScroll& s = *preview->scroll;
+    Fl::e_x = s.drawX + 10;
+    Fl::e_y = s.drawY + 10;
+    preview->showPixel(100, 60);
+    EXPECT_STREQ(preview->xOutput->value(), r.x);
+    EXPECT_STREQ(preview->yOutput->value(), r.y);
+    EXPECT_STREQ(preview->redOutput->value(), " 2.00");
+    EXPECT_STREQ(preview->greenOutput->value(), " 1.00");
+    EXPECT_STREQ(preview->blueOutput->value(), " 0.50");
+  }
 }
 
 TEST_F(PreviewTest, RightClickTogglesTheThumbnailAndALeftClickPassesThrough) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/toolkit/DisplayFixture.h"
+#include "tests/views/navigatorFixture.h"
 #include "engine/pyramid/PreviewState.h"
 #include "image/model/Image.h"
 #include "image/model/ImageData.h"
@@ -26,32 +27,6 @@
 #include "views/Preview.h"
 
 namespace {
-
-struct FakeAligner : NavigatorAligner {
-  sigc::signal<void>& alignmentChangedSignal() override { return alignmentChanged; }
-  sigc::signal<void> alignmentChanged;
-};
-
-struct FakeExposer : NavigatorExposer {
-  sigc::signal<void>& modeChangedSignal() override { return modeChanged; }
-  sigc::signal<void>& changedSignal() override { return changed; }
-  sigc::signal<void>& anchorChangedSignal() override { return anchorChanged; }
-  int imageWidth() const override { return width; }
-  int imageHeight() const override { return height; }
-  int layerCount() const override { return int(rows.size()); }
-  const orx::Image& layerImage(int row) const override { return rows.at(row); }
-  bool separationMaskShown() const override { return false; }
-  sigc::signal<void> modeChanged, changed, anchorChanged;
-  int width = 0, height = 0;
-  std::vector<orx::Image> rows;
-};
-
-struct FakeCompressor : NavigatorCompressor {
-  sigc::signal<void>& operatorSelectedSignal() override { return selected; }
-  sigc::signal<void>& operatorChangedSignal() override { return changed; }
-  sigc::signal<void>& postProcessingChangedSignal() override { return postProcessing; }
-  sigc::signal<void> selected, changed, postProcessing;
-};
 
 class Navigator : public ::testing::Test {
  protected:
@@ -82,11 +57,11 @@ class Navigator : public ::testing::Test {
 TEST_F(Navigator, WithoutImagesTheCanvasesSayItAndTheControlsAreInactive) {
   // Pixels of an earlier image are dropped, so that no stale picture can be drawn.
   const vigra::Diff2D size(10, 10);
-  orx::configurePreviewLevel(window->navigatorOutput[0], size, size, vigra::Diff2D(0, 0), size,
+  orx::configurePreviewLevel(window->navigatorSet.output[0], size, size, vigra::Diff2D(0, 0), size,
                              false);
-  ASSERT_NE(window->navigatorOutput[0].data(), nullptr);
+  ASSERT_NE(window->navigatorSet.output[0].data(), nullptr);
   window->showNoImages();
-  EXPECT_EQ(window->navigatorOutput[0].data(), nullptr);
+  EXPECT_EQ(window->navigatorSet.output[0].data(), nullptr);
   xvfb::showAndWait(window.get());
   EXPECT_STREQ(window->navigator->label(), "No images loaded.");
   EXPECT_STREQ(window->preview->scroll->label(), "No images loaded.");
@@ -242,7 +217,7 @@ TEST_F(Navigator, PageSwitchesKeepTheViewRectangleAndCarryThePicker) {
   EXPECT_TRUE(window->preview->visible());
   EXPECT_EQ(window->renderedPreviewGeometry.window, vigra::Diff2D(0, 0));
   EXPECT_EQ(tool.picker->parent(), window->preview->canvasGroup);
-  EXPECT_EQ(tool.pyramid, &window->previewHdr);
+  EXPECT_EQ(tool.pyramid, &window->previewSet.hdr);
   EXPECT_EQ(tool.picker->x(), scroll->drawX);
   EXPECT_EQ(tool.picker->w(), scroll->drawWidth);
 
@@ -259,7 +234,7 @@ TEST_F(Navigator, PageSwitchesKeepTheViewRectangleAndCarryThePicker) {
   EXPECT_EQ(tool.picker->parent(), window->navigatorGroup);
   EXPECT_EQ(window->navigatorGroup->find(tool.picker),
             window->navigatorGroup->find(window->navigator) + 1);
-  EXPECT_EQ(tool.pyramid, &window->navigatorHdr);
+  EXPECT_EQ(tool.pyramid, &window->navigatorSet.hdr);
 
   // Zooming in from the navigator hands the thumbnail the navigator's position, clamped
   // against the thumbnail's own rectangle size.
