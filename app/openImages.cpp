@@ -42,11 +42,28 @@
 #include "toolkit/Orx_Double_Window.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/backgroundTask.h"
+#include "views/OrxImageNavigator.h"
+#include "views/OrxImageScroll.h"
+#include "views/Preview.h"
 #include "views/navigatorUI.h"
 
 using orx::mainMenu;
 
 namespace {
+
+// The views leave the no-images state: no label over the canvases, controls usable.
+void activateViews(navigatorUI& views) {
+  views.navigator->label(nullptr);
+  views.navigator->activate();
+  views.navigatorGroup->activate();
+  Preview* preview = views.preview;
+  preview->scroll->label(nullptr);
+  preview->scroll->activate();
+  preview->thumbnail->activate();
+  preview->zoomGroup->activate();
+  preview->readoutGroup->activate();
+  views.redraw();
+}
 
 std::string chosenLabel(const Orx_Choice* choice) {
   const Fl_Menu_Item* item = choice->mvalue();
@@ -211,6 +228,7 @@ void OrxApplication::openImagePaths(const std::vector<InputDevice>& devices, int
   imagesOpened(paths);
   updateModules(true);
   navigator->rebuildViews();
+  if (exposer->imageCount() > 0) activateViews(*navigator);
 }
 
 void OrxApplication::openImages() {

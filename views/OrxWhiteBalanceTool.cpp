@@ -114,14 +114,31 @@ void OrxWhiteBalanceTool::onPickerToggled(Fl_Widget*) {
 }
 
 // Workers may be re-placing the pyramid during a task, and the update a change starts would
-// be dropped, so clicks then are ignored.
+// be dropped, so a click then is sampled after the task.
 void OrxWhiteBalanceTool::sample(Fl_Widget*) {
-  if (!pyramid || taskState.load() != 0) return;
+  const int rx = Fl::event_x() - picker->x(), ry = Fl::event_y() - picker->y();
+  if (taskState.load() != taskIdle) {
+    pendingSample_ = true;
+    pendingX_ = rx;
+    pendingY_ = ry;
+    return;
+  }
+  pendingSample_ = false;
+  sampleAt(rx, ry);
+}
+
+void OrxWhiteBalanceTool::samplePending() {
+  if (!pendingSample_ || taskState.load() != taskIdle) return;
+  pendingSample_ = false;
+  sampleAt(pendingX_, pendingY_);
+}
+
+void OrxWhiteBalanceTool::sampleAt(int rx, int ry) {
+  if (!pyramid) return;
   const auto base = orx::findBaseLevel(*pyramid);
   if (base == pyramid->end() || !orx::hasPixels(&*base)) return;
   const auto view = orx::levelView(*base, orientation);
   const int c = std::max(sampleSizeChoice->value(), 0);
-  const int rx = Fl::event_x() - picker->x(), ry = Fl::event_y() - picker->y();
   const int pw = picker->w(), ph = picker->h();
   if (pw < 1 || ph < 1) return;
   auto range = view.region(std::max(pw, 2), std::max(ph, 2), 0, 0, pw, ph);

@@ -22,7 +22,10 @@ class OrxWhiteBalanceTool : public Orx_Group {
 
   void onPickerToggled(Fl_Widget*);
   // Samples the pyramid's base level at the pointer (the event position over the picker).
+  // A click while a background task runs is kept and sampled by samplePending once no
+  // task runs: workers may be re-placing the pyramid meanwhile.
   void sample(Fl_Widget*);
+  void samplePending();
   void onSliderChanged(double);
   void onBalancePicked(Fl_Widget*);
 
@@ -44,4 +47,8 @@ class OrxWhiteBalanceTool : public Orx_Group {
 
  private:
   void setOffsets(double red, double blue);
+  void sampleAt(int rx, int ry);
+
+  bool pendingSample_ = false;
+  int pendingX_ = 0, pendingY_ = 0;
 };

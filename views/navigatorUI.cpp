@@ -15,6 +15,7 @@
 #include "toolkit/Orx_Group.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Slider.h"
+#include "toolkit/backgroundTask.h"
 #include "toolkit/windowSizing.h"
 #include "views/OrxImageNavigator.h"
 #include "views/OrxImageScroll.h"
@@ -154,6 +155,9 @@ void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer
   nadirFollowsState =
       state.nadirChanged.connect(sigc::track_obj([nadir](bool on) { nadir->value(on); }, *nadir));
 
+  // What a task's end did not carry out (a task not started here) waits for the idle loop.
+  signal_idle.connect(sigc::track_obj([this] { applyDeferredChanges(); }, *this));
+
   stripRows = 16;
   tileWidth = 128;
   tileHeight = 128;
@@ -181,6 +185,8 @@ void navigatorUI::computeNavigatorGeometry() {
 
 int navigatorUI::navigatorTileCount() const {
   const int W = navigatorGeometry.window.x, H = navigatorGeometry.window.y;
+  // A window no higher than one strip is one strip.
+  if (H <= stripRows) return H > 0 ? 1 : 0;
   if (stripRows >= H - stripRows) return 2;
   const int tilesPerBand = W <= 0 ? 0 : (W + tileWidth - 1) / tileWidth;
   int count = 2;
@@ -255,11 +261,7 @@ void navigatorUI::showNavigator() {
   navigator->redraw();
   copy_label(_("Navigator"));
   navigatorGroup->show();
-  const OrxImageScroll* scroll = preview->scroll;
-  navigator->setViewRect(double(scroll->offsetX) / scroll->zoomWidth,
-                         double(scroll->offsetY) / scroll->zoomHeight,
-                         double(scroll->viewWidth) / scroll->zoomWidth,
-                         double(scroll->viewHeight) / scroll->zoomHeight);
+  showViewRectOfPreview();
   attachPickerToNavigator();
 }
 
@@ -300,88 +302,8 @@ void navigatorUI::showNoImages() {
   preview->readoutGroup->deactivate();
 }
 
-// Images are loaded once the exposer has rows; the placement of the sets and the first full
-// render come with the view rebuilds.
-void navigatorUI::rebuildViews() {
-  if (exposer->layerCount() == 0 || sizingWindow) return;
-  Fl::flush();
-  imagesLoaded = 1;
-  propagateOrientation();
-  computeNavigatorGeometry();
-  updateDisplaySize();
-  preview->setImageSize(vigra::Diff2D(exposer->imageWidth(), exposer->imageHeight()));
-  if (preview->visible())
-    attachPickerToPreview();
-  else
-    attachPickerToNavigator();
-}
-
-void navigatorUI::settingsChanged() {
-  updateMaskOverlay();
-  updatePreviewMaskOverlay();
-  signal_changed.emit();
-}
-
-void navigatorUI::onAlignmentChanged() { settingsChanged(); }
-void navigatorUI::onExposureChanged() { settingsChanged(); }
-void navigatorUI::onPostProcessingChanged() { settingsChanged(); }
-
-void navigatorUI::onToneMappingChanged() {
-  if (!imagesLoaded) return;
-  settingsChanged();
-}
-
-void navigatorUI::onNavigatorResized() {}
 void navigatorUI::onPreviewGeometryChanged() {}
 void navigatorUI::updatePreview() {}
-void navigatorUI::onExposerLevelsChanged() { onExposureChanged(); }
-void navigatorUI::onCompressorLevelsChanged() { onToneMappingChanged(); }
-
-// Zenith and Nadir keep their own values while 360 Panorama is off, so that they apply
-// again when it is turned back on.
-void navigatorUI::onPanoramaToggled(Fl_Widget*) {
-  orx::PreviewState& state = orx::PreviewState::instance();
-  state.setPanorama360(panoramaSwitches->panoramaSwitch->value() != 0);
-  Orx_Light_Button* zenith = panoramaSwitches->zenithSwitch;
-  Orx_Light_Button* nadir = panoramaSwitches->nadirSwitch;
-  if (state.pano360) {
-    zenith->activate();
-    nadir->activate();
-    state.setZenith(zenith->value() != 0);
-    state.setNadir(nadir->value() != 0);
-  } else {
-    zenith->deactivate();
-    nadir->deactivate();
-    zenithFollowsState.block();
-    nadirFollowsState.block();
-    state.setZenith(false);
-    state.setNadir(false);
-    zenithFollowsState.unblock();
-    nadirFollowsState.unblock();
-  }
-  for (int row = 0; row < exposer->layerCount(); ++row)
-    orx::reducePyramid(exposer->layerImage(row).data->levels);
-  rebuildViews();
-}
-
-void navigatorUI::onZenithToggled(Fl_Widget*) {
-  orx::PreviewState::instance().setZenith(panoramaSwitches->zenithSwitch->value() != 0);
-  onToneMappingChanged();
-}
-
-void navigatorUI::onNadirToggled(Fl_Widget*) {
-  orx::PreviewState::instance().setNadir(panoramaSwitches->nadirSwitch->value() != 0);
-  onToneMappingChanged();
-}
-
-void navigatorUI::renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStageFlags flags,
-                                   const orx::RenderSettings& settings) {
-  if (set.hdr.empty()) return;
-  const orx::PyramidPreviewImage<orx::FloatRgb>& finest = set.hdr.back();
-  const orx::PreviewGeometry g{finest.levelSize, finest.refSize, finest.origin, finest.window};
-#pragma omp parallel num_threads(orx::workerThreadCount())
-  passes.tiles(g, set, flags, settings);
-}
 
 void navigatorUI::buildPreviewSet(orx::PipelinePyramids& set, const orx::PreviewGeometry& g) {
   set.images.resize(std::size_t(std::max(exposer->imageCount(), 0)));

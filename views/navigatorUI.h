@@ -72,7 +72,8 @@ class navigatorUI : public JoinedVisibilityWindow {
   // The navigator set's placement: the exposer's image size, halved while the longer side
   // stays at least 1000; origin (0, 0), window = reference size. Nothing without images.
   void computeNavigatorGeometry();
-  // Progress units of one navigator pass: two strips plus the middle tiles.
+  // Progress units of one navigator pass: two strips (one when the window is no higher
+  // than a strip) plus the middle tiles.
   int navigatorTileCount() const;
   // The first row's Exif orientation to the canvases and the white-balance tool.
   void propagateOrientation();
@@ -127,9 +128,62 @@ class navigatorUI : public JoinedVisibilityWindow {
   // stay keep their buffers.
   void buildPreviewSet(orx::PipelinePyramids& set, const orx::PreviewGeometry& g);
 
+  // The pyramid modes (orx::PyramidMode) of both sets, kept nested: image mode >= HDR mode
+  // >= luminance mode, each at least its panel's lower bound. Each rebuilds the pyramids of
+  // its stage when its mode changes and passes on upstream; `done` becomes true when an
+  // update was started inside, else the caller starts the right one.
+  void setCompressorPyramidMode(int mode, bool& done);
+  void setExposerPyramidMode(int mode, bool& done);
+  void setAlignerPyramidMode(int mode, bool& done);
+
+  // The tasks of the update slots; each snapshots the settings under the toolkit lock, so
+  // that a re-run renders the settings as they are then.
+  void alignmentTask();
+  void exposureTask();
+  void toneMappingTask();
+  void postProcessingTask();
+  void navigatorRebuildTask();
+
+  // The navigator stage chain: each renders one stage of the navigator set, computes what
+  // the next stage needs and goes on, unless a re-run was requested. The measurements
+  // (mapping tables, tone lookup) land in `settings` too, so the preview pass after the
+  // chain applies them.
+  void updateNavigatorAlignment(orx::RenderSettings& settings);
+  void updateNavigatorExposure(orx::RenderSettings& settings);
+  void updateNavigatorToneMapping(orx::RenderSettings& settings);
+  void updateNavigatorPostProcessing(orx::RenderSettings& settings);
+  // The navigator set: its top and bottom strips on a team of two threads, then the rows
+  // between in tiles on workerThreadCount() threads; no row is written twice.
+  void renderNavigatorSet(const orx::RenderSettings& settings, orx::PreviewStageFlags flags);
+  // The merged log2 value of one full-resolution pixel.
+  orx::FloatRgb probeMergedPixel(const orx::RenderSettings& settings, vigra::Diff2D position);
+  // Progress units of one preview pass: 0 while the preview is hidden.
+  int previewTileCount() const;
+
  private:
   void buildWidgets();
   void settingsChanged();
+  // Sets the progress bar for `total` rendered regions and runs `task` in the background;
+  // then applies what was deferred while a task ran.
+  void runUpdate(double total, void (navigatorUI::*task)());
+  // Mode changes, rebuilds and resizes reached while a task runs would clear levels under
+  // its workers: they are recorded and carried out, each with its update, when it has ended.
+  void applyDeferredChanges();
+  bool deferWhileTaskRuns(bool& pending);
+  struct UpdateSnapshot {
+    orx::RenderSettings settings;
+    bool previewShown = false;
+  };
+  UpdateSnapshot lockedSnapshot();
+  void renderPreviewPart(UpdateSnapshot& snapshot, orx::PreviewStageFlags flags);
+  void rebuildNavigatorSet();
+  void showViewRectOfPreview();
+
+  bool deferredRebuild = false;
+  bool deferredPanorama = false;
+  bool deferredCompressorLevels = false;
+  bool deferredExposerLevels = false;
+  bool deferredResize = false;
 
   // The switches follow the render state's poles, except while 360 Panorama is turned off.
   sigc::connection zenithFollowsState;

@@ -3,9 +3,97 @@
 // stages, the two pass drivers, the pyramid-mode cascade and the view rebuilds.
 #include "views/navigatorUI.h"
 
+#include <FL/Fl.H>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/i18n.h"
+#include "base/parallel.h"
+#include "engine/pyramid/pyramidReduction.h"
+#include "engine/render/levelAreas.h"
+#include "engine/tonemap/luminance.h"
+#include "engine/tonemap/mappingHistogram.h"
+#include "image/model/Image.h"
+#include "image/model/ImageData.h"
+#include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Progress.h"
 #include "toolkit/backgroundTask.h"
+#include "toolkit/windowSizing.h"
+#include "views/OrxImageNavigator.h"
+#include "views/OrxImageScroll.h"
+#include "views/OrxPSImageUI.h"
 #include "views/OrxWhiteBalanceTool.h"
+#include "views/OrxXYReader.h"
+#include "views/Preview.h"
+
+namespace {
+
+constexpr orx::PreviewStageFlags alignmentStage{true, false, false, false};
+constexpr orx::PreviewStageFlags hdrStage{false, true, false, false};
+constexpr orx::PreviewStageFlags toneMappingStage{false, false, true, false};
+constexpr orx::PreviewStageFlags postProcessingStage{false, false, false, true};
+
+orx::PreviewGeometry geometryOf(const Preview& preview) {
+  return {preview.imageSize, preview.referenceSize, preview.regionOrigin, preview.regionSize};
+}
+
+// The region of a set's finest HDR level: the placement every level of the set shares.
+bool finestHdrGeometry(const orx::PipelinePyramids& set, orx::PreviewGeometry& g) {
+  if (set.hdr.empty()) return false;
+  const orx::PyramidPreviewImage<orx::FloatRgb>& finest = set.hdr.back();
+  g = {finest.levelSize, finest.refSize, finest.origin, finest.window};
+  return g.window.x > 0 && g.window.y > 0;
+}
+
+// Views of every pyramid of a set, for one thread.
+orx::PipelineViews viewsOf(orx::PipelinePyramids& set) {
+  orx::PipelineViews views;
+  for (auto& pyramid : set.images) views.images.push_back(orx::makePyramidViews(pyramid));
+  views.hdr = orx::makePyramidViews(set.hdr);
+  views.mask = orx::makePyramidViews(set.mask);
+  views.luminance = orx::makePyramidViews(set.luminance);
+  views.toneMapped = orx::makePyramidViews(set.toneMapped);
+  views.output = orx::makePyramidViews(set.output);
+  return views;
+}
+
+// Post-processing applies the measured mapping tables and the tone lookup; until the first
+// tone-mapping pass has measured them there is nothing to apply.
+orx::PreviewStageFlags applicable(orx::PreviewStageFlags flags, const orx::RenderSettings& s) {
+  if (!s.mapping.tables.mappingCurveTable || !s.mapping.toneLut) flags.postProcessing = false;
+  return flags;
+}
+
+bool anyStage(orx::PreviewStageFlags f) {
+  return f.alignmentView || f.hdrCreation || f.toneMapping || f.postProcessing;
+}
+
+template <class T>
+orx::PyramidPreviewImage<T>* baseLevelOf(std::vector<orx::PyramidPreviewImage<T>>& pyramid) {
+  const auto base = orx::findBaseLevel(pyramid);
+  return base == pyramid.end() ? nullptr : &*base;
+}
+
+// One level at the reference size of g.
+template <class T>
+void placeSingleLevel(std::vector<orx::PyramidPreviewImage<T>>& pyramid,
+                      const orx::PreviewGeometry& g) {
+  pyramid.resize(1);
+  orx::configurePreviewPyramid(pyramid, g.referenceSize, g.referenceSize, g.origin, g.window,
+                               orx::PreviewState::instance().pano360);
+}
+
+template <class T>
+void rebuildPyramid(std::vector<orx::PyramidPreviewImage<T>>& pyramid, int mode,
+                    const orx::PreviewGeometry& g) {
+  pyramid.clear();
+  orx::buildPreviewPyramid(pyramid, mode, g);
+}
+
+}  // namespace
 
 orx::RenderSettings navigatorUI::renderSettings() const {
   orx::RenderSettings s;
@@ -25,4 +113,457 @@ orx::RenderSettings navigatorUI::renderSettings() const {
   s.rerunRequested = orx::isRerunRequested;
   s.progressStep = [] { orx::Progress::instance()->step(); };
   return s;
+}
+
+// ---- Update slots ----
+
+int navigatorUI::previewTileCount() const {
+  if (!preview->visible()) return 0;
+  const int w = renderedPreviewGeometry.window.x, h = renderedPreviewGeometry.window.y;
+  if (h < 1 || w <= 0 || tileWidth < 1 || tileHeight < 1) return 0;
+  return ((h + tileHeight - 1) / tileHeight) * ((w + tileWidth - 1) / tileWidth);
+}
+
+void navigatorUI::runUpdate(double total, void (navigatorUI::*task)()) {
+  orx::Progress* progress = orx::Progress::instance();
+  progress->label = _("Updating Views...");
+  progress->total = std::max(total, 0.0);
+  progress->ticks = std::min(progress->total, 10.0);
+  progress->step_size = 1.0;
+  orx::runInBackground(sigc::mem_fun(*this, task));
+  applyDeferredChanges();
+}
+
+void navigatorUI::settingsChanged() {
+  updateMaskOverlay();
+  updatePreviewMaskOverlay();
+  signal_changed.emit();
+}
+
+void navigatorUI::onAlignmentChanged() {
+  runUpdate(4.0 * navigatorTileCount() + previewTileCount(), &navigatorUI::alignmentTask);
+  settingsChanged();
+}
+
+void navigatorUI::onExposureChanged() {
+  runUpdate(3.0 * navigatorTileCount() + previewTileCount(), &navigatorUI::exposureTask);
+  settingsChanged();
+}
+
+void navigatorUI::onToneMappingChanged() {
+  if (!imagesLoaded) return;
+  runUpdate(2.0 * navigatorTileCount() + previewTileCount(), &navigatorUI::toneMappingTask);
+  settingsChanged();
+}
+
+void navigatorUI::onPostProcessingChanged() {
+  runUpdate(double(navigatorTileCount()) + previewTileCount(), &navigatorUI::postProcessingTask);
+  settingsChanged();
+}
+
+// The navigator geometry, the canvases' fit and the navigator set change here on the GUI
+// thread, and the picker follows the new draw rectangle; the task only renders.
+void navigatorUI::onNavigatorResized() {
+  if (!imagesLoaded || sizingWindow) return;
+  if (deferWhileTaskRuns(deferredResize)) return;
+  computeNavigatorGeometry();
+  updateDisplaySize();
+  rebuildNavigatorSet();
+  if (whiteBalanceTool && !preview->visible()) attachPickerToNavigator();
+  runUpdate(4.0 * navigatorTileCount(), &navigatorUI::navigatorRebuildTask);
+}
+
+bool navigatorUI::deferWhileTaskRuns(bool& pending) {
+  if (taskState.load() == taskIdle) return false;
+  pending = true;
+  return true;
+}
+
+void navigatorUI::applyDeferredChanges() {
+  if (taskState.load() != taskIdle) return;
+  if (std::exchange(deferredPanorama, false)) {
+    deferredRebuild = false;
+    onPanoramaToggled(panoramaSwitches->panoramaSwitch);
+  }
+  if (std::exchange(deferredRebuild, false)) {
+    deferredCompressorLevels = deferredExposerLevels = deferredResize = false;
+    rebuildViews();
+  }
+  if (std::exchange(deferredCompressorLevels, false)) onCompressorLevelsChanged();
+  if (std::exchange(deferredExposerLevels, false)) onExposerLevelsChanged();
+  if (std::exchange(deferredResize, false)) onNavigatorResized();
+  if (whiteBalanceTool) whiteBalanceTool->samplePending();
+}
+
+// ---- Tasks ----
+
+navigatorUI::UpdateSnapshot navigatorUI::lockedSnapshot() {
+  Fl::lock();
+  UpdateSnapshot snapshot{renderSettings(), imagesLoaded == 1 && preview->visible()};
+  Fl::unlock();
+  return snapshot;
+}
+
+void navigatorUI::renderPreviewPart(UpdateSnapshot& snapshot, orx::PreviewStageFlags flags) {
+  if (snapshot.previewShown && !orx::isRerunRequested())
+    renderPreviewSet(previewSet, flags, snapshot.settings);
+}
+
+void navigatorUI::alignmentTask() {
+  orx::Progress::instance()->start();
+  UpdateSnapshot snapshot = lockedSnapshot();
+  updateNavigatorAlignment(snapshot.settings);
+  renderPreviewPart(snapshot, {true, true, true, true});
+  orx::Progress::instance()->finish();
+}
+
+void navigatorUI::exposureTask() {
+  orx::Progress::instance()->start();
+  UpdateSnapshot snapshot = lockedSnapshot();
+  updateNavigatorExposure(snapshot.settings);
+  renderPreviewPart(snapshot, {false, true, true, true});
+  orx::Progress::instance()->finish();
+}
+
+void navigatorUI::toneMappingTask() {
+  orx::Progress::instance()->start();
+  UpdateSnapshot snapshot = lockedSnapshot();
+  updateNavigatorToneMapping(snapshot.settings);
+  renderPreviewPart(snapshot, {false, false, true, true});
+  orx::Progress::instance()->finish();
+}
+
+void navigatorUI::postProcessingTask() {
+  orx::Progress::instance()->start();
+  UpdateSnapshot snapshot = lockedSnapshot();
+  updateNavigatorPostProcessing(snapshot.settings);
+  renderPreviewPart(snapshot, postProcessingStage);
+  orx::Progress::instance()->finish();
+}
+
+void navigatorUI::navigatorRebuildTask() {
+  orx::Progress::instance()->start();
+  UpdateSnapshot snapshot = lockedSnapshot();
+  if (imagesLoaded) {
+    renderNavigatorSet(snapshot.settings, alignmentStage);
+    if (!orx::isRerunRequested()) updateNavigatorExposure(snapshot.settings);
+  }
+  orx::Progress::instance()->finish();
+}
+
+// ---- The navigator stage chain ----
+
+void navigatorUI::updateNavigatorAlignment(orx::RenderSettings& s) {
+  if (!imagesLoaded) return;
+  renderNavigatorSet(s, alignmentStage);
+  if (!orx::isRerunRequested()) updateNavigatorExposure(s);
+}
+
+void navigatorUI::updateNavigatorExposure(orx::RenderSettings& s) {
+  if (!imagesLoaded) return;
+  orx::PreviewState& state = orx::PreviewState::instance();
+  const double low = state.evLow2, high = state.evHigh2;
+  exposer->publishValueRange();
+  if (s.blendMode == orx::blendCreativeMode) {
+    state.evHigh2 = orx::evLimit;
+    const orx::FloatRgb d = probeMergedPixel(s, state.darkestPixel);
+    const orx::FloatRgb b = probeMergedPixel(s, state.brightestPixel);
+    if (orx::isRerunRequested()) return;
+    const float lo = std::min({d[0], d[1], d[2]});
+    const float hi = std::max({b[0], b[1], b[2]});
+    if (hi > lo) {
+      state.evLow2 = lo;
+      state.evHigh2 = hi;
+    }
+  }
+  if (double(state.evLow2) != low || double(state.evHigh2) != high) {
+    Fl::lock();
+    compressor->setInputRange(state.evLow2, state.evHigh2);
+    Fl::unlock();
+  }
+  renderNavigatorSet(s, hdrStage);
+  if (orx::isRerunRequested()) return;
+  if (orx::PyramidPreviewImage<orx::FloatRgb>* base = baseLevelOf(navigatorSet.hdr)) {
+    exposer->showMergedStatistics(*base);
+    orx::measureLogRange(state, *base);
+  }
+  updateNavigatorToneMapping(s);
+}
+
+void navigatorUI::updateNavigatorToneMapping(orx::RenderSettings& s) {
+  if (!imagesLoaded) return;
+  orx::PreviewState& state = orx::PreviewState::instance();
+  orx::computeLuminancePyramid(navigatorSet.hdr, s.whiteBalance, float(s.mapping.colorContrast),
+                               navigatorSet.luminance);
+  orx::computeLevelStatistics(state, navigatorSet.luminance);
+  const bool panorama = state.pano360;
+  if (panorama) compressor->setBandStatistics(true);
+  renderNavigatorSet(s, toneMappingStage);
+  // An aborted pass leaves the band statistics on until a completed one turns them off.
+  if (orx::isRerunRequested()) return;
+  if (panorama) compressor->setBandStatistics(false);
+  if (orx::PyramidPreviewImage<float>* base = baseLevelOf(navigatorSet.toneMapped))
+    s.mapping.tables = compressor->updateMappingHistogram(*base);
+  updateNavigatorPostProcessing(s);
+}
+
+void navigatorUI::updateNavigatorPostProcessing(orx::RenderSettings& s) {
+  if (!imagesLoaded) return;
+  s.mapping.toneLut = compressor->buildToneLut();
+  renderNavigatorSet(s, postProcessingStage);
+}
+
+// ---- Pass drivers ----
+
+void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
+                                     orx::PreviewStageFlags stageFlags) {
+  orx::PreviewGeometry g;
+  if (!finestHdrGeometry(navigatorSet, g)) return;
+  const orx::PreviewStageFlags flags = applicable(stageFlags, settings);
+  if (!anyStage(flags)) return;
+  const int W = g.window.x, H = g.window.y;
+  // Windows lower than two strips: the bottom strip takes only the rows the top one leaves,
+  // and none when it leaves none.
+  const int topRows = std::min(stripRows, H);
+  const int bottomFirst = std::max(H - stripRows, topRows);
+  const int strips = bottomFirst < H ? 2 : 1;
+  const auto region = [&](int x, int y, int w, int h) {
+    return orx::PreviewGeometry{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
+                                vigra::Diff2D(w, h)};
+  };
+#pragma omp parallel num_threads(2)
+  {
+    orx::PipelineViews views = viewsOf(navigatorSet);
+    const int strip = omp_get_thread_num();
+    // A team given one thread renders both strips.
+    for (int k = strip; k < strips; k += omp_get_num_threads()) {
+      if (orx::isRerunRequested()) continue;
+      if (k == 0)
+        passes.region(settings, views, flags, region(0, 0, W, topRows));
+      else
+        passes.region(settings, views, flags, region(0, bottomFirst, W, H - bottomFirst));
+    }
+  }
+  const int middleEnd = H - stripRows;
+  if (tileWidth < 1 || tileHeight < 1 || middleEnd <= stripRows) return;
+  const int bands = (middleEnd - stripRows + tileHeight - 1) / tileHeight;
+#pragma omp parallel num_threads(orx::workerThreadCount())
+  {
+    orx::PipelineViews views = viewsOf(navigatorSet);
+#pragma omp for schedule(static)
+    for (int band = 0; band < bands; ++band) {
+      const int r = stripRows + band * tileHeight;
+      for (int c = 0; c < W; c += tileWidth) {
+        if (orx::isRerunRequested()) continue;
+        passes.region(settings, views, flags,
+                      region(c, r, std::min(tileWidth, W - c), std::min(tileHeight, middleEnd - r)));
+      }
+    }
+  }
+}
+
+void navigatorUI::renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStageFlags flags,
+                                   const orx::RenderSettings& settings) {
+  orx::PreviewGeometry g;
+  if (!finestHdrGeometry(set, g)) return;
+  const orx::PreviewStageFlags applied = applicable(flags, settings);
+  if (!anyStage(applied)) return;
+#pragma omp parallel num_threads(orx::workerThreadCount())
+  passes.tiles(g, set, applied, settings);
+}
+
+orx::FloatRgb navigatorUI::probeMergedPixel(const orx::RenderSettings& settings,
+                                            vigra::Diff2D position) {
+  const vigra::Diff2D size(exposer->imageWidth(), exposer->imageHeight());
+  const orx::PreviewGeometry g{size, size, position, vigra::Diff2D(1, 1)};
+  orx::PipelinePyramids probe;
+  probe.images.resize(std::size_t(std::max(exposer->imageCount(), 0)));
+  for (auto& pyramid : probe.images) orx::buildPreviewPyramid(pyramid, settings.imagePyramidMode, g);
+  orx::buildPreviewPyramid(probe.hdr, settings.hdrPyramidMode, g);
+  orx::buildPreviewPyramid(probe.mask, settings.hdrPyramidMode, g);
+  orx::fillPyramid(probe.mask, orx::MaskValue(1));
+  orx::buildPreviewPyramid(probe.luminance, settings.luminancePyramidMode, g);
+  placeSingleLevel(probe.toneMapped, g);
+  placeSingleLevel(probe.output, g);
+  // The probe is no part of the update's progress.
+  orx::RenderSettings quiet = settings;
+  quiet.progressStep = nullptr;
+  renderPreviewSet(probe, {true, true, false, false}, quiet);
+  orx::FloatRgb value(0.0f, 0.0f, 0.0f);
+  if (probe.hdr.empty() || !probe.hdr.back().data()) return value;
+  const orx::PyramidPreviewImage<orx::FloatRgb>& finest = probe.hdr.back();
+  const orx::BufferRect window = orx::windowArea(finest);
+  if (window.width() > 0 && window.height() > 0)
+    value = finest.rowBegin(window.y0)[window.x0];
+  return value;
+}
+
+// ---- Pyramid modes and view rebuilds ----
+
+void navigatorUI::setCompressorPyramidMode(int mode, bool& done) {
+  mode = std::max(mode, compressor->requiredPyramidMode());
+  if (mode == compressor->previewPyramidMode()) return;
+  compressor->setPreviewPyramidMode(mode);
+  rebuildPyramid(navigatorSet.luminance, mode, navigatorGeometry);
+  placeSingleLevel(navigatorSet.toneMapped, navigatorGeometry);
+  placeSingleLevel(navigatorSet.output, navigatorGeometry);
+  const orx::PreviewGeometry g = geometryOf(*preview);
+  rebuildPyramid(previewSet.luminance, mode, g);
+  placeSingleLevel(previewSet.toneMapped, g);
+  {
+    std::lock_guard<std::mutex> hold(orx::previewOutputLock);
+    placeSingleLevel(previewSet.output, g);
+  }
+  setExposerPyramidMode(mode, done);
+  if (!done) {
+    onToneMappingChanged();
+    done = true;
+  }
+}
+
+void navigatorUI::setExposerPyramidMode(int mode, bool& done) {
+  mode = std::max(mode, exposer->minimumPreviewLevels());
+  if (mode == exposer->previewLevels()) return;
+  exposer->setPreviewLevels(mode);
+  rebuildPyramid(navigatorSet.hdr, mode, navigatorGeometry);
+  compressor->setLevelCount(int(navigatorSet.hdr.size()));
+  rebuildPyramid(navigatorSet.mask, mode, navigatorGeometry);
+  orx::fillPyramid(navigatorSet.mask, orx::MaskValue(1));
+  const orx::PreviewGeometry g = geometryOf(*preview);
+  rebuildPyramid(previewSet.hdr, mode, g);
+  rebuildPyramid(previewSet.mask, mode, g);
+  orx::fillPyramid(previewSet.mask, orx::MaskValue(1));
+  // The picker samples the merged pyramid of the shown page, whose levels were replaced.
+  if (whiteBalanceTool)
+    whiteBalanceTool->pyramid = preview->visible() ? &previewSet.hdr : &navigatorSet.hdr;
+  setAlignerPyramidMode(mode, done);
+  if (!done) {
+    onExposureChanged();
+    done = true;
+  }
+}
+
+void navigatorUI::setAlignerPyramidMode(int mode, bool& done) {
+  mode = std::max(mode, aligner->minimumPreviewLevels());
+  if (mode == aligner->previewLevels()) return;
+  aligner->setPreviewLevels(mode);
+  const std::size_t count = std::size_t(std::max(exposer->imageCount(), 0));
+  const orx::PreviewGeometry g = geometryOf(*preview);
+  for (auto* set : {&navigatorSet, &previewSet}) {
+    set->images.clear();
+    set->images.resize(count);
+    for (auto& pyramid : set->images)
+      orx::buildPreviewPyramid(pyramid, mode, set == &navigatorSet ? navigatorGeometry : g);
+  }
+  onAlignmentChanged();
+  done = true;
+}
+
+void navigatorUI::onCompressorLevelsChanged() {
+  if (deferWhileTaskRuns(deferredCompressorLevels)) return;
+  bool done = false;
+  setCompressorPyramidMode(orx::pyramidOneLevel, done);
+  if (!done) onToneMappingChanged();
+}
+
+void navigatorUI::onExposerLevelsChanged() {
+  if (deferWhileTaskRuns(deferredExposerLevels)) return;
+  bool done = false;
+  setExposerPyramidMode(compressor->previewPyramidMode(), done);
+  if (!done) onExposureChanged();
+}
+
+// The navigator set anew for navigatorGeometry in the current modes.
+void navigatorUI::rebuildNavigatorSet() {
+  const orx::PreviewGeometry& g = navigatorGeometry;
+  navigatorSet.images.resize(std::size_t(std::max(exposer->imageCount(), 0)));
+  for (auto& pyramid : navigatorSet.images)
+    orx::buildPreviewPyramid(pyramid, aligner->previewLevels(), g);
+  orx::buildPreviewPyramid(navigatorSet.hdr, exposer->previewLevels(), g);
+  orx::buildPreviewPyramid(navigatorSet.mask, exposer->previewLevels(), g);
+  orx::fillPyramid(navigatorSet.mask, orx::MaskValue(1));
+  orx::buildPreviewPyramid(navigatorSet.luminance, compressor->previewPyramidMode(), g);
+  placeSingleLevel(navigatorSet.toneMapped, g);
+  placeSingleLevel(navigatorSet.output, g);
+}
+
+void navigatorUI::showViewRectOfPreview() {
+  const OrxImageScroll* scroll = preview->scroll;
+  if (scroll->zoomWidth <= 0 || scroll->zoomHeight <= 0) return;
+  navigator->setViewRect(double(scroll->offsetX) / scroll->zoomWidth,
+                         double(scroll->offsetY) / scroll->zoomHeight,
+                         double(scroll->viewWidth) / scroll->zoomWidth,
+                         double(scroll->viewHeight) / scroll->zoomHeight);
+}
+
+void navigatorUI::rebuildViews() {
+  if (exposer->imageCount() == 0 || sizingWindow) return;
+  if (deferWhileTaskRuns(deferredRebuild)) return;
+  Fl::flush();
+  imagesLoaded = 1;
+  propagateOrientation();
+  computeNavigatorGeometry();
+  updateDisplaySize();
+  preview->setImageSize(vigra::Diff2D(exposer->imageWidth(), exposer->imageHeight()));
+  showViewRectOfPreview();
+  rebuildPyramid(navigatorSet.toneMapped, orx::pyramidOneLevel, navigatorGeometry);
+  rebuildPyramid(navigatorSet.output, orx::pyramidOneLevel, navigatorGeometry);
+  navigator->level = baseLevelOf(navigatorSet.output);
+  const orx::PreviewGeometry g = geometryOf(*preview);
+  rebuildPyramid(previewSet.toneMapped, orx::pyramidOneLevel, g);
+  {
+    std::lock_guard<std::mutex> hold(orx::previewOutputLock);
+    rebuildPyramid(previewSet.output, orx::pyramidOneLevel, g);
+    preview->scroll->level = baseLevelOf(previewSet.output);
+  }
+  preview->thumbnail->level = baseLevelOf(navigatorSet.output);
+  if (preview->visible())
+    attachPickerToPreview();
+  else
+    attachPickerToNavigator();
+  aligner->setPreviewLevels(0);
+  exposer->setPreviewLevels(0);
+  compressor->setPreviewPyramidMode(0);
+  bool done = false;
+  setCompressorPyramidMode(orx::pyramidOneLevel, done);
+  if (!done) onAlignmentChanged();
+}
+
+// Zenith and Nadir keep their own values while 360 Panorama is off, so that they apply
+// again when it is turned back on. The images' coarser levels are reduced anew with or
+// without the wrap, which workers of a running task may be reading: then later.
+void navigatorUI::onPanoramaToggled(Fl_Widget*) {
+  if (deferWhileTaskRuns(deferredPanorama)) return;
+  orx::PreviewState& state = orx::PreviewState::instance();
+  state.setPanorama360(panoramaSwitches->panoramaSwitch->value() != 0);
+  Orx_Light_Button* zenith = panoramaSwitches->zenithSwitch;
+  Orx_Light_Button* nadir = panoramaSwitches->nadirSwitch;
+  if (state.pano360) {
+    zenith->activate();
+    nadir->activate();
+    state.setZenith(zenith->value() != 0);
+    state.setNadir(nadir->value() != 0);
+  } else {
+    zenith->deactivate();
+    nadir->deactivate();
+    zenithFollowsState.block();
+    nadirFollowsState.block();
+    state.setZenith(false);
+    state.setNadir(false);
+    zenithFollowsState.unblock();
+    nadirFollowsState.unblock();
+  }
+  for (int row = 0; row < exposer->layerCount(); ++row)
+    orx::reducePyramid(exposer->layerImage(row).data->levels);
+  rebuildViews();
+}
+
+void navigatorUI::onZenithToggled(Fl_Widget*) {
+  orx::PreviewState::instance().setZenith(panoramaSwitches->zenithSwitch->value() != 0);
+  onToneMappingChanged();
+}
+
+void navigatorUI::onNadirToggled(Fl_Widget*) {
+  orx::PreviewState::instance().setNadir(panoramaSwitches->nadirSwitch->value() != 0);
+  onToneMappingChanged();
 }

@@ -83,16 +83,29 @@ TEST_F(WhiteBalance, AnAverageIsCutAtTheImageEdge) {
   EXPECT_EQ(changes, 1);
 }
 
-TEST_F(WhiteBalance, ClicksWithoutPixelsOrDuringATaskChangeNothing) {
-  setPixel(10, 10, orx::FloatRgb(0.5f, 1.0f, 2.0f));
-  taskState = 1;
-  clickPicker(10, 10);
-  taskState = 0;
+TEST_F(WhiteBalance, ClicksWithoutPixelsChangeNothing) {
   pyramid.clear();
   clickPicker(10, 10);
   EXPECT_EQ(tool->redOffset(), 0.0);
   EXPECT_EQ(choice(), 0);
   EXPECT_EQ(changes, 0);
+}
+
+// Workers may be re-placing the pyramid while a task runs: the click waits for its end and
+// is then sampled once.
+TEST_F(WhiteBalance, AClickDuringATaskIsSampledOnceTheTaskHasEnded) {
+  setPixel(10, 10, orx::FloatRgb(0.5f, 1.0f, 2.0f));
+  taskState = 1;
+  clickPicker(10, 10);
+  tool->samplePending();
+  EXPECT_EQ(tool->redOffset(), 0.0);
+  EXPECT_EQ(changes, 0);
+  taskState = 0;
+  tool->samplePending();
+  tool->samplePending();
+  EXPECT_DOUBLE_EQ(tool->redOffset(), 0.5);
+  EXPECT_EQ(choice(), 1);
+  EXPECT_EQ(changes, 1);
 }
 
 TEST_F(WhiteBalance, PickerOffLetsClicksThrough) {

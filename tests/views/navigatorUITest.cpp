@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/toolkit/DisplayFixture.h"
+#include "tests/views/navigatorFixture.h"
 #include "engine/pyramid/PreviewState.h"
 #include "image/model/Image.h"
 #include "image/model/ImageData.h"
@@ -27,59 +28,9 @@
 
 namespace {
 
-struct FakeAligner : NavigatorAligner {
-  sigc::signal<void>& alignmentChangedSignal() override { return alignmentChanged; }
-  int previewLevels() const override { return levels; }
-  void setPreviewLevels(int mode) override { levels = mode; }
-  int minimumPreviewLevels() const override { return 1; }
-  bool tripodShown() const override { return true; }
-  std::vector<orx::AlignmentSource> tripodSources() const override { return {}; }
-  sigc::signal<void> alignmentChanged;
-  int levels = 0;
-};
-
-struct FakeExposer : NavigatorExposer {
-  sigc::signal<void>& modeChangedSignal() override { return modeChanged; }
-  sigc::signal<void>& changedSignal() override { return changed; }
-  sigc::signal<void>& anchorChangedSignal() override { return anchorChanged; }
-  int imageWidth() const override { return width; }
-  int imageHeight() const override { return height; }
-  int layerCount() const override { return int(rows.size()); }
-  const orx::Image& layerImage(int row) const override { return rows.at(row); }
-  bool separationMaskShown() const override { return false; }
-  int imageCount() const override { return int(rows.size()); }
-  int previewLevels() const override { return levels; }
-  void setPreviewLevels(int mode) override { levels = mode; }
-  int minimumPreviewLevels() const override { return 1; }
-  int activeMode() const override { return 0; }
-  std::vector<int> shownRows() const override { return {}; }
-  orx::AverageSettings averageSettings() const override { return {}; }
-  void publishValueRange() override {}
-  void showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>&) override {}
-  sigc::signal<void> modeChanged, changed, anchorChanged;
-  int width = 0, height = 0, levels = 0;
-  std::vector<orx::Image> rows;
-};
-
-struct FakeCompressor : NavigatorCompressor {
-  sigc::signal<void>& operatorSelectedSignal() override { return selected; }
-  sigc::signal<void>& operatorChangedSignal() override { return changed; }
-  sigc::signal<void>& postProcessingChangedSignal() override { return postProcessing; }
-  int previewPyramidMode() const override { return mode; }
-  void setPreviewPyramidMode(int m) override { mode = m; }
-  int requiredPyramidMode() const override { return 1; }
-  orx::ToneMappingOperator activeOperator() const override { return orx::simplexOperator; }
-  orx::MappingSettings mappingSettings() const override { return {}; }
-  void setInputRange(double, double) override {}
-  void setLevelCount(int) override {}
-  void setBandStatistics(bool) override {}
-  orx::MappingTables updateMappingHistogram(const orx::PyramidPreviewImage<float>&) override {
-    return {};
-  }
-  std::shared_ptr<const TH1D> buildToneLut() override { return nullptr; }
-  sigc::signal<void> selected, changed, postProcessing;
-  int mode = 0;
-};
+using navtest::FakeAligner;
+using navtest::FakeCompressor;
+using navtest::FakeExposer;
 
 class Navigator : public ::testing::Test {
  protected:
