@@ -109,9 +109,10 @@ TEST_F(FirstLight, ATripodBracketIsMergedToneMappedAndSavedAsTiff16AndOpenExr) {
   const std::string exr = home + "/first-light.exr";
   chooseFormat("OpenEXR");
   save(exr);
-  EXPECT_EQ(output({"exiftool", "-s3", "-EXR:DataWindow", exr}),
-            "0 0 " + std::to_string(app().exposer->imageWidth() - 1) + " " +
-                std::to_string(app().exposer->imageHeight() - 1));
+  EXPECT_EQ(output({"identify", "-format", "%w %h", exr}),
+            std::to_string(app().exposer->imageWidth()) + " " +
+                std::to_string(app().exposer->imageHeight()));
+  EXPECT_EQ(output({"exiftool", "-s3", "-Channels", exr}), "B half 1 1, G half 1 1, R half 1 1");
 }
 
 }  // namespace
