@@ -17,7 +17,9 @@
 #include <cstring>
 #include <thread>
 
+#include "modules/HandheldAlignmentUI.h"
 #include "modules/ORXAlignerUI.h"
+#include "modules/TripodAlignmentUI.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/averageBlendingUI.h"
@@ -35,6 +37,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/JoinedVisibilityWindow.h"
 #include "views/OrxWhiteBalanceTool.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
@@ -42,6 +45,9 @@
 #include "toolkit/Orx_Double_Window.h"
 #include "toolkit/Orx_Group.h"
 #include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Text_Display.h"
+#include "toolkit/Orx_Toggle_Button.h"
 #include "toolkit/Orx_Menu_Bar.h"
 #include "modules/Orx_Image_Layer.h"
 #include "toolkit/Orx_Menu_Button.h"
@@ -113,12 +119,6 @@ std::vector<Orx_Menu_Button*> modePanelMenus(OrxApplication& app) {
           app.profiler->trcPanel()->imagesMenu()};
 }
 
-// The row list of the visible mode of each panel.
-OrxWidgetBrowser* visibleAlignmentList(ORXAlignerUI& aligner) {
-  return (aligner.activeMode() == 0 ? static_cast<ModePanel*>(aligner.tripod())
-                                    : aligner.handheld())->layerList;
-}
-
 // Rows are paired by image path: the user may have reordered either list by dragging.
 void copyIncludeStates(OrxWidgetBrowser* from, OrxWidgetBrowser* to) {
   for (int i = 0; i < to->children() - 2; ++i) {
@@ -174,7 +174,7 @@ OrxApplication::OrxApplication() {
   } // Orx_Double_Window* iconWindow
   buildMainWindow();
   progress = orx::Progress::instance();
-  whiteBalanceTool = new OrxWhiteBalanceTool(0, 0, 150, 160);
+  buildToolsWindow();
   toolbarRowToggle->value(0);
   installSharedMenus();
   mainWindow->remove(editorGroup);
@@ -183,6 +183,7 @@ OrxApplication::OrxApplication() {
   navigator->attachModules(aligner, exposer, compressor);
   navigator->connectWhiteBalanceTool(whiteBalanceTool);
   buildPreferencesWindow();
+  buildExifInfoWindow();
   overwriteDialog = new overwriteDialogUI();
   windowTitle = productName + " " + editionWord;
   mainWindow->copy_label(windowTitle.c_str());
@@ -224,6 +225,60 @@ void OrxApplication::buildMainWindow() {
     mainWindow->set_non_modal();
     mainWindow->end();
   } // JoinedMinimizeWindow* mainWindow
+}
+
+// The white-balance picker is made outside the window at the place its two parts take
+// there: its button goes into the upper frame, its settings into the lower.
+void OrxApplication::buildToolsWindow() {
+  { toolsWindow = new JoinedVisibilityWindow(150, 204, _("Tools"));
+    toolsWindow->box(FL_FLAT_BOX);
+    toolsWindow->color(FL_BACKGROUND_COLOR);
+    toolsWindow->labeltype(FL_NO_LABEL);
+    toolsWindow->user_data(this);
+    { pickerFrame = new Orx_Group(0, 0, 150, 44);
+      pickerFrame->box(FL_ENGRAVED_FRAME);
+      pickerFrame->end();
+    } // Orx_Group* pickerFrame
+    { balanceFrame = new Orx_Group(0, 44, 150, 160);
+      balanceFrame->box(FL_ENGRAVED_FRAME);
+      balanceFrame->end();
+    } // Orx_Group* balanceFrame
+    toolsWindow->signal_close.connect(sigc::hide(
+        sigc::bind(sigc::mem_fun(*this, &OrxApplication::closeToggledWindow), orx::menuTools)));
+    toolsWindow->set_non_modal();
+    toolsWindow->end();
+  } // JoinedVisibilityWindow* toolsWindow
+  whiteBalanceTool = new OrxWhiteBalanceTool(0, 0, 150, 160);
+  pickerFrame->add(whiteBalanceTool->pickerButton);
+  balanceFrame->add(whiteBalanceTool->settingsGroup);
+  setWhiteBalanceFramesActive(false);
+}
+
+void OrxApplication::buildExifInfoWindow() {
+  { exifInfoWindow = new JoinedVisibilityWindow(280, 300, _("Exif Info"));
+    exifInfoWindow->box(FL_FLAT_BOX);
+    exifInfoWindow->color(FL_BACKGROUND_COLOR);
+    exifInfoWindow->labeltype(FL_NO_LABEL);
+    exifInfoWindow->user_data(this);
+    { Orx_Text_Display* o = new Orx_Text_Display(0, 0, 280, 300);
+      o->color(FL_BACKGROUND_COLOR);
+      o->textfont(FL_COURIER);
+      o->textsize(12);
+      o->buffer(exifInfoBuffer());
+    } // Orx_Text_Display* o
+    exifInfoWindow->signal_close.connect(sigc::hide(
+        sigc::bind(sigc::mem_fun(*this, &OrxApplication::closeToggledWindow), orx::menuExifInfo)));
+    exifInfoWindow->set_non_modal();
+    exifInfoWindow->resizable(exifInfoWindow);
+    exifInfoWindow->end();
+  } // JoinedVisibilityWindow* exifInfoWindow
+}
+
+void OrxApplication::setWhiteBalanceFramesActive(bool active) {
+  for (Orx_Group* frame : {pickerFrame, balanceFrame}) {
+    if (active) frame->activate();
+    else frame->deactivate();
+  }
 }
 
 void OrxApplication::buildToolbar() {
@@ -345,6 +400,8 @@ void OrxApplication::installSharedMenus() {
 OrxApplication::~OrxApplication() {
   for (Fl_Text_Buffer* b : textBuffers) delete b;
   orx::deleteTrcWindow();
+  delete exifInfoWindow;
+  delete toolsWindow;  // with the picker's button and settings
   delete whiteBalanceTool;
   // The view not shown is no child of the window.
   if (mainWindow->find(projectManager) == mainWindow->children()) delete projectManager;
@@ -359,7 +416,8 @@ OrxApplication::~OrxApplication() {
 // The icon window is a task-bar device of another platform; the window manager here takes
 // the icon from every window, so it stays hidden.
 void OrxApplication::showMainWindow() {
-  showNavigator(mainMenu[orx::menuNavigator].value() != 0);
+  for (orx::MainMenuEntry e : {orx::menuTools, orx::menuExifInfo, orx::menuNavigator})
+    showToggledWindow(e);
   mainWindow->show();
 }
 
@@ -367,6 +425,8 @@ void OrxApplication::hideAllWindows() {
   orx::trcWindowInstance()->hide();
   progress->hide();
   navigator->hide();
+  toolsWindow->hide();
+  exifInfoWindow->hide();
   mainWindow->hide();
   preferencesWindow->hide();
   iconWindow->hide();
@@ -484,22 +544,32 @@ void OrxApplication::saveAs() {
   prepareSavePanel();
 }
 
-void OrxApplication::showNavigator(bool shown) {
-  if (shown) navigator->show();
-  else navigator->hide();
+Fl_Window* OrxApplication::toggledWindow(orx::MainMenuEntry entry) {
+  switch (entry) {
+    case orx::menuTools: return toolsWindow;
+    case orx::menuExifInfo: return exifInfoWindow;
+    default: return navigator;
+  }
 }
 
-void OrxApplication::onNavigatorClosed() {
-  mainMenu[orx::menuNavigator].clear();
-  navigator->hide();
+void OrxApplication::showToggledWindow(orx::MainMenuEntry entry) {
+  if (mainMenu[entry].value()) toggledWindow(entry)->show();
+  else toggledWindow(entry)->hide();
 }
+
+void OrxApplication::closeToggledWindow(orx::MainMenuEntry entry) {
+  mainMenu[entry].clear();
+  toggledWindow(entry)->hide();
+}
+
+void OrxApplication::onNavigatorClosed() { closeToggledWindow(orx::menuNavigator); }
 
 void OrxApplication::syncLayersToAligner() {
-  copyIncludeStates(exposer->visibleLayerList(), visibleAlignmentList(*aligner));
+  copyIncludeStates(exposer->visibleLayerList(), aligner->visibleLayerList());
 }
 
 void OrxApplication::syncLayersToExposer() {
-  copyIncludeStates(visibleAlignmentList(*aligner), exposer->visibleLayerList());
+  copyIncludeStates(aligner->visibleLayerList(), exposer->visibleLayerList());
   exposer->visibleMode()->refresh();
 }
 
@@ -552,7 +622,9 @@ void OrxApplication::restoreWindowGeometry() {
   mainWindow->size_range(mainWindow->w(), 100, mainWindow->w(), 0);
   orx::restoreGeometry(root, "orxgui", mainWindow, GeometryParts::PositionAndSize);
   orx::restoreGeometry(root, "parameter", preferencesWindow, GeometryParts::Position);
+  orx::restoreGeometry(root, "tools", toolsWindow, GeometryParts::Position);
   restoreMark(root, "tools_show", orx::menuTools);
+  orx::restoreGeometry(root, "info", exifInfoWindow, GeometryParts::PositionAndSize);
   restoreMark(root, "info_show", orx::menuExifInfo);
   orx::restoreGeometry(root, "navigator", navigator, GeometryParts::PositionAndSize);
   restoreMark(root, "navigator_show", orx::menuNavigator);
@@ -574,7 +646,9 @@ void OrxApplication::saveWindowGeometry() {
   orx::saveGeometry(root, "orxcompressor", compressor);
   orx::saveGeometry(root, "orxprofiler", profiler);
   orx::saveGeometry(root, "parameter", preferencesWindow);
+  orx::saveGeometry(root, "tools", toolsWindow);
   saveMark(root, "tools_show", orx::menuTools);
+  orx::saveGeometry(root, "info", exifInfoWindow);
   saveMark(root, "info_show", orx::menuExifInfo);
   root.set("navigator_x", navigator->x());
   root.set("navigator_y", navigator->y());
@@ -634,20 +708,24 @@ int OrxApplication::closeActiveProject() {
 void OrxApplication::saveActiveProject() { projectManager->setModified(false); }
 
 void OrxApplication::closeProject() {
-  if (alignmentButton->value()) aligner->selectAll();
-  else exposer->selectAll();
+  if (alignmentButton->value()) {
+    aligner->selectAll();
+  } else {
+    exposer->separation()->separationMaskButton->value(0);
+    exposer->selectAll();
+  }
   closeSelectedImages();
-  compressor->reset();
   mainWindow->copy_label(windowTitle.c_str());
   iconWindow->copy_label(windowTitle.c_str());
+  aligner->reset();
+  exposer->reset();
+  compressor->reset();
+  savePanel->saveImageAsOutput->value("");
   switchModule(hdriCreationButton);
   showProjectManager();
   projectManager->setModified(false);
+  navigator->showNavigator();
 }
-
-namespace {
-
-}  // namespace
 
 void OrxApplication::openFaqPage() {
   const std::string language = _("META_language");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/inputDevices.h"
+#include "app/mainMenu.h"
 #include "app/saveRoad.h"
 #include "image/colour/ColourState.h"
 #include "image/model/Image.h"
@@ -19,6 +20,7 @@ class Fl_Text_Buffer;
 class Fl_Widget;
 class Fl_Window;
 class JoinedMinimizeWindow;
+class JoinedVisibilityWindow;
 class ORXAlignerUI;
 class ORXCompressorUI;
 class ORXExposerUI;
@@ -70,7 +72,10 @@ class OrxApplication : public sigc::trackable {
   void toggleToolbarRow();
   void imageListCommand(ImageListCommand command);
   void saveAs();
-  void showNavigator(bool shown);
+  // The windows of the Windows menu's toggles ("&Tools", "&Navigator", "&Exif Info"):
+  // shown or hidden by the entry's mark; their close boxes clear the mark and hide them.
+  void showToggledWindow(orx::MainMenuEntry entry);
+  void closeToggledWindow(orx::MainMenuEntry entry);
 
   void loadPreferences();
   void restoreWindowGeometry();
@@ -217,6 +222,10 @@ class OrxApplication : public sigc::trackable {
   ORXProfilerUI* profiler;
   savePanelUI* savePanel;
   overwriteDialogUI* overwriteDialog;
+  JoinedVisibilityWindow* exifInfoWindow;  // the selected image's metadata text
+  JoinedVisibilityWindow* toolsWindow;
+  Orx_Group* pickerFrame;   // the Tools window's frames of the white-balance picker's button
+  Orx_Group* balanceFrame;  // and of its settings; active while images are loaded
   OrxWhiteBalanceTool* whiteBalanceTool;
   navigatorUI* navigator;
   orx::Progress* progress;
@@ -232,6 +241,11 @@ class OrxApplication : public sigc::trackable {
 
   void buildMainWindow();
   void buildToolbar();
+  void buildToolsWindow();
+  void buildExifInfoWindow();
+  Fl_Window* toggledWindow(orx::MainMenuEntry entry);
+  // The Tools window's frames and what the open images make available in the editor.
+  void setWhiteBalanceFramesActive(bool active);
   void buildModulePanels();
   void installSharedMenus();
   void placeContent(Fl_Widget* content);

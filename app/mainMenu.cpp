@@ -56,9 +56,10 @@ void onRotateCcw(Fl_Widget* w, void*) { app(w)->changeOrientation(1); }
 void onRotate180(Fl_Widget* w, void*) { app(w)->changeOrientation(2); }
 void onFlipHorizontal(Fl_Widget* w, void*) { app(w)->changeOrientation(3); }
 void onFlipVertical(Fl_Widget* w, void*) { app(w)->changeOrientation(4); }
-// The toolkit has flipped the check mark already.
-void onNavigatorToggle(Fl_Widget* w, void*) {
-  app(w)->showNavigator(static_cast<Fl_Menu_*>(w)->mvalue()->value() != 0);
+// The toolkit has flipped the check mark already; the entry is the item picked.
+void onWindowToggle(Fl_Widget* w, void*) {
+  app(w)->showToggledWindow(
+      MainMenuEntry(static_cast<Fl_Menu_*>(w)->mvalue() - static_cast<const Fl_Menu_Item*>(mainMenu)));
 }
 void onFaq(Fl_Widget* w, void*) { app(w)->openFaqPage(); }
 
@@ -124,9 +125,9 @@ Fl_Menu_Item mainMenu[] = {
     ORX_ITEM(N_("&Save As..."), FL_CTRL + 's', onSaveAs, FL_MENU_INACTIVE),
     ORX_END,
     ORX_ITEM(N_("&Windows"), 0, nullptr, FL_SUBMENU),
-    ORX_ITEM(N_("&Tools"), 0, nullptr, FL_MENU_TOGGLE),
-    ORX_ITEM(N_("&Navigator"), 0, onNavigatorToggle, FL_MENU_TOGGLE),
-    ORX_ITEM(N_("&Exif Info"), 0, nullptr, FL_MENU_TOGGLE),
+    ORX_ITEM(N_("&Tools"), 0, onWindowToggle, FL_MENU_TOGGLE),
+    ORX_ITEM(N_("&Navigator"), 0, onWindowToggle, FL_MENU_TOGGLE),
+    ORX_ITEM(N_("&Exif Info"), 0, onWindowToggle, FL_MENU_TOGGLE),
     ORX_END,
     ORX_ITEM(N_("&Help"), 0, nullptr, FL_SUBMENU),
     ORX_ITEM(N_("&Overview"), 0, nullptr, 0),

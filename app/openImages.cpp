@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "app/OrxPreferencesWindow.h"
 #include "app/inputDevices.h"
 #include "app/mainMenu.h"
+#include "app/preferenceValues.h"
 #include "base/ExiftoolRedirector.h"
 #include "base/i18n.h"
 #include "base/paths.h"
@@ -30,7 +30,7 @@
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/ORXProfilerUI.h"
-#include "modules/alignTripodImages.h"
+#include "modules/tripodAlignment.h"
 #include "modules/refreshHistograms.h"
 #include "modules/trcWindow.h"
 #include "projects/OrxProjectManager.h"
@@ -70,30 +70,11 @@ std::string chosenLabel(const Orx_Choice* choice) {
   return item && item->label() ? item->label() : "";
 }
 
-std::string absolutePath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.string();
-}
-
-// The directory part of a path, up to and including its last separator.
-std::string directoryPart(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 void setMenuItems(bool active, std::initializer_list<orx::MainMenuEntry> entries) {
   for (orx::MainMenuEntry e : entries) {
     if (active) mainMenu[e].activate();
     else mainMenu[e].deactivate();
   }
-}
-
-// A private folder for one extraction, so that two running instances never share a file.
-std::string makePrivateFolder() {
-  std::error_code error;
-  std::string pattern = (std::filesystem::temp_directory_path(error) / "orxiccXXXXXX").string();
-  return mkdtemp(pattern.data()) ? pattern : "";
 }
 
 // The built-in profile that the Exif colour space tags name; null when they name none.
@@ -110,6 +91,24 @@ orx::Profile profileOfExifTags(const std::string& output) {
   std::string word;
   std::istringstream(output.substr(interop + 13)) >> word;
   return word == "R03" ? orx::createAdobeRgbProfile() : nullptr;
+}
+
+// Takes back what the Navigator's no-images state set: the labels, the inactive displays and
+// the preview's controls.
+void showImageViews(navigatorUI& views) {
+  Preview& preview = *views.preview;
+  for (Fl_Widget* display : {static_cast<Fl_Widget*>(views.navigator),
+                             static_cast<Fl_Widget*>(preview.scroll)}) {
+    display->label(nullptr);
+    display->activate();
+    display->redraw();
+  }
+  views.navigatorGroup->activate();
+  preview.thumbnail->showViewRect = true;
+  preview.thumbnail->activate();
+  preview.thumbnail->redraw();
+  preview.zoomGroup->activate();
+  preview.readoutGroup->activate();
 }
 
 }  // namespace
@@ -132,12 +131,11 @@ bool OrxApplication::runImageChooser(const std::string& title,
   int initialFilter = 0;
   for (std::size_t i = 0; i < devices.size(); ++i)
     if (devices[i].index == current) initialFilter = int(i);
-  char directory[4096];
-  preferences->get("input_file_chooser_dir_", directory, absolutePath(".").c_str(),
-                   sizeof directory);
+  const std::string directory =
+      orx::getText(*preferences, "input_file_chooser_dir_", orx::absolutePath("."));
   orx::FileChooser* chooser = orx::FileChooser::instance();
   if (!chooser->run(title.c_str(), orx::chooserFilterText(devices).c_str(), initialFilter, 2,
-                    directory, nullptr))
+                    directory.c_str(), nullptr))
     return false;
   paths.clear();
   for (int i = 0; i < chooser->count(); ++i) paths.push_back(chooser->filename(i));
@@ -153,7 +151,7 @@ bool OrxApplication::chooseImageFiles(const std::string& title, std::vector<std:
     return false;
   }
   selectInputDevice(devices, filterIndex, paths.front());
-  preferences->set("input_file_chooser_dir_", directoryPart(paths.front()).c_str());
+  preferences->set("input_file_chooser_dir_", orx::folderOfPath(paths.front()).c_str());
   return true;
 }
 
@@ -176,7 +174,7 @@ void OrxApplication::selectInputDevice(const std::vector<InputDevice>& devices, 
       orx::RawDecoderOptions identify;
       identify.mode = orx::RawDecoderMode::identify;
       std::string message;
-      const bool raw = orx::runRawDecoder("", absolutePath(firstPath), identify, message) == 0;
+      const bool raw = orx::runRawDecoder("", firstPath, identify, message) == 0;
       if (raw) {
         handler = orx::rawImageHandler;
         set = preferencesWindow->parameterSetItems.find("Generic DCRAW");
@@ -199,10 +197,11 @@ void OrxApplication::selectInputDevice(const std::vector<InputDevice>& devices, 
 
 void OrxApplication::readEmbeddedProfile(const std::string& path) {
   embeddedProfileBytes.clear();
-  const std::string folder = makePrivateFolder();
+  const std::string image = orx::absolutePath(path);
+  if (image.empty()) return;
+  const std::string folder = orx::makeTemporaryFolder("orxicc");
   if (folder.empty()) return;
   const std::string profileFile = folder + "/embedded.icc";
-  const std::string image = absolutePath(path);
   std::string output;
   orx::runExiftool({"-b", "-icc_profile", image, "-o", profileFile, "-execute", "-S", "-n",
                     "-ColorSpace", "-InteropIndex", image},
@@ -250,7 +249,8 @@ void OrxApplication::openCommandLineImages(int count, char** arguments) {
   for (int i = 1; i < count; ++i) {
     std::string path = arguments[i];
     orx::toForwardSlashes(path);
-    paths.push_back(absolutePath(path));
+    const std::string absolute = orx::absolutePath(path);
+    paths.push_back(absolute.empty() ? path : absolute);
   }
   const std::vector<InputDevice> devices = collectInputDevices();
   openImagePaths(devices, int(devices.size()), paths);
@@ -279,13 +279,15 @@ void OrxApplication::updateModules(bool align) {
 void OrxApplication::imagesOpened(const std::vector<std::string>& paths) {
   using namespace orx;
   if (!paths.empty())
-    preferences->set("input_file_chooser_dir_", directoryPart(paths.front()).c_str());
+    preferences->set("input_file_chooser_dir_", orx::folderOfPath(paths.front()).c_str());
   setMenuItems(true, {menuIncludeAll, menuExcludeAll, menuImagesSelectAll, menuOrientation});
   if (profileButton->value()) {
     mainMenu[menuSaveTrc].activate();
     saveProfileButton->activate();
     return;
   }
+  showImageViews(*navigator);
+  setWhiteBalanceFramesActive(true);
   setMenuItems(true, {menuSaveAs, menuSaveActive, menuCloseActive});
   toneMappingButton->activate();
   saveButton->activate();
@@ -323,6 +325,7 @@ void OrxApplication::closeSelectedImages() {
   if (projectOpen) projectManager->setModified(true);
   if (exposer->imageCount() == 0) {
     navigator->showNoImages();
+    setWhiteBalanceFramesActive(false);
     setMenuItems(false, {menuIncludeAll, menuExcludeAll, menuImagesSelectAll, menuImagesDeselect,
                          menuOrientation, menuSaveAs});
     saveButton->deactivate();

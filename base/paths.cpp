@@ -8,13 +8,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
 namespace orx {
 
 namespace {
-
 
 void replaceAll(std::string& s, char from, char to) {
   for (char& c : s)
@@ -104,6 +104,23 @@ std::string folderOfPath(const std::string& path) {
 std::string fileNameOfPath(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string absolutePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error || path.empty() ? std::string() : absolute.string();
+}
+
+std::string temporaryDirectory() {
+  std::error_code error;
+  const std::string folder = std::filesystem::temp_directory_path(error).string();
+  return error || folder.empty() || folder.find('%') != std::string::npos ? "/tmp" : folder;
+}
+
+std::string makeTemporaryFolder(const std::string& prefix) {
+  std::string pattern = temporaryDirectory() + "/" + prefix + "XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
 std::string dataDirectory() { return programDirectory(); }

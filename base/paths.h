@@ -26,6 +26,18 @@ bool isDirectory(const std::string& path);
 // The text before the last '/' ("." without one, "/" for a file in the root) and after it.
 std::string folderOfPath(const std::string& path);
 std::string fileNameOfPath(const std::string& path);
+// The absolute form of `path` against the working folder; empty when there is none (an
+// empty path, or a working folder that is gone). Children are given absolute paths, so that
+// no file name reads as one of their options.
+std::string absolutePath(const std::string& path);
+
+// The system's temporary folder: $TMPDIR when it names a folder whose path holds no '%'
+// (exiftool reads a '%' in the names of the files it writes as a format code), else /tmp.
+std::string temporaryDirectory();
+// A new folder in temporaryDirectory(), named `prefix` and six random characters, that
+// only this user may enter; empty when it cannot be made. The caller removes it, so that
+// two running instances never share a file.
+std::string makeTemporaryFolder(const std::string& prefix);
 
 std::string programDirectory();   // folder of the running program (from /proc/self/exe)
 std::string dataDirectory();      // "default.prefs" and the other data files: the program folder

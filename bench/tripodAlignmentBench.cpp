@@ -3,6 +3,7 @@
 // material's tripod series scaled up and moved by known amounts; they are made on the first
 // run in the folder given as the argument (default: the current folder) and reused afterwards.
 #include "base/parallel.h"
+#include "bench/tripodFrames.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/Image.h"
 #include "image/model/ImageData.h"
@@ -11,10 +12,6 @@
 #include "modules/tripodAlignment.h"
 
 #include <FL/Fl.H>
-#include <vigra/basicgeometry.hxx>
-#include <vigra/impex.hxx>
-#include <vigra/resizeimage.hxx>
-#include <vigra/stdimage.hxx>
 
 #include <algorithm>
 #include <chrono>
@@ -26,32 +23,17 @@
 
 namespace {
 
-constexpr int width = 5664, height = 4248;  // 24 megapixels, 4:3 as the source frames
+using orxbench::tripodFrames;
 constexpr int runs = 5;
 
-struct Frame {
-  const char* source;
-  int dx, dy;  // the made frame's pixel (u, v) shows the scaled source at (u + dx, v + dy)
-};
-const Frame frames[] = {{"window_ev-2.jpg", 0, 0}, {"window_ev0.jpg", 9, -4}, {"window_ev+2.jpg", -6, 11}};
-
-std::string madeName(const std::string& folder, const Frame& f) {
+std::string madeName(const std::string& folder, const orxbench::TripodFrame& f) {
   return folder + "/benchTripod_" + f.source;
 }
 
-void makeFrame(const std::string& fileName, const Frame& f) {
+void makeFrame(const std::string& fileName, const orxbench::TripodFrame& f) {
   if (std::filesystem::exists(fileName)) return;
   std::printf("making %s\n", fileName.c_str());
-  const std::string source = std::string(ORX_TESTDATA_DIR) + "/bracketed-window-tripod/" + f.source;
-  vigra::ImageImportInfo info(source.c_str());
-  vigra::BRGBImage small(info.width(), info.height()), large(width, height), moved(width, height);
-  vigra::importImage(info, vigra::destImage(small));
-  vigra::resizeImageLinearInterpolation(vigra::srcImageRange(small), vigra::destImageRange(large));
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      moved(x, y) = large(std::clamp(x + f.dx, 0, width - 1), std::clamp(y + f.dy, 0, height - 1));
-  vigra::exportImage(vigra::srcImageRange(moved),
-                     vigra::ImageExportInfo(fileName.c_str()).setCompression("JPEG QUALITY=95"));
+  orxbench::makeTripodFrame(fileName, f);
 }
 
 double seconds(const std::function<void()>& work) {
@@ -62,7 +44,7 @@ double seconds(const std::function<void()>& work) {
 
 std::vector<orx::Image> load(const std::string& folder) {
   std::vector<orx::Image> images;
-  for (const Frame& f : frames) images.emplace_back(madeName(folder, f));
+  for (const orxbench::TripodFrame& f : tripodFrames) images.emplace_back(madeName(folder, f));
   return images;
 }
 
@@ -71,7 +53,7 @@ std::vector<orx::Image> load(const std::string& folder) {
 int main(int argc, char** argv) {
   Fl::lock();  // the loaders run as background tasks, which need the toolkit's thread support
   const std::string folder = argc > 1 ? argv[1] : ".";
-  for (const Frame& f : frames) makeFrame(madeName(folder, f), f);
+  for (const orxbench::TripodFrame& f : tripodFrames) makeFrame(madeName(folder, f), f);
   OrxSharedImage::addHandler(orx::fileImageHandler);
   std::printf("best of %d runs each, on a shared machine\n", runs);
   for (int threads : {1, 0}) {
@@ -89,9 +71,9 @@ int main(int argc, char** argv) {
                 "threads)\n",
                 orx::workerThreadCount(), loading, aligning, aligning / loading);
     for (std::size_t i = 0; i < images.size(); ++i)
-      std::printf("  %s: shift %d, %d (made with %d, %d)\n", frames[i].source,
-                  images[i].data->tripodShiftX, images[i].data->tripodShiftY, frames[i].dx,
-                  frames[i].dy);
+      std::printf("  %s: shift %d, %d (made with %d, %d)\n", tripodFrames[i].source,
+                  images[i].data->tripodShiftX, images[i].data->tripodShiftY, tripodFrames[i].dx,
+                  tripodFrames[i].dy);
   }
   return 0;
 }

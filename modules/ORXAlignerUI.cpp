@@ -1,33 +1,165 @@
 #include "modules/ORXAlignerUI.h"
 
-#include "image/model/ImageData.h"
-#include "toolkit/Orx_Tabs.h"
-
 #include "base/i18n.h"
+#include "image/model/ImageData.h"
+#include "modules/HandheldAlignmentUI.h"
+#include "modules/Orx_HandheldAlignment_Layer.h"
+#include "modules/Orx_TripodAlignment_Layer.h"
+#include "modules/TripodAlignmentUI.h"
+#include "modules/imageOrder.h"
+#include "modules/modeTabs.h"
+#include "toolkit/OrxInfoBox.h"
+#include "toolkit/OrxWidgetBrowser.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Tabs.h"
+#include "views/OrxImageDisplay.h"
 
 ORXAlignerUI::ORXAlignerUI(int X, int Y, int W, int H, const char* L)
-    : Orx_Group(X, Y, W, H, L) {
-  box(FL_FLAT_BOX);
-  { tabs_ = new Orx_Tabs(X + 5, Y + 5, W - 10, H - 10);
-    { tripod_ = new TripodAlignmentUI(X + 5, Y + 25, W - 10, H - 30, _("Tripod"));
-    } // TripodAlignmentUI* tripod_
-    { handheld_ = new HandheldAlignmentUI(X + 5, Y + 25, W - 10, H - 30, _("Handheld"));
-      handheld_->hide();
-    } // HandheldAlignmentUI* handheld_
+    : Orx_Group(0, 0, W, H, L) {
+  { tabs_ = new Orx_Tabs(0, 0, 416, 30);
+    tabs_->selection_color(12);
+    tabs_->labelsize(12);
+    tripodTab_ = orx::modeTab(
+        _("Tripod"),
+        _("Aligns images taken with a tripod. Tripod can correct for slight misalignments "
+          "only, hand-held shots should not be fed in here."));
+    handheldTab_ = orx::modeTab(_("Handheld"), nullptr);
+    handheldTab_->hide();
     tabs_->end();
   } // Orx_Tabs* tabs_
+  tripod_ = orx::modePanel(new TripodAlignmentUI(0, 25, 416, 485));
+  handheld_ = orx::modePanel(new HandheldAlignmentUI(0, 25, 416, 485));
+  tripod_->show();
+  { Orx_Box* o = new Orx_Box(405, 506, 1, 1);
+    o->hide();
+    resizable(o);
+  } // Orx_Box* resize anchor
   end();
+  position(X, Y);
 }
 
-void ORXAlignerUI::connectSignals() {}
-
-int ORXAlignerUI::activeMode() const { return tabs_->value() == handheld_ ? 1 : 0; }
-
-ModePanel* ORXAlignerUI::visibleList() {
-  return tabs_->value() == handheld_ ? static_cast<ModePanel*>(handheld_) : tripod_;
+ORXAlignerUI::~ORXAlignerUI() {
+  if (!handheldTab_->parent()) delete handheldTab_;
 }
 
-void ORXAlignerUI::showShifts() {}
+void ORXAlignerUI::connectSignals() {
+  tabs_->remove(handheldTab_);
+  displayTransform_ = nullptr;
+  displayRange_ = minResponse_ = maxResponse_ = 0;
+  tabs_->signal_tab_changed.connect([this](Fl_Widget*) {
+    onTabChanged();
+    signal_alignment_changed.emit();
+  });
+  handheld_->connectSignals();
+  handheld_->signal_alignment_changed.connect(signal_alignment_changed.make_slot());
+  handheld_->signal_include_changed.connect(signal_include_changed.make_slot());
+  handheld_->signal_selection.connect(signal_selection.make_slot());
+  handheld_->signal_no_selection.connect(signal_no_selection.make_slot());
+  tripod_->connectSignals();
+  tripod_->signal_defaults.connect(signal_defaults.make_slot());
+  tripod_->signal_alignment_changed.connect(signal_alignment_changed.make_slot());
+  tripod_->signal_include_changed.connect(signal_include_changed.make_slot());
+  tripod_->signal_selection.connect(signal_selection.make_slot());
+  tripod_->signal_no_selection.connect(signal_no_selection.make_slot());
+  tabs_->value(tripodTab_);
+  onTabChanged();
+}
+
+void ORXAlignerUI::onTabChanged() {
+  for (OrxAlignmentPanel* mode : modes()) mode->hide();
+  visibleMode()->show();
+}
+
+int ORXAlignerUI::activeMode() const { return tabs_->value() == handheldTab_ ? 1 : 0; }
+
+void ORXAlignerUI::setActiveMode(int mode) {
+  // A tab that is no longer in the bar cannot be selected; the only one left then is.
+  const bool handheldListed = tabs_->find(handheldTab_) < tabs_->children();
+  tabs_->value(mode != 0 && handheldListed ? handheldTab_ : tripodTab_);
+  onTabChanged();
+}
+
+bool ORXAlignerUI::tripodShown() const { return activeMode() == 0; }
+
+OrxAlignmentPanel* ORXAlignerUI::visibleMode() const {
+  if (activeMode() == 1) return handheld_;
+  return tripod_;
+}
+
+OrxWidgetBrowser* ORXAlignerUI::visibleLayerList() const { return visibleMode()->layerList; }
+
+std::vector<OrxAlignmentPanel*> ORXAlignerUI::modes() const { return {tripod_, handheld_}; }
+
+void ORXAlignerUI::setMinResponse(double value) {
+  minResponse_ = value;
+  for (OrxAlignmentPanel* mode : modes()) mode->setMinResponse(value);
+}
+
+void ORXAlignerUI::setMaxResponse(double value) {
+  maxResponse_ = value;
+  for (OrxAlignmentPanel* mode : modes()) mode->setMaxResponse(value);
+}
+
+void ORXAlignerUI::setDisplayRange(double ev) {
+  displayRange_ = ev;
+  for (OrxAlignmentPanel* mode : modes()) mode->setDisplayRange(ev);
+}
+
+void ORXAlignerUI::setDisplayTransform(cmsHTRANSFORM transform) {
+  displayTransform_ = transform;
+  if (!transform) return;
+  for (OrxAlignmentPanel* mode : modes())
+    for (int i = 0; i < mode->rowCount(); ++i) {
+      mode->row(i)->thumbnail->lut.transform = transform;
+      mode->row(i)->thumbnail->redraw();
+    }
+}
+
+void ORXAlignerUI::setInfoTarget(Fl_Text_Buffer* buffer) {
+  for (OrxAlignmentPanel* mode : modes())
+    for (int i = 0; i < mode->rowCount(); ++i) mode->row(i)->infoBox->textBuffer = buffer;
+}
+
+namespace {
+
+// Empties the mode's list and fills it with one row per image, top first.
+template <class Mode>
+void rebuildRows(Mode* mode, const std::vector<orx::Image>& ordered, cmsHTRANSFORM transform,
+                 double displayRange) {
+  OrxWidgetBrowser* list = mode->layerList;
+  list->clear();
+  list->scroll_to(0, 0);
+  for (int k = 0; k < int(ordered.size()); ++k) {
+    Orx_Image_Layer* row = mode->makeRow(ordered[std::size_t(k)]);
+    if (transform) row->thumbnail->lut.transform = transform;
+    row->setThumbnailRange(displayRange);
+    mode->insertRow(row, k);
+  }
+  mode->updateButtons();
+  mode->refreshRows();
+}
+
+}  // namespace
+
+void ORXAlignerUI::setImages(const std::vector<orx::Image>& images) {
+  images_ = images;
+  const std::vector<orx::Image> ordered = orx::darkestFirst(images);
+  rebuildRows(handheld_, ordered, displayTransform_, displayRange_);
+  rebuildRows(tripod_, ordered, displayTransform_, displayRange_);
+  redraw();
+}
+
+int ORXAlignerUI::imageCount() const { return tripod_->rowCount(); }
+
+void ORXAlignerUI::selectedImages(std::vector<orx::Image>& images) const {
+  const OrxAlignmentPanel* mode = visibleMode();
+  for (int i = mode->rowCount() - 1; i >= 0; --i)
+    if (mode->row(i)->selected) images.push_back(mode->row(i)->image);
+}
+
+void ORXAlignerUI::showShifts() { tripod_->showShifts(); }
+
+void ORXAlignerUI::alignTripod() { tripod_->align(); }
 
 std::vector<orx::AlignmentSource> ORXAlignerUI::tripodSources() const {
   std::vector<orx::AlignmentSource> sources;
@@ -36,16 +168,32 @@ std::vector<orx::AlignmentSource> ORXAlignerUI::tripodSources() const {
   return sources;
 }
 
-// Without rows there is nothing to include, exclude or select.
-void ORXAlignerUI::includeSelected() {}
-void ORXAlignerUI::includeAll() {}
-void ORXAlignerUI::excludeSelected() {}
-void ORXAlignerUI::excludeAll() {}
-void ORXAlignerUI::selectAll() {
-  selected_ = images_;
-  signal_no_selection.emit();
+void ORXAlignerUI::selectAll() { visibleMode()->selectAll(); }
+void ORXAlignerUI::deselectAll() { visibleMode()->deselectAll(); }
+
+// The two modes have their own include commands: only the Tripod ones report.
+void ORXAlignerUI::forward(void (TripodAlignmentUI::*tripodCommand)(),
+                           void (HandheldAlignmentUI::*handheldCommand)()) {
+  if (activeMode() == 0) (tripod_->*tripodCommand)();
+  else (handheld_->*handheldCommand)();
 }
-void ORXAlignerUI::deselectAll() {
-  selected_.clear();
-  signal_no_selection.emit();
+
+void ORXAlignerUI::includeAll() {
+  forward(&TripodAlignmentUI::includeAll, &HandheldAlignmentUI::includeAll);
+}
+void ORXAlignerUI::excludeAll() {
+  forward(&TripodAlignmentUI::excludeAll, &HandheldAlignmentUI::excludeAll);
+}
+void ORXAlignerUI::includeSelected() {
+  forward(&TripodAlignmentUI::includeSelected, &HandheldAlignmentUI::includeSelected);
+}
+void ORXAlignerUI::excludeSelected() {
+  forward(&TripodAlignmentUI::excludeSelected, &HandheldAlignmentUI::excludeSelected);
+}
+
+void ORXAlignerUI::reset() {
+  handheld_->onDefaults();
+  tripod_->onDefaults();
+  tabs_->value(tripodTab_);
+  onTabChanged();
 }

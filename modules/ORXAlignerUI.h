@@ -1,100 +1,112 @@
-// Stand-in for the alignment panel until the modules subsystem is built.
+// The alignment module panel: a Tripod and a Handheld mode, each with its own tab (the
+// Handheld tab is taken out of the tab bar when the panel is wired, so only Tripod shows).
+// It rebuilds the modes' image rows for every new image list, passes the display and
+// device settings down, forwards the image-menu commands to the visible mode and re-emits
+// the modes' signals.
 #pragma once
 #include <lcms2.h>
 #include <sigc++/signal.h>
 
 #include <vector>
 
-#include "modules/ModePanel.h"
-#include "toolkit/Orx_Group.h"
-#include "base/standInLog.h"
+#include "engine/RenderSettings.h"
 #include "image/model/Image.h"
+#include "toolkit/Orx_Group.h"
 #include "views/navigatorPanels.h"
 
-class Orx_Tabs;
 class Fl_Text_Buffer;
+class HandheldAlignmentUI;
+class OrxAlignmentPanel;
+class OrxWidgetBrowser;
+class Orx_Tabs;
+class TripodAlignmentUI;
 
-class TripodAlignmentUI : public ModePanel {
- public:
-  using ModePanel::ModePanel;
-  bool shiftsChanged() const { return shiftsChanged_; }
-  void setShiftsChanged(bool changed) { shiftsChanged_ = changed; }
-
- private:
-  bool shiftsChanged_ = false;
-};
-
-class HandheldAlignmentUI : public ModePanel {
- public:
-  using ModePanel::ModePanel;
-};
-
+// Modes: 0 Tripod, 1 Handheld. GUI thread only.
 class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
  public:
+  // Builds the panel at (0, 0) and then moves it to (X, Y).
   ORXAlignerUI(int X, int Y, int W, int H, const char* L = nullptr);
+  ~ORXAlignerUI() override;
 
-  sigc::signal<void> signal_alignment_changed;
-  sigc::signal<void> signal_defaults;
-  sigc::signal<void> signal_include_changed;
-  sigc::signal<void> signal_selection;
-  sigc::signal<void> signal_no_selection;
+  sigc::signal<void> signal_defaults;           // the Tripod Defaults ran
+  sigc::signal<void> signal_alignment_changed;  // the shifts or the mode changed
+  sigc::signal<void> signal_include_changed;    // include states changed
+  sigc::signal<void> signal_selection;          // a row of the emitting mode is selected
+  sigc::signal<void> signal_no_selection;       // no row of the emitting mode is selected
 
+  // Once, after construction: takes the Handheld tab out of the tab bar, wires both modes
+  // and shows the Tripod mode.
   void connectSignals();
   sigc::signal<void>& alignmentChangedSignal() override { return signal_alignment_changed; }
+
+  void onTabChanged();
+  int activeMode() const;
+  // Non-zero asks for Handheld, whose tab is gone once wired: the Tripod mode stays.
+  void setActiveMode(int mode);
+  TripodAlignmentUI* tripod() { return tripod_; }
+  HandheldAlignmentUI* handheld() { return handheld_; }
+  // The Tripod panel is the shown one.
+  bool tripodShown() const override;
+  OrxWidgetBrowser* visibleLayerList() const;
+
+  void setMinResponse(double value);
+  void setMaxResponse(double value);
+  void setDisplayRange(double ev);
+  // Set on every row thumbnail when not null; null leaves the rows as they are.
+  void setDisplayTransform(cmsHTRANSFORM transform);
+  void setInfoTarget(Fl_Text_Buffer* buffer);
+  double minResponse() const { return minResponse_; }
+  double maxResponse() const { return maxResponse_; }
+  double displayRange() const { return displayRange_; }
+  cmsHTRANSFORM displayTransform() const { return displayTransform_; }
+
+  // Rebuilds both modes' rows, darkest image first (as the HDR creation panel orders them),
+  // every row included.
+  void setImages(const std::vector<orx::Image>& images);
+  // Rows in the Tripod list.
+  int imageCount() const;
+  // Appends the images of the visible mode's selected rows, last row first.
+  void selectedImages(std::vector<orx::Image>& images) const;
+  // The stored shifts on the Tripod sliders, in each image's display orientation.
+  void showShifts();
+  // The Tripod panel's Align, without a signal.
+  void alignTripod();
+  // Identity-indexed tripod sources for the render engine: element i is the i-th image
+  // given to setImages, its full-resolution pyramid (image data levels, finest last) and
+  // its stored tripod shift.
+  std::vector<orx::AlignmentSource> tripodSources() const override;
+
+  // Preview pyramid levels of the alignment view, set by the Navigator.
   int previewLevels() const override { return previewLevels_; }
   void setPreviewLevels(int levels) override { previewLevels_ = levels; }
   int minimumPreviewLevels() const override { return 1; }
-  bool tripodShown() const override { return activeMode() == 0; }
-  std::vector<orx::AlignmentSource> tripodSources() const override;
-  TripodAlignmentUI* tripod() { return tripod_; }
-  HandheldAlignmentUI* handheld() { return handheld_; }
-  int activeMode() const;  // 0 tripod, 1 handheld
-  ModePanel* visibleList();  // the row list of the tab shown
-  int imageCount() const { return tripod_->rowCount(); }
 
-  void setInfoTarget(Fl_Text_Buffer* buffer) { infoTarget_ = buffer; }
-  void showShifts();
-  // Holds the list; with no rows to pick from, Select all selects every held image.
-  void setImages(std::vector<orx::Image>& images) {
-    orx::noteStandInCall("ORXAlignerUI::setImages", double(images.size()));
-    images_ = images;
-    selected_.clear();
-  }
-  void selectedImages(std::vector<orx::Image>& list) {
-    list.insert(list.end(), selected_.begin(), selected_.end());
-  }
-  void setDisplayTransform(cmsHTRANSFORM transform) {
-    orx::noteStandInCall("ORXAlignerUI::setDisplayTransform", transform);
-    displayTransform_ = transform;
-  }
-  void setDisplayRange(double range) {
-    orx::noteStandInCall("ORXAlignerUI::setDisplayRange", range);
-    displayRange_ = range;
-  }
-  void setMinResponse(double value) {
-    orx::noteStandInCall("ORXAlignerUI::setMinResponse", value);
-    minResponse_ = value;
-  }
-  void setMaxResponse(double value) {
-    orx::noteStandInCall("ORXAlignerUI::setMaxResponse", value);
-    maxResponse_ = value;
-  }
-  double minResponse() const { return minResponse_; }
-
-  void includeSelected();
-  void includeAll();
-  void excludeSelected();
-  void excludeAll();
+  // Image-menu commands, to the visible mode.
   void selectAll();
   void deselectAll();
+  void includeAll();
+  void excludeAll();
+  void includeSelected();
+  void excludeSelected();
+
+  // Both modes' Defaults, then the Tripod mode; when a project closes.
+  void reset();
 
  private:
-  std::vector<orx::Image> images_, selected_;
+  std::vector<OrxAlignmentPanel*> modes() const;
+  OrxAlignmentPanel* visibleMode() const;
+  void forward(void (TripodAlignmentUI::*tripodCommand)(),
+               void (HandheldAlignmentUI::*handheldCommand)());
+
   Orx_Tabs* tabs_;
+  Orx_Group* tripodTab_;
+  Orx_Group* handheldTab_;
   TripodAlignmentUI* tripod_;
   HandheldAlignmentUI* handheld_;
-  Fl_Text_Buffer* infoTarget_ = nullptr;
   cmsHTRANSFORM displayTransform_ = nullptr;
-  double displayRange_ = 0, minResponse_ = 0, maxResponse_ = 0;
-  int previewLevels_ = 0;
+  double displayRange_ = 0;
+  double minResponse_ = 0;
+  double maxResponse_ = 0;
+  int previewLevels_ = 1;
+  std::vector<orx::Image> images_;  // as given to setImages
 };

@@ -3,7 +3,6 @@
 #include <FL/Fl.H>
 
 #include <algorithm>
-#include <cfloat>
 
 #include "base/i18n.h"
 #include "engine/pyramid/PreviewState.h"
@@ -11,8 +10,10 @@
 #include "image/model/pixelEncoding.h"
 #include "modules/Orx_Expose_Layer.h"
 #include "modules/averageBlendingUI.h"
+#include "modules/imageOrder.h"
 #include "modules/creativeBlendingUI.h"
-#include "modules/moveChildrenBy.h"
+#include "modules/exposureEstimation.h"
+#include "modules/modeTabs.h"
 #include "modules/separationBlendingUI.h"
 #include "modules/xDOFBlendingUI.h"
 #include "plot/Orx_Histogram_Display.h"
@@ -22,81 +23,37 @@
 #include "toolkit/Orx_Tabs.h"
 #include "views/OrxImageDisplay.h"
 
-namespace {
-
-Orx_Group* modeTab(const char* label, const char* tip) {
-  Orx_Group* o = new Orx_Group(0, 20, 416, 10, label);
-  o->tooltip(tip);
-  o->labelsize(12);
-  o->end();
-  return o;
-}
-
-template <class Mode>
-Mode* modePanel(Mode* o) {
-  o->box(FL_NO_BOX);
-  o->color(49);
-  orx::moveChildrenBy(o);
-  o->hide();
-  return o;
-}
-
-// Darkest image first: the negated light value when every image has one, else the mean of
-// the green histogram, so that one kind of key orders the whole list; equal keys by path.
-std::vector<orx::Image> darkestFirst(const std::vector<orx::Image>& images) {
-  bool lightValues = true;
-  for (const orx::Image& image : images) lightValues &= image.data->lightValue != FLT_MAX;
-  struct Keyed {
-    double key;
-    const orx::Image* image;
-  };
-  std::vector<Keyed> keyed;
-  for (const orx::Image& image : images)
-    keyed.push_back({lightValues ? -double(image.data->lightValue)
-                                 : image.data->histograms[1].GetMean(),
-                     &image});
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key) return a.key < b.key;
-    return a.image->fileName() < b.image->fileName();
-  });
-  std::vector<orx::Image> ordered;
-  for (const Keyed& k : keyed) ordered.push_back(*k.image);
-  return ordered;
-}
-
-}  // namespace
-
 ORXExposerUI::ORXExposerUI(int X, int Y, int W, int H, const char* L)
     : Orx_Group(0, 0, W, H, L) {
   { tabs_ = new Orx_Tabs(0, 0, 416, 30);
     tabs_->selection_color(12);
     tabs_->labelsize(12);
-    averageTab_ = modeTab(
+    averageTab_ = orx::modeTab(
         _("Average"),
         _("The Average blending method is optimised for static scenes, i.e. scenes without "
           "moving objects.  Average calculates the HDR image as a weighted sum of the source "
           "images. This is simple and works automatic but has the drawback of producing "
           "'ghosts'. Moving object handling is not possible."));
-    separationTab_ = modeTab(
+    separationTab_ = orx::modeTab(
         _("Separation"),
         _("Separation blending allows to handle moving objects. Each pixel in the resulting "
           "HDR image is taken exactly from one source image. Use the separation sliders to "
           "separate pixels by intensity. Use the anchor image functionality to maximize usage "
           "of an image weighting object separation against noise."));
-    creativeTab_ = modeTab(
+    creativeTab_ = orx::modeTab(
         _("Creative"),
         _("Creative merges virtually any kind of imagery and provides you extensive control "
           "over the HDR creation process."));
-    xdofTab_ = modeTab(
+    xdofTab_ = orx::modeTab(
         _("xDOF"),
         _("xDOF combines differently focused photos to an image with extended depth of field."));
     xdofTab_->deactivate();
     tabs_->end();
   } // Orx_Tabs* tabs_
-  average_ = modePanel(new averageBlendingUI(0, 25, 416, 485));
-  separation_ = modePanel(new separationBlendingUI(0, 25, 416, 485));
-  creative_ = modePanel(new creativeBlendingUI(0, 25, 416, 485));
-  xdof_ = modePanel(new xDOFBlendingUI(0, 25, 416, 485));
+  average_ = orx::modePanel(new averageBlendingUI(0, 25, 416, 485));
+  separation_ = orx::modePanel(new separationBlendingUI(0, 25, 416, 485));
+  creative_ = orx::modePanel(new creativeBlendingUI(0, 25, 416, 485));
+  xdof_ = orx::modePanel(new xDOFBlendingUI(0, 25, 416, 485));
   average_->show();
   { Orx_Box* o = new Orx_Box(405, 506, 1, 1);
     o->hide();
@@ -203,7 +160,7 @@ void ORXExposerUI::setInfoTarget(Fl_Text_Buffer* buffer) {
 }
 
 void ORXExposerUI::setImages(const std::vector<orx::Image>& images) {
-  const std::vector<orx::Image> ordered = darkestFirst(images);
+  const std::vector<orx::Image> ordered = orx::darkestFirst(images);
   for (OrxBlendingPanel* mode : modes()) {
     OrxWidgetBrowser* list = mode->layerList();
     list->clear();
@@ -293,47 +250,10 @@ orx::AverageSettings ORXExposerUI::averageSettings() const {
 }
 
 void ORXExposerUI::publishValueRange() {
-  constexpr float limit = orx::evLimit;
-  float lo = limit, hi = -limit, darkest = limit, brightest = -limit;
-  int darkestX = 0, darkestY = 0, brightestX = 0, brightestY = 0;
   // The rows are read under the toolkit lock: the update task calls this.
   Fl::lock();
-  const orx::ExposureRows rows = visibleMode()->includedRows();
-  if (rows.empty()) {
-    lo = darkest = -limit;
-    hi = brightest = limit;
-  } else {
-    const ImageData& top = rows.front()->imageData();
-    const float topMax = std::max({top.maximum[0], top.maximum[1], top.maximum[2]});
-    if (topMax > -limit) hi = topMax;
-    if (top.brightestValue > -limit) {
-      brightest = top.brightestValue;
-      brightestX = top.brightestX;
-      brightestY = top.brightestY;
-    }
-    const ImageData& bottom = rows.back()->imageData();
-    const float bottomMin = std::min({bottom.minimum[0], bottom.minimum[1], bottom.minimum[2]});
-    if (bottomMin < limit) lo = bottomMin;
-    if (bottom.darkestValue < limit) {
-      darkest = bottom.darkestValue;
-      darkestX = bottom.darkestX;
-      darkestY = bottom.darkestY;
-    }
-    // On the first row's exposure scale.
-    const float d = float(rows.front()->relativeEv(1) - rows.back()->relativeEv(1));
-    lo -= d;
-    darkest -= d;
-  }
+  orx::publishValueRange(visibleMode()->includedRows(), orx::PreviewState::instance());
   Fl::unlock();
-  lo = std::max(lo, hi - orx::imageRangeLimit);
-  darkest = std::max(darkest, brightest - orx::imageRangeLimit);
-  orx::PreviewState& state = orx::PreviewState::instance();
-  state.evLow = lo;
-  state.evHigh = hi;
-  state.evLow2 = darkest;
-  state.evHigh2 = brightest;
-  state.darkestPixel = vigra::Diff2D(darkestX, darkestY);
-  state.brightestPixel = vigra::Diff2D(brightestX, brightestY);
 }
 
 void ORXExposerUI::reset() {

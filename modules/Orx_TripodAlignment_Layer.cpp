@@ -71,7 +71,7 @@ void Orx_TripodAlignment_Layer::setImage(const orx::Image& newImage) {
   Orx_Image_Layer::setImage(newImage);
   for (Orx_Input_Slider* s : {horizontal, vertical}) {
     s->signal_value_changed.connect(
-        sigc::hide(sigc::mem_fun(*this, &Orx_TripodAlignment_Layer::storeShift)));
+        sigc::hide(sigc::mem_fun(*this, &Orx_TripodAlignment_Layer::onSliderEdited)));
     s->signal_value_changed.connect(sigc::hide(signal_shift_changed.make_slot()));
   }
 }
@@ -86,6 +86,20 @@ void Orx_TripodAlignment_Layer::storeShift() {
   // Within the image size on each axis, so the overlap rectangle cannot overflow.
   data.tripodShiftX = std::clamp(x, -base.width, base.width);
   data.tripodShiftY = std::clamp(y, -base.height, base.height);
+}
+
+void Orx_TripodAlignment_Layer::onSliderEdited() {
+  if (holding_) {
+    shiftEditHeld_ = true;
+    return;
+  }
+  storeShift();
+}
+
+void Orx_TripodAlignment_Layer::storeHeldShift() {
+  if (!shiftEditHeld_) return;
+  shiftEditHeld_ = false;
+  storeShift();
 }
 
 void Orx_TripodAlignment_Layer::showValues(double h, double v) {

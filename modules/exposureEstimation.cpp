@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "base/evRange.h"
+#include "engine/pyramid/PreviewState.h"
 #include "image/model/ImageData.h"
 #include "plot/histogramMath.h"
 
@@ -206,6 +208,45 @@ float exposureSpan(const ExposureRows& rows, float& maximum, float& minimum, flo
   }
   span = maximum - minimum;
   return span;
+}
+
+void publishValueRange(const ExposureRows& rows, PreviewState& state) {
+  constexpr float limit = evLimit;
+  float lo = limit, hi = -limit, darkest = limit, brightest = -limit;
+  int darkestX = 0, darkestY = 0, brightestX = 0, brightestY = 0;
+  if (rows.empty()) {
+    lo = darkest = -limit;
+    hi = brightest = limit;
+  } else {
+    const ImageData& top = rows.front()->imageData();
+    const float topMax = std::max({top.maximum[0], top.maximum[1], top.maximum[2]});
+    if (topMax > -limit) hi = topMax;
+    if (top.brightestValue > -limit) {
+      brightest = top.brightestValue;
+      brightestX = top.brightestX;
+      brightestY = top.brightestY;
+    }
+    const ImageData& bottom = rows.back()->imageData();
+    const float bottomMin = std::min({bottom.minimum[0], bottom.minimum[1], bottom.minimum[2]});
+    if (bottomMin < limit) lo = bottomMin;
+    if (bottom.darkestValue < limit) {
+      darkest = bottom.darkestValue;
+      darkestX = bottom.darkestX;
+      darkestY = bottom.darkestY;
+    }
+    // On the first row's exposure scale.
+    const float d = float(rows.front()->relativeEv(1) - rows.back()->relativeEv(1));
+    lo -= d;
+    darkest -= d;
+  }
+  lo = std::max(lo, hi - imageRangeLimit);
+  darkest = std::max(darkest, brightest - imageRangeLimit);
+  state.evLow = lo;
+  state.evHigh = hi;
+  state.evLow2 = darkest;
+  state.evHigh2 = brightest;
+  state.darkestPixel = vigra::Diff2D(darkestX, darkestY);
+  state.brightestPixel = vigra::Diff2D(brightestX, brightestY);
 }
 
 }  // namespace orx

@@ -15,6 +15,7 @@
 // An empty list changes nothing.
 namespace orx {
 
+class PreviewState;
 using ExposureRows = std::vector<ExposureRowData*>;
 
 // Pairs neighbouring rows where both histograms hold the same pixel count below the
@@ -40,5 +41,10 @@ void matchWhiteBalance(ExposureRows& rows);
 // Largest and smallest green relativeEv of the rows and their difference (returned too);
 // all 0 without rows.
 float exposureSpan(const ExposureRows& rows, float& maximum, float& minimum, float& span);
+// The merged image's value range from the included rows (darkest first) on the first row's
+// exposure scale: evHigh and evLow from the channel extremes of the first and last row's
+// images, evHigh2 and evLow2 and their pixels from those images' brightest and darkest pixel,
+// each low end kept within imageRangeLimit of its high end. Without rows the whole EV range.
+void publishValueRange(const ExposureRows& rows, PreviewState& state);
 
 }  // namespace orx

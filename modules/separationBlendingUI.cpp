@@ -1,12 +1,22 @@
 #include "modules/separationBlendingUI.h"
 
+#include "base/i18n.h"
 #include "modules/Orx_Expose_Layer.h"
+#include "toolkit/Orx_Light_Button.h"
 
 separationBlendingUI::separationBlendingUI(int X, int Y, int W, int H, const char* L)
     : OrxBlendingPanel(X, Y, W, H, L) {
+  { separationMaskButton = new Orx_Light_Button(180, 10, 130, 20, _("Separation Mask"));
+    separationMaskButton->tooltip(_("Toggle a mask showing the intensity ranges that each "
+                                    "selected layer contributes to the HDR image."));
+    separationMaskButton->labelsize(12);
+    separationMaskButton->deactivate();
+  } // Orx_Light_Button* separationMaskButton
   buildStatisticsAndList();
   end();
 }
+
+bool separationBlendingUI::separationMask() const { return separationMaskButton->value() != 0; }
 
 void separationBlendingUI::connectSignals() { modal_root = true; }
 

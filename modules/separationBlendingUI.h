@@ -3,6 +3,8 @@
 #pragma once
 #include "modules/OrxBlendingPanel.h"
 
+class Orx_Light_Button;
+
 class separationBlendingUI : public OrxBlendingPanel {
  public:
   separationBlendingUI(int X, int Y, int W, int H, const char* L = nullptr);
@@ -21,6 +23,10 @@ class separationBlendingUI : public OrxBlendingPanel {
   void forceAutoExposure() { exifAllowed_ = false; }
   void enableExif() { exifAllowed_ = true; }
   bool exifAllowed() const { return exifAllowed_; }
+  // The "Separation Mask" switch: off, and inactive until the mask kernels come with the
+  // real panel; closing a project turns it off.
+  bool separationMask() const;
+  Orx_Light_Button* separationMaskButton;
 
  private:
   bool exifAllowed_ = false;

@@ -19,23 +19,6 @@ namespace orx {
 
 namespace {
 
-std::string absolutePath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.string();
-}
-
-// A private folder for one batch's output. exiftool expands '%' codes in the "-w" format and
-// knows no escape for them, so the files are written where no '%' can stand in the path and
-// moved to their folder afterwards.
-std::string makeStagingFolder() {
-  std::error_code error;
-  std::string base = std::filesystem::temp_directory_path(error).string();
-  if (error || base.find('%') != std::string::npos) base = "/tmp";
-  std::string pattern = base + "/orxmetaXXXXXX";
-  return mkdtemp(pattern.data()) ? pattern : "";
-}
-
 // Moves a staged metadata file to its place; a file exiftool did not write stays absent.
 void moveStagedFile(const std::string& staged, const std::string& target) {
   std::error_code error;
@@ -60,7 +43,9 @@ std::string imageArgument(const std::string& imagePath) {
 void runMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths,
                       const std::vector<std::string>& tagArguments) {
   if (imagePaths.empty()) return;
-  const std::string staging = makeStagingFolder();
+  // exiftool expands '%' codes in the "-w" format and knows no escape for them, so the
+  // files are written where no '%' can stand in the path and moved to their folder after.
+  const std::string staging = makeTemporaryFolder("orxmeta");
   if (staging.empty()) return;
   std::vector<std::string> arguments;
   for (const std::string& image : imagePaths) {
@@ -176,8 +161,7 @@ std::string argumentFileLine(const std::string& argument) {
 
 bool runExiftoolBatch(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return true;
-  std::error_code error;
-  std::string pattern = (std::filesystem::temp_directory_path(error) / "orxargsXXXXXX").string();
+  std::string pattern = temporaryDirectory() + "/orxargsXXXXXX";
   const int fd = mkstemp(pattern.data());
   if (fd < 0) return false;
   std::string text;

@@ -63,7 +63,7 @@ orx::Progress::~Progress() {
 
 void orx::Progress::reset() {
   value_ = 0;
-  stepsTaken = 0;
+  unitsDone = 0;
   ticksDone = 0;
 }
 
@@ -77,18 +77,19 @@ void orx::Progress::start() {
 }
 
 // The next tick is due once the units reported reach its share of the total:
-//   stepsTaken x step_size >= (ticksDone + 1) x total / ticks,
+//   unitsDone >= (ticksDone + 1) x total / ticks,
 // compared multiplied out by ticks. Whole-number settings compare exactly, so the last tick
 // comes with the last step; summed fractional tick sizes (11 units in 1.1-unit ticks) fall
 // short of the total and would leave the bar at 0.9. A step makes at most one tick, and a
-// shortfall is made up by later steps.
+// shortfall is made up by later steps. Units are summed per step, since a caller may change
+// the step size between steps (coarse and fine levels of one operation).
 void orx::Progress::step() {
   if (total == 0) return;
   bool ticked = false;
   {
     std::lock_guard<std::mutex> lock(progressLock);
-    ++stepsTaken;
-    if (double(stepsTaken) * step_size * ticks >= double(ticksDone + 1) * total) {
+    unitsDone += step_size;
+    if (unitsDone * ticks >= double(ticksDone + 1) * total) {
       ++ticksDone;
       value_ = float(double(ticksDone) / ticks);
       ticked = true;

@@ -46,7 +46,7 @@ private:
   Orx_Box* bar;
   Orx_Box* text;
   float value_ = 0;
-  long long stepsTaken = 0;  // calls of step since start
+  double unitsDone = 0;  // step sizes summed since start
   long long ticksDone = 0;
 };
 

@@ -1,7 +1,11 @@
 #include "engine/blend/averageBlending.h"
 
+#include "engine/render/pixelVectors.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace orx {
 
@@ -10,11 +14,109 @@ namespace {
 struct Layer {
   const double* weights;       // cells of the weight table
   const Orx_Histogram* table;
+  const float* weightOfHalf;   // the weight of each half pattern of green (vector merge)
   double deltaEv;              // relative EV minus that of the darkest layer
   double offsets[3];
+  double laneOffsets[24];      // offsets[c] for the interleaved samples of eight pixels
 };
 
 inline float floored(float v) { return v > evFloor ? v : evFloor; }
+
+// A weight table spread over every half pattern of the green value, so that the vector merge
+// reads a pixel's weight with one lookup. The tiles of a pass share their tables: each thread
+// keeps the last few it built, recognised by the cells and the cell rule.
+struct WeightsByHalf {
+  std::vector<double> cells;
+  double scale, offset;
+  std::vector<float> weight;
+};
+
+const float* weightsByHalf(const Orx_Histogram& table) {
+  thread_local std::vector<std::unique_ptr<WeightsByHalf>> cache;
+  const double* cells = table.GetArray();
+  const std::size_t n = std::size_t(table.GetNcells());
+  for (const auto& e : cache)
+    if (e->scale == table.scale() && e->offset == table.offset() && e->cells.size() == n &&
+        std::memcmp(e->cells.data(), cells, n * sizeof(double)) == 0)
+      return e->weight.data();
+  if (cache.size() >= 8) cache.erase(cache.begin());
+  auto e = std::make_unique<WeightsByHalf>();
+  e->cells.assign(cells, cells + n);
+  e->scale = table.scale();
+  e->offset = table.offset();
+  e->weight.resize(0x10000);
+  for (unsigned bits = 0; bits < 0x10000; ++bits) {
+    half h;
+    h.setBits(std::uint16_t(bits));
+    e->weight[bits] = float(cells[table.FindBin(double(float(h)))]);
+  }
+  cache.push_back(std::move(e));
+  return cache.back()->weight.data();
+}
+
+#ifdef ORX_PIXEL_VECTORS
+// The merge of mergeRows without Color+ for two or more layers, eight pixels at a time: the
+// leading pixels of the row whose count is a multiple of eight. Returns that count. Every
+// step but the weight treats the channels alike, so the 24 samples stay interleaved as
+// stored: the weight and the weight sum are spread over the three lanes of their pixel.
+template <bool reference>
+ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, FloatRgb* out,
+                            float shift, int width) {
+  using namespace pixelVectors;
+  const int end = width & ~7;
+  const __m256d zero = _mm256_setzero_pd();
+  for (int x = 0; x < end; x += 8) {
+    __m256 acc[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    __m256 v[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    __m256d sumWeight[2] = {zero, zero};  // pixels 0-3, 4-7
+    for (int j = 0; j < n; ++j) {
+      const Layer& l = list[j];
+      const HalfRgb* p = in[j] + x;
+      const __m128i* raw = reinterpret_cast<const __m128i*>(p);
+      // Eight loads rather than a gather instruction, which is slow on some processors.
+      const float* weight = l.weightOfHalf;
+      const __m256 w = _mm256_setr_ps(
+          weight[p[0][1].bits()], weight[p[1][1].bits()], weight[p[2][1].bits()],
+          weight[p[3][1].bits()], weight[p[4][1].bits()], weight[p[5][1].bits()],
+          weight[p[6][1].bits()], weight[p[7][1].bits()]);
+      const __m256 wj[3] = {spread<0>(w), spread<1>(w), spread<2>(w)};
+      const __m256d deltaEv = _mm256_set1_pd(l.deltaEv);
+      // Unrolled, so that the accumulators stay in registers.
+#pragma GCC unroll 3
+      for (int k = 0; k < 3; ++k) {
+        v[k] = addInDouble(_mm256_cvtph_ps(_mm_loadu_si128(raw + k)), deltaEv);
+        if (reference)
+          v[k] = toFloats(_mm256_add_pd(lowDoubles(v[k]), _mm256_loadu_pd(l.laneOffsets + 8 * k)),
+                          _mm256_add_pd(highDoubles(v[k]),
+                                        _mm256_loadu_pd(l.laneOffsets + 8 * k + 4)));
+        acc[k] = _mm256_add_ps(acc[k], _mm256_mul_ps(v[k], wj[k]));
+      }
+      sumWeight[0] = _mm256_add_pd(sumWeight[0], lowDoubles(w));
+      sumWeight[1] = _mm256_add_pd(sumWeight[1], highDoubles(w));
+    }
+    // Where no layer weighs anything the darkest layer's pixel stands (v holds it now).
+    const __m256d sums[6] = {spreadDoubles<0>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles<1>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles<2>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles<3>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles<4>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles<5>(sumWeight[0], sumWeight[1])};
+    float* o = &out[x][0];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      const __m256d lo =
+          _mm256_blendv_pd(_mm256_div_pd(lowDoubles(acc[k]), sums[2 * k]), lowDoubles(v[k]),
+                           _mm256_cmp_pd(sums[2 * k], zero, _CMP_EQ_OQ));
+      const __m256d hi =
+          _mm256_blendv_pd(_mm256_div_pd(highDoubles(acc[k]), sums[2 * k + 1]),
+                           highDoubles(v[k]), _mm256_cmp_pd(sums[2 * k + 1], zero, _CMP_EQ_OQ));
+      const __m256 shifted = _mm256_add_ps(toFloats(lo, hi), _mm256_set1_ps(shift));
+      _mm256_storeu_ps(o + 8 * k, _mm256_max_ps(shifted, _mm256_set1_ps(evFloor)));
+    }
+  }
+  return end;
+}
+#endif
 
 // N > 0: exactly N layers, known to the compiler so that it unrolls the layer loops and
 // keeps the scratch pixels in a local array, which the output cannot alias; N = 0: any count.
@@ -28,10 +130,15 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
   FloatRgb local[N > 0 ? N : 1];
   FloatRgb* const v = N > 0 ? local : heap.data();
   std::vector<const HalfRgb*> in(count);
+  const bool vectors = list[0].weightOfHalf != nullptr;
   for (int y = 0; y < height; ++y) {
     for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
     FloatRgb* out = output.rowBegin(y);
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#ifdef ORX_PIXEL_VECTORS
+    if (vectors) x = mergeRowVector<reference>(list.data(), n, in.data(), out, shift, width);
+#endif
+    for (; x < width; ++x) {
       FloatRgb rgb;
       if (n == 1) {
         const HalfRgb& p = in[0][x];
@@ -95,6 +202,7 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
   int width = output.width();
   int height = output.height();
   const std::size_t count = layers.size();
+  const bool vectors = n > 1 && !panel.colorPlus && pixelVectorsUsable();
   std::vector<Layer> list(count);
   for (int j = 0; j < n; ++j) {
     const PyramidPreviewImage<HalfRgb>& s = *sources[std::size_t(j)];
@@ -106,8 +214,10 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
     Layer& l = list[std::size_t(j)];
     l.table = row.weights.get();
     l.weights = row.weights ? row.weights->GetArray() : nullptr;
+    l.weightOfHalf = vectors ? weightsByHalf(*row.weights) : nullptr;
     l.deltaEv = row.relativeEv - layers[std::size_t(n - 1)]->relativeEv;
     for (int c = 0; c < 3; ++c) l.offsets[c] = reference ? row.wbOffsets[c] : 0.0;
+    for (int k = 0; k < 24; ++k) l.laneOffsets[k] = l.offsets[k % 3];
   }
 
   // The white-balance test is hoisted out of the pixel loop.

@@ -7,6 +7,8 @@
 #include "engine/tonemap/postProcess.h"
 #include "engine/tonemap/receptor.h"
 
+#include <type_traits>
+
 namespace orx {
 
 namespace {
@@ -31,33 +33,54 @@ void stepProgress(const RenderSettings& s) {
   if (s.progressStep) s.progressStep();
 }
 
-void hdrStage(const RenderSettings& s, const SourcePyramids<PyramidPreviewImage<HalfRgb>>& images,
-              Levels<FloatRgb>& hdr, Levels<MaskValue>& mask) {
+template <class Level>
+struct IsView : std::false_type {};
+template <class T>
+struct IsView<PyramidPreviewImageView<T>> : std::true_type {};
+
+// The entry of a kernel that other modules supply for the kind of pyramid at hand: own
+// levels (the save) or views (previews).
+template <class Pyramid, class Save, class View>
+const auto& kernelFor(const Save& save, const View& view) {
+  if constexpr (IsView<typename Pyramid::value_type>::value)
+    return view;
+  else
+    return save;
+}
+
+template <class ImageLevel, class HdrPyramid, class MaskPyramid>
+void hdrStage(const RenderSettings& s, const SourcePyramids<ImageLevel>& images, HdrPyramid& hdr,
+              MaskPyramid& mask) {
+  const StageKernels& k = s.kernels;
   switch (s.blendMode) {
     case blendAverageMode: blendAverage(s.average, images, hdr); break;
-    case blendSeparationMode: if (s.kernels.separation) s.kernels.separation(images, hdr, mask); break;
-    case blendCreativeMode: if (s.kernels.creative) s.kernels.creative(images, hdr, mask); break;
+    case blendSeparationMode: {
+      const auto& separation = kernelFor<HdrPyramid>(k.separation, k.separationView);
+      if (separation) separation(images, hdr, mask);
+      break;
+    }
+    case blendCreativeMode: {
+      const auto& creative = kernelFor<HdrPyramid>(k.creative, k.creativeView);
+      if (creative) creative(images, hdr, mask);
+      break;
+    }
     default: break;  // xDOF merges nothing
   }
 }
 
-void hdrStage(const RenderSettings& s,
-              const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& images, Views<FloatRgb>& hdr,
-              Views<MaskValue>& mask) {
-  runHdrCreationStage(s, images, hdr, mask);
-}
-
-void toneStage(const RenderSettings& s, Levels<float>& luminance, Levels<float>& toneMapped) {
+template <class FloatPyramid>
+void toneStage(const RenderSettings& s, FloatPyramid& luminance, FloatPyramid& toneMapped) {
   switch (s.toneOperator) {
     case identityOperator:
     case simplexOperator: mapIdentity(luminance, toneMapped); break;
     case receptorOperator: mapReceptor(s.mapping, luminance, toneMapped); break;
-    default: if (s.kernels.compressor) s.kernels.compressor(luminance, toneMapped); break;
+    default: {
+      const auto& compressor =
+          kernelFor<FloatPyramid>(s.kernels.compressor, s.kernels.compressorView);
+      if (compressor) compressor(luminance, toneMapped);
+      break;
+    }
   }
-}
-
-void toneStage(const RenderSettings& s, Views<float>& luminance, Views<float>& toneMapped) {
-  runToneMappingStage(s, luminance, toneMapped);
 }
 
 template <class HdrPyramid, class FloatPyramid, class OutPyramid>
@@ -222,28 +245,12 @@ void renderPreviewRegion(const RenderSettings& settings, PipelineViews& views,
 void runHdrCreationStage(const RenderSettings& s,
                          const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& images,
                          Views<FloatRgb>& hdr, Views<MaskValue>& mask) {
-  switch (s.blendMode) {
-    case blendAverageMode: blendAverage(s.average, images, hdr); break;
-    case blendSeparationMode:
-      if (s.kernels.separationView) s.kernels.separationView(images, hdr, mask);
-      break;
-    case blendCreativeMode:
-      if (s.kernels.creativeView) s.kernels.creativeView(images, hdr, mask);
-      break;
-    default: break;
-  }
+  hdrStage(s, images, hdr, mask);
 }
 
 void runToneMappingStage(const RenderSettings& s, Views<float>& luminance,
                          Views<float>& toneMapped) {
-  switch (s.toneOperator) {
-    case identityOperator:
-    case simplexOperator: mapIdentity(luminance, toneMapped); break;
-    case receptorOperator: mapReceptor(s.mapping, luminance, toneMapped); break;
-    default:
-      if (s.kernels.compressorView) s.kernels.compressorView(luminance, toneMapped);
-      break;
-  }
+  toneStage(s, luminance, toneMapped);
 }
 
 }  // namespace orx

@@ -1,6 +1,7 @@
 #include "engine/tonemap/luminance.h"
 
 #include "engine/render/levelAreas.h"
+#include "engine/render/pixelVectors.h"
 
 #include <cfloat>
 #include <cmath>
@@ -9,15 +10,41 @@ namespace orx {
 
 namespace {
 
+#ifdef ORX_PIXEL_VECTORS
+// luminanceOf for the leading pixels of a row whose count is a multiple of eight; returns
+// that count.
+ORX_AVX2 int luminanceRowVector(const FloatRgb* in, const WhiteBalance& wb, float colorContrast,
+                                float* out, int width) {
+  using namespace pixelVectors;
+  const int end = width & ~7;
+  const __m256d red = _mm256_set1_pd(wb.red);
+  const __m256d blue = _mm256_set1_pd(wb.blue);
+  for (int x = 0; x < end; x += 8) {
+    __m256 r, g, b;
+    loadFloatRgb(&in[x][0], r, g, b);
+    _mm256_storeu_ps(out + x,
+                     luminance8(addInDouble(r, red), g, addInDouble(b, blue), colorContrast));
+  }
+  return end;
+}
+#endif
+
 void luminanceLevel(const PyramidPreviewImage<FloatRgb>& hdr, const WhiteBalance& wb,
                     float colorContrast, PyramidPreviewImage<float>& out) {
   hdr.upperLeft();  // an empty level is the caller's broken precondition
   out.upperLeft();
   const BufferRect area = borderedArea(hdr);
+#ifdef ORX_PIXEL_VECTORS
+  const bool vectors = pixelVectorsUsable();
+#endif
   for (int y = area.y0; y < area.y1; ++y) {
     const FloatRgb* in = hdr.rowBegin(y);
     float* o = out.rowBegin(y);
-    for (int x = area.x0; x < area.x1; ++x)
+    int x = area.x0;
+#ifdef ORX_PIXEL_VECTORS
+    if (vectors) x += luminanceRowVector(in + x, wb, colorContrast, o + x, area.x1 - x);
+#endif
+    for (; x < area.x1; ++x)
       o[x] = luminanceOf(in[x][0], in[x][1], in[x][2], wb.red, wb.blue, colorContrast);
   }
 }

@@ -13,12 +13,18 @@ namespace orx {
 class CellLookup {
  public:
   explicit CellLookup(const TH1D& table);
-  double operator()(double x) const {
-    if (x < low) return cells[0];
-    if (!(x < high)) return cells[n + 1];
+  double operator()(double x) const { return cells[cellOf(x)]; }
+  int cellOf(double x) const {
+    if (x < low) return 0;
+    if (!(x < high)) return n + 1;
     const int bin = 1 + int(n * (x - low) / (high - low));
-    return cells[bin < n ? bin : n];
+    return bin < n ? bin : n;
   }
+  int cellCount() const { return n + 2; }
+  double cell(int k) const { return cells[k]; }
+  int bins() const { return n; }
+  double lower() const { return low; }
+  double upper() const { return high; }
 
  private:
   const double* cells;

@@ -1,6 +1,7 @@
 #include "engine/tonemap/receptor.h"
 
 #include "engine/render/levelAreas.h"
+#include "engine/render/pixelVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,74 @@ ReceptorTable::ReceptorTable(const ReceptorParameters& parameters) : exact(param
 
 namespace {
 
+#ifdef ORX_PIXEL_VECTORS
+// ReceptorTable::operator() for the leading pixels of a row whose count is a multiple of
+// four; values outside the table take map() one by one. Returns that count.
+ORX_AVX2 int mapRowVector(const ReceptorParameters& exact, const std::vector<double>& values,
+                          const float* in, float* out, int width) {
+  using namespace pixelVectors;
+  const int end = width & ~3;
+  const __m256d low = _mm256_set1_pd(ReceptorTable::low);
+  const __m256d steps = _mm256_set1_pd(ReceptorTable::steps);
+  const __m256d first = _mm256_set1_pd(1.0);
+  const __m256d limit = _mm256_set1_pd(double(values.size() - 3));
+  const __m256d half = _mm256_set1_pd(0.5);
+  const __m256d two = _mm256_set1_pd(2.0);
+  const __m256d three = _mm256_set1_pd(3.0);
+  const double* y = values.data();
+  for (int x = 0; x < end; x += 4) {
+    const __m256d t =
+        _mm256_mul_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(in + x)), low), steps);
+    const __m256d inside =
+        _mm256_and_pd(_mm256_cmp_pd(t, first, _CMP_GE_OQ), _mm256_cmp_pd(t, limit, _CMP_LT_OQ));
+    // Lanes outside read cell 0 and are replaced below.
+    const __m256d whole = _mm256_and_pd(_mm256_round_pd(t, _MM_FROUND_TO_ZERO), inside);
+    const __m128i i = _mm256_cvttpd_epi32(whole);
+    const __m256d f = _mm256_sub_pd(t, whole);
+    // The four samples of each pixel are neighbours: one load per pixel, then a transpose
+    // (cheaper than four gathers).
+    alignas(16) int cell[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cell), i);
+    const __m256d p0 = _mm256_loadu_pd(y + cell[0]), p1 = _mm256_loadu_pd(y + cell[1]);
+    const __m256d p2 = _mm256_loadu_pd(y + cell[2]), p3 = _mm256_loadu_pd(y + cell[3]);
+    const __m256d l01 = _mm256_unpacklo_pd(p0, p1), h01 = _mm256_unpackhi_pd(p0, p1);
+    const __m256d l23 = _mm256_unpacklo_pd(p2, p3), h23 = _mm256_unpackhi_pd(p2, p3);
+    const __m256d y0 = _mm256_permute2f128_pd(l01, l23, 0x20);
+    const __m256d y1 = _mm256_permute2f128_pd(h01, h23, 0x20);
+    const __m256d y2 = _mm256_permute2f128_pd(l01, l23, 0x31);
+    const __m256d y3 = _mm256_permute2f128_pd(h01, h23, 0x31);
+    const __m256d a = y1;
+    const __m256d b = _mm256_mul_pd(half, _mm256_sub_pd(y2, y0));
+    const __m256d c = _mm256_mul_pd(half, _mm256_sub_pd(y3, y1));
+    const __m256d d = _mm256_sub_pd(y2, a);
+    const __m256d e3 =
+        _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(three, d), _mm256_mul_pd(two, b)), c);
+    const __m256d e4 = _mm256_sub_pd(_mm256_add_pd(b, c), _mm256_mul_pd(two, d));
+    const __m256d inner = _mm256_add_pd(e3, _mm256_mul_pd(f, e4));
+    const __m256d r =
+        _mm256_add_pd(a, _mm256_mul_pd(f, _mm256_add_pd(b, _mm256_mul_pd(f, inner))));
+    _mm_storeu_ps(out + x, _mm256_cvtpd_ps(r));
+    const int outside = ~_mm256_movemask_pd(inside) & 0xF;
+    if (outside)
+      for (int k = 0; k < 4; ++k)
+        if (outside & (1 << k)) out[x + k] = exact.map(in[x + k]);
+  }
+  return end;
+}
+#endif
+
+}  // namespace
+
+void ReceptorTable::mapRow(const float* in, float* out, int width) const {
+  int x = 0;
+#ifdef ORX_PIXEL_VECTORS
+  if (pixelVectorsUsable()) x = mapRowVector(exact, values, in, out, width);
+#endif
+  for (; x < width; ++x) out[x] = (*this)(in[x]);
+}
+
+namespace {
+
 // Tiles of one pass share their parameters: each thread builds the table once.
 const ReceptorTable& tableFor(const ReceptorParameters& parameters) {
   thread_local std::unique_ptr<ReceptorTable> table;
@@ -51,9 +120,7 @@ void mapReceptor(const MappingSettings& panel, std::vector<FloatLevel>& luminanc
   const PreviewState& state = PreviewState::instance();
   const ReceptorTable& map =
       tableFor(ReceptorParameters(panel.compression, panel.brightness, state.logMean, state.logMax));
-  forWindowRows(*from, *to, [&](const float* in, float* out, int w) {
-    for (int x = 0; x < w; ++x) out[x] = map(in[x]);
-  });
+  forWindowRows(*from, *to, [&](const float* in, float* out, int w) { map.mapRow(in, out, w); });
 }
 
 template void mapReceptor(const MappingSettings&, std::vector<PyramidPreviewImage<float>>&,

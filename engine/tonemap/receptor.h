@@ -42,6 +42,9 @@ class ReceptorTable {
     return float(a + f * (b + f * ((3.0 * d - 2.0 * b - c) + f * (b + c - 2.0 * d))));
   }
 
+  // operator() over a row.
+  void mapRow(const float* in, float* out, int width) const;
+
   static constexpr double low = -32.0;
   static constexpr double steps = 128.0;  // samples per unit of v
 

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -84,6 +85,21 @@ auto guarded(const std::string& fileName, F&& call) -> decltype(call()) {
   }
 }
 
+// A JPEG (it starts with the start-of-image marker) that ends before its end-of-image marker is
+// refused with that reason: libjpeg's own texts name its internals, not the file's fault.
+void refuseIncompleteJpeg(const std::string& fileName) {
+  std::FILE* f = std::fopen(fileName.c_str(), "rb");
+  if (!f) orx::throwFileError(N_("\"%s\" cannot be opened."), fileName);
+  const bool jpeg = std::fgetc(f) == 0xFF && std::fgetc(f) == 0xD8;
+  std::rewind(f);
+  const bool complete = !jpeg || orx::jpegReachesEnd(f);
+  std::fclose(f);
+  if (!complete)
+    orx::throwFileError(N_("\"%s\" is truncated or damaged: its JPEG data stops before the "
+                           "end-of-image marker."),
+                        fileName);
+}
+
 // One of vigra's decoders. A JPEG is walked to its end-of-image marker before its first row is
 // read; libtiff errors, which vigra lets pass, refuse the file.
 class GuardedDecoder : public vigra::Decoder {
@@ -117,7 +133,7 @@ class GuardedDecoder : public vigra::Decoder {
     return guarded(fileName, [&] { return inner->currentScanlineOfBand(band); });
   }
   void nextScanline() override {
-    if (!started && inner->getFileType() == "JPEG") checkJpegComplete();
+    if (!started && inner->getFileType() == "JPEG") refuseIncompleteJpeg(fileName);
     started = true;
     guarded(fileName, [&] { inner->nextScanline(); });
     checkTiff();
@@ -127,16 +143,6 @@ class GuardedDecoder : public vigra::Decoder {
   void checkTiff() {
     if (tiffErrorCount != tiffErrors)
       orx::throwFileError(N_("\"%s\" is damaged: libtiff cannot read all of its data."), fileName);
-  }
-  void checkJpegComplete() const {
-    std::FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (!f) orx::throwFileError(N_("\"%s\" cannot be opened."), fileName);
-    const bool complete = orx::jpegReachesEnd(f);
-    std::fclose(f);
-    if (!complete)
-      orx::throwFileError(N_("\"%s\" is truncated or damaged: its JPEG data stops before the "
-                             "end-of-image marker."),
-                          fileName);
   }
 
   std::unique_ptr<vigra::Decoder> inner;
@@ -235,8 +241,13 @@ std::unique_ptr<vigra::Decoder> openDecoder(const std::string& fileName, const s
   }
   watchTiffErrors();
   const int before = tiffErrorCount;
-  std::unique_ptr<vigra::Decoder> inner =
-      guarded(fileName, [&] { return vigra::getDecoder(fileName, type); });
+  std::unique_ptr<vigra::Decoder> inner;
+  try {
+    inner = guarded(fileName, [&] { return vigra::getDecoder(fileName, type); });
+  } catch (const std::runtime_error&) {
+    refuseIncompleteJpeg(fileName);  // a header cut short is the more useful reason
+    throw;
+  }
   return std::make_unique<GuardedDecoder>(std::move(inner), fileName, before);
 }
 

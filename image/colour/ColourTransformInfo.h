@@ -6,8 +6,8 @@
 
 namespace orx {
 
-// Built and freed by the caller; the exports only read it. The transform is used by one
-// thread at a time.
+// Built and freed by the caller; the exports only read it. Several threads may apply the one
+// transform at once: Little CMS's cmsDoTransform is reentrant.
 struct ColourTransformInfo {
   // TYPE_RGB_16 on both sides; not owned, never null for an export.
   cmsHTRANSFORM transform = nullptr;

@@ -7,9 +7,14 @@
 #include "image/codecs/imageCodecs.h"
 #include "image/codecs/pixelTypes.h"
 #include "image/codecs/sampleTypes.h"
+#include "base/parallel.h"
 
+#include <omp.h>
 #include <vigra/error.hxx>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <vector>
 
 void orx::exportImage(OrientedImageRange<vigra::RGBValue<half>> range, const ImageExportInfo& info,
@@ -28,6 +33,15 @@ void orx::exportImage(OrientedImageRange<vigra::RGBValue<half>> range, const Ima
 
 // The bar counts rows only: narrowed outputs take no second pass, so a total of twice the rows
 // would leave it half full.
+//
+// Turning a row back into linear light and through the colour transform costs many times more
+// than handing it to the encoder (Little CMS evaluates a 16-bit linear-RGB transform without
+// its optimisations, to keep the shadows' precision). So the rows go in blocks through two
+// buffers: while the team converts one block, this thread (the team's first) writes the
+// previous one in order and then joins the conversion. cmsDoTransform is reentrant: the
+// threads share the one transform. Each row is converted alone, so the file does not
+// depend on the thread count. After a failure the remaining rows are skipped, every thread
+// still passing every block so that the team stays together; the first failure is rethrown.
 template <class T>
 void orx::writeImageBands(vigra::Encoder& encoder,
                           const OrientedImageIterator<vigra::RGBValue<half>>& begin,
@@ -38,13 +52,47 @@ void orx::writeImageBands(vigra::Encoder& encoder,
   beginRows(encoder, width, height);
   ProgressScope progress(height);
   const float factor = exportFactor(fullScale, narrowing, narrowingMaximum<T>);
-  std::vector<vigra::RGBValue<float>> row(std::size_t(width), vigra::RGBValue<float>(0.0f));
-  for (int y = 0; y < height; ++y) {
-    progress.step();
-    readLinearRow(begin, y, width, row.data());
-    transformRow(row.data(), width, colour, factor);
-    writeRowBands<T>(encoder, row.data(), width);
+  constexpr int blockRows = 64;
+  const int blocks = (height + blockRows - 1) / blockRows;
+  const std::size_t bufferSize = std::size_t(width) * std::size_t(std::min(height, blockRows));
+  std::vector<vigra::RGBValue<float>> buffers[2] = {
+      std::vector<vigra::RGBValue<float>>(bufferSize, vigra::RGBValue<float>(0.0f)),
+      std::vector<vigra::RGBValue<float>>(bufferSize, vigra::RGBValue<float>(0.0f))};
+  const auto rowOf = [&](int y) {
+    return buffers[(y / blockRows) % 2].data() + std::size_t(y % blockRows) * std::size_t(width);
+  };
+  std::atomic<bool> stopped{false};
+  std::exception_ptr failure;
+  const auto fail = [&] {
+#pragma omp critical(orxExportFailure)
+    if (!failure) failure = std::current_exception();
+    stopped = true;
+  };
+#pragma omp parallel num_threads(workerThreadCount())
+  for (int b = 0; b <= blocks; ++b) {
+    if (omp_get_thread_num() == 0 && b > 0 && !stopped) {
+      try {
+        for (int y = (b - 1) * blockRows; y < std::min(b * blockRows, height); ++y) {
+          progress.step();
+          writeRowBands<T>(encoder, rowOf(y), width);
+        }
+      } catch (...) {
+        fail();
+      }
+    }
+    if (b == blocks) break;
+#pragma omp for schedule(dynamic, 1)
+    for (int y = b * blockRows; y < std::min((b + 1) * blockRows, height); ++y) {
+      if (stopped) continue;
+      try {
+        readLinearRow(begin, y, width, rowOf(y));
+        transformRow(rowOf(y), width, colour, factor);
+      } catch (...) {
+        fail();
+      }
+    }
   }
+  if (failure) std::rethrow_exception(failure);
 }
 
 #define ORX_WRITE_IMAGE_BANDS(T)                                                                   \

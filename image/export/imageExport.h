@@ -19,8 +19,9 @@ struct ColourTransformInfo;
 // one. A linear value equal to info.getFullScale() becomes the output's full scale: the type's
 // maximum for the integer types, 1 for the floating-point ones. `colour.transform` must be set.
 //
-// Runs on any one thread and reports one progress step per row on the progress bar, whose
-// label the caller sets; the bar is full after the last row. Failures are exceptions that name
+// Runs on any one thread, which opens a team of workerThreadCount() threads to convert the
+// rows, and reports one progress step per row on the progress bar, whose label the caller
+// sets; the bar is full after the last row. Failures are exceptions that name
 // the file or break a precondition (a file type without three bands, a pixel type outside the
 // ranking or without a writer, the codec layer's own); the encoder is released as they pass,
 // and the file may then exist in part.

@@ -6,12 +6,12 @@
 #include "base/CRedirector.h"
 #include "base/formatTables.h"
 #include "base/i18n.h"
+#include "base/paths.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -23,12 +23,6 @@ constexpr const char* decoderProgram = "dcraw";
 
 // Serialises every run of the decoder in the process (see the header).
 std::mutex decoderMutex;
-
-std::string absoluteName(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? std::string() : absolute.string();
-}
 
 // The decoder's messages about `file` in one line: the "<file>: " that starts a message
 // is dropped, and a message that still names the file only repeats the caller's
@@ -180,7 +174,7 @@ bool rawDecoderArguments(const RawDecoderOptions& options, const std::string& in
       return false;
     }
   }
-  const std::string file = absoluteName(inputFile);
+  const std::string file = absolutePath(inputFile);
   if (file.empty()) {
     message = quoted(inputFile) + _(" is not a file name that the raw decoder can be given.");
     return false;
@@ -267,7 +261,7 @@ int runRawDecoder(const std::string& outputDirectory, const std::string& inputFi
   RawThumbnail thumbnail;
   if (!extractThumbnail(options, inputFile, thumbnail, message)) return 1;
   const std::string target =
-      rawThumbnailFileName(outputDirectory, absoluteName(inputFile), thumbnail.extension);
+      rawThumbnailFileName(outputDirectory, absolutePath(inputFile), thumbnail.extension);
   std::string reason;
   if (writeFile(target, thumbnail.bytes, reason)) return 0;
   message = _("The embedded preview of ") + quoted(inputFile) + _(" could not be written to ") +

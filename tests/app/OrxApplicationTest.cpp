@@ -19,6 +19,7 @@
 
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "modules/ORXAlignerUI.h"
+#include "modules/TripodAlignmentUI.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/ORXProfilerUI.h"
@@ -42,10 +43,16 @@
 #include "app/mainLoop.h"
 #include "app/mainMenu.h"
 #include "views/navigatorUI.h"
+#include "views/OrxWhiteBalanceTool.h"
+#include "toolkit/Orx_Input_Slider.h"
+#include "toolkit/Orx_Toggle_Button.h"
+#include "toolkit/JoinedVisibilityWindow.h"
+#include "toolkit/Orx_Menu_Bar.h"
 #include "base/paths.h"
 #include "base/standInLog.h"
 
 // Last: they bring the X headers, whose macros clash with the names above.
+#include <FL/Fl_Text_Display.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xutil.h>
@@ -70,6 +77,10 @@ class App : public TempHome {
       root.set("navigator_x", 600);
       root.set("navigator_y", 560);
       root.set("navigator_show", 0);
+      root.set("tools_x", 1120);
+      root.set("tools_y", 760);
+      root.set("info_x", 980);
+      root.set("info_y", 700);
     }
     static const std::vector<Fl_Menu_Item> pristine(mainMenu, mainMenu + menuAbout + 3);
     std::copy(pristine.begin(), pristine.end(), mainMenu);
@@ -349,6 +360,50 @@ TEST_F(App, ClosingTheNavigatorUnchecksItsEntryAndIsStored) {
   int tools = -1;
   app().preferences->get("tools_show", tools, -1);
   EXPECT_EQ(tools, 4);  // the toolkit's check-mark bit
+}
+
+TEST_F(App, TheToolsWindowHoldsThePickerAndTheExifInfoWindowTheMetadataText) {
+  ASSERT_TRUE(waitUntil([&] { return app().toolsWindow->shown() && app().exifInfoWindow->shown(); }));
+  EXPECT_STREQ(app().toolsWindow->label(), "Tools");
+  EXPECT_EQ(app().toolsWindow->x(), 1120);
+  EXPECT_EQ(app().whiteBalanceTool->pickerButton->parent(), app().pickerFrame);
+  EXPECT_EQ(app().whiteBalanceTool->settingsGroup->parent(), app().balanceFrame);
+  EXPECT_EQ(app().balanceFrame->y(), 44);
+  // Without images there is nothing to pick from.
+  EXPECT_FALSE(app().whiteBalanceTool->pickerButton->active_r());
+  EXPECT_FALSE(app().whiteBalanceTool->redSlider->active_r());
+
+  EXPECT_STREQ(app().exifInfoWindow->label(), "Exif Info");
+  auto* text = dynamic_cast<Fl_Text_Display*>(app().exifInfoWindow->child(0));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->buffer(), app().exifInfoBuffer());
+  EXPECT_EQ(app().exifInfoWindow->resizable(), app().exifInfoWindow);
+}
+
+// Both start marked, since a new preferences file stores no "_show" key.
+TEST_F(App, TheToolsAndExifInfoWindowsFollowTheirEntriesAndCloseBoxes) {
+  const struct {
+    Fl_Window* window;
+    MainMenuEntry entry;
+    const char* key;
+  } windows[] = {{app().toolsWindow, menuTools, "tools_show"},
+                 {app().exifInfoWindow, menuExifInfo, "info_show"}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.key);
+    ASSERT_TRUE(waitUntil([&] { return w.window->shown() != 0; }));
+    sendCloseRequest(w.window);
+    ASSERT_TRUE(waitUntil([&] { return !w.window->visible(); }));
+    EXPECT_FALSE(mainMenu[w.entry].value());
+    app().saveWindowGeometry();
+    int shown = -1;
+    app().preferences->get(w.key, shown, -1);
+    EXPECT_EQ(shown, 0);
+    app().menuBar->picked(&mainMenu[w.entry]);
+    EXPECT_TRUE(mainMenu[w.entry].value());
+    EXPECT_TRUE(waitUntil([&] { return w.window->visible() != 0; }));
+    app().menuBar->picked(&mainMenu[w.entry]);
+    EXPECT_TRUE(waitUntil([&] { return !w.window->visible(); }));
+  }
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/OrxApplication.h"
+#include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "app/OrxPreferencesWindow.h"
 #include "toolkit/Orx_Choice.h"
@@ -100,6 +101,8 @@ void ParameterApp::start(bool shown) {
   new OrxApplication;
   if (!shown) return;
   application->mainWindow->position(800, 40);
+  application->toolsWindow->position(1120, 760);  // away from the other tests' windows
+  application->exifInfoWindow->position(980, 700);
   application->showMainWindow();
   ASSERT_TRUE(waitUntil([] { return application->mainWindow->shown() != 0; }));
   settle();

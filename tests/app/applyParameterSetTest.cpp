@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/OrxApplication.h"
+#include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/separationBlendingUI.h"
 #include "image/params/OrxParameterSet.h"
@@ -77,14 +78,15 @@ TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
   EXPECT_NEAR(range.maximum, std::log2(tables[1][58981]), 1e-6);
   EXPECT_EQ(orx::standInLog(),
             (std::vector<std::string>{
-                entry("ORXAlignerUI::setDisplayTransform", transform),
                 entry("ORXProfilerUI::setDisplayTransform", transform),
-                entry("ORXAlignerUI::setDisplayRange", 9.5),
                 entry("ORXProfilerUI::setDisplayRange", 9.5),
-                entry("ORXAlignerUI::setMinResponse", range.minimum),
-                entry("ORXAlignerUI::setMaxResponse", range.maximum),
                 "ORXProfilerUI::setParameterSetName Generic JPEG",
             }));
+  const ORXAlignerUI& aligner = *app().aligner;
+  EXPECT_EQ(aligner.displayTransform(), transform);
+  EXPECT_EQ(aligner.displayRange(), 9.5);
+  EXPECT_EQ(aligner.minResponse(), range.minimum);
+  EXPECT_EQ(aligner.maxResponse(), range.maximum);
   const ORXExposerUI& exposer = *app().exposer;
   EXPECT_EQ(exposer.displayTransform(), transform);
   EXPECT_EQ(exposer.displayRange(), 9.5);

@@ -6,7 +6,10 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,15 +24,32 @@
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
+#include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
+#include "modules/Orx_TripodAlignment_Layer.h"
+#include "modules/TripodAlignmentUI.h"
 #include "modules/averageBlendingUI.h"
 #include "projects/OrxProjectManager.h"
 #include "projects/imageMetadata.h"
 #include "tests/app/ParameterFixture.h"
 #include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/OrxWidgetBrowser.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Toggle_Button.h"
+#include "app/savePanelUI.h"
+#include "modules/separationBlendingUI.h"
+#include "views/OrxImageNavigator.h"
+#include "views/OrxImageScroll.h"
+#include "views/OrxWhiteBalanceTool.h"
+#include "views/Preview.h"
+#include "views/navigatorUI.h"
+
+extern char** environ;
 
 using namespace orx;
 using namespace orxtest;
@@ -45,10 +65,22 @@ std::vector<unsigned char> bytesOf(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int run(const std::vector<std::string>& arguments) {
-  std::string line;
-  for (const std::string& a : arguments) line += "'" + a + "' ";
-  return std::system((line + ">/dev/null 2>&1").c_str());
+// Runs a program found on PATH with `arguments` (the program first), its output dropped;
+// the exit status, -1 when it could not run.
+int run(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (failed || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 // A profile with the creation time and the profile ID blanked, which differ between two
@@ -106,6 +138,25 @@ class OpenImages : public ParameterApp {
     return window().parameterSetItems.label(window().parameterSetChoice->value());
   }
   bool menuActive(MainMenuEntry entry) { return mainMenu[entry].active() != 0; }
+  // Each part of the Navigator and the Tools window that the no-images state sets, and
+  // whether it now stands as for loaded images.
+  void expectImageViews(bool loaded) {
+    navigatorUI& views = *app().navigator;
+    Preview& preview = *views.preview;
+    const std::pair<const char*, bool> parts[] = {
+        {"navigator unlabelled", !views.navigator->label()},
+        {"navigator", views.navigator->active() != 0},
+        {"navigator group", views.navigatorGroup->active() != 0},
+        {"preview unlabelled", !preview.scroll->label()},
+        {"preview", preview.scroll->active() != 0},
+        {"thumbnail", preview.thumbnail->active() && preview.thumbnail->showViewRect},
+        {"zoom row", preview.zoomGroup->active() != 0},
+        {"read-out row", preview.readoutGroup->active() != 0},
+        {"picker button", app().whiteBalanceTool->pickerButton->active_r() != 0},
+        {"balance settings", app().whiteBalanceTool->settingsGroup->active_r() != 0},
+    };
+    for (const auto& [part, shown] : parts) EXPECT_EQ(shown, loaded) << part;
+  }
 
   std::string folder;
   std::string oldPath;
@@ -204,6 +255,7 @@ TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
   EXPECT_TRUE(app().toneMappingButton->active());
   EXPECT_TRUE(app().saveButton->active());
   EXPECT_EQ(app().exposer->imageCount(), 2);
+  expectImageViews(true);
 
   app().changeOrientation(0);
   app().changeOrientation(3);
@@ -223,6 +275,60 @@ TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
     EXPECT_FALSE(menuActive(e)) << e;
   EXPECT_FALSE(app().toneMappingButton->active());
   EXPECT_FALSE(app().saveButton->active());
+  expectImageViews(false);
+  EXPECT_STREQ(app().navigator->navigator->label(), "No images loaded.");
+  EXPECT_FALSE(app().navigator->preview->visible());
+}
+
+TEST_F(OpenImages, ClosingAProjectPutsThePanelsBackToTheirDefaults) {
+  const std::string a = testData("bracketed-night-aeb-tiny/DSC08201.JPG");
+  char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(a.c_str())};
+  app().openCommandLineImages(2, arguments);
+  ASSERT_EQ(app().images.size(), 1u);
+  app().savePanel->saveImageAsOutput->value("/somewhere/result.jpg");
+  app().exposer->separation()->separationMaskButton->value(1);
+  app().navigator->showPreview();
+  app().closeProject();
+  EXPECT_TRUE(app().images.empty());
+  EXPECT_STREQ(app().savePanel->saveImageAsOutput->value(), "");
+  EXPECT_FALSE(app().exposer->separation()->separationMask());
+  EXPECT_FALSE(app().navigator->preview->visible());
+  EXPECT_TRUE(app().navigator->navigatorGroup->visible());
+  EXPECT_FALSE(app().editorShown());
+}
+
+// Frames of a tripod series opened together and aligned from the alignment module: they line
+// up as taken (shift 0, 0), a shift left from earlier is replaced, and the histograms count
+// every pixel of the 1024 x 768 frames again.
+TEST_F(OpenImages, TripodFramesAlignFromTheAlignmentModule) {
+  std::vector<std::string> paths = {"orxgui"};
+  for (const char* name : {"window_ev0.jpg", "window_ev-2.jpg", "window_ev+2.jpg"})
+    paths.push_back(testData(std::string("bracketed-window-tripod/") + name));
+  std::vector<char*> arguments;
+  for (std::string& path : paths) arguments.push_back(path.data());
+  app().openCommandLineImages(int(arguments.size()), arguments.data());
+  ASSERT_EQ(app().images.size(), 3u);
+  Fl_Window* window = app().mainWindow;
+  Fl_Widget* module = app().alignmentButton;
+  click(window, module->x() + module->w() / 2, module->y() + module->h() / 2);
+  ASSERT_TRUE(waitUntil([&] { return app().aligner->visible() != 0; }));
+  TripodAlignmentUI* tripod = app().aligner->tripod();
+  ASSERT_EQ(tripod->rowCount(), 3);
+  EXPECT_EQ(tripod->row(0)->image.fileName(), paths[2]);  // the darkest frame leads
+  orx::Image& last = tripod->row(2)->image;
+  last.data->tripodShiftX = 9;
+  app().aligner->showShifts();
+  for (const orx::Image& image : app().images) image.data->histograms[1].Fill(0.0, 1000);
+
+  Fl_Widget* align = tripod->alignButton;
+  click(window, align->x() + align->w() / 2, align->y() + align->h() / 2);
+  ASSERT_TRUE(waitUntil([&] { return last.data->tripodShiftX == 0; }));
+  for (int i = 0; i < 3; ++i) {
+    const ImageData& data = *tripod->row(i)->image.data;
+    EXPECT_EQ(data.tripodShiftY, 0) << i;
+    EXPECT_EQ(tripod->row(i)->horizontal->input->value(), 0) << i;
+    EXPECT_EQ(data.histograms[1].Integral(0, 4096), 1024.0 * 768.0) << i;
+  }
 }
 
 TEST_F(OpenImages, ADroppedUriListWithABlankInANameOpensIt) {
@@ -251,18 +357,24 @@ TEST_F(OpenImages, ADroppedUriListWithABlankInANameOpensIt) {
 TEST_F(OpenImages, ATruncatedJpegIsReportedAndNothingOpens) {
   const std::vector<unsigned char> whole = bytesOf(testData("bracketed-night-aeb-tiny/DSC08201.JPG"));
   const std::string cut = folder + "/cut.jpg";
-  // Its scan data starts at byte 100351; the cut lies inside it.
-  std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), 107000);
-  char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(cut.c_str())};
-  app().openCommandLineImages(2, arguments);
-  ASSERT_EQ(dialogs.texts.size(), 1u);
-  EXPECT_EQ(dialogs.texts[0], cut + "\n\"" + cut +
-                                 "\" is truncated or damaged: its JPEG data stops before the "
-                                 "end-of-image marker.");
-  EXPECT_TRUE(app().images.empty());
-  EXPECT_FALSE(menuActive(menuOrientation));
-  EXPECT_STREQ(app().mainWindow->label(), "Kelvanta Studio");
-  EXPECT_TRUE(app().mainWindow->shown());
+  // Cut in its Exif block and in its scan data, which starts at byte 100351.
+  for (std::size_t length : {std::size_t(2000), std::size_t(107000)}) {
+    SCOPED_TRACE(length);
+    dialogs.texts.clear();
+    std::ofstream(cut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(length));
+    char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(cut.c_str())};
+    app().openCommandLineImages(2, arguments);
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_EQ(dialogs.texts[0], cut + "\n\"" + cut +
+                                   "\" is truncated or damaged: its JPEG data stops before the "
+                                   "end-of-image marker.");
+    EXPECT_TRUE(app().images.empty());
+    EXPECT_FALSE(menuActive(menuOrientation));
+    EXPECT_STREQ(app().mainWindow->label(), "Kelvanta Studio");
+    EXPECT_TRUE(app().mainWindow->shown());
+    expectImageViews(false);
+  }
 }
 
 }  // namespace

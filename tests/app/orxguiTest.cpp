@@ -188,10 +188,20 @@ TEST_F(Program, ATruncatedJpegOnTheCommandLineIsReportedAndTheProgramRuns) {
   const std::string whole =
       readFile(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC08201.JPG");
   const std::string cut = home + "/cut.jpg";
-  writeFile(cut, whole.substr(0, 107000));  // inside the scan data
-  ASSERT_NE(start({cut}), 0u);
-  EXPECT_TRUE(poll([&] { return readFile(home + "/output").find("is truncated") != std::string::npos; },
-                   30))
-      << readFile(home + "/output");
-  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still running behind the alert
+  // Inside the Exif block of the header and inside the scan data.
+  for (std::size_t length : {std::size_t(2000), std::size_t(107000)}) {
+    SCOPED_TRACE(length);
+    writeFile(cut, whole.substr(0, length));
+    const Window w = start({cut});
+    ASSERT_NE(w, 0u);
+    EXPECT_TRUE(poll([&] { return readFile(home + "/output").find(cut + "\" is truncated") !=
+                                  std::string::npos; },
+                     30))
+        << readFile(home + "/output");
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still running behind the alert
+    EXPECT_NE(findWindow(title, pid), 0u);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
 }

@@ -14,6 +14,11 @@
 
 namespace {
 
+std::string workingFolder() {
+  char buffer[4096];
+  return getcwd(buffer, sizeof buffer) ? buffer : "/";
+}
+
 bool exists(const std::string& p) {
   struct stat st;
   return stat(p.c_str(), &st) == 0;
@@ -87,6 +92,50 @@ TEST_F(TempHome, PreferencesAndDataFolders) {
   const std::string program = orx::programDirectory();
   EXPECT_TRUE(exists(program + "/pathsTest")) << program;
   EXPECT_EQ(orx::profilesDirectory(), program + "/profiles");
+}
+
+TEST_F(TempHome, AbsolutePathsAgainstTheWorkingFolder) {
+  const std::string cwd = workingFolder();
+  ASSERT_EQ(chdir(home.c_str()), 0);
+  const struct {
+    std::string path, absolute;
+  } cases[] = {
+      {"-photo.jpg", home + "/-photo.jpg"},  // would read as an option
+      {"a b/c.jpg", home + "/a b/c.jpg"},
+      {"/x/y.tif", "/x/y.tif"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(orx::absolutePath(c.path), c.absolute) << c.path;
+  // A working folder that is gone gives no absolute path.
+  const std::string gone = home + "/gone";
+  mkdir(gone.c_str(), 0700);
+  ASSERT_EQ(chdir(gone.c_str()), 0);
+  rmdir(gone.c_str());
+  EXPECT_EQ(orx::absolutePath("photo.jpg"), "");
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+}
+
+TEST_F(TempHome, TemporaryFoldersArePrivateAndNeverUnderAPercentSign) {
+  const std::string percent = home + "/100%";
+  mkdir(percent.c_str(), 0700);
+  const std::string missing = home + "/missing";
+  const struct {
+    const char* tmpdir;
+    std::string folder;
+  } cases[] = {
+      {home.c_str(), home}, {percent.c_str(), "/tmp"}, {missing.c_str(), "/tmp"}, {nullptr, "/tmp"}};
+  for (const auto& c : cases) {
+    orxtest::ScopedEnvironment tmpdir("TMPDIR", c.tmpdir);
+    EXPECT_EQ(orx::temporaryDirectory(), c.folder);
+    const std::string a = orx::makeTemporaryFolder("orxtest"), b = orx::makeTemporaryFolder("orxtest");
+    EXPECT_EQ(a.rfind(c.folder + "/orxtest", 0), 0u) << a;
+    EXPECT_NE(a, b);
+    struct stat st;
+    ASSERT_EQ(stat(a.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    rmdir(a.c_str());
+    rmdir(b.c_str());
+  }
 }
 
 TEST(Paths, WorkerThreadCountIsAtLeastTwoAndCanBePinned) {

@@ -264,6 +264,24 @@ TEST(ImageCodecs, DamagedJpegTiffAndPngFilesAreRefused) {
   }
 }
 
+// A JPEG cut anywhere, in its Exif block, its tables or its scan, names the file and why.
+TEST(ImageCodecs, AJpegCutShortIsReportedAsTruncatedWhereverItEnds) {
+  ScratchFolder scratch;
+  const std::string photo =
+      orxtest::readBytes(orxtest::testData("bracketed-night-aeb-tiny/DSC08201.JPG"));
+  const std::size_t scan = photo.rfind("\xFF\xDA");  // the thumbnail in the Exif has one too
+  ASSERT_NE(scan, std::string::npos);
+  const std::string file = scratch.file("cut.jpg");
+  for (std::size_t cut : {std::size_t(3), std::size_t(100), std::size_t(2000), scan - 10,
+                          scan + 4000}) {
+    orxtest::writeBytes(file, photo.substr(0, cut));
+    EXPECT_EQ(readFailure(file), "\"" + file +
+                                     "\" is truncated or damaged: its JPEG data stops before "
+                                     "the end-of-image marker.")
+        << "cut at " << cut;
+  }
+}
+
 // A TIFF whose directory comes before its pixels, cut inside the pixels: vigra reads the rows
 // it gets as if nothing were wrong; libtiff's error refuses the file.
 TEST(ImageCodecs, TiffCutInsideItsPixelsIsRefused) {

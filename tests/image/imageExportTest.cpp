@@ -4,6 +4,7 @@
 #include "image/codecs/ImageExportInfo.h"
 #include "toolkit/Progress.h"
 #include "base/formatTables.h"
+#include "base/parallel.h"
 #include "image/colour/colourTransforms.h"
 #include "tests/image/exportFixture.h"
 #include "image/colour/iccProfiles.h"
@@ -271,6 +272,46 @@ TEST(writeImageBands, SignedOutputIsNarrowedAndClamped) {
                                      {identity.get(), false}, 65504.0f);
   const std::vector<double> expected = {16392, 16392, 16392, 0, 0, 0, 32767, 32767, 32767};
   EXPECT_EQ(encoder.samples, expected);
+}
+
+// Rows are converted in blocks by several threads and written by one: a tall image (blocks of
+// 64 rows, the last one partial) must come out in order, with the same samples for any thread
+// count, upright and turned. Red log2 is the row number mod 16, green the column's, blue their
+// sum's; the 16-bit sample of log2 v is 2^v * 65535 / 65504 rounded.
+TEST(writeImageBands, RowsOfEveryBlockComeOutInOrderForAnyThreadCount) {
+  const int width = 5, height = 150;
+  LogImage image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.at(x, y) = orxtest::HalfRgb(half(float(y % 16)), half(float(x % 16)),
+                                        half(float((x + y) % 16)));
+  const auto written = [](int v) { return double(std::lround(std::ldexp(1.0, v) * 65535.0 / 65504.0)); };
+  const orx::Transform identity = orxtest::identityTransform();
+  for (orx::ExifOrientation orientation : {1, 6}) {
+    std::vector<double> firstRun;
+    for (int threads : {1, 3, 8}) {
+      SCOPED_TRACE("orientation " + std::to_string(orientation) + ", " + std::to_string(threads) +
+                   " threads");
+      orx::setWorkerThreadCount(threads);
+      orxtest::RecordingEncoder encoder;
+      encoder.setPixelType("UINT16");
+      const orx::OrientedImageRange<orxtest::HalfRgb> range = image.view(orientation).range();
+      orx::writeImageBands<std::uint16_t>(encoder, range.begin(), range.end(), true,
+                                          {identity.get(), false}, 65504.0f);
+      ASSERT_EQ(encoder.samples.size(), std::size_t(3 * width * height));
+      if (firstRun.empty()) firstRun = encoder.samples;
+      EXPECT_EQ(encoder.samples, firstRun);
+      if (orientation != 1) continue;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const double* p = &encoder.samples[std::size_t(3 * (y * width + x))];
+          ASSERT_EQ(p[0], written(y % 16)) << x << "," << y;
+          ASSERT_EQ(p[1], written(x % 16)) << x << "," << y;
+          ASSERT_EQ(p[2], written((x + y) % 16)) << x << "," << y;
+        }
+    }
+  }
+  orx::setWorkerThreadCount(0);
 }
 
 TEST(exportImage, RefusesWhatItCannotWrite) {

@@ -141,6 +141,32 @@ TEST(TripodAlignment, ProgressTotalsAndSkippedPairs) {
   EXPECT_EQ(shifts[2].y, -3);
 }
 
+// The units the pyramids and the search report add up to the run's total, so the bar ends
+// full: 2 x 127 for the pyramids and 29 x 127 for the search of one pair.
+TEST(TripodAlignment, OnePairFillsTheProgressBar) {
+  const orx::Image darker = textured(256);
+  const orx::Image brighter = movedCopy(darker, 2, 1);
+  std::vector<orx::AlignmentImage> entries(2);
+  for (int i = 0; i < 2; ++i) {
+    entries[std::size_t(i)].image = i == 0 ? darker : brighter;
+    entries[std::size_t(i)].level = entries[std::size_t(i)].image.data->baseWindow();
+    entries[std::size_t(i)].histogram =
+        std::make_shared<Orx_Histogram>(entries[std::size_t(i)].image.data->histograms[1]);
+  }
+  orx::Progress* progress = orx::Progress::instance();
+  progress->total = double(orx::alignmentProgressTotal(2));
+  progress->ticks = 10;
+  progress->step_size = 1;
+  progress->start();
+  orx::AlignmentPyramid a, b;
+  orx::buildAlignmentPyramid(entries[0], a);
+  orx::buildAlignmentPyramid(entries[1], b);
+  EXPECT_LT(progress->value(), 0.1f);  // 254 of 3937 units
+  orx::searchShift(a, b, 0.5);
+  EXPECT_EQ(progress->value(), 1.f);
+  progress->finish();
+}
+
 TEST(TripodAlignment, SingleImageChangesNothing) {
   orx::Image only = textured(256);
   only.data->tripodShiftX = 7;

@@ -49,6 +49,26 @@ TEST(Progress, BarMovesInTicks) {
   }
 }
 
+// A caller may change the step size between steps: the bar follows the units reported.
+// Total 20 in 10 ticks of 2 units: one 10-unit step makes one tick (at most one per step),
+// then each 1-unit step makes the next tick due at 4, 6, ..., 20 units until the bar has
+// caught up at 18; 19 units are short of the tenth tick, 20 fill the bar.
+TEST(Progress, StepSizeMayChangeBetweenSteps) {
+  orx::Progress p(0, 0, 284, 14);
+  p.total = 20;
+  p.ticks = 10;
+  p.step_size = 10;
+  p.start();
+  p.step();
+  EXPECT_NEAR(p.value(), .1f, 1e-6);
+  p.step_size = 1;
+  const std::vector<float> expected = {.2f, .3f, .4f, .5f, .6f, .7f, .8f, .9f, .9f, 1.f};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    p.step();
+    EXPECT_NEAR(p.value(), expected[i], 1e-6) << "after unit " << 11 + i;
+  }
+}
+
 // Totals whose tick is no whole number of units: tick i of 10 is due at step
 // ceil(i x total / 10), so the bar moves on these steps and is full exactly at the last.
 // Summing 1.1-unit ticks in floating point falls short of 11 and left the bar at 0.9.

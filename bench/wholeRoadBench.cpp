@@ -1,0 +1,443 @@
+// The whole road of a bracket to a saved picture, without the windows: three 24-megapixel JPEG
+// frames of a tripod bracket opened through the image loaders (response tables, pyramids,
+// histograms), aligned, merged with Average, tone-mapped with Receptor and saved as a TIFF of
+// 16 bits per sample at full size through the save road. Printed per phase and as a ratio to
+// the input/output floor measured in the same run: decoding the three JPEG files with libjpeg
+// and writing one 24-megapixel 16-bit TIFF with libtiff. The metadata copy by exiftool is
+// timed apart, since it is a child program's start-up and one more rewrite of the file.
+//
+// The frames are made in a temporary folder at start-up, outside every timing. The machine
+// may be shared: each figure is the best of several runs, road and floor taken in turns so
+// that a busy moment slows both.
+#include "app/saveRoad.h"
+#include "base/ExiftoolRedirector.h"
+#include "base/parallel.h"
+#include "bench/tripodFrames.h"
+#include "engine/pyramid/PreviewState.h"
+#include "engine/render/renderPasses.h"
+#include "engine/tonemap/luminance.h"
+#include "engine/tonemap/mappingHistogram.h"
+#include "image/colour/ColourState.h"
+#include "image/colour/iccProfiles.h"
+#include "image/loaders/ResponseTablePointers.h"
+#include "image/loaders/imageHandlers.h"
+#include "image/model/Image.h"
+#include "image/model/ImageData.h"
+#include "image/model/OrxSharedImage.h"
+#include "modules/averageBlendingUI.h"
+#include "modules/exposureEstimation.h"
+#include "modules/refreshHistograms.h"
+#include "modules/tripodAlignment.h"
+#include "modules/weightTable.h"
+#include "plot/OrxCurves.h"
+#include "tonemap/toneLut.h"
+#include "toolkit/Progress.h"
+#include "toolkit/backgroundTask.h"
+
+#include <FL/Fl.H>
+#include <sigc++/connection.h>
+#include <omp.h>
+#include <stdlib.h>
+#include <tiffio.h>
+#include <unistd.h>
+#include <vigra/impex.hxx>
+#include <vigra/stdimage.hxx>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+using orxbench::tripodFrames;
+using Clock = std::chrono::steady_clock;
+
+// Relative EV margin below every channel maximum and the weighting preset ("Triangle 2") of a
+// fresh Average panel.
+constexpr double exposureMargin = 0.1;
+constexpr int averagePreset = 3;
+
+double seconds(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// ---- The input/output floor ----
+
+// Decodes a JPEG file into 8-bit RGB samples with libjpeg's defaults (as the codec layer reads).
+void decodeJpeg(const std::string& fileName, std::vector<unsigned char>& samples) {
+  FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (!file) throw std::runtime_error("cannot open " + fileName);
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, file);
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  const std::size_t stride = std::size_t(info.output_width) * info.output_components;
+  samples.resize(stride * info.output_height);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = samples.data() + stride * info.output_scanline;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  std::fclose(file);
+}
+
+// Writes interleaved 16-bit RGB samples as an uncompressed TIFF, the save road's default
+// compression for TIFF.
+void writeTiff16(const std::string& fileName, const std::vector<std::uint16_t>& samples, int width,
+                 int height) {
+  TIFF* tiff = TIFFOpen(fileName.c_str(), "w");
+  if (!tiff) throw std::runtime_error("cannot write " + fileName);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(width));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(height));
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+  for (int y = 0; y < height; ++y) {
+    auto* row = const_cast<std::uint16_t*>(samples.data() + std::size_t(y) * 3 * width);
+    if (TIFFWriteScanline(tiff, row, std::uint32_t(y), 0) < 0) {
+      TIFFClose(tiff);
+      throw std::runtime_error("cannot write " + fileName);
+    }
+  }
+  TIFFClose(tiff);
+}
+
+struct Floor {
+  double decode = 0, write = 0;
+  double total() const { return decode + write; }
+};
+
+// ---- The road ----
+
+// One row of the Average panel without its widgets: the image's statistics and the row's
+// exposure values, as the panel keeps them.
+class AverageRow : public orx::ExposureRowData {
+ public:
+  explicit AverageRow(const ImageData& data) : data(data) {}
+  const ImageData& imageData() const override { return data; }
+  bool isWhiteBalanceReference() const override { return false; }
+  double relativeEv(int c) const override { return ev[c]; }
+  void setRelativeEv(int c, double value) override { ev[c] = value; }
+  double channelLimit(int c) const override { return limit[c]; }
+
+ protected:
+  void storeChannelLimit(int c, double value) override { limit[c] = value; }
+
+ private:
+  const ImageData& data;
+  double ev[3] = {0, 0, 0};
+  double limit[3] = {0, 0, 0};
+};
+
+// The weight table of a row with curve preset `preset`, evaluated over the input device's
+// exposure range with the linear axis, as a fresh row of 8-bit input shows it.
+std::shared_ptr<Orx_Histogram> weightTable(int preset, const orx::ExposureRange& range) {
+  OrxCurves editor(0, 0, 200, 75);
+  editor.setPreset(preset);
+  orx::WeightingCurve curve;
+  for (const TMarker& p : editor.points(true)) {
+    curve.x.push_back(p.GetX());
+    curve.y.push_back(p.GetY());
+  }
+  curve.splineKind = editor.splineKind();
+  auto table = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
+  orx::evaluateWeightTable(curve, range.minimum, range.maximum, false, *table);
+  return table;
+}
+
+// The navigator's pipeline over the whole image at the first level of at most `side` pixels
+// wide: it measures the log range the Receptor normalises by and the mapping tables that
+// post-processing applies, as showing the tone-mapped preview does before a save.
+void measureOnNavigator(orx::RenderSettings& s, vigra::Diff2D fullSize, int side) {
+  vigra::Diff2D ref = fullSize;
+  while (ref.x > side) ref = orx::halveSize(ref);
+  const orx::PreviewGeometry g{fullSize, ref, vigra::Diff2D(0, 0), ref};
+  orx::PipelinePyramids p;
+  p.images.resize(s.tripod.size());
+  for (auto& image : p.images) orx::buildPreviewPyramid(image, orx::pyramidOneLevel, g);
+  orx::buildPreviewPyramid(p.hdr, orx::pyramidOneLevel, g);
+  orx::buildPreviewPyramid(p.mask, orx::pyramidOneLevel, g);
+  orx::buildPreviewPyramid(p.luminance, orx::pyramidOneLevel, g);
+  orx::buildPreviewPyramid(p.toneMapped, orx::pyramidOneLevel, g);
+  orx::buildPreviewPyramid(p.output, orx::pyramidOneLevel, g);
+  const int threads = orx::workerThreadCount();
+#pragma omp parallel num_threads(threads)
+  orx::renderPreviewTiles(g, p, {true, true, false, false}, s);
+  orx::measureLogRange(orx::PreviewState::instance(), *orx::findBaseLevel(p.hdr));
+#pragma omp parallel num_threads(threads)
+  orx::renderPreviewTiles(g, p, {false, false, true, false}, s);
+  orx::updateMappingHistogram(s.mapping.tables, *orx::findBaseLevel(p.toneMapped), nullptr);
+}
+
+// The panels' snapshot for the save: tripod rows with their shifts, Average with the rows'
+// automatic exposures and preset weights, Receptor with its defaults, the tone curve as drawn.
+orx::RenderSettings mergeSettings(const std::vector<orx::Image>& images,
+                                  const orx::ExposureRange& range) {
+  std::vector<std::unique_ptr<AverageRow>> owned;
+  orx::ExposureRows rows;
+  for (const orx::Image& image : images) {
+    owned.push_back(std::make_unique<AverageRow>(*image.data));
+    rows.push_back(owned.back().get());
+  }
+  const ImageData& first = *images.front().data;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (int c = 0; c < 3; ++c) {
+      const ImageData& image = *images[i].data;
+      rows[i]->setRelativeEv(c, first.maximum[c] - exposureMargin);
+      rows[i]->channelMaximum[c] = image.maximum[c] - exposureMargin;
+      rows[i]->setChannelLimit(c, image.maximum[c] - (i == 0 ? exposureMargin : 1.0));
+    }
+  orx::estimateExposureAuto(rows, nullptr, exposureMargin);
+  orx::buildMatchingCurves(rows);
+  orx::computeChannelOffsets(rows);
+  orx::publishValueRange(rows, orx::PreviewState::instance());
+
+  orx::RenderSettings s;
+  const std::vector<int> presets = orx::presetCurveNumbers(int(rows.size()), averagePreset);
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    const ImageData& data = *images[k].data;
+    s.tripod.push_back({&data.levels, data.tripodShiftX, data.tripodShiftY});
+    s.shownRows.push_back(int(k));
+    orx::ExposeRow row;
+    row.image = int(k);
+    row.relativeEv = rows[k]->relativeEv(1);
+    row.weights = weightTable(presets[k], range);
+    s.average.rows.push_back(row);
+  }
+  s.toneOperator = orx::receptorOperator;
+  s.rerunRequested = [] { return orx::isRerunRequested(); };
+  s.progressStep = [] { orx::Progress::instance()->step(); };
+  measureOnNavigator(s, images.front().data->levels.back().levelSize, 700);
+
+  const orx::PreviewState& state = orx::PreviewState::instance();
+  orx::ToneLutParams tone;
+  tone.collapsed = true;  // the diagonal over the merged image's range
+  tone.xmin = -(double(state.evHigh2) - double(state.evLow2));
+  s.mapping.toneLut = orx::buildToneLut(tone);
+  return s;
+}
+
+struct Road {
+  double load = 0, align = 0, prepare = 0, place = 0, render = 0, write = 0, total = 0;
+  int shifts[3][2] = {};
+};
+
+// The fastest of each phase and of the whole; the shifts of the fastest whole.
+Road keepBest(const Road& a, const Road& b) {
+  Road best = a.total <= b.total ? a : b;
+  best.load = std::min(a.load, b.load);
+  best.align = std::min(a.align, b.align);
+  best.prepare = std::min(a.prepare, b.prepare);
+  best.place = std::min(a.place, b.place);
+  best.render = std::min(a.render, b.render);
+  best.write = std::min(a.write, b.write);
+  return best;
+}
+
+Road runRoad(const std::vector<std::string>& frames, const orx::ColourState& colour,
+             const std::string& output) {
+  Road t;
+  const auto start = Clock::now();
+  std::vector<orx::Image> images;
+  t.load = seconds([&] {
+    for (const std::string& f : frames) images.emplace_back(f);
+    orx::refreshHistograms(images);
+  });
+  t.align = seconds([&] {
+    orx::alignTripodImages(images, colour.exposureRange().minimum);
+    orx::refreshHistograms(images);  // over the overlap of the shifted frames
+  });
+  orx::RenderSettings settings;
+  t.prepare = seconds([&] { settings = mergeSettings(images, colour.exposureRange()); });
+
+  orx::SaveSettings save;
+  save.path = output;
+  std::string error;
+  if (!orx::createTemporaryFile(save.path, save.temporaryPath, error))
+    throw std::runtime_error("cannot save beside " + output + ": " + error);
+  save.format = "TIFF 16";
+  save.compression = "NONE";
+  save.outputColourSpace = 1;
+  save.outputProfileBytes = orx::listedProfileBytes(1);
+  save.width = images.front().data->levels.back().levelSize.x;
+  save.height = images.front().data->levels.back().levelSize.y;
+  // The renderer's start and end split the save into placing the output, rendering and
+  // writing (colour transform, encoding, renaming).
+  Clock::time_point renderStart, renderEnd;
+  const orx::SaveRenderer renderer = [&](std::vector<orx::SaveLevel>& level,
+                                         const orx::PreviewGeometry& g, std::string& message) {
+    renderStart = Clock::now();
+    const bool ok = orx::renderImage(settings, level, g, message);
+    renderEnd = Clock::now();
+    return ok;
+  };
+  orx::SaveOutcome outcome = orx::SaveOutcome::failed;
+  const auto saveStart = Clock::now();
+  orx::runInBackground([&] {
+    outcome = orx::renderAndWriteImage(save, colour.inputProfile(), renderer, error);
+  });
+  const auto end = Clock::now();
+  t.total = std::chrono::duration<double>(end - start).count();
+  t.place = std::chrono::duration<double>(renderStart - saveStart).count();
+  t.render = std::chrono::duration<double>(renderEnd - renderStart).count();
+  t.write = std::chrono::duration<double>(end - renderEnd).count();
+  if (outcome != orx::SaveOutcome::written) {
+    unlink(save.temporaryPath.c_str());
+    throw std::runtime_error("the save failed: " + error);
+  }
+  for (std::size_t i = 0; i < images.size() && i < 3; ++i) {
+    t.shifts[i][0] = images[i].data->tripodShiftX;
+    t.shifts[i][1] = images[i].data->tripodShiftY;
+  }
+  return t;
+}
+
+// Size, depth, mean and spread of the saved picture's samples on 0..1 (read back with vigra),
+// and whether the metadata copy brought the camera's make.
+void describeOutput(const std::string& fileName) {
+  vigra::ImageImportInfo info(fileName.c_str());
+  vigra::UInt16RGBImage image(info.width(), info.height());
+  vigra::importImage(info, vigra::destImage(image));
+  double sum = 0, squares = 0, n = 0;
+  for (int y = 0; y < info.height(); y += 7)
+    for (int x = 0; x < info.width(); x += 7)
+      for (int c = 0; c < 3; ++c) {
+        const double v = image(x, y)[c] / 65535.0;
+        sum += v;
+        squares += v * v;
+        ++n;
+      }
+  const double mean = sum / n;
+  std::string make;
+  orx::runExiftool({"-s3", "-Make", fileName}, make);
+  std::printf("saved %s: %d x %d, %d bits, samples mean %.3f, spread %.3f, camera make %s\n",
+              std::filesystem::path(fileName).filename().c_str(), info.width(), info.height(),
+              info.getPixelType() == std::string("UINT16") ? 16 : 0, mean,
+              std::sqrt(std::max(0.0, squares / n - mean * mean)),
+              make.empty() ? "missing" : "copied");
+}
+
+// Makes the frames in `folder`, then measures floor and road with one thread and with all.
+void measure(const std::string& folder, int runs) {
+  // The frames, with a camera's Exif block so that the metadata copy carries real tags.
+  std::vector<std::string> frames;
+  const std::string exifSource =
+      std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg";
+  for (const orxbench::TripodFrame& f : tripodFrames) {
+    frames.push_back(folder + "/" + f.source);
+    orxbench::makeTripodFrame(frames.back(), f);
+    std::string ignored;
+    orx::runExiftool({"-TagsFromFile", exifSource, "-Orientation=", "-overwrite_original",
+                      frames.back()},
+                     ignored);
+  }
+
+  // Colour management of the default parameter set (sRGB input and output).
+  orx::ColourState colour;
+  orx::ColourSettings colourSettings;
+  colourSettings.useSystemDisplayProfile = false;
+  colour.apply(colourSettings);
+  struct Connection {
+    sigc::connection slot;
+    ~Connection() { slot.disconnect(); }  // the tables go with `colour`
+  } tables{signal_response_tables.connect([&colour](ResponseTablePointers& pointers) {
+    pointers.red = colour.responseTables()[0];
+    pointers.green = colour.responseTables()[1];
+    pointers.blue = colour.responseTables()[2];
+  })};
+  OrxSharedImage::addHandler(orx::fileImageHandler);
+
+  // The floor's TIFF samples, from the first frame.
+  std::vector<unsigned char> decoded;
+  decodeJpeg(frames.front(), decoded);
+  std::vector<std::uint16_t> tiffSamples(decoded.size());
+  std::transform(decoded.begin(), decoded.end(), tiffSamples.begin(),
+                 [](unsigned char v) { return std::uint16_t(v * 257); });
+
+  const std::string output = folder + "/merged.tif", floorOutput = folder + "/floor.tif";
+  std::printf("whole road: %d JPEG frames of %d x %d -> load, align, Average, Receptor -> TIFF 16\n",
+              int(frames.size()), orxbench::tripodWidth, orxbench::tripodHeight);
+  std::printf("best of %d runs each on a shared machine; road and floor taken in turns\n", runs);
+  for (int threads : {1, omp_get_num_procs()}) {
+    orx::setWorkerThreadCount(threads);
+    Floor floor{1e30, 1e30};
+    Road road{1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, {}};
+    double copy = 1e30;
+    for (int i = 0; i < runs; ++i) {
+      std::vector<std::vector<unsigned char>> pixels(frames.size());
+      floor.decode = std::min(floor.decode, seconds([&] {
+                                for (std::size_t k = 0; k < frames.size(); ++k)
+                                  decodeJpeg(frames[k], pixels[k]);
+                              }));
+      pixels.clear();
+      floor.write = std::min(floor.write, seconds([&] {
+                               writeTiff16(floorOutput, tiffSamples, orxbench::tripodWidth,
+                                           orxbench::tripodHeight);
+                             }));
+      road = keepBest(road, runRoad(frames, colour, output));
+      copy = std::min(copy, seconds([&] {
+                        std::string ignored;
+                        orx::runExiftool(
+                            orx::metadataCopyArguments(frames.front(), output, false, "", ""),
+                            ignored);
+                      }));
+    }
+    std::printf("\n%d thread%s:\n", threads, threads == 1 ? "" : "s");
+    std::printf("  floor: decode 3 JPEGs %.3f s + write TIFF 16 %.3f s = %.3f s\n",
+                floor.decode, floor.write, floor.total());
+    std::printf("  road:  load %.3f s, align %.3f s, prepare %.3f s, place output %.3f s, "
+                "render %.3f s, write %.3f s\n",
+                road.load, road.align, road.prepare, road.place, road.render, road.write);
+    std::printf("  road end to end %.3f s, ratio to the floor %.2f (target 4)\n", road.total,
+                road.total / floor.total());
+    std::printf("  metadata copy by exiftool, apart: %.3f s\n", copy);
+    std::printf("  shifts found:");
+    for (std::size_t k = 0; k < 3; ++k)
+      std::printf(" %s %d,%d (made %d,%d)", tripodFrames[k].source, road.shifts[k][0],
+                  road.shifts[k][1], tripodFrames[k].dx, tripodFrames[k].dy);
+    std::printf("\n");
+  }
+  describeOutput(output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Fl::lock();  // background tasks need the toolkit's thread support
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  namespace fs = std::filesystem;
+  std::string folder = (fs::temp_directory_path() / "orx-whole-road-XXXXXX").string();
+  if (!mkdtemp(folder.data())) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  int status = 0;
+  try {
+    measure(folder, runs);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    status = 1;
+  }
+  fs::remove_all(folder);
+  return status;
+}

@@ -1,0 +1,154 @@
+// Vector forms of the per-pixel stages (merge, luminance, Receptor, post-processing) for x86
+// processors with AVX2 and F16C, eight pixels at a time. They do every operation of the
+// portable loops in the same precision and order, so their results are the same bits; the
+// remaining pixels of a row (fewer than eight) take the portable loop.
+#pragma once
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ORX_PIXEL_VECTORS 1
+// No "fma": a fused multiply-add would round differently from the portable loops.
+#define ORX_AVX2 __attribute__((target("avx2,f16c")))
+#endif
+
+namespace orx {
+
+// Whether the vector forms run: the processor has them and no test switched them off.
+bool pixelVectorsUsable();
+// Tests switch them off to compare them with the portable loops; on by default.
+void setPixelVectorsEnabled(bool enabled);
+
+#ifdef ORX_PIXEL_VECTORS
+
+namespace pixelVectors {
+
+// Eight interleaved RGB pixels (three vectors a, b, c of lanes r0 g0 b0 r1 ...) into planes,
+// and back. Lane i of plane `channel` is lane 3i + channel of the 24.
+template <int channel>
+ORX_AVX2 inline __m256 plane(__m256 a, __m256 b, __m256 c) {
+  constexpr int k0 = channel, k1 = 3 + channel, k2 = 6 + channel, k3 = 9 + channel;
+  constexpr int k4 = 12 + channel, k5 = 15 + channel, k6 = 18 + channel, k7 = 21 + channel;
+  const __m256i index = _mm256_setr_epi32(k0 & 7, k1 & 7, k2 & 7, k3 & 7, k4 & 7, k5 & 7,
+                                          k6 & 7, k7 & 7);
+  // Lanes from b start where 3i + channel reaches 8, from c where it reaches 16.
+  constexpr int fromB = (0xFF << ((8 - channel + 2) / 3)) & 0xFF;
+  constexpr int fromC = (0xFF << ((16 - channel + 2) / 3)) & 0xFF;
+  const __m256 ab = _mm256_blend_ps(_mm256_permutevar8x32_ps(a, index),
+                                    _mm256_permutevar8x32_ps(b, index), fromB);
+  return _mm256_blend_ps(ab, _mm256_permutevar8x32_ps(c, index), fromC);
+}
+
+// Interleaved lanes [8 part, 8 part + 8) of the 24 from planes r, g, b.
+template <int part>
+ORX_AVX2 inline __m256 interleaved(__m256 r, __m256 g, __m256 b) {
+  constexpr int k = 8 * part;
+  const __m256i index = _mm256_setr_epi32(k / 3, (k + 1) / 3, (k + 2) / 3, (k + 3) / 3,
+                                          (k + 4) / 3, (k + 5) / 3, (k + 6) / 3, (k + 7) / 3);
+  // Lane i holds channel (k + i) % 3.
+  constexpr int first = k % 3;
+  constexpr int isG = (first == 1 ? 0x49 : first == 0 ? 0x92 : 0x24) & 0xFF;
+  constexpr int isB = (first == 2 ? 0x49 : first == 1 ? 0x92 : 0x24) & 0xFF;
+  const __m256 rg = _mm256_blend_ps(_mm256_permutevar8x32_ps(r, index),
+                                    _mm256_permutevar8x32_ps(g, index), isG);
+  return _mm256_blend_ps(rg, _mm256_permutevar8x32_ps(b, index), isB);
+}
+
+// A value per pixel spread over the interleaved lanes [8 part, 8 part + 8): lane i takes that
+// of pixel (8 part + i) / 3.
+template <int part>
+ORX_AVX2 inline __m256 spread(__m256 perPixel) {
+  constexpr int k = 8 * part;
+  return _mm256_permutevar8x32_ps(
+      perPixel, _mm256_setr_epi32(k / 3, (k + 1) / 3, (k + 2) / 3, (k + 3) / 3, (k + 4) / 3,
+                                  (k + 5) / 3, (k + 6) / 3, (k + 7) / 3));
+}
+
+// The same for a value per pixel held as doubles (pixels 0-3 in `low`, 4-7 in `high`): the
+// four lanes [4 quarter, 4 quarter + 4) of the 24.
+template <int quarter>
+ORX_AVX2 inline __m256d spreadDoubles(__m256d low, __m256d high) {
+  // Quarters 0-2 take pixels (0,0,0,1), (1,1,2,2), (2,3,3,3) of their half; 3-5 likewise.
+  constexpr int pattern = quarter % 3 == 0 ? 0x40 : quarter % 3 == 1 ? 0xA5 : 0xFE;
+  return _mm256_permute4x64_pd(quarter < 3 ? low : high, pattern);
+}
+
+// Planes of eight RGB half pixels.
+ORX_AVX2 inline void loadHalfRgb(const void* pixels, __m256& r, __m256& g, __m256& b) {
+  const __m128i* p = static_cast<const __m128i*>(pixels);
+  const __m256 a = _mm256_cvtph_ps(_mm_loadu_si128(p));
+  const __m256 m = _mm256_cvtph_ps(_mm_loadu_si128(p + 1));
+  const __m256 c = _mm256_cvtph_ps(_mm_loadu_si128(p + 2));
+  r = plane<0>(a, m, c);
+  g = plane<1>(a, m, c);
+  b = plane<2>(a, m, c);
+}
+
+// Planes of eight RGB float pixels.
+ORX_AVX2 inline void loadFloatRgb(const float* pixels, __m256& r, __m256& g, __m256& b) {
+  const __m256 a = _mm256_loadu_ps(pixels);
+  const __m256 m = _mm256_loadu_ps(pixels + 8);
+  const __m256 c = _mm256_loadu_ps(pixels + 16);
+  r = plane<0>(a, m, c);
+  g = plane<1>(a, m, c);
+  b = plane<2>(a, m, c);
+}
+
+ORX_AVX2 inline void storeFloatRgb(float* pixels, __m256 r, __m256 g, __m256 b) {
+  _mm256_storeu_ps(pixels, interleaved<0>(r, g, b));
+  _mm256_storeu_ps(pixels + 8, interleaved<1>(r, g, b));
+  _mm256_storeu_ps(pixels + 16, interleaved<2>(r, g, b));
+}
+
+// Rounded to nearest even, as the half constructor does.
+ORX_AVX2 inline void storeHalfRgb(void* pixels, __m256 r, __m256 g, __m256 b) {
+  __m128i* p = static_cast<__m128i*>(pixels);
+  _mm_storeu_si128(p, _mm256_cvtps_ph(interleaved<0>(r, g, b), _MM_FROUND_TO_NEAREST_INT));
+  _mm_storeu_si128(p + 1, _mm256_cvtps_ph(interleaved<1>(r, g, b), _MM_FROUND_TO_NEAREST_INT));
+  _mm_storeu_si128(p + 2, _mm256_cvtps_ph(interleaved<2>(r, g, b), _MM_FROUND_TO_NEAREST_INT));
+}
+
+// Eight floats as two halves of four doubles, and back.
+ORX_AVX2 inline __m256d lowDoubles(__m256 v) {
+  return _mm256_cvtps_pd(_mm256_castps256_ps128(v));
+}
+ORX_AVX2 inline __m256d highDoubles(__m256 v) {
+  return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
+}
+ORX_AVX2 inline __m256 toFloats(__m256d low, __m256d high) {
+  return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+}
+
+// float(double(v) + d), lane by lane.
+ORX_AVX2 inline __m256 addInDouble(__m256 v, __m256d d) {
+  return toFloats(_mm256_add_pd(lowDoubles(v), d), _mm256_add_pd(highDoubles(v), d));
+}
+
+// table[index] for four indices. (The masked form: the plain one warns of an undefined
+// source operand.)
+ORX_AVX2 inline __m256d gather4(const double* table, __m128i index) {
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, all, 8);
+}
+
+// The log2 luminance of luminanceOf() for eight pixels whose red and blue already carry the
+// white balance (rr, bb).
+ORX_AVX2 inline __m256 luminance8(__m256 rr, __m256 g, __m256 bb, float colorContrast) {
+  const __m256 m = _mm256_max_ps(rr, _mm256_max_ps(bb, g));
+  __m256 a = _mm256_add_ps(_mm256_mul_ps(g, _mm256_set1_ps(0.3334f)),
+                           _mm256_mul_ps(rr, _mm256_set1_ps(0.3333f)));
+  a = _mm256_add_ps(a, _mm256_mul_ps(bb, _mm256_set1_ps(0.3333f)));
+  a = _mm256_mul_ps(a, _mm256_set1_ps(colorContrast));
+  const __m256d k = _mm256_set1_pd(10.0 - double(colorContrast));
+  const __m256d ten = _mm256_set1_pd(10.0);
+  const __m256d lo =
+      _mm256_div_pd(_mm256_add_pd(lowDoubles(a), _mm256_mul_pd(k, lowDoubles(m))), ten);
+  const __m256d hi =
+      _mm256_div_pd(_mm256_add_pd(highDoubles(a), _mm256_mul_pd(k, highDoubles(m))), ten);
+  return toFloats(lo, hi);
+}
+
+}  // namespace pixelVectors
+
+#endif
+
+}  // namespace orx

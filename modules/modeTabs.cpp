@@ -1,0 +1,23 @@
+#include "modules/modeTabs.h"
+
+#include "modules/moveChildrenBy.h"
+#include "toolkit/Orx_Group.h"
+
+namespace orx {
+
+Orx_Group* modeTab(const char* label, const char* tip) {
+  Orx_Group* o = new Orx_Group(0, 20, 416, 10, label);
+  o->tooltip(tip);
+  o->labelsize(12);
+  o->end();
+  return o;
+}
+
+void settleModePanel(Fl_Group* panel) {
+  panel->box(FL_NO_BOX);
+  panel->color(49);
+  moveChildrenBy(panel);
+  panel->hide();
+}
+
+}  // namespace orx
