@@ -182,8 +182,8 @@ class OrxApplication : public sigc::trackable {
   bool startSaveImage();
   // The image of the Average list's first row (darkest first): the metadata source.
   std::string metadataSourcePath();
-  // Renders the full-size image for the save job. Empty until the Navigator's render
-  // settings can be taken for it: a save then says so and writes nothing.
+  // Renders the full-size image for the save job in place of the render passes over the
+  // Navigator's settings; empty (the default) renders with those passes.
   orx::SaveRenderer saveRenderer;
 
   OrxPreferencesWindow* preferencesWindow;

@@ -16,6 +16,7 @@
 #include "base/formatTables.h"
 #include "base/paths.h"
 #include "base/i18n.h"
+#include "engine/render/renderPasses.h"
 #include "image/colour/iccProfiles.h"
 #include "image/params/OrxParameterSet.h"
 #include "modules/ORXExposerUI.h"
@@ -35,6 +36,7 @@
 #include "toolkit/Orx_Value_Input.h"
 #include "toolkit/backgroundTask.h"
 #include "toolkit/choiceTables.h"
+#include "views/navigatorUI.h"
 
 namespace {
 
@@ -208,17 +210,29 @@ bool OrxApplication::startSaveImage() {
 
 bool OrxApplication::startSaveImage(const std::string& temporary) {
   const std::string path = savePanel->saveImageAsOutput->value();
-  if (exposer->imageWidth() == 0 || taskState != taskIdle || !saveRenderer) {
-    if (exposer->imageWidth() != 0 && !saveRenderer)
-      orx::alert(_("The merged image cannot be rendered for saving yet."));
+  if (exposer->imageWidth() == 0 || taskState != taskIdle) {
     unlink(temporary.c_str());
     return false;
   }
   const orx::SaveSettings s = saveSettings(path, temporary);
+  orx::SaveRenderer renderer = saveRenderer;
+  if (!renderer) {
+    // Taken here, on the GUI thread: the user may change the panels while the job runs.
+    const orx::RenderSettings settings = navigator->renderSettings();
+    renderer = [settings](std::vector<orx::SaveLevel>& output, const orx::PreviewGeometry& tiles,
+                          std::string& error) {
+      // The tables come from the Navigator's first render; without them there is no curve.
+      if (!settings.mapping.toneLut || !settings.mapping.tables.mappingCurveTable) {
+        error = _("The merged image cannot be rendered for saving yet.");
+        return false;
+      }
+      return orx::renderImage(settings, output, tiles, error);
+    };
+  }
   orx::SaveOutcome outcome = orx::SaveOutcome::cancelled;
   std::string error;
   orx::runInBackground([&] {
-    outcome = orx::renderAndWriteImage(s, colourState.inputProfile(), saveRenderer, error);
+    outcome = orx::renderAndWriteImage(s, colourState.inputProfile(), renderer, error);
   });
   // A task refused because another one runs leaves its file behind.
   unlink(temporary.c_str());

@@ -46,7 +46,7 @@ class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
   TripodAlignmentUI* tripod() { return tripod_; }
   HandheldAlignmentUI* handheld() { return handheld_; }
   // The Tripod panel is the shown one.
-  bool tripodShown() const;
+  bool tripodShown() const override;
   OrxWidgetBrowser* visibleLayerList() const;
 
   void setMinResponse(double value);
@@ -74,12 +74,12 @@ class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
   // Identity-indexed tripod sources for the render engine: element i is the i-th image
   // given to setImages, its full-resolution pyramid (image data levels, finest last) and
   // its stored tripod shift.
-  std::vector<orx::AlignmentSource> tripodSources() const;
+  std::vector<orx::AlignmentSource> tripodSources() const override;
 
   // Preview pyramid levels of the alignment view, set by the Navigator.
-  int previewLevels() const { return previewLevels_; }
-  void setPreviewLevels(int levels) { previewLevels_ = levels; }
-  int minimumPreviewLevels() const { return 1; }
+  int previewLevels() const override { return previewLevels_; }
+  void setPreviewLevels(int levels) override { previewLevels_ = levels; }
+  int minimumPreviewLevels() const override { return 1; }
 
   // Image-menu commands, to the visible mode.
   void selectAll();

@@ -1,0 +1,260 @@
+// The whole road in the program, as a user takes it: a bracket opened from the command line,
+// aligned, merged, tone-mapped, shown and saved, and the saved files read back by tools
+// that share no code with the program.
+#include "app/OrxApplication.h"
+
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/savePanelUI.h"
+#include "image/params/OrxParameterSet.h"
+#include "modules/ORXExposerUI.h"
+#include "tests/app/ParameterFixture.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/backgroundTask.h"
+#include "modules/TripodAlignmentUI.h"
+#include "modules/ORXAlignerUI.h"
+#include "modules/averageBlendingUI.h"
+#include "modules/Orx_Expose_Layer.h"
+#include "tonemap/ORXCompressorUI.h"
+#include "tonemap/receptorMappingUI.h"
+#include "toolkit/Orx_Input_Slider.h"
+#include "toolkit/Orx_Value_Input.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Tabs.h"
+#include "views/navigatorUI.h"
+#include "views/OrxImageNavigator.h"
+#include "views/OrxImageScroll.h"
+#include "views/Preview.h"
+#include <FL/Fl_Tabs.H>
+#include <FL/fl_draw.H>
+#include <cmath>
+
+using namespace orxtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string testData(const std::string& relative) {
+  return std::string(ORX_TESTDATA_DIR) + "/" + relative;
+}
+
+// What a program printed on its standard output, without the last line feed.
+std::string output(const std::vector<std::string>& arguments) {
+  std::string line;
+  for (const std::string& a : arguments) line += "'" + a + "' ";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((line + "2>/dev/null").c_str(), "r"), pclose);
+  std::string text;
+  std::array<char, 4096> buffer;
+  while (pipe && fgets(buffer.data(), buffer.size(), pipe.get())) text += buffer.data();
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+std::vector<std::string> filesIn(const std::string& folder, const std::string& extension) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == extension) files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Mean and standard deviation of the grey values a window shows on the screen inside
+// (x, y, w, h), in 0..1.
+struct ScreenStatistics {
+  double mean = 0, spread = 0;
+};
+ScreenStatistics screenStatistics(Fl_Widget* widget) {
+  Fl_Window* window = widget->window();
+  window->make_current();
+  std::vector<unsigned char> pixels(std::size_t(widget->w()) * widget->h() * 3);
+  fl_read_image(pixels.data(), widget->x(), widget->y(), widget->w(), widget->h());
+  double sum = 0, squares = 0;
+  for (unsigned char v : pixels) {
+    sum += v / 255.0;
+    squares += (v / 255.0) * (v / 255.0);
+  }
+  const double n = double(pixels.size());
+  ScreenStatistics s;
+  s.mean = sum / n;
+  s.spread = std::sqrt(std::max(0.0, squares / n - s.mean * s.mean));
+  return s;
+}
+
+class FirstLight : public ParameterApp {
+ protected:
+  void SetUp() override {
+    ParameterApp::SetUp();
+    start(true);
+  }
+
+  void open(const std::vector<std::string>& files) {
+    std::vector<char*> arguments{const_cast<char*>("orxgui")};
+    for (const std::string& f : files) arguments.push_back(const_cast<char*>(f.c_str()));
+    app().openCommandLineImages(int(arguments.size()), arguments.data());
+    ASSERT_TRUE(app().editorShown());
+    ASSERT_EQ(app().images.size(), files.size());
+    idle();
+  }
+
+  void idle() { ASSERT_TRUE(waitUntil([] { return taskState == taskIdle; }, 180)); settle(); }
+
+  // A click in the middle of a widget of the main window, as the user makes it.
+  void press(Fl_Widget* widget) {
+    Fl_Window* window = widget->window();
+    int x = widget->x() + widget->w() / 2, y = widget->y() + widget->h() / 2;
+    for (Fl_Window* w = window; w->window(); w = w->window()) {
+      x += w->x();
+      y += w->y();
+      window = w->window();
+    }
+    click(window, x, y);
+    settle();
+    idle();
+  }
+
+  // The tab header of `page` in `tabs`, found by the toolkit's own hit test, then clicked.
+  void selectTab(Fl_Tabs* tabs, Fl_Widget* page) {
+    for (int x = tabs->x() + 2; x < tabs->x() + tabs->w(); x += 4)
+      for (int y = tabs->y() + 2; y < page->y(); y += 4)
+        if (tabs->which(x, y) == page) {
+          click(tabs->window(), x, y);
+          settle();
+          idle();
+          ASSERT_EQ(tabs->value(), page);
+          return;
+        }
+    FAIL() << "no header for the tab";
+  }
+
+  // Types `text` into a value field and confirms it with Enter.
+  void typeInto(Fl_Input_* input, const char* text) {
+    Fl_Window* window = input->window();
+    click(window, input->x() + input->w() / 2, input->y() + input->h() / 2);
+    settle();
+    input->position(0, input->size());  // the user's drag over the old text
+    for (const char* c = text; *c; ++c) sendKey(window, (unsigned char)*c, 0);
+    sendKey(window, 0xff0d /* Return */, 0);
+    settle();
+    idle();
+  }
+
+  // Picks the output format in the current parameter set, as the save panel shows it.
+  void chooseFormat(const char* format) {
+    Orx_Choice* formats = app().currentParameterSet()->outputFormatChoice;
+    const int index = formats->find_index(format);
+    ASSERT_GE(index, 0) << format;
+    formats->value(index);
+  }
+
+  void save(const std::string& path) {
+    app().savePanel->saveImageAsOutput->value(path.c_str());
+    app().savePanel->copyMetadataCheck->value(1);
+    ASSERT_TRUE(app().startSaveImage()) << (dialogs.texts.empty() ? "" : dialogs.texts.back());
+    ASSERT_TRUE(fs::exists(path));
+  }
+
+  // The saved picture is a real tone-mapped one: neither black, nor flat, nor clipped white.
+  void expectPicture(const std::string& file, int depth) {
+    EXPECT_EQ(output({"identify", "-format", "%w %h %z", file}),
+              std::to_string(app().exposer->imageWidth()) + " " +
+                  std::to_string(app().exposer->imageHeight()) + " " + std::to_string(depth));
+    std::istringstream statistics(
+        output({"identify", "-format", "%[fx:mean] %[fx:standard_deviation]", file}));
+    double mean = 0, spread = 0;
+    statistics >> mean >> spread;
+    EXPECT_GT(mean, 0.1) << file;
+    EXPECT_LT(mean, 0.9) << file;
+    EXPECT_GT(spread, 0.05) << file;
+    EXPECT_FALSE(output({"exiftool", "-s3", "-ICC_Profile:ProfileDescription", file}).empty());
+  }
+
+  void expectShown(Fl_Widget* canvas) {
+    const ScreenStatistics s = screenStatistics(canvas);
+    EXPECT_GT(s.mean, 0.05);
+    EXPECT_LT(s.mean, 0.95);
+    EXPECT_GT(s.spread, 0.05);
+  }
+};
+
+TEST_F(FirstLight, ATripodBracketIsAlignedMergedToneMappedShownAndSaved) {
+  const std::vector<std::string> frames =
+      filesIn(testData("bracketed-window-tripod"), ".jpg");
+  ASSERT_EQ(frames.size(), 6u);
+  open(frames);
+
+  press(app().alignmentButton);
+  ASSERT_TRUE(app().aligner->visible());
+  press(app().aligner->tripod()->alignButton);
+
+  press(app().hdriCreationButton);
+  EXPECT_EQ(app().exposer->activeMode(), 0);  // Average
+  averageBlendingUI* average = app().exposer->average();
+  ASSERT_EQ(average->rowCount(), 6);
+  for (int i = 1; i < 6; ++i)  // darkest first: each row needs less gain than the one above
+    EXPECT_GT(average->row(i - 1)->relativeEv(1), average->row(i)->relativeEv(1)) << i;
+
+  press(app().toneMappingButton);
+  ORXCompressorUI* compressor = app().compressor;
+  selectTab(compressor->tabs, compressor->receptorTab);
+  EXPECT_EQ(compressor->activeOperator(), orx::receptorOperator);
+  typeInto(&compressor->receptor->exposure->input->input, "1.5");
+  EXPECT_DOUBLE_EQ(compressor->receptor->exposure->input->value(), 1.5);
+
+  expectShown(app().navigator->navigator);
+  press(app().navigator->zoomButton);
+  ASSERT_TRUE(app().navigator->preview->visible());
+  expectShown(app().navigator->preview->scroll);
+
+  const std::string tiff = home + "/first-light.tif";
+  chooseFormat("TIFF 16");
+  save(tiff);
+  expectPicture(tiff, 16);
+
+  const std::string exr = home + "/first-light.exr";
+  chooseFormat("OpenEXR");
+  save(exr);
+  EXPECT_EQ(output({"identify", "-format", "%w %h", exr}),
+            std::to_string(app().exposer->imageWidth()) + " " +
+                std::to_string(app().exposer->imageHeight()));
+  EXPECT_EQ(output({"exiftool", "-s3", "-Channels", exr}), "B half 1 1, G half 1 1, R half 1 1");
+}
+
+// A phone's bracket and a camera raw file opened alone, each saved as JPEG with the camera's
+// make copied from the source.
+TEST_F(FirstLight, APhoneBracketAndARawFileAreSavedAsJpeg) {
+  const struct {
+    std::vector<std::string> files;
+    const char* make;
+  } cases[] = {
+      {filesIn(testData("bracketed-fairy-phone"), ".jpg"), "OnePlus"},
+      {{testData("raw/IMG_5952.CR2")}, "Canon"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.make);
+    open(c.files);
+    expectShown(app().navigator->navigator);
+    const std::string jpeg = home + "/" + c.make + ".jpg";
+    chooseFormat("JPEG");
+    save(jpeg);
+    expectPicture(jpeg, 8);
+    EXPECT_EQ(output({"exiftool", "-s3", "-Make", jpeg}), c.make);
+    dialogs.choiceAnswers = {2};  // close without keeping changes
+    app().closeProject();
+    idle();
+  }
+}
+
+}  // namespace
