@@ -221,11 +221,6 @@ bool OrxApplication::startSaveImage(const std::string& temporary) {
     const orx::RenderSettings settings = navigator->renderSettings();
     renderer = [settings](std::vector<orx::SaveLevel>& output, const orx::PreviewGeometry& tiles,
                           std::string& error) {
-      // The tables come from the Navigator's first render; without them there is no curve.
-      if (!settings.mapping.toneLut || !settings.mapping.tables.mappingCurveTable) {
-        error = _("The merged image cannot be rendered for saving yet.");
-        return false;
-      }
       return orx::renderImage(settings, output, tiles, error);
     };
   }

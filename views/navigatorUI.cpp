@@ -314,12 +314,7 @@ void navigatorUI::buildPreviewSet(orx::PipelinePyramids& set, const orx::Preview
   orx::buildPreviewPyramid(set.hdr, exposer->previewLevels(), g);
   orx::buildPreviewPyramid(set.mask, exposer->previewLevels(), g);
   orx::buildPreviewPyramid(set.luminance, compressor->previewPyramidMode(), g);
-  const bool wrap = orx::PreviewState::instance().pano360;
-  set.toneMapped.resize(1);
-  orx::configurePreviewPyramid(set.toneMapped, g.referenceSize, g.referenceSize, g.origin,
-                               g.window, wrap);
+  orx::buildPreviewPyramid(set.toneMapped, orx::pyramidOneLevel, g);
   std::lock_guard<std::mutex> hold(orx::previewOutputLock);
-  set.output.resize(1);
-  orx::configurePreviewPyramid(set.output, g.referenceSize, g.referenceSize, g.origin, g.window,
-                               wrap);
+  orx::buildPreviewPyramid(set.output, orx::pyramidOneLevel, g);
 }

@@ -34,9 +34,6 @@ struct PreviewScrollPlan;
 // Everything here runs on the GUI thread with the toolkit lock held.
 class navigatorUI : public JoinedVisibilityWindow {
  public:
-  template <class T>
-  using Pyramid = std::vector<orx::PyramidPreviewImage<T>>;
-
   navigatorUI(int W, int H, const char* L);
   ~navigatorUI() override;
 

@@ -60,15 +60,6 @@ bool anyStage(orx::PreviewStageFlags f) {
   return f.alignmentView || f.hdrCreation || f.toneMapping || f.postProcessing;
 }
 
-// One level at the reference size of g.
-template <class T>
-void placeSingleLevel(std::vector<orx::PyramidPreviewImage<T>>& pyramid,
-                      const orx::PreviewGeometry& g) {
-  pyramid.resize(1);
-  orx::configurePreviewPyramid(pyramid, g.referenceSize, g.referenceSize, g.origin, g.window,
-                               orx::PreviewState::instance().pano360);
-}
-
 template <class T>
 void rebuildPyramid(std::vector<orx::PyramidPreviewImage<T>>& pyramid, int mode,
                     const orx::PreviewGeometry& g) {
@@ -362,8 +353,8 @@ orx::FloatRgb navigatorUI::probeMergedPixel(const orx::RenderSettings& settings,
   orx::buildPreviewPyramid(probe.mask, settings.hdrPyramidMode, g);
   orx::fillPyramid(probe.mask, orx::MaskValue(1));
   orx::buildPreviewPyramid(probe.luminance, settings.luminancePyramidMode, g);
-  placeSingleLevel(probe.toneMapped, g);
-  placeSingleLevel(probe.output, g);
+  orx::buildPreviewPyramid(probe.toneMapped, orx::pyramidOneLevel, g);
+  orx::buildPreviewPyramid(probe.output, orx::pyramidOneLevel, g);
   // The probe is no part of the update's progress.
   orx::RenderSettings quiet = settings;
   quiet.progressStep = nullptr;
@@ -382,14 +373,14 @@ void navigatorUI::setCompressorPyramidMode(int mode, bool& done) {
   if (mode == compressor->previewPyramidMode()) return;
   compressor->setPreviewPyramidMode(mode);
   rebuildPyramid(navigatorSet.luminance, mode, navigatorGeometry);
-  placeSingleLevel(navigatorSet.toneMapped, navigatorGeometry);
-  placeSingleLevel(navigatorSet.output, navigatorGeometry);
+  orx::buildPreviewPyramid(navigatorSet.toneMapped, orx::pyramidOneLevel, navigatorGeometry);
+  orx::buildPreviewPyramid(navigatorSet.output, orx::pyramidOneLevel, navigatorGeometry);
   const orx::PreviewGeometry g = geometryOf(*preview);
   rebuildPyramid(previewSet.luminance, mode, g);
-  placeSingleLevel(previewSet.toneMapped, g);
+  orx::buildPreviewPyramid(previewSet.toneMapped, orx::pyramidOneLevel, g);
   {
     std::lock_guard<std::mutex> hold(orx::previewOutputLock);
-    placeSingleLevel(previewSet.output, g);
+    orx::buildPreviewPyramid(previewSet.output, orx::pyramidOneLevel, g);
   }
   setExposerPyramidMode(mode, done);
   if (!done) {
@@ -460,8 +451,8 @@ void navigatorUI::rebuildNavigatorSet() {
   orx::buildPreviewPyramid(navigatorSet.mask, exposer->previewLevels(), g);
   orx::fillPyramid(navigatorSet.mask, orx::MaskValue(1));
   orx::buildPreviewPyramid(navigatorSet.luminance, compressor->previewPyramidMode(), g);
-  placeSingleLevel(navigatorSet.toneMapped, g);
-  placeSingleLevel(navigatorSet.output, g);
+  orx::buildPreviewPyramid(navigatorSet.toneMapped, orx::pyramidOneLevel, g);
+  orx::buildPreviewPyramid(navigatorSet.output, orx::pyramidOneLevel, g);
 }
 
 void navigatorUI::showViewRectOfPreview() {

@@ -161,6 +161,11 @@ bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage
     return false;
   }
   if (geometry.fullSize.x < 1 || geometry.fullSize.y < 1) return true;  // no tile to render
+  // The tables come from the Navigator's first render; before it there is no curve to map by.
+  if (!settings.mapping.toneLut || !settings.mapping.tables.mappingCurveTable) {
+    error = _("The merged image cannot be rendered for saving yet.");
+    return false;
+  }
   if (output.size() != 1 || output[0].levelSize != geometry.fullSize || !output[0].data()) {
     error = _("The output image is not prepared at the full image size.");
     return false;

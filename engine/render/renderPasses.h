@@ -24,8 +24,9 @@ struct PreviewStageFlags {
 // already placed by the caller at full size = reference size = window. Runs a team of
 // workerThreadCount() threads; one progress step per rendered tile. An image without pixels
 // renders nothing. False with a message, before any tile, when the blending mode merges
-// nothing (xDOF) or the output is not one placed level of the full size. With the aligner's Handheld panel shown the image pyramids are filled
-// unshifted.
+// nothing (xDOF), the mapping tables or the tone lookup are missing, or the output is not one
+// placed level of the full size. With the aligner's Handheld panel shown the image pyramids
+// are filled unshifted.
 bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage<HalfRgb>>& output,
                  const PreviewGeometry& geometry, std::string& error);
 // The body of renderImage's thread team; call it from inside a parallel region.

@@ -4,43 +4,43 @@
 #include "app/OrxApplication.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Tabs.H>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
+#include <cmath>
 #include <filesystem>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/savePanelUI.h"
 #include "image/params/OrxParameterSet.h"
-#include "modules/ORXExposerUI.h"
-#include "tests/app/ParameterFixture.h"
-#include "toolkit/Orx_Choice.h"
-#include "toolkit/Orx_Output.h"
-#include "toolkit/backgroundTask.h"
-#include "modules/TripodAlignmentUI.h"
 #include "modules/ORXAlignerUI.h"
-#include "modules/averageBlendingUI.h"
+#include "modules/ORXExposerUI.h"
 #include "modules/Orx_Expose_Layer.h"
+#include "modules/TripodAlignmentUI.h"
+#include "modules/averageBlendingUI.h"
+#include "tests/app/ParameterFixture.h"
+#include "tests/childOutput.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "tonemap/receptorMappingUI.h"
-#include "toolkit/Orx_Input_Slider.h"
-#include "toolkit/Orx_Value_Input.h"
-#include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Input_Slider.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Output.h"
 #include "toolkit/Orx_Tabs.h"
-#include "views/navigatorUI.h"
+#include "toolkit/Orx_Value_Input.h"
+#include "toolkit/backgroundTask.h"
 #include "views/OrxImageNavigator.h"
 #include "views/OrxImageScroll.h"
 #include "views/Preview.h"
-#include <FL/Fl_Tabs.H>
+#include "views/navigatorUI.h"
+
+// Last: the X headers it brings define macros that clash with the names above.
 #include <FL/fl_draw.H>
-#include <cmath>
 
 using namespace orxtest;
 namespace fs = std::filesystem;
@@ -53,12 +53,7 @@ std::string testData(const std::string& relative) {
 
 // What a program printed on its standard output, without the last line feed.
 std::string output(const std::vector<std::string>& arguments) {
-  std::string line;
-  for (const std::string& a : arguments) line += "'" + a + "' ";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((line + "2>/dev/null").c_str(), "r"), pclose);
-  std::string text;
-  std::array<char, 4096> buffer;
-  while (pipe && fgets(buffer.data(), buffer.size(), pipe.get())) text += buffer.data();
+  std::string text = runChild(arguments, CRedirector::ErrorOutput::apart).output;
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
 }
@@ -71,8 +66,7 @@ std::vector<std::string> filesIn(const std::string& folder, const std::string& e
   return files;
 }
 
-// Mean and standard deviation of the grey values a window shows on the screen inside
-// (x, y, w, h), in 0..1.
+// Mean and standard deviation, in 0..1, of the colour values a widget shows on the screen.
 struct ScreenStatistics {
   double mean = 0, spread = 0;
 };
@@ -111,14 +105,14 @@ class FirstLight : public ParameterApp {
 
   void idle() { ASSERT_TRUE(waitUntil([] { return taskState == taskIdle; }, 180)); settle(); }
 
-  // A click in the middle of a widget of the main window, as the user makes it.
+  // A click in the middle of a widget, as the user makes it, sent to its top-level window.
   void press(Fl_Widget* widget) {
     Fl_Window* window = widget->window();
     int x = widget->x() + widget->w() / 2, y = widget->y() + widget->h() / 2;
-    for (Fl_Window* w = window; w->window(); w = w->window()) {
-      x += w->x();
-      y += w->y();
-      window = w->window();
+    while (window->window()) {
+      x += window->x();
+      y += window->y();
+      window = window->window();
     }
     click(window, x, y);
     settle();

@@ -92,6 +92,16 @@ TEST_F(PassFixture, SaveRefusesXdofAndAnUnpreparedOutput) {
   EXPECT_EQ(steps, 0);
   EXPECT_EQ(float(test::at(out[0], 5, 5)[0]), 0.0f);
 
+  // Before the Navigator measured its tables there is no curve: refused before any tile.
+  s.blendMode = blendAverageMode;
+  RenderSettings untabled = s;
+  untabled.mapping.toneLut.reset();
+  ok = true;
+  save(untabled, 300, 2, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(steps, 0);
+
   Levels<HalfRgb> none;
   std::string error;
   s.blendMode = blendAverageMode;

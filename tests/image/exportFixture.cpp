@@ -1,6 +1,6 @@
 #include "tests/image/exportFixture.h"
 
-#include "base/CRedirector.h"
+#include "tests/childOutput.h"
 #include "base/ExiftoolRedirector.h"
 #include "toolkit/Progress.h"
 #include "image/colour/iccProfiles.h"
@@ -23,23 +23,12 @@
 
 namespace {
 
-// Collects a child's output; the run's status comes from Wait.
-class Collector : public CRedirector {
- public:
-  ~Collector() override { Close(); }
-  std::string output;
-
- protected:
-  void OnStdOut(const char* text, std::size_t length) override { output.append(text, length); }
-  void OnStdErr(const char* text) override { output += text; }
-};
-
 // The child's output. A failed run throws, unless it printed the `tolerated` diagnostic, whose
 // lines are then dropped from the output.
 std::string run(const std::vector<std::string>& arguments, const std::string& tolerated = "") {
-  Collector c;
-  if (!c.Open(arguments)) throw std::runtime_error("cannot start " + arguments[0]);
-  if (c.Wait() == 0) return c.output;
+  const orxtest::ChildRun c = orxtest::runChild(arguments);
+  if (c.status == CRedirector::notStarted) throw std::runtime_error("cannot start " + arguments[0]);
+  if (c.status == 0) return c.output;
   if (tolerated.empty() || c.output.find(tolerated) == std::string::npos)
     throw std::runtime_error(arguments[0] + " failed: " + c.output);
   std::istringstream lines(c.output);
