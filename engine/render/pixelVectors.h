@@ -9,6 +9,8 @@
 #define ORX_PIXEL_VECTORS 1
 // No "fma": a fused multiply-add would round differently from the portable loops.
 #define ORX_AVX2 __attribute__((target("avx2,f16c")))
+// For the pieces of a vector loop that the compiler would otherwise call.
+#define ORX_INLINE inline __attribute__((always_inline))
 #endif
 
 namespace orx {
@@ -128,6 +130,12 @@ ORX_AVX2 inline __m256 addInDouble(__m256 v, __m256d d) {
 ORX_AVX2 inline __m256d gather4(const double* table, __m128i index) {
   const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, all, 8);
+}
+
+// table[index] for eight indices.
+ORX_AVX2 inline __m256 gather8(const float* table, __m256i index) {
+  const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  return _mm256_mask_i32gather_ps(_mm256_setzero_ps(), table, index, all, 4);
 }
 
 // The log2 luminance of luminanceOf() for eight pixels whose red and blue already carry the

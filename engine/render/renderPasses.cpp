@@ -83,15 +83,29 @@ void toneStage(const RenderSettings& s, FloatPyramid& luminance, FloatPyramid& t
   }
 }
 
+// `luminance`: the base level of the luminance the tone stage read, when it still holds what
+// the luminance stage wrote for this HDR; null otherwise.
 template <class HdrPyramid, class FloatPyramid, class OutPyramid>
 void postStage(const RenderSettings& s, HdrPyramid& hdr, FloatPyramid& toneMapped,
-               OutPyramid& output) {
+               OutPyramid& output, const PyramidPreviewImage<float>* luminance) {
   auto h = findBaseLevel(hdr);
   auto t = findBaseLevel(toneMapped);
   auto o = findBaseLevel(output);
   vigra_precondition(h != hdr.end() && t != toneMapped.end() && o != output.end(),
                      "postProcess(): the HDR, tone-mapped and output pyramids need base levels");
-  postProcess(s.mapping, *h, s.whiteBalance, *t, *o);
+  postProcess(s.mapping, *h, s.whiteBalance, *t, *o, luminance);
+}
+
+// The luminance base level that post-processing may read instead of computing it: only a
+// thread's own levels (views may share borders with a neighbouring tile), only when this
+// run computed it, and only behind an operator that reads it without writing.
+template <class FloatPyramid>
+const PyramidPreviewImage<float>* computedLuminance(const RenderSettings& s, bool computed,
+                                                    FloatPyramid& luminance) {
+  const bool readOnly = s.toneOperator == identityOperator ||
+                        s.toneOperator == simplexOperator || s.toneOperator == receptorOperator;
+  if (IsView<typename FloatPyramid::value_type>::value || !computed || !readOnly) return nullptr;
+  return baseLevelOf(luminance);
 }
 
 // The stages of one tile or region on one pipeline's pyramids (own levels or views alike).
@@ -108,7 +122,9 @@ void runStages(const RenderSettings& s, PreviewStageFlags f, bool luminance, boo
       computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
     toneStage(s, lum, toneMapped);
   }
-  if (f.postProcessing) postStage(s, hdr, toneMapped, output);
+  if (f.postProcessing)
+    postStage(s, hdr, toneMapped, output,
+              computedLuminance(s, f.toneMapping && luminance, lum));
 }
 
 // Places the pyramids the flags need, in pipeline order; false when one does not fit.
