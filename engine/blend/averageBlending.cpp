@@ -16,11 +16,21 @@ struct Layer {
   const Orx_Histogram* table;
   const float* weightOfHalf;   // the weight of each half pattern of green (vector merge)
   double deltaEv;              // relative EV minus that of the darkest layer
+  bool deltaEvInFloat;         // float(double(h) + deltaEv) == h + float(deltaEv) for any half h
   double offsets[3];
   double laneOffsets[24];      // offsets[c] for the interleaved samples of eight pixels
 };
 
 inline float floored(float v) { return v > evFloor ? v : evFloor; }
+
+// Whether adding `d` to a half value in double precision and rounding the sum to float gives
+// what one float addition gives: when d is a float and the sum is exact in double. A half is
+// a multiple of 2^-24 below 2^16, so with d a multiple of 2^-28 below 2^24 the sum needs at
+// most 53 bits. Always so for the darkest layer (0) and for steps of whole or half EVs.
+bool addsExactlyInFloat(double d) {
+  const double scaled = std::ldexp(d, 28);
+  return float(d) == d && std::fabs(d) < 0x1p24 && scaled == std::nearbyint(scaled);
+}
 
 // A weight table spread over every half pattern of the green value, so that the vector merge
 // reads a pixel's weight with one lookup. The tiles of a pass share their tables: each thread
@@ -81,10 +91,12 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
           weight[p[6][1].bits()], weight[p[7][1].bits()]);
       const __m256 wj[3] = {spread<0>(w), spread<1>(w), spread<2>(w)};
       const __m256d deltaEv = _mm256_set1_pd(l.deltaEv);
+      const __m256 deltaEvFloat = _mm256_set1_ps(float(l.deltaEv));
       // Unrolled, so that the accumulators stay in registers.
 #pragma GCC unroll 3
       for (int k = 0; k < 3; ++k) {
-        v[k] = addInDouble(_mm256_cvtph_ps(_mm_loadu_si128(raw + k)), deltaEv);
+        const __m256 h = _mm256_cvtph_ps(_mm_loadu_si128(raw + k));
+        v[k] = l.deltaEvInFloat ? _mm256_add_ps(h, deltaEvFloat) : addInDouble(h, deltaEv);
         if (reference)
           v[k] = toFloats(_mm256_add_pd(lowDoubles(v[k]), _mm256_loadu_pd(l.laneOffsets + 8 * k)),
                           _mm256_add_pd(highDoubles(v[k]),
@@ -216,6 +228,7 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
     l.weights = row.weights ? row.weights->GetArray() : nullptr;
     l.weightOfHalf = vectors ? weightsByHalf(*row.weights) : nullptr;
     l.deltaEv = row.relativeEv - layers[std::size_t(n - 1)]->relativeEv;
+    l.deltaEvInFloat = addsExactlyInFloat(l.deltaEv);
     for (int c = 0; c < 3; ++c) l.offsets[c] = reference ? row.wbOffsets[c] : 0.0;
     for (int k = 0; k < 24; ++k) l.laneOffsets[k] = l.offsets[k % 3];
   }

@@ -92,11 +92,14 @@ TEST_F(PixelVectorsTest, AverageMatchesThePortableMerge) {
     bool reference;
     bool zeroWeights;  // every cell 0: the darkest layer stands
     bool colorPlus;
+    double evStep = 1.37;  // relative EV between neighbouring rows, above the darkest's evBase
+    double evBase = 0.1;   // whole steps from 0 add in single precision
   };
   const Case cases[] = {
       {"two layers", 2, false, false, false},
       {"three layers", 3, false, false, false},
       {"five layers", 5, false, false, false},
+      {"whole EV steps", 3, false, false, false, 2.0, 0.0},
       {"white-balance reference", 3, true, false, false},
       {"no weight anywhere", 3, false, true, false},
       {"Color+", 3, true, false, true},
@@ -115,7 +118,7 @@ TEST_F(PixelVectorsTest, AverageMatchesThePortableMerge) {
       });
       ExposeRow row;
       row.image = k;
-      row.relativeEv = 1.37 * (c.layers - 1 - k) + 0.1;
+      row.relativeEv = c.evStep * (c.layers - 1 - k) + c.evBase;
       row.wbReference = c.reference && k == 1;
       if (c.reference)
         for (int ch = 0; ch < 3; ++ch) row.wbOffsets[ch] = 0.3 * ch - 0.41 * k;
