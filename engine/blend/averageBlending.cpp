@@ -113,15 +113,19 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
                              spreadDoubles<3>(sumWeight[0], sumWeight[1]),
                              spreadDoubles<4>(sumWeight[0], sumWeight[1]),
                              spreadDoubles<5>(sumWeight[0], sumWeight[1])};
+    const bool someWeightless =
+        _mm256_movemask_pd(_mm256_cmp_pd(sumWeight[0], zero, _CMP_EQ_OQ)) |
+        _mm256_movemask_pd(_mm256_cmp_pd(sumWeight[1], zero, _CMP_EQ_OQ));
     float* o = &out[x][0];
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
-      const __m256d lo =
-          _mm256_blendv_pd(_mm256_div_pd(lowDoubles(acc[k]), sums[2 * k]), lowDoubles(v[k]),
-                           _mm256_cmp_pd(sums[2 * k], zero, _CMP_EQ_OQ));
-      const __m256d hi =
-          _mm256_blendv_pd(_mm256_div_pd(highDoubles(acc[k]), sums[2 * k + 1]),
-                           highDoubles(v[k]), _mm256_cmp_pd(sums[2 * k + 1], zero, _CMP_EQ_OQ));
+      __m256d lo = _mm256_div_pd(lowDoubles(acc[k]), sums[2 * k]);
+      __m256d hi = _mm256_div_pd(highDoubles(acc[k]), sums[2 * k + 1]);
+      if (someWeightless) {
+        lo = _mm256_blendv_pd(lo, lowDoubles(v[k]), _mm256_cmp_pd(sums[2 * k], zero, _CMP_EQ_OQ));
+        hi = _mm256_blendv_pd(hi, highDoubles(v[k]),
+                              _mm256_cmp_pd(sums[2 * k + 1], zero, _CMP_EQ_OQ));
+      }
       const __m256 shifted = _mm256_add_ps(toFloats(lo, hi), _mm256_set1_ps(shift));
       _mm256_storeu_ps(o + 8 * k, _mm256_max_ps(shifted, _mm256_set1_ps(evFloor)));
     }
