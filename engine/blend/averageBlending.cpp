@@ -280,5 +280,8 @@ template void blendAverage(const AverageSettings&,
 template void blendAverage(const AverageSettings&,
                            const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
                            std::vector<PyramidPreviewImageView<FloatRgb>>&);
+template void blendAverage(const AverageSettings&,
+                           const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
+                           std::vector<PyramidPreviewImage<FloatRgb>>&);
 
 }  // namespace orx

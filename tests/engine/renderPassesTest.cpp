@@ -86,12 +86,19 @@ TEST_F(PassFixture, SamePixelsForAnyThreadCountAndTileSize) {
   }
 }
 
-// The save pass takes shortcuts between its stages (post-processing reads the luminance the
-// tone stage read); the stages run one by one on whole levels must give the same bits.
+// The save pass takes shortcuts between its stages (unshifted images are merged where they
+// lie, post-processing reads the luminance the tone stage read); the stages run one by one
+// on whole levels must give the same bits.
 TEST_F(PassFixture, SaveMatchesTheStagesRunOneByOne) {
   makeSources(vigra::Diff2D(333, 190));
-  for (int op : {identityOperator, receptorOperator}) {
-    const RenderSettings s = test::chainSettings(sources, op);
+  struct Case {
+    int op;
+    int shiftX;  // of every image, full-size pixels
+  };
+  for (const Case c : {Case{identityOperator, 0}, Case{receptorOperator, 0},
+                       Case{receptorOperator, -5}}) {
+    RenderSettings s = test::chainSettings(sources, c.op);
+    for (AlignmentSource& a : s.tripod) a.shiftX = c.shiftX;
     std::vector<Levels<HalfRgb>> images(sources.size());
     SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
     for (std::size_t k = 0; k < sources.size(); ++k) {
@@ -104,13 +111,14 @@ TEST_F(PassFixture, SaveMatchesTheStagesRunOneByOne) {
     Levels<float> lum = test::wholeLevel<float>(size);
     computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
     Levels<float> toneMapped = test::wholeLevel<float>(size);
-    if (op == receptorOperator)
+    if (c.op == receptorOperator)
       mapReceptor(s.mapping, lum, toneMapped);
     else
       mapIdentity(lum, toneMapped);
     Levels<HalfRgb> expected = test::wholeLevel<HalfRgb>(size);
     postProcess(s.mapping, hdr[0], s.whiteBalance, toneMapped[0], expected[0]);
-    EXPECT_TRUE(test::sameBits(save(s, 300, 2)[0], expected[0])) << "operator " << op;
+    EXPECT_TRUE(test::sameBits(save(s, 300, 2)[0], expected[0]))
+        << "operator " << c.op << ", shift " << c.shiftX;
   }
 }
 
