@@ -56,7 +56,7 @@ class ReceptorTable {
 
  private:
   ReceptorParameters exact;
-  std::vector<Cubic> cells;  // cells[i] for v in [low + (i - 1) / steps, low + i / steps)
+  std::vector<Cubic> cells;  // cells[i] for v in [low + i / steps, low + (i + 1) / steps)
 };
 
 // Maps the window of the luminance base level into the tone-mapped base level; other levels
