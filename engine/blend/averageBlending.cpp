@@ -135,6 +135,14 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
 }
 #endif
 
+// Asks for pixels [x0, x1) of a row ahead of their use: the rows of a tile lie far apart in
+// a full-size source, and the processor's own prefetch starts again at every row.
+void prefetchPixels(const HalfRgb* row, int x0, int x1) {
+  const char* p = reinterpret_cast<const char*>(row + x0);
+  const char* end = reinterpret_cast<const char*>(row + x1);
+  for (; p < end; p += 64) __builtin_prefetch(p);
+}
+
 // N > 0: exactly N layers, known to the compiler so that it unrolls the layer loops and
 // keeps the scratch pixels in a local array, which the output cannot alias; N = 0: any count.
 template <bool reference, int N>
@@ -150,6 +158,9 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
   const bool vectors = list[0].weightOfHalf != nullptr;
   for (int y = area.y0; y < area.y1; ++y) {
     for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
+    if (y + 2 < area.y1)
+      for (int j = 0; j < n; ++j)
+        prefetchPixels(sources[std::size_t(j)]->rowBegin(y + 2), area.x0, area.x1);
     FloatRgb* out = output.rowBegin(y);
     int x = area.x0;
 #ifdef ORX_PIXEL_VECTORS
