@@ -1,6 +1,7 @@
 // Vector forms of the per-pixel stages (merge, luminance, Receptor, post-processing) for x86
 // processors with AVX2 and F16C, eight pixels at a time. They do every operation of the
-// portable loops in the same precision and order, so their results are the same bits; the
+// portable loops in the same precision and order, or a cheaper one where it is shown to give
+// the same result (said where it is done), so their results are the same bits; the
 // remaining pixels of a row (fewer than eight) take the portable loop.
 #pragma once
 
