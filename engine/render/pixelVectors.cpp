@@ -11,6 +11,7 @@ namespace orx {
 namespace {
 
 std::atomic<bool> enabled{true};
+std::atomic<bool> wideEnabled{true};
 
 #ifdef ORX_PIXEL_VECTORS
 // F16C is read from CPUID leaf 1, since clang's __builtin_cpu_supports does not know it.
@@ -19,8 +20,13 @@ bool processorHasThem() {
   const bool f16c = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_F16C) != 0;
   return f16c && __builtin_cpu_supports("avx2");
 }
+bool processorHasWideOnes() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
+}
 #else
 bool processorHasThem() { return false; }
+bool processorHasWideOnes() { return false; }
 #endif
 
 }  // namespace
@@ -31,5 +37,12 @@ bool pixelVectorsUsable() {
 }
 
 void setPixelVectorsEnabled(bool on) { enabled = on; }
+
+bool widePixelVectorsUsable() {
+  static const bool has = processorHasWideOnes();
+  return has && pixelVectorsUsable() && wideEnabled.load(std::memory_order_relaxed);
+}
+
+void setWidePixelVectorsEnabled(bool on) { wideEnabled = on; }
 
 }  // namespace orx

@@ -1,5 +1,6 @@
 // Vector forms of the per-pixel stages (merge, luminance, Receptor, post-processing) for x86
-// processors with AVX2 and F16C, eight pixels at a time. They do every operation of the
+// processors with AVX2 and F16C, eight pixels at a time, and for some stages sixteen at a time
+// with AVX-512. They do every operation of the
 // portable loops in the same precision and order, or a cheaper one where it is shown to give
 // the same result (said where it is done), so their results are the same bits; the
 // remaining pixels of a row (fewer than eight) take the portable loop.
@@ -12,6 +13,11 @@
 #define ORX_AVX2 __attribute__((target("avx2,f16c")))
 // For the pieces of a vector loop that the compiler would otherwise call.
 #define ORX_INLINE inline __attribute__((always_inline))
+// Sixteen pixels at a time where the processor has AVX-512. It brings fused multiply-add
+// with it, which the compiler would otherwise put in place of a multiply and an add.
+#define ORX_AVX512                                                         \
+  __attribute__((target("avx2,f16c,avx512f,avx512vl,avx512dq,avx512bw"), \
+                 optimize("fp-contract=off")))
 #endif
 
 namespace orx {
@@ -20,6 +26,11 @@ namespace orx {
 bool pixelVectorsUsable();
 // Tests switch them off to compare them with the portable loops; on by default.
 void setPixelVectorsEnabled(bool enabled);
+// Whether the sixteen-pixel forms run where a stage has them: the vector forms run and the
+// processor has AVX-512.
+bool widePixelVectorsUsable();
+// Tests switch them off to compare them with the eight-pixel forms; on by default.
+void setWidePixelVectorsEnabled(bool enabled);
 
 #ifdef ORX_PIXEL_VECTORS
 
@@ -154,6 +165,94 @@ ORX_AVX2 inline __m256 luminance8(__m256 rr, __m256 g, __m256 bb, float colorCon
   const __m256d hi =
       _mm256_div_pd(_mm256_add_pd(highDoubles(a), _mm256_mul_pd(k, highDoubles(m))), ten);
   return toFloats(lo, hi);
+}
+
+// The sixteen-pixel forms of the helpers above.
+
+// Sixteen interleaved RGB pixels (a, b, c: lanes r0 g0 b0 r1 ...) into a plane: lane i of
+// plane `channel` is lane 3i + channel of the 48. Lanes up to 31 come from a and b, the
+// rest from c.
+template <int channel>
+ORX_AVX512 inline __m512 plane16(__m512 a, __m512 b, __m512 c) {
+  alignas(64) int fromAB[16], withC[16];
+  for (int i = 0; i < 16; ++i) {
+    const int k = 3 * i + channel;
+    fromAB[i] = k < 32 ? k : 0;
+    withC[i] = k < 32 ? i : 16 + k - 32;
+  }
+  const __m512 ab = _mm512_permutex2var_ps(a, _mm512_load_si512(fromAB), b);
+  return _mm512_permutex2var_ps(ab, _mm512_load_si512(withC), c);
+}
+
+// Interleaved lanes [16 part, 16 part + 16) of the 48 from planes r, g, b.
+template <int part>
+ORX_AVX512 inline __m512 interleaved16(__m512 r, __m512 g, __m512 b) {
+  alignas(64) int fromRG[16], withB[16];
+  for (int i = 0; i < 16; ++i) {
+    const int k = 16 * part + i, pixel = k / 3, channel = k % 3;
+    fromRG[i] = channel == 1 ? 16 + pixel : pixel;
+    withB[i] = channel == 2 ? 16 + pixel : i;
+  }
+  const __m512 rg = _mm512_permutex2var_ps(r, _mm512_load_si512(fromRG), g);
+  return _mm512_permutex2var_ps(rg, _mm512_load_si512(withB), b);
+}
+
+ORX_AVX512 inline void loadFloatRgb16(const float* pixels, __m512& r, __m512& g, __m512& b) {
+  const __m512 a = _mm512_loadu_ps(pixels);
+  const __m512 m = _mm512_loadu_ps(pixels + 16);
+  const __m512 c = _mm512_loadu_ps(pixels + 32);
+  r = plane16<0>(a, m, c);
+  g = plane16<1>(a, m, c);
+  b = plane16<2>(a, m, c);
+}
+
+// Rounded to nearest even, as the half constructor does.
+ORX_AVX512 inline void storeHalfRgb16(void* pixels, __m512 r, __m512 g, __m512 b) {
+  __m256i* p = static_cast<__m256i*>(pixels);
+  _mm256_storeu_si256(p, _mm512_cvtps_ph(interleaved16<0>(r, g, b), _MM_FROUND_TO_NEAREST_INT));
+  _mm256_storeu_si256(p + 1,
+                      _mm512_cvtps_ph(interleaved16<1>(r, g, b), _MM_FROUND_TO_NEAREST_INT));
+  _mm256_storeu_si256(p + 2,
+                      _mm512_cvtps_ph(interleaved16<2>(r, g, b), _MM_FROUND_TO_NEAREST_INT));
+}
+
+ORX_AVX512 inline void storeFloatRgb16(float* pixels, __m512 r, __m512 g, __m512 b) {
+  _mm512_storeu_ps(pixels, interleaved16<0>(r, g, b));
+  _mm512_storeu_ps(pixels + 16, interleaved16<1>(r, g, b));
+  _mm512_storeu_ps(pixels + 32, interleaved16<2>(r, g, b));
+}
+
+// Sixteen floats as two halves of eight doubles, and back.
+ORX_AVX512 inline __m512d lowDoubles16(__m512 v) {
+  return _mm512_cvtps_pd(_mm512_castps512_ps256(v));
+}
+ORX_AVX512 inline __m512d highDoubles16(__m512 v) {
+  return _mm512_cvtps_pd(_mm512_extractf32x8_ps(v, 1));
+}
+ORX_AVX512 inline __m512 toFloats16(__m512d low, __m512d high) {
+  return _mm512_insertf32x8(_mm512_castps256_ps512(_mm512_cvtpd_ps(low)), _mm512_cvtpd_ps(high),
+                            1);
+}
+
+// float(double(v) + d), lane by lane.
+ORX_AVX512 inline __m512 addInDouble16(__m512 v, __m512d d) {
+  return toFloats16(_mm512_add_pd(lowDoubles16(v), d), _mm512_add_pd(highDoubles16(v), d));
+}
+
+// luminance8 for sixteen pixels.
+ORX_AVX512 inline __m512 luminance16(__m512 rr, __m512 g, __m512 bb, float colorContrast) {
+  const __m512 m = _mm512_max_ps(rr, _mm512_max_ps(bb, g));
+  __m512 a = _mm512_add_ps(_mm512_mul_ps(g, _mm512_set1_ps(0.3334f)),
+                           _mm512_mul_ps(rr, _mm512_set1_ps(0.3333f)));
+  a = _mm512_add_ps(a, _mm512_mul_ps(bb, _mm512_set1_ps(0.3333f)));
+  a = _mm512_mul_ps(a, _mm512_set1_ps(colorContrast));
+  const __m512d k = _mm512_set1_pd(10.0 - double(colorContrast));
+  const __m512d ten = _mm512_set1_pd(10.0);
+  const __m512d lo =
+      _mm512_div_pd(_mm512_add_pd(lowDoubles16(a), _mm512_mul_pd(k, lowDoubles16(m))), ten);
+  const __m512d hi =
+      _mm512_div_pd(_mm512_add_pd(highDoubles16(a), _mm512_mul_pd(k, highDoubles16(m))), ten);
+  return toFloats16(lo, hi);
 }
 
 }  // namespace pixelVectors

@@ -293,6 +293,67 @@ ORX_AVX2 int postProcessRowVector(const Constants& k, const FloatRgb* in, const 
   }
   return end;
 }
+
+// postProcessRowVector sixteen pixels at a time, for tone cells found from their first
+// values. (GCC 12 takes the undefined pass-through operands inside its AVX-512 intrinsics
+// for uninitialised values of ours.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+template <class Out>
+ORX_AVX512 int postProcessRowWide(const Constants& k, const FloatRgb* in, const float* m,
+                                  const float* luminance, Out* out, int width) {
+  using namespace pixelVectors;
+  const int end = width & ~15;
+  const ToneCells& t = k.cells;
+  const __m512d saturation = _mm512_set1_pd(k.saturation);
+  const __m512d red = _mm512_set1_pd(k.wb.red);
+  const __m512d blue = _mm512_set1_pd(k.wb.blue);
+  for (int x = 0; x < end; x += 16) {
+    // tonesByFirstValues.
+    const __m512 mv = _mm512_loadu_ps(m + x);
+    const __m512 q = _mm512_add_ps(
+        _mm512_mul_ps(_mm512_sub_ps(mv, _mm512_set1_ps(t.estimateFrom)),
+                      _mm512_set1_ps(t.estimateScale)),
+        _mm512_set1_ps(t.estimateOffset));
+    const __m512 clamped = _mm512_min_ps(_mm512_max_ps(q, _mm512_setzero_ps()),
+                                         _mm512_set1_ps(float(k.curve.bins() + 1)));
+    __m512i cell = _mm512_cvttps_epi32(clamped);
+    const __m512 from = _mm512_i32gather_ps(cell, t.first.data(), 4);
+    const __m512 to = _mm512_i32gather_ps(cell, t.first.data() + 1, 4);
+    const __mmask16 inside =
+        _mm512_cmp_ps_mask(mv, from, _CMP_GE_OQ) & _mm512_cmp_ps_mask(mv, to, _CMP_LT_OQ);
+    if (inside != 0xFFFF) {
+      alignas(64) int index[16];
+      _mm512_store_si512(index, cell);
+      for (int i = 0; i < 16; ++i)
+        if (!(inside & (1 << i))) index[i] = curveCell(k, m[x + i]);
+      cell = _mm512_load_si512(index);
+    }
+    const double* tone = t.tone.data();
+    const __m512d d0 = _mm512_i32gather_pd(_mm512_castsi512_si256(cell), tone, 8);
+    const __m512d d1 = _mm512_i32gather_pd(_mm512_extracti64x4_epi64(cell, 1), tone, 8);
+
+    __m512 r, g, b;
+    loadFloatRgb16(&in[x][0], r, g, b);
+    r = addInDouble16(r, red);
+    b = addInDouble16(b, blue);
+    const __m512 l = luminance ? _mm512_loadu_ps(luminance + x) : luminance16(r, g, b, k.cc);
+    __m512 c[3] = {_mm512_sub_ps(r, l), _mm512_sub_ps(g, l), _mm512_sub_ps(b, l)};
+#pragma GCC unroll 3
+    for (__m512& v : c)
+      v = toFloats16(_mm512_add_pd(_mm512_mul_pd(saturation, lowDoubles16(v)), d0),
+                     _mm512_add_pd(_mm512_mul_pd(saturation, highDoubles16(v)), d1));
+    if constexpr (std::is_same_v<Out, HalfRgb>) {
+      const __m512 top = _mm512_set1_ps(halfMax);
+      storeHalfRgb16(&out[x][0], _mm512_min_ps(c[0], top), _mm512_min_ps(c[1], top),
+                     _mm512_min_ps(c[2], top));
+    } else {
+      storeFloatRgb16(&out[x][0], c[0], c[1], c[2]);
+    }
+  }
+  return end;
+}
+#pragma GCC diagnostic pop
 #endif
 
 template <class Out>
@@ -322,6 +383,7 @@ void postProcessLevel(const MappingSettings& panel, const PyramidPreviewImage<Fl
   const int h = std::min({a.height(), t.height(), o.height()});
 #ifdef ORX_PIXEL_VECTORS
   const bool vectors = pixelVectorsUsable();
+  const bool wide = widePixelVectorsUsable() && !k.cells.first.empty();
 #endif
   // Placed like hdr: the same window position.
   if (luminance) luminance->upperLeft();
@@ -332,7 +394,9 @@ void postProcessLevel(const MappingSettings& panel, const PyramidPreviewImage<Fl
     Out* out = output.rowBegin(o.y0 + y) + o.x0;
     int x = 0;
 #ifdef ORX_PIXEL_VECTORS
-    if (vectors) x = postProcessRowVector(k, in, m, l, out, w);
+    if (wide) x = postProcessRowWide(k, in, m, l, out, w);
+    if (vectors)
+      x += postProcessRowVector(k, in + x, m + x, l ? l + x : nullptr, out + x, w - x);
 #endif
     for (; x < w; ++x) postProcessPixel(k, in[x], m[x], l ? l + x : nullptr, out[x]);
   }

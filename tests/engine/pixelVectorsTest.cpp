@@ -20,8 +20,9 @@ namespace {
 
 using test::Levels;
 
-// 37 window columns and 57 bordered ones: both leave a few pixels to the portable loop.
-const vigra::Diff2D kSize(37, 5);
+// 45 window columns and 65 bordered ones: each vector form leaves a few pixels to the next
+// narrower one and to the portable loop.
+const vigra::Diff2D kSize(45, 5);
 
 // A level of kSize whose every position holds zero, so that whole buffers compare.
 template <class T>
@@ -51,15 +52,19 @@ int differences(const PyramidPreviewImage<T>& a, const PyramidPreviewImage<T>& b
   return count;
 }
 
-// Runs f with the vector forms on and then off; returns both results.
+// Runs f with each vector form the processor has (sixteen and eight pixels at a time) and
+// with the portable loops; returns the vector forms' results by name and the portable one.
 template <class F>
-auto bothWays(F f) {
-  setPixelVectorsEnabled(true);
-  auto fast = f();
+auto allWays(F f) {
+  std::vector<std::pair<const char*, decltype(f())>> vectors;
+  if (widePixelVectorsUsable()) vectors.emplace_back("sixteen at a time", f());
+  setWidePixelVectorsEnabled(false);
+  vectors.emplace_back("eight at a time", f());
+  setWidePixelVectorsEnabled(true);
   setPixelVectorsEnabled(false);
   auto plain = f();
   setPixelVectorsEnabled(true);
-  return std::make_pair(std::move(fast), std::move(plain));
+  return std::make_pair(std::move(vectors), std::move(plain));
 }
 
 // Ordinary values with specials mixed in.
@@ -130,12 +135,13 @@ TEST_F(PixelVectorsTest, AverageMatchesThePortableMerge) {
       panel.rows.push_back(row);
       pyramids.push_back({k, &images[std::size_t(k)]});
     }
-    const auto [fast, plain] = bothWays([&] {
+    const auto [vectors, plain] = allWays([&] {
       Levels<FloatRgb> out = cleared<FloatRgb>();
       blendAverage(panel, pyramids, out);
       return out;
     });
-    EXPECT_EQ(differences(fast[0], plain[0]), 0) << c.what;
+    for (const auto& [form, result] : vectors)
+      EXPECT_EQ(differences(result[0], plain[0]), 0) << c.what << ", " << form;
   }
 }
 
@@ -146,24 +152,28 @@ TEST_F(PixelVectorsTest, LuminanceAndReceptorMatchThePortableLoops) {
   });
   for (float cc : {0.0f, 3.7f, 5.0f, 10.0f}) {
     const WhiteBalance wb{0.3, -0.7};
-    const auto [fast, plain] = bothWays([&] {
+    const auto [vectors, plain] = allWays([&] {
       Levels<float> lum = cleared<float>();
       computeLuminancePyramid(hdr, wb, cc, lum);
       return lum;
     });
-    EXPECT_EQ(differences(fast[0], plain[0]), 0) << "luminance, colour contrast " << cc;
+    for (const auto& [form, result] : vectors)
+      EXPECT_EQ(differences(result[0], plain[0]), 0)
+          << "luminance, colour contrast " << cc << ", " << form;
   }
   Levels<float> lum = test::wholeLevel<float>(kSize);
   test::fillLevel(lum[0], [&](int, int) { return someValue(random); });
   for (double compression : {0.0, 5.0, 10.0}) {
     MappingSettings panel;
     panel.compression = compression;
-    const auto [fast, plain] = bothWays([&] {
+    const auto [vectors, plain] = allWays([&] {
       Levels<float> mapped = cleared<float>();
       mapReceptor(panel, lum, mapped);
       return mapped;
     });
-    EXPECT_EQ(differences(fast[0], plain[0]), 0) << "Receptor, compression " << compression;
+    for (const auto& [form, result] : vectors)
+      EXPECT_EQ(differences(result[0], plain[0]), 0)
+          << "Receptor, compression " << compression << ", " << form;
   }
 }
 
@@ -209,18 +219,20 @@ TEST_F(PixelVectorsTest, PostProcessingMatchesThePortableLoop) {
     for (int i = 0; i < lut->GetNcells(); ++i) lut->GetArray()[i] = 1e5 * std::sin(i * 0.01);
     panel.toneLut = lut;
     const WhiteBalance wb{-0.2, 0.45};
-    const auto [fastHalf, plainHalf] = bothWays([&] {
+    const auto [vectorsHalf, plainHalf] = allWays([&] {
       Levels<HalfRgb> out = cleared<HalfRgb>();
       postProcess(panel, hdr[0], wb, toneMapped[0], out[0]);
       return out;
     });
-    EXPECT_EQ(differences(fastHalf[0], plainHalf[0]), 0) << c.what << ", half output";
-    const auto [fastFloat, plainFloat] = bothWays([&] {
+    for (const auto& [form, result] : vectorsHalf)
+      EXPECT_EQ(differences(result[0], plainHalf[0]), 0) << c.what << ", half output, " << form;
+    const auto [vectorsFloat, plainFloat] = allWays([&] {
       Levels<FloatRgb> out = cleared<FloatRgb>();
       postProcess(panel, hdr[0], wb, toneMapped[0], out[0]);
       return out;
     });
-    EXPECT_EQ(differences(fastFloat[0], plainFloat[0]), 0) << c.what << ", float output";
+    for (const auto& [form, result] : vectorsFloat)
+      EXPECT_EQ(differences(result[0], plainFloat[0]), 0) << c.what << ", float output, " << form;
   }
 }
 
