@@ -133,6 +133,77 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
   }
   return end;
 }
+
+// mergeRowVector sixteen pixels at a time. (GCC 12 takes the undefined pass-through operands
+// inside its AVX-512 intrinsics for uninitialised values of ours.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+template <bool reference>
+ORX_AVX512 int mergeRowWide(const Layer* list, int n, const HalfRgb* const* in, FloatRgb* out,
+                            float shift, int x0, int x1) {
+  using namespace pixelVectors;
+  const int end = x0 + ((x1 - x0) & ~15);
+  const __m512d zero = _mm512_setzero_pd();
+  for (int x = x0; x < end; x += 16) {
+    __m512 acc[3] = {_mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps()};
+    __m512 v[3] = {_mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps()};
+    __m512d sumWeight[2] = {zero, zero};  // pixels 0-7, 8-15
+    for (int j = 0; j < n; ++j) {
+      const Layer& l = list[j];
+      const HalfRgb* p = in[j] + x;
+      const __m256i* raw = reinterpret_cast<const __m256i*>(p);
+      const float* weight = l.weightOfHalf;
+      const __m512 w = _mm512_setr_ps(
+          weight[p[0][1].bits()], weight[p[1][1].bits()], weight[p[2][1].bits()],
+          weight[p[3][1].bits()], weight[p[4][1].bits()], weight[p[5][1].bits()],
+          weight[p[6][1].bits()], weight[p[7][1].bits()], weight[p[8][1].bits()],
+          weight[p[9][1].bits()], weight[p[10][1].bits()], weight[p[11][1].bits()],
+          weight[p[12][1].bits()], weight[p[13][1].bits()], weight[p[14][1].bits()],
+          weight[p[15][1].bits()]);
+      const __m512 wj[3] = {spread16<0>(w), spread16<1>(w), spread16<2>(w)};
+      const __m512d deltaEv = _mm512_set1_pd(l.deltaEv);
+      const __m512 deltaEvFloat = _mm512_set1_ps(float(l.deltaEv));
+#pragma GCC unroll 3
+      for (int k = 0; k < 3; ++k) {
+        const __m512 h = _mm512_cvtph_ps(_mm256_loadu_si256(raw + k));
+        v[k] = l.deltaEvInFloat ? _mm512_add_ps(h, deltaEvFloat) : addInDouble16(h, deltaEv);
+        if (reference) {
+          // Lanes [16 k, 16 k + 16) carry the channels of laneOffsets from (16 k) % 3 on.
+          const double* offsets = l.laneOffsets + (16 * k) % 3;
+          v[k] = toFloats16(_mm512_add_pd(lowDoubles16(v[k]), _mm512_loadu_pd(offsets)),
+                            _mm512_add_pd(highDoubles16(v[k]), _mm512_loadu_pd(offsets + 8)));
+        }
+        acc[k] = _mm512_add_ps(acc[k], _mm512_mul_ps(v[k], wj[k]));
+      }
+      sumWeight[0] = _mm512_add_pd(sumWeight[0], lowDoubles16(w));
+      sumWeight[1] = _mm512_add_pd(sumWeight[1], highDoubles16(w));
+    }
+    const __m512d sums[6] = {spreadDoubles16<0>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles16<1>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles16<2>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles16<3>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles16<4>(sumWeight[0], sumWeight[1]),
+                             spreadDoubles16<5>(sumWeight[0], sumWeight[1])};
+    const bool someWeightless = (_mm512_cmp_pd_mask(sumWeight[0], zero, _CMP_EQ_OQ) |
+                                 _mm512_cmp_pd_mask(sumWeight[1], zero, _CMP_EQ_OQ)) != 0;
+    float* o = &out[x][0];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      __m512d lo = _mm512_div_pd(lowDoubles16(acc[k]), sums[2 * k]);
+      __m512d hi = _mm512_div_pd(highDoubles16(acc[k]), sums[2 * k + 1]);
+      if (someWeightless) {
+        lo = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(sums[2 * k], zero, _CMP_EQ_OQ), lo,
+                                  lowDoubles16(v[k]));
+        hi = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(sums[2 * k + 1], zero, _CMP_EQ_OQ), hi,
+                                  highDoubles16(v[k]));
+      }
+      const __m512 shifted = _mm512_add_ps(toFloats16(lo, hi), _mm512_set1_ps(shift));
+      _mm512_storeu_ps(o + 16 * k, _mm512_max_ps(shifted, _mm512_set1_ps(evFloor)));
+    }
+  }
+  return end;
+}
+#pragma GCC diagnostic pop
 #endif
 
 // Asks for pixels [x0, x1) of a row ahead of their use: the rows of a tile lie far apart in
@@ -156,6 +227,9 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
   FloatRgb* const v = N > 0 ? local : heap.data();
   std::vector<const HalfRgb*> in(count);
   const bool vectors = list[0].weightOfHalf != nullptr;
+#ifdef ORX_PIXEL_VECTORS
+  const bool wide = vectors && widePixelVectorsUsable();
+#endif
   for (int y = area.y0; y < area.y1; ++y) {
     for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
     if (y + 2 < area.y1)
@@ -164,6 +238,7 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
     FloatRgb* out = output.rowBegin(y);
     int x = area.x0;
 #ifdef ORX_PIXEL_VECTORS
+    if (wide) x = mergeRowWide<reference>(list.data(), n, in.data(), out, shift, x, area.x1);
     if (vectors) x = mergeRowVector<reference>(list.data(), n, in.data(), out, shift, x, area.x1);
 #endif
     for (; x < area.x1; ++x) {

@@ -197,6 +197,24 @@ ORX_AVX512 inline __m512 interleaved16(__m512 r, __m512 g, __m512 b) {
   return _mm512_permutex2var_ps(rg, _mm512_load_si512(withB), b);
 }
 
+// A value per pixel spread over the interleaved lanes [16 part, 16 part + 16): lane i takes
+// that of pixel (16 part + i) / 3.
+template <int part>
+ORX_AVX512 inline __m512 spread16(__m512 perPixel) {
+  alignas(64) int pixel[16];
+  for (int i = 0; i < 16; ++i) pixel[i] = (16 * part + i) / 3;
+  return _mm512_permutexvar_ps(_mm512_load_si512(pixel), perPixel);
+}
+
+// The same for a value per pixel held as doubles (pixels 0-7 in `low`, 8-15 in `high`): the
+// eight lanes [8 eighth, 8 eighth + 8) of the 48.
+template <int eighth>
+ORX_AVX512 inline __m512d spreadDoubles16(__m512d low, __m512d high) {
+  alignas(64) long long pixel[8];
+  for (int i = 0; i < 8; ++i) pixel[i] = (8 * eighth + i) / 3;
+  return _mm512_permutex2var_pd(low, _mm512_load_si512(pixel), high);
+}
+
 ORX_AVX512 inline void loadFloatRgb16(const float* pixels, __m512& r, __m512& g, __m512& b) {
   const __m512 a = _mm512_loadu_ps(pixels);
   const __m512 m = _mm512_loadu_ps(pixels + 16);

@@ -27,6 +27,26 @@ ORX_AVX2 int luminanceRowVector(const FloatRgb* in, const WhiteBalance& wb, floa
   }
   return end;
 }
+
+// luminanceRowVector sixteen pixels at a time. (GCC 12 takes the undefined pass-through
+// operands inside its AVX-512 intrinsics for uninitialised values of ours.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+ORX_AVX512 int luminanceRowWide(const FloatRgb* in, const WhiteBalance& wb, float colorContrast,
+                                float* out, int width) {
+  using namespace pixelVectors;
+  const int end = width & ~15;
+  const __m512d red = _mm512_set1_pd(wb.red);
+  const __m512d blue = _mm512_set1_pd(wb.blue);
+  for (int x = 0; x < end; x += 16) {
+    __m512 r, g, b;
+    loadFloatRgb16(&in[x][0], r, g, b);
+    _mm512_storeu_ps(out + x, luminance16(addInDouble16(r, red), g, addInDouble16(b, blue),
+                                          colorContrast));
+  }
+  return end;
+}
+#pragma GCC diagnostic pop
 #endif
 
 void luminanceLevel(const PyramidPreviewImage<FloatRgb>& hdr, const WhiteBalance& wb,
@@ -36,12 +56,14 @@ void luminanceLevel(const PyramidPreviewImage<FloatRgb>& hdr, const WhiteBalance
   const BufferRect area = ownArea(out);
 #ifdef ORX_PIXEL_VECTORS
   const bool vectors = pixelVectorsUsable();
+  const bool wide = widePixelVectorsUsable();
 #endif
   for (int y = area.y0; y < area.y1; ++y) {
     const FloatRgb* in = hdr.rowBegin(y);
     float* o = out.rowBegin(y);
     int x = area.x0;
 #ifdef ORX_PIXEL_VECTORS
+    if (wide) x += luminanceRowWide(in + x, wb, colorContrast, o + x, area.x1 - x);
     if (vectors) x += luminanceRowVector(in + x, wb, colorContrast, o + x, area.x1 - x);
 #endif
     for (; x < area.x1; ++x)
