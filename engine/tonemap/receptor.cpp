@@ -87,6 +87,61 @@ ORX_AVX2 int mapRowVector(const ReceptorParameters& exact,
   }
   return end;
 }
+
+// mapRowVector eight pixels at a time. (GCC 12 takes the undefined pass-through operands
+// inside its AVX-512 intrinsics for uninitialised values of ours.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+ORX_AVX512 int mapRowWide(const ReceptorParameters& exact,
+                          const std::vector<ReceptorTable::Cubic>& cells, const float* in,
+                          float* out, int width) {
+  const int end = width & ~7;
+  const __m512d low = _mm512_set1_pd(ReceptorTable::low);
+  const __m512d steps = _mm512_set1_pd(ReceptorTable::steps);
+  const __m512d first = _mm512_set1_pd(1.0);
+  const __m512d limit = _mm512_set1_pd(double(cells.size()));
+  const double* coefficients = &cells[0].a;
+  for (int x = 0; x < end; x += 8) {
+    const __m512d t =
+        _mm512_mul_pd(_mm512_sub_pd(_mm512_cvtps_pd(_mm256_loadu_ps(in + x)), low), steps);
+    const __mmask8 inside =
+        _mm512_cmp_pd_mask(t, first, _CMP_GE_OQ) & _mm512_cmp_pd_mask(t, limit, _CMP_LT_OQ);
+    // Lanes outside read cell 0 and are replaced below.
+    const __m512d whole =
+        _mm512_maskz_mov_pd(inside, _mm512_roundscale_pd(t, _MM_FROUND_TO_ZERO));
+    const __m512d f = _mm512_sub_pd(t, whole);
+    // One load of a pixel's four coefficients, then a transpose (cheaper than four gathers).
+    alignas(32) int cell[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(cell), _mm512_cvttpd_epi32(whole));
+    const auto pair = [&](int k) {  // the coefficients of pixels k and k + 1
+      return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(coefficients + 4 * cell[k])),
+                                _mm256_loadu_pd(coefficients + 4 * cell[k + 1]), 1);
+    };
+    const __m512d p01 = pair(0), p23 = pair(2), p45 = pair(4), p67 = pair(6);
+    const __m512i firstTwo = _mm512_setr_epi64(0, 4, 8, 12, 1, 5, 9, 13);
+    const __m512i lastTwo = _mm512_setr_epi64(2, 6, 10, 14, 3, 7, 11, 15);
+    const __m512d ab03 = _mm512_permutex2var_pd(p01, firstTwo, p23);  // a0-a3 b0-b3
+    const __m512d cd03 = _mm512_permutex2var_pd(p01, lastTwo, p23);
+    const __m512d ab47 = _mm512_permutex2var_pd(p45, firstTwo, p67);
+    const __m512d cd47 = _mm512_permutex2var_pd(p45, lastTwo, p67);
+    const __m512i lowHalves = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
+    const __m512i highHalves = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+    const __m512d a = _mm512_permutex2var_pd(ab03, lowHalves, ab47);
+    const __m512d b = _mm512_permutex2var_pd(ab03, highHalves, ab47);
+    const __m512d e3 = _mm512_permutex2var_pd(cd03, lowHalves, cd47);
+    const __m512d e4 = _mm512_permutex2var_pd(cd03, highHalves, cd47);
+    const __m512d inner = _mm512_add_pd(e3, _mm512_mul_pd(f, e4));
+    const __m512d r =
+        _mm512_add_pd(a, _mm512_mul_pd(f, _mm512_add_pd(b, _mm512_mul_pd(f, inner))));
+    _mm256_storeu_ps(out + x, _mm512_cvtpd_ps(r));
+    const int outside = ~inside & 0xFF;
+    if (outside)
+      for (int k = 0; k < 8; ++k)
+        if (outside & (1 << k)) out[x + k] = exact.map(in[x + k]);
+  }
+  return end;
+}
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace
@@ -94,7 +149,8 @@ ORX_AVX2 int mapRowVector(const ReceptorParameters& exact,
 void ReceptorTable::mapRow(const float* in, float* out, int width) const {
   int x = 0;
 #ifdef ORX_PIXEL_VECTORS
-  if (pixelVectorsUsable()) x = mapRowVector(exact, cells, in, out, width);
+  if (widePixelVectorsUsable()) x = mapRowWide(exact, cells, in, out, width);
+  if (pixelVectorsUsable()) x += mapRowVector(exact, cells, in + x, out + x, width - x);
 #endif
   for (; x < width; ++x) out[x] = (*this)(in[x]);
 }
