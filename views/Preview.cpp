@@ -183,18 +183,25 @@ void Preview::showPixel(int x, int y) {
   yOutput->value(text);
   const int px = Fl::event_x() - scroll->drawX, py = Fl::event_y() - scroll->drawY;
   if (px < 0 || py < 0 || px >= scroll->drawWidth || py >= scroll->drawHeight) return;
-  orx::FloatRgb value;
+  orx::FloatRgb value(0.0f, 0.0f, 0.0f);
+  bool read = false;
   {
-    std::lock_guard<std::mutex> hold(orx::previewOutputLock);
-    const auto view = orx::levelView(*scroll->level, scroll->orientation);
-    const auto range = view.region(std::max(scroll->drawWidth, 2), std::max(scroll->drawHeight, 2),
-                                   0, 0, scroll->drawWidth, scroll->drawHeight);
-    value = *range.begin().pixel(px, py);
+    // A render of the level holds the lock for its whole pass: the GUI thread never waits
+    // for it, and shows no values of pixels that may still be being written.
+    std::unique_lock<std::mutex> hold(orx::previewOutputLock, std::try_to_lock);
+    if (hold.owns_lock()) {
+      const auto view = orx::levelView(*scroll->level, scroll->orientation);
+      const auto range = view.region(std::max(scroll->drawWidth, 2),
+                                     std::max(scroll->drawHeight, 2), 0, 0, scroll->drawWidth,
+                                     scroll->drawHeight);
+      value = *range.begin().pixel(px, py);
+      read = true;
+    }
   }
   Orx_Output* outputs[3] = {redOutput, greenOutput, blueOutput};
   for (int c = 0; c < 3; ++c) {
     std::snprintf(text, sizeof text, "%5.2f", double(std::exp2(float(value[c]))));
-    outputs[c]->value(text);
+    outputs[c]->value(read ? text : "");
   }
   readoutGroup->redraw();
 }

@@ -6,9 +6,13 @@
 
 #include <FL/Fl.H>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/pyramid/previewPyramid.h"
 #include "tests/toolkit/DisplayFixture.h"
@@ -157,6 +161,42 @@ TEST_F(PreviewTest, ReadoutShowsFullImagePositionAndLinearValues) {
     EXPECT_STREQ(preview->greenOutput->value(), " 1.00");
     EXPECT_STREQ(preview->blueOutput->value(), " 0.50");
   }
+}
+
+// A render holds the output level for its whole pass: the read-out then shows the position
+// without values, and never waits for the pass.
+TEST_F(PreviewTest, ReadoutShowsNoValuesWhileARenderHoldsTheLevel) {
+  preview->setImageSize(vigra::Diff2D(400, 300));
+  std::vector<orx::PyramidPreviewImage<orx::FloatRgb>> pyramid(1);
+  orx::configurePreviewPyramid(pyramid, orx::PreviewGeometry{vigra::Diff2D(400, 300),
+                                                             vigra::Diff2D(400, 300),
+                                                             vigra::Diff2D(0, 0),
+                                                             vigra::Diff2D(400, 300)});
+  orx::fillPyramid(pyramid, orx::FloatRgb(0.0f, 0.0f, 0.0f));
+  preview->scroll->level = &pyramid[0];
+  Fl::e_x = preview->scroll->drawX + 10;
+  Fl::e_y = preview->scroll->drawY + 10;
+  preview->showPixel(10, 10);
+  ASSERT_STREQ(preview->redOutput->value(), " 1.00");
+
+  std::promise<void> held, done;
+  std::thread render([&] {
+    std::lock_guard<std::mutex> hold(orx::previewOutputLock);
+    held.set_value();
+    // Bounded, so that a read-out that waits for the lock fails instead of hanging.
+    done.get_future().wait_for(std::chrono::seconds(5));
+  });
+  held.get_future().wait();
+  preview->showPixel(20, 30);
+  done.set_value();
+  render.join();
+  EXPECT_STREQ(preview->xOutput->value(), "20");
+  EXPECT_STREQ(preview->yOutput->value(), "30");
+  for (Orx_Output* output : {preview->redOutput, preview->greenOutput, preview->blueOutput})
+    EXPECT_STREQ(output->value(), "");
+
+  preview->showPixel(20, 30);
+  EXPECT_STREQ(preview->greenOutput->value(), " 1.00");
 }
 
 TEST_F(PreviewTest, RightClickTogglesTheThumbnailAndALeftClickPassesThrough) {
