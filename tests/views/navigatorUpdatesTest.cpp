@@ -190,14 +190,15 @@ TEST_F(Updates, OnlyPassesOverThePreviewSetHoldTheOutputLock) {
   std::mutex seenLock;
   std::vector<std::pair<bool, bool>> seen;  // over the preview set, lock held
   onPass = [&](const Pass& pass) {
+    // One question at a time (the asking takes the lock a moment), from another thread: the
+    // pass's own thread may be the one that holds it.
+    std::lock_guard<std::mutex> hold(seenLock);
     bool held = false;
-    // Asked from another thread: the pass's own thread may be the one that holds it.
     std::thread ask([&held] {
       held = !orx::previewOutputLock.try_lock();
       if (!held) orx::previewOutputLock.unlock();
     });
     ask.join();
-    std::lock_guard<std::mutex> hold(seenLock);
     seen.push_back({pass.tiles && pass.previewSet, held});
   };
   aligner.alignmentChanged.emit();
