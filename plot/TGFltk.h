@@ -47,6 +47,7 @@ public:
   void GetTextExtent(unsigned& w, unsigned& h, const char* text) override;
   float GetTextMagnitude() override { return textMagnitude; }
   void SetCharacterUp(float x, float y) override;
+  using TVirtualX::SetTextFont;
   int SetTextFont(const char* name, int mode) override;
   void SetTextMagnitude(float m) override { textMagnitude = m; }
 

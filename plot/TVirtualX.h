@@ -36,6 +36,7 @@ public:
   virtual void GetTextExtent(unsigned& w, unsigned& h, const char*) { w = h = 0; }
   virtual float GetTextMagnitude() { return 1.0f; }
   virtual void SetCharacterUp(float, float) {}
+  using TAttText::SetTextFont;  // the font number stays reachable beside the font name
   virtual int SetTextFont(const char*, int) { return 1; }
   virtual void SetTextMagnitude(float) {}
 };

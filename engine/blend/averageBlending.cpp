@@ -1,5 +1,6 @@
 #include "engine/blend/averageBlending.h"
 
+#include "engine/render/levelAreas.h"
 #include "engine/render/pixelVectors.h"
 
 #include <algorithm>
@@ -56,16 +57,16 @@ const float* weightsByHalf(const Orx_Histogram& table) {
 
 #ifdef ORX_PIXEL_VECTORS
 // The merge of mergeRows without Color+ for two or more layers, eight pixels at a time: the
-// leading pixels of the row whose count is a multiple of eight. Returns that count. Every
+// leading pixels of [x0, x1) whose count is a multiple of eight. Returns where they end. Every
 // step but the weight treats the channels alike, so the 24 samples stay interleaved as
 // stored: the weight and the weight sum are spread over the three lanes of their pixel.
 template <bool reference>
 ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, FloatRgb* out,
-                            float shift, int width) {
+                            float shift, int x0, int x1) {
   using namespace pixelVectors;
-  const int end = width & ~7;
+  const int end = x0 + ((x1 - x0) & ~7);
   const __m256d zero = _mm256_setzero_pd();
-  for (int x = 0; x < end; x += 8) {
+  for (int x = x0; x < end; x += 8) {
     __m256 acc[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     __m256 v[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
     __m256d sumWeight[2] = {zero, zero};  // pixels 0-3, 4-7
@@ -123,7 +124,7 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
 template <bool reference, int N>
 void mergeRows(bool colorPlus, const std::vector<Layer>& list,
                const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
-               PyramidPreviewImage<FloatRgb>& output, float shift, int width, int height) {
+               PyramidPreviewImage<FloatRgb>& output, float shift, const BufferRect& area) {
   const int n = N > 0 ? N : int(list.size());
   const std::size_t count = std::size_t(n);
   std::vector<FloatRgb> heap(N > 0 ? 0 : count);
@@ -131,14 +132,14 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
   FloatRgb* const v = N > 0 ? local : heap.data();
   std::vector<const HalfRgb*> in(count);
   const bool vectors = list[0].weightOfHalf != nullptr;
-  for (int y = 0; y < height; ++y) {
+  for (int y = area.y0; y < area.y1; ++y) {
     for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
     FloatRgb* out = output.rowBegin(y);
-    int x = 0;
+    int x = area.x0;
 #ifdef ORX_PIXEL_VECTORS
-    if (vectors) x = mergeRowVector<reference>(list.data(), n, in.data(), out, shift, width);
+    if (vectors) x = mergeRowVector<reference>(list.data(), n, in.data(), out, shift, x, area.x1);
 #endif
-    for (; x < width; ++x) {
+    for (; x < area.x1; ++x) {
       FloatRgb rgb;
       if (n == 1) {
         const HalfRgb& p = in[0][x];
@@ -194,21 +195,20 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
   const int n = int(layers.size());
   vigra_precondition(n >= 1 && sources.size() == layers.size(),
                      "blendAverageLevel(): needs one source level per layer");
-  output.lowerRight();
+  output.upperLeft();  // an empty level is the caller's broken precondition
   const float shift = float(double(evLimit) - double(PreviewState::instance().evHigh2));
   const bool reference =
       std::any_of(layers.begin(), layers.end(), [](const ExposeRow* r) { return r->wbReference; });
 
-  int width = output.width();
-  int height = output.height();
+  BufferRect area = ownArea(output);
   const std::size_t count = layers.size();
   const bool vectors = n > 1 && !panel.colorPlus && pixelVectorsUsable();
   std::vector<Layer> list(count);
   for (int j = 0; j < n; ++j) {
     const PyramidPreviewImage<HalfRgb>& s = *sources[std::size_t(j)];
     s.upperLeft();
-    width = std::min(width, s.width());
-    height = std::min(height, s.height());
+    area.x1 = std::min(area.x1, s.width());
+    area.y1 = std::min(area.y1, s.height());
     const ExposeRow& row = *layers[std::size_t(j)];
     vigra_precondition(n == 1 || row.weights, "blendAverageLevel(): a row has no weight table");
     Layer& l = list[std::size_t(j)];
@@ -225,7 +225,7 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
                                                                            : mergeRows<true, 0>)
                                : (n == 2 ? mergeRows<false, 2> : n == 3 ? mergeRows<false, 3>
                                                                           : mergeRows<false, 0>);
-  merge(panel.colorPlus, list, sources, output, shift, width, height);
+  merge(panel.colorPlus, list, sources, output, shift, area);
 }
 
 template <class HalfLevel, class FloatLevel>

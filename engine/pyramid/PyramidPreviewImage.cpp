@@ -86,6 +86,11 @@ void PyramidPreviewImage<T>::configure(vigra::Diff2D refSize, vigra::Diff2D orig
 }
 
 template <class T>
+IntRect PyramidPreviewImage<T>::ownArea() const {
+  return {0, 0, int(xIndex.size()), int(yIndex.size())};
+}
+
+template <class T>
 void PyramidPreviewImage<T>::resizeBuffer(vigra::Diff2D size) {
   if (size.x != this->width() || size.y != this->height()) this->resize(size.x, size.y);
 }

@@ -77,6 +77,10 @@ class PyramidPreviewImage : public LevelBuffer<T>, public LevelGeometry {
                          vigra::Diff2D levelSize, IntRect borderRect, IntRect wrapRect,
                          vigra::Diff2D sampleRadius, int flags);
 
+  // The buffer positions that kernels write: columns [x0, x1) by rows [y0, y1). For a level
+  // of its own, the whole bordered area (every position the index tables cover).
+  virtual IntRect ownArea() const;
+
   // Reallocates and zero-fills when the size differs; an equal size keeps the pixels.
   void resizeBuffer(vigra::Diff2D size);
   // The buffer position of level coordinate (x, y): the first entries not below x and y.

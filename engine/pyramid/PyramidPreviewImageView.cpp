@@ -1,5 +1,8 @@
 #include "engine/pyramid/PyramidPreviewImageView.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace orx {
 
 template <class T>
@@ -84,6 +87,31 @@ void PyramidPreviewImageView<T>::bindToSource() {
   const vigra::Diff2D first = source_->indexPosition(this->xIndex[0], this->yIndex[0]);
   if (first.x + width > source_->width() || first.y + height > source_->height()) return;
   this->setWindow(*source_, first, width, height);
+}
+
+namespace {
+
+// Table position of the first coordinate not below b(sample), the element where the window
+// of a tile starting at `sample` begins.
+int cutBefore(const IndexTable& table, int sample, int levelExtent, int refExtent) {
+  const int b = int(std::int64_t(sample) * levelExtent / refExtent);
+  return int(std::lower_bound(table.begin(), table.end(), b) - table.begin());
+}
+
+}  // namespace
+
+template <class T>
+IntRect PyramidPreviewImageView<T>::ownArea() const {
+  IntRect area = PyramidPreviewImage<T>::ownArea();
+  if (!source_ || this->xIndex.empty() || this->yIndex.empty()) return area;
+  const PyramidPreviewImage<T>& s = *source_;
+  const vigra::Diff2D end = this->origin + this->window;
+  const vigra::Diff2D L = this->levelSize, R = this->refSize;
+  if (this->origin.x != s.origin.x) area.x0 = cutBefore(this->xIndex, this->origin.x, L.x, R.x);
+  if (this->origin.y != s.origin.y) area.y0 = cutBefore(this->yIndex, this->origin.y, L.y, R.y);
+  if (end.x != s.origin.x + s.window.x) area.x1 = cutBefore(this->xIndex, end.x, L.x, R.x);
+  if (end.y != s.origin.y + s.window.y) area.y1 = cutBefore(this->yIndex, end.y, L.y, R.y);
+  return area;
 }
 
 template <class T>

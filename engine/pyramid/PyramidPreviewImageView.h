@@ -34,6 +34,13 @@ class PyramidPreviewImageView : public PyramidPreviewImage<T> {
                  vigra::Diff2D levelSize, IntRect borderRect, IntRect wrapRect,
                  vigra::Diff2D sampleRadius, int flags) override;
 
+  // The views of neighbouring tiles share their sources' pixels, and a view's border
+  // entries lie in its neighbours' windows. A view owns the coordinates from the element of
+  // its first sample up to that of the sample one past its window, and its border only on
+  // the sides where its window ends with the source's: tiles whose windows partition the
+  // source's window write every position exactly once.
+  IntRect ownArea() const override;
+
   PyramidPreviewImage<T>* source() const { return source_; }
 
   // Binds an unbound view to its window in the source. A source smaller than the view's

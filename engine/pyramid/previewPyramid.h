@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace orx {
@@ -156,14 +157,19 @@ std::vector<PyramidPreviewImageView<T>> makePyramidViews(
   return views;
 }
 
-// Every pixel of every level's buffer, borders and spare room included, becomes `value`.
+// Every pixel of every level's buffer, borders and spare room included, becomes `value`;
+// a view, which shares its source with the views of other tiles, fills its own area only.
 // Rows are filled in parallel with workerThreadCount() threads.
 template <class Level, class Value>
 void fillPyramid(std::vector<Level>& pyramid, const Value& value) {
   const int threads = workerThreadCount();
   for (Level& level : pyramid) {
+    IntRect area{0, 0, level.width(), level.height()};
+    if constexpr (std::is_base_of_v<PyramidPreviewImageView<typename Level::value_type>, Level>)
+      area = level.ownArea();
 #pragma omp parallel for schedule(static) num_threads(threads)
-    for (int y = 0; y < level.height(); ++y) std::fill(level.rowBegin(y), level.rowEnd(y), value);
+    for (int y = area.y0; y < area.y1; ++y)
+      std::fill(level.rowBegin(y) + area.x0, level.rowBegin(y) + area.x1, value);
   }
 }
 

@@ -27,7 +27,7 @@ void alignLevel(const PyramidPreviewImage<HalfRgb>& source, vigra::Diff2D shift,
                 PyramidPreviewImage<HalfRgb>& level) {
   source.upperLeft();
   level.upperLeft();
-  const BufferRect area = borderedArea(level);
+  const BufferRect area = ownArea(level);
   // Source columns come in runs of consecutive positions; each run is one block copy.
   struct Run {
     int to, from, length;

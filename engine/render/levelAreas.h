@@ -1,5 +1,6 @@
 // The buffer areas that kernels walk: the bordered area (every position the index tables
-// cover) and the window (the bordered area without its borders).
+// cover), the own area (what a level writes: the bordered area, less the borders a tile view
+// leaves to its neighbours) and the window (the bordered area without its borders).
 #pragma once
 #include "engine/pyramid/previewPyramid.h"
 
@@ -17,6 +18,12 @@ struct BufferRect {
 
 inline BufferRect borderedArea(const LevelGeometry& level) {
   return {0, 0, int(level.xIndex.size()), int(level.yIndex.size())};
+}
+
+template <class T>
+BufferRect ownArea(const PyramidPreviewImage<T>& level) {
+  const IntRect a = level.ownArea();
+  return {a.x0, a.y0, a.x1, a.y1};
 }
 
 // borderLo is zero or negative, borderHi zero or positive.

@@ -33,7 +33,7 @@ void luminanceLevel(const PyramidPreviewImage<FloatRgb>& hdr, const WhiteBalance
                     float colorContrast, PyramidPreviewImage<float>& out) {
   hdr.upperLeft();  // an empty level is the caller's broken precondition
   out.upperLeft();
-  const BufferRect area = borderedArea(hdr);
+  const BufferRect area = ownArea(out);
 #ifdef ORX_PIXEL_VECTORS
   const bool vectors = pixelVectorsUsable();
 #endif

@@ -180,10 +180,12 @@ TEST_F(PassFixture, DispatchReachesTheSuppliedKernels) {
   EXPECT_EQ(views, 111);
 }
 
-// A navigator pipeline over the whole image, one level per pyramid.
+// A navigator pipeline over the whole image (or the given window of it), one level per
+// pyramid.
 struct NavigatorPipeline {
-  NavigatorPipeline(vigra::Diff2D size, std::size_t images) {
-    g = PreviewGeometry{size, size, vigra::Diff2D(0, 0), size};
+  NavigatorPipeline(vigra::Diff2D size, std::size_t images, vigra::Diff2D origin = {0, 0},
+                    vigra::Diff2D window = {0, 0}) {
+    g = PreviewGeometry{size, size, origin, window.x > 0 ? window : size};
     p.images.resize(images);
     for (auto& image : p.images) buildPreviewPyramid(image, 1, g);
     buildPreviewPyramid(p.hdr, 1, g);
@@ -248,6 +250,31 @@ TEST_F(PassFixture, RegionPassOnViews) {
     for (int x = 8; x < 28; ++x)
       ASSERT_EQ(test::at(region.p.output[0], x, y), test::at(nav.p.output[0], x, y)) << x << "," << y;
   EXPECT_EQ(test::at(region.p.output[0], 40, 40), FloatRgb(0, 0, 0));  // outside the region
+}
+
+// Tile views share the pipeline's buffers, and a tile's borders lie in its neighbours'
+// windows: each position must be written by exactly one tile. A window inside the image
+// gives the pipeline borders on every side; a tiling must leave every buffer exactly as
+// one tile over the whole window does (a gap would keep its zeros).
+TEST_F(PassFixture, TilesOfAWindowLeaveEveryStageAsOneTileDoes) {
+  makeSources(vigra::Diff2D(300, 200));
+  RenderSettings s = test::chainSettings(sources, receptorOperator);
+  const vigra::Diff2D origin(20, 12), window(230, 150);
+  NavigatorPipeline whole(size, sources.size(), origin, window);
+  s.tileWidth = window.x;
+  s.tileHeight = window.y;
+  whole.render({true, true, true, true}, s, 1);
+
+  NavigatorPipeline tiled(size, sources.size(), origin, window);
+  s.tileWidth = 37;
+  s.tileHeight = 41;
+  tiled.render({true, true, true, true}, s, 8);
+  for (std::size_t k = 0; k < sources.size(); ++k)
+    EXPECT_TRUE(test::sameBits(tiled.p.images[k][0], whole.p.images[k][0])) << k;
+  EXPECT_TRUE(test::sameBits(tiled.p.hdr[0], whole.p.hdr[0]));
+  EXPECT_TRUE(test::sameBits(tiled.p.luminance[0], whole.p.luminance[0]));
+  EXPECT_TRUE(test::sameBits(tiled.p.toneMapped[0], whole.p.toneMapped[0]));
+  EXPECT_TRUE(test::sameBits(tiled.p.output[0], whole.p.output[0]));
 }
 
 }  // namespace

@@ -83,3 +83,38 @@ TEST(PyramidPreviewImageView, UnboundViewsAndCopies) {
   EXPECT_EQ(copy.source(), &a);
   EXPECT_EQ(copy.data(), &a(10, 10));
 }
+
+// The own areas of tile views whose windows partition the source's window cover the source's
+// bordered area exactly once, at any zoom (gaps in the index tables included) and with the
+// panorama's wrap margins.
+TEST(PyramidPreviewImageView, OwnAreasOfTilesCoverTheSourceOnce) {
+  struct Case {
+    int level, ref, origin, window, tile;
+    bool wrap;
+  };
+  const Case cases[] = {
+      {100, 100, 0, 100, 30, false},  {100, 100, 10, 50, 7, false}, {50, 100, 0, 100, 16, false},
+      {400, 100, 0, 100, 13, false},  {400, 100, 20, 77, 9, false}, {1000, 100, 5, 90, 3, false},
+      {37, 100, 11, 80, 9, false},    {333, 100, 0, 100, 11, false}, {100, 100, 0, 100, 25, true},
+      {250, 100, 0, 100, 12, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "level " << c.level << " ref " << c.ref << " window "
+                                      << c.origin << "+" << c.window << " tile " << c.tile
+                                      << (c.wrap ? " wrap" : ""));
+    PyramidPreviewImage<float> source;
+    placeAxis(source, c.level, c.ref, c.origin, c.window, c.wrap);
+    const IntRect all = source.ownArea();
+    EXPECT_EQ(all.x1, int(source.xIndex.size()));
+    std::vector<int> writes(source.xIndex.size(), 0);
+    for (int x = c.origin; x < c.origin + c.window; x += c.tile) {
+      PyramidPreviewImageView<float> view(source);
+      placeAxis(view, c.level, c.ref, x, std::min(c.tile, c.origin + c.window - x), c.wrap);
+      ASSERT_NE(view.data(), nullptr) << x;
+      const IntRect own = view.ownArea();
+      const int first = int(view.data() - source.data());
+      for (int p = own.x0; p < own.x1; ++p) ++writes[std::size_t(first + p)];
+    }
+    for (std::size_t p = 0; p < writes.size(); ++p) EXPECT_EQ(writes[p], 1) << "position " << p;
+  }
+}

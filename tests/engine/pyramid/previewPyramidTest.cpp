@@ -205,6 +205,8 @@ TEST_F(PreviewPyramid, ViewsShareTheLevelsAndFillReachesEveryPixel) {
         ASSERT_TRUE(level(x, y) == 2.0f || level(x, y) == -1.0f);
         changed += level(x, y) == -1.0f;
       }
-    EXPECT_EQ(changed, views[i].width() * views[i].height()) << i;
+    const IntRect own = views[i].ownArea();  // a view leaves its borders to its neighbours
+    EXPECT_EQ(changed, (own.x1 - own.x0) * (own.y1 - own.y0)) << i;
+    EXPECT_LT(changed, views[i].width() * views[i].height()) << i;
   }
 }
