@@ -235,7 +235,9 @@ class ViewSession : public ParameterApp {
   // at full speed gives, on the sets as they are placed.
   void expectFreshRender() {
     navigatorUI& v = views();
-    const auto navigatorOutput = [&v] { return windowPixels(orx::baseLevelOf(v.navigatorSet.output)); };
+    const auto navigatorOutput = [&v] {
+      return windowPixels(orx::baseLevelOf(v.navigatorSet.output));
+    };
     const auto previewOutput = [&v] { return windowPixels(orx::baseLevelOf(v.previewSet.output)); };
     const std::vector<orx::FloatRgb> navigatorPixels = navigatorOutput();
     const std::vector<orx::FloatRgb> previewPixels = previewOutput();
@@ -480,8 +482,8 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   expectNestedModes(app());
   ASSERT_TRUE(v.preview->visible());
   EXPECT_TRUE(v.renderedPreviewGeometry == v.preview->geometry());
-  orx::PyramidPreviewImage<orx::FloatRgb>* navigatorOutput = orx::baseLevelOf(v.navigatorSet.output);
-  orx::PyramidPreviewImage<orx::FloatRgb>* previewOutput = orx::baseLevelOf(v.previewSet.output);
+  auto* navigatorOutput = orx::baseLevelOf(v.navigatorSet.output);
+  auto* previewOutput = orx::baseLevelOf(v.previewSet.output);
   ASSERT_EQ(v.navigator->level, navigatorOutput);
   ASSERT_EQ(v.preview->scroll->level, previewOutput);
   EXPECT_TRUE(previewOutput->window == v.preview->regionSize);
@@ -508,24 +510,18 @@ TEST_F(ViewSession, PanoramaOffAndOnKeepsZenithAndNadirWithImagesLoaded) {
   clickNow(switches.zenithSwitch);
   ASSERT_TRUE(state.zenith);
 
-  clickNow(switches.panoramaSwitch);
-  EXPECT_FALSE(state.pano360);
-  EXPECT_FALSE(state.zenith);
-  EXPECT_FALSE(switches.zenithSwitch->active());
-  EXPECT_FALSE(switches.nadirSwitch->active());
-  EXPECT_EQ(switches.zenithSwitch->value(), 1);
-  EXPECT_EQ(switches.nadirSwitch->value(), 0);
-  EXPECT_EQ(sideColumns(levels), Sides::repeated);
-  expectFreshRender();
-
-  clickNow(switches.panoramaSwitch);
-  EXPECT_TRUE(state.pano360);
-  EXPECT_TRUE(state.zenith);
-  EXPECT_FALSE(state.nadir);
-  EXPECT_TRUE(switches.zenithSwitch->active());
-  EXPECT_TRUE(switches.nadirSwitch->active());
-  EXPECT_EQ(switches.zenithSwitch->value(), 1);
-  EXPECT_EQ(switches.nadirSwitch->value(), 0);
-  EXPECT_EQ(sideColumns(levels), Sides::wrapped);
-  expectFreshRender();
+  // Off, then on again: Zenith keeps the value it was given, and applies it only while on.
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on again" : "off");
+    clickNow(switches.panoramaSwitch);
+    EXPECT_EQ(state.pano360, on);
+    EXPECT_EQ(state.zenith, on);
+    EXPECT_FALSE(state.nadir);
+    EXPECT_EQ(switches.zenithSwitch->active() != 0, on);
+    EXPECT_EQ(switches.nadirSwitch->active() != 0, on);
+    EXPECT_EQ(switches.zenithSwitch->value(), 1);
+    EXPECT_EQ(switches.nadirSwitch->value(), 0);
+    EXPECT_EQ(sideColumns(levels), on ? Sides::wrapped : Sides::repeated);
+    expectFreshRender();
+  }
 }

@@ -38,9 +38,20 @@ class PreviewTest : public ::testing::Test {
     preview->scaleSlider->value(v);
     preview->onScaleChanged();
   }
+  // A 400 x 300 image whose output level holds `value` everywhere.
+  void showFilledLevel(orx::FloatRgb value) {
+    preview->setImageSize(vigra::Diff2D(400, 300));
+    const vigra::Diff2D size(400, 300);
+    level.resize(1);
+    orx::configurePreviewPyramid(level,
+                                 orx::PreviewGeometry{size, size, vigra::Diff2D(0, 0), size});
+    orx::fillPyramid(level, value);
+    preview->scroll->level = &level[0];
+  }
 
   std::unique_ptr<Orx_Double_Window> window;
   Preview* preview;
+  std::vector<orx::PyramidPreviewImage<orx::FloatRgb>> level;
 };
 
 }  // namespace
@@ -133,14 +144,7 @@ TEST_F(PreviewTest, WheelStepsOneScaleAndStopsAtBothEnds) {
 }
 
 TEST_F(PreviewTest, ReadoutShowsFullImagePositionAndLinearValues) {
-  preview->setImageSize(vigra::Diff2D(400, 300));
-  std::vector<orx::PyramidPreviewImage<orx::FloatRgb>> pyramid(1);
-  orx::configurePreviewPyramid(pyramid, orx::PreviewGeometry{vigra::Diff2D(400, 300),
-                                                             vigra::Diff2D(400, 300),
-                                                             vigra::Diff2D(0, 0),
-                                                             vigra::Diff2D(400, 300)});
-  orx::fillPyramid(pyramid, orx::FloatRgb(1.0f, 0.0f, -1.0f));
-  preview->scroll->level = &pyramid[0];
+  showFilledLevel(orx::FloatRgb(1.0f, 0.0f, -1.0f));
   // The pointer at zoomed pixel (100, 60): a quarter at 400 %, a half at 200 %, itself at
   // 100 %.
   const struct {
@@ -166,14 +170,7 @@ TEST_F(PreviewTest, ReadoutShowsFullImagePositionAndLinearValues) {
 // A render holds the output level for its whole pass: the read-out then shows the position
 // without values, and never waits for the pass.
 TEST_F(PreviewTest, ReadoutShowsNoValuesWhileARenderHoldsTheLevel) {
-  preview->setImageSize(vigra::Diff2D(400, 300));
-  std::vector<orx::PyramidPreviewImage<orx::FloatRgb>> pyramid(1);
-  orx::configurePreviewPyramid(pyramid, orx::PreviewGeometry{vigra::Diff2D(400, 300),
-                                                             vigra::Diff2D(400, 300),
-                                                             vigra::Diff2D(0, 0),
-                                                             vigra::Diff2D(400, 300)});
-  orx::fillPyramid(pyramid, orx::FloatRgb(0.0f, 0.0f, 0.0f));
-  preview->scroll->level = &pyramid[0];
+  showFilledLevel(orx::FloatRgb(0.0f, 0.0f, 0.0f));
   Fl::e_x = preview->scroll->drawX + 10;
   Fl::e_y = preview->scroll->drawY + 10;
   preview->showPixel(10, 10);
