@@ -398,7 +398,6 @@ void OrxApplication::installSharedMenus() {
 }
 
 OrxApplication::~OrxApplication() {
-  for (Fl_Text_Buffer* b : textBuffers) delete b;
   orx::deleteTrcWindow();
   delete exifInfoWindow;
   delete toolsWindow;  // with the picker's button and settings
@@ -409,6 +408,8 @@ OrxApplication::~OrxApplication() {
   delete mainWindow;
   delete preferencesWindow;
   delete overwriteDialog;
+  // Last: the text displays of the windows above detach from their buffers as they go.
+  for (Fl_Text_Buffer* b : textBuffers) delete b;
   preferences.reset();
   if (application == this) application = nullptr;
 }
