@@ -127,7 +127,7 @@ bool tabHeader(Fl_Tabs* tabs, Fl_Widget* page, int& x, int& y) {
 // batch, so a drag is sent as steps of its own.
 struct Step {
   enum When {
-    starting,  // sent once no task runs, and expected to start one
+    starting,  // sent once no task has run for a moment; starts the task of the busy steps
     busy,      // sent while a task runs
     calm,      // sent once no task runs; starts nothing
     next       // sent at the next tick, whatever runs
@@ -137,10 +137,10 @@ struct Step {
   std::function<void()> send;
 };
 
-// Plays a script from a timer of the event loop, so that steps are sent also from inside
-// the nested loop that dispatches events while a task runs.
 using Steps = std::vector<Step>;
 
+// Plays a script from a timer of the event loop, so that steps are sent also from inside
+// the nested loop that dispatches events while a task runs.
 class Script {
  public:
   explicit Script(const std::vector<Steps>& actions) {
@@ -212,15 +212,19 @@ class ViewSession : public ParameterApp {
     ASSERT_EQ(views().imagesLoaded, 1);
   }
 
-  // Waits until no task has run and no window was being sized for a second: the changes a
+  // Waits until no task has run and no window has been sized for a second: the changes a
   // task deferred and a pending preview rebuild run from the idle loop after it.
   void quiet() {
-    double calm = 0, waited = 0;
-    while (calm < 1.0) {
-      ASSERT_LT(waited, 300.0) << "the updates never ended";
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + 300s;
+    Clock::time_point calmSince = Clock::now();
+    while (Clock::now() - calmSince < 1s) {
+      ASSERT_LT(Clock::now(), end) << "the updates never ended";
+      const Clock::time_point before = Clock::now();
       Fl::wait(0.02);
-      waited += 0.02;
-      calm = taskState.load() == taskIdle && !sizingWindow ? calm + 0.02 : 0;
+      // A long wait ran a task inside it.
+      if (taskState.load() != taskIdle || sizingWindow || Clock::now() - before > 100ms)
+        calmSince = Clock::now();
     }
   }
 
