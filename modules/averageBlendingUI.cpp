@@ -133,6 +133,10 @@ void averageBlendingUI::connectSignals() {
   redrawAfterTask.insert(this);
 }
 
+averageBlendingUI::~averageBlendingUI() {
+  redrawAfterTask.erase(this);
+}
+
 Orx_Expose_Layer* averageBlendingUI::createRow(const orx::Image& image) {
   Orx_Group::current(nullptr);
   auto* row = new Orx_Average_Layer(0, 0, 400, 85);

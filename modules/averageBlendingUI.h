@@ -16,6 +16,7 @@ class Orx_Round_Button;
 class averageBlendingUI : public OrxBlendingPanel {
  public:
   averageBlendingUI(int X, int Y, int W, int H, const char* L = nullptr);
+  ~averageBlendingUI() override;
 
   // Wires the controls once; the module panel calls it.
   void connectSignals();

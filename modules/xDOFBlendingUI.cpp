@@ -44,6 +44,10 @@ void xDOFBlendingUI::connectSignals() {
   redrawAfterTask.insert(this);
 }
 
+xDOFBlendingUI::~xDOFBlendingUI() {
+  redrawAfterTask.erase(this);
+}
+
 Orx_Expose_Layer* xDOFBlendingUI::createRow(const orx::Image& image) {
   Orx_Group::current(nullptr);
   auto* row = new Orx_xDOF_Layer(0, 0, 400, 85);

@@ -9,6 +9,7 @@ class Orx_Button;
 class xDOFBlendingUI : public OrxBlendingPanel {
  public:
   xDOFBlendingUI(int X, int Y, int W, int H, const char* L = nullptr);
+  ~xDOFBlendingUI() override;
 
   void connectSignals();
   Orx_Expose_Layer* createRow(const orx::Image& image) override;

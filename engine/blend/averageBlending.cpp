@@ -17,11 +17,21 @@ struct Layer {
   const Orx_Histogram* table;
   const float* weightOfHalf;   // the weight of each half pattern of green (vector merge)
   double deltaEv;              // relative EV minus that of the darkest layer
+  bool deltaEvInFloat;         // float(double(h) + deltaEv) == h + float(deltaEv) for any half h
   double offsets[3];
   double laneOffsets[24];      // offsets[c] for the interleaved samples of eight pixels
 };
 
 inline float floored(float v) { return v > evFloor ? v : evFloor; }
+
+// Whether adding `d` to a half value in double precision and rounding the sum to float gives
+// what one float addition gives: when d is a float and the sum is exact in double. A half is
+// a multiple of 2^-24 below 2^16, so with d a multiple of 2^-28 below 2^24 the sum needs at
+// most 53 bits. Always so for the darkest layer (0) and for steps of whole or half EVs.
+bool addsExactlyInFloat(double d) {
+  const double scaled = std::ldexp(d, 28);
+  return float(d) == d && std::fabs(d) < 0x1p24 && scaled == std::nearbyint(scaled);
+}
 
 // A weight table spread over every half pattern of the green value, so that the vector merge
 // reads a pixel's weight with one lookup. The tiles of a pass share their tables: each thread
@@ -82,10 +92,12 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
           weight[p[6][1].bits()], weight[p[7][1].bits()]);
       const __m256 wj[3] = {spread<0>(w), spread<1>(w), spread<2>(w)};
       const __m256d deltaEv = _mm256_set1_pd(l.deltaEv);
+      const __m256 deltaEvFloat = _mm256_set1_ps(float(l.deltaEv));
       // Unrolled, so that the accumulators stay in registers.
 #pragma GCC unroll 3
       for (int k = 0; k < 3; ++k) {
-        v[k] = addInDouble(_mm256_cvtph_ps(_mm_loadu_si128(raw + k)), deltaEv);
+        const __m256 h = _mm256_cvtph_ps(_mm_loadu_si128(raw + k));
+        v[k] = l.deltaEvInFloat ? _mm256_add_ps(h, deltaEvFloat) : addInDouble(h, deltaEv);
         if (reference)
           v[k] = toFloats(_mm256_add_pd(lowDoubles(v[k]), _mm256_loadu_pd(l.laneOffsets + 8 * k)),
                           _mm256_add_pd(highDoubles(v[k]),
@@ -102,15 +114,19 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
                              spreadDoubles<3>(sumWeight[0], sumWeight[1]),
                              spreadDoubles<4>(sumWeight[0], sumWeight[1]),
                              spreadDoubles<5>(sumWeight[0], sumWeight[1])};
+    const bool someWeightless =
+        _mm256_movemask_pd(_mm256_cmp_pd(sumWeight[0], zero, _CMP_EQ_OQ)) |
+        _mm256_movemask_pd(_mm256_cmp_pd(sumWeight[1], zero, _CMP_EQ_OQ));
     float* o = &out[x][0];
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
-      const __m256d lo =
-          _mm256_blendv_pd(_mm256_div_pd(lowDoubles(acc[k]), sums[2 * k]), lowDoubles(v[k]),
-                           _mm256_cmp_pd(sums[2 * k], zero, _CMP_EQ_OQ));
-      const __m256d hi =
-          _mm256_blendv_pd(_mm256_div_pd(highDoubles(acc[k]), sums[2 * k + 1]),
-                           highDoubles(v[k]), _mm256_cmp_pd(sums[2 * k + 1], zero, _CMP_EQ_OQ));
+      __m256d lo = _mm256_div_pd(lowDoubles(acc[k]), sums[2 * k]);
+      __m256d hi = _mm256_div_pd(highDoubles(acc[k]), sums[2 * k + 1]);
+      if (someWeightless) {
+        lo = _mm256_blendv_pd(lo, lowDoubles(v[k]), _mm256_cmp_pd(sums[2 * k], zero, _CMP_EQ_OQ));
+        hi = _mm256_blendv_pd(hi, highDoubles(v[k]),
+                              _mm256_cmp_pd(sums[2 * k + 1], zero, _CMP_EQ_OQ));
+      }
       const __m256 shifted = _mm256_add_ps(toFloats(lo, hi), _mm256_set1_ps(shift));
       _mm256_storeu_ps(o + 8 * k, _mm256_max_ps(shifted, _mm256_set1_ps(evFloor)));
     }
@@ -118,6 +134,14 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
   return end;
 }
 #endif
+
+// Asks for pixels [x0, x1) of a row ahead of their use: the rows of a tile lie far apart in
+// a full-size source, and the processor's own prefetch starts again at every row.
+void prefetchPixels(const HalfRgb* row, int x0, int x1) {
+  const char* p = reinterpret_cast<const char*>(row + x0);
+  const char* end = reinterpret_cast<const char*>(row + x1);
+  for (; p < end; p += 64) __builtin_prefetch(p);
+}
 
 // N > 0: exactly N layers, known to the compiler so that it unrolls the layer loops and
 // keeps the scratch pixels in a local array, which the output cannot alias; N = 0: any count.
@@ -134,6 +158,9 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
   const bool vectors = list[0].weightOfHalf != nullptr;
   for (int y = area.y0; y < area.y1; ++y) {
     for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
+    if (y + 2 < area.y1)
+      for (int j = 0; j < n; ++j)
+        prefetchPixels(sources[std::size_t(j)]->rowBegin(y + 2), area.x0, area.x1);
     FloatRgb* out = output.rowBegin(y);
     int x = area.x0;
 #ifdef ORX_PIXEL_VECTORS
@@ -216,6 +243,7 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
     l.weights = row.weights ? row.weights->GetArray() : nullptr;
     l.weightOfHalf = vectors ? weightsByHalf(*row.weights) : nullptr;
     l.deltaEv = row.relativeEv - layers[std::size_t(n - 1)]->relativeEv;
+    l.deltaEvInFloat = addsExactlyInFloat(l.deltaEv);
     for (int c = 0; c < 3; ++c) l.offsets[c] = reference ? row.wbOffsets[c] : 0.0;
     for (int k = 0; k < 24; ++k) l.laneOffsets[k] = l.offsets[k % 3];
   }
@@ -263,5 +291,8 @@ template void blendAverage(const AverageSettings&,
 template void blendAverage(const AverageSettings&,
                            const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
                            std::vector<PyramidPreviewImageView<FloatRgb>>&);
+template void blendAverage(const AverageSettings&,
+                           const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
+                           std::vector<PyramidPreviewImage<FloatRgb>>&);
 
 }  // namespace orx

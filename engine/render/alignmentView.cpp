@@ -11,6 +11,11 @@ namespace {
 // Buffer position of coordinate v in a table, or -1 when v lies outside its first..last.
 int positionOf(const IndexTable& table, int v) {
   if (table.empty() || v < table.front() || v > table.back()) return -1;
+  // Most tables are one run of consecutive coordinates: v then sits at its offset from the
+  // first, the first entry not below v.
+  const std::size_t guess = std::size_t(v - table.front());
+  if (guess < table.size() && table[guess] == v && (guess == 0 || table[guess - 1] < v))
+    return int(guess);
   return int(std::lower_bound(table.begin(), table.end(), v) - table.begin());
 }
 

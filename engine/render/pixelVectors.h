@@ -1,6 +1,7 @@
 // Vector forms of the per-pixel stages (merge, luminance, Receptor, post-processing) for x86
 // processors with AVX2 and F16C, eight pixels at a time. They do every operation of the
-// portable loops in the same precision and order, so their results are the same bits; the
+// portable loops in the same precision and order, or a cheaper one where it is shown to give
+// the same result (said where it is done), so their results are the same bits; the
 // remaining pixels of a row (fewer than eight) take the portable loop.
 #pragma once
 
@@ -9,6 +10,8 @@
 #define ORX_PIXEL_VECTORS 1
 // No "fma": a fused multiply-add would round differently from the portable loops.
 #define ORX_AVX2 __attribute__((target("avx2,f16c")))
+// For the pieces of a vector loop that the compiler would otherwise call.
+#define ORX_INLINE inline __attribute__((always_inline))
 #endif
 
 namespace orx {
@@ -128,6 +131,12 @@ ORX_AVX2 inline __m256 addInDouble(__m256 v, __m256d d) {
 ORX_AVX2 inline __m256d gather4(const double* table, __m128i index) {
   const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
   return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), table, index, all, 8);
+}
+
+// table[index] for eight indices.
+ORX_AVX2 inline __m256 gather8(const float* table, __m256i index) {
+  const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  return _mm256_mask_i32gather_ps(_mm256_setzero_ps(), table, index, all, 4);
 }
 
 // The log2 luminance of luminanceOf() for eight pixels whose red and blue already carry the

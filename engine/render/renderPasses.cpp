@@ -7,6 +7,7 @@
 #include "engine/tonemap/postProcess.h"
 #include "engine/tonemap/receptor.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace orx {
@@ -83,15 +84,29 @@ void toneStage(const RenderSettings& s, FloatPyramid& luminance, FloatPyramid& t
   }
 }
 
+// `luminance`: the base level of the luminance the tone stage read, when it still holds what
+// the luminance stage wrote for this HDR; null otherwise.
 template <class HdrPyramid, class FloatPyramid, class OutPyramid>
 void postStage(const RenderSettings& s, HdrPyramid& hdr, FloatPyramid& toneMapped,
-               OutPyramid& output) {
+               OutPyramid& output, const PyramidPreviewImage<float>* luminance) {
   auto h = findBaseLevel(hdr);
   auto t = findBaseLevel(toneMapped);
   auto o = findBaseLevel(output);
   vigra_precondition(h != hdr.end() && t != toneMapped.end() && o != output.end(),
                      "postProcess(): the HDR, tone-mapped and output pyramids need base levels");
-  postProcess(s.mapping, *h, s.whiteBalance, *t, *o);
+  postProcess(s.mapping, *h, s.whiteBalance, *t, *o, luminance);
+}
+
+// The luminance base level that post-processing may read instead of computing it: only a
+// thread's own levels (views may share borders with a neighbouring tile), only when this
+// run computed it, and only behind an operator that reads it without writing.
+template <class FloatPyramid>
+const PyramidPreviewImage<float>* computedLuminance(const RenderSettings& s, bool computed,
+                                                    FloatPyramid& luminance) {
+  const bool readOnly = s.toneOperator == identityOperator ||
+                        s.toneOperator == simplexOperator || s.toneOperator == receptorOperator;
+  if (IsView<typename FloatPyramid::value_type>::value || !computed || !readOnly) return nullptr;
+  return baseLevelOf(luminance);
 }
 
 // The stages of one tile or region on one pipeline's pyramids (own levels or views alike).
@@ -108,7 +123,9 @@ void runStages(const RenderSettings& s, PreviewStageFlags f, bool luminance, boo
       computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
     toneStage(s, lum, toneMapped);
   }
-  if (f.postProcessing) postStage(s, hdr, toneMapped, output);
+  if (f.postProcessing)
+    postStage(s, hdr, toneMapped, output,
+              computedLuminance(s, f.toneMapping && luminance, lum));
 }
 
 // Places the pyramids the flags need, in pipeline order; false when one does not fit.
@@ -150,6 +167,84 @@ void forEachTile(const RenderSettings& s, const PreviewGeometry& g, vigra::Diff2
     }
   }
 }
+
+// The save's Average merge reads the source pixels where they lie instead of the alignment
+// view's copies of them when no image is shifted at the merged level's size: the copies would
+// be those very pixels. One view per shown row onto its source's level of that size, placed
+// on each tile like the tile's image level; the views are only read.
+class SourceWindows {
+ public:
+  // No views (place() always false) unless the pass merges by Average at one level.
+  SourceWindows(const RenderSettings& s, vigra::Diff2D levelSize) {
+    if (s.blendMode != blendAverageMode || s.hdrPyramidMode != pyramidOneLevel) return;
+    for (int row : s.shownRows) {
+      PyramidPreviewImage<HalfRgb>* level = unshiftedSource(s, row, levelSize);
+      if (!level) {
+        views.clear();
+        return;
+      }
+      views.push_back({PyramidPreviewImageView<HalfRgb>(*level)});
+    }
+    for (std::size_t k = 0; k < views.size(); ++k) list.push_back({s.shownRows[k], &views[k]});
+  }
+
+  // Places every view like the image level of its size in `images`; false when some view
+  // cannot read its source at the same coordinates (the caller then copies).
+  bool place(const SourcePyramids<PyramidPreviewImage<HalfRgb>>& images) {
+    if (views.empty() || views.size() != images.size()) return false;
+    for (std::size_t k = 0; k < views.size(); ++k) {
+      PyramidPreviewImageView<HalfRgb>& view = views[k][0];
+      const auto placed = findLevelOfSize(*images[k].levels, view);
+      if (placed == images[k].levels->end() || !fitsSource(*placed, *view.source())) return false;
+      view.assignGeometry(*placed);
+      if (!readsAlike(view)) return false;
+    }
+    return true;
+  }
+  const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& pyramids() const { return list; }
+
+ private:
+  // The row's source level of `levelSize` when the alignment view would copy it unmoved;
+  // null otherwise (then the alignment view copies, or reports the missing source).
+  static PyramidPreviewImage<HalfRgb>* unshiftedSource(const RenderSettings& s, int row,
+                                                       vigra::Diff2D levelSize) {
+    if (row < 0 || std::size_t(row) >= s.tripod.size()) return nullptr;
+    const AlignmentSource& source = s.tripod[std::size_t(row)];
+    if (!source.pyramid || source.pyramid->empty()) return nullptr;
+    const std::vector<PyramidPreviewImage<HalfRgb>>& full = *source.pyramid;
+    const auto level = std::find_if(full.begin(), full.end(), [&](const LevelGeometry& l) {
+      return l.levelSize == levelSize;
+    });
+    if (level == full.end() || !fitsSource(*level, *level)) return nullptr;
+    if (s.tripodShown &&
+        scaledShift(source.shiftX, source.shiftY, levelSize, full.back().levelSize) !=
+            vigra::Diff2D(0, 0))
+      return nullptr;
+    // Views write nothing here; placing one never resizes its source (see fitsSource).
+    return const_cast<PyramidPreviewImage<HalfRgb>*>(&*level);
+  }
+  // A view placed like `placed` binds without resizing the source.
+  static bool fitsSource(const LevelGeometry& placed, const PyramidPreviewImage<HalfRgb>& source) {
+    return source.data() && source.width() >= int(placed.xIndex.size()) &&
+           source.height() >= int(placed.yIndex.size());
+  }
+  // Whether the bound view's columns and rows are source columns and rows of the same
+  // coordinates, as the alignment view would have copied them.
+  static bool readsAlike(const PyramidPreviewImageView<HalfRgb>& view) {
+    if (!view.data()) return false;
+    const PyramidPreviewImage<HalfRgb>& source = *view.source();
+    const vigra::Diff2D first = source.indexPosition(view.xIndex[0], view.yIndex[0]);
+    const auto stretch = [](const IndexTable& of, const IndexTable& in, int from) {
+      return std::size_t(from) + of.size() <= in.size() &&
+             std::equal(of.begin(), of.end(), in.begin() + from);
+    };
+    return stretch(view.xIndex, source.xIndex, first.x) &&
+           stretch(view.yIndex, source.yIndex, first.y);
+  }
+
+  std::vector<Views<HalfRgb>> views;
+  SourcePyramids<PyramidPreviewImageView<HalfRgb>> list;
+};
 
 }  // namespace
 
@@ -197,11 +292,18 @@ void renderImageTiles(const RenderSettings& settings,
   configurePreviewPyramid(toneMapped, g.referenceSize, g.referenceSize, g.origin, g.window,
                           PreviewState::instance().pano360);
   Views<HalfRgb> out = makePyramidViews(output);
+  SourceWindows sources(s, g.referenceSize);  // the size of a one-level HDR pyramid
   const PreviewStageFlags all{true, true, true, true};
+  const PreviewStageFlags afterMerge{false, false, true, true};
 
   forEachTile(s, g, g.fullSize, g.window.x, g.window.y, [&](const Placement& p) {
     if (!placeForStages(all, p, images, hdr, mask, lum, toneMapped, out)) return;
-    runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out);
+    if (sources.place(images)) {
+      blendAverage(s.average, sources.pyramids(), hdr);
+      runStages(s, afterMerge, true, true, images, hdr, mask, lum, toneMapped, out);
+    } else {
+      runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out);
+    }
   });
 }
 

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -27,87 +31,252 @@ inline void store(HalfRgb& to, float r, float g, float b) {
   to = HalfRgb(limited(r), limited(g), limited(b));
 }
 
+// The tone (top + tone LUT value) of every mapping-curve cell, and where the cell rises
+// with the tone-mapped value, the smallest value of each cell: with those the vector loop
+// finds a pixel's cell from a float estimate and two comparisons instead of the divisions
+// of the axis rule. Each thread keeps the last set it built, recognised by everything it
+// was built from, since the tiles of a pass (and the passes until the tables change) share it.
+struct ToneCells {
+  double S, mappedMin, span;
+  std::vector<double> curveCells, lutCells;
+  double curveLow, curveHigh, lutLow, lutHigh;
+  std::vector<double> tone;
+  // first[c]: the smallest float whose cell is c or more; first[0] = -inf and a last entry
+  // +inf, so that [first[c], first[c + 1]) holds exactly the values of cell c. Empty when
+  // the cell does not rise with the value (a flat or inverted measured window).
+  std::vector<float> first;
+  float estimateFrom, estimateScale, estimateOffset;  // cell ~ (m - from) * scale + offset
+};
+
+// The mapping curve's cell of a tone-mapped value. A flat measured window has no span to
+// rescale by: it takes the middle of [-S, 0].
+inline int curveCell(double S, double mappedMin, double span, const CellLookup& curve, float m) {
+  const double u = span == 0.0 ? -0.5 * S : ((double(m) - mappedMin) / span) * S - S;
+  return curve.cellOf(u);
+}
+
+bool sameCells(const std::vector<double>& kept, const TH1D& table) {
+  return kept.size() == std::size_t(table.GetNcells()) &&
+         std::memcmp(kept.data(), table.GetArray(), kept.size() * sizeof(double)) == 0;
+}
+
+// Floats in their numeric order as integers (both zeros 0), and back.
+std::int64_t orderOf(float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const std::int64_t magnitude = bits & 0x7FFFFFFFu;
+  return bits >> 31 ? -magnitude : magnitude;
+}
+float floatOfOrder(std::int64_t k) {
+  const std::uint32_t bits = k < 0 ? 0x80000000u | std::uint32_t(-k) : std::uint32_t(k);
+  float v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// The smallest float of order >= `floor` whose cell is `c` or more, searched outward from
+// `guess`; cellAt must not fall as the value rises, and +inf must reach c.
+template <class CellAt>
+float firstOfCell(const CellAt& cellAt, int c, std::int64_t floor, float guess) {
+  const std::int64_t top = orderOf(std::numeric_limits<float>::infinity());
+  std::int64_t hi = std::clamp(orderOf(guess), floor, top);
+  std::int64_t lo = floor;  // cellAt(lo) < c once the bracket is found, or lo == floor
+  if (cellAt(floatOfOrder(hi)) >= c) {
+    for (std::int64_t step = 1;; step *= 2) {  // down until a value below the cell
+      const std::int64_t next = std::max(hi - step, floor);
+      if (next == hi || cellAt(floatOfOrder(next)) < c) {
+        lo = next;
+        break;
+      }
+      hi = next;
+    }
+    if (lo == hi) return floatOfOrder(hi);  // floor itself is in the cell
+  } else {
+    for (std::int64_t step = 1;; step *= 2) {  // up until a value inside the cell
+      lo = hi;
+      hi = std::min(hi + step, top);
+      if (cellAt(floatOfOrder(hi)) >= c) break;
+    }
+  }
+  while (hi - lo > 1) {  // cellAt(lo) < c <= cellAt(hi)
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    (cellAt(floatOfOrder(mid)) >= c ? hi : lo) = mid;
+  }
+  return floatOfOrder(hi);
+}
+
+void findFirstValues(ToneCells& t, const CellLookup& curve) {
+  t.first.clear();
+  const int n = curve.bins();
+  const double axis = t.curveHigh - t.curveLow;
+  if (!(t.S > 0.0 && t.span > 0.0 && axis > 0.0) || !std::isfinite(t.S * t.span * axis) ||
+      !std::isfinite(t.mappedMin))
+    return;
+  // q = 1 + n (u - low) / (high - low) with u = (m - mappedMin) / span * S - S.
+  t.estimateFrom = float(t.mappedMin);
+  t.estimateScale = float(n * t.S / (t.span * axis));
+  t.estimateOffset = float(1.0 + n * (-t.S - t.curveLow) / axis);
+  const auto cellAt = [&](float m) { return curveCell(t.S, t.mappedMin, t.span, curve, m); };
+  t.first.resize(std::size_t(n) + 3);
+  t.first[0] = -std::numeric_limits<float>::infinity();
+  for (int c = 1; c <= n + 1; ++c) {
+    const float guess = t.estimateFrom + (float(c) - t.estimateOffset) / t.estimateScale;
+    t.first[std::size_t(c)] =
+        firstOfCell(cellAt, c, orderOf(t.first[std::size_t(c) - 1]), guess);
+  }
+  t.first[std::size_t(n) + 2] = std::numeric_limits<float>::infinity();
+}
+
+const ToneCells& toneCellsFor(double S, const MappingTables& tables, const TH1D& toneLut) {
+  thread_local std::unique_ptr<ToneCells> kept;
+  const TH1D& curveTable = *tables.mappingCurveTable;
+  const CellLookup curve(curveTable);
+  const CellLookup lut(toneLut);
+  const double span = tables.mappedMax - tables.mappedMin;
+  if (kept && kept->S == S && kept->mappedMin == tables.mappedMin && kept->span == span &&
+      kept->curveLow == curve.lower() && kept->curveHigh == curve.upper() &&
+      kept->lutLow == lut.lower() && kept->lutHigh == lut.upper() &&
+      sameCells(kept->curveCells, curveTable) && sameCells(kept->lutCells, toneLut))
+    return *kept;
+  auto t = std::make_unique<ToneCells>();
+  t->S = S;
+  t->mappedMin = tables.mappedMin;
+  t->span = span;
+  t->curveCells.assign(curveTable.GetArray(), curveTable.GetArray() + curveTable.GetNcells());
+  t->lutCells.assign(toneLut.GetArray(), toneLut.GetArray() + toneLut.GetNcells());
+  t->curveLow = curve.lower();
+  t->curveHigh = curve.upper();
+  t->lutLow = lut.lower();
+  t->lutHigh = lut.upper();
+  // The mapping curve's value is a step function of the pixel: both lookups happen once per
+  // curve cell.
+  const float top = std::log(halfMaximum) / std::log(2.0f);
+  t->tone.resize(std::size_t(curve.cellCount()));
+  for (int c = 0; c < curve.cellCount(); ++c) t->tone[std::size_t(c)] = top + lut(curve.cell(c));
+  findFirstValues(*t, curve);
+  kept = std::move(t);
+  return *kept;
+}
+
 // What every pixel of a level shares.
 struct Constants {
   double S, mappedMin, span;
   CellLookup curve;
-  std::vector<double> toneOfCell;  // top + tone table of each mapping-curve cell
+  const ToneCells& cells;
   float cc;
   double saturation;
   WhiteBalance wb;
 };
 
-// The mapping curve's cell of one tone-mapped value. A flat measured window has no span to
-// rescale by: it takes the middle of [-S, 0].
 inline int curveCell(const Constants& k, float m) {
-  const double u = k.span == 0.0 ? -0.5 * k.S : ((double(m) - k.mappedMin) / k.span) * k.S - k.S;
-  return k.curve.cellOf(u);
+  return curveCell(k.S, k.mappedMin, k.span, k.curve, m);
 }
 
+// `luminance`: the pixel's luminance when the caller has it, else null.
 template <class Out>
-void postProcessPixel(const Constants& k, const FloatRgb& in, float m, Out& out) {
-  const double d = k.toneOfCell[std::size_t(curveCell(k, m))];
+void postProcessPixel(const Constants& k, const FloatRgb& in, float m, const float* luminance,
+                      Out& out) {
+  const double d = k.cells.tone[std::size_t(curveCell(k, m))];
   const float r = float(in[0] + k.wb.red);
   const float g = in[1];
   const float b = float(in[2] + k.wb.blue);
-  const float l = luminanceOf(in[0], g, in[2], k.wb.red, k.wb.blue, k.cc);
+  const float l =
+      luminance ? *luminance : luminanceOf(in[0], g, in[2], k.wb.red, k.wb.blue, k.cc);
   store(out, float(k.saturation * double(r - l) + d), float(k.saturation * double(g - l) + d),
         float(k.saturation * double(b - l) + d));
 }
 
 #ifdef ORX_PIXEL_VECTORS
-// postProcessPixel for the leading pixels of a row whose count is a multiple of eight;
-// returns that count.
-template <class Out>
-ORX_AVX2 int postProcessRowVector(const Constants& k, const FloatRgb* in, const float* m,
-                                  Out* out, int width) {
+// The tones of eight tone-mapped values (pixels 0-3 in d[0], 4-7 in d[1]) by the axis rule,
+// in double precision as curveCell computes them.
+ORX_AVX2 ORX_INLINE void tonesByAxisRule(const Constants& k, __m256 mv, __m256d d[2]) {
   using namespace pixelVectors;
-  const int end = width & ~7;
   const CellLookup& curve = k.curve;
   const __m256d S = _mm256_set1_pd(k.S);
-  const __m256d mappedMin = _mm256_set1_pd(k.mappedMin);
-  const __m256d span = _mm256_set1_pd(k.span);
   const __m256d low = _mm256_set1_pd(curve.lower());
   const __m256d high = _mm256_set1_pd(curve.upper());
-  const __m256d axisWidth = _mm256_set1_pd(curve.upper() - curve.lower());
-  const __m256d bins = _mm256_set1_pd(double(curve.bins()));
-  const __m256d one = _mm256_set1_pd(1.0);
   const __m256d zero = _mm256_setzero_pd();
-  const __m256d overflow = _mm256_set1_pd(double(curve.bins() + 1));
+  const __m256d bins = _mm256_set1_pd(double(curve.bins()));
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    const __m256d u =
+        k.span == 0.0
+            ? _mm256_set1_pd(-0.5 * k.S)
+            : _mm256_sub_pd(
+                  _mm256_mul_pd(
+                      _mm256_div_pd(_mm256_sub_pd(h == 0 ? lowDoubles(mv) : highDoubles(mv),
+                                                  _mm256_set1_pd(k.mappedMin)),
+                                    _mm256_set1_pd(k.span)),
+                      S),
+                  S);
+    // CellLookup::cellOf: 1 + int(n (u - low) / (high - low)) up to n inside the axis.
+    const __m256d q = _mm256_div_pd(_mm256_mul_pd(bins, _mm256_sub_pd(u, low)),
+                                    _mm256_set1_pd(curve.upper() - curve.lower()));
+    __m256d cell = _mm256_min_pd(
+        _mm256_add_pd(_mm256_set1_pd(1.0),
+                      _mm256_round_pd(_mm256_max_pd(q, zero), _MM_FROUND_TO_ZERO)),
+        bins);
+    cell = _mm256_blendv_pd(cell, zero, _mm256_cmp_pd(u, low, _CMP_LT_OQ));
+    cell = _mm256_blendv_pd(cell, _mm256_set1_pd(double(curve.bins() + 1)),
+                            _mm256_cmp_pd(u, high, _CMP_NLT_UQ));
+    alignas(16) int index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm256_cvttpd_epi32(cell));
+    const double* tone = k.cells.tone.data();
+    d[h] = _mm256_setr_pd(tone[index[0]], tone[index[1]], tone[index[2]], tone[index[3]]);
+  }
+}
+
+// The same from the cells' first values: a float estimate of each cell, kept where the
+// value lies in [first[cell], first[cell + 1]), which holds the values of that cell and no
+// other; elsewhere (a value near a cell edge, NaN, infinity) curveCell decides.
+ORX_AVX2 ORX_INLINE void tonesByFirstValues(const Constants& k, const float* m, __m256d d[2]) {
+  using namespace pixelVectors;
+  const ToneCells& t = k.cells;
+  const __m256 mv = _mm256_loadu_ps(m);
+  const __m256 q = _mm256_add_ps(
+      _mm256_mul_ps(_mm256_sub_ps(mv, _mm256_set1_ps(t.estimateFrom)),
+                    _mm256_set1_ps(t.estimateScale)),
+      _mm256_set1_ps(t.estimateOffset));
+  // MAXPS keeps its second operand for NaN: a NaN estimate becomes cell 0.
+  const __m256 clamped = _mm256_min_ps(_mm256_max_ps(q, _mm256_setzero_ps()),
+                                       _mm256_set1_ps(float(k.curve.bins() + 1)));
+  const __m256i cell = _mm256_cvttps_epi32(clamped);
+  const __m256 from = gather8(t.first.data(), cell);
+  const __m256 to = gather8(t.first.data() + 1, cell);
+  const int inside = _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(mv, from, _CMP_GE_OQ),
+                                                      _mm256_cmp_ps(mv, to, _CMP_LT_OQ)));
+  alignas(32) int index[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(index), cell);
+  if (inside != 0xFF)
+    for (int i = 0; i < 8; ++i)
+      if (!(inside & (1 << i))) index[i] = curveCell(k, m[i]);
+  const double* tone = t.tone.data();
+  d[0] = _mm256_setr_pd(tone[index[0]], tone[index[1]], tone[index[2]], tone[index[3]]);
+  d[1] = _mm256_setr_pd(tone[index[4]], tone[index[5]], tone[index[6]], tone[index[7]]);
+}
+
+// postProcessPixel for the leading pixels of a row whose count is a multiple of eight;
+// returns that count. `luminance`: the row's luminance when the caller has it, else null.
+template <class Out>
+ORX_AVX2 int postProcessRowVector(const Constants& k, const FloatRgb* in, const float* m,
+                                  const float* luminance, Out* out, int width) {
+  using namespace pixelVectors;
+  const int end = width & ~7;
+  const bool byFirstValues = !k.cells.first.empty();
   const __m256d saturation = _mm256_set1_pd(k.saturation);
   const __m256d red = _mm256_set1_pd(k.wb.red);
   const __m256d blue = _mm256_set1_pd(k.wb.blue);
   for (int x = 0; x < end; x += 8) {
-    const __m256 mv = _mm256_loadu_ps(m + x);
     __m256d d[2];
-#pragma GCC unroll 2
-    for (int h = 0; h < 2; ++h) {
-      const __m256d u =
-          k.span == 0.0
-              ? _mm256_set1_pd(-0.5 * k.S)
-              : _mm256_sub_pd(
-                    _mm256_mul_pd(
-                        _mm256_div_pd(
-                            _mm256_sub_pd(h == 0 ? lowDoubles(mv) : highDoubles(mv), mappedMin),
-                            span),
-                        S),
-                    S);
-      // CellLookup::cellOf: 1 + int(n (u - low) / (high - low)) up to n inside the axis.
-      const __m256d q = _mm256_div_pd(_mm256_mul_pd(bins, _mm256_sub_pd(u, low)), axisWidth);
-      __m256d cell = _mm256_min_pd(
-          _mm256_add_pd(one, _mm256_round_pd(_mm256_max_pd(q, zero), _MM_FROUND_TO_ZERO)), bins);
-      cell = _mm256_blendv_pd(cell, zero, _mm256_cmp_pd(u, low, _CMP_LT_OQ));
-      cell = _mm256_blendv_pd(cell, overflow, _mm256_cmp_pd(u, high, _CMP_NLT_UQ));
-      alignas(16) int index[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm256_cvttpd_epi32(cell));
-      const double* tone = k.toneOfCell.data();
-      d[h] = _mm256_setr_pd(tone[index[0]], tone[index[1]], tone[index[2]], tone[index[3]]);
-    }
+    if (byFirstValues)
+      tonesByFirstValues(k, m + x, d);
+    else
+      tonesByAxisRule(k, _mm256_loadu_ps(m + x), d);
     __m256 r, g, b;
     loadFloatRgb(&in[x][0], r, g, b);
     r = addInDouble(r, red);
     b = addInDouble(b, blue);
-    const __m256 l = luminance8(r, g, b, k.cc);
+    const __m256 l = luminance ? _mm256_loadu_ps(luminance + x) : luminance8(r, g, b, k.cc);
     __m256 c[3] = {_mm256_sub_ps(r, l), _mm256_sub_ps(g, l), _mm256_sub_ps(b, l)};
 #pragma GCC unroll 3
     for (__m256& v : c)
@@ -129,28 +298,22 @@ ORX_AVX2 int postProcessRowVector(const Constants& k, const FloatRgb* in, const 
 template <class Out>
 void postProcessLevel(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
                       const WhiteBalance& wb, const PyramidPreviewImage<float>& toneMapped,
-                      PyramidPreviewImage<Out>& output) {
+                      PyramidPreviewImage<Out>& output, const PyramidPreviewImage<float>* luminance) {
   vigra_precondition(panel.tables.mappingCurveTable && panel.toneLut,
                      "postProcess(): the operator panel has no mapping curve or tone table");
   hdr.upperLeft();
   toneMapped.upperLeft();
   output.upperLeft();
   const PreviewState& state = PreviewState::instance();
-  const float top = std::log(halfMaximum) / std::log(2.0f);
-  const CellLookup lut(*panel.toneLut);
-  Constants k{double(state.evHigh2) - double(state.evLow2),
-              panel.tables.mappedMin,
-              panel.tables.mappedMax - panel.tables.mappedMin,
-              CellLookup(*panel.tables.mappingCurveTable),
-              {},
-              float(panel.colorContrast),
-              panel.saturation,
-              wb};
-  // The mapping curve's value is a step function of the pixel: both lookups happen once per
-  // curve cell.
-  k.toneOfCell.resize(std::size_t(k.curve.cellCount()));
-  for (int c = 0; c < k.curve.cellCount(); ++c)
-    k.toneOfCell[std::size_t(c)] = top + lut(k.curve.cell(c));
+  const double S = double(state.evHigh2) - double(state.evLow2);
+  const Constants k{S,
+                    panel.tables.mappedMin,
+                    panel.tables.mappedMax - panel.tables.mappedMin,
+                    CellLookup(*panel.tables.mappingCurveTable),
+                    toneCellsFor(S, panel.tables, *panel.toneLut),
+                    float(panel.colorContrast),
+                    panel.saturation,
+                    wb};
 
   const BufferRect a = windowArea(hdr);
   const BufferRect t = windowArea(toneMapped);
@@ -160,15 +323,18 @@ void postProcessLevel(const MappingSettings& panel, const PyramidPreviewImage<Fl
 #ifdef ORX_PIXEL_VECTORS
   const bool vectors = pixelVectorsUsable();
 #endif
+  // Placed like hdr: the same window position.
+  if (luminance) luminance->upperLeft();
   for (int y = 0; y < h; ++y) {
     const FloatRgb* in = hdr.rowBegin(a.y0 + y) + a.x0;
     const float* m = toneMapped.rowBegin(t.y0 + y) + t.x0;
+    const float* l = luminance ? luminance->rowBegin(a.y0 + y) + a.x0 : nullptr;
     Out* out = output.rowBegin(o.y0 + y) + o.x0;
     int x = 0;
 #ifdef ORX_PIXEL_VECTORS
-    if (vectors) x = postProcessRowVector(k, in, m, out, w);
+    if (vectors) x = postProcessRowVector(k, in, m, l, out, w);
 #endif
-    for (; x < w; ++x) postProcessPixel(k, in[x], m[x], out[x]);
+    for (; x < w; ++x) postProcessPixel(k, in[x], m[x], l ? l + x : nullptr, out[x]);
   }
 }
 
@@ -176,14 +342,16 @@ void postProcessLevel(const MappingSettings& panel, const PyramidPreviewImage<Fl
 
 void postProcess(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
                  const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
-                 PyramidPreviewImage<FloatRgb>& output) {
-  postProcessLevel(panel, hdr, whiteBalance, toneMapped, output);
+                 PyramidPreviewImage<FloatRgb>& output,
+                 const PyramidPreviewImage<float>* luminance) {
+  postProcessLevel(panel, hdr, whiteBalance, toneMapped, output, luminance);
 }
 
 void postProcess(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
                  const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
-                 PyramidPreviewImage<HalfRgb>& output) {
-  postProcessLevel(panel, hdr, whiteBalance, toneMapped, output);
+                 PyramidPreviewImage<HalfRgb>& output,
+                 const PyramidPreviewImage<float>* luminance) {
+  postProcessLevel(panel, hdr, whiteBalance, toneMapped, output, luminance);
 }
 
 }  // namespace orx

@@ -28,8 +28,14 @@ float ReceptorParameters::map(float v) const {
 
 ReceptorTable::ReceptorTable(const ReceptorParameters& parameters) : exact(parameters) {
   const int count = int((-2.0 * low) * steps) + 4;
-  values.resize(std::size_t(count));
-  for (int k = 0; k < count; ++k) values[std::size_t(k)] = exact.map(float(low + (k - 1) / steps));
+  std::vector<double> y(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) y[std::size_t(k)] = exact.map(float(low + (k - 1) / steps));
+  cells.resize(std::size_t(count - 3));
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const double a = y[i + 1], b = 0.5 * (y[i + 2] - y[i]), c = 0.5 * (y[i + 3] - y[i + 1]);
+    const double d = y[i + 2] - a;
+    cells[i] = {a, b, 3.0 * d - 2.0 * b - c, b + c - 2.0 * d};
+  }
 }
 
 namespace {
@@ -37,18 +43,17 @@ namespace {
 #ifdef ORX_PIXEL_VECTORS
 // ReceptorTable::operator() for the leading pixels of a row whose count is a multiple of
 // four; values outside the table take map() one by one. Returns that count.
-ORX_AVX2 int mapRowVector(const ReceptorParameters& exact, const std::vector<double>& values,
-                          const float* in, float* out, int width) {
+ORX_AVX2 int mapRowVector(const ReceptorParameters& exact,
+                          const std::vector<ReceptorTable::Cubic>& cells, const float* in,
+                          float* out, int width) {
   using namespace pixelVectors;
   const int end = width & ~3;
   const __m256d low = _mm256_set1_pd(ReceptorTable::low);
   const __m256d steps = _mm256_set1_pd(ReceptorTable::steps);
   const __m256d first = _mm256_set1_pd(1.0);
-  const __m256d limit = _mm256_set1_pd(double(values.size() - 3));
-  const __m256d half = _mm256_set1_pd(0.5);
-  const __m256d two = _mm256_set1_pd(2.0);
-  const __m256d three = _mm256_set1_pd(3.0);
-  const double* y = values.data();
+  const __m256d limit = _mm256_set1_pd(double(cells.size()));
+  static_assert(sizeof(ReceptorTable::Cubic) == 4 * sizeof(double), "one cubic is four doubles");
+  const double* coefficients = &cells[0].a;
   for (int x = 0; x < end; x += 4) {
     const __m256d t =
         _mm256_mul_pd(_mm256_sub_pd(_mm256_cvtps_pd(_mm_loadu_ps(in + x)), low), steps);
@@ -58,25 +63,19 @@ ORX_AVX2 int mapRowVector(const ReceptorParameters& exact, const std::vector<dou
     const __m256d whole = _mm256_and_pd(_mm256_round_pd(t, _MM_FROUND_TO_ZERO), inside);
     const __m128i i = _mm256_cvttpd_epi32(whole);
     const __m256d f = _mm256_sub_pd(t, whole);
-    // The four samples of each pixel are neighbours: one load per pixel, then a transpose
-    // (cheaper than four gathers).
+    // One load of a pixel's four coefficients, then a transpose (cheaper than four gathers).
     alignas(16) int cell[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(cell), i);
-    const __m256d p0 = _mm256_loadu_pd(y + cell[0]), p1 = _mm256_loadu_pd(y + cell[1]);
-    const __m256d p2 = _mm256_loadu_pd(y + cell[2]), p3 = _mm256_loadu_pd(y + cell[3]);
+    const __m256d p0 = _mm256_loadu_pd(coefficients + 4 * cell[0]);
+    const __m256d p1 = _mm256_loadu_pd(coefficients + 4 * cell[1]);
+    const __m256d p2 = _mm256_loadu_pd(coefficients + 4 * cell[2]);
+    const __m256d p3 = _mm256_loadu_pd(coefficients + 4 * cell[3]);
     const __m256d l01 = _mm256_unpacklo_pd(p0, p1), h01 = _mm256_unpackhi_pd(p0, p1);
     const __m256d l23 = _mm256_unpacklo_pd(p2, p3), h23 = _mm256_unpackhi_pd(p2, p3);
-    const __m256d y0 = _mm256_permute2f128_pd(l01, l23, 0x20);
-    const __m256d y1 = _mm256_permute2f128_pd(h01, h23, 0x20);
-    const __m256d y2 = _mm256_permute2f128_pd(l01, l23, 0x31);
-    const __m256d y3 = _mm256_permute2f128_pd(h01, h23, 0x31);
-    const __m256d a = y1;
-    const __m256d b = _mm256_mul_pd(half, _mm256_sub_pd(y2, y0));
-    const __m256d c = _mm256_mul_pd(half, _mm256_sub_pd(y3, y1));
-    const __m256d d = _mm256_sub_pd(y2, a);
-    const __m256d e3 =
-        _mm256_sub_pd(_mm256_sub_pd(_mm256_mul_pd(three, d), _mm256_mul_pd(two, b)), c);
-    const __m256d e4 = _mm256_sub_pd(_mm256_add_pd(b, c), _mm256_mul_pd(two, d));
+    const __m256d a = _mm256_permute2f128_pd(l01, l23, 0x20);
+    const __m256d b = _mm256_permute2f128_pd(h01, h23, 0x20);
+    const __m256d e3 = _mm256_permute2f128_pd(l01, l23, 0x31);
+    const __m256d e4 = _mm256_permute2f128_pd(h01, h23, 0x31);
     const __m256d inner = _mm256_add_pd(e3, _mm256_mul_pd(f, e4));
     const __m256d r =
         _mm256_add_pd(a, _mm256_mul_pd(f, _mm256_add_pd(b, _mm256_mul_pd(f, inner))));
@@ -95,7 +94,7 @@ ORX_AVX2 int mapRowVector(const ReceptorParameters& exact, const std::vector<dou
 void ReceptorTable::mapRow(const float* in, float* out, int width) const {
   int x = 0;
 #ifdef ORX_PIXEL_VECTORS
-  if (pixelVectorsUsable()) x = mapRowVector(exact, values, in, out, width);
+  if (pixelVectorsUsable()) x = mapRowVector(exact, cells, in, out, width);
 #endif
   for (; x < width; ++x) out[x] = (*this)(in[x]);
 }

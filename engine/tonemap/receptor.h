@@ -33,13 +33,11 @@ class ReceptorTable {
   const ReceptorParameters& parameters() const { return exact; }
   float operator()(float v) const {
     const double t = (double(v) - low) * steps;
-    if (!(t >= 1.0 && t < double(values.size() - 3))) return exact.map(v);
+    if (!(t >= 1.0 && t < double(cells.size()))) return exact.map(v);
     const int i = int(t);
     const double f = t - i;
-    const double* y = values.data() + i;
-    const double a = y[1], b = 0.5 * (y[2] - y[0]), c = 0.5 * (y[3] - y[1]);
-    const double d = y[2] - a;
-    return float(a + f * (b + f * ((3.0 * d - 2.0 * b - c) + f * (b + c - 2.0 * d))));
+    const Cubic& k = cells[std::size_t(i)];
+    return float(k.a + f * (k.b + f * (k.e3 + f * k.e4)));
   }
 
   // operator() over a row.
@@ -48,9 +46,17 @@ class ReceptorTable {
   static constexpr double low = -32.0;
   static constexpr double steps = 128.0;  // samples per unit of v
 
+  // The cubic between samples i and i + 1 of y[k] = map(low + (k - 1) / steps), in powers of
+  // the fraction f: a + f (b + f (e3 + f e4)), with a = y[i + 1], b and c the slopes
+  // (y[i + 2] - y[i]) / 2 and (y[i + 3] - y[i + 1]) / 2, d = y[i + 2] - a,
+  // e3 = 3d - 2b - c and e4 = b + c - 2d. Kept per cell so that a pixel reads one of them.
+  struct Cubic {
+    double a, b, e3, e4;
+  };
+
  private:
   ReceptorParameters exact;
-  std::vector<double> values;  // values[k] = map(low + (k - 1) / steps)
+  std::vector<Cubic> cells;  // cells[i] for v in [low + i / steps, low + (i + 1) / steps)
 };
 
 // Maps the window of the luminance base level into the tone-mapped base level; other levels

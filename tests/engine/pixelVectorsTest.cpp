@@ -92,11 +92,14 @@ TEST_F(PixelVectorsTest, AverageMatchesThePortableMerge) {
     bool reference;
     bool zeroWeights;  // every cell 0: the darkest layer stands
     bool colorPlus;
+    double evStep = 1.37;  // relative EV between neighbouring rows, above the darkest's evBase
+    double evBase = 0.1;   // whole steps from 0 add in single precision
   };
   const Case cases[] = {
       {"two layers", 2, false, false, false},
       {"three layers", 3, false, false, false},
       {"five layers", 5, false, false, false},
+      {"whole EV steps", 3, false, false, false, 2.0, 0.0},
       {"white-balance reference", 3, true, false, false},
       {"no weight anywhere", 3, false, true, false},
       {"Color+", 3, true, false, true},
@@ -115,7 +118,7 @@ TEST_F(PixelVectorsTest, AverageMatchesThePortableMerge) {
       });
       ExposeRow row;
       row.image = k;
-      row.relativeEv = 1.37 * (c.layers - 1 - k) + 0.1;
+      row.relativeEv = c.evStep * (c.layers - 1 - k) + c.evBase;
       row.wbReference = c.reference && k == 1;
       if (c.reference)
         for (int ch = 0; ch < 3; ++ch) row.wbOffsets[ch] = 0.3 * ch - 0.41 * k;
@@ -170,26 +173,39 @@ TEST_F(PixelVectorsTest, PostProcessingMatchesThePortableLoop) {
     return FloatRgb(someValue(random), someValue(random), someValue(random));
   });
   Levels<float> toneMapped = test::wholeLevel<float>(kSize);
-  test::fillLevel(toneMapped[0], [&](int, int) { return someValue(random) * 0.4f; });
   const PreviewState& state = PreviewState::instance();
   const double S = double(state.evHigh2) - double(state.evLow2);
   struct Case {
     const char* what;
     double mappedMin, mappedMax, saturation;
+    double curveLow, curveHigh;  // the mapping curve's axis
   };
   const Case cases[] = {
-      {"measured window", -9.0, 3.0, 1.3},
-      {"flat window", -2.0, -2.0, 0.7},
-      {"inverted window", 4.0, -5.0, 2.0},
+      {"measured window", -9.0, 3.0, 1.3, -S, 0.0},
+      {"flat window", -2.0, -2.0, 0.7, -S, 0.0},
+      {"inverted window", 4.0, -5.0, 2.0, -S, 0.0},
+      {"curve axis wider than the span", -0.3, 0.2, 1.0, -1.5 * S, 2.0},
   };
   for (const Case& c : cases) {
+    // Ordinary values, and values within a few steps of a float from the edge of a curve
+    // cell, where a cell found by estimate is most likely wrong.
+    const double bins = 4097.0;
+    const double axis = c.curveHigh - c.curveLow;
+    test::fillLevel(toneMapped[0], [&](int, int) {
+      if (random() % 2 == 0) return someValue(random) * 0.4f;
+      const double u = c.curveLow + axis * double(random() % 4098) / bins;
+      float m = float((u + S) / S * (c.mappedMax - c.mappedMin) + c.mappedMin);
+      for (int step = int(random() % 5) - 2; step != 0; step += step > 0 ? -1 : 1)
+        m = std::nextafter(m, step > 0 ? INFINITY : -INFINITY);
+      return m;
+    });
     MappingSettings panel;
     panel.saturation = c.saturation;
     panel.colorContrast = 6.5;
     panel.tables.mappedMin = c.mappedMin;
     panel.tables.mappedMax = c.mappedMax;
-    panel.tables.mappingCurveTable = test::identityTable(-S, 0.0);
-    auto lut = std::make_shared<TH1D>("", "", 4097, -S, 0.0);
+    panel.tables.mappingCurveTable = test::identityTable(c.curveLow, c.curveHigh);
+    auto lut = std::make_shared<TH1D>("", "", 4097, c.curveLow, c.curveHigh);
     for (int i = 0; i < lut->GetNcells(); ++i) lut->GetArray()[i] = 1e5 * std::sin(i * 0.01);
     panel.toneLut = lut;
     const WhiteBalance wb{-0.2, 0.45};

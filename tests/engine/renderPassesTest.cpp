@@ -1,6 +1,11 @@
 // The render passes: tiling and progress, re-run requests, identical pixels for any thread
-// count and tile size, the save's refusals and unshifted fill, stage flags and dispatch.
+// count and tile size and to the stages run one by one, the save's refusals and unshifted fill, stage flags and dispatch.
 #include "engine/render/renderPasses.h"
+#include "engine/blend/averageBlending.h"
+#include "engine/render/alignmentView.h"
+#include "engine/tonemap/luminance.h"
+#include "engine/tonemap/postProcess.h"
+#include "engine/tonemap/receptor.h"
 #include "tests/engine/engineFixture.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +83,42 @@ TEST_F(PassFixture, SamePixelsForAnyThreadCountAndTileSize) {
     EXPECT_TRUE(test::sameBits(save(s, 1000, 8)[0], reference[0])) << "operator " << op;
     // Something was rendered: not every pixel equal.
     EXPECT_NE(float(test::at(reference[0], 0, 0)[1]), float(test::at(reference[0], 400, 300)[1]));
+  }
+}
+
+// The save pass takes shortcuts between its stages (unshifted images are merged where they
+// lie, post-processing reads the luminance the tone stage read); the stages run one by one
+// on whole levels must give the same bits.
+TEST_F(PassFixture, SaveMatchesTheStagesRunOneByOne) {
+  makeSources(vigra::Diff2D(333, 190));
+  struct Case {
+    int op;
+    int shiftX;  // of every image, full-size pixels
+  };
+  for (const Case c : {Case{identityOperator, 0}, Case{receptorOperator, 0},
+                       Case{receptorOperator, -5}}) {
+    RenderSettings s = test::chainSettings(sources, c.op);
+    for (AlignmentSource& a : s.tripod) a.shiftX = c.shiftX;
+    std::vector<Levels<HalfRgb>> images(sources.size());
+    SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+      images[k] = test::wholeLevel<HalfRgb>(size);
+      pyramids.push_back({int(k), &images[k]});
+    }
+    renderAlignmentView(s.tripod, pyramids);
+    Levels<FloatRgb> hdr = test::wholeLevel<FloatRgb>(size);
+    blendAverage(s.average, pyramids, hdr);
+    Levels<float> lum = test::wholeLevel<float>(size);
+    computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
+    Levels<float> toneMapped = test::wholeLevel<float>(size);
+    if (c.op == receptorOperator)
+      mapReceptor(s.mapping, lum, toneMapped);
+    else
+      mapIdentity(lum, toneMapped);
+    Levels<HalfRgb> expected = test::wholeLevel<HalfRgb>(size);
+    postProcess(s.mapping, hdr[0], s.whiteBalance, toneMapped[0], expected[0]);
+    EXPECT_TRUE(test::sameBits(save(s, 300, 2)[0], expected[0]))
+        << "operator " << c.op << ", shift " << c.shiftX;
   }
 }
 

@@ -1,4 +1,6 @@
 #include "modules/averageBlendingUI.h"
+#include "modules/xDOFBlendingUI.h"
+#include "toolkit/backgroundTask.h"
 
 #include <gtest/gtest.h>
 
@@ -196,3 +198,16 @@ TEST_F(AverageTest, SettingsPairRowsWithTheirImages) {
 }
 
 }  // namespace
+
+// Background tasks redraw the registered panels when they end; a deleted panel must leave
+// that list, or the next task draws through a dangling pointer.
+TEST_F(AverageTest, DeletedPanelsLeaveTheRedrawList) {
+  auto* average = new averageBlendingUI(0, 0, 400, 300);
+  average->connectSignals();
+  auto* xdof = new xDOFBlendingUI(0, 0, 400, 300);
+  xdof->connectSignals();
+  EXPECT_EQ(redrawAfterTask.count(average) + redrawAfterTask.count(xdof), 2u);
+  delete average;
+  delete xdof;
+  EXPECT_EQ(redrawAfterTask.count(average) + redrawAfterTask.count(xdof), 0u);
+}

@@ -27,6 +27,7 @@ class EditorImages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { Fl::lock(); }
   void SetUp() override {
+    manager.end();  // as its window would: later tests' widgets must not join it
     OrxSharedImage::clearHandlers();
     OrxSharedImage::addHandler(orx::fileImageHandler);
     setenv("HOME", home.folder().c_str(), 1);
