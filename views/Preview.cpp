@@ -173,7 +173,11 @@ void Preview::onWheel(Fl_Widget*) {
 }
 
 void Preview::showPixel(int x, int y) {
-  if (!orx::hasPixels(scroll->level)) return;
+  // Workers re-place and render the level holding the lock, so even whether it has pixels is
+  // asked under it. The GUI thread never waits for a pass: while one holds the lock the
+  // position is shown without values.
+  std::unique_lock<std::mutex> hold(orx::previewOutputLock, std::try_to_lock);
+  if (hold.owns_lock() && !orx::hasPixels(scroll->level)) return;
   const int v = step();
   const double f = v == 1 ? 0.25 : v == 2 ? 0.5 : v - 2;
   char text[32];
@@ -183,18 +187,19 @@ void Preview::showPixel(int x, int y) {
   yOutput->value(text);
   const int px = Fl::event_x() - scroll->drawX, py = Fl::event_y() - scroll->drawY;
   if (px < 0 || py < 0 || px >= scroll->drawWidth || py >= scroll->drawHeight) return;
-  orx::FloatRgb value;
-  {
-    std::lock_guard<std::mutex> hold(orx::previewOutputLock);
+  const bool read = hold.owns_lock();
+  orx::FloatRgb value(0.0f, 0.0f, 0.0f);
+  if (read) {
     const auto view = orx::levelView(*scroll->level, scroll->orientation);
     const auto range = view.region(std::max(scroll->drawWidth, 2), std::max(scroll->drawHeight, 2),
                                    0, 0, scroll->drawWidth, scroll->drawHeight);
     value = *range.begin().pixel(px, py);
+    hold.unlock();
   }
   Orx_Output* outputs[3] = {redOutput, greenOutput, blueOutput};
   for (int c = 0; c < 3; ++c) {
     std::snprintf(text, sizeof text, "%5.2f", double(std::exp2(float(value[c]))));
-    outputs[c]->value(text);
+    outputs[c]->value(read ? text : "");
   }
   readoutGroup->redraw();
 }

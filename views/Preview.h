@@ -12,7 +12,8 @@ class Fl_Widget;
 
 namespace orx {
 struct PreviewGeometry;
-// Held while the preview's output level is re-placed or read for the pixel read-out.
+// Held while the preview's output level is re-placed, rendered or read for the pixel
+// read-out. The read-out only tries it, so a worker that holds it may take the toolkit lock.
 extern std::mutex previewOutputLock;
 }  // namespace orx
 
@@ -37,7 +38,8 @@ class Preview : public PreviewUI {
   void updateRegionSize();
   void onScaleChanged();
   void onWheel(Fl_Widget*);
-  // (x, y): the pointer in zoomed-image pixels.
+  // (x, y): the pointer in zoomed-image pixels. The values stay empty while a render
+  // holds the output level (previewOutputLock).
   void showPixel(int x, int y);
   // imageSize, referenceSize, regionOrigin and regionSize as one placement.
   orx::PreviewGeometry geometry() const;

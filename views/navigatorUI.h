@@ -210,6 +210,9 @@ class navigatorUI : public JoinedVisibilityWindow {
   // no region: a set that something else re-placed holds other pixels.
   orx::PreviewGeometry heldPreviewRegion() const;
   void renderWholePreview(const PreviewSnapshot& shot, const orx::RenderSettings& settings);
+  // The preview set's render, holding previewOutputLock: the Preview's pixel read-out reads
+  // its output level on the GUI thread.
+  void renderShownPreview(orx::PreviewStageFlags flags, const orx::RenderSettings& settings);
   // The reuse road; false when some region cannot be viewed, and the whole window must be
   // rendered instead.
   bool scrollPreviewSet(const PreviewSnapshot& shot, const orx::PreviewScrollPlan& plan,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "base/i18n.h"
 #include "base/parallel.h"
@@ -188,7 +189,7 @@ void navigatorUI::renderFromStage(void (navigatorUI::*chain)(orx::RenderSettings
   UpdateSnapshot snapshot = lockedSnapshot();
   (this->*chain)(snapshot.settings);
   if (snapshot.previewShown && !orx::isRerunRequested())
-    renderPreviewSet(previewSet, previewFlags, snapshot.settings);
+    renderShownPreview(previewFlags, snapshot.settings);
   orx::Progress::instance()->finish();
 }
 
@@ -337,6 +338,12 @@ void navigatorUI::renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStage
   if (!anyStage(applied)) return;
 #pragma omp parallel num_threads(orx::workerThreadCount())
   passes.tiles(g, set, applied, settings);
+}
+
+void navigatorUI::renderShownPreview(orx::PreviewStageFlags flags,
+                                     const orx::RenderSettings& settings) {
+  std::lock_guard<std::mutex> hold(orx::previewOutputLock);
+  renderPreviewSet(previewSet, flags, settings);
 }
 
 orx::FloatRgb navigatorUI::probeMergedPixel(const orx::RenderSettings& settings,

@@ -149,7 +149,7 @@ void navigatorUI::rebuildPreview(const PreviewSnapshot& shot) {
 void navigatorUI::renderWholePreview(const PreviewSnapshot& shot,
                                      const orx::RenderSettings& settings) {
   buildPreviewSet(previewSet, shot.geometry);
-  if (shot.render) renderPreviewSet(previewSet, allStages, settings);
+  if (shot.render) renderShownPreview(allStages, settings);
 }
 
 // A render cut short leaves tiles unrendered, so nothing of it may be reused.

@@ -117,18 +117,35 @@ void sendKey(Fl_Window* window, unsigned long keysym, unsigned modifierMask) {
   }
 }
 
+void sendButton(Fl_Window* window, int x, int y, unsigned button, bool press) {
+  const int type = press ? ButtonPress : ButtonRelease;
+  XEvent e = eventFor(window, type);
+  e.xbutton.root = RootWindow(fl_display, fl_screen);
+  e.xbutton.button = button;
+  e.xbutton.state = press ? 0 : Button1Mask << (button - 1);
+  e.xbutton.x = x;
+  e.xbutton.y = y;
+  e.xbutton.x_root = window->x_root() + x;
+  e.xbutton.y_root = window->y_root() + y;
+  e.xbutton.same_screen = True;
+  send(e, press ? ButtonPressMask : ButtonReleaseMask);
+}
+
+void sendMotion(Fl_Window* window, int x, int y, unsigned button) {
+  XEvent e = eventFor(window, MotionNotify);
+  e.xmotion.root = RootWindow(fl_display, fl_screen);
+  e.xmotion.state = button ? Button1Mask << (button - 1) : 0;
+  e.xmotion.x = x;
+  e.xmotion.y = y;
+  e.xmotion.x_root = window->x_root() + x;
+  e.xmotion.y_root = window->y_root() + y;
+  e.xmotion.same_screen = True;
+  send(e, button ? ButtonMotionMask | PointerMotionMask : PointerMotionMask);
+}
+
 void click(Fl_Window* window, int x, int y) {
-  for (int type : {ButtonPress, ButtonRelease}) {
-    XEvent e = eventFor(window, type);
-    e.xbutton.root = RootWindow(fl_display, fl_screen);
-    e.xbutton.button = Button1;
-    e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-    e.xbutton.x = x;
-    e.xbutton.y = y;
-    e.xbutton.x_root = window->x_root() + x;
-    e.xbutton.y_root = window->y_root() + y;
-    e.xbutton.same_screen = True;
-    send(e, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask);
+  for (bool press : {true, false}) {
+    sendButton(window, x, y, Button1, press);
     settle();
   }
 }

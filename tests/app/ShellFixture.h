@@ -59,6 +59,11 @@ namespace orxtest {
 inline constexpr unsigned controlMask = 1u << 2;
 void sendKey(Fl_Window* window, unsigned long keysym, unsigned modifierMask);
 void click(Fl_Window* window, int x, int y);
+// Pointer events at window coordinates, sent without dispatching them, so that a script
+// can queue them while the program is busy: a press and a release of `button` (4 and 5 are
+// the wheel), and a move with `button` held down (0: none).
+void sendButton(Fl_Window* window, int x, int y, unsigned button, bool press);
+void sendMotion(Fl_Window* window, int x, int y, unsigned button);
 // What a window manager sends for a click on the close box.
 void sendCloseRequest(unsigned long xid);
 void sendCloseRequest(Fl_Window* window);

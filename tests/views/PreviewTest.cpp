@@ -6,9 +6,13 @@
 
 #include <FL/Fl.H>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/pyramid/previewPyramid.h"
 #include "tests/toolkit/DisplayFixture.h"
@@ -34,9 +38,20 @@ class PreviewTest : public ::testing::Test {
     preview->scaleSlider->value(v);
     preview->onScaleChanged();
   }
+  // A 400 x 300 image whose output level holds `value` everywhere.
+  void showFilledLevel(orx::FloatRgb value) {
+    preview->setImageSize(vigra::Diff2D(400, 300));
+    const vigra::Diff2D size(400, 300);
+    level.resize(1);
+    orx::configurePreviewPyramid(level,
+                                 orx::PreviewGeometry{size, size, vigra::Diff2D(0, 0), size});
+    orx::fillPyramid(level, value);
+    preview->scroll->level = &level[0];
+  }
 
   std::unique_ptr<Orx_Double_Window> window;
   Preview* preview;
+  std::vector<orx::PyramidPreviewImage<orx::FloatRgb>> level;
 };
 
 }  // namespace
@@ -129,14 +144,7 @@ TEST_F(PreviewTest, WheelStepsOneScaleAndStopsAtBothEnds) {
 }
 
 TEST_F(PreviewTest, ReadoutShowsFullImagePositionAndLinearValues) {
-  preview->setImageSize(vigra::Diff2D(400, 300));
-  std::vector<orx::PyramidPreviewImage<orx::FloatRgb>> pyramid(1);
-  orx::configurePreviewPyramid(pyramid, orx::PreviewGeometry{vigra::Diff2D(400, 300),
-                                                             vigra::Diff2D(400, 300),
-                                                             vigra::Diff2D(0, 0),
-                                                             vigra::Diff2D(400, 300)});
-  orx::fillPyramid(pyramid, orx::FloatRgb(1.0f, 0.0f, -1.0f));
-  preview->scroll->level = &pyramid[0];
+  showFilledLevel(orx::FloatRgb(1.0f, 0.0f, -1.0f));
   // The pointer at zoomed pixel (100, 60): a quarter at 400 %, a half at 200 %, itself at
   // 100 %.
   const struct {
@@ -157,6 +165,35 @@ TEST_F(PreviewTest, ReadoutShowsFullImagePositionAndLinearValues) {
     EXPECT_STREQ(preview->greenOutput->value(), " 1.00");
     EXPECT_STREQ(preview->blueOutput->value(), " 0.50");
   }
+}
+
+// A render holds the output level for its whole pass: the read-out then shows the position
+// without values, and never waits for the pass.
+TEST_F(PreviewTest, ReadoutShowsNoValuesWhileARenderHoldsTheLevel) {
+  showFilledLevel(orx::FloatRgb(0.0f, 0.0f, 0.0f));
+  Fl::e_x = preview->scroll->drawX + 10;
+  Fl::e_y = preview->scroll->drawY + 10;
+  preview->showPixel(10, 10);
+  ASSERT_STREQ(preview->redOutput->value(), " 1.00");
+
+  std::promise<void> held, done;
+  std::thread render([&] {
+    std::lock_guard<std::mutex> hold(orx::previewOutputLock);
+    held.set_value();
+    // Bounded, so that a read-out that waits for the lock fails instead of hanging.
+    done.get_future().wait_for(std::chrono::seconds(5));
+  });
+  held.get_future().wait();
+  preview->showPixel(20, 30);
+  done.set_value();
+  render.join();
+  EXPECT_STREQ(preview->xOutput->value(), "20");
+  EXPECT_STREQ(preview->yOutput->value(), "30");
+  for (Orx_Output* output : {preview->redOutput, preview->greenOutput, preview->blueOutput})
+    EXPECT_STREQ(output->value(), "");
+
+  preview->showPixel(20, 30);
+  EXPECT_STREQ(preview->greenOutput->value(), " 1.00");
 }
 
 TEST_F(PreviewTest, RightClickTogglesTheThumbnailAndALeftClickPassesThrough) {

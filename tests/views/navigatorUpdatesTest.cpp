@@ -8,6 +8,8 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 #include "engine/pyramid/PreviewState.h"
 #include "tests/toolkit/DisplayFixture.h"
@@ -177,6 +179,37 @@ TEST_F(Updates, ASlotDuringATaskStartsNoSecondTaskAndStillMarksTheChange) {
   EXPECT_EQ(navigatorStages(takePasses()), std::vector<std::string>{"0001"});
   EXPECT_EQ(changes, 2);
   EXPECT_EQ(taskState.load(), taskIdle);
+}
+
+// The Preview's read-out reads the preview set's output on the GUI thread: the passes over
+// that set, of a settings update and of a preview update, hold its lock, and no other pass
+// does.
+TEST_F(Updates, OnlyPassesOverThePreviewSetHoldTheOutputLock) {
+  loadImages(width, height);
+  showPreviewSet();
+  std::mutex seenLock;
+  std::vector<std::pair<bool, bool>> seen;  // over the preview set, lock held
+  onPass = [&](const Pass& pass) {
+    // One question at a time (the asking takes the lock a moment), from another thread: the
+    // pass's own thread may be the one that holds it.
+    std::lock_guard<std::mutex> hold(seenLock);
+    bool held = false;
+    std::thread ask([&held] {
+      held = !orx::previewOutputLock.try_lock();
+      if (!held) orx::previewOutputLock.unlock();
+    });
+    ask.join();
+    seen.push_back({pass.tiles && pass.previewSet, held});
+  };
+  aligner.alignmentChanged.emit();
+  window->renderedPreviewGeometry.window = vigra::Diff2D(0, 0);
+  window->updatePreview();
+  int previewPasses = 0;
+  for (const auto& [previewSet, held] : seen) {
+    EXPECT_EQ(held, previewSet);
+    previewPasses += previewSet;
+  }
+  EXPECT_EQ(previewPasses, 2);
 }
 
 // Each mode change rebuilds what its stage needs and ends in one update: alignment when the

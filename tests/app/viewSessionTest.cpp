@@ -1,0 +1,531 @@
+// The views in a real session: a user who goes on working while the Navigator and the
+// Preview update. Real X events reach the running program while its render passes, slowed
+// down here, are still at work; once every update has ended, what the views hold must be
+// what a fresh render of the final settings gives.
+#include <FL/Fl.H>
+#include <FL/Fl_Tabs.H>
+#include <FL/Fl_Window.H>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/OrxApplication.h"
+#include "engine/pyramid/PreviewState.h"
+#include "engine/render/levelAreas.h"
+#include "engine/pyramid/pyramidReduction.h"
+#include "image/model/ImageData.h"
+#include "modules/ORXExposerUI.h"
+#include "tests/app/ParameterFixture.h"
+#include "toolkit/JoinedVisibilityWindow.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Scrollbar.h"
+#include "toolkit/Orx_Tabs.h"
+#include "toolkit/Orx_Toggle_Button.h"
+#include "toolkit/Progress.h"
+#include "toolkit/backgroundTask.h"
+#include "toolkit/windowSizing.h"
+#include "tonemap/ORXCompressorUI.h"
+#include "views/OrxImageNavigator.h"
+#include "views/OrxImageScroll.h"
+#include "views/OrxPSImageUI.h"
+#include "views/OrxWhiteBalanceTool.h"
+#include "views/OrxXYReader.h"
+#include "views/Preview.h"
+#include "views/navigatorUI.h"
+
+// Last: the X headers it brings define macros that clash with the names above.
+#include <FL/x.H>
+
+using namespace orxtest;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How much slower the passes run: each navigator region and each preview tile waits this
+// long first, so that an update lasts long enough for events to arrive meanwhile.
+constexpr auto regionPause = 12ms;
+constexpr auto tilePause = 60ms;
+
+std::string testData(const std::string& relative) {
+  return std::string(ORX_TESTDATA_DIR) + "/" + relative;
+}
+
+// The pixels of a level's window, row by row.
+std::vector<orx::FloatRgb> windowPixels(orx::PyramidPreviewImage<orx::FloatRgb>* level) {
+  std::vector<orx::FloatRgb> pixels;
+  if (!level || !level->data()) return pixels;
+  const orx::BufferRect w = orx::windowArea(*level);
+  for (int y = w.y0; y < w.y1; ++y)
+    for (int x = w.x0; x < w.x1; ++x) pixels.push_back(level->rowBegin(y)[x]);
+  return pixels;
+}
+
+int differingPixels(const std::vector<orx::FloatRgb>& a, const std::vector<orx::FloatRgb>& b) {
+  if (a.size() != b.size()) return -1;
+  int n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// How the side columns left of an image pyramid's columns are filled, on its finest level:
+// from the opposite edge (a panorama wraps), by repeating the edge column, or neither. Read
+// on the first row whose two edge pixels differ.
+enum class Sides { wrapped, repeated, neither };
+Sides sideColumns(const orx::HalfPyramid& pyramid) {
+  if (pyramid.empty()) return Sides::neither;
+  const orx::HalfLevel& level = pyramid.back();
+  const orx::BufferRect w = orx::windowArea(level);
+  if (w.x0 < 1) return Sides::neither;
+  for (int y = w.y0; y < w.y1; ++y) {
+    const orx::HalfRgb* row = level.rowBegin(y);
+    if (row[w.x0] == row[w.x1 - 1]) continue;
+    if (row[w.x0 - 1] == row[w.x1 - 1]) return Sides::wrapped;
+    if (row[w.x0 - 1] == row[w.x0]) return Sides::repeated;
+    return Sides::neither;
+  }
+  return Sides::neither;
+}
+
+// The top-level window of a widget and the widget's point at fractions (fx, fy) of its
+// box, in that window's coordinates.
+Fl_Window* pointIn(Fl_Widget* widget, double fx, double fy, int& x, int& y) {
+  Fl_Window* window = widget->window();
+  x = widget->x() + int(widget->w() * fx);
+  y = widget->y() + int(widget->h() * fy);
+  while (window->window()) {
+    x += window->x();
+    y += window->y();
+    window = window->window();
+  }
+  return window;
+}
+
+void sendClick(Fl_Widget* widget, double fx = 0.5, double fy = 0.5) {
+  int x, y;
+  Fl_Window* window = pointIn(widget, fx, fy, x, y);
+  sendButton(window, x, y, Button1, true);
+  sendButton(window, x, y, Button1, false);
+}
+
+// A point on the tab header of `page`, found by the toolkit's own hit test.
+bool tabHeader(Fl_Tabs* tabs, Fl_Widget* page, int& x, int& y) {
+  for (x = tabs->x() + 2; x < tabs->x() + tabs->w(); x += 4)
+    for (y = tabs->y() + 2; y < page->y(); y += 4)
+      if (tabs->which(x, y) == page) return true;
+  return false;
+}
+
+// One part of a user action, sent as X events without waiting for them to be handled. The
+// toolkit merges the pointer moves of one batch of events into one, delivered after the
+// batch, so a drag is sent as steps of its own.
+struct Step {
+  enum When {
+    starting,  // sent once no task has run for a moment; starts the task of the busy steps
+    busy,      // sent while a task runs
+    calm,      // sent once no task runs; starts nothing
+    next       // sent at the next tick, whatever runs
+  };
+  const char* name;
+  When when;
+  std::function<void()> send;
+};
+
+using Steps = std::vector<Step>;
+
+// Plays a script from a timer of the event loop, so that steps are sent also from inside
+// the nested loop that dispatches events while a task runs.
+class Script {
+ public:
+  explicit Script(const std::vector<Steps>& actions) {
+    for (const Steps& action : actions) steps_.insert(steps_.end(), action.begin(), action.end());
+    Fl::add_timeout(interval, tick, this);
+  }
+  ~Script() { Fl::remove_timeout(tick, this); }
+  bool done() const { return next_ == steps_.size(); }
+  // The steps that were to be sent during a task but found none running.
+  const std::vector<std::string>& missedTasks() const { return missed_; }
+
+ private:
+  static constexpr double interval = 0.01;
+  // A step waits this long at most for the program to be in the state it is meant for.
+  static constexpr double patience = 30.0;
+  static constexpr double calmTime = 0.1;
+
+  static void tick(void* data) {
+    Script& s = *static_cast<Script*>(data);
+    if (s.done()) return;
+    const Step& step = s.steps_[s.next_];
+    const bool running = taskState.load() != taskIdle;
+    // Calm for a moment: the end of a task may start the changes it deferred.
+    s.calm_ = running || sizingWindow ? 0 : s.calm_ + interval;
+    const bool ready = step.when == Step::next ||
+                       (step.when == Step::busy ? running : s.calm_ >= calmTime);
+    if (ready || s.waited_ >= patience) {
+      if (step.when == Step::busy && !running) s.missed_.push_back(step.name);
+      step.send();
+      // In the queue now, so that the loop's next read takes this step's events alone.
+      XSync(fl_display, False);
+      ++s.next_;
+      s.waited_ = 0;
+    } else {
+      s.waited_ += interval;
+    }
+    Fl::repeat_timeout(interval, tick, data);
+  }
+
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  double waited_ = 0;
+  double calm_ = 0;
+  std::vector<std::string> missed_;
+};
+
+class ViewSession : public ParameterApp {
+ protected:
+  void SetUp() override {
+    ParameterApp::SetUp();
+    start(true);
+    app().navigator->position(40, 60);
+    app().toolsWindow->position(700, 600);
+  }
+
+  navigatorUI& views() { return *app().navigator; }
+
+  // A bracket of the tripod set, opened as from the command line.
+  void openBracket() {
+    std::vector<std::string> files;
+    for (const char* f : {"window_ev-2.jpg", "window_ev0.jpg", "window_ev+2.jpg"})
+      files.push_back(testData(std::string("bracketed-window-tripod/") + f));
+    std::vector<char*> arguments{const_cast<char*>("orxgui")};
+    for (std::string& f : files) arguments.push_back(f.data());
+    app().openCommandLineImages(int(arguments.size()), arguments.data());
+    ASSERT_EQ(app().images.size(), files.size());
+    quiet();
+    ASSERT_TRUE(views().shown());
+    ASSERT_EQ(views().imagesLoaded, 1);
+  }
+
+  // Waits until no task has run and no window has been sized for a second: the changes a
+  // task deferred and a pending preview rebuild run from the idle loop after it.
+  void quiet() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end = Clock::now() + 300s;
+    Clock::time_point calmSince = Clock::now();
+    while (Clock::now() - calmSince < 1s) {
+      ASSERT_LT(Clock::now(), end) << "the updates never ended";
+      const Clock::time_point before = Clock::now();
+      Fl::wait(0.02);
+      // A long wait ran a task inside it.
+      if (taskState.load() != taskIdle || sizingWindow || Clock::now() - before > 100ms)
+        calmSince = Clock::now();
+    }
+  }
+
+  // A click as a step of its own, dispatched before the call returns.
+  void clickNow(Fl_Widget* widget, double fx = 0.5, double fy = 0.5) {
+    sendClick(widget, fx, fy);
+    settle();
+    quiet();
+  }
+
+  // The outputs of both sets equal, pixel for pixel, what a full render from the first stage
+  // at full speed gives, on the sets as they are placed.
+  void expectFreshRender() {
+    navigatorUI& v = views();
+    const auto navigatorOutput = [&v] {
+      return windowPixels(orx::baseLevelOf(v.navigatorSet.output));
+    };
+    const auto previewOutput = [&v] { return windowPixels(orx::baseLevelOf(v.previewSet.output)); };
+    const std::vector<orx::FloatRgb> navigatorPixels = navigatorOutput();
+    const std::vector<orx::FloatRgb> previewPixels = previewOutput();
+    ASSERT_FALSE(navigatorPixels.empty());
+    ASSERT_TRUE(!v.preview->visible() || !previewPixels.empty());
+    const navigatorUI::Passes current = v.passes;
+    if (real.region) v.passes = real;
+    v.onAlignmentChanged();
+    quiet();
+    v.passes = current;
+    EXPECT_EQ(differingPixels(navigatorOutput(), navigatorPixels), 0);
+    if (v.preview->visible()) {
+      EXPECT_EQ(differingPixels(previewOutput(), previewPixels), 0);
+    }
+  }
+
+  void slowDown() {
+    real = views().passes;
+    const navigatorUI::Passes fast = real;
+    views().passes.region = [fast](const orx::RenderSettings& s, orx::PipelineViews& v,
+                                   orx::PreviewStageFlags f, const orx::PreviewGeometry& g) {
+      std::this_thread::sleep_for(regionPause);
+      fast.region(s, v, f, g);
+    };
+    views().passes.tiles = [fast](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
+                                  orx::PreviewStageFlags f, const orx::RenderSettings& s) {
+      orx::RenderSettings slowed = s;
+      slowed.progressStep = [step = s.progressStep] {
+        std::this_thread::sleep_for(tilePause);
+        if (step) step();
+      };
+      fast.tiles(g, set, f, slowed);
+    };
+  }
+
+  // The actions of a script.
+  Steps tab(const char* name, Step::When when, Fl_Tabs* tabs, Fl_Widget* page) {
+    return {{name, when, [tabs, page] {
+               int x, y;
+               if (!tabHeader(tabs, page, x, y)) {
+                 ADD_FAILURE() << "no header for the tab";
+                 return;
+               }
+               int wx, wy;
+               Fl_Window* window = pointIn(tabs, 0, 0, wx, wy);
+               sendButton(window, wx + x - tabs->x(), wy + y - tabs->y(), Button1, true);
+               sendButton(window, wx + x - tabs->x(), wy + y - tabs->y(), Button1, false);
+             }}};
+  }
+  Steps pick(const char* name, Step::When when, double fx, double fy) {
+    OrxXYReader* picker = app().whiteBalanceTool->picker;
+    return {{name, when, [picker, fx, fy] { sendClick(picker, fx, fy); }}};
+  }
+  Steps togglePicker() {
+    Orx_Toggle_Button* button = app().whiteBalanceTool->pickerButton;
+    return {{"toggle the picker", Step::calm, [button] { sendClick(button); }}};
+  }
+  // A press in the Preview, four moves by (dx, dy) with the button held, and a release.
+  Steps drag(const char* name, Step::When when, int dx, int dy) {
+    OrxImageScroll* scroll = views().preview->scroll;
+    const auto at = [scroll](int i, int dx, int dy, int& x, int& y) {
+      Fl_Window* window = pointIn(scroll, 0.5, 0.45, x, y);
+      x += dx * i;
+      y += dy * i;
+      return window;
+    };
+    Steps steps{{name, when, [at] {
+                   int x, y;
+                   Fl_Window* window = at(0, 0, 0, x, y);
+                   sendButton(window, x, y, Button1, true);
+                 }}};
+    for (int i = 1; i <= 4; ++i)
+      steps.push_back({name, Step::next, [at, i, dx, dy] {
+                         int x, y;
+                         Fl_Window* window = at(i, dx, dy, x, y);
+                         sendMotion(window, x, y, Button1);
+                       }});
+    steps.push_back({name, Step::next, [at, dx, dy] {
+                       int x, y;
+                       Fl_Window* window = at(4, dx, dy, x, y);
+                       sendButton(window, x, y, Button1, false);
+                     }});
+    return steps;
+  }
+  // The pointer moved over the Preview without a button: the read-outs show the pixel.
+  Steps hover(const char* name, Step::When when, double fx, double fy) {
+    OrxImageScroll* scroll = views().preview->scroll;
+    return {{name, when, [scroll, fx, fy] {
+               int x, y;
+               Fl_Window* window = pointIn(scroll, fx, fy, x, y);
+               sendMotion(window, x, y, 0);
+             }}};
+  }
+  // Button 4 turns the wheel up (zooms in), 5 down.
+  Steps wheel(const char* name, Step::When when, unsigned button) {
+    OrxImageScroll* scroll = views().preview->scroll;
+    return {{name, when, [scroll, button] {
+               int x, y;
+               Fl_Window* window = pointIn(scroll, 0.4, 0.4, x, y);
+               sendButton(window, x, y, button, true);
+               sendButton(window, x, y, button, false);
+             }}};
+  }
+  // A click into the trough of a scrollbar pages the view.
+  Steps scrollbar(const char* name, Step::When when, bool horizontal, double f) {
+    OrxImageScroll* scroll = views().preview->scroll;
+    return {{name, when, [scroll, horizontal, f] {
+               Orx_Scrollbar* bar = horizontal ? scroll->hScrollbar : scroll->vScrollbar;
+               if (!bar->visible()) {
+                 ADD_FAILURE() << "no scrollbar to click";
+                 return;
+               }
+               sendClick(bar, horizontal ? f : 0.5, horizontal ? 0.5 : f);
+             }}};
+  }
+  // What the window manager does when the user drags the window's corner.
+  Steps resize(const char* name, Step::When when, int w, int h) {
+    navigatorUI* window = &views();
+    return {{name, when, [window, w, h] {
+               XResizeWindow(fl_display, fl_xid(window), unsigned(w), unsigned(h));
+             }}};
+  }
+  Steps press(const char* name, Step::When when, Fl_Widget* widget) {
+    return {{name, when, [widget] { sendClick(widget); }}};
+  }
+
+  void play(const std::vector<Steps>& actions) {
+    Script script(actions);
+    ASSERT_TRUE(waitUntil([&] { return script.done(); }, 600)) << "the script stalled";
+    quiet();
+    EXPECT_TRUE(script.missedTasks().empty())
+        << "sent without a task running: " << script.missedTasks().front();
+  }
+
+  navigatorUI::Passes real;
+};
+
+// The pyramid modes stay nested and each at least its panel's lower bound.
+void expectNestedModes(OrxApplication& app) {
+  const int luminance = app.compressor->previewPyramidMode();
+  const int hdr = app.exposer->previewLevels();
+  const int images = app.navigator->aligner->previewLevels();
+  EXPECT_GE(luminance, app.compressor->requiredPyramidMode());
+  EXPECT_GE(hdr, luminance);
+  EXPECT_GE(hdr, app.exposer->minimumPreviewLevels());
+  EXPECT_GE(images, hdr);
+  EXPECT_GE(images, app.navigator->aligner->minimumPreviewLevels());
+}
+
+}  // namespace
+
+TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRender) {
+  openBracket();
+  navigatorUI& v = views();
+  ORXCompressorUI& compressor = *app().compressor;
+  auto* exposerTabs = dynamic_cast<Fl_Tabs*>(app().exposer->child(0));
+  ASSERT_NE(exposerTabs, nullptr);
+  Fl_Widget *averagePage = nullptr, *creativePage = nullptr;
+  for (int i = 0; i < exposerTabs->children(); ++i) {
+    const std::string label = exposerTabs->child(i)->label() ? exposerTabs->child(i)->label() : "";
+    if (label == "Average") averagePage = exposerTabs->child(i);
+    if (label == "Creative") creativePage = exposerTabs->child(i);
+  }
+  ASSERT_TRUE(averagePage && creativePage);
+
+  app().toolsWindow->show();
+  ASSERT_TRUE(waitUntil([&] { return app().toolsWindow->shown() != 0; }));
+  clickNow(app().toneMappingButton);
+  ASSERT_TRUE(compressor.visible_r());
+  clickNow(app().whiteBalanceTool->pickerButton);
+  ASSERT_TRUE(app().whiteBalanceTool->picker->active());
+  slowDown();
+
+  // The navigator page: operator tabs, picker clicks and a resize.
+  play({
+      tab("Receptor", Step::starting, compressor.tabs, compressor.receptorTab),
+      pick("pick on the navigator", Step::busy, 0.3, 0.4),
+      tab("Compressor, refused", Step::busy, compressor.tabs, compressor.compressorTab),
+      pick("pick again", Step::starting, 0.6, 0.5),
+      resize("wider navigator", Step::busy, 700, 480),
+      tab("Compressor", Step::starting, compressor.tabs, compressor.compressorTab),
+      pick("pick during the cascade", Step::busy, 0.5, 0.5),
+      pick("pick after a resize", Step::starting, 0.45, 0.55),
+      resize("smaller navigator", Step::busy, 640, 440),
+  });
+  EXPECT_EQ(compressor.activeOperator(), orx::compressorOperator);
+  EXPECT_EQ(app().whiteBalanceTool->whiteBalanceChoice->text(), std::string("Custom"));
+
+  // The preview page: drags, wheel turns and scrollbar clicks, with picks and resizes.
+  play({
+      press("Zoom", Step::starting, v.zoomButton),
+      togglePicker(),
+      wheel("zoom in to 100 %", Step::starting, 4),
+      hover("read a pixel", Step::busy, 0.3, 0.3),
+      drag("drag right", Step::busy, 20, 10),
+      drag("drag left", Step::starting, -30, -10),
+      hover("read a pixel", Step::busy, 0.6, 0.4),
+      drag("drag during the update", Step::busy, -25, 15),
+      wheel("zoom in", Step::busy, 4),
+      scrollbar("page right", Step::busy, true, 0.9),
+      wheel("zoom in", Step::starting, 4),
+      hover("read a pixel", Step::busy, 0.5, 0.5),
+      drag("drag at 200 %", Step::busy, 20, -20),
+      scrollbar("page down", Step::busy, false, 0.9),
+      resize("taller window", Step::busy, 660, 520),
+      scrollbar("page left", Step::starting, true, 0.05),
+      drag("drag up", Step::busy, 10, 25),
+      wheel("zoom out", Step::busy, 5),
+      togglePicker(),
+      pick("pick on the preview", Step::starting, 0.5, 0.5),
+      tab("Simplex, refused", Step::busy, compressor.tabs, compressor.simplexTab),
+      pick("pick on the preview again", Step::busy, 0.2, 0.3),
+      tab("Simplex", Step::starting, compressor.tabs, compressor.simplexTab),
+      resize("first size", Step::busy, 600, 420),
+      pick("pick as the cascade ends", Step::busy, 0.7, 0.6),
+      togglePicker(),
+      wheel("zoom out", Step::starting, 5),
+      drag("drag back", Step::busy, 30, 10),
+  });
+  EXPECT_EQ(compressor.activeOperator(), orx::simplexOperator);
+  ASSERT_TRUE(v.preview->visible()) << "a drag was taken for a click";
+
+  // Blending modes: Creative needs two-level HDR pyramids and probes its range.
+  clickNow(app().hdriCreationButton);
+  ASSERT_TRUE(app().exposer->visible_r());
+  play({
+      tab("Creative", Step::starting, exposerTabs, creativePage),
+      drag("drag, refused", Step::busy, -20, -20),
+      resize("wider window", Step::busy, 700, 460),
+      tab("Average, refused", Step::busy, exposerTabs, averagePage),
+      scrollbar("page right", Step::starting, true, 0.9),
+      wheel("zoom in", Step::busy, 4),
+      tab("Average", Step::starting, exposerTabs, averagePage),
+      tab("Creative again", Step::starting, exposerTabs, creativePage),
+      drag("drag in Creative", Step::busy, 15, 15),
+  });
+  EXPECT_EQ(app().exposer->activeMode(), orx::blendCreativeMode);
+
+  // The end state: nothing runs or waits, and the views lie where they are shown.
+  EXPECT_EQ(taskState.load(), taskIdle);
+  EXPECT_FLOAT_EQ(orx::Progress::instance()->value(), 0.0f);
+  expectNestedModes(app());
+  ASSERT_TRUE(v.preview->visible());
+  EXPECT_TRUE(v.renderedPreviewGeometry == v.preview->geometry());
+  auto* navigatorOutput = orx::baseLevelOf(v.navigatorSet.output);
+  auto* previewOutput = orx::baseLevelOf(v.previewSet.output);
+  ASSERT_EQ(v.navigator->level, navigatorOutput);
+  ASSERT_EQ(v.preview->scroll->level, previewOutput);
+  EXPECT_TRUE(previewOutput->window == v.preview->regionSize);
+  EXPECT_TRUE(previewOutput->origin == v.preview->regionOrigin);
+  expectFreshRender();
+}
+
+// Turning 360 Panorama off keeps what Zenith and Nadir were set to, and turning it on again
+// applies them. Each toggle reduces the images' pyramids anew, with or without the wrap, and
+// rebuilds the views on them.
+TEST_F(ViewSession, PanoramaOffAndOnKeepsZenithAndNadirWithImagesLoaded) {
+  openBracket();
+  navigatorUI& v = views();
+  OrxPSImageUI& switches = *v.panoramaSwitches;
+  const orx::PreviewState& state = orx::PreviewState::instance();
+  ASSERT_TRUE(switches.visible_r());
+  ASSERT_TRUE(switches.panoramaSwitch->active_r());
+  const orx::HalfPyramid& levels = app().exposer->layerImage(0).data->levels;
+  EXPECT_EQ(sideColumns(levels), Sides::repeated);
+
+  clickNow(switches.panoramaSwitch);
+  ASSERT_TRUE(state.pano360);
+  EXPECT_EQ(sideColumns(levels), Sides::wrapped);
+  clickNow(switches.zenithSwitch);
+  ASSERT_TRUE(state.zenith);
+
+  // Off, then on again: Zenith keeps the value it was given, and applies it only while on.
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on again" : "off");
+    clickNow(switches.panoramaSwitch);
+    EXPECT_EQ(state.pano360, on);
+    EXPECT_EQ(state.zenith, on);
+    EXPECT_FALSE(state.nadir);
+    EXPECT_EQ(switches.zenithSwitch->active() != 0, on);
+    EXPECT_EQ(switches.nadirSwitch->active() != 0, on);
+    EXPECT_EQ(switches.zenithSwitch->value(), 1);
+    EXPECT_EQ(switches.nadirSwitch->value(), 0);
+    EXPECT_EQ(sideColumns(levels), on ? Sides::wrapped : Sides::repeated);
+    expectFreshRender();
+  }
+}
