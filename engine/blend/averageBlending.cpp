@@ -134,10 +134,8 @@ ORX_AVX2 int mergeRowVector(const Layer* list, int n, const HalfRgb* const* in, 
   return end;
 }
 
-// mergeRowVector sixteen pixels at a time. (GCC 12 takes the undefined pass-through operands
-// inside its AVX-512 intrinsics for uninitialised values of ours.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// mergeRowVector sixteen pixels at a time.
+ORX_WIDE_FORMS_BEGIN
 template <bool reference>
 ORX_AVX512 int mergeRowWide(const Layer* list, int n, const HalfRgb* const* in, FloatRgb* out,
                             float shift, int x0, int x1) {
@@ -203,7 +201,7 @@ ORX_AVX512 int mergeRowWide(const Layer* list, int n, const HalfRgb* const* in, 
   }
   return end;
 }
-#pragma GCC diagnostic pop
+ORX_WIDE_FORMS_END
 #endif
 
 // Asks for pixels [x0, x1) of a row ahead of their use: the rows of a tile lie far apart in

@@ -14,10 +14,25 @@
 // For the pieces of a vector loop that the compiler would otherwise call.
 #define ORX_INLINE inline __attribute__((always_inline))
 // Sixteen pixels at a time where the processor has AVX-512. It brings fused multiply-add
-// with it, which the compiler would otherwise put in place of a multiply and an add.
+// with it, which GCC would otherwise put in place of a multiply and an add; clang fuses no
+// separate intrinsics, and knows no per-function switch for it.
+#if defined(__clang__)
+#define ORX_AVX512 __attribute__((target("avx2,f16c,avx512f,avx512vl,avx512dq,avx512bw")))
+#else
 #define ORX_AVX512                                                         \
   __attribute__((target("avx2,f16c,avx512f,avx512vl,avx512dq,avx512bw"), \
                  optimize("fp-contract=off")))
+#endif
+// Around the AVX-512 forms: GCC 12 takes the undefined pass-through operands inside its
+// AVX-512 intrinsics for uninitialised values of ours; clang has no such warning.
+#if defined(__clang__)
+#define ORX_WIDE_FORMS_BEGIN
+#define ORX_WIDE_FORMS_END
+#else
+#define ORX_WIDE_FORMS_BEGIN \
+  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
+#define ORX_WIDE_FORMS_END _Pragma("GCC diagnostic pop")
+#endif
 #endif
 
 namespace orx {

@@ -28,10 +28,8 @@ ORX_AVX2 int luminanceRowVector(const FloatRgb* in, const WhiteBalance& wb, floa
   return end;
 }
 
-// luminanceRowVector sixteen pixels at a time. (GCC 12 takes the undefined pass-through
-// operands inside its AVX-512 intrinsics for uninitialised values of ours.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// luminanceRowVector sixteen pixels at a time.
+ORX_WIDE_FORMS_BEGIN
 ORX_AVX512 int luminanceRowWide(const FloatRgb* in, const WhiteBalance& wb, float colorContrast,
                                 float* out, int width) {
   using namespace pixelVectors;
@@ -46,7 +44,7 @@ ORX_AVX512 int luminanceRowWide(const FloatRgb* in, const WhiteBalance& wb, floa
   }
   return end;
 }
-#pragma GCC diagnostic pop
+ORX_WIDE_FORMS_END
 #endif
 
 void luminanceLevel(const PyramidPreviewImage<FloatRgb>& hdr, const WhiteBalance& wb,

@@ -295,10 +295,8 @@ ORX_AVX2 int postProcessRowVector(const Constants& k, const FloatRgb* in, const 
 }
 
 // postProcessRowVector sixteen pixels at a time, for tone cells found from their first
-// values. (GCC 12 takes the undefined pass-through operands inside its AVX-512 intrinsics
-// for uninitialised values of ours.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// values.
+ORX_WIDE_FORMS_BEGIN
 template <class Out>
 ORX_AVX512 int postProcessRowWide(const Constants& k, const FloatRgb* in, const float* m,
                                   const float* luminance, Out* out, int width) {
@@ -353,7 +351,7 @@ ORX_AVX512 int postProcessRowWide(const Constants& k, const FloatRgb* in, const 
   }
   return end;
 }
-#pragma GCC diagnostic pop
+ORX_WIDE_FORMS_END
 #endif
 
 template <class Out>

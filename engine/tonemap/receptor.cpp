@@ -88,10 +88,14 @@ ORX_AVX2 int mapRowVector(const ReceptorParameters& exact,
   return end;
 }
 
-// mapRowVector eight pixels at a time. (GCC 12 takes the undefined pass-through operands
-// inside its AVX-512 intrinsics for uninitialised values of ours.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+ORX_WIDE_FORMS_BEGIN
+// The four coefficients of two pixels' cells in one register.
+ORX_AVX512 ORX_INLINE __m512d coefficientPair(const double* coefficients, int a, int b) {
+  return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(coefficients + 4 * a)),
+                            _mm256_loadu_pd(coefficients + 4 * b), 1);
+}
+
+// mapRowVector eight pixels at a time.
 ORX_AVX512 int mapRowWide(const ReceptorParameters& exact,
                           const std::vector<ReceptorTable::Cubic>& cells, const float* in,
                           float* out, int width) {
@@ -113,11 +117,10 @@ ORX_AVX512 int mapRowWide(const ReceptorParameters& exact,
     // One load of a pixel's four coefficients, then a transpose (cheaper than four gathers).
     alignas(32) int cell[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(cell), _mm512_cvttpd_epi32(whole));
-    const auto pair = [&](int k) {  // the coefficients of pixels k and k + 1
-      return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(coefficients + 4 * cell[k])),
-                                _mm256_loadu_pd(coefficients + 4 * cell[k + 1]), 1);
-    };
-    const __m512d p01 = pair(0), p23 = pair(2), p45 = pair(4), p67 = pair(6);
+    const __m512d p01 = coefficientPair(coefficients, cell[0], cell[1]);
+    const __m512d p23 = coefficientPair(coefficients, cell[2], cell[3]);
+    const __m512d p45 = coefficientPair(coefficients, cell[4], cell[5]);
+    const __m512d p67 = coefficientPair(coefficients, cell[6], cell[7]);
     const __m512i firstTwo = _mm512_setr_epi64(0, 4, 8, 12, 1, 5, 9, 13);
     const __m512i lastTwo = _mm512_setr_epi64(2, 6, 10, 14, 3, 7, 11, 15);
     const __m512d ab03 = _mm512_permutex2var_pd(p01, firstTwo, p23);  // a0-a3 b0-b3
@@ -141,7 +144,7 @@ ORX_AVX512 int mapRowWide(const ReceptorParameters& exact,
   }
   return end;
 }
-#pragma GCC diagnostic pop
+ORX_WIDE_FORMS_END
 #endif
 
 }  // namespace
