@@ -98,8 +98,9 @@ void postStage(const RenderSettings& s, HdrPyramid& hdr, FloatPyramid& toneMappe
 }
 
 // The luminance base level that post-processing may read instead of computing it: only a
-// thread's own levels (views may share borders with a neighbouring tile), only when this
-// run computed it, and only behind an operator that reads it without writing.
+// thread's own levels (the save pass, whose full-size tiles are where the second computation
+// costs), only when this run computed it, and only behind an operator that reads it without
+// writing.
 template <class FloatPyramid>
 const PyramidPreviewImage<float>* computedLuminance(const RenderSettings& s, bool computed,
                                                     FloatPyramid& luminance) {
