@@ -12,15 +12,7 @@ namespace orx {
 
 namespace {
 
-struct Layer {
-  const double* weights;       // cells of the weight table
-  const Orx_Histogram* table;
-  const float* weightOfHalf;   // the weight of each half pattern of green (vector merge)
-  double deltaEv;              // relative EV minus that of the darkest layer
-  bool deltaEvInFloat;         // float(double(h) + deltaEv) == h + float(deltaEv) for any half h
-  double offsets[3];
-  double laneOffsets[24];      // offsets[c] for the interleaved samples of eight pixels
-};
+using Layer = AverageLevelMerge::Layer;
 
 inline float floored(float v) { return v > evFloor ? v : evFloor; }
 
@@ -227,16 +219,33 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
   const bool vectors = list[0].weightOfHalf != nullptr;
 #ifdef ORX_PIXEL_VECTORS
   const bool wide = vectors && widePixelVectorsUsable();
+  // The last pixels of a row, fewer than sixteen, go through the wide form too, from copies
+  // padded to sixteen; the padding's results are dropped.
+  std::vector<HalfRgb> tailIn(wide ? 16 * count : 0);
+  std::vector<const HalfRgb*> tailRows(wide ? count : 0);
+  for (std::size_t j = 0; j < tailRows.size(); ++j) tailRows[j] = &tailIn[16 * j];
+  FloatRgb tailOut[16];
 #endif
   for (int y = area.y0; y < area.y1; ++y) {
     for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
-    if (y + 2 < area.y1)
-      for (int j = 0; j < n; ++j)
-        prefetchPixels(sources[std::size_t(j)]->rowBegin(y + 2), area.x0, area.x1);
+    // Beyond the area too: a pass that merges a band of rows goes on below it.
+    for (int j = 0; j < n; ++j) {
+      const PyramidPreviewImage<HalfRgb>& s = *sources[std::size_t(j)];
+      if (y + 2 < s.height()) prefetchPixels(s.rowBegin(y + 2), area.x0, area.x1);
+    }
     FloatRgb* out = output.rowBegin(y);
     int x = area.x0;
 #ifdef ORX_PIXEL_VECTORS
-    if (wide) x = mergeRowWide<reference>(list.data(), n, in.data(), out, shift, x, area.x1);
+    if (wide) {
+      x = mergeRowWide<reference>(list.data(), n, in.data(), out, shift, x, area.x1);
+      if (const int rest = area.x1 - x) {
+        for (std::size_t j = 0; j < count; ++j)
+          copyPixels(in[j] + x, std::size_t(rest), &tailIn[16 * j]);
+        mergeRowWide<reference>(list.data(), n, tailRows.data(), tailOut, shift, 0, 16);
+        copyPixels(tailOut, std::size_t(rest), out + x);
+        x = area.x1;
+      }
+    }
     if (vectors) x = mergeRowVector<reference>(list.data(), n, in.data(), out, shift, x, area.x1);
 #endif
     for (; x < area.x1; ++x) {
@@ -289,51 +298,64 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
 
 }  // namespace
 
-void blendAverageLevel(const AverageSettings& panel, const std::vector<const ExposeRow*>& layers,
-                       const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
-                       PyramidPreviewImage<FloatRgb>& output) {
-  const int n = int(layers.size());
-  vigra_precondition(n >= 1 && sources.size() == layers.size(),
+AverageLevelMerge::AverageLevelMerge(const AverageSettings& panel,
+                                     const std::vector<const ExposeRow*>& rows,
+                                     const std::vector<const PyramidPreviewImage<HalfRgb>*>& levels,
+                                     PyramidPreviewImage<FloatRgb>& out)
+    : colorPlus(panel.colorPlus), sources(levels), output(&out) {
+  const int n = int(rows.size());
+  vigra_precondition(n >= 1 && levels.size() == rows.size(),
                      "blendAverageLevel(): needs one source level per layer");
-  output.upperLeft();  // an empty level is the caller's broken precondition
-  const float shift = float(double(evLimit) - double(PreviewState::instance().evHigh2));
+  out.upperLeft();  // an empty level is the caller's broken precondition
+  shift = float(double(evLimit) - double(PreviewState::instance().evHigh2));
   const bool reference =
-      std::any_of(layers.begin(), layers.end(), [](const ExposeRow* r) { return r->wbReference; });
+      std::any_of(rows.begin(), rows.end(), [](const ExposeRow* r) { return r->wbReference; });
 
-  BufferRect area = ownArea(output);
-  const std::size_t count = layers.size();
+  area_ = ownArea(out);
   const bool vectors = n > 1 && !panel.colorPlus && pixelVectorsUsable();
-  std::vector<Layer> list(count);
+  layers.resize(rows.size());
   for (int j = 0; j < n; ++j) {
-    const PyramidPreviewImage<HalfRgb>& s = *sources[std::size_t(j)];
+    const PyramidPreviewImage<HalfRgb>& s = *levels[std::size_t(j)];
     s.upperLeft();
-    area.x1 = std::min(area.x1, s.width());
-    area.y1 = std::min(area.y1, s.height());
-    const ExposeRow& row = *layers[std::size_t(j)];
+    area_.x1 = std::min(area_.x1, s.width());
+    area_.y1 = std::min(area_.y1, s.height());
+    const ExposeRow& row = *rows[std::size_t(j)];
     vigra_precondition(n == 1 || row.weights, "blendAverageLevel(): a row has no weight table");
-    Layer& l = list[std::size_t(j)];
+    Layer& l = layers[std::size_t(j)];
     l.table = row.weights.get();
     l.weights = row.weights ? row.weights->GetArray() : nullptr;
     l.weightOfHalf = vectors ? weightsByHalf(*row.weights) : nullptr;
-    l.deltaEv = row.relativeEv - layers[std::size_t(n - 1)]->relativeEv;
+    l.deltaEv = row.relativeEv - rows[std::size_t(n - 1)]->relativeEv;
     l.deltaEvInFloat = addsExactlyInFloat(l.deltaEv);
     for (int c = 0; c < 3; ++c) l.offsets[c] = reference ? row.wbOffsets[c] : 0.0;
     for (int k = 0; k < 24; ++k) l.laneOffsets[k] = l.offsets[k % 3];
   }
 
   // The white-balance test is hoisted out of the pixel loop.
-  const auto merge = reference ? (n == 2 ? mergeRows<true, 2> : n == 3 ? mergeRows<true, 3>
-                                                                           : mergeRows<true, 0>)
-                               : (n == 2 ? mergeRows<false, 2> : n == 3 ? mergeRows<false, 3>
-                                                                          : mergeRows<false, 0>);
-  merge(panel.colorPlus, list, sources, output, shift, area);
+  merge = reference ? (n == 2 ? mergeRows<true, 2> : n == 3 ? mergeRows<true, 3>
+                                                             : mergeRows<true, 0>)
+                    : (n == 2 ? mergeRows<false, 2> : n == 3 ? mergeRows<false, 3>
+                                                             : mergeRows<false, 0>);
 }
 
-template <class HalfLevel, class FloatLevel>
-void blendAverage(const AverageSettings& panel, const SourcePyramids<HalfLevel>& images,
-                  std::vector<FloatLevel>& output) {
-  std::vector<const ExposeRow*> layers;
-  std::vector<std::vector<HalfLevel>*> pyramids;
+void AverageLevelMerge::run(const BufferRect& part) const {
+  merge(colorPlus, layers, sources, *output, shift, part);
+}
+
+void blendAverageLevel(const AverageSettings& panel, const std::vector<const ExposeRow*>& layers,
+                       const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
+                       PyramidPreviewImage<FloatRgb>& output) {
+  const AverageLevelMerge merge(panel, layers, sources, output);
+  merge.run(merge.area());
+}
+
+namespace {
+
+// The rows taking part, lowest first, with their source pyramids.
+template <class HalfLevel>
+void layersOf(const AverageSettings& panel, const SourcePyramids<HalfLevel>& images,
+              std::vector<const ExposeRow*>& layers,
+              std::vector<std::vector<HalfLevel>*>& pyramids) {
   for (auto row = panel.rows.rbegin(); row != panel.rows.rend(); ++row) {
     if (!row->included) continue;
     auto found = std::find_if(images.begin(), images.end(),
@@ -342,20 +364,47 @@ void blendAverage(const AverageSettings& panel, const SourcePyramids<HalfLevel>&
     layers.push_back(&*row);
     pyramids.push_back(found->levels);
   }
+}
+
+// The levels of `pyramids` of the size of `level`.
+template <class HalfLevel>
+std::vector<const PyramidPreviewImage<HalfRgb>*> levelsLike(
+    const std::vector<std::vector<HalfLevel>*>& pyramids, const LevelGeometry& level) {
+  std::vector<const PyramidPreviewImage<HalfRgb>*> sources(pyramids.size());
+  for (std::size_t j = 0; j < pyramids.size(); ++j) {
+    auto from = findLevelOfSize(*pyramids[j], level);
+    vigra_precondition(from != pyramids[j]->end(),
+                       "blendAverage(): a source pyramid has no level of the output's size");
+    sources[j] = &*from;
+  }
+  return sources;
+}
+
+}  // namespace
+
+template <class HalfLevel>
+std::unique_ptr<AverageLevelMerge> AverageLevelMerge::of(const AverageSettings& panel,
+                                                         const SourcePyramids<HalfLevel>& images,
+                                                         PyramidPreviewImage<FloatRgb>& output) {
+  std::vector<const ExposeRow*> layers;
+  std::vector<std::vector<HalfLevel>*> pyramids;
+  layersOf(panel, images, layers, pyramids);
+  if (layers.empty()) return nullptr;
+  return std::make_unique<AverageLevelMerge>(panel, layers, levelsLike(pyramids, output), output);
+}
+
+template <class HalfLevel, class FloatLevel>
+void blendAverage(const AverageSettings& panel, const SourcePyramids<HalfLevel>& images,
+                  std::vector<FloatLevel>& output) {
+  std::vector<const ExposeRow*> layers;
+  std::vector<std::vector<HalfLevel>*> pyramids;
+  layersOf(panel, images, layers, pyramids);
   if (layers.empty()) {
     fillPyramid(output, FloatRgb(0.0f, 0.0f, 0.0f));
     return;
   }
-  std::vector<const PyramidPreviewImage<HalfRgb>*> sources(layers.size());
-  for (FloatLevel& level : output) {
-    for (std::size_t j = 0; j < layers.size(); ++j) {
-      auto from = findLevelOfSize(*pyramids[j], level);
-      vigra_precondition(from != pyramids[j]->end(),
-                         "blendAverage(): a source pyramid has no level of the output's size");
-      sources[j] = &*from;
-    }
-    blendAverageLevel(panel, layers, sources, level);
-  }
+  for (FloatLevel& level : output)
+    blendAverageLevel(panel, layers, levelsLike(pyramids, level), level);
 }
 
 template void blendAverage(const AverageSettings&,
@@ -367,5 +416,11 @@ template void blendAverage(const AverageSettings&,
 template void blendAverage(const AverageSettings&,
                            const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
                            std::vector<PyramidPreviewImage<FloatRgb>>&);
+template std::unique_ptr<AverageLevelMerge> AverageLevelMerge::of(
+    const AverageSettings&, const SourcePyramids<PyramidPreviewImage<HalfRgb>>&,
+    PyramidPreviewImage<FloatRgb>&);
+template std::unique_ptr<AverageLevelMerge> AverageLevelMerge::of(
+    const AverageSettings&, const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
+    PyramidPreviewImage<FloatRgb>&);
 
 }  // namespace orx

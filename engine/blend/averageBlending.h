@@ -6,6 +6,10 @@
 #pragma once
 #include "base/evRange.h"
 #include "engine/RenderSettings.h"
+#include "engine/render/levelAreas.h"
+
+#include <memory>
+#include <vector>
 
 namespace orx {
 
@@ -23,5 +27,50 @@ void blendAverage(const AverageSettings& panel, const SourcePyramids<HalfLevel>&
 void blendAverageLevel(const AverageSettings& panel, const std::vector<const ExposeRow*>& layers,
                        const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
                        PyramidPreviewImage<FloatRgb>& output);
+
+// The merge of one level prepared once and run over any parts of it, so that a pass can carry
+// a few rows at a time through its later stages while they are still in cache. The levels
+// must outlive it and keep their placement.
+class AverageLevelMerge {
+ public:
+  // As blendAverageLevel.
+  AverageLevelMerge(const AverageSettings& panel, const std::vector<const ExposeRow*>& layers,
+                    const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
+                    PyramidPreviewImage<FloatRgb>& output);
+  // The merge of `output`, a level of the pyramid that blendAverage would merge from `images`;
+  // null when no row takes part.
+  template <class HalfLevel>
+  static std::unique_ptr<AverageLevelMerge> of(const AverageSettings& panel,
+                                               const SourcePyramids<HalfLevel>& images,
+                                               PyramidPreviewImage<FloatRgb>& output);
+
+  // Where the merge writes: the output's own area, within every source.
+  const BufferRect& area() const { return area_; }
+  // Merges the buffer positions of `part`, a part of area().
+  void run(const BufferRect& part) const;
+
+  // One row taking part, as the pixel loops read it.
+  struct Layer {
+    const double* weights;       // cells of the weight table
+    const Orx_Histogram* table;
+    const float* weightOfHalf;   // the weight of each half pattern of green (vector merge)
+    double deltaEv;              // relative EV minus that of the darkest layer
+    bool deltaEvInFloat;         // float(double(h) + deltaEv) == h + float(deltaEv) for any half h
+    double offsets[3];
+    double laneOffsets[24];      // offsets[c] for the interleaved samples of eight pixels
+  };
+
+ private:
+  using Rows = void (*)(bool colorPlus, const std::vector<Layer>&,
+                        const std::vector<const PyramidPreviewImage<HalfRgb>*>&,
+                        PyramidPreviewImage<FloatRgb>&, float shift, const BufferRect&);
+  bool colorPlus;
+  std::vector<Layer> layers;
+  std::vector<const PyramidPreviewImage<HalfRgb>*> sources;
+  PyramidPreviewImage<FloatRgb>* output;
+  float shift;
+  BufferRect area_;
+  Rows merge;
+};
 
 }  // namespace orx

@@ -3,7 +3,8 @@
 // with AVX-512. They do every operation of the
 // portable loops in the same precision and order, or a cheaper one where it is shown to give
 // the same result (said where it is done), so their results are the same bits; the
-// remaining pixels of a row (fewer than eight) take the portable loop.
+// remaining pixels of a row (fewer than eight) take the portable loop, except in the merge,
+// whose sixteen-pixel form takes them from padded copies.
 #pragma once
 
 #if defined(__x86_64__) && defined(__GNUC__)

@@ -129,6 +129,61 @@ void runStages(const RenderSettings& s, PreviewStageFlags f, bool luminance, boo
               computedLuminance(s, f.toneMapping && luminance, lum));
 }
 
+// The save's stages of one tile after placement, carried through the window a band of rows at
+// a time, so that the merged, luminance and tone-mapped rows of a band are still in cache
+// when the next stage reads them. Only for chains whose every stage reads a pixel's own
+// position: the Average merge of one HDR level from `sources`, its luminance, an operator
+// that maps pixel by pixel, post-processing. The borders are left unwritten, since nothing
+// reads them. Returns false, having done nothing, for any other chain.
+bool runStagesByBands(const RenderSettings& s,
+                      const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& sources,
+                      Levels<FloatRgb>& hdr, Levels<float>& lum, Levels<float>& toneMapped,
+                      Views<HalfRgb>& output) {
+  constexpr int bandRows = 16;
+  const bool pixelByPixel = s.toneOperator == identityOperator ||
+                            s.toneOperator == simplexOperator || s.toneOperator == receptorOperator;
+  if (!pixelByPixel || hdr.size() != 1 || lum.size() != 1) return false;
+  PyramidPreviewImage<FloatRgb>* h = baseLevelOf(hdr);
+  PyramidPreviewImage<float>* l = baseLevelOf(lum);
+  PyramidPreviewImage<float>* t = baseLevelOf(toneMapped);
+  PyramidPreviewImageView<HalfRgb>* o = baseLevelOf(output);
+  if (!h || !l || !t || !o || !h->data() || !l->data() || !t->data()) return false;
+  // The three levels address the window's pixels at the same buffer positions.
+  const BufferRect window = windowArea(*h);
+  const auto same = [&](const LevelGeometry& g) {
+    const BufferRect w = windowArea(g);
+    return w.x0 == window.x0 && w.y0 == window.y0 && w.x1 == window.x1 && w.y1 == window.y1;
+  };
+  if (!same(*l) || !same(*t)) return false;
+  const std::unique_ptr<AverageLevelMerge> merge = AverageLevelMerge::of(s.average, sources, *h);
+  if (!merge) return false;
+  const BufferRect& merged = merge->area();
+  const BufferRect area{window.x0, window.y0, std::min(window.x1, merged.x1),
+                        std::min(window.y1, merged.y1)};
+  if (area.width() < 1) return false;
+
+  const PostProcessRows post(s.mapping, *h, s.whiteBalance, *t, *o, l);
+  const ReceptorTable* receptor =
+      s.toneOperator == receptorOperator ? &receptorTableFor(s.mapping) : nullptr;
+  const float colorContrast = float(s.mapping.colorContrast);
+  for (int y = area.y0; y < area.y1; y += bandRows) {
+    const BufferRect band{area.x0, y, area.x1, std::min(y + bandRows, area.y1)};
+    merge->run(band);
+    luminanceRows(*h, s.whiteBalance, colorContrast, *l, band);
+    for (int row = band.y0; row < band.y1; ++row) {
+      const float* in = l->rowBegin(row) + band.x0;
+      float* out = t->rowBegin(row) + band.x0;
+      if (receptor)
+        receptor->mapRow(in, out, band.width());
+      else
+        copyPixels(in, std::size_t(band.width()), out);
+    }
+    const int first = y - window.y0;
+    post.run(first, std::min(band.height(), post.rows() - first));
+  }
+  return true;
+}
+
 // Places the pyramids the flags need, in pipeline order; false when one does not fit.
 template <class ImageLevel, class HdrPyramid, class MaskPyramid, class FloatPyramid,
           class OutPyramid>
@@ -189,15 +244,16 @@ class SourceWindows {
     for (std::size_t k = 0; k < views.size(); ++k) list.push_back({s.shownRows[k], &views[k]});
   }
 
-  // Places every view like the image level of its size in `images`; false when some view
-  // cannot read its source at the same coordinates (the caller then copies).
-  bool place(const SourcePyramids<PyramidPreviewImage<HalfRgb>>& images) {
-    if (views.empty() || views.size() != images.size()) return false;
-    for (std::size_t k = 0; k < views.size(); ++k) {
-      PyramidPreviewImageView<HalfRgb>& view = views[k][0];
-      const auto placed = findLevelOfSize(*images[k].levels, view);
-      if (placed == images[k].levels->end() || !fitsSource(*placed, *view.source())) return false;
-      view.assignGeometry(*placed);
+  // Places every view as the tile's image level of its size would be placed; false when some
+  // view cannot read its source at the same coordinates (the caller then copies).
+  bool place(const Placement& p) {
+    if (views.empty()) return false;
+    for (Views<HalfRgb>& pyramid : views) {
+      PyramidPreviewImageView<HalfRgb>& view = pyramid[0];
+      Placed placed;
+      configurePreviewLevel(placed, view.levelSize, p.ref, p.origin, p.window, p.wrap);
+      if (!fitsSource(placed, *view.source())) return false;
+      view.assignGeometry(placed);
       if (!readsAlike(view)) return false;
     }
     return true;
@@ -224,6 +280,15 @@ class SourceWindows {
     // Views write nothing here; placing one never resizes its source (see fitsSource).
     return const_cast<PyramidPreviewImage<HalfRgb>*>(&*level);
   }
+  // A placement without a buffer.
+  struct Placed : LevelGeometry {
+    void configure(vigra::Diff2D refSize, vigra::Diff2D origin, vigra::Diff2D window,
+                   vigra::Diff2D levelSize, IntRect borderRect, IntRect wrapRect,
+                   vigra::Diff2D sampleRadius, int flags) {
+      buildIndexTables(refSize, origin, window, levelSize, borderRect, wrapRect, sampleRadius,
+                       flags);
+    }
+  };
   // A view placed like `placed` binds without resizing the source.
   static bool fitsSource(const LevelGeometry& placed, const PyramidPreviewImage<HalfRgb>& source) {
     return source.data() && source.width() >= int(placed.xIndex.size()) &&
@@ -277,12 +342,12 @@ void renderImageTiles(const RenderSettings& settings,
                       const PreviewGeometry& geometry) {
   const RenderSettings& s = settings;
   const PreviewGeometry& g = geometry;
+  // The image pyramids are built only for tiles that cannot read their sources in place.
   std::vector<Levels<HalfRgb>> imageLevels(s.shownRows.size());
   SourcePyramids<PyramidPreviewImage<HalfRgb>> images;
-  for (std::size_t k = 0; k < s.shownRows.size(); ++k) {
-    buildPreviewPyramid(imageLevels[k], s.imagePyramidMode, g);
+  for (std::size_t k = 0; k < s.shownRows.size(); ++k)
     images.push_back({s.shownRows[k], &imageLevels[k]});
-  }
+  bool imagesBuilt = false;
   Levels<FloatRgb> hdr;
   Levels<MaskValue> mask;
   Levels<float> lum;
@@ -298,13 +363,20 @@ void renderImageTiles(const RenderSettings& settings,
   const PreviewStageFlags afterMerge{false, false, true, true};
 
   forEachTile(s, g, g.fullSize, g.window.x, g.window.y, [&](const Placement& p) {
-    if (!placeForStages(all, p, images, hdr, mask, lum, toneMapped, out)) return;
-    if (sources.place(images)) {
+    if (sources.place(p)) {
+      if (!placeForStages(afterMerge, p, images, hdr, mask, lum, toneMapped, out)) return;
+      if (runStagesByBands(s, sources.pyramids(), hdr, lum, toneMapped, out)) return;
       blendAverage(s.average, sources.pyramids(), hdr);
       runStages(s, afterMerge, true, true, images, hdr, mask, lum, toneMapped, out);
-    } else {
-      runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out);
+      return;
     }
+    if (!imagesBuilt) {
+      for (Levels<HalfRgb>& levels : imageLevels)
+        buildPreviewPyramid(levels, s.imagePyramidMode, g);
+      imagesBuilt = true;
+    }
+    if (!placeForStages(all, p, images, hdr, mask, lum, toneMapped, out)) return;
+    runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out);
   });
 }
 

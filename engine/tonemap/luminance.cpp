@@ -47,29 +47,26 @@ ORX_AVX512 int luminanceRowWide(const FloatRgb* in, const WhiteBalance& wb, floa
 ORX_WIDE_FORMS_END
 #endif
 
-void luminanceLevel(const PyramidPreviewImage<FloatRgb>& hdr, const WhiteBalance& wb,
-                    float colorContrast, PyramidPreviewImage<float>& out) {
-  hdr.upperLeft();  // an empty level is the caller's broken precondition
-  out.upperLeft();
-  const BufferRect area = ownArea(out);
+}  // namespace
+
+void luminanceRows(const PyramidPreviewImage<FloatRgb>& hdr, const WhiteBalance& wb,
+                   float colorContrast, PyramidPreviewImage<float>& out, const BufferRect& part) {
 #ifdef ORX_PIXEL_VECTORS
   const bool vectors = pixelVectorsUsable();
   const bool wide = widePixelVectorsUsable();
 #endif
-  for (int y = area.y0; y < area.y1; ++y) {
+  for (int y = part.y0; y < part.y1; ++y) {
     const FloatRgb* in = hdr.rowBegin(y);
     float* o = out.rowBegin(y);
-    int x = area.x0;
+    int x = part.x0;
 #ifdef ORX_PIXEL_VECTORS
-    if (wide) x += luminanceRowWide(in + x, wb, colorContrast, o + x, area.x1 - x);
-    if (vectors) x += luminanceRowVector(in + x, wb, colorContrast, o + x, area.x1 - x);
+    if (wide) x += luminanceRowWide(in + x, wb, colorContrast, o + x, part.x1 - x);
+    if (vectors) x += luminanceRowVector(in + x, wb, colorContrast, o + x, part.x1 - x);
 #endif
-    for (; x < area.x1; ++x)
+    for (; x < part.x1; ++x)
       o[x] = luminanceOf(in[x][0], in[x][1], in[x][2], wb.red, wb.blue, colorContrast);
   }
 }
-
-}  // namespace
 
 template <class Level, class FloatLevel>
 void computeLuminancePyramid(std::vector<Level>& hdr, const WhiteBalance& whiteBalance,
@@ -78,7 +75,9 @@ void computeLuminancePyramid(std::vector<Level>& hdr, const WhiteBalance& whiteB
     auto source = findLevelOfSize(hdr, level);
     vigra_precondition(source != hdr.end(),
                        "computeLuminancePyramid(): no HDR level of the luminance level's size");
-    luminanceLevel(*source, whiteBalance, colorContrast, level);
+    source->upperLeft();  // an empty level is the caller's broken precondition
+    level.upperLeft();
+    luminanceRows(*source, whiteBalance, colorContrast, level, ownArea(level));
   }
 }
 

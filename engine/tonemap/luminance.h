@@ -3,6 +3,7 @@
 // operators. Each exists for pyramids of own levels (save) and of views (previews).
 #pragma once
 #include "engine/RenderSettings.h"
+#include "engine/render/levelAreas.h"
 
 namespace orx {
 
@@ -24,6 +25,11 @@ inline float luminanceOf(float r, float g, float b, double red, double blue, flo
 template <class Level, class FloatLevel>
 void computeLuminancePyramid(std::vector<Level>& hdr, const WhiteBalance& whiteBalance,
                              float colorContrast, std::vector<FloatLevel>& luminance);
+
+// The luminance of the buffer positions `part` of `out` from those of `hdr`, a level placed
+// alike. Both hold pixels.
+void luminanceRows(const PyramidPreviewImage<FloatRgb>& hdr, const WhiteBalance& whiteBalance,
+                   float colorContrast, PyramidPreviewImage<float>& out, const BufferRect& part);
 
 // Largest (below 128) and mean channel value over the level's window, into
 // PreviewState::logMax and logMean.

@@ -354,38 +354,59 @@ ORX_AVX512 int postProcessRowWide(const Constants& k, const FloatRgb* in, const 
 ORX_WIDE_FORMS_END
 #endif
 
-template <class Out>
-void postProcessLevel(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
-                      const WhiteBalance& wb, const PyramidPreviewImage<float>& toneMapped,
-                      PyramidPreviewImage<Out>& output, const PyramidPreviewImage<float>* luminance) {
-  vigra_precondition(panel.tables.mappingCurveTable && panel.toneLut,
-                     "postProcess(): the operator panel has no mapping curve or tone table");
+}  // namespace
+
+struct PostProcessRows::Impl {
+  Impl(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+       const WhiteBalance& wb, const PyramidPreviewImage<float>& toneMapped,
+       const PyramidPreviewImage<float>* luminance);
+  // The rows [first, first + count) of the windows.
+  template <class Out>
+  void run(PyramidPreviewImage<Out>& output, int first, int count) const;
+
+  static double curveSpan(const MappingSettings& panel) {
+    vigra_precondition(panel.tables.mappingCurveTable && panel.toneLut,
+                       "postProcess(): the operator panel has no mapping curve or tone table");
+    const PreviewState& state = PreviewState::instance();
+    return double(state.evHigh2) - double(state.evLow2);
+  }
+
+  const PyramidPreviewImage<FloatRgb>& hdr;
+  const PyramidPreviewImage<float>& toneMapped;
+  const PyramidPreviewImage<float>* luminance;  // placed like hdr: the same window position
+  Constants k;
+  BufferRect a, t, o;
+  int w = 0, h = 0;
+};
+
+PostProcessRows::Impl::Impl(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+                            const WhiteBalance& wb, const PyramidPreviewImage<float>& toneMapped,
+                            const PyramidPreviewImage<float>* luminance)
+    : hdr(hdr),
+      toneMapped(toneMapped),
+      luminance(luminance),
+      k{curveSpan(panel),
+        panel.tables.mappedMin,
+        panel.tables.mappedMax - panel.tables.mappedMin,
+        CellLookup(*panel.tables.mappingCurveTable),
+        toneCellsFor(curveSpan(panel), panel.tables, *panel.toneLut),
+        float(panel.colorContrast),
+        panel.saturation,
+        wb},
+      a(windowArea(hdr)),
+      t(windowArea(toneMapped)) {
   hdr.upperLeft();
   toneMapped.upperLeft();
-  output.upperLeft();
-  const PreviewState& state = PreviewState::instance();
-  const double S = double(state.evHigh2) - double(state.evLow2);
-  const Constants k{S,
-                    panel.tables.mappedMin,
-                    panel.tables.mappedMax - panel.tables.mappedMin,
-                    CellLookup(*panel.tables.mappingCurveTable),
-                    toneCellsFor(S, panel.tables, *panel.toneLut),
-                    float(panel.colorContrast),
-                    panel.saturation,
-                    wb};
+  if (luminance) luminance->upperLeft();
+}
 
-  const BufferRect a = windowArea(hdr);
-  const BufferRect t = windowArea(toneMapped);
-  const BufferRect o = windowArea(output);
-  const int w = std::min({a.width(), t.width(), o.width()});
-  const int h = std::min({a.height(), t.height(), o.height()});
+template <class Out>
+void PostProcessRows::Impl::run(PyramidPreviewImage<Out>& output, int first, int count) const {
 #ifdef ORX_PIXEL_VECTORS
   const bool vectors = pixelVectorsUsable();
   const bool wide = widePixelVectorsUsable() && !k.cells.first.empty();
 #endif
-  // Placed like hdr: the same window position.
-  if (luminance) luminance->upperLeft();
-  for (int y = 0; y < h; ++y) {
+  for (int y = first; y < first + count; ++y) {
     const FloatRgb* in = hdr.rowBegin(a.y0 + y) + a.x0;
     const float* m = toneMapped.rowBegin(t.y0 + y) + t.x0;
     const float* l = luminance ? luminance->rowBegin(a.y0 + y) + a.x0 : nullptr;
@@ -400,20 +421,61 @@ void postProcessLevel(const MappingSettings& panel, const PyramidPreviewImage<Fl
   }
 }
 
-}  // namespace
+PostProcessRows::PostProcessRows(const MappingSettings& panel,
+                                 const PyramidPreviewImage<FloatRgb>& hdr,
+                                 const WhiteBalance& whiteBalance,
+                                 const PyramidPreviewImage<float>& toneMapped,
+                                 PyramidPreviewImage<FloatRgb>& output,
+                                 const PyramidPreviewImage<float>* luminance)
+    : impl(std::make_unique<Impl>(panel, hdr, whiteBalance, toneMapped, luminance)),
+      floatOutput(&output) {
+  output.upperLeft();
+  placeOutput(output);
+}
+
+PostProcessRows::PostProcessRows(const MappingSettings& panel,
+                                 const PyramidPreviewImage<FloatRgb>& hdr,
+                                 const WhiteBalance& whiteBalance,
+                                 const PyramidPreviewImage<float>& toneMapped,
+                                 PyramidPreviewImage<HalfRgb>& output,
+                                 const PyramidPreviewImage<float>* luminance)
+    : impl(std::make_unique<Impl>(panel, hdr, whiteBalance, toneMapped, luminance)),
+      halfOutput(&output) {
+  output.upperLeft();
+  placeOutput(output);
+}
+
+PostProcessRows::~PostProcessRows() = default;
+
+void PostProcessRows::placeOutput(const LevelGeometry& output) {
+  impl->o = windowArea(output);
+  impl->w = std::min({impl->a.width(), impl->t.width(), impl->o.width()});
+  impl->h = std::min({impl->a.height(), impl->t.height(), impl->o.height()});
+}
+
+int PostProcessRows::rows() const { return impl->h; }
+
+void PostProcessRows::run(int first, int count) const {
+  if (floatOutput)
+    impl->run(*floatOutput, first, count);
+  else
+    impl->run(*halfOutput, first, count);
+}
 
 void postProcess(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
                  const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
                  PyramidPreviewImage<FloatRgb>& output,
                  const PyramidPreviewImage<float>* luminance) {
-  postProcessLevel(panel, hdr, whiteBalance, toneMapped, output, luminance);
+  const PostProcessRows post(panel, hdr, whiteBalance, toneMapped, output, luminance);
+  post.run(0, post.rows());
 }
 
 void postProcess(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
                  const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
                  PyramidPreviewImage<HalfRgb>& output,
                  const PyramidPreviewImage<float>* luminance) {
-  postProcessLevel(panel, hdr, whiteBalance, toneMapped, output, luminance);
+  const PostProcessRows post(panel, hdr, whiteBalance, toneMapped, output, luminance);
+  post.run(0, post.rows());
 }
 
 }  // namespace orx

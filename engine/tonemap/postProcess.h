@@ -6,6 +6,8 @@
 #include "base/evRange.h"
 #include "engine/RenderSettings.h"
 
+#include <memory>
+
 namespace orx {
 
 // A histogram's cell lookup by its axis rule, inlined for per-pixel use: the underflow
@@ -50,5 +52,34 @@ void postProcess(const MappingSettings& panel, const PyramidPreviewImage<FloatRg
                  const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
                  PyramidPreviewImage<HalfRgb>& output,
                  const PyramidPreviewImage<float>* luminance = nullptr);
+
+// Post-processing of one window prepared once and run over any of its rows, so that a pass
+// can carry a few rows at a time through its stages while they are still in cache. The
+// arguments as for postProcess; the levels must outlive it and keep their placement.
+class PostProcessRows {
+ public:
+  PostProcessRows(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+                  const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
+                  PyramidPreviewImage<FloatRgb>& output,
+                  const PyramidPreviewImage<float>* luminance = nullptr);
+  PostProcessRows(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+                  const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
+                  PyramidPreviewImage<HalfRgb>& output,
+                  const PyramidPreviewImage<float>* luminance = nullptr);
+  ~PostProcessRows();
+
+  // The rows that the four windows have in common.
+  int rows() const;
+  // Window rows [first, first + count), within rows().
+  void run(int first, int count) const;
+
+ private:
+  void placeOutput(const LevelGeometry& output);
+
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+  PyramidPreviewImage<FloatRgb>* floatOutput = nullptr;
+  PyramidPreviewImage<HalfRgb>* halfOutput = nullptr;
+};
 
 }  // namespace orx

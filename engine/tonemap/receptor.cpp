@@ -158,26 +158,22 @@ void ReceptorTable::mapRow(const float* in, float* out, int width) const {
   for (; x < width; ++x) out[x] = (*this)(in[x]);
 }
 
-namespace {
-
-// Tiles of one pass share their parameters: each thread builds the table once.
-const ReceptorTable& tableFor(const ReceptorParameters& parameters) {
+const ReceptorTable& receptorTableFor(const MappingSettings& panel) {
+  const PreviewState& state = PreviewState::instance();
+  const ReceptorParameters parameters(panel.compression, panel.brightness, state.logMean,
+                                      state.logMax);
   thread_local std::unique_ptr<ReceptorTable> table;
   if (!table || !(table->parameters() == parameters))
     table = std::make_unique<ReceptorTable>(parameters);
   return *table;
 }
 
-}  // namespace
-
 template <class FloatLevel>
 void mapReceptor(const MappingSettings& panel, std::vector<FloatLevel>& luminance,
                  std::vector<FloatLevel>& toneMapped) {
   auto [from, to] =
       baseLevels(luminance, toneMapped, "mapReceptor(): both pyramids need a base level");
-  const PreviewState& state = PreviewState::instance();
-  const ReceptorTable& map =
-      tableFor(ReceptorParameters(panel.compression, panel.brightness, state.logMean, state.logMax));
+  const ReceptorTable& map = receptorTableFor(panel);
   forWindowRows(*from, *to, [&](const float* in, float* out, int w) { map.mapRow(in, out, w); });
 }
 

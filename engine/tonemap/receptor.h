@@ -59,6 +59,10 @@ class ReceptorTable {
   std::vector<Cubic> cells;  // cells[i] for v in [low + i / steps, low + (i + 1) / steps)
 };
 
+// The table of the panel's parameters and PreviewState's log range. Each thread keeps the
+// last one it built, since the tiles of a pass share it.
+const ReceptorTable& receptorTableFor(const MappingSettings& panel);
+
 // Maps the window of the luminance base level into the tone-mapped base level; other levels
 // are not touched. Reads the log range from PreviewState.
 template <class FloatLevel>

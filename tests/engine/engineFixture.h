@@ -46,6 +46,17 @@ bool sameBits(const PyramidPreviewImage<T>& a, const PyramidPreviewImage<T>& b) 
   return true;
 }
 
+// Whether two levels hold the same bits at every level coordinate of `size`, whatever their
+// borders and wrap margins.
+template <class T>
+bool sameWindowBits(const PyramidPreviewImage<T>& a, const PyramidPreviewImage<T>& b,
+                    vigra::Diff2D size) {
+  for (int y = 0; y < size.y; ++y)
+    for (int x = 0; x < size.x; ++x)
+      if (std::memcmp(&at(a, x, y), &at(b, x, y), sizeof(T)) != 0) return false;
+  return true;
+}
+
 // An EV weight table holding w in every cell.
 std::shared_ptr<Orx_Histogram> constantWeights(double w);
 // 4097 bins over [lo, hi] whose contents are the bin centres (the under- and overflow

@@ -37,7 +37,10 @@ struct PassFixture : ::testing::Test {
   // The save pass into a fresh output level; counts the progress steps.
   Levels<HalfRgb> save(RenderSettings s, int tile, int threads, bool* ok = nullptr) {
     setWorkerThreadCount(threads);
-    Levels<HalfRgb> out = test::wholeLevel<HalfRgb>(size);
+    // Placed as the save command places it, with the panorama's wrap.
+    Levels<HalfRgb> out(1);
+    configurePreviewPyramid(out, size, size, vigra::Diff2D(0, 0), size,
+                            PreviewState::instance().pano360);
     steps = 0;
     s.progressStep = [this] { ++steps; };
     std::string error;
@@ -87,16 +90,18 @@ TEST_F(PassFixture, SamePixelsForAnyThreadCountAndTileSize) {
 }
 
 // The save pass takes shortcuts between its stages (unshifted images are merged where they
-// lie, post-processing reads the luminance the tone stage read); the stages run one by one
-// on whole levels must give the same bits.
+// lie, a tile's window is carried through the stages a band of rows at a time, post-processing
+// reads the luminance the tone stage read); the stages run one by one on whole levels must
+// give the same bits, also where a panorama's levels are placed with wrapped borders.
 TEST_F(PassFixture, SaveMatchesTheStagesRunOneByOne) {
   makeSources(vigra::Diff2D(333, 190));
   struct Case {
     int op;
     int shiftX;  // of every image, full-size pixels
+    bool pano = false;
   };
   for (const Case c : {Case{identityOperator, 0}, Case{receptorOperator, 0},
-                       Case{receptorOperator, -5}}) {
+                       Case{receptorOperator, -5}, Case{receptorOperator, 0, true}}) {
     RenderSettings s = test::chainSettings(sources, c.op);
     for (AlignmentSource& a : s.tripod) a.shiftX = c.shiftX;
     std::vector<Levels<HalfRgb>> images(sources.size());
@@ -117,8 +122,11 @@ TEST_F(PassFixture, SaveMatchesTheStagesRunOneByOne) {
       mapIdentity(lum, toneMapped);
     Levels<HalfRgb> expected = test::wholeLevel<HalfRgb>(size);
     postProcess(s.mapping, hdr[0], s.whiteBalance, toneMapped[0], expected[0]);
-    EXPECT_TRUE(test::sameBits(save(s, 300, 2)[0], expected[0]))
-        << "operator " << c.op << ", shift " << c.shiftX;
+    PreviewState::instance().pano360 = c.pano;
+    const Levels<HalfRgb> saved = save(s, c.pano ? 100 : 300, 2);
+    PreviewState::instance().pano360 = false;
+    EXPECT_TRUE(test::sameWindowBits(saved[0], expected[0], size))
+        << "operator " << c.op << ", shift " << c.shiftX << (c.pano ? ", panorama" : "");
   }
 }
 
