@@ -100,7 +100,7 @@ int main() {
               size.y);
   for (int threads : {1, omp_get_num_procs()}) {
     orx::setWorkerThreadCount(threads);
-    const int repetitions = threads == 1 ? 5 : 11;
+    const int repetitions = threads == 1 ? 7 : 21;
     double floor = 1e30, pass = 1e30;
     for (int i = 0; i < repetitions; ++i) {
       floor = std::min(floor, seconds([&] { streamingPass(sources, output[0], size, threads); }));
