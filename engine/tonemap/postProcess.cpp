@@ -421,29 +421,32 @@ void PostProcessRows::Impl::run(PyramidPreviewImage<Out>& output, int first, int
   }
 }
 
+template <class Out>
 PostProcessRows::PostProcessRows(const MappingSettings& panel,
                                  const PyramidPreviewImage<FloatRgb>& hdr,
                                  const WhiteBalance& whiteBalance,
                                  const PyramidPreviewImage<float>& toneMapped,
-                                 PyramidPreviewImage<FloatRgb>& output,
+                                 PyramidPreviewImage<Out>& output,
                                  const PyramidPreviewImage<float>* luminance)
-    : impl(std::make_unique<Impl>(panel, hdr, whiteBalance, toneMapped, luminance)),
-      floatOutput(&output) {
+    : impl(std::make_unique<Impl>(panel, hdr, whiteBalance, toneMapped, luminance)) {
   output.upperLeft();
+  if constexpr (std::is_same_v<Out, HalfRgb>)
+    halfOutput = &output;
+  else
+    floatOutput = &output;
   placeOutput(output);
 }
 
-PostProcessRows::PostProcessRows(const MappingSettings& panel,
-                                 const PyramidPreviewImage<FloatRgb>& hdr,
-                                 const WhiteBalance& whiteBalance,
-                                 const PyramidPreviewImage<float>& toneMapped,
-                                 PyramidPreviewImage<HalfRgb>& output,
-                                 const PyramidPreviewImage<float>* luminance)
-    : impl(std::make_unique<Impl>(panel, hdr, whiteBalance, toneMapped, luminance)),
-      halfOutput(&output) {
-  output.upperLeft();
-  placeOutput(output);
-}
+template PostProcessRows::PostProcessRows(const MappingSettings&,
+                                          const PyramidPreviewImage<FloatRgb>&,
+                                          const WhiteBalance&, const PyramidPreviewImage<float>&,
+                                          PyramidPreviewImage<FloatRgb>&,
+                                          const PyramidPreviewImage<float>*);
+template PostProcessRows::PostProcessRows(const MappingSettings&,
+                                          const PyramidPreviewImage<FloatRgb>&,
+                                          const WhiteBalance&, const PyramidPreviewImage<float>&,
+                                          PyramidPreviewImage<HalfRgb>&,
+                                          const PyramidPreviewImage<float>*);
 
 PostProcessRows::~PostProcessRows() = default;
 

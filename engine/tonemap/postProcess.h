@@ -58,13 +58,11 @@ void postProcess(const MappingSettings& panel, const PyramidPreviewImage<FloatRg
 // arguments as for postProcess; the levels must outlive it and keep their placement.
 class PostProcessRows {
  public:
+  // Out: FloatRgb (previews) or HalfRgb (save).
+  template <class Out>
   PostProcessRows(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
                   const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
-                  PyramidPreviewImage<FloatRgb>& output,
-                  const PyramidPreviewImage<float>* luminance = nullptr);
-  PostProcessRows(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
-                  const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
-                  PyramidPreviewImage<HalfRgb>& output,
+                  PyramidPreviewImage<Out>& output,
                   const PyramidPreviewImage<float>* luminance = nullptr);
   ~PostProcessRows();
 
