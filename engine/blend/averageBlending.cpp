@@ -221,8 +221,9 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
   const bool wide = vectors && widePixelVectorsUsable();
   // The last pixels of a row, fewer than sixteen, go through the wide form too, from copies
   // padded to sixteen; the padding's results are dropped.
-  std::vector<HalfRgb> tailIn(wide ? 16 * count : 0);
-  std::vector<const HalfRgb*> tailRows(wide ? count : 0);
+  const bool tails = wide && area.width() % 16 != 0;
+  std::vector<HalfRgb> tailIn(tails ? 16 * count : 0);
+  std::vector<const HalfRgb*> tailRows(tails ? count : 0);
   for (std::size_t j = 0; j < tailRows.size(); ++j) tailRows[j] = &tailIn[16 * j];
   FloatRgb tailOut[16];
 #endif

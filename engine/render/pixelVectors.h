@@ -1,10 +1,10 @@
 // Vector forms of the per-pixel stages (merge, luminance, Receptor, post-processing) for x86
-// processors with AVX2 and F16C, eight pixels at a time, and for some stages sixteen at a time
-// with AVX-512. They do every operation of the
-// portable loops in the same precision and order, or a cheaper one where it is shown to give
-// the same result (said where it is done), so their results are the same bits; the
-// remaining pixels of a row (fewer than eight) take the portable loop, except in the merge,
-// whose sixteen-pixel form takes them from padded copies.
+// processors with AVX2 and F16C, eight pixels at a time, and in wider forms with AVX-512
+// (sixteen pixels at a time; eight for the Receptor's double-precision cubic).
+// They do every operation of the portable loops in the same precision and order, or a
+// cheaper one where it is shown to give the same result (said where it is done), so their
+// results are the same bits. The remaining pixels of a row (fewer than eight) take the
+// portable loop, except in the merge, whose sixteen-pixel form takes them from padded copies.
 #pragma once
 
 #if defined(__x86_64__) && defined(__GNUC__)

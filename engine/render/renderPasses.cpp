@@ -84,6 +84,13 @@ void toneStage(const RenderSettings& s, FloatPyramid& luminance, FloatPyramid& t
   }
 }
 
+// Identity, Simplex and Receptor map each luminance pixel on its own and only read the
+// luminance level.
+bool mapsPixelByPixel(const RenderSettings& s) {
+  return s.toneOperator == identityOperator || s.toneOperator == simplexOperator ||
+         s.toneOperator == receptorOperator;
+}
+
 // `luminance`: the base level of the luminance the tone stage read, when it still holds what
 // the luminance stage wrote for this HDR; null otherwise.
 template <class HdrPyramid, class FloatPyramid, class OutPyramid>
@@ -104,9 +111,8 @@ void postStage(const RenderSettings& s, HdrPyramid& hdr, FloatPyramid& toneMappe
 template <class FloatPyramid>
 const PyramidPreviewImage<float>* computedLuminance(const RenderSettings& s, bool computed,
                                                     FloatPyramid& luminance) {
-  const bool readOnly = s.toneOperator == identityOperator ||
-                        s.toneOperator == simplexOperator || s.toneOperator == receptorOperator;
-  if (IsView<typename FloatPyramid::value_type>::value || !computed || !readOnly) return nullptr;
+  if (IsView<typename FloatPyramid::value_type>::value || !computed || !mapsPixelByPixel(s))
+    return nullptr;
   return baseLevelOf(luminance);
 }
 
@@ -140,9 +146,7 @@ bool runStagesByBands(const RenderSettings& s,
                       Levels<FloatRgb>& hdr, Levels<float>& lum, Levels<float>& toneMapped,
                       Views<HalfRgb>& output) {
   constexpr int bandRows = 16;
-  const bool pixelByPixel = s.toneOperator == identityOperator ||
-                            s.toneOperator == simplexOperator || s.toneOperator == receptorOperator;
-  if (!pixelByPixel || hdr.size() != 1 || lum.size() != 1) return false;
+  if (!mapsPixelByPixel(s) || hdr.size() != 1 || lum.size() != 1) return false;
   PyramidPreviewImage<FloatRgb>* h = baseLevelOf(hdr);
   PyramidPreviewImage<float>* l = baseLevelOf(lum);
   PyramidPreviewImage<float>* t = baseLevelOf(toneMapped);

@@ -168,6 +168,22 @@ struct Constants {
   WhiteBalance wb;
 };
 
+// The constants of the panel's tables and PreviewState's EV span.
+Constants constantsOf(const MappingSettings& panel, const WhiteBalance& wb) {
+  vigra_precondition(panel.tables.mappingCurveTable && panel.toneLut,
+                     "postProcess(): the operator panel has no mapping curve or tone table");
+  const PreviewState& state = PreviewState::instance();
+  const double S = double(state.evHigh2) - double(state.evLow2);
+  return {S,
+          panel.tables.mappedMin,
+          panel.tables.mappedMax - panel.tables.mappedMin,
+          CellLookup(*panel.tables.mappingCurveTable),
+          toneCellsFor(S, panel.tables, *panel.toneLut),
+          float(panel.colorContrast),
+          panel.saturation,
+          wb};
+}
+
 inline int curveCell(const Constants& k, float m) {
   return curveCell(k.S, k.mappedMin, k.span, k.curve, m);
 }
@@ -359,42 +375,32 @@ ORX_WIDE_FORMS_END
 struct PostProcessRows::Impl {
   Impl(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
        const WhiteBalance& wb, const PyramidPreviewImage<float>& toneMapped,
-       const PyramidPreviewImage<float>* luminance);
+       const LevelGeometry& output, const PyramidPreviewImage<float>* luminance);
   // The rows [first, first + count) of the windows.
   template <class Out>
   void run(PyramidPreviewImage<Out>& output, int first, int count) const;
-
-  static double curveSpan(const MappingSettings& panel) {
-    vigra_precondition(panel.tables.mappingCurveTable && panel.toneLut,
-                       "postProcess(): the operator panel has no mapping curve or tone table");
-    const PreviewState& state = PreviewState::instance();
-    return double(state.evHigh2) - double(state.evLow2);
-  }
 
   const PyramidPreviewImage<FloatRgb>& hdr;
   const PyramidPreviewImage<float>& toneMapped;
   const PyramidPreviewImage<float>* luminance;  // placed like hdr: the same window position
   Constants k;
-  BufferRect a, t, o;
-  int w = 0, h = 0;
+  BufferRect a, t, o;  // the windows of hdr, toneMapped and the output
+  int w, h;            // what they have in common
 };
 
 PostProcessRows::Impl::Impl(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
                             const WhiteBalance& wb, const PyramidPreviewImage<float>& toneMapped,
+                            const LevelGeometry& output,
                             const PyramidPreviewImage<float>* luminance)
     : hdr(hdr),
       toneMapped(toneMapped),
       luminance(luminance),
-      k{curveSpan(panel),
-        panel.tables.mappedMin,
-        panel.tables.mappedMax - panel.tables.mappedMin,
-        CellLookup(*panel.tables.mappingCurveTable),
-        toneCellsFor(curveSpan(panel), panel.tables, *panel.toneLut),
-        float(panel.colorContrast),
-        panel.saturation,
-        wb},
+      k(constantsOf(panel, wb)),
       a(windowArea(hdr)),
-      t(windowArea(toneMapped)) {
+      t(windowArea(toneMapped)),
+      o(windowArea(output)),
+      w(std::min({a.width(), t.width(), o.width()})),
+      h(std::min({a.height(), t.height(), o.height()})) {
   hdr.upperLeft();
   toneMapped.upperLeft();
   if (luminance) luminance->upperLeft();
@@ -428,13 +434,12 @@ PostProcessRows::PostProcessRows(const MappingSettings& panel,
                                  const PyramidPreviewImage<float>& toneMapped,
                                  PyramidPreviewImage<Out>& output,
                                  const PyramidPreviewImage<float>* luminance)
-    : impl(std::make_unique<Impl>(panel, hdr, whiteBalance, toneMapped, luminance)) {
+    : impl(std::make_unique<Impl>(panel, hdr, whiteBalance, toneMapped, output, luminance)) {
   output.upperLeft();
   if constexpr (std::is_same_v<Out, HalfRgb>)
     halfOutput = &output;
   else
     floatOutput = &output;
-  placeOutput(output);
 }
 
 template PostProcessRows::PostProcessRows(const MappingSettings&,
@@ -449,12 +454,6 @@ template PostProcessRows::PostProcessRows(const MappingSettings&,
                                           const PyramidPreviewImage<float>*);
 
 PostProcessRows::~PostProcessRows() = default;
-
-void PostProcessRows::placeOutput(const LevelGeometry& output) {
-  impl->o = windowArea(output);
-  impl->w = std::min({impl->a.width(), impl->t.width(), impl->o.width()});
-  impl->h = std::min({impl->a.height(), impl->t.height(), impl->o.height()});
-}
 
 int PostProcessRows::rows() const { return impl->h; }
 

@@ -72,8 +72,6 @@ class PostProcessRows {
   void run(int first, int count) const;
 
  private:
-  void placeOutput(const LevelGeometry& output);
-
   struct Impl;
   std::unique_ptr<Impl> impl;
   PyramidPreviewImage<FloatRgb>* floatOutput = nullptr;

@@ -1,5 +1,6 @@
 // The render passes: tiling and progress, re-run requests, identical pixels for any thread
-// count and tile size and to the stages run one by one, the save's refusals and unshifted fill, stage flags and dispatch.
+// count and tile size and to the stages run one by one, the save's refusals and unshifted
+// fill, stage flags and dispatch.
 #include "engine/render/renderPasses.h"
 #include "engine/blend/averageBlending.h"
 #include "engine/render/alignmentView.h"
