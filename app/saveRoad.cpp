@@ -15,7 +15,7 @@
 #include "base/formatTables.h"
 #include "base/i18n.h"
 #include "base/paths.h"
-#include "engine/pyramid/PreviewState.h"
+#include "pyramid/PreviewState.h"
 #include "image/codecs/ImageExportInfo.h"
 #include "image/colour/ColourTransformInfo.h"
 #include "image/colour/colourTransforms.h"

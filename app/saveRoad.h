@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/pyramid/PyramidPreviewImage.h"
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/PyramidPreviewImage.h"
+#include "pyramid/previewPyramid.h"
 
 namespace orx {
 

@@ -4,8 +4,8 @@
 // each from memory, not from the caches.
 #include "base/paths.h"
 #include "base/parallel.h"
-#include "engine/pyramid/previewPyramid.h"
-#include "engine/pyramid/pyramidReduction.h"
+#include "pyramid/previewPyramid.h"
+#include "pyramid/pyramidReduction.h"
 
 #include <omp.h>
 

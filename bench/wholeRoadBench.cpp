@@ -13,7 +13,7 @@
 #include "base/ExiftoolRedirector.h"
 #include "base/parallel.h"
 #include "bench/tripodFrames.h"
-#include "engine/pyramid/PreviewState.h"
+#include "pyramid/PreviewState.h"
 #include "engine/render/renderPasses.h"
 #include "engine/tonemap/luminance.h"
 #include "engine/tonemap/mappingHistogram.h"

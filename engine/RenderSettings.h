@@ -2,7 +2,7 @@
 // taken on the GUI thread before the background task starts, so that no kernel reads a
 // widget. The views layer fills them; tests fill them directly.
 #pragma once
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 #include "plot/Orx_Histogram.h"
 #include "plot/TH1D.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "base/i18n.h"
-#include "engine/pyramid/PreviewState.h"
+#include "pyramid/PreviewState.h"
 #include "image/model/ImageData.h"
 #include "image/model/pixelEncoding.h"
 #include "modules/Orx_Expose_Layer.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "engine/pyramid/PyramidPreviewImage.h"
+#include "pyramid/PyramidPreviewImage.h"
 #include "image/model/Image.h"
 #include "toolkit/Orx_Group.h"
 #include "views/navigatorPanels.h"

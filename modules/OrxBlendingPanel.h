@@ -4,7 +4,7 @@
 #pragma once
 #include <sigc++/signal.h>
 
-#include "engine/pyramid/PyramidPreviewImage.h"
+#include "pyramid/PyramidPreviewImage.h"
 #include "image/model/Image.h"
 #include "modules/exposureEstimation.h"
 #include "plot/Orx_Histogram.h"

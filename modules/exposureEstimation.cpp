@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/evRange.h"
-#include "engine/pyramid/PreviewState.h"
+#include "pyramid/PreviewState.h"
 #include "image/model/ImageData.h"
 #include "plot/histogramMath.h"
 

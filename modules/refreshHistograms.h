@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/pyramid/LevelGeometry.h"
+#include "pyramid/LevelGeometry.h"
 #include "image/model/Image.h"
 #include "image/model/pixelEncoding.h"
 #include "plot/Orx_Histogram.h"

@@ -7,7 +7,7 @@
 
 #include "base/i18n.h"
 #include "base/parallel.h"
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 #include "image/model/ImageData.h"
 #include "modules/refreshHistograms.h"
 #include "plot/histogramMath.h"

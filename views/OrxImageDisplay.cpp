@@ -1,6 +1,6 @@
 #include "views/OrxImageDisplay.h"
 
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 #include "image/model/ImageData.h"
 #include "views/canvasLines.h"
 

@@ -1,7 +1,7 @@
 // The thumbnail canvas of the module rows and the project manager: the whole base level of
 // one image, fitted into the widget and shown upright through the canvas's own lookup.
 #pragma once
-#include "engine/pyramid/PyramidPreviewImage.h"
+#include "pyramid/PyramidPreviewImage.h"
 #include "toolkit/Orx_Widget.h"
 #include "toolkit/drawWidgetImage.h"
 #include "image/model/Image.h"

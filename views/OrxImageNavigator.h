@@ -2,7 +2,7 @@
 // tinted, the view rectangle dotted on top. The picture is kept in the window's offscreen
 // bitmap, so that it stays on the screen while a background task re-renders the level.
 #pragma once
-#include "engine/pyramid/PyramidPreviewImage.h"
+#include "pyramid/PyramidPreviewImage.h"
 #include "toolkit/drawWidgetImage.h"
 #include "views/DisplayLut.h"
 #include "views/OrxCanvasNavigator.h"

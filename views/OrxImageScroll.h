@@ -1,7 +1,7 @@
 // The scroll canvas that draws: the visible part of a float RGB level through its own
 // lookup, masked pixels tinted, cached in the window's offscreen bitmap like the navigator.
 #pragma once
-#include "engine/pyramid/PyramidPreviewImage.h"
+#include "pyramid/PyramidPreviewImage.h"
 #include "toolkit/drawWidgetImage.h"
 #include "views/DisplayLut.h"
 #include "views/OrxCanvasScroll.h"

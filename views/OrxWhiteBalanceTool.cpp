@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 #include "image/model/regionAverage.h"
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Input_Slider.h"

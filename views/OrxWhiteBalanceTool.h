@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/pyramid/PyramidPreviewImage.h"
+#include "pyramid/PyramidPreviewImage.h"
 #include "toolkit/Orx_Group.h"
 
 class Fl_Widget;

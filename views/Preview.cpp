@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 #include "image/model/OrientedImageView.h"
 #include "toolkit/Orx_Output.h"
 #include "toolkit/Orx_Slider.h"

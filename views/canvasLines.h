@@ -2,7 +2,7 @@
 // sampled nearest-neighbour onto the draw rectangle, looked up to screen bytes, and pixels
 // outside a mask tinted red. Each call builds its own walk, so draw threads share nothing.
 #pragma once
-#include "engine/pyramid/PyramidPreviewImage.h"
+#include "pyramid/PyramidPreviewImage.h"
 #include "image/model/OrientedImageView.h"
 
 struct DisplayLut;

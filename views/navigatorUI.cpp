@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "base/parallel.h"
-#include "engine/pyramid/pyramidReduction.h"
+#include "pyramid/pyramidReduction.h"
 #include "image/model/Image.h"
 #include "image/model/ImageData.h"
 #include "toolkit/Orx_Box.h"

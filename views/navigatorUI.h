@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/RenderSettings.h"
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 #include "engine/render/renderPasses.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "views/navigatorPanels.h"

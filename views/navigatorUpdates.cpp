@@ -12,7 +12,7 @@
 
 #include "base/i18n.h"
 #include "base/parallel.h"
-#include "engine/pyramid/pyramidReduction.h"
+#include "pyramid/pyramidReduction.h"
 #include "engine/render/levelAreas.h"
 #include "engine/tonemap/luminance.h"
 #include "engine/tonemap/mappingHistogram.h"

@@ -3,7 +3,7 @@
 // the buffers and only the strips the move exposed are rendered. Pure arithmetic, so that
 // the updates of the Navigator and their tests share it.
 #pragma once
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 #include "engine/render/copyPreviewRegions.h"
 
 namespace orx {

@@ -2,7 +2,7 @@
 // cover), the own area (what a level writes: the bordered area, less the borders a tile view
 // leaves to its neighbours) and the window (the bordered area without its borders).
 #pragma once
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 
 #include <algorithm>
 #include <utility>

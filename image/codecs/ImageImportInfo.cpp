@@ -3,7 +3,7 @@
 #include "image/codecs/codecErrors.h"
 #include "base/i18n.h"
 #include "image/codecs/imageCodecs.h"
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 
 #include <climits>
 

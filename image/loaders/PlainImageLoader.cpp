@@ -3,7 +3,7 @@
 #include "image/codecs/ImageImportInfo.h"
 #include "image/loaders/imageLoading.h"
 #include "image/codecs/imageReaders.h"
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 
 orx::PlainImageLoader::PlainImageLoader(const ImageImportInfo& info) : ImageData(0, 0), info(info) {
   runLoadJob(info.getFileName(), sigc::mem_fun(*this, &PlainImageLoader::load));

@@ -6,8 +6,8 @@
 #include "image/model/ImageData.h"
 #include "base/i18n.h"
 #include "base/memoryBudget.h"
-#include "engine/pyramid/previewPyramid.h"
-#include "engine/pyramid/pyramidReduction.h"
+#include "pyramid/previewPyramid.h"
+#include "pyramid/pyramidReduction.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "image/model/ImageData.h"
 
-#include "engine/pyramid/PreviewState.h"
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/PreviewState.h"
+#include "pyramid/previewPyramid.h"
 
 
 ImageData::ImageData(int width, int height) : levels(1) {

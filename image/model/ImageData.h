@@ -3,7 +3,7 @@
 // the tripod alignment. Loaders derive from it and fill it while they are constructed.
 #pragma once
 #include "plot/Orx_Histogram.h"
-#include "engine/pyramid/PyramidPreviewImage.h"
+#include "pyramid/PyramidPreviewImage.h"
 #include "image/model/pixelEncoding.h"
 
 #include <sigc++/trackable.h>

@@ -3,7 +3,7 @@
 #include "image/model/ImageData.h"
 #include "image/model/OrxException.h"
 #include "base/i18n.h"
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 
 #include <FL/fl_utf8.h>
 

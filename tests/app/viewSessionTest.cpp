@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/OrxApplication.h"
-#include "engine/pyramid/PreviewState.h"
+#include "pyramid/PreviewState.h"
 #include "engine/render/levelAreas.h"
-#include "engine/pyramid/pyramidReduction.h"
+#include "pyramid/pyramidReduction.h"
 #include "image/model/ImageData.h"
 #include "modules/ORXExposerUI.h"
 #include "tests/app/ParameterFixture.h"

@@ -1,6 +1,6 @@
 #include "image/model/ImageData.h"
 
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 
 #include <gtest/gtest.h>
 

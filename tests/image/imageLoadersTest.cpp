@@ -13,7 +13,7 @@
 #include "base/paths.h"
 #include "base/memoryBudget.h"
 #include "base/parallel.h"
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 #include "tests/image/rawFixture.h"
 
 #include <ImfChannelList.h>

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "base/ExiftoolRedirector.h"
-#include "engine/pyramid/PreviewState.h"
+#include "pyramid/PreviewState.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"

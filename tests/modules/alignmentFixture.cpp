@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/pyramid/pyramidReduction.h"
+#include "pyramid/pyramidReduction.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/toolkit/DisplayFixture.h"
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 #include "toolkit/Orx_Double_Window.h"
 #include "toolkit/Orx_Scrollbar.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Double_Window.h"

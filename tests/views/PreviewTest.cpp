@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/Orx_Double_Window.h"
 #include "toolkit/Orx_Output.h"

@@ -2,7 +2,7 @@
 
 #include <omp.h>
 
-#include "engine/pyramid/PreviewState.h"
+#include "pyramid/PreviewState.h"
 #include "engine/render/levelAreas.h"
 #include "plot/TH1D.h"
 #include "tests/toolkit/DisplayFixture.h"

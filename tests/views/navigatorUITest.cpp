@@ -14,7 +14,7 @@
 
 #include "tests/toolkit/DisplayFixture.h"
 #include "tests/views/navigatorFixture.h"
-#include "engine/pyramid/PreviewState.h"
+#include "pyramid/PreviewState.h"
 #include "image/model/Image.h"
 #include "image/model/ImageData.h"
 #include "toolkit/Orx_Button.h"

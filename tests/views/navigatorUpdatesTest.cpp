@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/pyramid/PreviewState.h"
+#include "pyramid/PreviewState.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "tests/views/navigatorFixture.h"
 #include "toolkit/Orx_Choice.h"

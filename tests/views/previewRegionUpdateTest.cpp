@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/pyramid/pyramidReduction.h"
+#include "pyramid/pyramidReduction.h"
 #include "engine/render/renderPasses.h"
 #include "tests/engine/engineFixture.h"
 #include "tests/toolkit/DisplayFixture.h"

@@ -1,8 +1,8 @@
 // Preview pyramids: vectors of levels, coarsest first, each half the size of the next finer
 // one, all placed for one window. Creating, placing, viewing and filling them.
 #pragma once
-#include "engine/pyramid/PreviewState.h"
-#include "engine/pyramid/PyramidPreviewImageView.h"
+#include "pyramid/PreviewState.h"
+#include "pyramid/PyramidPreviewImageView.h"
 #include "base/paths.h"
 #include "base/parallel.h"
 

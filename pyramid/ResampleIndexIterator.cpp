@@ -1,4 +1,4 @@
-#include "engine/pyramid/ResampleIndexIterator.h"
+#include "pyramid/ResampleIndexIterator.h"
 
 namespace orx {
 

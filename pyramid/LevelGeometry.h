@@ -2,7 +2,7 @@
 // buffer column and row, and the runs of consecutive coordinates that kernels walk.
 // The same for every pixel type, images and views alike; nothing here touches pixels.
 #pragma once
-#include "engine/pyramid/ResampleIndexIterator.h"
+#include "pyramid/ResampleIndexIterator.h"
 
 #include <vigra/array_vector.hxx>
 #include <vigra/diff2d.hxx>

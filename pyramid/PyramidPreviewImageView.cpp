@@ -1,4 +1,4 @@
-#include "engine/pyramid/PyramidPreviewImageView.h"
+#include "pyramid/PyramidPreviewImageView.h"
 
 #include <algorithm>
 #include <cstdint>

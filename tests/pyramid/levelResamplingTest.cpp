@@ -1,7 +1,7 @@
-#include "engine/pyramid/levelResampling.h"
+#include "pyramid/levelResampling.h"
 
-#include "engine/pyramid/halfResampleKernels.h"
-#include "tests/engine/pyramid/levelFixture.h"
+#include "pyramid/halfResampleKernels.h"
+#include "tests/pyramid/levelFixture.h"
 
 #include <gtest/gtest.h>
 

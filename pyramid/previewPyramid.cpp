@@ -1,4 +1,4 @@
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 
 namespace orx {
 

@@ -1,4 +1,4 @@
-#include "engine/pyramid/PreviewState.h"
+#include "pyramid/PreviewState.h"
 
 #include <sigc++/connection.h>
 

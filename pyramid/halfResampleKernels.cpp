@@ -1,4 +1,4 @@
-#include "engine/pyramid/halfResampleKernels.h"
+#include "pyramid/halfResampleKernels.h"
 
 #include "base/evRange.h"
 

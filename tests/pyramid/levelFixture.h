@@ -1,7 +1,7 @@
 // Small builders shared by the pyramid tests: placed levels, image pyramids with known
 // pixels, and bit-exact comparisons.
 #pragma once
-#include "engine/pyramid/pyramidReduction.h"
+#include "pyramid/pyramidReduction.h"
 
 #include <tuple>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "engine/pyramid/PreviewState.h"
+#include "pyramid/PreviewState.h"
 
 namespace orx {
 

@@ -3,7 +3,7 @@
 // the portable kernels: products, sums and quotients in single precision in the same order,
 // the same clamp, and round-to-nearest-even conversion to half.
 #pragma once
-#include "engine/pyramid/levelResampling.h"
+#include "pyramid/levelResampling.h"
 
 namespace orx {
 

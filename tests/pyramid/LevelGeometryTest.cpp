@@ -1,6 +1,6 @@
-#include "engine/pyramid/LevelGeometry.h"
+#include "pyramid/LevelGeometry.h"
 
-#include "tests/engine/pyramid/levelFixture.h"
+#include "tests/pyramid/levelFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/pyramid/levelResampling.h"
+#include "pyramid/levelResampling.h"
 
-#include "engine/pyramid/halfResampleKernels.h"
+#include "pyramid/halfResampleKernels.h"
 #include "base/evRange.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "engine/pyramid/pyramidReduction.h"
+#include "pyramid/pyramidReduction.h"
 
-#include "engine/pyramid/PreviewState.h"
+#include "pyramid/PreviewState.h"
 #include "base/paths.h"
 #include "base/parallel.h"
 

@@ -1,4 +1,4 @@
-#include "engine/pyramid/PyramidPreviewImage.h"
+#include "pyramid/PyramidPreviewImage.h"
 
 namespace orx {
 

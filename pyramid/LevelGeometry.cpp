@@ -1,4 +1,4 @@
-#include "engine/pyramid/LevelGeometry.h"
+#include "pyramid/LevelGeometry.h"
 
 #include <vigra/error.hxx>
 

@@ -2,8 +2,8 @@
 // border, addressed through the index tables and run lists of its geometry. The rendering
 // engine keeps every image and every intermediate result in these levels.
 #pragma once
-#include "engine/pyramid/LevelBuffer.h"
-#include "engine/pyramid/LevelGeometry.h"
+#include "pyramid/LevelBuffer.h"
+#include "pyramid/LevelGeometry.h"
 
 #include <Imath/half.h>
 #include <vigra/rgbvalue.hxx>

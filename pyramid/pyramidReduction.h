@@ -2,7 +2,7 @@
 // parallel tiles, and the side columns of every level (wrap-around for a 360-degree
 // panorama, edge replication otherwise).
 #pragma once
-#include "engine/pyramid/levelResampling.h"
+#include "pyramid/levelResampling.h"
 
 #include <vector>
 

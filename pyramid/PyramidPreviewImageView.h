@@ -2,7 +2,7 @@
 // source. Render passes give every thread views of the shared levels and place them on one
 // tile at a time, so kernels see an ordinary level whose pixels are the shared level's.
 #pragma once
-#include "engine/pyramid/PyramidPreviewImage.h"
+#include "pyramid/PyramidPreviewImage.h"
 
 namespace orx {
 

@@ -1,8 +1,8 @@
-#include "engine/pyramid/pyramidReduction.h"
+#include "pyramid/pyramidReduction.h"
 #include "tests/scopedGlobals.h"
 
-#include "tests/engine/pyramid/levelFixture.h"
-#include "engine/pyramid/PreviewState.h"
+#include "tests/pyramid/levelFixture.h"
+#include "pyramid/PreviewState.h"
 #include "base/paths.h"
 #include "base/parallel.h"
 

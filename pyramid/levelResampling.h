@@ -2,7 +2,7 @@
 // come from the level coordinates in the index tables, so gaps and borders need no special
 // case. One rule for the whole family; the members differ only in pixels and arithmetic.
 #pragma once
-#include "engine/pyramid/PyramidPreviewImage.h"
+#include "pyramid/PyramidPreviewImage.h"
 
 #include <vector>
 

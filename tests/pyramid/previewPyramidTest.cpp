@@ -1,8 +1,8 @@
 #include "base/parallel.h"
 #include "tests/scopedGlobals.h"
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 
-#include "tests/engine/pyramid/levelFixture.h"
+#include "tests/pyramid/levelFixture.h"
 
 #include <gtest/gtest.h>
 

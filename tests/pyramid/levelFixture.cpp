@@ -1,6 +1,6 @@
-#include "tests/engine/pyramid/levelFixture.h"
+#include "tests/pyramid/levelFixture.h"
 
-#include "engine/pyramid/previewPyramid.h"
+#include "pyramid/previewPyramid.h"
 
 #include <cstring>
 #include <random>

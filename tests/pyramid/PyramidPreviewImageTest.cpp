@@ -1,6 +1,6 @@
-#include "engine/pyramid/PyramidPreviewImage.h"
+#include "pyramid/PyramidPreviewImage.h"
 
-#include "tests/engine/pyramid/levelFixture.h"
+#include "tests/pyramid/levelFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

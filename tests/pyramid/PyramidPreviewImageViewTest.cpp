@@ -1,6 +1,6 @@
-#include "engine/pyramid/PyramidPreviewImageView.h"
+#include "pyramid/PyramidPreviewImageView.h"
 
-#include "tests/engine/pyramid/levelFixture.h"
+#include "tests/pyramid/levelFixture.h"
 
 #include <gtest/gtest.h>
 
