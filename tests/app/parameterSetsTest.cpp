@@ -9,6 +9,10 @@
 
 
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxSaveRoad.h"
 #include "image/params/OrxParameterSet.h"
 #include "toolkit/OrxPreferences.h"
 #include "app/OrxPreferencesWindow.h"
@@ -57,7 +61,7 @@ class ParameterSets : public ParameterApp {
 
 TEST_F(ParameterSets, ANewSetHasTheDefaultsOfTheShippedLists) {
   start();
-  std::unique_ptr<OrxParameterSet> set(app().newParameterSet());
+  std::unique_ptr<OrxParameterSet> set(app().parameters->newParameterSet());
   EXPECT_EQ(label(set->inputFormatChoice), "JPEG");
   EXPECT_EQ(label(set->inputColorSpaceChoice), "(i) sRGB G2.2");
   EXPECT_EQ(set->preserveEmbeddedProfileCheck->value(), 1);
@@ -85,7 +89,7 @@ TEST_F(ParameterSets, AFirstStartCopiesTheStockSetsAndShowsTheFirst) {
   start();
   EXPECT_EQ(setNames(), (std::vector<std::string>{"Generic JPEG", "Generic TIFF", "Generic DCRAW",
                                                   "Generic RGBE", "Generic OpenEXR"}));
-  EXPECT_EQ(app().currentParameterSet(), &set(0));
+  EXPECT_EQ(app().parameters->currentParameterSet(), &set(0));
   EXPECT_TRUE(set(0).visible());
   EXPECT_FALSE(set(1).visible());
   EXPECT_STREQ(set(0).inputFileTypeOutput->value(), "Joint Photographics Expert Group");
@@ -159,7 +163,7 @@ TEST_F(ParameterSets, AnOlderFileWithoutStockMarksMigratesWithoutDuplicates) {
 
 TEST_F(ParameterSets, DefaultsOnAFileWithoutStockMarksDuplicatesNothing) {
   startWith(unmarkedSets());
-  app().restorePreferenceDefaults();
+  app().parameters->restorePreferenceDefaults();
   EXPECT_EQ(setNames(), stockAndStudio);
   EXPECT_EQ(set(0).minResponse[1]->value(), 0.01);
 }
@@ -184,13 +188,13 @@ TEST_F(ParameterSets, TheSetCountIsBoundedByTheSubgroupsPresent) {
               preferencesText(rootKeys, {{"param_set_entries_", c.entries}}, sets));
     OrxPreferences fixture(home.c_str(), orx::preferencesVendor, "fixture");
     fixture.disable_write_back();
-    app().loadParameterSets(fixture);
+    app().parameters->loadParameterSets(fixture);
     EXPECT_EQ(setNames(), c.names);
   }
   Fl_Preferences group(*app().preferences, "parameter");
   group.set("param_set_entries_", 2147483647);
   Fl_Preferences(group, "param_set_7").set("param_set_text_", "stale");
-  app().savePreferences();
+  app().parameters->savePreferences();
   EXPECT_FALSE(group.groupExists("param_set_7"));
 }
 
@@ -203,20 +207,20 @@ TEST_F(ParameterSets, AddingAppendsAndTheFirstSetCannotBeDeleted) {
       return true;
     }
   } answering;
-  app().addParameterSet();
+  app().parameters->addParameterSet();
   ASSERT_EQ(setNames().size(), 6u);
   EXPECT_EQ(setNames().back(), "Studio/flash & more");  // one item, whatever it holds
   EXPECT_EQ(answering.texts, std::vector<std::string>{"Add Parameter Set"});
-  EXPECT_EQ(app().currentParameterSet(), &set(5));
+  EXPECT_EQ(app().parameters->currentParameterSet(), &set(5));
   EXPECT_TRUE(set(5).visible());
 
   select(0);
-  app().deleteParameterSet();
+  app().parameters->deleteParameterSet();
   EXPECT_EQ(setNames().size(), 6u);
-  EXPECT_EQ(app().currentParameterSet(), &set(0));
+  EXPECT_EQ(app().parameters->currentParameterSet(), &set(0));
 
   select(2);
-  app().deleteParameterSet();
+  app().parameters->deleteParameterSet();
   EXPECT_EQ(setNames(), (std::vector<std::string>{"Generic JPEG", "Generic TIFF", "Generic RGBE",
                                                   "Generic OpenEXR", "Studio/flash & more"}));
   EXPECT_EQ(window().parameterSetChoice->value(), 1);
@@ -270,11 +274,11 @@ TEST_F(ParameterSets, ColourSpacesAreStoredByListEntry) {
   EXPECT_EQ(set(0).outputColorSpaceChoice->value(),
             listIndex(colordProfile("AdobeRGB1998.icc")));  // the first of that description
 
-  app().savePreferences();
+  app().parameters->savePreferences();
   EXPECT_EQ(stored(0, "param_input_color_space_"), second);
   EXPECT_EQ(stored(0, "param_output_color_space_"), colordProfile("AdobeRGB1998.icc"));
   EXPECT_EQ(stored(0, "param_display_color_space_"), "(i) sRGB G2.2");
-  app().loadParameterSets(*app().preferences);
+  app().parameters->loadParameterSets(*app().preferences);
   EXPECT_EQ(set(0).inputColorSpaceChoice->value(), index);
 }
 
@@ -285,9 +289,9 @@ TEST_F(ParameterSets, SavingFiveSetsIntoAGroupOfEightLeavesFiveSubgroups) {
   ASSERT_EQ(setNames().size(), 8u);
   for (int n = 0; n < 3; ++n) {
     select(int(setNames().size()) - 1);
-    app().deleteParameterSet();
+    app().parameters->deleteParameterSet();
   }
-  app().savePreferences();
+  app().parameters->savePreferences();
   Fl_Preferences group(*app().preferences, "parameter");
   int entries = 0, last = 0;
   group.get("param_set_entries_", entries, 0);
@@ -317,9 +321,9 @@ TEST_F(ParameterSets, TheStoredSelectionIsClampedIntoTheList) {
                                {{"param_set_text_", "c"}}}));
     OrxPreferences fixture(home.c_str(), orx::preferencesVendor, "fixture");
     fixture.disable_write_back();
-    app().loadParameterSets(fixture);
+    app().parameters->loadParameterSets(fixture);
     EXPECT_EQ(window().parameterSetChoice->value(), row.selected) << row.stored;
-    EXPECT_EQ(app().currentParameterSet(), &set(row.selected)) << row.stored;
+    EXPECT_EQ(app().parameters->currentParameterSet(), &set(row.selected)) << row.stored;
     EXPECT_TRUE(set(row.selected).visible()) << row.stored;
   }
 }
@@ -329,7 +333,7 @@ TEST_F(ParameterSets, DefaultsResetsTheStockSetsAndKeepsTheUserSets) {
               {"param_input_format_", "4"}},
              {{"param_set_text_", "mine"}, {"param_input_format_", "2"}}},
             {{"param_tiff_compression_lzw_", "1"}, {"param_tiff_compression_none_", "0"}});
-  app().restorePreferenceDefaults();
+  app().parameters->restorePreferenceDefaults();
   EXPECT_EQ(setNames(), (std::vector<std::string>{"Generic JPEG", "Generic TIFF", "Generic DCRAW",
                                                   "Generic RGBE", "Generic OpenEXR", "mine"}));
   EXPECT_EQ(label(set(0).inputFormatChoice), "JPEG");
@@ -348,8 +352,8 @@ TEST_F(ParameterSets, RealsKeepTheirDecimalPointUnderAGermanLocale) {
   if (!useGermanLocale(home)) GTEST_SKIP() << "localedef could not make de_DE.UTF-8";
   char printed[16];
   std::snprintf(printed, sizeof printed, "%g", 0.01);
-  app().loadParameterSets(*app().preferences);
-  app().savePreferences();
+  app().parameters->loadParameterSets(*app().preferences);
+  app().parameters->savePreferences();
   const double maxGreen = set(0).maxResponse[1]->value();
   useCLocale();
   EXPECT_STREQ(printed, "0,01");
