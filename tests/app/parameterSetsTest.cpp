@@ -5,7 +5,9 @@
 #include "tests/scopedGlobals.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 
 #include "app/OrxApplication.h"
@@ -83,6 +85,55 @@ TEST_F(ParameterSets, ANewSetHasTheDefaultsOfTheShippedLists) {
   EXPECT_FALSE(set->stock);
   // Shown fields stay empty until the set is shown.
   EXPECT_STREQ(set->inputFileTypeOutput->value(), "");
+}
+
+// A copy (as the user's sets are kept across "Defaults") carries every value of its set:
+// each value below differs from a new set's.
+TEST_F(ParameterSets, ACopyCarriesEveryValueOfItsSet) {
+  start();
+  std::unique_ptr<OrxParameterSet> source(app().parameters->newParameterSet());
+  std::unique_ptr<OrxParameterSet> copy(app().parameters->newParameterSet());
+  ParameterSetValues v;
+  v.inputFormat = 2;  // "DCRAW"
+  v.inputColourSpace = v.outputColourSpace = v.displayColourSpace = 1;
+  v.inputTrc = v.outputTrc = 1;  // "(i) linear"
+  v.outputFormat = 3;
+  v.preserveEmbeddedProfile = v.preserveInputProfile = v.systemDisplayProfile = false;
+  const double mins[] = {0.02, 0.03, 0.04}, maxes[] = {0.8, 0.7, 0.6};
+  std::copy(mins, mins + 3, v.minResponse);
+  std::copy(maxes, maxes + 3, v.maxResponse);
+  v.outputDynamicRange = 8;
+  v.displayDynamicRange = 6;
+  v.stock = true;
+  source->setValues(v);
+  app().parameters->copyParameterSet(*source, *copy);
+
+  const struct {
+    const char* what;
+    double got, expected;
+  } cases[] = {
+      {"input format", double(copy->inputFormatChoice->value()), 2},
+      {"input colour space", double(copy->inputColorSpaceChoice->value()), 1},
+      {"input TRC", double(copy->inputTrcChoice->value()), 1},
+      {"output format", double(copy->outputFormatChoice->value()), 3},
+      {"output colour space", double(copy->outputColorSpaceChoice->value()), 1},
+      {"output TRC", double(copy->outputTrcChoice->value()), 1},
+      {"display colour space", double(copy->displayColorSpaceChoice->value()), 1},
+      {"preserve embedded", double(copy->preserveEmbeddedProfileCheck->value()), 0},
+      {"preserve input", double(copy->preserveInputProfileCheck->value()), 0},
+      {"system profile", double(copy->systemProfileCheck->value()), 0},
+      {"min red", copy->minResponse[0]->value(), 0.02},
+      {"min green", copy->minResponse[1]->value(), 0.03},
+      {"min blue", copy->minResponse[2]->value(), 0.04},
+      {"max red", copy->maxResponse[0]->value(), 0.8},
+      {"max green", copy->maxResponse[1]->value(), 0.7},
+      {"max blue", copy->maxResponse[2]->value(), 0.6},
+      {"output range", copy->outputDynamicRange->value(), 8},
+      {"display range", copy->displayDynamicRange->value(), 6},
+      {"stock", double(copy->stock), 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+  EXPECT_EQ(label(copy->outputTrcChoice), "(i) linear");
 }
 
 TEST_F(ParameterSets, AFirstStartCopiesTheStockSetsAndShowsTheFirst) {

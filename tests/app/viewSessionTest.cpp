@@ -487,7 +487,7 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   // The end state: nothing runs or waits, and the views lie where they are shown.
   EXPECT_EQ(taskState.load(), taskIdle);
   EXPECT_FLOAT_EQ(orx::Progress::instance()->value(), 0.0f);
-  expectNestedModes(app());
+  expectNestedModes(*app().windows);
   ASSERT_TRUE(v.preview->visible());
   EXPECT_TRUE(v.renderedPreviewGeometry == v.preview->geometry());
   auto* navigatorOutput = orx::baseLevelOf(v.navigatorSet.output);
