@@ -1,0 +1,168 @@
+#include "profiler/frameSamples.h"
+
+#include "base/i18n.h"
+#include "image/codecs/ImageImportInfo.h"
+#include "image/codecs/codecErrors.h"
+#include "image/codecs/imageCodecs.h"
+#include "image/raw/RawImage.h"
+#include "image/raw/rawDecoder.h"
+#include "profiler/responseEstimation.h"
+
+#include <vigra/codec.hxx>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+namespace orx {
+
+namespace {
+
+template <class T>
+void readRows(vigra::Decoder& decoder, const FrameHeader& header, const FrameRowSink& sink) {
+  const unsigned offset = decoder.getOffset();
+  std::vector<std::uint16_t> row(std::size_t(header.width) * 3);
+  for (int y = 0; y < header.height; ++y) {
+    decoder.nextScanline();
+    for (unsigned b = 0; b < 3; ++b) {
+      const T* s = static_cast<const T*>(decoder.currentScanlineOfBand(b));
+      std::uint16_t* out = row.data() + b;
+      for (int x = 0; x < header.width; ++x, s += offset, out += 3)
+        *out = header.bits == 8 ? std::uint16_t(*s) : std::uint16_t(responseLevel(*s, header.levels));
+    }
+    sink(y, row.data());
+  }
+}
+
+bool scanCodecFile(const std::string& path, const std::string& format,
+                   const std::function<bool(const FrameHeader&, std::string&)>& accept,
+                   const FrameRowSink& sink, std::string& message) {
+  const ImageImportInfo info(path);
+  if (info.getFileType() != format) {
+    message = quoted(path) + _(" is a ") + info.getFileType() + _(" file; with -infmt ") + format +
+              _(" every frame must be a ") + format + _(" file.");
+    return false;
+  }
+  if (info.numBands() - info.numExtraBands() != 3) {
+    message = quoted(path) + _(" is not an RGB image; only RGB frames can be profiled.");
+    return false;
+  }
+  FrameHeader header;
+  header.width = info.width();
+  header.height = info.height();
+  if (info.getPixelType() == "UINT8") {
+    header.bits = 8;
+    header.levels = 256;
+  } else if (info.getPixelType() == "UINT16") {
+    header.bits = 16;
+    header.levels = 1024;
+  } else {
+    message = quoted(path) + _(" holds ") + info.getPixelType() +
+              _(" samples; only 8-bit and 16-bit integer samples can be profiled.");
+    return false;
+  }
+  if (!accept(header, message)) return false;
+  const std::unique_ptr<vigra::Decoder> decoder = orx::decoder(info);
+  if (header.bits == 8)
+    readRows<std::uint8_t>(*decoder, header, sink);
+  else
+    readRows<std::uint16_t>(*decoder, header, sink);
+  decoder->close();
+  return true;
+}
+
+bool scanRawFile(const std::string& path,
+                 const std::function<bool(const FrameHeader&, std::string&)>& accept,
+                 const FrameRowSink& sink, std::string& message) {
+  RawImage image;
+  if (!decodeRawFile(path, RawDecoderOptions(), image, message)) return false;
+  FrameHeader header;
+  header.width = image.width;
+  header.height = image.height;
+  header.bits = 16;
+  header.levels = 1024;
+  if (!accept(header, message)) return false;
+  std::vector<std::uint16_t> row(std::size_t(header.width) * 3);
+  for (int y = 0; y < header.height; ++y) {
+    const std::uint16_t* s = image.row(y);
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = std::uint16_t(responseLevel(s[i], 1024));
+    sink(y, row.data());
+  }
+  return true;
+}
+
+// A fixed scramble of a pixel index, so that equally smooth pixels are taken spread out.
+std::uint32_t positionHash(std::uint64_t index) {
+  std::uint64_t h = index * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return std::uint32_t(h >> 32);
+}
+
+}  // namespace
+
+bool scanFrame(const std::string& path, const std::string& format,
+               const std::function<bool(const FrameHeader&, std::string&)>& accept,
+               const FrameRowSink& sink, std::string& message) {
+  try {
+    if (format == "DCRAW") return scanRawFile(path, accept, sink, message);
+    return scanCodecFile(path, format, accept, sink, message);
+  } catch (const std::exception& e) {
+    message = e.what();
+    if (message.find(path) == std::string::npos) message = quoted(path) + ": " + message;
+    return false;
+  }
+}
+
+SmoothPixelChooser::SmoothPixelChooser(const FrameHeader& header, int perLevel)
+    : header_(header), perLevel_(std::size_t(std::max(1, perLevel))), best_(header.levels) {
+  for (auto& row : rows_) row.resize(std::size_t(header.width) * 3);
+}
+
+void SmoothPixelChooser::addRow(int y, const std::uint16_t* levels) {
+  std::rotate(rows_, rows_ + 1, rows_ + 3);
+  std::copy(levels, levels + rows_[2].size(), rows_[2].begin());
+  if (++rowsHeld_ >= 3) chooseInRow(y - 1);
+}
+
+void SmoothPixelChooser::chooseInRow(int y) {
+  const int w = header_.width;
+  const std::uint16_t* up = rows_[0].data();
+  const std::uint16_t* mid = rows_[1].data();
+  const std::uint16_t* down = rows_[2].data();
+  for (int x = 1; x + 1 < w; ++x) {
+    int roughness = 0;
+    for (int c = 0; c < 3; ++c) {
+      const int centre = mid[3 * x + c];
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int i = 3 * (x + dx) + c;
+        roughness = std::max({roughness, std::abs(up[i] - centre), std::abs(mid[i] - centre),
+                              std::abs(down[i] - centre)});
+      }
+    }
+    const std::uint64_t index = std::uint64_t(y) * std::uint64_t(w) + std::uint64_t(x);
+    const std::uint64_t key = (std::uint64_t(roughness) << 32) | positionHash(index);
+    auto& heap = best_[mid[3 * x + 1]];
+    if (heap.size() == perLevel_ && key >= heap.front().key) continue;
+    Candidate candidate{key, {index, {mid[3 * x], mid[3 * x + 1], mid[3 * x + 2]}}};
+    if (heap.size() == perLevel_) {
+      std::pop_heap(heap.begin(), heap.end());
+      heap.back() = candidate;
+    } else {
+      heap.push_back(candidate);
+    }
+    std::push_heap(heap.begin(), heap.end());
+  }
+}
+
+std::vector<ChosenPixel> SmoothPixelChooser::chosen() const {
+  std::vector<ChosenPixel> pixels;
+  for (const auto& heap : best_)
+    for (const Candidate& candidate : heap) pixels.push_back(candidate.pixel);
+  std::sort(pixels.begin(), pixels.end(),
+            [](const ChosenPixel& a, const ChosenPixel& b) { return a.index < b.index; });
+  return pixels;
+}
+
+}  // namespace orx
