@@ -184,6 +184,7 @@ OrxApplication::OrxApplication() {
   navigator->connectWhiteBalanceTool(whiteBalanceTool);
   buildPreferencesWindow();
   buildExifInfoWindow();
+  buildProfileWindow();
   overwriteDialog = new overwriteDialogUI();
   windowTitle = productName + " " + editionWord;
   mainWindow->copy_label(windowTitle.c_str());
@@ -290,7 +291,7 @@ void OrxApplication::buildToolbar() {
       toolbarRowToggle->box(FL_PLASTIC_THIN_UP_BOX);
       toolbarRowToggle->labelsize(10);
       toolbarRowToggle->clear_visible_focus();
-      toolbarRowToggle->deactivate();
+      toolbarRowToggle->type(FL_TOGGLE_BUTTON);
       toolbarRowToggle->callback(onToolbarRowToggle);
     } // Orx_Button* toolbarRowToggle
     { standardToolbarRow = new Orx_Group(15, 25, 385, 45);
@@ -355,7 +356,6 @@ void OrxApplication::buildToolbar() {
         profileButton->box(FL_THIN_UP_BOX);
         profileButton->labelsize(10);
         profileButton->align(FL_ALIGN_INSIDE);
-        profileButton->deactivate();
         profileButton->callback(onModuleButton);
       } // Orx_Light_Button* profileButton
       { saveProfileButton = new Orx_Button(135, 25, 50, 45, _("Save"));
@@ -365,6 +365,7 @@ void OrxApplication::buildToolbar() {
         saveProfileButton->box(FL_THIN_UP_BOX);
         saveProfileButton->labelsize(10);
         saveProfileButton->deactivate();
+        saveProfileButton->signal_clicked.connect([this](Fl_Widget*) { saveProfileOrImage(); });
       } // Orx_Button* saveProfileButton
       profilingToolbarRow->end();
     } // Orx_Group* profilingToolbarRow
@@ -400,6 +401,7 @@ void OrxApplication::installSharedMenus() {
 OrxApplication::~OrxApplication() {
   orx::deleteTrcWindow();
   delete exifInfoWindow;
+  delete profileWindow;
   delete toolsWindow;  // with the picker's button and settings
   delete whiteBalanceTool;
   // The view not shown is no child of the window.
@@ -532,6 +534,13 @@ void OrxApplication::toggleToolbarRow() {
   standardToolbarRow->hide();
   if (toolbarRowToggle->value()) profilingToolbarRow->show();
   else standardToolbarRow->show();
+  // Each row is a mode of its own: the row's first module takes over the loaded images.
+  switchModule(toolbarRowToggle->value() ? profileButton : hdriCreationButton);
+  if (images.empty()) return;
+  updateModules(false);
+  std::vector<std::string> paths;
+  for (const orx::Image& image : images) paths.push_back(image.fileName());
+  imagesOpened(paths);
 }
 
 void OrxApplication::imageListCommand(ImageListCommand command) {
@@ -636,6 +645,8 @@ void OrxApplication::restoreWindowGeometry() {
   Fl_Window* trc = orx::trcWindowInstance();
   trc->size_range(100, 100);
   orx::restoreGeometry(root, "trc", trc, GeometryParts::PositionAndSize);
+  profileWindow->size_range(100, 100);
+  orx::restoreGeometry(root, "profile", profileWindow, GeometryParts::PositionAndSize);
   orx::restoreGeometry(root, "file_chooser", orx::FileChooser::instance(),
                        GeometryParts::PositionAndSize);
 }
@@ -661,6 +672,7 @@ void OrxApplication::saveWindowGeometry() {
   saveMark(root, "navigator_show", orx::menuNavigator);
   orx::saveGeometry(root, "preview", navigator->preview);
   orx::saveGeometry(root, "trc", orx::trcWindowInstance());
+  orx::saveGeometry(root, "profile", profileWindow);
   orx::saveGeometry(root, "file_chooser", orx::FileChooser::instance());
 }
 

@@ -37,12 +37,15 @@ class Orx_Double_Window;
 class Orx_Group;
 class Orx_Light_Button;
 class Orx_Menu_Bar;
+class Orx_Output;
+class Orx_Text_Display;
 class navigatorUI;
 class overwriteDialogUI;
 class savePanelUI;
 
 namespace orx {
 class Progress;
+struct ProfilerCommand;
 }
 
 // The six commands of the Images menu that act on the rows of the visible mode panel.
@@ -182,6 +185,25 @@ class OrxApplication : public sigc::trackable {
   bool startSaveImage();
   // The image of the Average list's first row (darkest first): the metadata source.
   std::string metadataSourcePath();
+  // The profiling run (profilingRun.cpp) and the Profile window (profileWindow.cpp).
+  // Save in the profiling mode names the target "<TRC folder>/<set name>.trc", builds the
+  // command and shows the window; Run starts the program found in the application folder
+  // and keeps the event loop live until it ends. A good run sets the current set's
+  // response limits from the first and last included image and lists the new file.
+  void buildProfileWindow();
+  orx::ProfilerCommand profilerCommand();
+  std::string profilerDirectory();
+  void buildProfilerCommand();
+  void saveProfileAs();
+  bool findProfiler();
+  void runProfiler();
+  void saveTrcProfile();
+  void saveProfileOrImage();
+  JoinedVisibilityWindow* profileWindow;
+  Orx_Output* trcOutputPath;
+  Orx_Text_Display* profileCommandDisplay;
+  Orx_Button* runProfilerButton;
+
   // Renders the full-size image for the save job in place of the render passes over the
   // Navigator's settings; empty (the default) renders with those passes.
   orx::SaveRenderer saveRenderer;
@@ -231,6 +253,7 @@ class OrxApplication : public sigc::trackable {
   orx::Progress* progress;
 
  private:
+  bool profilerRunning_ = false;
   bool runImageChooser(const std::string& title, const std::vector<InputDevice>& devices,
                        std::vector<std::string>& paths, int& filterIndex);
   void openImagePaths(const std::vector<InputDevice>& devices, int filterIndex,

@@ -49,6 +49,7 @@ void onSelectAllImages(Fl_Widget* w, void*) {
 }
 void onDeselectImages(Fl_Widget* w, void*) { app(w)->imageListCommand(ImageListCommand::Deselect); }
 void onSaveAs(Fl_Widget* w, void*) { app(w)->saveAs(); }
+void onSaveTrc(Fl_Widget* w, void*) { app(w)->saveTrcProfile(); }
 void onOpen(Fl_Widget* w, void*) { app(w)->openImages(); }
 void onCloseSelected(Fl_Widget* w, void*) { app(w)->closeSelectedImages(); }
 void onRotateCw(Fl_Widget* w, void*) { app(w)->changeOrientation(0); }
@@ -114,7 +115,7 @@ Fl_Menu_Item mainMenu[] = {
     ORX_ITEM(N_("Select &all"), FL_CTRL + 'a', onSelectAllImages, FL_MENU_INACTIVE),
     ORX_ITEM(N_("&Deselect"), FL_CTRL + 'd', onDeselectImages, FL_MENU_INACTIVE),
     ORX_ITEM(N_("&Close selected"), FL_CTRL + 'w', onCloseSelected, FL_MENU_INACTIVE),
-    ORX_ITEM(N_("&Save"), FL_CTRL + 's', nullptr, FL_MENU_INACTIVE | FL_MENU_INVISIBLE),
+    ORX_ITEM(N_("&Save"), FL_CTRL + 's', onSaveTrc, FL_MENU_INACTIVE | FL_MENU_INVISIBLE),
     ORX_ITEM(N_("O&rientation"), 0, nullptr, FL_SUBMENU | FL_MENU_INACTIVE),
     ORX_ITEM(N_("Rotate 90 degrees &CW"), 0, onRotateCw, 0),
     ORX_ITEM(N_("Rotate 90 degrees CC&W"), 0, onRotateCcw, 0),

@@ -140,8 +140,8 @@ TEST_F(App, ToolbarButtonsSitFivePixelsApartAndStartAsSpecified) {
       {"HDRI Creation", app().hdriCreationButton, true},
       {"Tone Mapping", app().toneMappingButton, false},
       {"Save", app().saveButton, false},
-      {"row toggle", app().toolbarRowToggle, false},
-      {"Profile", app().profileButton, false},
+      {"row toggle", app().toolbarRowToggle, true},
+      {"Profile", app().profileButton, true},
       {"profile Save", app().saveProfileButton, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.widget->active() != 0, c.active) << c.name;
