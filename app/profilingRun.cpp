@@ -126,7 +126,12 @@ void OrxApplication::runProfiler() {
   profilerRunning_ = true;
   runProfilerButton->deactivate();
   if (redirector.Open(orx::profilerArguments(command))) {
-    while (!done) Fl::wait(1.0);
+    while (!done) {
+      Fl::wait(1.0);
+      // The newest lines stay in view.
+      profileCommandDisplay->insert_position(output->length());
+      profileCommandDisplay->show_insert_position();
+    }
     const int end = redirector.Wait();
     if (end == 0) {
       output->append(_("\nfinished\n"));

@@ -98,8 +98,9 @@ trcProfilingUI::trcProfilingUI(int X, int Y, int W, int H, const char* L)
 }
 
 trcProfilingUI::~trcProfilingUI() {
-  // The pad outlives this panel: it must not paint a freed graph.
-  if (pad_ && pad_->graph() == graph_.get()) pad_->setGraph(nullptr, "", {});
+  // A pad that outlives this panel must not paint a freed graph.
+  const orx::TrcWindow* trc = orx::existingTrcWindow();
+  if (trc && trc->pad == pad_ && pad_->graph() == graph_.get()) pad_->setGraph(nullptr, "", {});
 }
 
 void trcProfilingUI::setup(Fl_Window* trcWindow) {

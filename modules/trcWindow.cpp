@@ -50,6 +50,8 @@ TrcWindow& trcWindow() {
   return holder;
 }
 
+const TrcWindow* existingTrcWindow() { return holder.window ? &holder : nullptr; }
+
 Fl_Window* trcWindowInstance() { return trcWindow().window; }
 
 void deleteTrcWindow() {

@@ -36,6 +36,8 @@ struct TrcWindow {
   OrxGraphPad* pad = nullptr;
 };
 TrcWindow& trcWindow();
+// The window and pad when they exist, else null; never creates them.
+const TrcWindow* existingTrcWindow();
 // The window of trcWindow(), 495 x 335, titled "TRC".
 Fl_Window* trcWindowInstance();
 // Frees it; the application calls this when it is destroyed.

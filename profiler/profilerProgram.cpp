@@ -55,9 +55,9 @@ double departure(const ResponseFit& channel, const ResponseFit& green) {
 
 std::string profilerUsage() {
   return _("Usage: orxprofiler -infmt JPEG|TIFF|DCRAW -ev STEP -outfile FILE IMAGE IMAGE...\n"
-           "  The images show one scene from a tripod, from the most exposed to the least\n"
-           "  exposed, STEP EV apart (for instance 1, 0.5 or 1/3). FILE receives the camera's\n"
-           "  response curve (.trc).\n");
+           "  The images show one scene from a tripod, ordered by exposure (from the most\n"
+           "  exposed to the least or the reverse), STEP EV apart (for instance 1, 0.5 or\n"
+           "  1/3). FILE receives the camera's response curve (.trc).\n");
 }
 
 bool parseExposureStep(const std::string& text, double& step) {
@@ -123,7 +123,7 @@ bool parseProfilerArguments(const std::vector<std::string>& arguments, ProfilerO
   else if (!haveStep) message = _("-ev is missing; give the EV step between the images.");
   else if (options.outFile.empty()) message = _("-outfile is missing; name the .trc file to write.");
   else if (options.images.size() < 2)
-    message = _("At least two images are needed, from the most exposed to the least exposed.");
+    message = _("At least two images are needed, ordered by exposure.");
   else return true;
   return false;
 }
@@ -205,11 +205,16 @@ int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
         << 100.0 * meanGreen[j] << " %" << std::endl;
   }
 
+  // The images may come from the most exposed to the least or the reverse, but in one
+  // direction throughout: the step between neighbours is all that is told of them.
+  const bool darkFirst = meanGreen[1] > meanGreen[0];
   for (int j = 0; j + 1 < frames; ++j) {
-    if (meanGreen[j + 1] >= meanGreen[j]) {
-      errors << quoted(options.images[j + 1]) << _(" is not darker than ")
+    if ((meanGreen[j + 1] > meanGreen[j]) != darkFirst || meanGreen[j + 1] == meanGreen[j]) {
+      errors << quoted(options.images[j + 1])
+             << (darkFirst ? _(" is not brighter than ") : _(" is not darker than "))
              << quoted(options.images[j])
-             << _(" before it; give the images from the most exposed to the least exposed.")
+             << _(" before it; give the images ordered by exposure, from the most exposed to "
+                  "the least exposed or the reverse.")
              << '\n';
       return 1;
     }
@@ -226,6 +231,10 @@ int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
       return 1;
     }
   }
+
+  if (darkFirst)
+    for (int c = 0; c < 3; ++c)
+      for (int f = 0; f < frames; ++f) samples[c].logExposure[f] = f * options.step;
 
   ResponseFit fits[3];
   for (int c = 0; c < 3; ++c) {

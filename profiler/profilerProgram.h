@@ -7,7 +7,7 @@
 
 namespace orx {
 
-// orxprofiler -infmt FORMAT -ev STEP -outfile FILE image... (most exposed first)
+// orxprofiler -infmt FORMAT -ev STEP -outfile FILE image... (ordered by exposure, either way)
 struct ProfilerOptions {
   std::string format;   // "JPEG", "TIFF" or "DCRAW"
   double step = 0;      // EV between neighbouring frames, > 0

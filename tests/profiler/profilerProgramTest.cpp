@@ -156,6 +156,14 @@ TEST_F(ProfilerProgram, RecoversTheSrgbCurveFromKnownBrackets) {
       }
     }
     EXPECT_LT(worstOffsetRemoved(curve, positions, truth), 0.08);
+
+    // Given from the least exposed up, the frames give the same curve.
+    const std::vector<std::string> reversed(frames.rbegin(), frames.rend());
+    const std::string backwards = sub + "/reversed.trc";
+    ASSERT_EQ(run(c.format, c.spec.step, backwards, reversed).status, 0);
+    const std::vector<float> again = readCurve(backwards);
+    for (std::size_t i = 0; i < curve.size(); i += 97)
+      ASSERT_NEAR(again[i], curve[i], 1e-4 * curve[i] + 1e-6) << "entry " << i;
   }
 }
 
@@ -194,7 +202,7 @@ TEST_F(ProfilerProgram, RefusesUnusableFramesAndKeepsTheOldFile) {
       {{good[0], grey}, grey, "only RGB"},
       {{good[0], floating}, floating, "only 8-bit and 16-bit integer"},
       {{good[0], missing}, missing, ""},
-      {{good[2], good[1], good[0]}, good[1], "most exposed to the least exposed"},
+      {{good[0], good[2], good[1]}, good[1], "ordered by exposure"},
       {{white, black}, white, "no well-exposed pixels in common"},
   };
   const std::string out = directory + "/kept.trc";
