@@ -11,6 +11,7 @@
 #include <vigra/codec.hxx>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -19,20 +20,21 @@ namespace orx {
 
 namespace {
 
-template <class T>
 void readRows(vigra::Decoder& decoder, const FrameHeader& header, const FrameRowSink& sink) {
-  const unsigned offset = decoder.getOffset();
-  std::vector<std::uint16_t> row(std::size_t(header.width) * 3);
+  FrameRow row{{nullptr, nullptr, nullptr}, decoder.getOffset(), header.bits, header.levels,
+               header.width};
   for (int y = 0; y < header.height; ++y) {
     decoder.nextScanline();
-    for (unsigned b = 0; b < 3; ++b) {
-      const T* s = static_cast<const T*>(decoder.currentScanlineOfBand(b));
-      std::uint16_t* out = row.data() + b;
-      for (int x = 0; x < header.width; ++x, s += offset, out += 3)
-        *out = header.bits == 8 ? std::uint16_t(*s) : std::uint16_t(responseLevel(*s, header.levels));
-    }
-    sink(y, row.data());
+    for (unsigned b = 0; b < 3; ++b) row.band[b] = decoder.currentScanlineOfBand(b);
+    sink(y, row);
   }
+}
+
+template <class T>
+double sumBand(const T* s, unsigned offset, int width) {
+  std::uint64_t sum = 0;
+  for (int x = 0; x < width; ++x, s += offset) sum += *s;
+  return double(sum);
 }
 
 bool scanCodecFile(const std::string& path, const std::string& format,
@@ -64,10 +66,7 @@ bool scanCodecFile(const std::string& path, const std::string& format,
   }
   if (!accept(header, message)) return false;
   const std::unique_ptr<vigra::Decoder> decoder = orx::decoder(info);
-  if (header.bits == 8)
-    readRows<std::uint8_t>(*decoder, header, sink);
-  else
-    readRows<std::uint16_t>(*decoder, header, sink);
+  readRows(*decoder, header, sink);
   decoder->close();
   return true;
 }
@@ -83,14 +82,17 @@ bool scanRawFile(const std::string& path,
   header.bits = 16;
   header.levels = 1024;
   if (!accept(header, message)) return false;
-  std::vector<std::uint16_t> row(std::size_t(header.width) * 3);
+  FrameRow row{{nullptr, nullptr, nullptr}, 3, 16, header.levels, header.width};
   for (int y = 0; y < header.height; ++y) {
-    const std::uint16_t* s = image.row(y);
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = std::uint16_t(responseLevel(s[i], 1024));
-    sink(y, row.data());
+    for (int b = 0; b < 3; ++b) row.band[b] = image.row(y) + b;
+    sink(y, row);
   }
   return true;
 }
+
+// Candidates a chooser weighs at most, about: a larger frame is sampled on a grid, whose
+// pixels are plenty to fill every level while the measuring stays cheap beside decoding.
+constexpr double candidatePixels = 1e6;
 
 // A fixed scramble of a pixel index, so that equally smooth pixels are taken spread out.
 std::uint32_t positionHash(std::uint64_t index) {
@@ -101,6 +103,27 @@ std::uint32_t positionHash(std::uint64_t index) {
 }
 
 }  // namespace
+
+void FrameRow::convert(std::uint16_t* out) const {
+  for (int c = 0; c < 3; ++c) {
+    std::uint16_t* o = out + c;
+    if (bits == 8) {
+      const auto* s = static_cast<const std::uint8_t*>(band[c]);
+      for (int x = 0; x < width; ++x, s += offset, o += 3) *o = *s;
+    } else {
+      const auto* s = static_cast<const std::uint16_t*>(band[c]);
+      for (int x = 0; x < width; ++x, s += offset, o += 3)
+        *o = std::uint16_t((std::uint32_t(*s) * std::uint32_t(levels)) >> 16);
+    }
+  }
+}
+
+double FrameRow::greenSum() const {
+  if (bits == 8) return sumBand(static_cast<const std::uint8_t*>(band[1]), offset, width);
+  double sum = 0;
+  for (int x = 0; x < width; ++x) sum += level(x, 1);
+  return sum;
+}
 
 bool scanFrame(const std::string& path, const std::string& format,
                const std::function<bool(const FrameHeader&, std::string&)>& accept,
@@ -117,12 +140,14 @@ bool scanFrame(const std::string& path, const std::string& format,
 
 SmoothPixelChooser::SmoothPixelChooser(const FrameHeader& header, int perLevel)
     : header_(header), perLevel_(std::size_t(std::max(1, perLevel))), best_(header.levels) {
+  const double pixels = double(header.width) * double(header.height);
+  step_ = std::max(1, int(std::sqrt(pixels / candidatePixels)));
   for (auto& row : rows_) row.resize(std::size_t(header.width) * 3);
 }
 
-void SmoothPixelChooser::addRow(int y, const std::uint16_t* levels) {
+void SmoothPixelChooser::addRow(int y, const FrameRow& row) {
   std::rotate(rows_, rows_ + 1, rows_ + 3);
-  std::copy(levels, levels + rows_[2].size(), rows_[2].begin());
+  row.convert(rows_[2].data());
   if (++rowsHeld_ >= 3) chooseInRow(y - 1);
 }
 
@@ -131,9 +156,13 @@ void SmoothPixelChooser::chooseInRow(int y) {
   const std::uint16_t* up = rows_[0].data();
   const std::uint16_t* mid = rows_[1].data();
   const std::uint16_t* down = rows_[2].data();
-  for (int x = 1; x + 1 < w; ++x) {
+  if (y % step_ != 0) return;
+  for (int x = 1; x + 1 < w; x += step_) {
+    auto& heap = best_[mid[3 * x + 1]];
+    // A full heap takes only pixels smoother than its roughest: stop measuring above that.
+    const int limit = heap.size() == perLevel_ ? int(heap.front().key >> 32) : 65536;
     int roughness = 0;
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < 3 && roughness <= limit; ++c) {
       const int centre = mid[3 * x + c];
       for (int dx = -1; dx <= 1; ++dx) {
         const int i = 3 * (x + dx) + c;
@@ -141,9 +170,9 @@ void SmoothPixelChooser::chooseInRow(int y) {
                               std::abs(down[i] - centre)});
       }
     }
+    if (roughness > limit) continue;
     const std::uint64_t index = std::uint64_t(y) * std::uint64_t(w) + std::uint64_t(x);
     const std::uint64_t key = (std::uint64_t(roughness) << 32) | positionHash(index);
-    auto& heap = best_[mid[3 * x + 1]];
     if (heap.size() == perLevel_ && key >= heap.front().key) continue;
     Candidate candidate{key, {index, {mid[3 * x], mid[3 * x + 1], mid[3 * x + 2]}}};
     if (heap.size() == perLevel_) {

@@ -166,20 +166,18 @@ int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
     double greenSum = 0;
     std::unique_ptr<SmoothPixelChooser> chooser;
     std::size_t next = 0;
-    FrameRowSink sink = [&](int y, const std::uint16_t* levels) {
-      const int w = header.width;
-      double rowSum = 0;
-      for (int x = 0; x < w; ++x) rowSum += levels[3 * x + 1];
-      greenSum += rowSum;
+    FrameRowSink sink = [&](int y, const FrameRow& row) {
+      greenSum += row.greenSum();
       if (j == middle) {
         if (!chooser) chooser = std::make_unique<SmoothPixelChooser>(header, sampledPixels / header.levels);
-        chooser->addRow(y, levels);
+        chooser->addRow(y, row);
         return;
       }
-      const std::uint64_t rowEnd = std::uint64_t(y + 1) * std::uint64_t(w);
+      const std::uint64_t w = std::uint64_t(header.width);
+      const std::uint64_t rowEnd = std::uint64_t(y + 1) * w;
       for (; next < pixels.size() && pixels[next].index < rowEnd; ++next) {
-        const std::uint16_t* p = levels + 3 * (pixels[next].index % std::uint64_t(w));
-        for (int c = 0; c < 3; ++c) samples[c].values[next * frames + j] = p[c];
+        const int x = int(pixels[next].index % w);
+        for (int c = 0; c < 3; ++c) samples[c].values[next * frames + j] = std::uint16_t(row.level(x, c));
       }
     };
     if (!scanFrame(path, options.format, accept, sink, message)) {

@@ -249,8 +249,8 @@ TEST_F(ProfilerProgram, RealBracketFramesComeOutTwoEvApart) {
     std::string message;
     ASSERT_TRUE(orx::scanFrame(
         frames[j], "JPEG", [](const orx::FrameHeader&, std::string&) { return true; },
-        [&](int, const std::uint16_t* levels) {
-          for (int x = 0; x < 1024; ++x) green[j].push_back(levels[3 * x + 1]);
+        [&](int, const orx::FrameRow& row) {
+          for (int x = 0; x < 1024; ++x) green[j].push_back(std::uint16_t(row.level(x, 1)));
         },
         message))
         << message;
