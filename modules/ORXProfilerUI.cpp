@@ -79,6 +79,10 @@ void ORXProfilerUI::setImages(const std::vector<orx::Image>& images) {
     if (displayTransform_) row->thumbnail->lut.transform = displayTransform_;
     row->setThumbnailRange(displayRange_);
     row->histogramDisplay->source = &row->image.data->histograms[1];
+    // The panel has no response limits: each row shows its image's own green range.
+    const ImageData& data = *row->image.data;
+    if (data.maximum[1] > data.minimum[1])
+      row->histogramDisplay->setRange(data.minimum[1], data.maximum[1]);
     trcPanel_->insertRow(row, k);
   }
   trcPanel_->includeAllRows();

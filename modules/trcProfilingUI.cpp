@@ -188,6 +188,7 @@ void trcProfilingUI::plotResponse() {
   graph_ = std::make_unique<TGraph>(int(x.size()), x.data(), y.data());
   if (!pad_) return;
   pad_->SetFillColor(42);
+  pad_->SetFillStyle(1001);
   pad_->SetGridx();
   pad_->SetGridy();
   pad_->SetMargin(0.14, 0.05, 0.14, 0.1);
