@@ -30,6 +30,9 @@ class ORXProfilerUI : public Orx_Group {
 
   // The current parameter set's name: the title of the next plot.
   void setParameterSetName(const std::string& name);
+  const std::string& parameterSetName() const { return parameterSetName_; }
+  cmsHTRANSFORM displayTransform() const { return displayTransform_; }
+  double displayRange() const { return displayRange_; }
   // Given to every row thumbnail when not null.
   void setDisplayTransform(cmsHTRANSFORM transform);
   // Row thumbnails show 2^range : 1.
