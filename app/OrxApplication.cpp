@@ -9,6 +9,7 @@
 #include "app/OrxMainWindow.h"
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
+#include "app/OrxProfilingRun.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/OrxSaveRoad.h"
 #include "app/mainLoop.h"
@@ -46,6 +47,7 @@ OrxApplication::OrxApplication() {
   parameters = std::make_unique<OrxParameterSets>(*this);
   openRoad = std::make_unique<OrxOpenRoad>(*this);
   saveRoad = std::make_unique<OrxSaveRoad>(*this);
+  profiling = std::make_unique<OrxProfilingRun>(*this);
   windowTitle = productName + " " + editionWord;
   windows->setTitle(windowTitle);
   connectSignals();
@@ -58,6 +60,7 @@ OrxApplication::OrxApplication() {
 
 // The windows go before the parameter sets: the save panel may hold a set's output block.
 OrxApplication::~OrxApplication() {
+  profiling.reset();
   saveRoad.reset();
   openRoad.reset();
   windows.reset();

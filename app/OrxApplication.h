@@ -17,6 +17,7 @@ class Fl_Preferences;
 class OrxMainWindow;
 class OrxOpenRoad;
 class OrxParameterSets;
+class OrxProfilingRun;
 class OrxSaveRoad;
 
 class OrxApplication : public sigc::trackable {
@@ -33,6 +34,7 @@ class OrxApplication : public sigc::trackable {
   std::unique_ptr<OrxParameterSets> parameters;  // parameter sets and the Preferences window
   std::unique_ptr<OrxOpenRoad> openRoad;         // images into the editor
   std::unique_ptr<OrxSaveRoad> saveRoad;         // the rendered image into a file
+  std::unique_ptr<OrxProfilingRun> profiling;    // a bracket into a response curve
 
   // What the roads share.
   std::unique_ptr<Fl_Preferences> preferences;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/OrxApplication.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxProfilingRun.h"
 #include "app/OrxSaveRoad.h"
 #include "app/savePanelUI.h"
 #include "base/i18n.h"
@@ -161,6 +163,7 @@ OrxMainWindow::OrxMainWindow(OrxApplication& app) : app_(app) {
   navigator->attachModules(aligner, exposer, compressor);
   navigator->connectWhiteBalanceTool(whiteBalanceTool);
   buildExifInfoWindow();
+  buildProfileWindow();
   connectSignals();
 }
 
@@ -258,7 +261,7 @@ void OrxMainWindow::buildToolbar() {
       toolbarRowToggle->box(FL_PLASTIC_THIN_UP_BOX);
       toolbarRowToggle->labelsize(10);
       toolbarRowToggle->clear_visible_focus();
-      toolbarRowToggle->deactivate();
+      toolbarRowToggle->type(FL_TOGGLE_BUTTON);
       toolbarRowToggle->callback(onToolbarRowToggle);
     } // Orx_Button* toolbarRowToggle
     { standardToolbarRow = new Orx_Group(15, 25, 385, 45);
@@ -323,7 +326,6 @@ void OrxMainWindow::buildToolbar() {
         profileButton->box(FL_THIN_UP_BOX);
         profileButton->labelsize(10);
         profileButton->align(FL_ALIGN_INSIDE);
-        profileButton->deactivate();
         profileButton->callback(onModuleButton);
       } // Orx_Light_Button* profileButton
       { saveProfileButton = new Orx_Button(135, 25, 50, 45, _("Save"));
@@ -333,6 +335,8 @@ void OrxMainWindow::buildToolbar() {
         saveProfileButton->box(FL_THIN_UP_BOX);
         saveProfileButton->labelsize(10);
         saveProfileButton->deactivate();
+        saveProfileButton->signal_clicked.connect(
+            [this](Fl_Widget*) { app_.profiling->saveProfileOrImage(); });
       } // Orx_Button* saveProfileButton
       profilingToolbarRow->end();
     } // Orx_Group* profilingToolbarRow
@@ -368,6 +372,7 @@ void OrxMainWindow::installSharedMenus() {
 OrxMainWindow::~OrxMainWindow() {
   orx::deleteTrcWindow();
   delete exifInfoWindow;
+  delete profileWindow;
   delete toolsWindow;  // with the picker's button and settings
   delete whiteBalanceTool;
   // The view not shown is no child of the window.
@@ -504,6 +509,13 @@ void OrxMainWindow::toggleToolbarRow() {
   standardToolbarRow->hide();
   if (toolbarRowToggle->value()) profilingToolbarRow->show();
   else standardToolbarRow->show();
+  // Each row is a mode of its own: the row's first module takes over the loaded images.
+  switchModule(toolbarRowToggle->value() ? profileButton : hdriCreationButton);
+  if (app_.images.empty()) return;
+  app_.openRoad->updateModules(false);
+  std::vector<std::string> paths;
+  for (const orx::Image& image : app_.images) paths.push_back(image.fileName());
+  app_.openRoad->imagesOpened(paths);
 }
 
 void OrxMainWindow::imageListCommand(ImageListCommand command) {

@@ -26,6 +26,8 @@ class Orx_Double_Window;
 class Orx_Group;
 class Orx_Light_Button;
 class Orx_Menu_Bar;
+class Orx_Output;
+class Orx_Text_Display;
 class navigatorUI;
 class savePanelUI;
 
@@ -98,6 +100,11 @@ class OrxMainWindow : public sigc::trackable {
   ORXProfilerUI* profiler;
   savePanelUI* savePanel;
   JoinedVisibilityWindow* exifInfoWindow;  // the selected image's metadata text
+  // The Profile window (profileWindow.cpp): target file, command and output, Run.
+  JoinedVisibilityWindow* profileWindow;
+  Orx_Output* trcOutputPath;
+  Orx_Text_Display* profileCommandDisplay;
+  Orx_Button* runProfilerButton;
   JoinedVisibilityWindow* toolsWindow;
   Orx_Group* pickerFrame;   // the Tools window's frames of the white-balance picker's button
   Orx_Group* balanceFrame;  // and of its settings; active while images are loaded
@@ -110,6 +117,7 @@ class OrxMainWindow : public sigc::trackable {
   void buildToolbar();
   void buildToolsWindow();
   void buildExifInfoWindow();
+  void buildProfileWindow();
   void buildModulePanels();
   void installSharedMenus();
   void connectSignals();

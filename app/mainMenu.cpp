@@ -7,6 +7,7 @@
 #include "app/OrxMainWindow.h"
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
+#include "app/OrxProfilingRun.h"
 #include "app/OrxSaveRoad.h"
 #include "projects/OrxProjectManager.h"
 #include "base/i18n.h"
@@ -61,6 +62,7 @@ void onDeselectImages(Fl_Widget* w, void*) {
   windows(w)->imageListCommand(ImageListCommand::Deselect);
 }
 void onSaveAs(Fl_Widget* w, void*) { app(w)->saveRoad->saveAs(); }
+void onSaveTrc(Fl_Widget* w, void*) { app(w)->profiling->saveTrcProfile(); }
 void onOpen(Fl_Widget* w, void*) { opening(w)->openImages(); }
 void onCloseSelected(Fl_Widget* w, void*) { opening(w)->closeSelectedImages(); }
 void onRotateCw(Fl_Widget* w, void*) { opening(w)->changeOrientation(0); }
@@ -126,7 +128,7 @@ Fl_Menu_Item mainMenu[] = {
     ORX_ITEM(N_("Select &all"), FL_CTRL + 'a', onSelectAllImages, FL_MENU_INACTIVE),
     ORX_ITEM(N_("&Deselect"), FL_CTRL + 'd', onDeselectImages, FL_MENU_INACTIVE),
     ORX_ITEM(N_("&Close selected"), FL_CTRL + 'w', onCloseSelected, FL_MENU_INACTIVE),
-    ORX_ITEM(N_("&Save"), FL_CTRL + 's', nullptr, FL_MENU_INACTIVE | FL_MENU_INVISIBLE),
+    ORX_ITEM(N_("&Save"), FL_CTRL + 's', onSaveTrc, FL_MENU_INACTIVE | FL_MENU_INVISIBLE),
     ORX_ITEM(N_("O&rientation"), 0, nullptr, FL_SUBMENU | FL_MENU_INACTIVE),
     ORX_ITEM(N_("Rotate 90 degrees &CW"), 0, onRotateCw, 0),
     ORX_ITEM(N_("Rotate 90 degrees CC&W"), 0, onRotateCcw, 0),

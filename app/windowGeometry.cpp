@@ -99,6 +99,8 @@ void restoreShellGeometry(Fl_Preferences& root, OrxMainWindow& windows,
   Fl_Window* trc = trcWindowInstance();
   trc->size_range(100, 100);
   restoreGeometry(root, "trc", trc, GeometryParts::PositionAndSize);
+  windows.profileWindow->size_range(100, 100);
+  restoreGeometry(root, "profile", windows.profileWindow, GeometryParts::PositionAndSize);
   restoreGeometry(root, "file_chooser", FileChooser::instance(), GeometryParts::PositionAndSize);
 }
 
@@ -124,6 +126,7 @@ void saveShellGeometry(Fl_Preferences& root, OrxMainWindow& windows,
   saveMark(root, "navigator_show", menuNavigator);
   saveGeometry(root, "preview", windows.navigator->preview);
   saveGeometry(root, "trc", trcWindowInstance());
+  saveGeometry(root, "profile", windows.profileWindow);
   saveGeometry(root, "file_chooser", FileChooser::instance());
 }
 
