@@ -687,7 +687,7 @@ void OrxApplication::connectSignals() {
   connectImageSelection(exposer->signal_selection, exposer->signal_no_selection);
   connectImageSelection(profiler->signal_selection, profiler->signal_no_selection);
   OrxWidgetBrowser* const dropTargets[] = {
-      aligner->tripod()->layerList, aligner->handheld()->layerList,
+      aligner->tripod()->layerList(), aligner->handheld()->layerList(),
       exposer->average()->layerList(), exposer->separation()->layerList(),
       exposer->creative()->layerList()};
   for (OrxWidgetBrowser* list : dropTargets)

@@ -30,7 +30,7 @@
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/ORXProfilerUI.h"
-#include "modules/tripodAlignment.h"
+#include "modules/imageAlignment.h"
 #include "modules/refreshHistograms.h"
 #include "modules/trcWindow.h"
 #include "projects/OrxProjectManager.h"

@@ -1,4 +1,4 @@
-// Stand-in for the module panels' mode panels until the modules subsystem is built: a row
+// Stand-in for the profiling module's mode panel until the profiling panel is built: a row
 // list (its rows are the children before its two scroll bars) and an image pop-up menu.
 #pragma once
 #include "toolkit/Orx_Group.h"

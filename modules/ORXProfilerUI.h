@@ -1,4 +1,4 @@
-// Stand-in for the profiling panel until the modules subsystem is built.
+// Stand-in for the profiling panel until it is built.
 #pragma once
 #include <lcms2.h>
 #include <sigc++/signal.h>

@@ -1,4 +1,4 @@
-// Stand-in for the response-curve window until the modules subsystem is built.
+// Stand-in for the response-curve window until the profiling module is built.
 #pragma once
 
 class Fl_Window;
