@@ -104,7 +104,7 @@ void OrxApplication::connectSignals() {
   ORXAlignerUI& aligner = *windows->aligner;
   ORXExposerUI& exposer = *windows->exposer;
   OrxWidgetBrowser* const dropTargets[] = {
-      aligner.tripod()->layerList, aligner.handheld()->layerList,
+      aligner.tripod()->layerList(), aligner.handheld()->layerList(),
       exposer.average()->layerList(), exposer.separation()->layerList(),
       exposer.creative()->layerList()};
   for (OrxWidgetBrowser* list : dropTargets)

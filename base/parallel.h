@@ -22,17 +22,28 @@ void allowNestedTeams();
 // returns one Partial per thread, each starting as a copy of `start`, in thread order. Each
 // thread takes one contiguous block of rows, the blocks in thread order, so that merging the
 // partials in the order returned gives what one thread scanning every row would.
+// With `parallel` false (work too small to pay for a team) one thread scans every row into
+// the first partial, and the others stay as `start`.
 template <class Partial, class RowJob>
-std::vector<Partial> rowsInParallel(int rows, const Partial& start, RowJob&& rowJob) {
+std::vector<Partial> rowsInParallel(int rows, const Partial& start, RowJob&& rowJob,
+                                    bool parallel = true) {
   const int threads = workerThreadCount();
   std::vector<Partial> partials(static_cast<std::size_t>(threads), start);
-#pragma omp parallel num_threads(threads)
+#pragma omp parallel num_threads(threads) if (parallel)
   {
     Partial& mine = partials[static_cast<std::size_t>(omp_get_thread_num())];
 #pragma omp for schedule(static)
     for (int y = 0; y < rows; ++y) rowJob(y, mine);
   }
   return partials;
+}
+
+// Calls rowJob(y) for every row y in [0, rows) on orx::workerThreadCount threads (one, with
+// `parallel` false), for rows whose results land in places of their own.
+template <class RowJob>
+void forEachRow(int rows, RowJob&& rowJob, bool parallel = true) {
+#pragma omp parallel for schedule(static) num_threads(workerThreadCount()) if (parallel)
+  for (int y = 0; y < rows; ++y) rowJob(y);
 }
 
 // The same with default-made partials.

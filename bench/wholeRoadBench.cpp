@@ -27,7 +27,7 @@
 #include "modules/averageBlendingUI.h"
 #include "modules/exposureEstimation.h"
 #include "modules/refreshHistograms.h"
-#include "modules/tripodAlignment.h"
+#include "modules/imageAlignment.h"
 #include "modules/weightTable.h"
 #include "plot/OrxCurves.h"
 #include "tonemap/toneLut.h"

@@ -1,5 +1,6 @@
 // Applying the current parameter set: the colour state it makes and what the Navigator
-// and the module panels (stand-ins that log each call) receive, in order.
+// and the module panels receive, in order (the profiling panel, still a stand-in, logs
+// each call).
 #include <gtest/gtest.h>
 #include <lcms2.h>
 

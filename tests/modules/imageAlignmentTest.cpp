@@ -6,8 +6,9 @@
 #include "base/parallel.h"
 #include "image/model/ImageData.h"
 #include "modules/refreshHistograms.h"
-#include "modules/tripodAlignment.h"
-#include "plot/histogramMath.h"
+#include "modules/imageAlignment.h"
+#include "modules/ProgressRun.h"
+#include "modules/statisticsCells.h"
 #include "tests/modules/alignmentFixture.h"
 #include "toolkit/Progress.h"
 
@@ -146,25 +147,19 @@ TEST(TripodAlignment, ProgressTotalsAndSkippedPairs) {
 TEST(TripodAlignment, OnePairFillsTheProgressBar) {
   const orx::Image darker = textured(256);
   const orx::Image brighter = movedCopy(darker, 2, 1);
-  std::vector<orx::AlignmentImage> entries(2);
-  for (int i = 0; i < 2; ++i) {
-    entries[std::size_t(i)].image = i == 0 ? darker : brighter;
-    entries[std::size_t(i)].level = entries[std::size_t(i)].image.data->baseWindow();
-    entries[std::size_t(i)].histogram =
-        std::make_shared<Orx_Histogram>(entries[std::size_t(i)].image.data->histograms[1]);
-  }
+  std::vector<orx::TripodSource> sources;
+  for (const orx::Image& image : {darker, brighter})
+    sources.push_back(orx::tripodSource(image.data->levels, image.data->baseWindow(),
+                                           orx::evCountsOf(image.data->histograms[1]),
+                                           orx::alignmentLevelCount));
   orx::Progress* progress = orx::Progress::instance();
-  progress->total = double(orx::alignmentProgressTotal(2));
-  progress->ticks = 10;
-  progress->step_size = 1;
-  progress->start();
+  orx::ProgressRun run("", double(orx::alignmentProgressTotal(2)), 10);
   orx::AlignmentPyramid a, b;
-  orx::buildAlignmentPyramid(entries[0], a);
-  orx::buildAlignmentPyramid(entries[1], b);
+  orx::buildAlignmentPyramid(sources[0], orx::alignmentLevelCount, a, run);
+  orx::buildAlignmentPyramid(sources[1], orx::alignmentLevelCount, b, run);
   EXPECT_LT(progress->value(), 0.1f);  // 254 of 3937 units
-  orx::searchShift(a, b, 0.5);
+  orx::searchShift(a, b, 0.5, run);
   EXPECT_EQ(progress->value(), 1.f);
-  progress->finish();
 }
 
 TEST(TripodAlignment, SingleImageChangesNothing) {
@@ -178,38 +173,4 @@ TEST(TripodAlignment, SingleImageChangesNothing) {
   EXPECT_EQ(only.data->tripodShiftX, 7);
   EXPECT_EQ(only.data->tripodShiftY, -7);
   EXPECT_EQ(progress->total, 123);
-}
-
-// The percentile search: the median when both medians lie in the band (its limits included),
-// otherwise halving towards the side the medians must move to, strictly inside only.
-TEST(TripodAlignment, ThresholdPercentileSearch) {
-  // Histograms of 100 values evenly spread over [from, to) EV.
-  auto entry = [](double from, double to) {
-    orx::AlignmentImage e;
-    e.histogram = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
-    for (int i = 0; i < 100; ++i) e.histogram->Fill(from + (to - from) * (i + 0.5) / 100, 1);
-    return e;
-  };
-  const orx::AlignmentImage a = entry(-8, -4), b = entry(-6, -2);
-  const double medianA = orx::quantileEv(*a.histogram, 0.5);
-  const double medianB = orx::quantileEv(*b.histogram, 0.5);
-  const struct {
-    double lo, hi;
-    bool found;
-    double percentile;
-  } cases[] = {
-      {-10, 0, true, 0.5},
-      {medianA, medianB, true, 0.5},           // limits count as inside at the median
-      {-5.9, 0, true, 0.75},                   // A's median too dark: upwards
-      {-10, -4.2, true, 0.25},                 // B's median too bright: downwards
-      {-3.99, 0, false, 0},                    // nothing of A reaches above the band's floor
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.lo << " .. " << c.hi);
-    double p = -1;
-    EXPECT_EQ(orx::findThresholdPercentile(a, b, c.lo, c.hi, p), c.found);
-    if (c.found) {
-      EXPECT_DOUBLE_EQ(p, c.percentile);
-    }
-  }
 }
