@@ -244,6 +244,7 @@ orx::SaveSettings OrxApplication::saveSettings(const std::string& path,
   s.temporaryPath = temporary;
   s.width = exposer->imageWidth();
   s.height = exposer->imageHeight();
+  s.panorama = navigator->scene.pano360;
   if (OrxParameterSet* set = currentParameterSet()) {
     s.format = chosenFormat(set->outputFormatChoice);
     s.outputColourSpace = set->outputColorSpaceChoice->value();

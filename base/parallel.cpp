@@ -19,4 +19,10 @@ int workerThreadCount() {
 
 void setWorkerThreadCount(int count) { workerCountOverride = count > 0 ? count : 0; }
 
+void TeamFailure::record(std::exception_ptr e) noexcept {
+#pragma omp critical(orxTeamFailure)
+  if (!first) first = e;
+  failed = true;
+}
+
 }  // namespace orx

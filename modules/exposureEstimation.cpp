@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/evRange.h"
-#include "pyramid/PreviewState.h"
+#include "engine/SceneState.h"
 #include "image/model/ImageData.h"
 #include "plot/histogramMath.h"
 
@@ -210,7 +210,7 @@ float exposureSpan(const ExposureRows& rows, float& maximum, float& minimum, flo
   return span;
 }
 
-void publishValueRange(const ExposureRows& rows, PreviewState& state) {
+void publishValueRange(const ExposureRows& rows, SceneState& state) {
   constexpr float limit = evLimit;
   float lo = limit, hi = -limit, darkest = limit, brightest = -limit;
   int darkestX = 0, darkestY = 0, brightestX = 0, brightestY = 0;

@@ -15,7 +15,7 @@
 // An empty list changes nothing.
 namespace orx {
 
-class PreviewState;
+struct SceneState;
 using ExposureRows = std::vector<ExposureRowData*>;
 
 // Pairs neighbouring rows where both histograms hold the same pixel count below the
@@ -45,6 +45,6 @@ float exposureSpan(const ExposureRows& rows, float& maximum, float& minimum, flo
 // exposure scale: evHigh and evLow from the channel extremes of the first and last row's
 // images, evHigh2 and evLow2 and their pixels from those images' brightest and darkest pixel,
 // each low end kept within imageRangeLimit of its high end. Without rows the whole EV range.
-void publishValueRange(const ExposureRows& rows, PreviewState& state);
+void publishValueRange(const ExposureRows& rows, SceneState& state);
 
 }  // namespace orx

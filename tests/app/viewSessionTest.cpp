@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/OrxApplication.h"
-#include "pyramid/PreviewState.h"
 #include "engine/render/levelAreas.h"
 #include "pyramid/pyramidReduction.h"
 #include "image/model/ImageData.h"
@@ -502,7 +501,7 @@ TEST_F(ViewSession, PanoramaOffAndOnKeepsZenithAndNadirWithImagesLoaded) {
   openBracket();
   navigatorUI& v = views();
   OrxPSImageUI& switches = *v.panoramaSwitches;
-  const orx::PreviewState& state = orx::PreviewState::instance();
+  const orx::SceneState& state = v.scene;
   ASSERT_TRUE(switches.visible_r());
   ASSERT_TRUE(switches.panoramaSwitch->active_r());
   const orx::HalfPyramid& levels = app().exposer->layerImage(0).data->levels;
