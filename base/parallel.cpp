@@ -25,4 +25,9 @@ void TeamFailure::record(std::exception_ptr e) noexcept {
   failed = true;
 }
 
+void allowNestedTeams() {
+  if (omp_get_max_active_levels() < omp_get_supported_active_levels())
+    omp_set_max_active_levels(omp_get_supported_active_levels());
+}
+
 }  // namespace orx

@@ -15,6 +15,11 @@ namespace orx {
 int workerThreadCount();
 // Tests pin the count (tile sizes depend on it); 0 restores the processor count.
 void setWorkerThreadCount(int count);
+// Lets a team opened inside another team on the calling thread have threads of its own.
+// The parallel runtime keeps this setting per thread and a new thread starts without it,
+// so every thread that runs image kernels (the GUI thread, a task's job thread, the main
+// loop's job worker) calls it first.
+void allowNestedTeams();
 
 // Rules every helper below shares:
 // - Work is shared out statically: each thread takes one contiguous block of the indices, the
