@@ -214,6 +214,7 @@ orx::SaveSettings OrxSaveRoad::saveSettings(const std::string& path,
   s.temporaryPath = temporary;
   s.width = w.exposer->imageWidth();
   s.height = w.exposer->imageHeight();
+  s.panorama = w.navigator->scene.pano360;
   if (OrxParameterSet* set = app_.parameters->currentParameterSet()) {
     const ParameterSetValues v = set->values();
     s.format = chosenFormat(set->outputFormatChoice);

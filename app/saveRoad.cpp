@@ -15,7 +15,6 @@
 #include "base/formatTables.h"
 #include "base/i18n.h"
 #include "base/paths.h"
-#include "pyramid/PreviewState.h"
 #include "image/codecs/ImageExportInfo.h"
 #include "image/colour/ColourTransformInfo.h"
 #include "image/colour/colourTransforms.h"
@@ -149,8 +148,7 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
     PreviewGeometry g;
     g.fullSize = g.referenceSize = g.window = vigra::Diff2D(W, H);
     g.origin = vigra::Diff2D(0, 0);
-    configurePreviewPyramid(output, g.fullSize, g.referenceSize, g.origin, g.window,
-                            PreviewState::instance().pano360);
+    configurePreviewPyramid(output, g.fullSize, g.referenceSize, g.origin, g.window, s.panorama);
 
     Progress* bar = Progress::instance();
     // The bar's settings are read by start on this thread only.

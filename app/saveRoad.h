@@ -37,6 +37,7 @@ struct SaveSettings {
   int outputColourSpace = 0;          // index of iccProfiles() otherwise
   bool linearOutput = false;          // output TRC "(i) linear"
   int width = 0, height = 0;          // full-resolution size of the first source image
+  bool panorama = false;              // 360 Pano: the output level wraps horizontally
   bool copyMetadata = false;
   std::string metadataSource;         // the first row's image, darkest first
   bool overrideResolution = false;

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "base/i18n.h"
-#include "pyramid/PreviewState.h"
 #include "image/model/ImageData.h"
 #include "image/model/pixelEncoding.h"
 #include "modules/Orx_Expose_Layer.h"
@@ -208,10 +207,10 @@ orx::AverageSettings ORXExposerUI::averageSettings() const {
   return average_->averageSettings(loaded);
 }
 
-void ORXExposerUI::publishValueRange() {
+void ORXExposerUI::publishValueRange(orx::SceneState& scene) {
   // The rows are read under the toolkit lock: the update task calls this.
   Fl::lock();
-  orx::publishValueRange(visibleMode()->includedRows(), orx::PreviewState::instance());
+  orx::publishValueRange(visibleMode()->includedRows(), scene);
   Fl::unlock();
 }
 

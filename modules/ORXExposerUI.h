@@ -1,7 +1,7 @@
 // The HDR creation module panel: one tab per blending mode with its mode panel. It rebuilds
 // the modes' image rows for every new image list, passes the display and device settings
 // down, forwards the image-menu commands to the visible mode, re-emits the modes' signals
-// and publishes the merged image's value range into the render state.
+// and publishes the merged image's value range into the scene state.
 #pragma once
 #include <lcms2.h>
 #include <sigc++/signal.h>
@@ -81,8 +81,8 @@ class ORXExposerUI : public OrxModulePanel, public NavigatorExposer {
   std::vector<int> shownRows() const override;
   orx::AverageSettings averageSettings() const override;
   // Writes the EV range of the visible mode's included images, limited to 31.9921875 EV,
-  // and their darkest and brightest pixels into the render state.
-  void publishValueRange() override;
+  // and their darkest and brightest pixels into the scene state.
+  void publishValueRange(orx::SceneState& scene) override;
   int previewLevels() const override { return previewLevels_; }
   void setPreviewLevels(int levels) override { previewLevels_ = levels; }
   int minimumPreviewLevels() const override { return activeMode() == orx::blendCreativeMode ? 2 : 1; }

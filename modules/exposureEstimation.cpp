@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "base/evRange.h"
+#include "engine/SceneState.h"
 #include "image/model/ImageData.h"
-#include "pyramid/PreviewState.h"
 #include "plot/histogramMath.h"
 
 namespace {
@@ -244,7 +244,7 @@ MergedValueRange mergedValueRange(const ExposureRows& rows) {
   return {lo, hi, darkest, brightest, darkestX, darkestY, brightestX, brightestY};
 }
 
-void publishValueRange(const ExposureRows& rows, PreviewState& state) {
+void publishValueRange(const ExposureRows& rows, SceneState& state) {
   const MergedValueRange range = mergedValueRange(rows);
   state.evLow = range.evLow;
   state.evHigh = range.evHigh;

@@ -15,7 +15,7 @@
 // An empty list changes nothing.
 namespace orx {
 
-class PreviewState;
+struct SceneState;
 using ExposureRows = std::vector<ExposureRowData*>;
 
 // Pairs neighbouring rows where both histograms hold the same pixel count below the
@@ -53,6 +53,6 @@ struct MergedValueRange {
 // Without rows the whole EV range.
 MergedValueRange mergedValueRange(const ExposureRows& rows);
 // Stores the rows' merged value range in the render state.
-void publishValueRange(const ExposureRows& rows, PreviewState& state);
+void publishValueRange(const ExposureRows& rows, SceneState& state);
 
 }  // namespace orx

@@ -35,7 +35,7 @@ void orx::finishFullLoad(ImageData& image, ProgressScope& progress) {
   progress.step();
   image.limitDynamicRange();
   progress.step();
-  reducePyramid(image.levels);
+  reducePyramid(image.levels, image.wrap);
   progress.step();
 }
 

@@ -24,7 +24,8 @@ bool isOpenableSize(int width, int height);
 void checkOpenableSize(const std::string& fileName, int width, int height);
 
 // The end of every full load, once the base window holds log2 pixels and the channel ranges
-// are set: a progress step, the dynamic-range limit, a step, the pyramid reduction, a step.
+// are set: a progress step, the dynamic-range limit, a step, the pyramid reduction
+// (with the image's wrap), a step.
 void finishFullLoad(ImageData& image, ProgressScope& progress);
 
 // Runs `job` (a loader's load, bound to the loader) with orx::runInBackground and returns when

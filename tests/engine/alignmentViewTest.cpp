@@ -29,7 +29,6 @@ TEST(AlignmentViewTest, ShiftScalesPerLevelAndTruncatesTowardZero) {
 
 struct AlignFixture : ::testing::Test {
   AlignFixture() {
-    PreviewState::instance().pano360 = false;
     source = Levels<HalfRgb>(1 + pyramidLevelCount(size));
     configurePreviewPyramid(source, size, size, vigra::Diff2D(0, 0), size, true);
     for (auto& level : source)
@@ -40,7 +39,8 @@ struct AlignFixture : ::testing::Test {
   // The finest preview level of a window, after the alignment view with the given shift.
   PyramidPreviewImage<HalfRgb> render(int shiftX, int shiftY, bool shifted = true) {
     Levels<HalfRgb> preview;
-    buildPreviewPyramid(preview, 3, PreviewGeometry{size, size, vigra::Diff2D(4, 4), vigra::Diff2D(8, 8)});
+    const PreviewGeometry window{size, size, vigra::Diff2D(4, 4), vigra::Diff2D(8, 8)};
+    buildPreviewPyramid(preview, 3, window, false);
     std::vector<AlignmentSource> sources(2);
     sources[1] = {&source, shiftX, shiftY};
     renderAlignmentView(sources, SourcePyramids<PyramidPreviewImage<HalfRgb>>{{1, &preview}},

@@ -1,4 +1,4 @@
-#include "pyramid/PreviewState.h"
+#include "engine/SceneState.h"
 
 #include <sigc++/connection.h>
 
@@ -13,7 +13,7 @@ using json::Value;
 
 namespace {
 
-class PreviewStateSwitches : public testing::Test {
+class PanoramaSwitchesTest : public testing::Test {
  protected:
   void SetUp() override {
     reset();
@@ -32,21 +32,22 @@ class PreviewStateSwitches : public testing::Test {
   }
   void log(const char* name, bool on) { emitted.push_back(std::string(name) + (on ? "=1" : "=0")); }
 
-  PreviewState& state = PreviewState::instance();
+  SceneState scene;
+  PanoramaSwitches state{scene};
   std::vector<sigc::connection> connections;
   std::vector<std::string> emitted;
 };
 
 }  // namespace
 
-TEST_F(PreviewStateSwitches, SaveAppendsTheThreeKeysInOrder) {
+TEST_F(PanoramaSwitchesTest, SaveAppendsTheThreeKeysInOrder) {
   state.setPanorama360(true);
   Object record{{"Other", Value(5)}};
   state.save(record);
   EXPECT_EQ(json::write(Value(record)), R"({"Other":5,"360 Pano":1,"Zenith":0,"Nadir":0})");
 }
 
-TEST_F(PreviewStateSwitches, LoadSetsWhatItFindsAndEmitsForEach) {
+TEST_F(PanoramaSwitchesTest, LoadSetsWhatItFindsAndEmitsForEach) {
   const struct {
     const char* text;
     bool pano, zenith, nadir;
@@ -70,24 +71,24 @@ TEST_F(PreviewStateSwitches, LoadSetsWhatItFindsAndEmitsForEach) {
     Value v;
     ASSERT_TRUE(json::read(c.text, v));
     state.load(v.getObj());
-    EXPECT_EQ(state.pano360, c.pano) << c.text;
-    EXPECT_EQ(state.zenith, c.zenith) << c.text;
-    EXPECT_EQ(state.nadir, c.nadir) << c.text;
+    EXPECT_EQ(scene.pano360, c.pano) << c.text;
+    EXPECT_EQ(scene.zenith, c.zenith) << c.text;
+    EXPECT_EQ(scene.nadir, c.nadir) << c.text;
     EXPECT_EQ(emitted, c.emitted) << c.text;
   }
 }
 
-TEST_F(PreviewStateSwitches, RoundTripAndEmptyRange) {
+TEST_F(PanoramaSwitchesTest, RoundTripAndEmptyRange) {
   state.setZenith(true);
   state.setNadir(true);
   Object record;
   state.save(record);
   reset();
   state.load(record);
-  EXPECT_FALSE(state.pano360);
-  EXPECT_TRUE(state.zenith);
-  EXPECT_TRUE(state.nadir);
+  EXPECT_FALSE(scene.pano360);
+  EXPECT_TRUE(scene.zenith);
+  EXPECT_TRUE(scene.nadir);
   // Until the exposer writes a range, blending shifts merged values by nothing.
-  EXPECT_EQ(15.99609375f - state.evHigh2, 0.0f);
-  EXPECT_EQ(state.evLow2, -15.99609375f);
+  EXPECT_EQ(15.99609375f - scene.evHigh2, 0.0f);
+  EXPECT_EQ(scene.evLow2, -15.99609375f);
 }

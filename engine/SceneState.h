@@ -1,9 +1,11 @@
-// The one process-wide render state that render passes share besides their pyramids: the
-// range of the merged HDR image, log statistics of the HDR preview, the panorama switches
-// and per-level pole means of the luminance pyramid.
+// What the render passes read of the scene besides the panels: the range of the merged HDR
+// image, log statistics of the HDR preview, the panorama switches and the per-level pole
+// means of the luminance pyramid. A plain value inside RenderSettings; the Navigator keeps
+// the current one and measures into it.
 #pragma once
 #include "base/evRange.h"
 #include "base/json.h"
+#include "pyramid/previewPyramid.h"
 
 #include <sigc++/signal.h>
 #include <vigra/diff2d.hxx>
@@ -12,25 +14,7 @@
 
 namespace orx {
 
-// No lock guards the record: the switches change on the GUI thread (and while a project
-// loads), the other fields are written by the update task before the render pass that reads
-// them starts, and kernels only read.
-class PreviewState {
- public:
-  // The record, created on first use (on the GUI thread during start-up) and never freed.
-  static PreviewState& instance();
-
-  // Store the switch, then emit its signal with the value, also when it does not change.
-  void setPanorama360(bool on);
-  void setZenith(bool on);
-  void setNadir(bool on);
-
-  // Appends "360 Pano", "Zenith" and "Nadir" (integers 0 or 1, in this order) to `record`.
-  void save(json::Object& record) const;
-  // Sets each switch whose key holds an integer (non-zero is on) through its setter; missing,
-  // null and non-integer members leave the switch alone and emit nothing.
-  void load(const json::Object& record);
-
+struct SceneState {
   // EV bounds of the merged image; the values with no included layer until first written.
   float evLow = -evLimit;           // lowest channel value, never below evHigh - 31.9921875
   float evHigh = evLimit;           // highest channel value
@@ -46,12 +30,34 @@ class PreviewState {
   std::vector<double> topRowMeans;  // per luminance level, coarsest first
   std::vector<double> bottomRowMeans;  // cleared and filled together with topRowMeans
 
+  // The PyramidFlags that placements of this scene carry.
+  int pyramidFlags() const { return previewPyramidFlags(pano360, zenith, nadir); }
+};
+
+// The live panorama switches of a scene: each setter stores into the scene, then emits its
+// signal with the value, also when it does not change. Not copyable: it refers to its scene.
+class PanoramaSwitches {
+ public:
+  explicit PanoramaSwitches(SceneState& scene) : scene(scene) {}
+  PanoramaSwitches(const PanoramaSwitches&) = delete;
+  PanoramaSwitches& operator=(const PanoramaSwitches&) = delete;
+
+  void setPanorama360(bool on);
+  void setZenith(bool on);
+  void setNadir(bool on);
+
+  // Appends "360 Pano", "Zenith" and "Nadir" (integers 0 or 1, in this order) to `record`.
+  void save(json::Object& record) const;
+  // Sets each switch whose key holds an integer (non-zero is on) through its setter; missing,
+  // null and non-integer members leave the switch alone and emit nothing.
+  void load(const json::Object& record);
+
   sigc::signal<void, bool> pano360Changed;
   sigc::signal<void, bool> zenithChanged;
   sigc::signal<void, bool> nadirChanged;
 
  private:
-  PreviewState();
+  SceneState& scene;
 };
 
 }  // namespace orx
