@@ -1,4 +1,6 @@
 #include "app/OrxApplication.h"
+
+#include "app/ApplicationProjectEditor.h"
 #include "base/detachedProcess.h"
 
 #include <FL/Fl.H>
@@ -173,6 +175,8 @@ OrxApplication::OrxApplication() {
     iconWindow->end();
   } // Orx_Double_Window* iconWindow
   buildMainWindow();
+  projectEditor = std::make_unique<ApplicationProjectEditor>(*this);
+  projectManager->setEditor(projectEditor.get());
   progress = orx::Progress::instance();
   buildToolsWindow();
   toolbarRowToggle->value(0);

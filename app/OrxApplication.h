@@ -15,6 +15,7 @@
 #include "image/model/Image.h"
 
 struct Fl_Menu_Item;
+class ApplicationProjectEditor;
 class Fl_Preferences;
 class Fl_Text_Buffer;
 class Fl_Widget;
@@ -204,6 +205,8 @@ class OrxApplication : public sigc::trackable {
   JoinedMinimizeWindow* mainWindow;
   Orx_Menu_Bar* menuBar;
   OrxProjectManager* projectManager;
+  // What the project manager's project document reads and sets of the editor.
+  std::unique_ptr<ApplicationProjectEditor> projectEditor;
   Orx_Group* editorGroup;
   Orx_Group* toolbar;
   Orx_Button* toolbarRowToggle;

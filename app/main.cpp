@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
   application->showMainWindow();
   application->projectManager->loadImagesFiles();
   application->projectManager->validateImagePaths();
-  if (application->projectManager->loadProjectsFiles() == 1)
-    orx::alert(_("This is not a valid project images file."));
+  // The readers name a file they could not use in their own alerts.
+  application->projectManager->loadProjectsFiles();
   // Background tasks started inside the loop get teams of their own, and so do the
   // parallel loops of their jobs.
   omp_set_max_active_levels(omp_get_supported_active_levels());
