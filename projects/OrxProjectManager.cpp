@@ -82,6 +82,7 @@ void OrxProjectManager::storeProject(const std::string& name, const orx::Project
   orx::storeProjectObject(*editor_, row, name == activeProjectName_ ? unopened_ : none,
                           pair->value.getObj());
   modified_ = false;
+  saveAll();
 }
 
 int OrxProjectManager::loadProject() {

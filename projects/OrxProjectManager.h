@@ -98,7 +98,7 @@ class OrxProjectManager : public Orx_Group {
   void setEditor(OrxProjectEditor* editor) { editor_ = editor; }
   // Replaces the named project's object in the current tab by the editor's state; images of
   // the project that the last load could not open are kept with their layers. Clears the
-  // unsaved-changes flag.
+  // unsaved-changes flag and writes the files (saveAll).
   void storeProject(const std::string& name, const orx::ProjectRowValues& row);
   // Opens the active project in the editor: 1 when open, 0 when none of its images could be
   // opened (the editor's parameter set is then restored).

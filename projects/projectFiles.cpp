@@ -2,6 +2,8 @@
 // projects and templates files, saving all four, and copying a project's settings.
 #include "projects/OrxProjectManager.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -74,6 +76,13 @@ bool setAside(const std::string& path, const std::string& why) {
 int OrxProjectManager::readTableFile(const std::string& path, const char* versionKey,
                                      Object& table, OrxTableFileState& state) {
   state = OrxTableFileState();
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    orx::alert(orx::formatMessage(_("\"%s\" cannot be read: it is not a file.\nIt will not be "
+                                    "written during this run."),
+                                  path));
+    return 0;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (errno == ENOENT) {

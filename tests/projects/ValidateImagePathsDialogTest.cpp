@@ -64,6 +64,14 @@ class MissingPathsDialog : public ::testing::Test {
     orx::FileChooser::instance()->setDialog(std::move(dialog));
     return raw;
   }
+  // Shows the dialog and clicks "p/" of the row "/gone/p/x/", the chooser answering `moved`.
+  void chooseMovedForP(ValidateImagePathsDialog& dialog) {
+    dialog.fill();
+    xvfb::showAndWait(&dialog);
+    ASSERT_TRUE(xvfb::waitFor([&] { return levelButton(dialog, "/gone/p/x/", 1) != nullptr; }));
+    script({moved.folder()});
+    xvfb::click(levelButton(dialog, "/gone/p/x/", 1));
+  }
   ScratchFolder moved;
 };
 
@@ -121,11 +129,7 @@ TEST_F(MissingPathsDialog, CancelKeepsEveryPath) {
   corrections["/gone/p/x/"].images = {{"a.jpg", false}, {"b.jpg", false}};
   corrections["/gone/q/"].images = {{"z.jpg", false}};
   ValidateImagePathsDialog dialog(corrections);
-  dialog.fill();
-  xvfb::showAndWait(&dialog);
-  ASSERT_TRUE(xvfb::waitFor([&] { return levelButton(dialog, "/gone/p/x/", 1) != nullptr; }));
-  script({moved.folder()});
-  xvfb::click(levelButton(dialog, "/gone/p/x/", 1));
+  chooseMovedForP(dialog);
   ASSERT_TRUE(xvfb::waitFor([&] { return dialog.rows().size() == 1; }));
   EXPECT_EQ(corrections["/gone/p/x/"].replacement, moved.folder() + "/x/");
   EXPECT_TRUE(dialog.visible());
@@ -145,11 +149,7 @@ TEST_F(MissingPathsDialog, APartialPlaceKeepsTheRowWithItsNewPath) {
   PathCorrections corrections;
   corrections["/gone/p/x/"].images = {{"a.jpg", false}, {"b.jpg", false}};
   ValidateImagePathsDialog dialog(corrections);
-  dialog.fill();
-  xvfb::showAndWait(&dialog);
-  ASSERT_TRUE(xvfb::waitFor([&] { return levelButton(dialog, "/gone/p/x/", 1) != nullptr; }));
-  script({moved.folder()});
-  xvfb::click(levelButton(dialog, "/gone/p/x/", 1));
+  chooseMovedForP(dialog);
   ASSERT_EQ(dialog.rows().size(), 1u);
   EXPECT_EQ(dialog.rows()[0]->path(), moved.folder() + "/x/");
   EXPECT_TRUE(corrections["/gone/p/x/"].replacement.empty());

@@ -25,19 +25,7 @@ Value parse(const std::string& text) {
 
 std::string md5(const std::string& text) { return orx::md5Hex(text); }
 
-class PathRecovery : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { Fl::lock(); }
-  void SetUp() override {
-    manager.end();
-    setenv("HOME", home.folder().c_str(), 1);
-    manager.setDirectories(projects.folder(), templates.folder());
-  }
-  OrxProjectBrowser& tab() { return *manager.projectsBrowser; }
-  ScratchFolder home, projects, templates;
-  RecordedDialogs dialogs;
-  OrxProjectManager manager{0, 0, 400, 400};
-};
+using PathRecovery = ProjectManagerTest;
 
 TEST_F(PathRecovery, MissingFoldersAreCollectedOncePerFolder) {
   ScratchFolder present;

@@ -51,21 +51,9 @@ std::vector<std::string> folderListing(const std::string& folder) {
   return result;
 }
 
-class ProjectFiles : public ::testing::Test {
+class ProjectFiles : public ProjectManagerTest {
  protected:
-  static void SetUpTestSuite() { Fl::lock(); }
-  void SetUp() override {
-    manager.end();
-    setenv("HOME", home.folder().c_str(), 1);
-    manager.setDirectories(projects.folder(), templates.folder());
-  }
-  // The projects tab's browser.
-  OrxProjectBrowser& tab() { return *manager.projectsBrowser; }
   std::string file(const char* name) { return projects.file(name); }
-
-  ScratchFolder home, projects, templates;
-  RecordedDialogs dialogs;
-  OrxProjectManager manager{0, 0, 400, 400};
 };
 
 TEST_F(ProjectFiles, ImagesFileVersionsAndLeadingVersionPairs) {
@@ -156,17 +144,19 @@ TEST_F(ProjectFiles, AnotherVersionIsCopiedAsideBeforeItsFirstOverwrite) {
   EXPECT_EQ(parse(readBytes(file(".orxprojects"))).getObj()[0].value, Value(4));
 }
 
+// A folder in the file's place cannot be read: the tab starts empty, the folder is told of
+// and left alone, and the other files are written as usual.
 TEST_F(ProjectFiles, AFileThatCannotBeReadIsNotWritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  writeText(file(".orxprojects"), R"({"Kelvanta Projects File": 4, "Scene": {}})");
-  chmod(file(".orxprojects").c_str(), 0);
+  std::filesystem::create_directory(file(".orxprojects"));
+  writeText(file(".orxprojects") + "/inside", "kept");
   manager.loadImagesFiles();
   manager.loadProjectsFiles();
   manager.saveAll();
-  chmod(file(".orxprojects").c_str(), 0600);
-  EXPECT_EQ(readBytes(file(".orxprojects")), R"({"Kelvanta Projects File": 4, "Scene": {}})");
-  ASSERT_FALSE(dialogs.alerts.empty());
-  EXPECT_NE(dialogs.alerts[0].find(file(".orxprojects")), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(file(".orxprojects")));
+  EXPECT_EQ(readBytes(file(".orxprojects") + "/inside"), "kept");
+  EXPECT_TRUE(std::filesystem::is_regular_file(file(".orximages")));
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_NE(dialogs.alerts[0].find("\"" + file(".orxprojects") + "\""), std::string::npos);
 }
 
 // A child whose file-size limit lies below the new file's size: the write fails, the old
