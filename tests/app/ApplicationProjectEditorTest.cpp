@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
 #include "app/OrxPreferencesWindow.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
@@ -72,7 +73,7 @@ class ProjectInApplication : public ParameterApp {
     manager().projectsBrowser->projectsTable.push_back({"fairy.hdr", Object{{"Images", images}}});
     manager().setActiveProject("fairy.hdr");
   }
-  OrxProjectManager& manager() { return *app().projectManager; }
+  OrxProjectManager& manager() { return *app().windows->projectManager; }
   Object& project() {
     return manager().findProject(*manager().projectsBrowser, "fairy.hdr")->value.getObj();
   }
@@ -81,7 +82,7 @@ class ProjectInApplication : public ParameterApp {
     settle();
   }
   void open() {
-    app().showEditor();
+    app().windows->showEditor();
     ASSERT_EQ(manager().loadProject(), 1);
     idle();
   }
@@ -94,25 +95,25 @@ class ProjectInApplication : public ParameterApp {
 TEST_F(ProjectInApplication, StoreCloseLoadStoreGivesTheSameProject) {
   open();
   ASSERT_EQ(app().images.size(), 5u);
-  EXPECT_STREQ(app().mainWindow->label(), "fairy - Kelvanta Studio");
+  EXPECT_STREQ(app().windows->mainWindow->label(), "fairy - Kelvanta Studio");
 
-  TripodAlignmentUI& tripod = *app().aligner->tripod();
+  TripodAlignmentUI& tripod = *app().windows->aligner->tripod();
   for (int i = 0; i < tripod.rowCount(); ++i) {
     tripod.row(i)->showValues(2 * i - 3, 1 - i);
     tripod.row(i)->storeShift();
   }
-  averageBlendingUI& average = *app().exposer->average();
+  averageBlendingUI& average = *app().windows->exposer->average();
   average.setColorPlus(1);
   average.row(2)->setIncluded(false);
   average.row(4)->weightingCurve->setPoints({{0, 0.1}, {0.6, 1}, {1, 0}}, true);
-  app().exposer->separation()->setTransitionRange(2);
-  app().exposer->separation()->setAnchor(app().exposer->separation()->row(0), true);
-  app().exposer->setActiveMode(1);
-  app().whiteBalanceTool->redSlider->input->value(0.5);
-  app().compressor->receptor->compression->input->value(6.5);
-  app().compressor->loadSettings(Object{{"ORXCompressor", Object{{"Active", "Receptor"}}}});
+  app().windows->exposer->separation()->setTransitionRange(2);
+  app().windows->exposer->separation()->setAnchor(app().windows->exposer->separation()->row(0), true);
+  app().windows->exposer->setActiveMode(1);
+  app().windows->whiteBalanceTool->redSlider->input->value(0.5);
+  app().windows->compressor->receptor->compression->input->value(6.5);
+  app().windows->compressor->loadSettings(Object{{"ORXCompressor", Object{{"Active", "Receptor"}}}});
   orx::PreviewState::instance().setZenith(true);
-  app().switchModule(app().toneMappingButton);
+  app().windows->switchModule(app().windows->toneMappingButton);
   idle();
 
   Object first = storeAndRead();
@@ -124,10 +125,10 @@ TEST_F(ProjectInApplication, StoreCloseLoadStoreGivesTheSameProject) {
   idle();
   orx::PreviewState::instance().setZenith(false);
   ASSERT_TRUE(app().images.empty());
-  EXPECT_EQ(app().exposer->separation()->transitionRange(), 0);
+  EXPECT_EQ(app().windows->exposer->separation()->transitionRange(), 0);
 
   open();
-  EXPECT_TRUE(app().toneMappingButton->value());
+  EXPECT_TRUE(app().windows->toneMappingButton->value());
   EXPECT_TRUE(orx::PreviewState::instance().zenith);
   Object second = storeAndRead();
   dropVisibility(first);
