@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "app/ApplicationProjectEditor.h"
 #include "app/OrxMainWindow.h"
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
@@ -48,6 +49,8 @@ OrxApplication::OrxApplication() {
   openRoad = std::make_unique<OrxOpenRoad>(*this);
   saveRoad = std::make_unique<OrxSaveRoad>(*this);
   profiling = std::make_unique<OrxProfilingRun>(*this);
+  projectEditor = std::make_unique<ApplicationProjectEditor>(*this);
+  windows->projectManager->setEditor(projectEditor.get());
   windowTitle = productName + " " + editionWord;
   windows->setTitle(windowTitle);
   connectSignals();
@@ -61,6 +64,8 @@ OrxApplication::OrxApplication() {
 // The windows go before the parameter sets: the save panel may hold a set's output block.
 OrxApplication::~OrxApplication() {
   profiling.reset();
+  windows->projectManager->setEditor(nullptr);
+  projectEditor.reset();
   saveRoad.reset();
   openRoad.reset();
   windows.reset();

@@ -13,6 +13,7 @@
 #include "image/colour/ColourState.h"
 #include "image/model/Image.h"
 
+class ApplicationProjectEditor;
 class Fl_Preferences;
 class OrxMainWindow;
 class OrxOpenRoad;
@@ -35,6 +36,8 @@ class OrxApplication : public sigc::trackable {
   std::unique_ptr<OrxOpenRoad> openRoad;         // images into the editor
   std::unique_ptr<OrxSaveRoad> saveRoad;         // the rendered image into a file
   std::unique_ptr<OrxProfilingRun> profiling;    // a bracket into a response curve
+  // What the project manager's project document reads and sets of the editor.
+  std::unique_ptr<ApplicationProjectEditor> projectEditor;
 
   // What the roads share.
   std::unique_ptr<Fl_Preferences> preferences;

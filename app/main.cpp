@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
   OrxProjectManager& projects = *application->windows->projectManager;
   projects.loadImagesFiles();
   projects.validateImagePaths();
-  if (projects.loadProjectsFiles() == 1)
-    orx::alert(_("This is not a valid project images file."));
+  // The readers name a file they could not use in their own alerts.
+  projects.loadProjectsFiles();
   orx::allowNestedTeams();
   application->openRoad->openCommandLineImages(argc, argv);
   orx::runMainLoop();
