@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "modules/HandheldAlignmentUI.h"
@@ -83,15 +84,16 @@ void onModuleButton(Fl_Widget* w, void*) {
 }
 void onToolbarRowToggle(Fl_Widget* w, void*) { appOf(w)->toggleToolbarRow(); }
 
-// The built-in pictures as toolkit images, made once and kept for the whole run.
+// The built-in pictures as toolkit images, made once and kept for the whole run, freed at
+// its end after the widgets that show them.
 Fl_RGB_Image* icon(orx::BuiltinImageKind kind) {
-  static Fl_RGB_Image* images[int(orx::BuiltinImageKind::ProgramIcon) + 1] = {};
-  Fl_RGB_Image*& image = images[int(kind)];
+  static std::unique_ptr<Fl_RGB_Image> images[int(orx::BuiltinImageKind::ProgramIcon) + 1];
+  std::unique_ptr<Fl_RGB_Image>& image = images[int(kind)];
   if (!image) {
     const orx::BuiltinImage& b = orx::builtinImage(kind);
-    image = new Fl_RGB_Image(b.pixels, b.width, b.height, b.depth);
+    image = std::make_unique<Fl_RGB_Image>(b.pixels, b.width, b.height, b.depth);
   }
-  return image;
+  return image.get();
 }
 
 // Gives a radio light button of the standard row its look and moves it 5 pixels right of
@@ -408,6 +410,7 @@ OrxApplication::~OrxApplication() {
   delete mainWindow;
   delete preferencesWindow;
   delete overwriteDialog;
+  delete iconWindow;
   // Last: the text displays of the windows above detach from their buffers as they go.
   for (Fl_Text_Buffer* b : textBuffers) delete b;
   preferences.reset();

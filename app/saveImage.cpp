@@ -187,6 +187,7 @@ void OrxApplication::compressionText(const char* group, std::string& text) {
 void OrxApplication::saveImage() {
   const std::string path = savePanel->saveImageAsOutput->value();
   if (path.empty()) return;
+  orx::removeStaleTemporaryFiles(orx::folderOfPath(path));
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
     orx::alert(writeFailure(path));
@@ -200,6 +201,7 @@ void OrxApplication::saveImage() {
 
 bool OrxApplication::startSaveImage() {
   const std::string path = savePanel->saveImageAsOutput->value();
+  orx::removeStaleTemporaryFiles(orx::folderOfPath(path));
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
     orx::alert(writeFailure(path));
@@ -211,7 +213,7 @@ bool OrxApplication::startSaveImage() {
 bool OrxApplication::startSaveImage(const std::string& temporary) {
   const std::string path = savePanel->saveImageAsOutput->value();
   if (exposer->imageWidth() == 0 || taskState != taskIdle) {
-    unlink(temporary.c_str());
+    orx::removeTemporaryFile(temporary);
     return false;
   }
   const orx::SaveSettings s = saveSettings(path, temporary);
@@ -230,8 +232,9 @@ bool OrxApplication::startSaveImage(const std::string& temporary) {
     outcome = orx::renderAndWriteImage(s, colourState.inputProfile(), renderer, error);
   });
   // A task refused because another one runs leaves its file behind.
-  unlink(temporary.c_str());
+  orx::removeTemporaryFile(temporary);
   if (outcome == orx::SaveOutcome::failed) orx::alert(writeFailure(path) + "\n" + error);
+  if (outcome == orx::SaveOutcome::written && !error.empty()) orx::alert(error);
   return outcome == orx::SaveOutcome::written;
 }
 

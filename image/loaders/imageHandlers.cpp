@@ -17,7 +17,7 @@ template <class Loader>
 ImageData* openWith(const char* fileName) {
   return orx::refuseOnFailure(fileName, [&]() -> ImageData* {
     const orx::ImageImportInfo info(fileName);
-    orx::checkOpenableSize(fileName, info.width(), info.height());
+    orx::checkOpenableSize(fileName, info.width(), info.height(), info.getFileType());
     return new Loader(info);
   });
 }
