@@ -3,13 +3,14 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
-#include <omp.h>
 #include <tiffio.h>
 
 #include <clocale>
 #include <new>
 
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
 #include "projects/OrxProjectManager.h"
 #include "pellimor/Pellimor.h"
 #include "toolkit/builtinImages.h"
@@ -21,6 +22,7 @@
 #include "app/preferenceValues.h"
 #include "app/saveRoad.h"
 #include "image/codecs/writtenFiles.h"
+#include "base/parallel.h"
 #include "base/paths.h"
 #include "plot/plotting.h"
 
@@ -69,19 +71,18 @@ int main(int argc, char** argv) {
   setUpToolkit();
   Fl::lock();
   new OrxApplication;
-  application->showMainWindow();
+  application->windows->showMainWindow();
   // Saves killed before they finished leave their temporary files in the last save folder.
   const std::string saveFolder =
       orx::getText(*application->preferences, "output_file_chooser_dir_", "");
   if (!saveFolder.empty()) orx::removeStaleTemporaryFiles(saveFolder);
-  application->projectManager->loadImagesFiles();
-  application->projectManager->validateImagePaths();
-  if (application->projectManager->loadProjectsFiles() == 1)
+  OrxProjectManager& projects = *application->windows->projectManager;
+  projects.loadImagesFiles();
+  projects.validateImagePaths();
+  if (projects.loadProjectsFiles() == 1)
     orx::alert(_("This is not a valid project images file."));
-  // Background tasks started inside the loop get teams of their own, and so do the
-  // parallel loops of their jobs.
-  omp_set_max_active_levels(omp_get_supported_active_levels());
-  application->openCommandLineImages(argc, argv);
+  orx::allowNestedTeams();
+  application->openRoad->openCommandLineImages(argc, argv);
   orx::runMainLoop();
   delete application;
   return 0;
