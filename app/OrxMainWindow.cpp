@@ -8,6 +8,7 @@
 #include <sigc++/functors/mem_fun.h>
 #include <sigc++/functors/ptr_fun.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/OrxApplication.h"
@@ -64,15 +65,16 @@ void onModuleButton(Fl_Widget* w, void*) {
 }
 void onToolbarRowToggle(Fl_Widget* w, void*) { appOf(w)->windows->toggleToolbarRow(); }
 
-// The built-in pictures as toolkit images, made once and kept for the whole run.
+// The built-in pictures as toolkit images, made once and kept for the whole run, freed at
+// its end after the widgets that show them.
 Fl_RGB_Image* icon(orx::BuiltinImageKind kind) {
-  static Fl_RGB_Image* images[int(orx::BuiltinImageKind::ProgramIcon) + 1] = {};
-  Fl_RGB_Image*& image = images[int(kind)];
+  static std::unique_ptr<Fl_RGB_Image> images[int(orx::BuiltinImageKind::ProgramIcon) + 1];
+  std::unique_ptr<Fl_RGB_Image>& image = images[int(kind)];
   if (!image) {
     const orx::BuiltinImage& b = orx::builtinImage(kind);
-    image = new Fl_RGB_Image(b.pixels, b.width, b.height, b.depth);
+    image = std::make_unique<Fl_RGB_Image>(b.pixels, b.width, b.height, b.depth);
   }
-  return image;
+  return image.get();
 }
 
 // Gives a radio light button of the standard row its look and moves it 5 pixels right of
@@ -379,6 +381,7 @@ OrxMainWindow::~OrxMainWindow() {
   if (mainWindow->find(projectManager) == mainWindow->children()) delete projectManager;
   if (mainWindow->find(editorGroup) == mainWindow->children()) delete editorGroup;
   delete mainWindow;
+  delete iconWindow;
   // Last: the text displays of the windows above detach from their buffers as they go.
   for (Fl_Text_Buffer* b : textBuffers) delete b;
 }

@@ -229,8 +229,7 @@ void OrxOpenRoad::openDroppedImages() {
 void OrxOpenRoad::openCommandLineImages(int count, char** arguments) {
   std::vector<std::string> paths;
   for (int i = 1; i < count; ++i) {
-    std::string path = arguments[i];
-    orx::toForwardSlashes(path);
+    const std::string path = arguments[i];  // backslashes are part of Linux names
     const std::string absolute = orx::absolutePath(path);
     paths.push_back(absolute.empty() ? path : absolute);
   }

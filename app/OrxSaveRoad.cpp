@@ -148,6 +148,7 @@ void OrxSaveRoad::saveImage() {
   const savePanelUI* savePanel = app_.windows->savePanel;
   const std::string path = savePanel->saveImageAsOutput->value();
   if (path.empty()) return;
+  orx::removeStaleTemporaryFiles(orx::folderOfPath(path));
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
     orx::alert(writeFailure(path));
@@ -166,6 +167,7 @@ void OrxSaveRoad::saveImage() {
 
 bool OrxSaveRoad::startSaveImage() {
   const std::string path = app_.windows->savePanel->saveImageAsOutput->value();
+  orx::removeStaleTemporaryFiles(orx::folderOfPath(path));
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
     orx::alert(writeFailure(path));
@@ -178,7 +180,7 @@ bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
   OrxMainWindow& w = *app_.windows;
   const std::string path = w.savePanel->saveImageAsOutput->value();
   if (w.exposer->imageWidth() == 0 || taskState != taskIdle) {
-    unlink(temporary.c_str());
+    orx::removeTemporaryFile(temporary);
     return false;
   }
   const orx::SaveSettings s = saveSettings(path, temporary);
@@ -197,8 +199,9 @@ bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
     outcome = orx::renderAndWriteImage(s, app_.colourState.inputProfile(), renderer, error);
   });
   // A task refused because another one runs leaves its file behind.
-  unlink(temporary.c_str());
+  orx::removeTemporaryFile(temporary);
   if (outcome == orx::SaveOutcome::failed) orx::alert(writeFailure(path) + "\n" + error);
+  if (outcome == orx::SaveOutcome::written && !error.empty()) orx::alert(error);
   return outcome == orx::SaveOutcome::written;
 }
 

@@ -19,6 +19,9 @@
 #include "base/i18n.h"
 #include "image/colour/iccProfiles.h"
 #include "app/mainLoop.h"
+#include "app/preferenceValues.h"
+#include "app/saveRoad.h"
+#include "image/codecs/writtenFiles.h"
 #include "base/parallel.h"
 #include "base/paths.h"
 #include "plot/plotting.h"
@@ -54,6 +57,7 @@ void setUpToolkit() {
 
 int main(int argc, char** argv) {
   orx::setGuiThread();
+  orx::ignoreFileSizeSignal();
   orx::reserveEmergencyMemory();
   std::set_new_handler(orx::newHandler);
   signal_out_of_memory.connect(sigc::ptr_fun(orx::onOutOfMemory));
@@ -68,6 +72,10 @@ int main(int argc, char** argv) {
   Fl::lock();
   new OrxApplication;
   application->windows->showMainWindow();
+  // Saves killed before they finished leave their temporary files in the last save folder.
+  const std::string saveFolder =
+      orx::getText(*application->preferences, "output_file_chooser_dir_", "");
+  if (!saveFolder.empty()) orx::removeStaleTemporaryFiles(saveFolder);
   OrxProjectManager& projects = *application->windows->projectManager;
   projects.loadImagesFiles();
   projects.validateImagePaths();
