@@ -64,6 +64,8 @@
 #include "app/preferencesFile.h"
 #include "modules/trcWindow.h"
 #include "app/windowGeometry.h"
+#include "app/aboutWindowUI.h"
+#include "app/manual.h"
 
 OrxApplication* application = nullptr;
 
@@ -185,6 +187,7 @@ OrxApplication::OrxApplication() {
   buildPreferencesWindow();
   buildExifInfoWindow();
   overwriteDialog = new overwriteDialogUI();
+  aboutWindow = new aboutWindowUI(productName, editionWord + " " + versionText);
   windowTitle = productName + " " + editionWord;
   mainWindow->copy_label(windowTitle.c_str());
   iconWindow->copy_label(windowTitle.c_str());
@@ -430,6 +433,8 @@ void OrxApplication::hideAllWindows() {
   exifInfoWindow->hide();
   mainWindow->hide();
   preferencesWindow->hide();
+  aboutWindow->hide();
+  overwriteDialog->hide();
   iconWindow->hide();
 }
 
@@ -636,6 +641,7 @@ void OrxApplication::restoreWindowGeometry() {
   Fl_Window* trc = orx::trcWindowInstance();
   trc->size_range(100, 100);
   orx::restoreGeometry(root, "trc", trc, GeometryParts::PositionAndSize);
+  orx::restoreGeometry(root, "about", aboutWindow, GeometryParts::Position);
   orx::restoreGeometry(root, "file_chooser", orx::FileChooser::instance(),
                        GeometryParts::PositionAndSize);
 }
@@ -661,6 +667,7 @@ void OrxApplication::saveWindowGeometry() {
   saveMark(root, "navigator_show", orx::menuNavigator);
   orx::saveGeometry(root, "preview", navigator->preview);
   orx::saveGeometry(root, "trc", orx::trcWindowInstance());
+  orx::saveGeometry(root, "about", aboutWindow);
   orx::saveGeometry(root, "file_chooser", orx::FileChooser::instance());
 }
 
@@ -733,9 +740,9 @@ void OrxApplication::closeProject() {
 
 void OrxApplication::openFaqPage() {
   const std::string language = _("META_language");
-  const char* address = "https://kelvanta.org/faq/en/";
-  if (language == "german") address = "https://kelvanta.org/faq/de/";
-  else if (language == "italian") address = "https://kelvanta.org/faq/it/";
+  std::string address = std::string(orx::productSite) + "faq/en/";
+  if (language == "german") address = std::string(orx::productSite) + "faq/de/";
+  else if (language == "italian") address = std::string(orx::productSite) + "faq/it/";
   std::string why;
   if (!orx::startDetached({"xdg-open", address}, why))
     orx::alert(std::string(_("The FAQ page cannot be shown: the program that opens web pages "

@@ -36,6 +36,7 @@ class Orx_Choice;
 class Orx_Double_Window;
 class Orx_Group;
 class Orx_Light_Button;
+class aboutWindowUI;
 class Orx_Menu_Bar;
 class navigatorUI;
 class overwriteDialogUI;
@@ -91,6 +92,9 @@ class OrxApplication : public sigc::trackable {
   void saveActiveProject();
   void closeProject();
   void openFaqPage();
+  // Opens manual chapter `chapter` ("index", "ii", "iii", "iv") at `anchor` (may be empty)
+  // in the browser, online or from the Preferences' manual folder; failures are alerts.
+  void openManual(const std::string& chapter, const std::string& anchor);
 
   // The open roads. Each picks the input device and its format handler, extracts the first
   // image's embedded profile, shows the editor and lets the project manager load the images
@@ -222,6 +226,7 @@ class OrxApplication : public sigc::trackable {
   ORXProfilerUI* profiler;
   savePanelUI* savePanel;
   overwriteDialogUI* overwriteDialog;
+  aboutWindowUI* aboutWindow;
   JoinedVisibilityWindow* exifInfoWindow;  // the selected image's metadata text
   JoinedVisibilityWindow* toolsWindow;
   Orx_Group* pickerFrame;   // the Tools window's frames of the white-balance picker's button
