@@ -27,8 +27,7 @@ aboutWindowUI::aboutWindowUI(const std::string& productName, const std::string& 
     versionBox->labelsize(16);
     versionBox->copy_label(versionLine.c_str());
   } // Orx_Box* versionBox
-  { Orx_Box* o = new Orx_Box(140, 85, 310, 20,
-                             _("Merges a bracket of exposures into one picture of every light."));
+  { Orx_Box* o = new Orx_Box(140, 85, 310, 20, _("From a bracket of exposures to one picture."));
     o->labelsize(12);
   } // Orx_Box* o
   { creditsView = new Fl_Help_View(10, 135, 490, 150);

@@ -3,13 +3,11 @@
 #include <FL/Fl.H>
 #include <Imath/ImathConfig.h>
 #include <OpenEXR/openexr_base.h>
-#include <boost/version.hpp>
 #include <cstdio>  // before jpeglib.h, which uses FILE
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <jpeglib.h>
 #include <lcms2.h>
-#include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
 #include <png.h>
 #include <sigc++config.h>
@@ -107,37 +105,25 @@ std::string creditsText(const std::vector<Credit>& credits) {
 }
 
 std::vector<Credit> installedCredits() {
+  // The order of the first eight is the historic one; one line each, so that the inactive
+  // view shows as many as it can.
   return {
-      credit("Fast Light Tool Kit (FLTK)", fltkVersion(),
-             "Copyright 1998-2021 Bill Spitzak and others"),
-      credit("TIFF Library", versionIn(TIFFGetVersion()),
-             "Copyright 1988-1997 Sam Leffler, 1991-1997 Silicon Graphics, Inc."),
+      credit("Fast Light Tool Kit (FLTK)", fltkVersion(), "&copy; 1998-2021 Bill Spitzak and others"),
+      credit("TIFF Library", versionIn(TIFFGetVersion()), "&copy; 1988-1997 Sam Leffler, SGI"),
       credit("libjpeg-turbo", ORX_STRING(LIBJPEG_TURBO_VERSION),
-             "Copyright 1991-2020 Thomas G. Lane, Guido Vollbeding, D. R. Commander"),
-      credit("libpng", png_get_libpng_ver(nullptr),
-             "Copyright 1995-2022 The PNG Reference Library Authors"),
-      credit("Little CMS", littleCmsVersion(), "Copyright 1998-2022 Marti Maria Saguer"),
-      credit("Raw Photo Decoder (dcraw)", dcrawVersion(), "Copyright 1997-2018 Dave Coffin"),
-      credit("FreeType", freetypeVersion(),
-             "Copyright 1996-2022 David Turner, Robert Wilhelm and Werner Lemberg"),
-      credit("exiftool", exiftoolVersion(), "Copyright 2003-2023 Phil Harvey"),
-      credit("OpenEXR", openexrVersion(),
-             "Copyright 2002-2018 Industrial Light &amp; Magic and Contributors to the "
-             "OpenEXR Project"),
-      credit("Imath", IMATH_VERSION_STRING,
-             "Copyright 2005 Industrial Light &amp; Magic and Contributors to the "
-             "OpenEXR Project"),
-      credit("VIGRA", VIGRA_VERSION, "Copyright 1998-2013 Ullrich K&ouml;the"),
+             "&copy; 1991-2020 Thomas G. Lane, Guido Vollbeding"),
+      credit("libpng", png_get_libpng_ver(nullptr), "&copy; 1995-2022 The PNG Reference Library Authors"),
+      credit("Little CMS", littleCmsVersion(), "&copy; 1998-2022 Marti Maria Saguer"),
+      credit("Raw Photo Decoder (dcraw)", dcrawVersion(), "&copy; 1997-2018 Dave Coffin"),
+      credit("FreeType", freetypeVersion(), "&copy; 1996-2022 The FreeType Project"),
+      credit("exiftool", exiftoolVersion(), "&copy; 2003-2023 Phil Harvey"),
+      credit("OpenEXR", openexrVersion(), "&copy; 2002-2018 Industrial Light &amp; Magic"),
+      credit("Imath", IMATH_VERSION_STRING, "&copy; 2005 Industrial Light &amp; Magic"),
+      credit("VIGRA", VIGRA_VERSION, "&copy; 1998-2013 Ullrich K&ouml;the"),
       credit("libsigc++", dotted(SIGCXX_MAJOR_VERSION, SIGCXX_MINOR_VERSION, SIGCXX_MICRO_VERSION),
-             "Copyright 2003-2022 The libsigc++ Development Team"),
-      credit("Boost", dotted(BOOST_VERSION / 100000, BOOST_VERSION / 100 % 1000, BOOST_VERSION % 100),
-             "Copyright Boost project contributors"),
-      credit("JSON for Modern C++",
-             dotted(NLOHMANN_JSON_VERSION_MAJOR, NLOHMANN_JSON_VERSION_MINOR,
-                    NLOHMANN_JSON_VERSION_PATCH),
-             "Copyright 2013-2022 Niels Lohmann"),
+             "&copy; 2003-2022 The libsigc++ Development Team"),
       credit("OpenSSL", OpenSSL_version(OPENSSL_VERSION_STRING),
-             "Copyright 1995-2020 The OpenSSL Project Authors"),
+             "&copy; 1995-2020 The OpenSSL Project Authors"),
   };
 }
 

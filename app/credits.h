@@ -1,5 +1,5 @@
 // The credits of the About window: the libraries orxgui links and the programs it runs,
-// each with the version in use and its rights notice.
+// each with the version in use and its rights notice (HTML text).
 #pragma once
 #include <string>
 #include <vector>
