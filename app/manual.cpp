@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/OrxApplication.h"
+#include "app/OrxParameterSets.h"
 #include "app/OrxPreferencesWindow.h"
 #include "base/detachedProcess.h"
 #include "base/i18n.h"
@@ -127,9 +128,10 @@ bool showManualPage(const std::string& page, std::string& message) {
 }  // namespace orx
 
 void OrxApplication::openManual(const std::string& chapter, const std::string& anchor) {
+  const OrxPreferencesWindow& settings = *parameters->preferencesWindow;
   const std::string base =
-      orx::manualBase(preferencesWindow->onlineManualCheck->value() != 0,
-                      preferencesWindow->offlineManualOutput->value(), orx::manualLanguage());
+      orx::manualBase(settings.onlineManualCheck->value() != 0,
+                      settings.offlineManualOutput->value(), orx::manualLanguage());
   const std::string title = std::string(_("Manual")) + " " + productName + " " + orx::manualVersion;
   std::string message;
   if (!orx::showManualPage(orx::manualPage(base, chapter, anchor, title), message))

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
 #include "app/credits.h"
 #include "app/mainMenu.h"
 #include "base/paths.h"
@@ -52,8 +53,8 @@ class About : public TempHome {
     fl_open_display();
     Fl::lock();
     new OrxApplication;
-    application->showMainWindow();
-    ASSERT_TRUE(waitUntil([] { return application->mainWindow->shown() != 0; }));
+    application->windows->showMainWindow();
+    ASSERT_TRUE(waitUntil([] { return application->windows->mainWindow->shown() != 0; }));
     settle();
   }
   void TearDown() override {
@@ -108,14 +109,14 @@ TEST(Credits, NameTheVersionsInUse) {
 }
 
 TEST_F(About, HelpAboutShowsTheCreditsAndCloseHidesIt) {
-  aboutWindowUI* about = app().aboutWindow;
+  aboutWindowUI* about = app().windows->aboutWindow;
   EXPECT_EQ(about->w(), 500);
   EXPECT_EQ(about->h(), 326);
   EXPECT_STREQ(about->label(), "About");
   EXPECT_STREQ(about->productNameBox->label(), "Kelvanta");
   EXPECT_STREQ(about->versionBox->label(), "Studio 2.7.0beta1");
   EXPECT_TRUE(about->modal());
-  mainMenu[menuAbout].do_callback(app().menuBar);
+  mainMenu[menuAbout].do_callback(app().windows->menuBar);
   ASSERT_TRUE(waitUntil([&] { return about->shown() && about->visible(); }));
   // Inactive, so the credits can be neither scrolled nor clicked.
   EXPECT_FALSE(about->creditsView->active());
@@ -131,11 +132,11 @@ TEST_F(About, HelpAboutShowsTheCreditsAndCloseHidesIt) {
 
 TEST_F(About, KeepsItsSizeAndStoresItsPlace) {
   // Position only: the stored size is not taken.
-  EXPECT_EQ(app().aboutWindow->x(), 40);
-  EXPECT_EQ(app().aboutWindow->y(), 50);
-  EXPECT_EQ(app().aboutWindow->w(), 500);
-  EXPECT_EQ(app().aboutWindow->h(), 326);
-  app().aboutWindow->position(60, 70);
+  EXPECT_EQ(app().windows->aboutWindow->x(), 40);
+  EXPECT_EQ(app().windows->aboutWindow->y(), 50);
+  EXPECT_EQ(app().windows->aboutWindow->w(), 500);
+  EXPECT_EQ(app().windows->aboutWindow->h(), 326);
+  app().windows->aboutWindow->position(60, 70);
   app().saveWindowGeometry();
   const struct {
     const char* key;
