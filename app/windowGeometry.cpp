@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/OrxMainWindow.h"
+#include "app/aboutWindowUI.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/ORXProfilerUI.h"

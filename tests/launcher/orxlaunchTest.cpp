@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -80,6 +81,9 @@ class Launcher : public ::testing::Test {
     std::vector<std::string> env = {"HOME=" + root + "/home", "PATH=/usr/bin:/bin",
                                     "REPORT=" + reportFile()};
     if (language) env.push_back("LANGUAGE=" + *language);
+    // A sanitizer build's launcher runs under the options the test was given.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     std::vector<std::string> args = {"orxlaunch"};
     args.insert(args.end(), arguments.begin(), arguments.end());
     const std::string errors = root + "/errors";
