@@ -14,6 +14,7 @@
 #include "app/OrxPreferencesWindow.h"
 #include "app/OrxSaveRoad.h"
 #include "app/mainLoop.h"
+#include "app/manual.h"
 #include "app/preferencesFile.h"
 #include "app/savePanelUI.h"
 #include "app/windowGeometry.h"
@@ -155,9 +156,9 @@ void OrxApplication::closeProject() {
 
 void OrxApplication::openFaqPage() {
   const std::string language = _("META_language");
-  const char* address = "https://kelvanta.org/faq/en/";
-  if (language == "german") address = "https://kelvanta.org/faq/de/";
-  else if (language == "italian") address = "https://kelvanta.org/faq/it/";
+  std::string address = std::string(orx::productSite) + "faq/en/";
+  if (language == "german") address = std::string(orx::productSite) + "faq/de/";
+  else if (language == "italian") address = std::string(orx::productSite) + "faq/it/";
   std::string why;
   if (!orx::startDetached({"xdg-open", address}, why))
     orx::alert(std::string(_("The FAQ page cannot be shown: the program that opens web pages "

@@ -62,6 +62,9 @@ class OrxApplication : public sigc::trackable {
   void saveActiveProject();
   void closeProject();
   void openFaqPage();
+  // Opens manual chapter `chapter` ("index", "ii", "iii", "iv") at `anchor` (may be empty)
+  // in the browser, online or from the Preferences' manual folder; failures are alerts.
+  void openManual(const std::string& chapter, const std::string& anchor);
 
   // Saves the window geometry and the preferences and ends the process with status 0.
   [[noreturn]] void quit();

@@ -15,6 +15,7 @@
 #include "app/OrxOpenRoad.h"
 #include "app/OrxProfilingRun.h"
 #include "app/OrxSaveRoad.h"
+#include "app/aboutWindowUI.h"
 #include "app/savePanelUI.h"
 #include "base/i18n.h"
 #include "modules/HandheldAlignmentUI.h"
@@ -166,6 +167,7 @@ OrxMainWindow::OrxMainWindow(OrxApplication& app) : app_(app) {
   navigator->connectWhiteBalanceTool(whiteBalanceTool);
   buildExifInfoWindow();
   buildProfileWindow();
+  aboutWindow = new aboutWindowUI(app.productName, app.editionWord + " " + app.versionText);
   connectSignals();
 }
 
@@ -373,6 +375,7 @@ void OrxMainWindow::installSharedMenus() {
 
 OrxMainWindow::~OrxMainWindow() {
   orx::deleteTrcWindow();
+  delete aboutWindow;
   delete exifInfoWindow;
   delete profileWindow;
   delete toolsWindow;  // with the picker's button and settings
@@ -401,6 +404,7 @@ void OrxMainWindow::hideAllWindows() {
   toolsWindow->hide();
   exifInfoWindow->hide();
   mainWindow->hide();
+  aboutWindow->hide();
   iconWindow->hide();
 }
 

@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <new>
+#include <string>
 
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
@@ -31,6 +32,10 @@ namespace {
 // Messages follow the user's locale; numbers are written and read in the "C" form.
 void setUpLocale() {
   std::setlocale(LC_ALL, "");
+  // gettext ignores LANGUAGE (the launcher's language choice) under the "C" locale of a
+  // session without LANG; the same locale in UTF-8 lets it apply.
+  const std::string messages = std::setlocale(LC_MESSAGES, nullptr);
+  if (messages == "C" || messages == "POSIX") std::setlocale(LC_MESSAGES, "C.UTF-8");
   std::setlocale(LC_NUMERIC, "C");
   bindtextdomain(orx::textDomain, (orx::dataDirectory() + "/locale").c_str());
   bind_textdomain_codeset(orx::textDomain, "UTF-8");
