@@ -8,6 +8,7 @@
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/findMenuItemIndex.h"
+#include "views/navigatorUI.h"
 
 std::vector<orx::Image>& ApplicationProjectEditor::editorImages() { return app_.images; }
 ORXAlignerUI& ApplicationProjectEditor::aligner() { return *app_.windows->aligner; }
@@ -16,6 +17,7 @@ ORXCompressorUI& ApplicationProjectEditor::compressor() { return *app_.windows->
 OrxWhiteBalanceTool& ApplicationProjectEditor::whiteBalanceTool() {
   return *app_.windows->whiteBalanceTool;
 }
+orx::PanoramaSwitches& ApplicationProjectEditor::panorama() { return app_.windows->navigator->panorama; }
 
 std::string ApplicationProjectEditor::parameterSetName() {
   const char* label = app_.parameters->preferencesWindow->parameterSetChoice->text();

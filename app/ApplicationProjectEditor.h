@@ -14,6 +14,7 @@ class ApplicationProjectEditor : public OrxProjectEditor {
   ORXExposerUI& exposer() override;
   ORXCompressorUI& compressor() override;
   OrxWhiteBalanceTool& whiteBalanceTool() override;
+  orx::PanoramaSwitches& panorama() override;
   std::string parameterSetName() override;
   int parameterSetIndex(const std::string& name) override;
   int currentParameterSetIndex() override;

@@ -7,6 +7,7 @@
 #include "modules/Orx_Profile_Layer.h"
 #include "modules/imageOrder.h"
 #include "modules/modeTabs.h"
+#include "modules/moveChildrenBy.h"
 #include "plot/Orx_Histogram_Display.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Tabs.h"
@@ -23,9 +24,11 @@ ORXProfilerUI::ORXProfilerUI(int X, int Y, int W, int H, const char* L)
     trcTab_ = orx::modeTab(_("TRC"), _("Measure the Tone Reproduction Curve of an Input device."));
     tabs_->end();
   } // Orx_Tabs* tabs_
-  trcPanel_ = orx::modePanel(new trcProfilingUI(0, 25, 416, 335));
-  trcPanel_->box(FL_FLAT_BOX);
-  trcPanel_->show();
+  { trcPanel_ = new trcProfilingUI(0, 25, 416, 335);
+    orx::moveChildrenBy(trcPanel_);
+    trcPanel_->box(FL_FLAT_BOX);
+    trcPanel_->color(49);
+  } // trcProfilingUI* trcPanel_
   { Orx_Box* o = new Orx_Box(407, 306, 1, 1, "resizable");
     o->hide();
     resizable(o);

@@ -11,6 +11,10 @@ class ORXCompressorUI;
 class ORXExposerUI;
 class OrxWhiteBalanceTool;
 
+namespace orx {
+class PanoramaSwitches;
+}
+
 class OrxProjectEditor {
  public:
   virtual ~OrxProjectEditor() = default;
@@ -21,6 +25,8 @@ class OrxProjectEditor {
   virtual ORXExposerUI& exposer() = 0;
   virtual ORXCompressorUI& compressor() = 0;
   virtual OrxWhiteBalanceTool& whiteBalanceTool() = 0;
+  // The Navigator's 360 Pano, Zenith and Nadir switches.
+  virtual orx::PanoramaSwitches& panorama() = 0;
 
   // The label of the selected parameter set, the index of a label (-1 for none) and the
   // selected index.

@@ -113,7 +113,7 @@ int OrxProjectManager::loadProject() {
     unopened_ = orx::unopenedImages(*editor_, paths, project);
     editor_->imagesOpened(paths);
   }
-  orx::loadPanoramaFlags(project);
+  orx::loadPanoramaFlags(editor_->panorama(), project);
   orx::loadModuleSections(*editor_, project);
   editor_->setTitle(orx::projectTitle(activeProjectName_));
   return 1;

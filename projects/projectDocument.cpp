@@ -15,8 +15,8 @@
 #include "modules/separationBlendingUI.h"
 #include "modules/xDOFBlendingUI.h"
 #include "plot/OrxCurves.h"
+#include "engine/SceneState.h"
 #include "projects/OrxProjectEditor.h"
-#include "pyramid/PreviewState.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Choice.h"
@@ -358,8 +358,12 @@ bool readString(const Object& object, const std::string& key, std::string& value
 }
 
 // The render state's one place in the project document.
-void savePanoramaFlags(Object& project) { PreviewState::instance().save(project); }
-void loadPanoramaFlags(const Object& project) { PreviewState::instance().load(project); }
+void savePanoramaFlags(const PanoramaSwitches& switches, Object& project) {
+  switches.save(project);
+}
+void loadPanoramaFlags(PanoramaSwitches& switches, const Object& project) {
+  switches.load(project);
+}
 
 void storeProjectObject(OrxProjectEditor& editor, const ProjectRowValues& row,
                         const std::vector<UnopenedImage>& unopened, Object& project) {
@@ -380,7 +384,7 @@ void storeProjectObject(OrxProjectEditor& editor, const ProjectRowValues& row,
   for (const UnopenedImage& image : kept) images.push_back(image.path);
   if (!editor.editorImages().empty())
     project.push_back({"Orientation", editor.editorImages().front().data->exifOrientation()});
-  savePanoramaFlags(project);
+  savePanoramaFlags(editor.panorama(), project);
   project.push_back({"Active", editor.shownModule()});
   saveAligner(editor, kept, project);
   saveExposer(editor, kept, project);

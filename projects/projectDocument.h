@@ -13,6 +13,8 @@ class OrxProjectEditor;
 
 namespace orx {
 
+class PanoramaSwitches;
+
 // The five bookkeeping values of a project's row.
 struct ProjectRowValues {
   bool collapsed = false;
@@ -46,8 +48,8 @@ std::vector<UnopenedImage> unopenedImages(OrxProjectEditor& editor,
 void loadModuleSections(OrxProjectEditor& editor, const json::Object& project);
 
 // The panorama switches of the render state, stored into and read from a project.
-void savePanoramaFlags(json::Object& project);
-void loadPanoramaFlags(const json::Object& project);
+void savePanoramaFlags(const PanoramaSwitches& switches, json::Object& project);
+void loadPanoramaFlags(PanoramaSwitches& switches, const json::Object& project);
 
 // A project name as the windows' title shows it: after its last '/' or '\', before the
 // last '.' of that.

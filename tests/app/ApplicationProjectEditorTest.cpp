@@ -20,9 +20,9 @@
 #include "plot/OrxCurves.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
-#include "pyramid/PreviewState.h"
 #include "tests/app/ParameterFixture.h"
 #include "tonemap/ORXCompressorUI.h"
+#include "views/navigatorUI.h"
 #include "tonemap/receptorMappingUI.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -112,7 +112,7 @@ TEST_F(ProjectInApplication, StoreCloseLoadStoreGivesTheSameProject) {
   app().windows->whiteBalanceTool->redSlider->input->value(0.5);
   app().windows->compressor->receptor->compression->input->value(6.5);
   app().windows->compressor->loadSettings(Object{{"ORXCompressor", Object{{"Active", "Receptor"}}}});
-  orx::PreviewState::instance().setZenith(true);
+  app().windows->navigator->panorama.setZenith(true);
   app().windows->switchModule(app().windows->toneMappingButton);
   idle();
 
@@ -123,18 +123,18 @@ TEST_F(ProjectInApplication, StoreCloseLoadStoreGivesTheSameProject) {
   dialogs.choiceAnswers = {2};
   app().closeProject();
   idle();
-  orx::PreviewState::instance().setZenith(false);
+  app().windows->navigator->panorama.setZenith(false);
   ASSERT_TRUE(app().images.empty());
   EXPECT_EQ(app().windows->exposer->separation()->transitionRange(), 0);
 
   open();
   EXPECT_TRUE(app().windows->toneMappingButton->value());
-  EXPECT_TRUE(orx::PreviewState::instance().zenith);
+  EXPECT_TRUE(app().windows->navigator->scene.zenith);
   Object second = storeAndRead();
   dropVisibility(first);
   dropVisibility(second);
   EXPECT_EQ(orx::json::writeFormatted(Value(second)), orx::json::writeFormatted(Value(first)));
-  orx::PreviewState::instance().setZenith(false);
+  app().windows->navigator->panorama.setZenith(false);
 }
 
 }  // namespace

@@ -220,9 +220,10 @@ TEST(InstalledManual, LinksResolveAndControlsAreLabelsOfTheProgram) {
         const std::string anchor = hash == std::string::npos ? "" : target.substr(hash + 1);
         const std::string path = base + (file.empty() ? name : file);
         ASSERT_TRUE(fs::exists(path)) << name << " -> " << target;
-        if (!anchor.empty())
+        if (!anchor.empty()) {
           EXPECT_NE(readFile(path).find("id=\"" + anchor + "\""), std::string::npos)
               << name << " -> " << target;
+        }
       }
       for (std::sregex_iterator m(page.begin(), page.end(), control), end; m != end; ++m) {
         std::string path = (*m)[1];

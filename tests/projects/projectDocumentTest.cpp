@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "engine/SceneState.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
@@ -23,7 +24,6 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxProjectManager.h"
-#include "pyramid/PreviewState.h"
 #include "tests/projects/projectsFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "tonemap/ORXCompressorUI.h"
@@ -66,6 +66,7 @@ class FakeEditor : public OrxProjectEditor {
   ORXExposerUI& exposer() override { return *exposerPanel; }
   ORXCompressorUI& compressor() override { return *compressorPanel; }
   OrxWhiteBalanceTool& whiteBalanceTool() override { return *balance; }
+  orx::PanoramaSwitches& panorama() override { return switches; }
   std::string parameterSetName() override { return sets[std::size_t(set)]; }
   int parameterSetIndex(const std::string& name) override {
     const auto found = std::find(sets.begin(), sets.end(), name);
@@ -107,8 +108,8 @@ class FakeEditor : public OrxProjectEditor {
     balance->blueSlider->slider->value(0);
     module = "ORXExposer";
     set = 0;
-    orx::PreviewState::instance().setPanorama360(false);
-    orx::PreviewState::instance().setZenith(false);
+    switches.setPanorama360(false);
+    switches.setZenith(false);
   }
 
   Orx_Double_Window window{416, 600};
@@ -116,6 +117,8 @@ class FakeEditor : public OrxProjectEditor {
   ORXExposerUI* exposerPanel;
   ORXCompressorUI* compressorPanel;
   OrxWhiteBalanceTool* balance;
+  orx::SceneState scene;
+  orx::PanoramaSwitches switches{scene};
   std::vector<orx::Image> images;
   std::vector<std::string> sets{"Generic JPEG", "Generic TIFF", "My camera"};
   int set = 0;
@@ -152,7 +155,7 @@ class ProjectDocument : public ::testing::Test {
   void changeEverything() {
     editor.module = "ORXCompressor";
     editor.set = 2;
-    orx::PreviewState::instance().setPanorama360(true);
+    editor.switches.setPanorama360(true);
     TripodAlignmentUI& tripod = *editor.alignerPanel->tripod();
     for (int i = 0; i < tripod.rowCount(); ++i) {
       tripod.row(i)->showValues(3 * i - 4, 2 - i);
@@ -329,7 +332,7 @@ TEST_F(ProjectDocument, NoImageOpenedRestoresTheSetAndTheSwitches) {
   EXPECT_EQ(manager.loadProject(), 0);
   EXPECT_EQ(editor.set, 2);
   EXPECT_EQ(editor.log, (std::vector<std::string>{"select set 1", "restore set 2"}));
-  EXPECT_FALSE(orx::PreviewState::instance().pano360);
+  EXPECT_FALSE(editor.scene.pano360);
   EXPECT_EQ(dialogs.alerts.size(), 1u);
 }
 
