@@ -6,6 +6,9 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Native_File_Chooser.H>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 constexpr int chooserOptions = Fl_Native_File_Chooser::SAVEAS_CONFIRM |
@@ -41,7 +44,42 @@ bool isFolderDialog(int type) {
          type == Fl_Native_File_Chooser::BROWSE_SAVE_DIRECTORY;
 }
 
+// Characters of a filter description that fit the screen: the dialog's own font averages
+// well under 8 pixels a character, and half the width is left for its frame and panes.
+std::size_t descriptionCharacters() {
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h);
+  return std::size_t(std::max(w, 640)) / 2 / 8;
+}
+
+std::string fitDescription(const std::string& description, std::size_t maxCharacters) {
+  if (description.size() <= maxCharacters) return description;
+  const std::string ending = "...)";
+  const std::size_t open = description.find('(');
+  // Room for the patterns kept, their closing ';' and the ending.
+  const std::size_t room = maxCharacters > ending.size() + 1 ? maxCharacters - ending.size() - 1 : 0;
+  const std::size_t cut = open == std::string::npos ? std::string::npos
+                                                    : description.rfind(';', room);
+  if (cut == std::string::npos || cut <= open) return description.substr(0, maxCharacters);
+  return description.substr(0, cut + 1) + ending;
+}
+
 }  // namespace
+
+std::string orx::fitFilterDescriptions(const std::string& filter, std::size_t maxCharacters) {
+  std::string fitted;
+  for (std::size_t start = 0; start < filter.size();) {
+    std::size_t end = filter.find('\n', start);
+    if (end == std::string::npos) end = filter.size();
+    const std::string line = filter.substr(start, end - start);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) fitted += line;
+    else fitted += fitDescription(line.substr(0, tab), maxCharacters) + line.substr(tab);
+    if (end < filter.size()) fitted += '\n';
+    start = end + 1;
+  }
+  return fitted;
+}
 
 orx::FileChooser::FileChooser() : JoinedVisibilityWindow(160, 45), dialog(new NativeDialog) {
   end();
@@ -67,10 +105,14 @@ const char* orx::FileChooser::run(const char* title, const char* filter, int fil
   request.directory = directory && *directory ? directory : ".";
   request.title = title ? title : "";
   request.type = type;
-  request.filter = filter ? filter : "";
+  request.filter = fitFilterDescriptions(filter ? filter : "", descriptionCharacters());
   request.filterIndex = filterIndex;
   request.presetFile = presetFile ? presetFile : "";
-  request.options = chooserOptions;
+  // The program asks before a file is replaced (with its own "don't ask again"), so a save
+  // dialog must not ask as well.
+  request.options = type == Fl_Native_File_Chooser::BROWSE_SAVE_FILE
+                        ? chooserOptions & ~Fl_Native_File_Chooser::SAVEAS_CONFIRM
+                        : chooserOptions;
   answer = dialog->show(request);
   if (answer.result == -1) {
     // The dialog failing loses nothing: say so and report "nothing chosen".
