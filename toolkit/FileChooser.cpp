@@ -15,9 +15,20 @@ constexpr int chooserOptions = Fl_Native_File_Chooser::SAVEAS_CONFIRM |
                                Fl_Native_File_Chooser::NEW_FOLDER |
                                Fl_Native_File_Chooser::PREVIEW;
 
+std::size_t screenCharacters();
+std::size_t longestFilterLine(const std::string& filter);
+
 class NativeDialog : public orx::FileChooserDialog {
 public:
   orx::FileChooserAnswer show(const orx::FileChooserRequest& r) override {
+    // The system's dialog shows each filter as its description followed by its pattern and
+    // grows to the longest; the toolkit's own dialog keeps its size, so it takes over when
+    // a filter would push the system's past the screen.
+    const bool systemDialog = Fl::option(Fl::OPTION_FNFC_USES_GTK);
+    if (longestFilterLine(r.filter) > screenCharacters())
+      Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
+    Fl_Native_File_Chooser native(Fl_Native_File_Chooser::BROWSE_FILE);
+    Fl::option(Fl::OPTION_FNFC_USES_GTK, systemDialog);
     native.directory(r.directory.c_str());
     native.title(r.title.c_str());
     native.type(r.type);
@@ -33,9 +44,6 @@ public:
     if (a.result == -1 && native.errmsg()) a.error = native.errmsg();
     return a;
   }
-
-private:
-  Fl_Native_File_Chooser native{Fl_Native_File_Chooser::BROWSE_FILE};
 };
 
 bool isFolderDialog(int type) {
@@ -44,12 +52,28 @@ bool isFolderDialog(int type) {
          type == Fl_Native_File_Chooser::BROWSE_SAVE_DIRECTORY;
 }
 
-// Characters of a filter description that fit the screen: the dialog's own font averages
-// well under 8 pixels a character, and half the width is left for its frame and panes.
-std::size_t descriptionCharacters() {
+// Characters across the screen's work area in the dialogs' font, which averages well under
+// 8 pixels a character.
+std::size_t screenCharacters() {
   int x, y, w, h;
   Fl::screen_work_area(x, y, w, h);
-  return std::size_t(std::max(w, 640)) / 2 / 8;
+  return std::size_t(std::max(w, 640)) / 8;
+}
+
+// Characters of a filter description that fit the screen, half the width being left for
+// the dialog's frame, panes and the pattern shown after it.
+std::size_t descriptionCharacters() { return screenCharacters() / 2; }
+
+// The longest filter line as the system's dialog shows it: description and pattern.
+std::size_t longestFilterLine(const std::string& filter) {
+  std::size_t longest = 0;
+  for (std::size_t start = 0; start < filter.size();) {
+    std::size_t end = filter.find('\n', start);
+    if (end == std::string::npos) end = filter.size();
+    longest = std::max(longest, end - start + 2);  // the pattern in parentheses
+    start = end + 1;
+  }
+  return longest;
 }
 
 std::string fitDescription(const std::string& description, std::size_t maxCharacters) {
