@@ -27,9 +27,9 @@
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/ORXProfilerUI.h"
+#include "modules/imageAlignment.h"
 #include "modules/refreshHistograms.h"
 #include "modules/trcWindow.h"
-#include "modules/tripodAlignment.h"
 #include "projects/OrxProjectManager.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
@@ -236,8 +236,7 @@ void OrxOpenRoad::openDroppedImages() {
 void OrxOpenRoad::openCommandLineImages(int count, char** arguments) {
   std::vector<std::string> paths;
   for (int i = 1; i < count; ++i) {
-    std::string path = arguments[i];
-    orx::toForwardSlashes(path);
+    const std::string path = arguments[i];  // backslashes are part of Linux names
     const std::string absolute = orx::absolutePath(path);
     paths.push_back(absolute.empty() ? path : absolute);
   }

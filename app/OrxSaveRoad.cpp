@@ -165,6 +165,7 @@ void OrxSaveRoad::saveImage() {
   const savePanelUI* savePanel = app_.windows->savePanel;
   const std::string path = savePanel->saveImageAsOutput->value();
   if (path.empty()) return;
+  orx::removeStaleTemporaryFiles(orx::folderOfPath(path));
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
     orx::alert(writeFailure(path));
@@ -183,6 +184,7 @@ void OrxSaveRoad::saveImage() {
 
 bool OrxSaveRoad::startSaveImage() {
   const std::string path = app_.windows->savePanel->saveImageAsOutput->value();
+  orx::removeStaleTemporaryFiles(orx::folderOfPath(path));
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
     orx::alert(writeFailure(path));
@@ -195,7 +197,7 @@ bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
   OrxMainWindow& w = *app_.windows;
   const std::string path = w.savePanel->saveImageAsOutput->value();
   if (w.exposer->imageWidth() == 0 || taskState != taskIdle) {
-    unlink(temporary.c_str());
+    orx::removeTemporaryFile(temporary);
     return false;
   }
   const orx::SaveSettings s = saveSettings(path, temporary);
@@ -214,10 +216,11 @@ bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
     outcome = orx::renderAndWriteImage(s, app_.colourState.inputProfile(), renderer, error);
   });
   // A task refused because another one runs leaves its file behind.
-  unlink(temporary.c_str());
+  orx::removeTemporaryFile(temporary);
   if (outcome == orx::SaveOutcome::failed) orx::alert(writeFailure(path) + "\n" + error);
   if (outcome == orx::SaveOutcome::written)
     orx::Progress::instance()->announce(orx::formatMessage(_("Saved \"%s\"."), path));
+  if (outcome == orx::SaveOutcome::written && !error.empty()) orx::alert(error);
   return outcome == orx::SaveOutcome::written;
 }
 
@@ -233,6 +236,7 @@ orx::SaveSettings OrxSaveRoad::saveSettings(const std::string& path,
   s.temporaryPath = temporary;
   s.width = w.exposer->imageWidth();
   s.height = w.exposer->imageHeight();
+  s.panorama = w.navigator->scene.pano360;
   if (OrxParameterSet* set = app_.parameters->currentParameterSet()) {
     const ParameterSetValues v = set->values();
     s.format = chosenFormat(set->outputFormatChoice);

@@ -236,7 +236,8 @@ bool OrxCurves::loadPoints(const orx::json::Object& object, const std::string& k
   const orx::json::Value& member = orx::findMember(object, key);
   if (member.type() != orx::json::Type::Array) return false;
   const orx::json::Array& values = member.getArray();
-  if (values.size() < 4 || values.size() % 2 != 0) return false;
+  if (values.size() < 4 || values.size() % 2 != 0 || values.size() > 2 * maxStoredPoints)
+    return false;
   std::vector<TMarker> loaded;
   for (size_t i = 0; i < values.size(); i += 2) {
     for (size_t k = i; k < i + 2; ++k) {
@@ -244,9 +245,9 @@ bool OrxCurves::loadPoints(const orx::json::Object& object, const std::string& k
       if (t != orx::json::Type::Real && t != orx::json::Type::Int) return false;
       if (!std::isfinite(values[k].getReal())) return false;
     }
-    const double x = values[i].getReal();
+    const double x = std::clamp(values[i].getReal(), 0.0, 1.0);
     if (!loaded.empty() && !(x > loaded.back().GetX())) return false;
-    loaded.push_back(pointMarker(x, values[i + 1].getReal()));
+    loaded.push_back(pointMarker(x, std::clamp(values[i + 1].getReal(), 0.0, 1.0)));
   }
   setPoints(loaded, true);
   return true;

@@ -33,3 +33,14 @@ void compressorMappingUI::setBandStatistics(bool on) {
   if (on) bandStatistics.assign(std::size_t(std::max(frequencyBandCount, 0)), BandStatistics{});
   bandStatisticsEnabled = on;
 }
+
+void compressorMappingUI::saveState(orx::json::Object& parent) const {
+  savePostProcessing(orx::addObject(parent, "Compressor"));
+}
+
+bool compressorMappingUI::loadState(const orx::json::Object& parent) {
+  const orx::json::Value& section = orx::findMember(parent, "Compressor");
+  if (section.type() != orx::json::Type::Object) return false;
+  loadPostProcessing(section.getObj(), "PostProcessing");
+  return true;
+}

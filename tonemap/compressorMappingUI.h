@@ -30,5 +30,10 @@ public:
   // nadir values each. Both: bandStatisticsEnabled = on.
   void setBandStatistics(bool on);
 
+  // "Compressor": {"PostProcessing": ...} in the module's section; the operator's own
+  // "ToneMapping" comes with the real panel. loadState is false without the member.
+  void saveState(orx::json::Object& parent) const;
+  bool loadState(const orx::json::Object& parent);
+
   OrxHistory* history;
 };

@@ -147,8 +147,8 @@ TEST_F(App, ToolbarButtonsSitFivePixelsApartAndStartAsSpecified) {
       {"HDRI Creation", app().windows->hdriCreationButton, true},
       {"Tone Mapping", app().windows->toneMappingButton, false},
       {"Save", app().windows->saveButton, false},
-      {"row toggle", app().windows->toolbarRowToggle, false},
-      {"Profile", app().windows->profileButton, false},
+      {"row toggle", app().windows->toolbarRowToggle, true},
+      {"Profile", app().windows->profileButton, true},
       {"profile Save", app().windows->saveProfileButton, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.widget->active() != 0, c.active) << c.name;

@@ -285,6 +285,17 @@ TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
   EXPECT_FALSE(app().windows->navigator->preview->visible());
 }
 
+// A backslash is an ordinary character of a Linux file name: the file opens under its own name.
+TEST_F(OpenImages, ACommandLineNameWithABackslashOpensThatFile) {
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/back\\slash.jpg";
+  std::filesystem::copy_file(testData("bracketed-night-aeb-tiny/DSC08201.JPG"), file);
+  char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(file.c_str())};
+  app().openRoad->openCommandLineImages(2, arguments);
+  ASSERT_EQ(app().images.size(), 1u);
+  EXPECT_EQ(app().images[0].fileName(), file);
+}
+
 TEST_F(OpenImages, ClosingAProjectPutsThePanelsBackToTheirDefaults) {
   const std::string a = testData("bracketed-night-aeb-tiny/DSC08201.JPG");
   char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(a.c_str())};
