@@ -65,6 +65,7 @@ void onModuleButton(Fl_Widget* w, void*) {
   if (w == app->windows->saveButton) app->saveRoad->prepareSavePanel();
 }
 void onToolbarRowToggle(Fl_Widget* w, void*) { appOf(w)->windows->toggleToolbarRow(); }
+void onOpenButton(Fl_Widget* w, void*) { appOf(w)->openRoad->openImages(); }
 
 // The built-in pictures as toolkit images, made once and kept for the whole run, freed at
 // its end after the widgets that show them.
@@ -280,6 +281,7 @@ void OrxMainWindow::buildToolbar() {
         openButton->tooltip(_("Open Images"));
         openButton->image(icon(Kind::Open));
         openButton->labelsize(10);
+        openButton->callback(onOpenButton);
       } // Orx_Button* openButton
       { alignmentButton = new Orx_Light_Button(75, 25, 70, 45, _("Alignment"));
         setUpModuleButton(alignmentButton, _("Align images"), icon(Kind::Alignment), nullptr);
@@ -322,6 +324,7 @@ void OrxMainWindow::buildToolbar() {
         o->image(icon(Kind::Open));
         o->box(FL_THIN_UP_BOX);
         o->labelsize(10);
+        o->callback(onOpenButton);
       } // Orx_Button* o
       { profileButton = new Orx_Light_Button(75, 25, 55, 45, _("Profile"));
         profileButton->tooltip(_("Measure camera characteristics relevant for HDR imaging."));

@@ -206,7 +206,14 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   OrxMainWindow& w = *app_.windows;
   w.showEditor();
   if (!w.projectManager->loadImagesWithMetadata(paths, app_.images)) return;
-  imagesOpened(paths);
+  // Files refused (unreadable, or of another size) take no part in the title.
+  std::vector<std::string> opened;
+  for (const std::string& path : paths)
+    if (std::any_of(app_.images.begin(), app_.images.end(),
+                    [&](const orx::Image& image) { return image.fileName() == path; }))
+      opened.push_back(path);
+  if (opened.empty()) return;
+  imagesOpened(opened);
   updateModules(true);
   w.navigator->rebuildViews();
   if (w.exposer->imageCount() > 0) activateViews(*w.navigator);

@@ -142,6 +142,40 @@ std::string withDefaultExtension(const std::string& path, const std::string& ext
   return fileNameOfPath(path).find('.') == std::string::npos ? path + extension : path;
 }
 
+std::string formatOfFileName(const std::string& path, const std::string& current,
+                             const std::vector<std::string>& order) {
+  const std::string name = fileNameOfPath(path);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return current;
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  // The glob lists a format's extensions: "*.exr" or "*.{tif,tiff}".
+  const auto uses = [&](const std::string& key) {
+    const auto row = outputFormats.find(key);
+    if (row == outputFormats.end()) return false;
+    std::string list = row->second.glob;
+    list = list.substr(list.find('.') + 1);
+    if (!list.empty() && list.front() == '{') list = list.substr(1, list.size() - 2);
+    for (std::size_t start = 0; start <= list.size();) {
+      std::size_t end = list.find(',', start);
+      if (end == std::string::npos) end = list.size();
+      if (list.compare(start, end - start, extension) == 0) return true;
+      start = end + 1;
+    }
+    return false;
+  };
+  if (uses(current)) return current;
+  const auto row = outputFormats.find(current);
+  const std::string channels = row == outputFormats.end() ? "" : row->second.channelText;
+  std::string first;
+  for (const std::string& key : order) {
+    if (!uses(key)) continue;
+    if (outputFormats.at(key).channelText == channels) return key;
+    if (first.empty()) first = key;
+  }
+  return first;
+}
+
 bool createTemporaryFile(const std::string& path, std::string& temporaryPath, std::string& error) {
   struct stat s;
   if (stat(path.c_str(), &s) == 0 && (!S_ISREG(s.st_mode) || access(path.c_str(), W_OK) != 0)) {

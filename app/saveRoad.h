@@ -86,6 +86,14 @@ bool isPositiveInteger(const std::string& text);
 // The chosen name with the format's default extension added when no "." follows its last "/".
 std::string withDefaultExtension(const std::string& path, const std::string& extension);
 
+// The output format (a key of outputFormats) that a typed name asks for, `current` being the
+// format of the chooser's filter: `current` itself when the name has no extension or one of
+// its own; otherwise, of the formats that use the extension (any case), the first of `order`
+// with the channel type of `current`, else the first of `order`. Empty when no output format
+// uses the extension.
+std::string formatOfFileName(const std::string& path, const std::string& current,
+                             const std::vector<std::string>& order);
+
 // Starts `program` with `file` as its one argument, without a shell and without waiting.
 // False, with `message` naming the program and the reason, when it cannot be started.
 bool openWithApplication(const std::string& program, const std::string& file,

@@ -153,10 +153,11 @@ class OrxProjectManager : public Orx_Group {
   // Opens each path, from its prepared file where the images table names one, appending to
   // `images`; false at the first file that cannot be opened (already reported).
   bool loadEditorImages(const std::vector<std::string>& paths, std::vector<orx::Image>& images);
-  // loadEditorImages, then the full metadata batch into the tab's folder, parsed into each
-  // image, which then joins `editorImages` (once); images of another size than the list's are
-  // dropped afterwards (orx::checkImageDimensions). False, adding nothing, when a file could
-  // not be opened.
+  // loadEditorImages for each path, then the full metadata batch into the tab's folder,
+  // parsed into each image, which then joins `editorImages` (once); images of another size
+  // than the list's first are dropped afterwards (orx::checkImageDimensions). A file that
+  // cannot be opened is reported and left out, so one bad frame does not lose the others;
+  // false, adding nothing, when no file could be opened.
   bool loadImagesWithMetadata(const std::vector<std::string>& paths,
                               std::vector<orx::Image>& editorImages);
   // The full metadata batch for `paths` into the current tab's folder.
@@ -187,7 +188,8 @@ class OrxProjectManager : public Orx_Group {
 };
 
 namespace orx {
-// While the list is not empty and its images differ in size, alerts "Image dimensions differ
-// from previous images." and drops the first image.
+// Keeps the images of the first image's size and drops every other one, with one alert per
+// dropped image that names its file and both sizes: the images held already are kept when a
+// new one does not fit them.
 void checkImageDimensions(std::vector<Image>& images);
 }  // namespace orx

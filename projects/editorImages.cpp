@@ -119,10 +119,13 @@ bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
 bool OrxProjectManager::loadImagesWithMetadata(const std::vector<std::string>& paths,
                                                std::vector<orx::Image>& editorImages) {
   std::vector<orx::Image> loaded;
-  if (!loadEditorImages(paths, loaded)) return false;
-  runMetadataBatch(paths);
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    orx::parseMetadataFile(tabDirectory() + "/" + orx::metadataFileName(paths[i]),
+  std::vector<std::string> opened;
+  for (const std::string& path : paths)
+    if (loadEditorImages({path}, loaded)) opened.push_back(path);
+  if (opened.empty()) return false;
+  runMetadataBatch(opened);
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    orx::parseMetadataFile(tabDirectory() + "/" + orx::metadataFileName(opened[i]),
                            *loaded[i].data);
     const bool held = std::any_of(editorImages.begin(), editorImages.end(),
                                   [&](const orx::Image& e) { return e.shared == loaded[i].shared; });
@@ -146,16 +149,24 @@ void OrxProjectManager::removeMetadataFile(const std::string& path) {
 namespace orx {
 
 void checkImageDimensions(std::vector<Image>& images) {
-  while (!images.empty()) {
-    const int width = images.front().shared->width;
-    const int height = images.front().shared->height;
-    const bool same = std::all_of(images.begin(), images.end(), [&](const Image& image) {
-      return image.shared->width == width && image.shared->height == height;
-    });
-    if (same) return;
-    alert(_("Image dimensions differ from previous images."));
-    images.erase(images.begin());
+  if (images.empty()) return;
+  const int width = images.front().shared->width;
+  const int height = images.front().shared->height;
+  std::vector<Image> kept;
+  for (const Image& image : images) {
+    if (image.shared->width == width && image.shared->height == height) {
+      kept.push_back(image);
+      continue;
+    }
+    char text[4096];
+    std::snprintf(text, sizeof text, _("%s\nImage dimensions differ from previous images: "
+                                       "this image is %d x %d pixels, the others are %d x %d. "
+                                       "It is not opened."),
+                  image.fileName().c_str(), image.shared->width, image.shared->height, width,
+                  height);
+    alert(text);
   }
+  images = std::move(kept);
 }
 
 }  // namespace orx
