@@ -118,6 +118,8 @@ void OrxApplication::connectSignals() {
   signal_raw_settings.connect(sigc::mem_fun(*parameters, &OrxParameterSets::queryRawSettings));
   signal_response_tables.connect(
       sigc::mem_fun(*parameters, &OrxParameterSets::queryResponseTables));
+  windows->projectManager->signal_manual.connect(
+      [this](const char* chapter, const char* anchor) { openManual(chapter, anchor); });
 }
 
 bool OrxApplication::closeActiveProject() {

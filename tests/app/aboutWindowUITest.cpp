@@ -1,10 +1,11 @@
 // The About window: its credits text, the versions it reports, and its place among the
-// stored window geometry.
+// stored window geometry; the Profile window's stored geometry beside it.
 #include "app/aboutWindowUI.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,15 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/childOutput.h"
 #include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Menu_Bar.h"
+#include "toolkit/Orx_Text_Display.h"
 
 // Last: the X headers they include define macros that clash with names above.
 #include <FL/Fl.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Help_View.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Preferences.H>
@@ -35,7 +40,18 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-// A fresh application whose stored About place is 40, 50 with a size it must not take.
+Fl_Widget* childLabelled(const Fl_Group& group, const char* label) {
+  for (int i = 0; i < group.children(); ++i) {
+    Fl_Widget* child = group.child(i);
+    if (child->label() && std::strcmp(child->label(), label) == 0) return child;
+    if (Fl_Group* inner = child->as_group())
+      if (Fl_Widget* found = childLabelled(*inner, label)) return found;
+  }
+  return nullptr;
+}
+
+// A fresh application whose stored About place is 40, 50 with a size it must not take, and
+// whose stored Profile window is 600 x 450 at 20, 30.
 class About : public TempHome {
  protected:
   void SetUp() override {
@@ -49,6 +65,10 @@ class About : public TempHome {
       root.set("about_y", 50);
       root.set("about_w", 900);
       root.set("about_h", 900);
+      root.set("profile_x", 20);
+      root.set("profile_y", 30);
+      root.set("profile_w", 600);
+      root.set("profile_h", 450);
     }
     fl_open_display();
     Fl::lock();
@@ -142,6 +162,36 @@ TEST_F(About, KeepsItsSizeAndStoresItsPlace) {
     const char* key;
     int value;
   } stored[] = {{"about_x", 60}, {"about_y", 70}, {"about_w", 500}, {"about_h", 326}};
+  for (const auto& s : stored) {
+    int value = -1;
+    app().preferences->get(s.key, value, -1);
+    EXPECT_EQ(value, s.value) << s.key;
+  }
+}
+
+TEST_F(About, TheProfileWindowTakesItsStoredPlaceAndSizeAndKeepsItsControlsAtTheEdges) {
+  const JoinedVisibilityWindow& window = *app().windows->profileWindow;
+  EXPECT_EQ(window.x(), 20);
+  EXPECT_EQ(window.y(), 30);
+  ASSERT_EQ(window.w(), 600);
+  ASSERT_EQ(window.h(), 450);
+
+  // Built 435 x 300: Close at 360..420 x 260..285, Run ending at 355, the display 405 x 160.
+  const Fl_Widget* close = childLabelled(window, "Close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(window.w() - (close->x() + close->w()), 15);
+  EXPECT_EQ(window.h() - (close->y() + close->h()), 15);
+  const Orx_Button& run = *app().windows->runProfilerButton;
+  EXPECT_EQ(window.w() - (run.x() + run.w()), 80);
+  EXPECT_EQ(app().windows->profileCommandDisplay->w(), 570);
+  EXPECT_EQ(app().windows->profileCommandDisplay->h(), 310);
+
+  app().windows->profileWindow->resize(40, 50, 500, 400);
+  app().saveWindowGeometry();
+  const struct {
+    const char* key;
+    int value;
+  } stored[] = {{"profile_x", 40}, {"profile_y", 50}, {"profile_w", 500}, {"profile_h", 400}};
   for (const auto& s : stored) {
     int value = -1;
     app().preferences->get(s.key, value, -1);
