@@ -246,7 +246,7 @@ TEST_F(SavePanel, AFinishedSaveIsAnnounced) {
   char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(image.c_str())};
   app().openRoad->openCommandLineImages(2, arguments);
   ASSERT_EQ(app().images.size(), 1u);
-  const std::string out = home + "/saved.jpg";
+  const std::string out = home + "/saved.tif";  // the panel's format, TIFF 16
   panel().saveImageAsOutput->value(out.c_str());
   app().saveRoad->saveAs();
   ASSERT_TRUE(panel().visible_r());
