@@ -52,10 +52,10 @@ Fl_Widget* childLabelled(const Fl_Group& group, const char* label) {
 
 // A fresh application whose stored About place is 40, 50 with a size it must not take, and
 // whose stored Profile window is 600 x 450 at 20, 30.
-class About : public TempHome {
+class About : public ShownApplication {
  protected:
   void SetUp() override {
-    TempHome::SetUp();
+    ShownApplication::SetUp();
     {
       Fl_Preferences root(Fl_Preferences::USER, preferencesVendor, preferencesApplication);
       root.set("orxgui_x", 800);
@@ -70,21 +70,7 @@ class About : public TempHome {
       root.set("profile_w", 600);
       root.set("profile_h", 450);
     }
-    fl_open_display();
-    Fl::lock();
-    new OrxApplication;
-    application->windows->showMainWindow();
-    ASSERT_TRUE(waitUntil([] { return application->windows->mainWindow->shown() != 0; }));
-    settle();
-  }
-  void TearDown() override {
-    if (application) {
-      application->hideAllWindows();
-      delete application;
-    }
-    settle();
-    Fl::unlock();
-    TempHome::TearDown();
+    startApplication();
   }
   OrxApplication& app() { return *application; }
 };
