@@ -62,7 +62,8 @@ int OrxNameInput::handle(int event) {
   const bool enter = event == FL_KEYBOARD &&
                      (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter);
   if (event == FL_UNFOCUS || enter) signal_editing_ended.emit();
-  return used;
+  // Enter ends the edit here and moves the focus nowhere.
+  return enter ? 1 : used;
 }
 
 OrxProject::OrxProject(int X, int Y, int W) : Orx_Group(X, Y, W, headerHeight + bodyHeight) {
@@ -329,7 +330,8 @@ void OrxProject::setImageButtonsActive(bool active) {
 int OrxProject::handle(int event) {
   const int used = Orx_Group::handle(event);
   if (event == FL_PUSH) return 1;  // also when no child took it: the release comes here
-  if (event != FL_RELEASE || used || Fl::pushed() != this) return used;
+  // A release reaches the row only when the row took the push.
+  if (event != FL_RELEASE || used) return used;
   if (Fl::event_button() != FL_LEFT_MOUSE) return 1;
   setSelected(!selected_);
   signal_selection_changed.emit(selected_);

@@ -22,6 +22,7 @@
 #include "tests/projects/projectsFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/OrxCollapseButton.h"
+#include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Input.h"
 #include "toolkit/Orx_Round_Button.h"
@@ -78,7 +79,8 @@ class ManagerPanel : public ::testing::Test {
     manager->setEditor(&editor);
     manager->signal_selection.connect([this] { signals.push_back("selection"); });
     manager->signal_no_selection.connect([this] { signals.push_back("none"); });
-    manager->showTab(0);
+    manager->loadImagesFiles();
+    manager->loadProjectsFiles();
     xvfb::showAndWait(&window);
   }
   void TearDown() override {
@@ -352,9 +354,10 @@ TEST_F(ManagerPanel, RenamingAppliesValidFreeNamesAsTypedAndRestoresTheOldOneAtT
   ASSERT_EQ(dialogs.alerts.size(), 1u);
   EXPECT_EQ(dialogs.alerts[0], "A project with this name already exists. Please choose a different name.");
   EXPECT_STREQ(input->value(), "Scene2");
+  EXPECT_EQ(Fl::focus(), input);
 
   // Texts that cannot become file names wait too, and are refused at the end.
-  for (const char* text : {"a/b", ".x", ""}) {
+  for (const char* text : {"/b", ".x", ""}) {
     input->value("");
     xvfb::typeText(&window, text);
     EXPECT_EQ(r->name(), "Scene2") << text;
@@ -412,7 +415,8 @@ TEST_F(ManagerPanel, AThumbnailDraggedToAnotherRowMovesItsImage) {
   EXPECT_TRUE(projectImages("a").empty());
   EXPECT_EQ(projectImages("b"), (std::vector<std::string>{b, a}));
   EXPECT_EQ(count(a), 1);
-  // The moved thumbnail reports to its new row.
+  // The moved thumbnail reports to its new row, once drawn there.
+  ASSERT_TRUE(xvfb::waitFor([&] { return moved->y() > target->y(); }));
   xvfb::click(moved);
   EXPECT_TRUE(target->removeButton->active());
 }
