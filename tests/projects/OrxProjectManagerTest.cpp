@@ -5,6 +5,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Preferences.H>
 #include <FL/Fl_Spinner.H>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Input.h"
+#include "toolkit/Orx_Output.h"
 #include "toolkit/Orx_Round_Button.h"
 #include "toolkit/Orx_Tabs.h"
 
@@ -463,6 +465,134 @@ TEST_F(ManagerPanel, TemplatesAreMadeOfProjectsWithImagesAndTheirSettingsCopied)
   const Object& other = manager->findProject(browser(), "other")->value.getObj();
   EXPECT_EQ(orx::findMember(other, "ParameterSet").getStr(), "My camera");
   EXPECT_EQ(orx::findMember(other, "Images").getArray().size(), 1u) << "keeps its own images";
+}
+
+}  // namespace
+
+namespace {
+
+std::string entry(Fl_Preferences& group, const char* key) {
+  char buffer[1024] = "";
+  group.get(key, buffer, "", int(sizeof buffer));
+  return buffer;
+}
+
+// A manager as the application starts it: settings first, then the files of the folders.
+class ManagerSettings : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { xvfb::initToolkit(); }
+  void SetUp() override {
+    setenv("HOME", home.folder().c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), 1);
+    manager = std::make_unique<OrxProjectManager>(0, 20, 416, 585);
+    manager->end();
+  }
+  void start() {
+    manager->loadSettings(preferences);
+    manager->saveSettings();
+    manager->loadImagesFiles();
+    manager->validateImagePaths();
+    manager->loadProjectsFiles();
+  }
+  Fl_Preferences group() { return Fl_Preferences(preferences, "projects"); }
+
+  ScratchFolder home, store;
+  RecordedDialogs dialogs;
+  Fl_Preferences preferences{store.folder().c_str(), "orx", "test"};
+  std::unique_ptr<OrxProjectManager> manager;
+};
+
+TEST_F(ManagerSettings, FirstStartWritesEveryKeyWithTheDefaults) {
+  start();
+  Fl_Preferences projects = group();
+  EXPECT_EQ(projects.entries(), 13);
+  EXPECT_EQ(entry(projects, "projects_directory_"), home.file("orxprojects"));
+  EXPECT_EQ(entry(projects, "templates_directory_"), home.file("orxtemplates"));
+  EXPECT_EQ(manager->projectsBrowser->directory(), home.file("orxprojects"));
+  EXPECT_EQ(entry(projects, "ctd_button_"), "1");
+  EXPECT_EQ(entry(projects, "creation_time_difference_"), "60");
+  EXPECT_EQ(entry(projects, "thumbnails_per_row_"), "5");
+  EXPECT_EQ(thumbnailEdge, 50);
+}
+
+TEST_F(ManagerSettings, StoredNumbersAreWholeAndOutOfRangeValuesComeBackIntoRange) {
+  const struct {
+    const char* gap;
+    const char* byGap;
+    const char* byCount;
+    const char* perRow;
+    int shownGap;
+    bool gapOn;
+    int edge;
+  } cases[] = {
+      {"90.5", "1", "0", "4", 90, true, 64},
+      {"500", "0", "1", "3", 500, false, 87},  // beyond the arrows' 300, as stored
+      {"-5", "1", "1", "9", 1, true, 50},      // both rules on: the time gap
+      {"0", "0", "0", "1", 1, true, 87},       // neither: the time gap
+  };
+  for (const auto& c : cases) {
+    Fl_Preferences projects = group();
+    projects.set("creation_time_difference_", c.gap);
+    projects.set("ctd_button_", c.byGap);
+    projects.set("noi_button_", c.byCount);
+    projects.set("thumbnails_per_row_", c.perRow);
+    manager->loadSettings(preferences);
+    EXPECT_EQ(manager->timeGapField->value(), c.shownGap) << c.gap;
+    EXPECT_EQ(manager->timeGapButton->value() != 0, c.gapOn) << c.gap;
+    EXPECT_NE(manager->timeGapButton->value(), manager->countButton->value()) << c.gap;
+    EXPECT_EQ(thumbnailEdge, c.edge) << c.perRow;
+  }
+  thumbnailEdge = 50;
+}
+
+TEST_F(ManagerSettings, SaveResizesTheProjectsThumbnails) {
+  start();
+  OrxProject* row = manager->createProjectFromImages({"/i/a.jpg"});
+  row->attachThumbnail(new OrxThumbnail);
+  manager->thumbnailsPerRowField->value(4);
+  manager->saveSettings();
+  EXPECT_EQ(row->thumbnails->thumbnail(0)->w(), 64);
+  EXPECT_EQ(entry(*std::make_unique<Fl_Preferences>(preferences, "projects"), "thumbnails_per_row_"), "4");
+  manager->thumbnailsPerRowField->value(5);
+  manager->saveSettings();
+}
+
+TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
+  start();
+  manager->createProjectFromImages({"/i/old.jpg"});
+  ScratchFolder other;
+  writeText(other.file(".orxprojects"), "{\"Kelvanta Projects File\": 4, \"New\": {\"Images\": []}}");
+
+  // Equal folders are refused: nothing switches.
+  manager->projectsDirectoryField->value(manager->templatesBrowser->directory().c_str());
+  EXPECT_FALSE(manager->saveSettings());
+  EXPECT_EQ(manager->projectsBrowser->directory(), home.file("orxprojects"));
+  EXPECT_EQ(dialogs.alerts.back(), "Projects directory must not be identical to Templates directory.");
+
+  manager->projectsDirectoryField->value(other.folder().c_str());
+  EXPECT_TRUE(manager->saveSettings());
+  EXPECT_EQ(manager->projectsBrowser->directory(), other.folder());
+  for (const char* file : {"orxprojects/.orxprojects", "orxprojects/.orximages",
+                           "orxtemplates/.orxtemplates", "orxtemplates/.orximages"})
+    EXPECT_TRUE(exists(home.file(file))) << file;
+  EXPECT_NE(readBytes(home.file("orxprojects/.orxprojects")).find("\"old\""), std::string::npos);
+  std::vector<std::string> names;
+  for (OrxProject* r : OrxProjectManager::rows(*manager->projectsBrowser)) names.push_back(r->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"New"}));
+  EXPECT_EQ(entry(*std::make_unique<Fl_Preferences>(preferences, "projects"), "projects_directory_"),
+            other.folder());
+
+  // An old folder that cannot be written keeps the tabs where they are.
+  std::filesystem::remove_all(other.folder());
+  manager->projectsDirectoryField->value(home.file("orxprojects").c_str());
+  EXPECT_FALSE(manager->saveSettings());
+  EXPECT_EQ(manager->projectsBrowser->directory(), other.folder());
+  EXPECT_STREQ(manager->projectsDirectoryField->value(), other.folder().c_str());
+  EXPECT_EQ(OrxProjectManager::rows(*manager->projectsBrowser).size(), 1u);
+  // Nothing left to write at the end either: the folder is gone.
+  manager->projectsDirectoryField->value(home.file("orxprojects").c_str());
+  std::filesystem::create_directories(other.folder());
 }
 
 }  // namespace
