@@ -14,6 +14,8 @@
 
 #include "base/ExiftoolRedirector.h"
 #include "base/json.h"
+#include "image/loaders/imageHandlers.h"
+#include "image/model/OrxSharedImage.h"
 #include "projects/OrxOrderButton.h"
 #include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
@@ -465,6 +467,24 @@ TEST_F(ManagerPanel, TemplatesAreMadeOfProjectsWithImagesAndTheirSettingsCopied)
   const Object& other = manager->findProject(browser(), "other")->value.getObj();
   EXPECT_EQ(orx::findMember(other, "ParameterSet").getStr(), "My camera");
   EXPECT_EQ(orx::findMember(other, "Images").getArray().size(), 1u) << "keeps its own images";
+}
+
+TEST_F(ManagerPanel, ThumbnailFilesThatAreGoneAreMadeAgainAndBrokenOnesNamed) {
+  const std::string a = image("a.jpg"), b = image("b.jpg");
+  manager->registerImages(browser(), {a, b});
+  writeText(projects.file(std::string(32, 'B')), "not a picture");
+  for (orx::json::Pair& record : manager->imagesTable())
+    for (orx::json::Pair& field : record.value.getObj())
+      if (field.name == "thumbnail") field.value = std::string(32, record.name == a ? 'A' : 'B');
+  OrxSharedImage::clearHandlers();
+  OrxSharedImage::addHandler(orx::fileImageHandler);
+  manager->createProjectFromImages({a, b});
+  // The missing file is forgotten without a word, so that it is made again.
+  EXPECT_EQ(orx::findMember(orx::findMember(manager->imagesTable(), a).getObj(), "thumbnail").getStr(), "");
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0].find(projects.file(std::string(32, 'B')) + "\n"), 0u);
+  EXPECT_EQ(OrxSharedImage::firstHandler(), orx::fileImageHandler) << "the handler is back";
+  OrxSharedImage::clearHandlers();
 }
 
 }  // namespace
