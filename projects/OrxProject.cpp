@@ -74,6 +74,7 @@ OrxProject::OrxProject(int X, int Y, int W) : Orx_Group(X, Y, W, headerHeight + 
       collapseButton->box(FL_ENGRAVED_FRAME);
       collapseButton->labeltype(FL_NORMAL_LABEL);
       collapseButton->labelsize(10);
+      collapseButton->align(FL_ALIGN_CENTER);
       collapseButton->signal_clicked.connect([this](Fl_Widget*) {
         setCollapsed(collapseButton->value());
         signal_relayout.emit();

@@ -91,6 +91,7 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
       collapseAllButton->box(FL_ENGRAVED_BOX);
       collapseAllButton->labeltype(FL_NORMAL_LABEL);
       collapseAllButton->labelsize(10);
+      collapseAllButton->align(FL_ALIGN_CENTER);
       collapseAllButton->signal_clicked.connect([this](Fl_Widget*) { collapseAll(); });
     } // OrxCollapseButton* collapseAllButton
     { nameOrder = new OrxOrderButton(X + 20, Y + 85, 220, 20, _("Name"));
