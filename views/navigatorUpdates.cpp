@@ -84,6 +84,9 @@ orx::RenderSettings navigatorUI::renderSettings() const {
   s.toneOperator = compressor->activeOperator();
   s.luminancePyramidMode = compressor->previewPyramidMode();
   s.mapping = compressor->mappingSettings();
+  s.mapping.compressor.topRowMeans = orx::PreviewState::instance().topRowMeans;
+  s.mapping.compressor.bottomRowMeans = orx::PreviewState::instance().bottomRowMeans;
+  s.mapping.compressor.measurePoles = false;
   if (whiteBalanceTool)
     s.whiteBalance = {whiteBalanceTool->redOffset(), whiteBalanceTool->blueOffset()};
   s.rerunRequested = orx::isRerunRequested;
@@ -265,9 +268,14 @@ void navigatorUI::updateNavigatorToneMapping(orx::RenderSettings& s) {
   orx::computeLuminancePyramid(navigatorSet.hdr, s.whiteBalance, float(s.mapping.colorContrast),
                                navigatorSet.luminance);
   orx::computeLevelStatistics(state, navigatorSet.luminance);
+  s.mapping.compressor.topRowMeans = state.topRowMeans;
+  s.mapping.compressor.bottomRowMeans = state.bottomRowMeans;
   const bool panorama = state.pano360;
   if (panorama) compressor->setBandStatistics(true);
+  // Only this render measures the Compressor's pole values; later passes read them.
+  s.mapping.compressor.measurePoles = panorama;
   renderNavigatorSet(s, toneMappingStage);
+  s.mapping.compressor.measurePoles = false;
   // An aborted pass leaves the band statistics on until a completed one turns them off.
   if (orx::isRerunRequested()) return;
   if (panorama) compressor->setBandStatistics(false);
@@ -299,7 +307,11 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
     return orx::PreviewGeometry{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
                                 vigra::Diff2D(w, h)};
   };
-#pragma omp parallel num_threads(2)
+  // Strips that measure pole values run one after the other, so that the top strip, not
+  // thread timing, fixes every pole value the two of them reach.
+  const bool measuring = settings.toneOperator == orx::compressorOperator &&
+                         settings.mapping.compressor.measurePoles;
+#pragma omp parallel num_threads(measuring ? 1 : 2)
   {
     orx::PipelineViews views = orx::viewsOf(navigatorSet);
     const int strip = omp_get_thread_num();

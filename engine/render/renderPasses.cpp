@@ -3,9 +3,12 @@
 #include "base/i18n.h"
 #include "engine/blend/averageBlending.h"
 #include "engine/render/alignmentView.h"
+#include "engine/render/levelAreas.h"
+#include "engine/tonemap/compressor.h"
 #include "engine/tonemap/luminance.h"
 #include "engine/tonemap/postProcess.h"
 #include "engine/tonemap/receptor.h"
+#include "pyramid/levelResampling.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -75,12 +78,7 @@ void toneStage(const RenderSettings& s, FloatPyramid& luminance, FloatPyramid& t
     case identityOperator:
     case simplexOperator: mapIdentity(luminance, toneMapped); break;
     case receptorOperator: mapReceptor(s.mapping, luminance, toneMapped); break;
-    default: {
-      const auto& compressor =
-          kernelFor<FloatPyramid>(s.kernels.compressor, s.kernels.compressorView);
-      if (compressor) compressor(luminance, toneMapped);
-      break;
-    }
+    default: mapCompressor(s.mapping.compressor, luminance, toneMapped); break;
   }
 }
 
@@ -116,19 +114,29 @@ const PyramidPreviewImage<float>* computedLuminance(const RenderSettings& s, boo
   return baseLevelOf(luminance);
 }
 
-// The stages of one tile or region on one pipeline's pyramids (own levels or views alike).
+// The tone stage by the operator.
+struct OperatorTone {
+  const RenderSettings& s;
+  template <class FloatPyramid>
+  void operator()(FloatPyramid& luminance, FloatPyramid& toneMapped) const {
+    toneStage(s, luminance, toneMapped);
+  }
+};
+
+// The stages of one tile or region on one pipeline's pyramids (own levels or views alike);
+// `tone` maps the luminance into the tone-mapped pyramid.
 template <class ImageLevel, class HdrPyramid, class MaskPyramid, class FloatPyramid,
-          class OutPyramid>
+          class OutPyramid, class Tone>
 void runStages(const RenderSettings& s, PreviewStageFlags f, bool luminance, bool fillUnshifted,
                const SourcePyramids<ImageLevel>& images, HdrPyramid& hdr, MaskPyramid& mask,
-               FloatPyramid& lum, FloatPyramid& toneMapped, OutPyramid& output) {
+               FloatPyramid& lum, FloatPyramid& toneMapped, OutPyramid& output, Tone&& tone) {
   if (f.alignmentView && (s.tripodShown || fillUnshifted))
     renderAlignmentView(s.tripod, images, s.tripodShown);
   if (f.hdrCreation) hdrStage(s, images, hdr, mask);
   if (f.toneMapping) {
     if (luminance)
       computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
-    toneStage(s, lum, toneMapped);
+    tone(lum, toneMapped);
   }
   if (f.postProcessing)
     postStage(s, hdr, toneMapped, output,
@@ -316,6 +324,142 @@ class SourceWindows {
   SourcePyramids<PyramidPreviewImageView<HalfRgb>> list;
 };
 
+// The save's tiles through `stages` into the output views, `tone` mapping each tile's
+// luminance (see runStages). Call it inside a thread team.
+template <class Tone>
+void renderSaveTiles(const RenderSettings& settings, const PreviewGeometry& geometry,
+                     PreviewStageFlags stages, Views<HalfRgb>& out, Tone&& tone) {
+  const RenderSettings& s = settings;
+  const PreviewGeometry& g = geometry;
+  // The image pyramids are built only for tiles that cannot read their sources in place.
+  std::vector<Levels<HalfRgb>> imageLevels(s.shownRows.size());
+  SourcePyramids<PyramidPreviewImage<HalfRgb>> images;
+  for (std::size_t k = 0; k < s.shownRows.size(); ++k)
+    images.push_back({s.shownRows[k], &imageLevels[k]});
+  bool imagesBuilt = false;
+  Levels<FloatRgb> hdr;
+  Levels<MaskValue> mask;
+  Levels<float> lum;
+  Levels<float> toneMapped(1);
+  buildPreviewPyramid(hdr, s.hdrPyramidMode, g);
+  buildPreviewPyramid(mask, s.hdrPyramidMode, g);
+  buildPreviewPyramid(lum, s.luminancePyramidMode, g);
+  configurePreviewPyramid(toneMapped, g.referenceSize, g.referenceSize, g.origin, g.window,
+                          PreviewState::instance().pano360);
+  SourceWindows sources(s, g.referenceSize);  // the size of a one-level HDR pyramid
+  const PreviewStageFlags all = stages;
+  const PreviewStageFlags afterMerge{false, false, stages.toneMapping, stages.postProcessing};
+  const bool byBands = stages.toneMapping && stages.postProcessing;
+
+  forEachTile(s, g, g.fullSize, g.window.x, g.window.y, [&](const Placement& p) {
+    if (sources.place(p)) {
+      if (!placeForStages(afterMerge, p, images, hdr, mask, lum, toneMapped, out)) return;
+      if (byBands && runStagesByBands(s, sources.pyramids(), hdr, lum, toneMapped, out)) return;
+      blendAverage(s.average, sources.pyramids(), hdr);
+      runStages(s, afterMerge, true, true, images, hdr, mask, lum, toneMapped, out, tone);
+      return;
+    }
+    if (!imagesBuilt) {
+      for (Levels<HalfRgb>& levels : imageLevels)
+        buildPreviewPyramid(levels, s.imagePyramidMode, g);
+      imagesBuilt = true;
+    }
+    if (!placeForStages(all, p, images, hdr, mask, lum, toneMapped, out)) return;
+    runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out, tone);
+  });
+}
+
+// Copies the window of `from` (a level at its reference size) into `to`, a level of the same
+// size whose window holds the other's.
+void copyWindowInto(const PyramidPreviewImage<float>& from, PyramidPreviewImage<float>& to) {
+  const BufferRect a = windowArea(from);
+  const vigra::Diff2D at = to.indexPosition(from.origin.x, from.origin.y);
+  for (int y = a.y0; y < a.y1; ++y)
+    std::copy(from.rowBegin(y) + a.x0, from.rowBegin(y) + a.x1,
+              to.rowBegin(at.y + y - a.y0) + at.x);
+}
+
+// The reverse: the part of `from`'s window that `to`'s window shows.
+void copyWindowFrom(const PyramidPreviewImage<float>& from, PyramidPreviewImage<float>& to) {
+  const BufferRect b = windowArea(to);
+  const vigra::Diff2D at = from.indexPosition(to.origin.x, to.origin.y);
+  for (int y = b.y0; y < b.y1; ++y)
+    std::copy(from.rowBegin(at.y + y - b.y0) + at.x, from.rowBegin(at.y + y - b.y0) + at.x + b.width(),
+              to.rowBegin(y) + b.x0);
+}
+
+// Fills the border entries of a level whose window is the whole level from the window: wrap
+// columns from the columns they repeat, anything else from the nearest edge sample.
+void fillBordersFromWindow(PyramidPreviewImage<float>& level) {
+  const BufferRect w = windowArea(level);
+  const int width = level.levelSize.x, height = level.levelSize.y;
+  const auto column = [&](int c) {
+    int x = level.xIndex[std::size_t(c)];
+    x = (level.flags & pyramidWrap) ? ((x % width) + width) % width : std::clamp(x, 0, width - 1);
+    return level.indexPosition(x, 0).x;
+  };
+  for (int y = w.y0; y < w.y1; ++y) {
+    float* row = level.rowBegin(y);
+    for (int c = 0; c < int(level.xIndex.size()); ++c)
+      if (c < w.x0 || c >= w.x1) row[c] = row[column(c)];
+  }
+  for (int r = 0; r < int(level.yIndex.size()); ++r)
+    if (r < w.y0 || r >= w.y1) {
+      const int y = level.indexPosition(0, std::clamp(level.yIndex[std::size_t(r)], 0, height - 1)).y;
+      std::copy(level.rowBegin(y), level.rowBegin(y) + level.width(), level.rowBegin(r));
+    }
+}
+
+// The Compressor's save: tiles solved on their own would disagree along their edges (a grid
+// of steps in smooth sky), so the luminance of the whole image is solved as one domain. The
+// tiles first give the full-size luminance, which is reduced to a pyramid and compressed; the
+// tiles then post-process the solved level. Pole values and row means are copied as the save
+// starts, and the save never measures poles.
+void renderCompressedImage(const RenderSettings& settings, Levels<HalfRgb>& output,
+                           const PreviewGeometry& g) {
+  const int threads = workerThreadCount();
+  const PreviewGeometry whole{g.fullSize, g.fullSize, vigra::Diff2D(0, 0), g.fullSize};
+  RenderSettings tiles = settings;
+  tiles.luminancePyramidMode = pyramidOneLevel;
+  if (tiles.blendMode == blendAverageMode)
+    tiles.hdrPyramidMode = tiles.imagePyramidMode = pyramidOneLevel;
+  CompressorSettings compressor = settings.mapping.compressor;
+  if (compressor.poles) compressor.poles = std::make_shared<PoleTable>(*compressor.poles);
+  compressor.measurePoles = false;
+
+  Levels<float> luminance, solved(1);
+  buildPreviewPyramid(luminance, settings.luminancePyramidMode, whole);
+  configurePreviewPyramid(solved, whole.fullSize, whole.fullSize, whole.origin, whole.window,
+                          PreviewState::instance().pano360);
+  {
+    RenderSettings first = tiles;
+    first.progressStep = nullptr;
+    PyramidPreviewImage<float>& full = luminance.back();
+    Views<HalfRgb> out = makePyramidViews(output);
+    inTeam(threads, [&] {
+      renderSaveTiles(first, g, {true, true, true, false}, out,
+                      [&](Levels<float>& lum, Levels<float>&) {
+                        if (PyramidPreviewImage<float>* base = baseLevelOf(lum))
+                          copyWindowInto(*base, full);
+                      });
+    });
+  }
+  if (rerunRequested(settings)) return;
+  fillBordersFromWindow(luminance.back());
+  for (std::size_t k = luminance.size() - 1; k-- > 0;) resampleLevel(luminance[k], luminance[k + 1]);
+  mapCompressor(compressor, luminance, solved);
+  luminance.clear();
+
+  Views<HalfRgb> out = makePyramidViews(output);
+  inTeam(threads, [&] {
+    renderSaveTiles(tiles, g, {true, true, true, true}, out,
+                    [&](Levels<float>&, Levels<float>& toneMapped) {
+                      if (PyramidPreviewImage<float>* base = baseLevelOf(toneMapped))
+                        copyWindowFrom(solved[0], *base);
+                    });
+  });
+}
+
 }  // namespace
 
 bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage<HalfRgb>>& output,
@@ -335,6 +479,10 @@ bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage
     error = _("The output image is not prepared at the full image size.");
     return false;
   }
+  if (settings.toneOperator == compressorOperator) {
+    renderCompressedImage(settings, output, geometry);
+    return true;
+  }
   const int threads = workerThreadCount();
 #pragma omp parallel num_threads(threads)
   renderImageTiles(settings, output, geometry);
@@ -344,44 +492,8 @@ bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage
 void renderImageTiles(const RenderSettings& settings,
                       std::vector<PyramidPreviewImage<HalfRgb>>& output,
                       const PreviewGeometry& geometry) {
-  const RenderSettings& s = settings;
-  const PreviewGeometry& g = geometry;
-  // The image pyramids are built only for tiles that cannot read their sources in place.
-  std::vector<Levels<HalfRgb>> imageLevels(s.shownRows.size());
-  SourcePyramids<PyramidPreviewImage<HalfRgb>> images;
-  for (std::size_t k = 0; k < s.shownRows.size(); ++k)
-    images.push_back({s.shownRows[k], &imageLevels[k]});
-  bool imagesBuilt = false;
-  Levels<FloatRgb> hdr;
-  Levels<MaskValue> mask;
-  Levels<float> lum;
-  Levels<float> toneMapped(1);
-  buildPreviewPyramid(hdr, s.hdrPyramidMode, g);
-  buildPreviewPyramid(mask, s.hdrPyramidMode, g);
-  buildPreviewPyramid(lum, s.luminancePyramidMode, g);
-  configurePreviewPyramid(toneMapped, g.referenceSize, g.referenceSize, g.origin, g.window,
-                          PreviewState::instance().pano360);
   Views<HalfRgb> out = makePyramidViews(output);
-  SourceWindows sources(s, g.referenceSize);  // the size of a one-level HDR pyramid
-  const PreviewStageFlags all{true, true, true, true};
-  const PreviewStageFlags afterMerge{false, false, true, true};
-
-  forEachTile(s, g, g.fullSize, g.window.x, g.window.y, [&](const Placement& p) {
-    if (sources.place(p)) {
-      if (!placeForStages(afterMerge, p, images, hdr, mask, lum, toneMapped, out)) return;
-      if (runStagesByBands(s, sources.pyramids(), hdr, lum, toneMapped, out)) return;
-      blendAverage(s.average, sources.pyramids(), hdr);
-      runStages(s, afterMerge, true, true, images, hdr, mask, lum, toneMapped, out);
-      return;
-    }
-    if (!imagesBuilt) {
-      for (Levels<HalfRgb>& levels : imageLevels)
-        buildPreviewPyramid(levels, s.imagePyramidMode, g);
-      imagesBuilt = true;
-    }
-    if (!placeForStages(all, p, images, hdr, mask, lum, toneMapped, out)) return;
-    runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out);
-  });
+  renderSaveTiles(settings, geometry, {true, true, true, true}, out, OperatorTone{settings});
 }
 
 void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipeline,
@@ -404,7 +516,7 @@ void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipel
 
   forEachTile(s, geometry, geometry.window, s.tileWidth, s.tileHeight, [&](const Placement& p) {
     if (!placeForStages(flags, p, images, hdr, mask, lum, toneMapped, out)) return;
-    runStages(s, flags, true, false, images, hdr, mask, lum, toneMapped, out);
+    runStages(s, flags, true, false, images, hdr, mask, lum, toneMapped, out, OperatorTone{s});
   });
 }
 
@@ -422,7 +534,7 @@ void renderPreviewRegion(const RenderSettings& settings, PipelineViews& views,
   if (placeForStages(flags, p, images, views.hdr, views.mask, views.luminance, views.toneMapped,
                      views.output))
     runStages(s, flags, false, false, images, views.hdr, views.mask, views.luminance,
-              views.toneMapped, views.output);
+              views.toneMapped, views.output, OperatorTone{s});
   stepProgress(s);
 }
 

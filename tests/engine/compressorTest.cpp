@@ -1,0 +1,144 @@
+// The gradient-domain Compressor: the attenuation table, magnitudes and divergences at poles,
+// a worked solve through the whole operator, the band tables' defaults, and the operator on
+// views as the preview passes run it.
+#include "engine/tonemap/compressor.h"
+#include "tests/engine/engineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace orx {
+namespace {
+
+using test::Levels;
+using test::at;
+
+Levels<float> grid(int w, int h, const std::vector<float>& values) {
+  Levels<float> level = test::wholeLevel<float>(vigra::Diff2D(w, h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) at(level[0], x, y) = values[std::size_t(y * w + x)];
+  return level;
+}
+
+TEST(AttenuationTest, BinsAndFactors) {
+  struct Case {
+    float magnitude;
+    int bin;
+    float a1, a25;  // factors at local contrast a = 1 and a = 2.5, gain 1
+  };
+  // f * (q / 0.25)^(-a / 6), q the bin centre as a magnitude: bin 0 is centred at -8.006,
+  // so a = 1 gives 2^(8.006 / 6 - 1/3) = 2^1.001.
+  const Case cases[] = {
+      {0.0f, 0, 2.0013869f, 5.6666646f},
+      {0.05f, 307, 1.3076714f, 1.9554491f},
+      {0.25f, 501, 0.9993071f, 0.9982686f},  // centre -1.994: close to, not exactly, 1
+      {1.0f, 667, 0.7938839f, 0.5615553f},
+      {20.0f, 1001, 0.4996535f, 0.1764706f},
+  };
+  const AttenuationTable a1 = attenuationTable(1.0, 1.0), a25 = attenuationTable(1.0, 2.5);
+  const AttenuationTable flat = attenuationTable(1.5, 0.0);
+  for (const Case& c : cases) {
+    const int bin = attenuationBin(c.magnitude);
+    EXPECT_EQ(bin, c.bin) << c.magnitude;
+    EXPECT_FLOAT_EQ(a1[std::size_t(bin)], c.a1) << c.magnitude;
+    EXPECT_FLOAT_EQ(a25[std::size_t(bin)], c.a25) << c.magnitude;
+    EXPECT_EQ(flat[std::size_t(bin)], 1.5f) << c.magnitude;  // a = 0: the gain alone
+  }
+  EXPECT_EQ(attenuationBin(std::numeric_limits<float>::quiet_NaN()), 1001);
+  EXPECT_EQ(attenuationBin(std::ldexp(1.0f, -9)), 0);
+  EXPECT_EQ(attenuationBin(16.0f), 1001);
+}
+
+TEST(CompressorTest, TwoSweepsOfAStepGiveTheInputLessAConstant) {
+  // Gradients unscaled (gain 1, a = 0): f = [1 -1 / 1 -1]; from 0, sweep one gives
+  // [-0.5 0.25 / -0.75 0.25], sweep two [-0.75 0.25 / -0.75 0.25].
+  Levels<float> lum = grid(2, 2, {0, 1, 0, 1}), out = grid(2, 2, {9, 9, 9, 9});
+  CompressorSettings s;
+  s.gains = {1.0};
+  s.factors = {0.0};
+  s.sweeps = {2};
+  mapCompressor(s, lum, out);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(at(out[0], k % 2, k / 2), (k % 2) - 0.75f) << k;
+}
+
+TEST(CompressorTest, BandTablesTakeDefaultsWhereShortOrUnusable) {
+  CompressorSettings s;
+  s.gains = {2.0, std::numeric_limits<double>::quiet_NaN()};
+  s.factors = {1.5};
+  s.sweeps = {25, -3};
+  struct Case {
+    std::size_t band;
+    double gain, factor;
+    unsigned sweeps;
+  };
+  const Case cases[] = {{0, 2.0, 1.5, 20}, {1, 1.0, 0.0, 0}, {2, 1.0, 0.0, 20}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(s.gain(c.band), c.gain) << c.band;
+    EXPECT_EQ(s.factor(c.band), c.factor) << c.band;
+    EXPECT_EQ(s.sweepCount(c.band), c.sweeps) << c.band;
+  }
+  // Empty tables: the operator still runs (gain 1, a = 0, 20 sweeps): an image with zero
+  // flux everywhere comes back up to a constant.
+  Levels<float> lum = grid(3, 2, {0, 1, 2, 1, 2, 4}), out = grid(3, 2, {0, 0, 0, 0, 0, 0});
+  mapCompressor(CompressorSettings{}, lum, out);
+  const float shift = at(out[0], 0, 0) - at(lum[0], 0, 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_NEAR(at(out[0], x, y) - at(lum[0], x, y), shift, 0.02);
+}
+
+TEST(CompressorTest, PoleRowsUseTheZenithAndNadirValues) {
+  PreviewState& state = PreviewState::instance();
+  state.pano360 = state.zenith = state.nadir = true;
+  Levels<float> u(1);
+  const vigra::Diff2D size(3, 3);
+  configurePreviewPyramid(u, size, size, vigra::Diff2D(0, 0), size, false);
+  state.pano360 = state.zenith = state.nadir = false;
+  test::fillLevel(u[0], [](int x, int y) { return float(x + 4 * y); });  // rows 0 1 2, 4 5 6, 8 9 10
+  PyramidPreviewImage<float> g(static_cast<const LevelGeometry&>(u[0]));
+  computeGradientMagnitude(u[0], g, 2.0, 20.0);
+  // Top row: dx 1, dy = u[1][x] - Z = 4 + x - 2; bottom row: dy = N - u[1][x] = 16 - x.
+  EXPECT_FLOAT_EQ(at(g, 0, 0), std::sqrt(1.0f + 4.0f));
+  EXPECT_FLOAT_EQ(at(g, 2, 0), 4.0f);  // last column: dx 0, dy 6 - 2
+  EXPECT_FLOAT_EQ(at(g, 1, 1), std::sqrt(1.0f + 16.0f));
+  EXPECT_FLOAT_EQ(at(g, 1, 2), std::sqrt(1.0f + 225.0f));
+
+  PyramidPreviewImage<float> a(static_cast<const LevelGeometry&>(u[0]));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) at(a, x, y) = 1.0f;
+  PyramidPreviewImage<float> div(static_cast<const LevelGeometry&>(u[0]));
+  computeDivergence(u[0], a, div, 2.0, 20.0);
+  // Top left: Gy 4 + Gx 1, less the flux to the zenith u - Z = 0 - 2: 7. Bottom middle:
+  // (Gx 1 - 1) + Gy (N - u = 20 - 9) - Gy above 4 = 7. Centre: 0 + 4 - 4 = 0.
+  EXPECT_EQ(at(div, 0, 0), 7.0f);
+  EXPECT_EQ(at(div, 1, 2), 7.0f);
+  EXPECT_EQ(at(div, 1, 1), 0.0f);
+}
+
+TEST(CompressorTest, ViewsAndOwnLevelsGiveTheSameResult) {
+  const vigra::Diff2D size(40, 24);
+  const PreviewGeometry whole{size, size, vigra::Diff2D(0, 0), size};
+  Levels<float> lum(4), own(1), shown(1);
+  ASSERT_TRUE(configurePreviewPyramid(lum, whole));
+  for (auto& level : lum)
+    test::fillLevel(level, [&](int x, int y) {
+      return std::sin(0.3f * float(x)) * 3.0f + 0.1f * float(y * level.levelSize.x) / float(size.x);
+    });
+  for (Levels<float>* p : {&own, &shown})
+    configurePreviewPyramid(*p, size, size, vigra::Diff2D(0, 0), size, false);
+  CompressorSettings s;
+  s.gains = {1.0, 1.2, 1.4, 1.6};
+  s.factors = {1.5, 1.5, 1.5, 1.5};
+  s.sweeps = {20, 10, 6, 4};
+  mapCompressor(s, lum, own);
+  std::vector<PyramidPreviewImageView<float>> lumViews = makePyramidViews(lum);
+  std::vector<PyramidPreviewImageView<float>> outViews = makePyramidViews(shown);
+  mapCompressor(s, lumViews, outViews);
+  EXPECT_TRUE(test::sameWindowBits(own[0], shown[0], size));
+  // Not flat, and compressed: the finest gradients shrink at a = 1.5.
+  EXPECT_NE(at(own[0], 5, 5), at(own[0], 0, 5));
+}
+
+}  // namespace
+}  // namespace orx
