@@ -295,7 +295,13 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
                                      orx::PreviewStageFlags stageFlags) {
   orx::PreviewGeometry g;
   if (!finestHdrGeometry(navigatorSet, g)) return;
-  const orx::PreviewStageFlags flags = applicable(stageFlags, settings);
+  orx::PreviewStageFlags flags = applicable(stageFlags, settings);
+  // The Compressor integrates over the whole image at once: strips and tiles solved on their
+  // own would disagree along their edges (and race for the pole values they measure).
+  if (flags.toneMapping && settings.toneOperator == orx::compressorOperator) {
+    orx::compressPipeline(settings, navigatorSet);
+    flags.toneMapping = false;
+  }
   if (!anyStage(flags)) return;
   const int W = g.window.x, H = g.window.y;
   // Windows lower than two strips: the bottom strip takes only the rows the top one leaves,
@@ -307,11 +313,7 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
     return orx::PreviewGeometry{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
                                 vigra::Diff2D(w, h)};
   };
-  // Strips that measure pole values run one after the other, so that the top strip, not
-  // thread timing, fixes every pole value the two of them reach.
-  const bool measuring = settings.toneOperator == orx::compressorOperator &&
-                         settings.mapping.compressor.measurePoles;
-#pragma omp parallel num_threads(measuring ? 1 : 2)
+#pragma omp parallel num_threads(2)
   {
     orx::PipelineViews views = orx::viewsOf(navigatorSet);
     const int strip = omp_get_thread_num();
@@ -348,6 +350,21 @@ void navigatorUI::renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStage
   if (!finestHdrGeometry(set, g)) return;
   const orx::PreviewStageFlags applied = applicable(flags, settings);
   if (!anyStage(applied)) return;
+  if (applied.toneMapping && settings.toneOperator == orx::compressorOperator) {
+    // The tiles' luminance first, then the Compressor over the whole set, then the rest.
+    orx::RenderSettings luminance = settings;
+    luminance.toneOperator = orx::identityOperator;
+    luminance.progressStep = nullptr;
+    const orx::PreviewStageFlags before{applied.alignmentView, applied.hdrCreation, true, false};
+#pragma omp parallel num_threads(orx::workerThreadCount())
+    passes.tiles(g, set, before, luminance);
+    if (orx::isRerunRequested()) return;
+    orx::compressPipeline(settings, set);
+    if (!applied.postProcessing) return;
+#pragma omp parallel num_threads(orx::workerThreadCount())
+    passes.tiles(g, set, orx::PreviewStageFlags{false, false, false, true}, settings);
+    return;
+  }
 #pragma omp parallel num_threads(orx::workerThreadCount())
   passes.tiles(g, set, applied, settings);
 }

@@ -435,8 +435,8 @@ void renderCompressedImage(const RenderSettings& settings, Levels<HalfRgb>& outp
     RenderSettings first = tiles;
     first.progressStep = nullptr;
     PyramidPreviewImage<float>& full = luminance.back();
-    Views<HalfRgb> out = makePyramidViews(output);
     inTeam(threads, [&] {
+      Views<HalfRgb> out = makePyramidViews(output);  // each thread places its own views
       renderSaveTiles(first, g, {true, true, true, false}, out,
                       [&](Levels<float>& lum, Levels<float>&) {
                         if (PyramidPreviewImage<float>* base = baseLevelOf(lum))
@@ -447,11 +447,11 @@ void renderCompressedImage(const RenderSettings& settings, Levels<HalfRgb>& outp
   if (rerunRequested(settings)) return;
   fillBordersFromWindow(luminance.back());
   for (std::size_t k = luminance.size() - 1; k-- > 0;) resampleLevel(luminance[k], luminance[k + 1]);
-  mapCompressor(compressor, luminance, solved);
+  mapCompressor(compressor, luminance, solved, threads);
   luminance.clear();
 
-  Views<HalfRgb> out = makePyramidViews(output);
   inTeam(threads, [&] {
+    Views<HalfRgb> out = makePyramidViews(output);
     renderSaveTiles(tiles, g, {true, true, true, true}, out,
                     [&](Levels<float>&, Levels<float>& toneMapped) {
                       if (PyramidPreviewImage<float>* base = baseLevelOf(toneMapped))
@@ -536,6 +536,14 @@ void renderPreviewRegion(const RenderSettings& settings, PipelineViews& views,
     runStages(s, flags, false, false, images, views.hdr, views.mask, views.luminance,
               views.toneMapped, views.output, OperatorTone{s});
   stepProgress(s);
+}
+
+void compressPipeline(const RenderSettings& settings, PipelinePyramids& set) {
+  const PyramidPreviewImage<float>* to = baseLevelOf(set.toneMapped);
+  if (!baseLevelOf(set.luminance) || !to || !to->data()) return;
+  for (const PyramidPreviewImage<float>& level : set.luminance)
+    if (!level.data()) return;
+  mapCompressor(settings.mapping.compressor, set.luminance, set.toneMapped, workerThreadCount());
 }
 
 void runHdrCreationStage(const RenderSettings& s,

@@ -192,7 +192,7 @@ FloatLevels computeDivergencePyramid(const CompressorSettings& settings,
 
 template <class Level>
 void mapCompressor(const CompressorSettings& settings, std::vector<Level>& luminance,
-                   std::vector<Level>& toneMapped) {
+                   std::vector<Level>& toneMapped, int threads) {
   auto [from, to] = baseLevels(luminance, toneMapped,
                                "mapCompressor(): both pyramids need a base level");
   checkLevels(luminance, "mapCompressor(): a luminance level has no pixels");
@@ -203,7 +203,7 @@ void mapCompressor(const CompressorSettings& settings, std::vector<Level>& lumin
   for (std::size_t k = 0; k < sweeps.size(); ++k) sweeps[k] = settings.sweepCount(k);
   if (!b.empty())
     solveCoarseToFineWithPoles(c, b, 0, unsigned(c.size() - 1), sweeps,
-                               PoleSweeps{settings.poles.get(), settings.measurePoles});
+                               PoleSweeps{settings.poles.get(), settings.measurePoles}, threads);
   PyramidPreviewImage<float>& base = c[std::size_t(from - luminance.begin())];
   if (&base != &c.back()) resampleLevel(base, c.back());
   forWindowRows(base, *to,
@@ -220,7 +220,7 @@ void mapCompressor(const CompressorSettings& settings, std::vector<Level>& lumin
   template FloatLevels computeDivergencePyramid(const CompressorSettings&,                     \
                                                 const std::vector<Level>&, const FloatLevels&); \
   template void mapCompressor(const CompressorSettings&, std::vector<Level>&,                  \
-                              std::vector<Level>&);
+                              std::vector<Level>&, int);
 ORX_COMPRESSOR_INSTANCES(PyramidPreviewImage<float>)
 ORX_COMPRESSOR_INSTANCES(PyramidPreviewImageView<float>)
 #undef ORX_COMPRESSOR_INSTANCES

@@ -48,9 +48,10 @@ FloatLevels computeDivergencePyramid(const CompressorSettings& settings,
                                      const FloatLevels& attenuation);
 
 // The whole operator: writes the window of the tone-mapped pyramid's base level from the
-// luminance pyramid. Both need a base level (a level at its reference size).
+// luminance pyramid. Both need a base level (a level at its reference size). `threads` above
+// 1 (outside a thread team only) shares the work out; the result does not depend on it.
 template <class Level>
 void mapCompressor(const CompressorSettings& settings, std::vector<Level>& luminance,
-                   std::vector<Level>& toneMapped);
+                   std::vector<Level>& toneMapped, int threads = 1);
 
 }  // namespace orx

@@ -1,7 +1,14 @@
 #include "engine/tonemap/poissonSolver.h"
 
+#include "base/parallel.h"
 #include "engine/tonemap/levelBlocks.h"
 #include "pyramid/levelResampling.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace orx {
 
@@ -175,15 +182,81 @@ void checkSolve(const FloatLevels& u, const FloatLevels& f, unsigned first, unsi
   }
 }
 
+// One buffer row of a level in one sweep: its stretch in every block of its row run.
+void sweepLevelRow(const PreviewRunIterator<float>& pu, const PreviewRunIterator<const float>& pf,
+                   const LevelGeometry& level, const IndexRun& rowRun, int r) {
+  float* row = pu.pixels + std::ptrdiff_t(r) * pu.rowStride;
+  const float* rhs = pf.pixels + std::ptrdiff_t(r) * pf.rowStride;
+  for (const IndexRun& x : level.xRuns) {
+    Vertical n;
+    if (r > rowRun.first) n.up = row + x.first - pu.rowStride;
+    if (r + 1 < rowRun.end) n.down = row + x.first + pu.rowStride;
+    sweepRowOf(row + x.first, rhs + x.first, x.end - x.first, n);
+  }
+}
+
+// The buffer rows in sweep order, each with its row run.
+struct SweepRow {
+  int row;
+  const IndexRun* run;
+};
+
+void pipelinedSweeps(PyramidPreviewImage<float>& u, const PyramidPreviewImage<float>& f,
+                     unsigned sweeps, int threads) {
+  const PreviewRunIterator<float> pu = levelPixels(u, "relaxPoisson(): the solution has no pixels");
+  const PreviewRunIterator<const float> pf =
+      levelPixels(f, "relaxPoisson(): the right-hand side has no pixels");
+  std::vector<SweepRow> rows;
+  for (const IndexRun& y : u.yRuns)
+    for (int r = y.first; r < y.end; ++r) rows.push_back({r, &y});
+  const int count = int(rows.size());
+  // done[s]: rows that sweep s has finished.
+  std::vector<std::atomic<int>> done(sweeps);
+  for (std::atomic<int>& d : done) d.store(0, std::memory_order_relaxed);
+  inTeam(threads, [&] {
+    const int team = omp_get_num_threads();
+    for (unsigned s = unsigned(omp_get_thread_num()); s < sweeps; s += unsigned(team))
+      for (int i = 0; i < count; ++i) {
+        // Sweep s - 1 must have left rows i - 1 .. i + 1 (it reads i - 1 .. i + 1 itself).
+        if (s > 0)
+          while (done[s - 1].load(std::memory_order_acquire) < std::min(i + 2, count))
+            std::this_thread::yield();
+        sweepLevelRow(pu, pf, u, *rows[std::size_t(i)].run, rows[std::size_t(i)].row);
+        done[s].store(i + 1, std::memory_order_release);
+      }
+  });
+}
+
 template <class Sweep>
 void solve(FloatLevels& u, const FloatLevels& f, unsigned first, unsigned last,
-           const std::vector<unsigned>& iterations, Sweep&& sweep) {
+           const std::vector<unsigned>& iterations, int threads, Sweep&& sweep) {
   checkSolve(u, f, first, last, iterations);
   for (unsigned k = first; k <= last; ++k) {
     if (k > first) resampleLevel(u[k], u[k - 1]);
+    if (threads > 1 && iterations[k] > 1 && sweep.pipelines(u[k])) {
+      pipelinedSweeps(u[k], f[k], iterations[k], threads);
+      continue;
+    }
     for (unsigned i = 0; i < iterations[k]; ++i) sweep(k, i);
   }
 }
+
+struct PlainSweep {
+  FloatLevels& u;
+  const FloatLevels& f;
+  bool pipelines(const LevelGeometry&) const { return true; }
+  void operator()(unsigned k, unsigned) const { relaxPoisson(u[k], f[k]); }
+};
+
+struct PoleSweep {
+  FloatLevels& u;
+  const FloatLevels& f;
+  const PoleSweeps& poles;
+  bool pipelines(const LevelGeometry& level) const {
+    return (level.flags & (pyramidZenith | pyramidNadir)) == 0;
+  }
+  void operator()(unsigned k, unsigned i) const { relaxPoissonWithPoles(u[k], f[k], k, i, poles); }
+};
 
 }  // namespace
 
@@ -199,16 +272,24 @@ void relaxPoissonWithPoles(PyramidPreviewImage<float>& u, const PyramidPreviewIm
   sweepLevel(u, f, p.hasZenith ? &p.zenith : nullptr, p.hasNadir ? &p.nadir : nullptr);
 }
 
+void relaxPoissonRepeated(PyramidPreviewImage<float>& u, const PyramidPreviewImage<float>& f,
+                          unsigned sweeps, int threads) {
+  checkSweep(u, f);
+  if (threads > 1 && sweeps > 1)
+    pipelinedSweeps(u, f, sweeps, threads);
+  else
+    for (unsigned i = 0; i < sweeps; ++i) sweepLevel(u, f, nullptr, nullptr);
+}
+
 void solveCoarseToFine(FloatLevels& u, const FloatLevels& f, unsigned first, unsigned last,
-                       const std::vector<unsigned>& iterations) {
-  solve(u, f, first, last, iterations, [&](unsigned k, unsigned) { relaxPoisson(u[k], f[k]); });
+                       const std::vector<unsigned>& iterations, int threads) {
+  solve(u, f, first, last, iterations, threads, PlainSweep{u, f});
 }
 
 void solveCoarseToFineWithPoles(FloatLevels& u, const FloatLevels& f, unsigned first,
                                 unsigned last, const std::vector<unsigned>& iterations,
-                                const PoleSweeps& poles) {
-  solve(u, f, first, last, iterations,
-        [&](unsigned k, unsigned i) { relaxPoissonWithPoles(u[k], f[k], k, i, poles); });
+                                const PoleSweeps& poles, int threads) {
+  solve(u, f, first, last, iterations, threads, PoleSweep{u, f, poles});
 }
 
 }  // namespace orx

@@ -40,13 +40,23 @@ void relaxPoisson(PyramidPreviewImage<float>& u, const PyramidPreviewImage<float
 void relaxPoissonWithPoles(PyramidPreviewImage<float>& u, const PyramidPreviewImage<float>& f,
                            unsigned band, unsigned sweep, const PoleSweeps& poles);
 
+// relaxPoisson `sweeps` times on a team of `threads`: each thread takes every threads-th
+// sweep and follows the sweep before it two buffer rows behind, so that every sample reads
+// the very values the sweeps one after another give it: the same bits for any count. Call it
+// outside a thread team; nothing in the team throws or allocates.
+void relaxPoissonRepeated(PyramidPreviewImage<float>& u, const PyramidPreviewImage<float>& f,
+                          unsigned sweeps, int threads);
+
 // Sweeps level `first` iterations[first] times, then each finer level up to `last` after
 // resampling the next coarser solution onto it. Coarser levels keep their own solutions.
+// `threads` above 1 runs the sweeps of each level as relaxPoissonRepeated does (levels with
+// pole rows one sweep after another, since each sweep's pole value may be the row mean the
+// sweep before left); the result does not depend on it.
 void solveCoarseToFine(FloatLevels& u, const FloatLevels& f, unsigned first, unsigned last,
-                       const std::vector<unsigned>& iterations);
+                       const std::vector<unsigned>& iterations, int threads = 1);
 void solveCoarseToFineWithPoles(FloatLevels& u, const FloatLevels& f, unsigned first,
                                 unsigned last, const std::vector<unsigned>& iterations,
-                                const PoleSweeps& poles);
+                                const PoleSweeps& poles, int threads = 1);
 
 // Working pyramids placed like `source` (levels or views of any pixel type), zero-filled.
 template <class Level>

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace orx {
 namespace {
@@ -122,6 +123,41 @@ TEST(PoissonSweepTest, BlocksAcrossAGapAreIndependent) {
     for (int y = 0; y < int(u[0].yIndex.size()); ++y)
       for (int c = u[0].xRuns[r].first; c < u[0].xRuns[r].end; ++c)
         EXPECT_EQ(u[0](c, y), 0.0f) << c << "," << y;
+}
+
+// The pipelined schedule against the plain sweep repeated, on random levels of 2 .. 67 a
+// side (one block), on levels cut into blocks by gaps, and for 1, 2 and 8 threads.
+TEST(PoissonSweepTest, PipelinedSweepsGiveTheSameBits) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> side(2, 67);
+  std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+  const auto fill = [&](PyramidPreviewImage<float>& level) {
+    for (int y = 0; y < level.height(); ++y)
+      for (int x = 0; x < level.width(); ++x) level(x, y) = value(random);
+  };
+  std::vector<std::pair<Levels<float>, Levels<float>>> cases;
+  for (int k = 0; k < 12; ++k) {
+    const int w = side(random), h = side(random);
+    cases.emplace_back(grid(w, h), grid(w, h));
+  }
+  Levels<float> gapU(1), gapF(1);  // four times finer than its reference: blocks apart
+  for (Levels<float>* p : {&gapU, &gapF})
+    (*p)[0].configure(vigra::Diff2D(9, 7), vigra::Diff2D(0, 0), vigra::Diff2D(9, 7),
+                      vigra::Diff2D(36, 28), IntRect{}, IntRect{}, vigra::Diff2D(1, 1),
+                      pyramidPlain);
+  cases.emplace_back(gapU, gapF);
+  for (auto& [u, f] : cases) {
+    fill(u[0]);
+    fill(f[0]);
+    Levels<float> reference = u;
+    for (int i = 0; i < 7; ++i) relaxPoisson(reference[0], f[0]);
+    for (int threads : {1, 2, 8}) {
+      Levels<float> v = u;
+      relaxPoissonRepeated(v[0], f[0], 7, threads);
+      EXPECT_TRUE(test::sameBits(v[0], reference[0]))
+          << u[0].width() << "x" << u[0].height() << ", " << threads << " threads";
+    }
+  }
 }
 
 TEST(PoissonSolveTest, CoarseToFineOrder) {

@@ -94,12 +94,12 @@ TEST_F(PassFixture, SamePixelsForAnyThreadCountAndTileSize) {
 // thread count changes a pixel, so no tile grid can show, with a panorama's poles as well.
 // A save never measures pole values, even when the flag was left on by an aborted preview.
 TEST_F(PassFixture, CompressorSaveIsOneDomain) {
-  makeSources(vigra::Diff2D(230, 140), 2);
+  makeSources(vigra::Diff2D(430, 310), 3);
   PreviewState& state = PreviewState::instance();
   for (bool pano : {false, true}) {
     state.pano360 = state.zenith = state.nadir = pano;
     RenderSettings s = test::chainSettings(sources, compressorOperator);
-    s.luminancePyramidMode = pyramidFromFullSize;
+    s.luminancePyramidMode = s.hdrPyramidMode = s.imagePyramidMode = pyramidFromFullSize;
     s.mapping.compressor.factors.assign(8, 1.5);
     s.mapping.compressor.poles = std::make_shared<PoleTable>();
     s.mapping.compressor.poles->reset(8);
@@ -107,10 +107,10 @@ TEST_F(PassFixture, CompressorSaveIsOneDomain) {
     const Levels<HalfRgb> reference = save(s, 1000, 1);
     EXPECT_EQ(s.mapping.compressor.poles->value(PoleTable::zenith, 3, 0), 0.0);
     for (int threads : {1, 2, 8})
-      EXPECT_TRUE(test::sameBits(save(s, 50, threads)[0], reference[0]))
+      EXPECT_TRUE(test::sameBits(save(s, 100, threads)[0], reference[0]))
           << "panorama " << pano << ", " << threads << " threads";
     EXPECT_TRUE(test::sameBits(save(s, 64, 8)[0], reference[0])) << "panorama " << pano;
-    EXPECT_NE(float(test::at(reference[0], 10, 10)[1]), float(test::at(reference[0], 200, 120)[1]));
+    EXPECT_NE(float(test::at(reference[0], 10, 10)[1]), float(test::at(reference[0], 400, 300)[1]));
   }
   state.pano360 = state.zenith = state.nadir = false;
 }
