@@ -4,6 +4,7 @@
 #include <FL/Fl_Tooltip.H>
 
 #include "app/OrxApplication.h"
+#include "app/OrxParameterSets.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -19,23 +20,23 @@
 
 namespace {
 
-OrxApplication* appOf(Fl_Widget* w) {
-  return static_cast<OrxApplication*>(w->window()->user_data());
+OrxParameterSets* setsOf(Fl_Widget* w) {
+  return static_cast<OrxApplication*>(w->window()->user_data())->parameters.get();
 }
 OrxPreferencesWindow* windowOf(Fl_Widget* w) {
   return static_cast<OrxPreferencesWindow*>(w->window());
 }
 
-void onAdd(Fl_Widget* w, void*) { appOf(w)->addParameterSet(); }
-void onDelete(Fl_Widget* w, void*) { appOf(w)->deleteParameterSet(); }
-void onParameterSetPicked(Fl_Widget* w, void*) { appOf(w)->showCurrentParameterSet(); }
-void onFileFormatPicked(Fl_Widget* w, void*) { appOf(w)->showCompressionGroup(); }
-void onTrcBrowse(Fl_Widget* w, void*) { appOf(w)->chooseTrcDirectory(); }
-void onOfflineManualBrowse(Fl_Widget* w, void*) { appOf(w)->browseOfflineManualDirectory(); }
-void onWidgetThemePicked(Fl_Widget* w, void*) { appOf(w)->applyWidgetTheme(); }
-void onDefaults(Fl_Widget* w, void*) { appOf(w)->restorePreferenceDefaults(); }
-void onSave(Fl_Widget* w, void*) { appOf(w)->onPreferencesSave(); }
-void onCancel(Fl_Widget* w, void*) { appOf(w)->revertPreferences(); }
+void onAdd(Fl_Widget* w, void*) { setsOf(w)->addParameterSet(); }
+void onDelete(Fl_Widget* w, void*) { setsOf(w)->deleteParameterSet(); }
+void onParameterSetPicked(Fl_Widget* w, void*) { setsOf(w)->showCurrentParameterSet(); }
+void onFileFormatPicked(Fl_Widget* w, void*) { setsOf(w)->showCompressionGroup(); }
+void onTrcBrowse(Fl_Widget* w, void*) { setsOf(w)->chooseTrcDirectory(); }
+void onOfflineManualBrowse(Fl_Widget* w, void*) { setsOf(w)->browseOfflineManualDirectory(); }
+void onWidgetThemePicked(Fl_Widget* w, void*) { setsOf(w)->applyWidgetTheme(); }
+void onDefaults(Fl_Widget* w, void*) { setsOf(w)->restorePreferenceDefaults(); }
+void onSave(Fl_Widget* w, void*) { setsOf(w)->onPreferencesSave(); }
+void onCancel(Fl_Widget* w, void*) { setsOf(w)->revertPreferences(); }
 void onSaturationToggled(Fl_Widget* w, void*) { windowOf(w)->onSaturationToggled(); }
 void onNoiseThresholdToggled(Fl_Widget* w, void*) { windowOf(w)->onNoiseThresholdToggled(); }
 void onDontClipToggled(Fl_Widget* w, void*) { windowOf(w)->onDontClipToggled(); }

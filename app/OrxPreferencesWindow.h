@@ -1,7 +1,7 @@
 // The Preferences window: the parameter sets, the output compressions, the raw-conversion
 // switches, the TRC folder and the user-interface settings. Its controls are the live
 // store of these settings: the loaders, the raw decoder and the save road read them.
-// The window only builds; the application object loads, saves and handles it.
+// The window only builds; the parameter sets (OrxParameterSets) load, save and handle it.
 #pragma once
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "app/MenuItemList.h"

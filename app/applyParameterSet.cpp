@@ -1,7 +1,10 @@
 // Applying the current parameter set: its controls become the colour settings of the
 // shared colour state, whose transform, display range and exposure range then go to the
 // Navigator and the module panels, in the order they expect.
+#include "app/OrxParameterSets.h"
+
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
 
 #include "toolkit/Dialogs.h"
 #include "modules/ORXAlignerUI.h"
@@ -50,37 +53,38 @@ orx::ColourSettings colourSettingsOf(const OrxParameterSet& set, const OrxPrefer
 
 }  // namespace
 
-void OrxApplication::applyParameterSet() {
+void OrxParameterSets::applyParameterSet() {
   const OrxParameterSet* set = currentParameterSet();
   if (!set) return;
-  colourState.embeddedProfileBytes = embeddedProfileBytes;
+  orx::ColourState& colourState = app_.colourState;
+  colourState.embeddedProfileBytes = app_.embeddedProfileBytes;
   for (const std::string& warning : colourState.apply(colourSettingsOf(*set, *preferencesWindow)))
     orx::alert(warning);
-  embeddedProfileBytes = colourState.embeddedProfileBytes;
+  app_.embeddedProfileBytes = colourState.embeddedProfileBytes;
 
+  OrxMainWindow& w = *app_.windows;
   const cmsHTRANSFORM transform = colourState.displayTransform();
-  navigator->setDisplayTransform(transform);
-  aligner->setDisplayTransform(transform);
-  exposer->setDisplayTransform(transform);
-  profiler->setDisplayTransform(transform);
+  w.navigator->setDisplayTransform(transform);
+  w.aligner->setDisplayTransform(transform);
+  w.exposer->setDisplayTransform(transform);
+  w.profiler->setDisplayTransform(transform);
 
   const double displayRange = set->displayDynamicRange->value();
-  navigator->setDisplayDynamicRange(displayRange);
-  aligner->setDisplayRange(displayRange);
-  exposer->setDisplayRange(displayRange);
-  compressor->setDynamicRange(displayRange);
-  profiler->setDisplayRange(displayRange);
+  w.navigator->setDisplayDynamicRange(displayRange);
+  w.aligner->setDisplayRange(displayRange);
+  w.exposer->setDisplayRange(displayRange);
+  w.compressor->setDynamicRange(displayRange);
+  w.profiler->setDisplayRange(displayRange);
 
   const orx::ExposureRange range = colourState.exposureRange();
-  aligner->setMinResponse(range.minimum);
-  aligner->setMaxResponse(range.maximum);
-  exposer->setMinResponse(range.minimum);
-  exposer->setMaxResponse(range.maximum);
+  w.aligner->setMinResponse(range.minimum);
+  w.aligner->setMaxResponse(range.maximum);
+  w.exposer->setMinResponse(range.minimum);
+  w.exposer->setMaxResponse(range.maximum);
 
   const int format = set->inputFormatChoice->value();
-  exposer->setIntegerInput(format < firstFloatFormat);
-  exposer->separation()->forceAutoExposure();
-  if (format == dcrawFormat) exposer->separation()->enableExif();
-  profiler->setParameterSetName(
-      chosenLabel(preferencesWindow->parameterSetChoice));
+  w.exposer->setIntegerInput(format < firstFloatFormat);
+  w.exposer->separation()->forceAutoExposure();
+  if (format == dcrawFormat) w.exposer->separation()->enableExif();
+  w.profiler->setParameterSetName(chosenLabel(preferencesWindow->parameterSetChoice));
 }

@@ -1,6 +1,9 @@
 // The application's answers to the image loaders' queries for raw-conversion settings
 // and response tables.
+#include "app/OrxParameterSets.h"
+
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
 
 #include <FL/Fl.H>
 
@@ -28,7 +31,7 @@ int optionValue(const Orx_Value_Input* input) {
 
 }  // namespace
 
-void OrxApplication::queryRawSettings(RawSettings& settings) {
+void OrxParameterSets::queryRawSettings(RawSettings& settings) {
   ToolkitLock lock;
   const OrxPreferencesWindow& w = *preferencesWindow;
   const OrxParameterSet* set = currentParameterSet();
@@ -48,9 +51,9 @@ void OrxApplication::queryRawSettings(RawSettings& settings) {
   settings.noiseThreshold = optionValue(w.noiseThresholdInput);
 }
 
-void OrxApplication::queryResponseTables(ResponseTablePointers& tables) {
+void OrxParameterSets::queryResponseTables(ResponseTablePointers& tables) {
   ToolkitLock lock;
-  const orx::ResponseTables& r = colourState.responseTables();
+  const orx::ResponseTables& r = app_.colourState.responseTables();
   tables.red = r[0];
   tables.green = r[1];
   tables.blue = r[2];

@@ -1,7 +1,6 @@
 #include "app/mainLoop.h"
 
 #include <FL/Fl.H>
-#include <omp.h>
 
 #include <atomic>
 #include <cstdio>
@@ -11,8 +10,10 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
 #include "toolkit/backgroundTask.h"
 #include "base/i18n.h"
+#include "base/parallel.h"
 #include "base/paths.h"
 
 namespace orx {
@@ -35,7 +36,7 @@ void guiLoop() {
     Fl::wait(1.0);
     if (closeRequested && application) {
       application->closeActiveProject();
-      application->mainWindow->show();
+      application->windows->mainWindow->show();
       closeRequested = false;
     }
     if (!Fl::first_window()) {
@@ -78,15 +79,14 @@ void onOutOfMemory() {
   std::_Exit(1);
 }
 
-void mainLoopThreads() {
-  if (omp_get_thread_num() == 0) guiLoop();
-  else jobQueue.runWorker();
-}
-
 void runMainLoop() {
   jobQueue.leaveWhenEmpty(false);
-#pragma omp parallel num_threads(2)
-  mainLoopThreads();
+  std::thread worker([] {
+    allowNestedTeams();
+    jobQueue.runWorker();
+  });
+  guiLoop();
+  worker.join();
 }
 
 void stopJobWorker() {

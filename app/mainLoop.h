@@ -24,13 +24,11 @@ void reserveEmergencyMemory();
 // GUI thread; a second call while the first one's alert is up returns at once.
 void onOutOfMemory();
 
-// Runs the main loop on a team of two threads: the GUI loop (the calling thread, which
-// holds the toolkit lock) and the job worker. Returns when no window is shown any more
-// and the worker has run the jobs still queued.
+// Runs the GUI loop on the calling thread, which holds the toolkit lock, and the job
+// worker on a thread of its own. Returns when no window is shown any more and the worker
+// has run the jobs still queued. Neither is an OpenMP thread: the kernels a job calls open
+// outermost teams of orx::workerThreadCount() threads.
 void runMainLoop();
-// Body of both threads of the loop. Thread 0 ends the loop when no window is shown;
-// thread 1 then finishes the queued jobs and leaves.
-void mainLoopThreads();
 // Drops the queued jobs, lets a running one finish and ends the worker. GUI thread, with
 // the toolkit lock held once, as inside an event handler: the lock is released while the
 // job finishes, since its slots may take it.

@@ -4,6 +4,10 @@
 #include <FL/Fl_Menu_Item.H>
 
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxSaveRoad.h"
 #include "projects/OrxProjectManager.h"
 #include "base/i18n.h"
 
@@ -16,9 +20,11 @@ namespace {
 OrxApplication* app(Fl_Widget* menu) {
   return static_cast<OrxApplication*>(menu->parent()->user_data());
 }
-OrxProjectManager* projects(Fl_Widget* menu) { return app(menu)->projectManager; }
+OrxMainWindow* windows(Fl_Widget* menu) { return app(menu)->windows.get(); }
+OrxOpenRoad* opening(Fl_Widget* menu) { return app(menu)->openRoad.get(); }
+OrxProjectManager* projects(Fl_Widget* menu) { return windows(menu)->projectManager; }
 
-void onPreferences(Fl_Widget* w, void*) { app(w)->showPreferences(); }
+void onPreferences(Fl_Widget* w, void*) { app(w)->parameters->showPreferences(); }
 void onQuit(Fl_Widget* w, void*) {
   if (app(w)->closeActiveProject()) app(w)->quit();
 }
@@ -37,28 +43,34 @@ void onCopyTemplate(Fl_Widget* w, void*) {
 void onSaveActive(Fl_Widget* w, void*) { app(w)->saveActiveProject(); }
 void onCloseActive(Fl_Widget* w, void*) { app(w)->closeActiveProject(); }
 void onIncludeSelected(Fl_Widget* w, void*) {
-  app(w)->imageListCommand(ImageListCommand::IncludeSelected);
+  windows(w)->imageListCommand(ImageListCommand::IncludeSelected);
 }
-void onIncludeAll(Fl_Widget* w, void*) { app(w)->imageListCommand(ImageListCommand::IncludeAll); }
+void onIncludeAll(Fl_Widget* w, void*) {
+  windows(w)->imageListCommand(ImageListCommand::IncludeAll);
+}
 void onExcludeSelected(Fl_Widget* w, void*) {
-  app(w)->imageListCommand(ImageListCommand::ExcludeSelected);
+  windows(w)->imageListCommand(ImageListCommand::ExcludeSelected);
 }
-void onExcludeAll(Fl_Widget* w, void*) { app(w)->imageListCommand(ImageListCommand::ExcludeAll); }
+void onExcludeAll(Fl_Widget* w, void*) {
+  windows(w)->imageListCommand(ImageListCommand::ExcludeAll);
+}
 void onSelectAllImages(Fl_Widget* w, void*) {
-  app(w)->imageListCommand(ImageListCommand::SelectAll);
+  windows(w)->imageListCommand(ImageListCommand::SelectAll);
 }
-void onDeselectImages(Fl_Widget* w, void*) { app(w)->imageListCommand(ImageListCommand::Deselect); }
-void onSaveAs(Fl_Widget* w, void*) { app(w)->saveAs(); }
-void onOpen(Fl_Widget* w, void*) { app(w)->openImages(); }
-void onCloseSelected(Fl_Widget* w, void*) { app(w)->closeSelectedImages(); }
-void onRotateCw(Fl_Widget* w, void*) { app(w)->changeOrientation(0); }
-void onRotateCcw(Fl_Widget* w, void*) { app(w)->changeOrientation(1); }
-void onRotate180(Fl_Widget* w, void*) { app(w)->changeOrientation(2); }
-void onFlipHorizontal(Fl_Widget* w, void*) { app(w)->changeOrientation(3); }
-void onFlipVertical(Fl_Widget* w, void*) { app(w)->changeOrientation(4); }
+void onDeselectImages(Fl_Widget* w, void*) {
+  windows(w)->imageListCommand(ImageListCommand::Deselect);
+}
+void onSaveAs(Fl_Widget* w, void*) { app(w)->saveRoad->saveAs(); }
+void onOpen(Fl_Widget* w, void*) { opening(w)->openImages(); }
+void onCloseSelected(Fl_Widget* w, void*) { opening(w)->closeSelectedImages(); }
+void onRotateCw(Fl_Widget* w, void*) { opening(w)->changeOrientation(0); }
+void onRotateCcw(Fl_Widget* w, void*) { opening(w)->changeOrientation(1); }
+void onRotate180(Fl_Widget* w, void*) { opening(w)->changeOrientation(2); }
+void onFlipHorizontal(Fl_Widget* w, void*) { opening(w)->changeOrientation(3); }
+void onFlipVertical(Fl_Widget* w, void*) { opening(w)->changeOrientation(4); }
 // The toolkit has flipped the check mark already; the entry is the item picked.
 void onWindowToggle(Fl_Widget* w, void*) {
-  app(w)->showToggledWindow(
+  windows(w)->showToggledWindow(
       MainMenuEntry(static_cast<Fl_Menu_*>(w)->mvalue() - static_cast<const Fl_Menu_Item*>(mainMenu)));
 }
 void onFaq(Fl_Widget* w, void*) { app(w)->openFaqPage(); }

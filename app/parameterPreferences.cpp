@@ -3,7 +3,10 @@
 // locale of the process (or of another thread) changes how they are written or read.
 // Colour spaces are stored as their list entry (a profile path or a built-in name): two
 // installed profiles may share a description, their entries never do.
+#include "app/OrxParameterSets.h"
+
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
 
 #include <FL/Fl_Preferences.H>
 #include <FL/Fl_Spinner.H>
@@ -201,7 +204,7 @@ int readWhole(Fl_Preferences& group, const char* key, int fallback) {
 
 }  // namespace
 
-void OrxApplication::loadParameterSets(Fl_Preferences& preferences) {
+void OrxParameterSets::loadParameterSets(Fl_Preferences& preferences) {
   OrxPreferencesWindow& w = *preferencesWindow;
   Fl_Preferences group(preferences, "parameter");
   Orx_Group* area = w.parameterSetArea;
@@ -230,14 +233,14 @@ void OrxApplication::loadParameterSets(Fl_Preferences& preferences) {
   group.get("param_set_last_value_", last, 0);
   selectIndex(w.parameterSetChoice, std::clamp(last, 0, w.parameterSetItems.size() - 1));
   showCurrentParameterSet();
-  const bool editable = !editorShown();
+  const bool editable = !app_.windows->editorShown();
   setActive(w.addButton, editable);
   setActive(w.deleteButton, editable);
   setActive(w.parameterSetChoice, editable);
   setActive(w.defaultsButton, editable);
 }
 
-void OrxApplication::loadPreferenceSettings(Fl_Preferences& preferences) {
+void OrxParameterSets::loadPreferenceSettings(Fl_Preferences& preferences) {
   OrxPreferencesWindow& w = *preferencesWindow;
   Fl_Preferences group(preferences, "parameter");
   readIndex(group, "param_file_formats_choice_", w.fileFormatChoice, 0);
@@ -279,9 +282,9 @@ void OrxApplication::loadPreferenceSettings(Fl_Preferences& preferences) {
   readIndex(group, "param_language_", w.languageChoice, 0);
 }
 
-void OrxApplication::savePreferences() {
+void OrxParameterSets::savePreferences() {
   const OrxPreferencesWindow& w = *preferencesWindow;
-  Fl_Preferences group(*preferences, "parameter");
+  Fl_Preferences group(*app_.preferences, "parameter");
   for (int i = group.groups() - 1; i >= 0; --i) {
     const std::string name = group.group(i);
     if (name.rfind(subgroupPrefix, 0) == 0) group.deleteGroup(name.c_str());

@@ -3,6 +3,7 @@
 #include <FL/Fl_Preferences.H>
 
 #include "app/OrxApplication.h"
+#include "app/OrxSaveRoad.h"
 #include "app/preferenceValues.h"
 #include "base/i18n.h"
 #include "toolkit/Orx_Box.h"
@@ -22,9 +23,9 @@ savePanelUI* panelOf(Fl_Widget* w) {
   return nullptr;
 }
 
-void onBrowse(Fl_Widget* w, void*) { appOf(w)->browseSavePath(); }
-void onApplicationBrowse(Fl_Widget* w, void*) { appOf(w)->chooseApplication(); }
-void onSave(Fl_Widget* w, void*) { appOf(w)->saveImage(); }
+void onBrowse(Fl_Widget* w, void*) { appOf(w)->saveRoad->browseSavePath(); }
+void onApplicationBrowse(Fl_Widget* w, void*) { appOf(w)->saveRoad->chooseApplication(); }
+void onSave(Fl_Widget* w, void*) { appOf(w)->saveRoad->saveImage(); }
 void onCopyMetadata(Fl_Widget* w, void*) { panelOf(w)->onCopyMetadataToggled(); }
 void onOverride(Fl_Widget* w, void*) { panelOf(w)->onOverrideToggled(); }
 void onOpenWith(Fl_Widget* w, void*) { panelOf(w)->onOpenWithToggled(); }

@@ -190,9 +190,9 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
   }
 }
 
-bool openWithApplication(const std::string& program, const std::string& file) {
-  std::string ignored;  // a program that does not start is not reported
-  return startDetached({program, file}, ignored);
+bool openWithApplication(const std::string& program, const std::string& file,
+                         std::string& message) {
+  return startDetached({program, file}, message);
 }
 
 }  // namespace orx

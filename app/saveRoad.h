@@ -75,7 +75,8 @@ bool isPositiveInteger(const std::string& text);
 std::string withDefaultExtension(const std::string& path, const std::string& extension);
 
 // Starts `program` with `file` as its one argument, without a shell and without waiting.
-// False when it cannot be started.
-bool openWithApplication(const std::string& program, const std::string& file);
+// False, with `message` naming the program and the reason, when it cannot be started.
+bool openWithApplication(const std::string& program, const std::string& file,
+                         std::string& message);
 
 }  // namespace orx

@@ -5,6 +5,7 @@
 
 class Fl_Preferences;
 class Fl_Widget;
+class OrxMainWindow;
 
 namespace orx {
 
@@ -20,5 +21,12 @@ void saveGeometry(Fl_Preferences& root, const char* prefix, const Fl_Widget* wid
 // Moves (x, y) and shrinks (w, h) so that the rectangle lies inside the work area of the
 // screen holding its centre, or of the first screen when none does.
 void clampToWorkArea(int& x, int& y, int& w, int& h);
+
+// Every window and panel of the shell with the Windows menu's marks: restored once the
+// preferences are read, saved before they are written.
+void restoreShellGeometry(Fl_Preferences& root, OrxMainWindow& windows,
+                          Fl_Widget* preferencesWindow);
+void saveShellGeometry(Fl_Preferences& root, OrxMainWindow& windows,
+                       const Fl_Widget* preferencesWindow);
 
 }  // namespace orx

@@ -6,12 +6,17 @@
 #include <cstring>
 #include <thread>
 
+#include "base/i18n.h"
+
 extern char** environ;
 
 namespace orx {
 
 bool startDetached(std::vector<std::string> arguments, std::string& message) {
-  if (arguments.empty()) return false;
+  if (arguments.empty()) {
+    message = _("no program was given");
+    return false;
+  }
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -19,4 +19,9 @@ int workerThreadCount() {
 
 void setWorkerThreadCount(int count) { workerCountOverride = count > 0 ? count : 0; }
 
+void allowNestedTeams() {
+  if (omp_get_max_active_levels() < omp_get_supported_active_levels())
+    omp_set_max_active_levels(omp_get_supported_active_levels());
+}
+
 }  // namespace orx

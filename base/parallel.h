@@ -12,6 +12,11 @@ namespace orx {
 int workerThreadCount();
 // Tests pin the count (tile sizes depend on it); 0 restores the processor count.
 void setWorkerThreadCount(int count);
+// Lets a team opened inside another team on the calling thread have threads of its own.
+// The parallel runtime keeps this setting per thread and a new thread starts without it,
+// so every thread that runs image kernels (the GUI thread, a task's job thread, the main
+// loop's job worker) calls it first.
+void allowNestedTeams();
 
 // Runs body() once on every thread of a team of `threads`; body must not throw. For passes
 // that share work out inside the team themselves (omp for, tiles).

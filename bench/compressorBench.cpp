@@ -316,7 +316,7 @@ void benchPicture(const std::string& name, const std::string& file, const Pictur
     orx::setWorkerThreadCount(threads);
     double floor = 1e30, pass = 1e30, plain = 1e30;
     std::string error;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < (threads == 1 ? 1 : 2); ++i) {
       floor = std::min(floor, seconds([&] { streamingPass(source, output[0], size, threads); }));
       plain = std::min(plain, seconds([&] { orx::renderImage(identity, output, geometry, error); }));
       pass = std::min(pass, seconds([&] { orx::renderImage(compressor, output, geometry, error); }));
@@ -353,6 +353,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <folder for the benchmark pictures>\n", argv[0]);
     return 2;
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure shows as soon as it is measured
   const std::string folder = argv[1];
   const std::string scaledFile = folder + "/venice_6000x3000.hdr";
   const std::string detailedFile = folder + "/venice_mirrored_6144x3072.hdr";

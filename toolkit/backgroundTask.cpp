@@ -2,13 +2,14 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
-#include <omp.h>
-
 #include <exception>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "base/i18n.h"
+#include "base/parallel.h"
 #include "toolkit/Dialogs.h"
 
 std::atomic<int> taskState{taskIdle};
@@ -80,33 +81,25 @@ void dispatchUntilDone(const std::atomic<bool>& done) {
   } while (!done.load());
 }
 
-// Nesting levels the task needs below the caller: its own team and the kernels of the job.
-void allowNestedTeams() {
-  const int needed = omp_get_active_level() + 2;
-  if (omp_get_max_active_levels() < needed) omp_set_max_active_levels(needed);
-}
-
 }  // namespace
 
 void orx::runTask(Job job) {
   int idle = taskIdle;
   if (!taskState.compare_exchange_strong(idle, taskRunning)) return;
-  allowNestedTeams();
   std::atomic<bool> done{false};
   std::optional<std::string> failure;
-#pragma omp parallel num_threads(2)
-  {
-    if (omp_get_num_threads() < 2) {
-      // Without a second thread the job runs here, with the windows frozen meanwhile.
-      failure = runJob(job);
-      done = true;
-    } else if (omp_get_thread_num() == 0) {
-      dispatchUntilDone(done);
-    } else {
+  try {
+    std::thread worker([&] {
+      orx::allowNestedTeams();
       failure = runJob(job);
       done = true;
       Fl::awake();
-    }
+    });
+    dispatchUntilDone(done);
+    worker.join();
+  } catch (const std::system_error&) {
+    // Without a second thread the job runs here, with the windows frozen meanwhile.
+    failure = runJob(job);
   }
   for (Fl_Widget* widget : redrawAfterTask) widget->redraw();
   if (failure)

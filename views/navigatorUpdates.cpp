@@ -295,14 +295,18 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
                                      orx::PreviewStageFlags stageFlags) {
   orx::PreviewGeometry g;
   if (!finestHdrGeometry(navigatorSet, g)) return;
-  orx::PreviewStageFlags flags = applicable(stageFlags, settings);
+  const orx::PreviewStageFlags flags = applicable(stageFlags, settings);
+  if (!anyStage(flags)) return;
   // The Compressor integrates over the whole image at once: strips and tiles solved on their
   // own would disagree along their edges (and race for the pole values they measure).
   if (flags.toneMapping && settings.toneOperator == orx::compressorOperator) {
-    orx::compressPipeline(settings, navigatorSet);
-    flags.toneMapping = false;
+    renderNavigatorSet(settings, {flags.alignmentView, flags.hdrCreation, false, false});
+    if (orx::isRerunRequested()) return;
+    orx::PipelineViews views = orx::viewsOf(navigatorSet);
+    passes.region(settings, views, {false, false, true, false}, g);
+    renderNavigatorSet(settings, {false, false, false, flags.postProcessing});
+    return;
   }
-  if (!anyStage(flags)) return;
   const int W = g.window.x, H = g.window.y;
   // Windows lower than two strips: the bottom strip takes only the rows the top one leaves,
   // and none when it leaves none.
@@ -351,7 +355,8 @@ void navigatorUI::renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStage
   const orx::PreviewStageFlags applied = applicable(flags, settings);
   if (!anyStage(applied)) return;
   if (applied.toneMapping && settings.toneOperator == orx::compressorOperator) {
-    // The tiles' luminance first, then the Compressor over the whole set, then the rest.
+    // The tiles' luminance first, then the Compressor over the whole set as one region, then
+    // post-processing.
     orx::RenderSettings luminance = settings;
     luminance.toneOperator = orx::identityOperator;
     luminance.progressStep = nullptr;
@@ -359,7 +364,8 @@ void navigatorUI::renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStage
 #pragma omp parallel num_threads(orx::workerThreadCount())
     passes.tiles(g, set, before, luminance);
     if (orx::isRerunRequested()) return;
-    orx::compressPipeline(settings, set);
+    orx::PipelineViews views = orx::viewsOf(set);
+    passes.region(settings, views, {false, false, true, false}, g);
     if (!applied.postProcessing) return;
 #pragma omp parallel num_threads(orx::workerThreadCount())
     passes.tiles(g, set, orx::PreviewStageFlags{false, false, false, true}, settings);

@@ -538,14 +538,6 @@ void renderPreviewRegion(const RenderSettings& settings, PipelineViews& views,
   stepProgress(s);
 }
 
-void compressPipeline(const RenderSettings& settings, PipelinePyramids& set) {
-  const PyramidPreviewImage<float>* to = baseLevelOf(set.toneMapped);
-  if (!baseLevelOf(set.luminance) || !to || !to->data()) return;
-  for (const PyramidPreviewImage<float>& level : set.luminance)
-    if (!level.data()) return;
-  mapCompressor(settings.mapping.compressor, set.luminance, set.toneMapped, workerThreadCount());
-}
-
 void runHdrCreationStage(const RenderSettings& s,
                          const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& images,
                          Views<FloatRgb>& hdr, Views<MaskValue>& mask) {

@@ -45,12 +45,6 @@ void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipel
 void renderPreviewRegion(const RenderSettings& settings, PipelineViews& views,
                          PreviewStageFlags flags, const PreviewGeometry& region);
 
-// The Compressor over a whole pipeline's luminance pyramid at once, into the base level of its
-// tone-mapped pyramid: regions or tiles solved on their own would disagree along their edges.
-// Does nothing unless both pyramids have a base level and every luminance level has pixels.
-// Call it outside a thread team (it opens its own).
-void compressPipeline(const RenderSettings& settings, PipelinePyramids& set);
-
 // HDR creation by settings.blendMode (nothing for xDOF), on views.
 void runHdrCreationStage(const RenderSettings& settings,
                          const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& images,

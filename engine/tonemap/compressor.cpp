@@ -21,15 +21,6 @@ struct Poles {
   double zenith = 0.0, nadir = 0.0;
 };
 
-double ownRowMean(const PyramidPreviewImage<float>& level, int row) {
-  const PreviewRunIterator<const float> p = level.begin();
-  const float* r = p.pixels + std::ptrdiff_t(row) * p.rowStride;
-  double sum = 0.0;
-  for (const IndexRun& x : level.xRuns)
-    for (int c = x.first; c < x.end; ++c) sum += r[c];
-  return level.xIndex.size() ? sum / double(level.xIndex.size()) : 0.0;
-}
-
 double entryOr(const std::vector<double>& values, std::size_t k, double fallback) {
   return k < values.size() && std::isfinite(values[k]) ? values[k] : fallback;
 }
@@ -39,9 +30,9 @@ Poles polesOf(const CompressorSettings& s, const Level& level, std::size_t k) {
   Poles p;
   if (level.yRuns.empty()) return p;
   if (level.flags & pyramidZenith)
-    p.zenith = entryOr(s.topRowMeans, k, ownRowMean(level, level.yRuns.front().first));
+    p.zenith = entryOr(s.topRowMeans, k, runRowMean(level, level.yRuns.front().first));
   if (level.flags & pyramidNadir)
-    p.nadir = entryOr(s.bottomRowMeans, k, ownRowMean(level, level.yRuns.back().end - 1));
+    p.nadir = entryOr(s.bottomRowMeans, k, runRowMean(level, level.yRuns.back().end - 1));
   return p;
 }
 

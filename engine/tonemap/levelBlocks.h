@@ -40,6 +40,17 @@ PreviewRunIterator<const T> levelPixels(const PyramidPreviewImage<T>& level, con
   return p;
 }
 
+// Mean of one buffer row over every column run, divided by the length of the column index
+// table: what a pole row stands for. 0 for a level without columns.
+inline double runRowMean(const PyramidPreviewImage<float>& level, int row) {
+  const PreviewRunIterator<const float> p = levelPixels(level, "rowMean(): the level has no pixels");
+  const float* r = p.pixels + std::ptrdiff_t(row) * p.rowStride;
+  double sum = 0.0;
+  for (const IndexRun& x : level.xRuns)
+    for (int c = x.first; c < x.end; ++c) sum += r[c];
+  return level.xIndex.size() ? sum / double(level.xIndex.size()) : 0.0;
+}
+
 // Whether two levels are cut into the same blocks.
 inline bool sameBlocks(const LevelGeometry& a, const LevelGeometry& b) {
   const auto same = [](const RunList& p, const RunList& q) {

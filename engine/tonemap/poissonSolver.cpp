@@ -110,22 +110,12 @@ void sweepBlock(float* u, int su, const float* f, int sf, const LevelBlock& b, c
   }
 }
 
-// Mean of one buffer row over every column run, divided by the index table's length.
-double rowMean(const PyramidPreviewImage<float>& u, int row) {
-  const PreviewRunIterator<const float> p = levelPixels(u, "rowMean(): the level has no pixels");
-  const float* r = p.pixels + std::ptrdiff_t(row) * p.rowStride;
-  double sum = 0.0;
-  for (const IndexRun& x : u.xRuns)
-    for (int c = x.first; c < x.end; ++c) sum += r[c];
-  return sum / double(u.xIndex.size());
-}
-
 // The pole value of one kind for this sweep (see PoleSweeps).
 double poleValue(const PyramidPreviewImage<float>& u, int row, PoleTable::Pole pole,
                  unsigned band, unsigned sweep, const PoleSweeps& poles) {
   const double stored = poles.table ? poles.table->value(pole, band, sweep) : 0.0;
   if (stored != 0.0) return stored;
-  const double mean = rowMean(u, row);
+  const double mean = runRowMean(u, row);
   if (poles.table && poles.measure) {
     const double first = poles.table->storeFirst(pole, band, sweep, mean);
     if (first != 0.0) return first;

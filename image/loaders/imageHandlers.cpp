@@ -14,8 +14,8 @@ namespace {
 
 // Builds the import information, refuses an image too big to open, then loads it.
 template <class Loader>
-ImageData* openWith(const char* fileName) {
-  return orx::refuseOnFailure(fileName, [&]() -> ImageData* {
+ImageData* openWith(const char* fileName, std::string& refusal) {
+  return orx::refuseOnFailure(fileName, refusal, [&]() -> ImageData* {
     const orx::ImageImportInfo info(fileName);
     orx::checkOpenableSize(fileName, info.width(), info.height());
     return new Loader(info);
@@ -24,24 +24,28 @@ ImageData* openWith(const char* fileName) {
 
 }  // namespace
 
-ImageData* orx::fileImageHandler(const char* fileName, const unsigned char*, int) {
-  return openWith<FileImageLoader>(fileName);
+ImageData* orx::fileImageHandler(const char* fileName, const unsigned char*, int,
+                                 std::string& refusal) {
+  return openWith<FileImageLoader>(fileName, refusal);
 }
 
-ImageData* orx::plainImageHandler(const char* fileName, const unsigned char*, int) {
-  return openWith<PlainImageLoader>(fileName);
+ImageData* orx::plainImageHandler(const char* fileName, const unsigned char*, int,
+                                  std::string& refusal) {
+  return openWith<PlainImageLoader>(fileName, refusal);
 }
 
-ImageData* orx::logExrImageHandler(const char* fileName, const unsigned char*, int) {
-  return openWith<LogExrImageLoader>(fileName);
+ImageData* orx::logExrImageHandler(const char* fileName, const unsigned char*, int,
+                                   std::string& refusal) {
+  return openWith<LogExrImageLoader>(fileName, refusal);
 }
 
-ImageData* orx::rawImageHandler(const char* fileName, const unsigned char*, int) {
-  return refuseOnFailure(fileName, [&]() -> ImageData* {
+ImageData* orx::rawImageHandler(const char* fileName, const unsigned char*, int,
+                                std::string& refusal) {
+  return refuseOnFailure(fileName, refusal, [&]() -> ImageData* {
     std::string reason;
-    if (!claimRawFile(fileName, reason)) return refuseFile(reason);
+    if (!claimRawFile(fileName, reason)) return refuseFile(reason, refusal);
     auto loader = std::make_unique<RawImageLoader>(fileName);
-    if (!loader->failure().empty()) return refuseFile(loader->failure());
+    if (!loader->failure().empty()) return refuseFile(loader->failure(), refusal);
     return loader.release();
   });
 }

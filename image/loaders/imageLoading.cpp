@@ -64,9 +64,9 @@ std::string orx::unexplainedFailure(const std::string& fileName) {
                      fileName);
 }
 
-ImageData* orx::refuseFile(const std::string& reason) {
+ImageData* orx::refuseFile(const std::string& reason, std::string& refusal) {
   std::printf("%s\n", reason.c_str());
   std::fflush(stdout);
-  lastImageError = reason;
+  refusal = reason;
   return nullptr;
 }

@@ -33,21 +33,22 @@ void finishFullLoad(ImageData& image, ProgressScope& progress);
 // running, so that no empty image is ever taken for a loaded one.
 void runLoadJob(const std::string& fileName, const sigc::slot<void>& job);
 
-// Refuses a file: `reason` and a line end go to standard output, and it becomes
-// lastImageError. Returns null, the handler's refusal.
-ImageData* refuseFile(const std::string& reason);
+// Refuses a file: `reason` and a line end go to standard output, and it becomes the
+// handler's `refusal`. Returns null, the handler's refusal.
+ImageData* refuseFile(const std::string& reason, std::string& refusal);
 
 // The body of a handler for `fileName`: calls `makeLoader` (which builds the import information
 // and the loader, load job included) and returns its image. Any exception refuses the file
 // (refuseFile with its text); whatever was built is freed.
 template <class MakeLoader>
-ImageData* refuseOnFailure(const std::string& fileName, MakeLoader&& makeLoader) {
+ImageData* refuseOnFailure(const std::string& fileName, std::string& refusal,
+                           MakeLoader&& makeLoader) {
   try {
     return makeLoader();
   } catch (const std::exception& e) {
-    return refuseFile(e.what());
+    return refuseFile(e.what(), refusal);
   } catch (...) {
-    return refuseFile(unexplainedFailure(fileName));
+    return refuseFile(unexplainedFailure(fileName), refusal);
   }
 }
 

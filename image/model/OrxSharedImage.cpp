@@ -12,8 +12,6 @@
 #include <mutex>
 #include <vector>
 
-thread_local std::string lastImageError;
-
 namespace {
 
 constexpr std::size_t growth = 32;  // slots added to a full registry or handler list
@@ -86,14 +84,13 @@ OrxSharedImage* OrxSharedImage::get(const std::string& fileName) {
       return open;
     }
   }
-  lastImageError.clear();
+  std::string refusal;
   OrxSharedImage* entry = new OrxSharedImage;
   entry->name = fileName;
-  entry->reload();
+  entry->reload(refusal);
   if (!entry->data) {
     delete entry;
-    throw OrxException(lastImageError.empty() ? std::string(_("Error opening image file."))
-                                              : lastImageError);
+    throw OrxException(refusal.empty() ? std::string(_("Error opening image file.")) : refusal);
   }
   add(entry);
   return entry;
@@ -159,7 +156,7 @@ int OrxSharedImage::registryCapacity() {
   return int(registry.capacity());
 }
 
-void OrxSharedImage::reload() {
+void OrxSharedImage::reload(std::string& refusal) {
   unsigned char header[headerLength] = {};
   if (!readHeader(name, header)) return;
   std::vector<ImageFormatHandler> asked;
@@ -169,7 +166,7 @@ void OrxSharedImage::reload() {
   }
   ImageData* loaded = nullptr;
   for (ImageFormatHandler handler : asked)
-    if ((loaded = handler(name.c_str(), header, headerLength))) break;
+    if ((loaded = handler(name.c_str(), header, headerLength, refusal))) break;
   if (!loaded) return;
   if (ownsData == 1) delete data;
   data = loaded;

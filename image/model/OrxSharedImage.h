@@ -9,13 +9,9 @@ class ImageData;
 // A format handler: given the file name (UTF-8) and the file's first `headerLength` (64) bytes,
 // zero-filled past the end of a shorter file, it returns a new image that the caller owns, or
 // null when it does not take the file. Handlers never throw; a handler that refuses a file for
-// a reason the user must see stores the reason in lastImageError.
+// a reason the user must see returns null with the reason in `refusal`.
 using ImageFormatHandler = ImageData* (*)(const char* fileName, const unsigned char* header,
-                                          int headerLength);
-
-// The reason the last handler gave for refusing a file. Each thread that opens images has its
-// own, so a handler must set it on the thread that called it.
-extern thread_local std::string lastImageError;
+                                          int headerLength, std::string& refusal);
 
 // Threads: the registry, the reference counts and the handler list are guarded by one lock, so
 // handles may be made, copied and released on any thread. A file is read without the lock held
@@ -34,8 +30,8 @@ class OrxSharedImage {
   static OrxSharedImage* create(int width, int height);
   static OrxSharedImage* createEmpty();  // create(0, 0)
   // The registered entry of `fileName` with one more reference, or a new one read by the
-  // handlers. Raises OrxException with lastImageError, or "Error opening image file." when no
-  // handler gave a reason, when the file cannot be opened or no handler takes it; nothing is
+  // handlers. Raises OrxException with the last refusal a handler gave, or "Error opening image
+  // file." when no handler gave one, when the file cannot be opened or no handler takes it; nothing is
   // registered then. Never returns null.
   static OrxSharedImage* get(const std::string& fileName);
   // A registered entry of that name (compared byte by byte), or null. Adds no reference.
@@ -66,6 +62,7 @@ class OrxSharedImage {
   int ownsData = 0;           // 1: `data` is deleted with the entry
 
  private:
-  // Reads the file through the handlers; leaves `data` as it is when none takes it.
-  void reload();
+  // Reads the file through the handlers; leaves `data` as it is when none takes it, with
+  // the last reason a handler gave in `refusal`.
+  void reload(std::string& refusal);
 };

@@ -212,3 +212,45 @@ void OrxParameterSet::cb_inputFormat(Fl_Widget* w, void*) {
 void OrxParameterSet::cb_outputFormat(Fl_Widget* w, void*) {
   if (OrxParameterSet* set = owningSet(w)) set->outputFormatPicked();
 }
+
+ParameterSetValues OrxParameterSet::values() const {
+  ParameterSetValues v;
+  v.inputFormat = inputFormatChoice->value();
+  v.inputColourSpace = inputColorSpaceChoice->value();
+  v.inputTrc = inputTrcChoice->value();
+  v.outputFormat = outputFormatChoice->value();
+  v.outputColourSpace = outputColorSpaceChoice->value();
+  v.outputTrc = outputTrcChoice->value();
+  v.displayColourSpace = displayColorSpaceChoice->value();
+  v.preserveEmbeddedProfile = preserveEmbeddedProfileCheck->value() != 0;
+  v.preserveInputProfile = preserveInputProfileCheck->value() != 0;
+  v.systemDisplayProfile = systemProfileCheck->value() != 0;
+  for (int c = 0; c < 3; ++c) {
+    v.minResponse[c] = minResponse[c]->value();
+    v.maxResponse[c] = maxResponse[c]->value();
+  }
+  v.outputDynamicRange = outputDynamicRange->value();
+  v.displayDynamicRange = displayDynamicRange->value();
+  v.stock = stock;
+  return v;
+}
+
+void OrxParameterSet::setValues(const ParameterSetValues& v) {
+  inputFormatChoice->value(v.inputFormat);
+  inputColorSpaceChoice->value(v.inputColourSpace);
+  inputTrcChoice->value(v.inputTrc);
+  outputFormatChoice->value(v.outputFormat);
+  outputColorSpaceChoice->value(v.outputColourSpace);
+  outputTrcChoice->value(v.outputTrc);
+  displayColorSpaceChoice->value(v.displayColourSpace);
+  preserveEmbeddedProfileCheck->value(v.preserveEmbeddedProfile);
+  preserveInputProfileCheck->value(v.preserveInputProfile);
+  systemProfileCheck->value(v.systemDisplayProfile);
+  for (int c = 0; c < 3; ++c) {
+    minResponse[c]->value(v.minResponse[c]);
+    maxResponse[c]->value(v.maxResponse[c]);
+  }
+  outputDynamicRange->value(v.outputDynamicRange);
+  displayDynamicRange->value(v.displayDynamicRange);
+  stock = v.stock;
+}

@@ -1,6 +1,6 @@
 // One parameter set: the input, output and display devices of a working environment, as
-// the controls of a three-page panel. The controls are the set's values; there is no
-// separate record. GUI thread only.
+// the controls of a three-page panel, and the record of what it holds, which copies and
+// readers of a set use instead of its controls. GUI thread only.
 #pragma once
 #include "toolkit/Orx_Group.h"
 
@@ -10,6 +10,27 @@ class Orx_Choice;
 class Orx_Counter;
 class Orx_Output;
 class Orx_Tabs;
+
+// What a set holds apart from its name: positions in the shared item lists and values.
+// List positions are those of the lists the set's choices point at (the colour spaces of
+// orx::iccProfiles(), the TRC list with "none" and "(i) linear" first, the format tables).
+struct ParameterSetValues {
+  int inputFormat = 0;
+  int inputColourSpace = 0;
+  int inputTrc = 0;
+  int outputFormat = 0;
+  int outputColourSpace = 0;
+  int outputTrc = 0;
+  int displayColourSpace = 0;
+  bool preserveEmbeddedProfile = true;
+  bool preserveInputProfile = true;
+  bool systemDisplayProfile = true;
+  double minResponse[3] = {0.01, 0.01, 0.01};  // red, green, blue; fractions of full scale
+  double maxResponse[3] = {0.9, 0.9, 0.9};
+  double outputDynamicRange = 7;   // EV
+  double displayDynamicRange = 7;  // EV
+  bool stock = false;              // see OrxParameterSet::stock
+};
 
 // The choices get no items here: the owner of the set list points them at its shared
 // item arrays, which must outlive the set.
@@ -23,6 +44,10 @@ class OrxParameterSet : public Orx_Group {
   void outputFormatPicked();
   static void cb_inputFormat(Fl_Widget* w, void*);
   static void cb_outputFormat(Fl_Widget* w, void*);
+
+  ParameterSetValues values() const;
+  // Sets the controls; the choices must point at the lists the positions refer to.
+  void setValues(const ParameterSetValues& v);
 
   Orx_Tabs* tabs;
 

@@ -1,6 +1,10 @@
 // The application object under Xvfb: its windows, toolbar, menu and views, driven by
 // real X events.
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxSaveRoad.h"
 #include "app/savePanelUI.h"
 #include "toolkit/FileChooser.h"
 
@@ -89,8 +93,8 @@ class App : public TempHome {
     // and a task's job thread takes.
     Fl::lock();
     new OrxApplication;
-    application->showMainWindow();
-    ASSERT_TRUE(waitUntil([] { return application->mainWindow->shown() != 0; }));
+    application->windows->showMainWindow();
+    ASSERT_TRUE(waitUntil([] { return application->windows->mainWindow->shown() != 0; }));
     settle();
   }
   void TearDown() override {
@@ -103,31 +107,34 @@ class App : public TempHome {
     TempHome::TearDown();
   }
   OrxApplication& app() { return *application; }
-  bool inWindow(Fl_Widget* w) { return app().mainWindow->find(w) < app().mainWindow->children(); }
+  bool inWindow(Fl_Widget* w) {
+    return app().windows->mainWindow->find(w) < app().windows->mainWindow->children();
+  }
 };
 
 }  // namespace
 
 TEST_F(App, StartsInTheManagerViewWithTheHdrPanelChosen) {
-  EXPECT_TRUE(inWindow(app().projectManager));
-  EXPECT_FALSE(inWindow(app().editorGroup));
-  EXPECT_TRUE(app().projectManager->visible());
-  EXPECT_EQ(app().hdriCreationButton->value(), 1);
-  EXPECT_EQ(app().alignmentButton->value(), 0);
-  EXPECT_TRUE(app().exposer->visible());
-  EXPECT_FALSE(app().projectManager->modified());
-  EXPECT_STREQ(app().mainWindow->label(), "Kelvanta Studio");
-  EXPECT_STREQ(app().iconWindow->label(), "Kelvanta Studio");
+  EXPECT_TRUE(inWindow(app().windows->projectManager));
+  EXPECT_FALSE(inWindow(app().windows->editorGroup));
+  EXPECT_TRUE(app().windows->projectManager->visible());
+  EXPECT_EQ(app().windows->hdriCreationButton->value(), 1);
+  EXPECT_EQ(app().windows->alignmentButton->value(), 0);
+  EXPECT_TRUE(app().windows->exposer->visible());
+  EXPECT_FALSE(app().windows->projectManager->modified());
+  EXPECT_STREQ(app().windows->mainWindow->label(), "Kelvanta Studio");
+  EXPECT_STREQ(app().windows->iconWindow->label(), "Kelvanta Studio");
   // Menu bar, project manager and progress bar fill the window exactly.
-  EXPECT_EQ(app().mainWindow->h(), 20 + 585 + app().progress->h());
-  EXPECT_EQ(app().mainWindow->children(), 3);
-  EXPECT_EQ(app().mainWindow->child(2), app().progress);
-  EXPECT_EQ(app().progress->y(), 605);
+  EXPECT_EQ(app().windows->mainWindow->h(), 20 + 585 + app().windows->progress->h());
+  EXPECT_EQ(app().windows->mainWindow->children(), 3);
+  EXPECT_EQ(app().windows->mainWindow->child(2), app().windows->progress);
+  EXPECT_EQ(app().windows->progress->y(), 605);
 }
 
 TEST_F(App, ToolbarButtonsSitFivePixelsApartAndStartAsSpecified) {
-  const Fl_Widget* row[] = {app().openButton, app().alignmentButton, app().hdriCreationButton,
-                            app().toneMappingButton, app().saveButton};
+  const Fl_Widget* row[] = {app().windows->openButton, app().windows->alignmentButton,
+                            app().windows->hdriCreationButton, app().windows->toneMappingButton,
+                            app().windows->saveButton};
   for (int i = 1; i < 5; ++i)
     EXPECT_EQ(row[i]->x(), row[i - 1]->x() + row[i - 1]->w() + 5) << row[i]->label();
   struct Case {
@@ -135,19 +142,19 @@ TEST_F(App, ToolbarButtonsSitFivePixelsApartAndStartAsSpecified) {
     const Fl_Widget* widget;
     bool active;
   } cases[] = {
-      {"Open", app().openButton, true},
-      {"Alignment", app().alignmentButton, true},
-      {"HDRI Creation", app().hdriCreationButton, true},
-      {"Tone Mapping", app().toneMappingButton, false},
-      {"Save", app().saveButton, false},
-      {"row toggle", app().toolbarRowToggle, false},
-      {"Profile", app().profileButton, false},
-      {"profile Save", app().saveProfileButton, false},
+      {"Open", app().windows->openButton, true},
+      {"Alignment", app().windows->alignmentButton, true},
+      {"HDRI Creation", app().windows->hdriCreationButton, true},
+      {"Tone Mapping", app().windows->toneMappingButton, false},
+      {"Save", app().windows->saveButton, false},
+      {"row toggle", app().windows->toolbarRowToggle, false},
+      {"Profile", app().windows->profileButton, false},
+      {"profile Save", app().windows->saveProfileButton, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.widget->active() != 0, c.active) << c.name;
-  EXPECT_EQ(app().toolbarRowToggle->value(), 0);
-  EXPECT_TRUE(app().standardToolbarRow->visible());
-  EXPECT_FALSE(app().profilingToolbarRow->visible());
+  EXPECT_EQ(app().windows->toolbarRowToggle->value(), 0);
+  EXPECT_TRUE(app().windows->standardToolbarRow->visible());
+  EXPECT_FALSE(app().windows->profilingToolbarRow->visible());
 }
 
 TEST_F(App, MenuStartsWithTheTableFlagsAndShortcuts) {
@@ -232,7 +239,7 @@ TEST_F(App, MenuStartsWithTheTableFlagsAndShortcuts) {
 }
 
 TEST_F(App, CtrlSPicksTheVisibleSaveOfTheMode) {
-  app().showEditor();
+  app().windows->showEditor();
   // Both entries active, as after images were opened in each mode in turn.
   mainMenu[menuSaveAs].activate();
   mainMenu[menuSaveTrc].activate();
@@ -245,17 +252,17 @@ TEST_F(App, CtrlSPicksTheVisibleSaveOfTheMode) {
   orx::FileChooser::instance()->setDialog(std::make_unique<Cancel>());
   mainMenu[menuSaveTrc].callback([](Fl_Widget*, void* n) { ++*static_cast<int*>(n); }, &trcSaves);
 
-  sendKey(app().mainWindow, 's', controlMask);  // HDR creation: "&Save As..."
-  EXPECT_EQ(app().saveButton->value(), 1);
-  EXPECT_TRUE(app().savePanel->visible());
+  sendKey(app().windows->mainWindow, 's', controlMask);  // HDR creation: "&Save As..."
+  EXPECT_EQ(app().windows->saveButton->value(), 1);
+  EXPECT_TRUE(app().windows->savePanel->visible());
   EXPECT_EQ(trcSaves, 0);
 
-  app().switchModule(app().profileButton);  // profiling: the TRC "&Save"
-  app().saveButton->value(0);
-  sendKey(app().mainWindow, 's', controlMask);
+  app().windows->switchModule(app().windows->profileButton);  // profiling: the TRC "&Save"
+  app().windows->saveButton->value(0);
+  sendKey(app().windows->mainWindow, 's', controlMask);
   EXPECT_EQ(trcSaves, 1);
-  EXPECT_EQ(app().saveButton->value(), 0);
-  EXPECT_TRUE(app().profiler->visible());
+  EXPECT_EQ(app().windows->saveButton->value(), 0);
+  EXPECT_TRUE(app().windows->profiler->visible());
   mainMenu[menuSaveTrc].callback(saveTrc, nullptr);
   orx::FileChooser::instance()->setDialog(nullptr);
 }
@@ -263,69 +270,71 @@ TEST_F(App, CtrlSPicksTheVisibleSaveOfTheMode) {
 TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {
   ScriptedDialogs dialogs;
   dialogs.choiceAnswers = {0};  // "Cancel"
-  app().projectManager->setModified(true);
-  sendKey(app().mainWindow, 'q', controlMask);
+  app().windows->projectManager->setModified(true);
+  sendKey(app().windows->mainWindow, 'q', controlMask);
   ASSERT_EQ(dialogs.texts.size(), 1u);
   EXPECT_EQ(dialogs.texts[0],
             "The current project has unsaved changes.\nWhat shall happen to the changes?");
   ASSERT_NE(application, nullptr);
-  EXPECT_TRUE(app().mainWindow->shown());
-  EXPECT_TRUE(app().projectManager->modified());
+  EXPECT_TRUE(app().windows->mainWindow->shown());
+  EXPECT_TRUE(app().windows->projectManager->modified());
 }
 
 TEST_F(App, SwitchingModulesRestacksTheEditorAndMarksTheProject) {
-  app().showEditor();
+  app().windows->showEditor();
   struct Case {
     Orx_Light_Button* button;
     Orx_Group* panel;
     bool saveVisible, saveAsVisible;
   } cases[] = {
-      {app().alignmentButton, app().aligner, false, true},
-      {app().profileButton, app().profiler, true, false},
-      {app().toneMappingButton, app().compressor, true, false},  // menu left as it was
-      {app().hdriCreationButton, app().exposer, false, true},
-      {app().saveButton, app().savePanel, false, true},
+      {app().windows->alignmentButton, app().windows->aligner, false, true},
+      {app().windows->profileButton, app().windows->profiler, true, false},
+      {app().windows->toneMappingButton, app().windows->compressor, true,
+       false},  // menu left as it was
+      {app().windows->hdriCreationButton, app().windows->exposer, false, true},
+      {app().windows->saveButton, app().windows->savePanel, false, true},
   };
   for (const Case& c : cases) {
-    app().projectManager->setModified(false);
-    app().switchModule(c.button);
+    app().windows->projectManager->setModified(false);
+    app().windows->switchModule(c.button);
     settle();
     EXPECT_EQ(c.button->value(), 1) << c.button->label();
-    EXPECT_EQ(app().editorGroup->children(), 2) << c.button->label();
-    EXPECT_EQ(app().editorGroup->child(1), c.panel) << c.button->label();
+    EXPECT_EQ(app().windows->editorGroup->children(), 2) << c.button->label();
+    EXPECT_EQ(app().windows->editorGroup->child(1), c.panel) << c.button->label();
     EXPECT_TRUE(c.panel->visible()) << c.button->label();
-    EXPECT_EQ(app().editorGroup->h(), 60 + c.panel->h()) << c.button->label();
-    EXPECT_EQ(app().mainWindow->h(), 20 + app().editorGroup->h() + app().progress->h());
-    EXPECT_EQ(app().progress->y(), 20 + app().editorGroup->h());
+    EXPECT_EQ(app().windows->editorGroup->h(), 60 + c.panel->h()) << c.button->label();
+    EXPECT_EQ(app().windows->mainWindow->h(),
+              20 + app().windows->editorGroup->h() + app().windows->progress->h());
+    EXPECT_EQ(app().windows->progress->y(), 20 + app().windows->editorGroup->h());
     EXPECT_EQ(mainMenu[menuSaveTrc].visible() != 0, c.saveVisible) << c.button->label();
     EXPECT_EQ(mainMenu[menuSaveAs].visible() != 0, c.saveAsVisible) << c.button->label();
-    EXPECT_TRUE(app().projectManager->modified()) << c.button->label();
+    EXPECT_TRUE(app().windows->projectManager->modified()) << c.button->label();
     // With no images, no switch activates a Save button.
-    EXPECT_FALSE(app().saveButton->active());
-    EXPECT_FALSE(app().saveProfileButton->active());
+    EXPECT_FALSE(app().windows->saveButton->active());
+    EXPECT_FALSE(app().windows->saveProfileButton->active());
   }
 }
 
 TEST_F(App, TheViewsSwapTheContentAndTheProjectsMenus) {
-  app().showEditor();
-  EXPECT_TRUE(inWindow(app().editorGroup));
-  EXPECT_FALSE(inWindow(app().projectManager));
+  app().windows->showEditor();
+  EXPECT_TRUE(inWindow(app().windows->editorGroup));
+  EXPECT_FALSE(inWindow(app().windows->projectManager));
   EXPECT_FALSE(mainMenu[menuProjects].visible());
   EXPECT_TRUE(mainMenu[menuActiveProject].visible());
-  app().showProjectManager();
-  EXPECT_TRUE(inWindow(app().projectManager));
-  EXPECT_FALSE(inWindow(app().editorGroup));
+  app().windows->showProjectManager();
+  EXPECT_TRUE(inWindow(app().windows->projectManager));
+  EXPECT_FALSE(inWindow(app().windows->editorGroup));
   EXPECT_TRUE(mainMenu[menuProjects].visible());
   EXPECT_FALSE(mainMenu[menuActiveProject].visible());
-  EXPECT_EQ(app().mainWindow->children(), 3);
+  EXPECT_EQ(app().windows->mainWindow->children(), 3);
 }
 
 TEST_F(App, ProjectSelectionSignalsSwitchTheirMenuEntries) {
   const int entries[] = {menuProjectsDeselect, menuDeleteSelected, menuDuplicateSelected,
                          menuCreateTemplate, menuCopyTemplate};
-  app().projectManager->signal_selection.emit();
+  app().windows->projectManager->signal_selection.emit();
   for (int e : entries) EXPECT_TRUE(mainMenu[e].active()) << mainMenu[e].text;
-  app().projectManager->signal_no_selection.emit();
+  app().windows->projectManager->signal_no_selection.emit();
   for (int e : entries) EXPECT_FALSE(mainMenu[e].active()) << mainMenu[e].text;
 }
 
@@ -333,9 +342,9 @@ TEST_F(App, ImageSelectionSignalsOfEveryPanelSwitchTheImagesEntries) {
   const int selectionEntries[] = {menuIncludeSelected, menuExcludeSelected, menuCloseSelected,
                                   menuImagesDeselect};
   sigc::signal<void>* panels[][2] = {
-      {&app().aligner->signal_selection, &app().aligner->signal_no_selection},
-      {&app().exposer->signal_selection, &app().exposer->signal_no_selection},
-      {&app().profiler->signal_selection, &app().profiler->signal_no_selection}};
+      {&app().windows->aligner->signal_selection, &app().windows->aligner->signal_no_selection},
+      {&app().windows->exposer->signal_selection, &app().windows->exposer->signal_no_selection},
+      {&app().windows->profiler->signal_selection, &app().windows->profiler->signal_no_selection}};
   for (auto& signals : panels) {
     signals[0]->emit();
     for (int e : selectionEntries) EXPECT_TRUE(mainMenu[e].active()) << mainMenu[e].text;
@@ -351,16 +360,17 @@ TEST_F(App, ANavigatorNeverPlacedStandsBesideTheMainWindow) {
   app().preferences->deleteEntry("navigator_x");
   app().preferences->deleteEntry("navigator_y");
   app().restoreWindowGeometry();
-  EXPECT_GE(app().navigator->x(), app().mainWindow->x() + app().mainWindow->w());
-  EXPECT_EQ(app().navigator->y(), app().mainWindow->y());
+  EXPECT_GE(app().windows->navigator->x(),
+            app().windows->mainWindow->x() + app().windows->mainWindow->w());
+  EXPECT_EQ(app().windows->navigator->y(), app().windows->mainWindow->y());
 }
 
 TEST_F(App, ClosingTheNavigatorUnchecksItsEntryAndIsStored) {
   mainMenu[menuNavigator].set();
-  app().showMainWindow();
-  ASSERT_TRUE(waitUntil([&] { return app().navigator->shown() != 0; }));
-  sendCloseRequest(app().navigator);
-  ASSERT_TRUE(waitUntil([&] { return !app().navigator->visible(); }));
+  app().windows->showMainWindow();
+  ASSERT_TRUE(waitUntil([&] { return app().windows->navigator->shown() != 0; }));
+  sendCloseRequest(app().windows->navigator);
+  ASSERT_TRUE(waitUntil([&] { return !app().windows->navigator->visible(); }));
   EXPECT_FALSE(mainMenu[menuNavigator].value());
   app().saveWindowGeometry();
   int shown = -1;
@@ -372,21 +382,23 @@ TEST_F(App, ClosingTheNavigatorUnchecksItsEntryAndIsStored) {
 }
 
 TEST_F(App, TheToolsWindowHoldsThePickerAndTheExifInfoWindowTheMetadataText) {
-  ASSERT_TRUE(waitUntil([&] { return app().toolsWindow->shown() && app().exifInfoWindow->shown(); }));
-  EXPECT_STREQ(app().toolsWindow->label(), "Tools");
-  EXPECT_EQ(app().toolsWindow->x(), 1120);
-  EXPECT_EQ(app().whiteBalanceTool->pickerButton->parent(), app().pickerFrame);
-  EXPECT_EQ(app().whiteBalanceTool->settingsGroup->parent(), app().balanceFrame);
-  EXPECT_EQ(app().balanceFrame->y(), 44);
+  ASSERT_TRUE(waitUntil([&] {
+    return app().windows->toolsWindow->shown() && app().windows->exifInfoWindow->shown();
+  }));
+  EXPECT_STREQ(app().windows->toolsWindow->label(), "Tools");
+  EXPECT_EQ(app().windows->toolsWindow->x(), 1120);
+  EXPECT_EQ(app().windows->whiteBalanceTool->pickerButton->parent(), app().windows->pickerFrame);
+  EXPECT_EQ(app().windows->whiteBalanceTool->settingsGroup->parent(), app().windows->balanceFrame);
+  EXPECT_EQ(app().windows->balanceFrame->y(), 44);
   // Without images there is nothing to pick from.
-  EXPECT_FALSE(app().whiteBalanceTool->pickerButton->active_r());
-  EXPECT_FALSE(app().whiteBalanceTool->redSlider->active_r());
+  EXPECT_FALSE(app().windows->whiteBalanceTool->pickerButton->active_r());
+  EXPECT_FALSE(app().windows->whiteBalanceTool->redSlider->active_r());
 
-  EXPECT_STREQ(app().exifInfoWindow->label(), "Exif Info");
-  auto* text = dynamic_cast<Fl_Text_Display*>(app().exifInfoWindow->child(0));
+  EXPECT_STREQ(app().windows->exifInfoWindow->label(), "Exif Info");
+  auto* text = dynamic_cast<Fl_Text_Display*>(app().windows->exifInfoWindow->child(0));
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(text->buffer(), app().exifInfoBuffer());
-  EXPECT_EQ(app().exifInfoWindow->resizable(), app().exifInfoWindow);
+  EXPECT_EQ(text->buffer(), app().windows->exifInfoBuffer());
+  EXPECT_EQ(app().windows->exifInfoWindow->resizable(), app().windows->exifInfoWindow);
 }
 
 // Both start marked, since a new preferences file stores no "_show" key.
@@ -395,8 +407,8 @@ TEST_F(App, TheToolsAndExifInfoWindowsFollowTheirEntriesAndCloseBoxes) {
     Fl_Window* window;
     MainMenuEntry entry;
     const char* key;
-  } windows[] = {{app().toolsWindow, menuTools, "tools_show"},
-                 {app().exifInfoWindow, menuExifInfo, "info_show"}};
+  } windows[] = {{app().windows->toolsWindow, menuTools, "tools_show"},
+                 {app().windows->exifInfoWindow, menuExifInfo, "info_show"}};
   for (const auto& w : windows) {
     SCOPED_TRACE(w.key);
     ASSERT_TRUE(waitUntil([&] { return w.window->shown() != 0; }));
@@ -407,10 +419,10 @@ TEST_F(App, TheToolsAndExifInfoWindowsFollowTheirEntriesAndCloseBoxes) {
     int shown = -1;
     app().preferences->get(w.key, shown, -1);
     EXPECT_EQ(shown, 0);
-    app().menuBar->picked(&mainMenu[w.entry]);
+    app().windows->menuBar->picked(&mainMenu[w.entry]);
     EXPECT_TRUE(mainMenu[w.entry].value());
     EXPECT_TRUE(waitUntil([&] { return w.window->visible() != 0; }));
-    app().menuBar->picked(&mainMenu[w.entry]);
+    app().windows->menuBar->picked(&mainMenu[w.entry]);
     EXPECT_TRUE(waitUntil([&] { return !w.window->visible(); }));
   }
 }
@@ -425,9 +437,9 @@ struct CloseSeen {
 
 void watchTheClose(void* data) {
   CloseSeen& s = *static_cast<CloseSeen*>(data);
-  s.editor = application->mainWindow->find(application->editorGroup) <
-             application->mainWindow->children();
-  s.shown = application->mainWindow->shown() && !closeRequested;
+  s.editor = application->windows->mainWindow->find(application->windows->editorGroup) <
+             application->windows->mainWindow->children();
+  s.shown = application->windows->mainWindow->shown() && !closeRequested;
   s.secondsLeft -= 0.01;
   if (s.editor && s.secondsLeft > 0) {
     Fl::repeat_timeout(0.01, watchTheClose, data);
@@ -440,13 +452,13 @@ void watchTheClose(void* data) {
 
 TEST_F(App, ACloseBoxInTheEditorViewClosesTheProjectAndKeepsTheWindow) {
   ScriptedDialogs dialogs;
-  app().showEditor();
+  app().windows->showEditor();
   settle();
   // The main loop carries out the close request; once the editor has left the window (or
   // after a generous bound) the test notes what it sees and hides the windows, which ends
   // the loop.
   CloseSeen seen;
-  Fl::add_timeout(0.0, [](void*) { sendCloseRequest(application->mainWindow); });
+  Fl::add_timeout(0.0, [](void*) { sendCloseRequest(application->windows->mainWindow); });
   Fl::add_timeout(0.01, watchTheClose, &seen);
   runMainLoop();
   Fl::lock();  // the loop released it on leaving
@@ -470,22 +482,22 @@ TEST_F(App, TheMenuBarAndToolbarsAreDrawn) {
     }
     return count;
   };
-  Fl_Window* window = app().mainWindow;
-  app().showEditor();
+  Fl_Window* window = app().windows->mainWindow;
+  app().windows->showEditor();
   window->redraw();
   settle();
   // Every menu title and button label draws dark text: some hundreds of pixels each.
   EXPECT_GT(nonBackgroundPixels(window, 0, 0, 416, 20), 300);
   const int toolbarPixels = nonBackgroundPixels(window, 0, 20, 416, 60);
   EXPECT_GT(toolbarPixels, 2000);
-  for (Fl_Widget* b :
-       {static_cast<Fl_Widget*>(app().openButton), static_cast<Fl_Widget*>(app().saveButton)})
+  for (Fl_Widget* b : {static_cast<Fl_Widget*>(app().windows->openButton),
+                       static_cast<Fl_Widget*>(app().windows->saveButton)})
     EXPECT_GT(nonBackgroundPixels(window, b->x(), b->y(), b->w(), b->h()), 100) << b->label();
 }
 
 // The loaders ask from a task's job thread while the GUI thread waits for events.
 TEST_F(App, LoaderQueriesReadTheControlsOfTheMoment) {
-  OrxPreferencesWindow& w = *app().preferencesWindow;
+  OrxPreferencesWindow& w = *app().parameters->preferencesWindow;
   w.outputColorSpaceChoice->value(3);      // ProPhoto RGB: "-o 4"
   w.interpolationChoice->value(2);         // PPG
   w.autoWhiteBalanceCheck->value(0);
@@ -498,8 +510,8 @@ TEST_F(App, LoaderQueriesReadTheControlsOfTheMoment) {
   w.saturationInput->activate();
   w.saturationInput->value(3000.7);
   w.noiseThresholdInput->deactivate();
-  app().currentParameterSet()->preserveEmbeddedProfileCheck->value(0);
-  app().currentParameterSet()->inputColorSpaceChoice->value(1);
+  app().parameters->currentParameterSet()->preserveEmbeddedProfileCheck->value(0);
+  app().parameters->currentParameterSet()->inputColorSpaceChoice->value(1);
 
   RawSettings raw;
   ResponseTablePointers tables;
@@ -520,7 +532,7 @@ TEST_F(App, LoaderQueriesReadTheControlsOfTheMoment) {
   EXPECT_EQ(tables.green, app().colourState.responseTables()[1]);
   EXPECT_NE(tables.red, nullptr);
 
-  app().currentParameterSet()->preserveEmbeddedProfileCheck->value(1);
+  app().parameters->currentParameterSet()->preserveEmbeddedProfileCheck->value(1);
   signal_raw_settings.emit(raw);  // the GUI thread may ask too
   EXPECT_EQ(raw.inputColourSpace, -1);
 }
@@ -533,14 +545,14 @@ TEST_F(App, LeavingTheAlignerAfterNewShiftsRefreshesTheHistogramsOnce) {
     image.data->tripodShiftX = shift;
     app().images.push_back(image);
   }
-  app().switchModule(app().alignmentButton);
-  app().aligner->tripod()->setShiftsChanged(true);
+  app().windows->switchModule(app().windows->alignmentButton);
+  app().windows->aligner->tripod()->setShiftsChanged(true);
   app().images[0].data->histograms[1].Fill(0.0, 1000);  // stale counts
-  app().switchModule(app().hdriCreationButton);
+  app().windows->switchModule(app().windows->hdriCreationButton);
   EXPECT_EQ(app().images[0].data->histograms[1].Integral(0, 4096), 20);
   app().images[0].data->histograms[1].Fill(0.0, 1000);
-  app().switchModule(app().toneMappingButton);
-  EXPECT_FALSE(app().aligner->tripod()->shiftsChanged());
+  app().windows->switchModule(app().windows->toneMappingButton);
+  EXPECT_FALSE(app().windows->aligner->tripod()->shiftsChanged());
   EXPECT_EQ(app().images[0].data->histograms[1].Integral(0, 4096), 1020);  // not again
   app().images.clear();
 }
@@ -550,11 +562,12 @@ TEST_F(App, LeavingTheAlignerAfterNewShiftsRefreshesTheHistogramsOnce) {
 TEST_F(App, TheMainWindowKeepsItsWidthAndResizesInHeight) {
   for (bool editor : {false, true}) {
     SCOPED_TRACE(editor ? "editor view" : "manager view");
-    if (editor) app().showEditor();
+    if (editor) app().windows->showEditor();
     settle();
     XSizeHints hints{};
     long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(fl_display, fl_xid(app().mainWindow), &hints, &supplied));
+    ASSERT_TRUE(
+        XGetWMNormalHints(fl_display, fl_xid(app().windows->mainWindow), &hints, &supplied));
     ASSERT_TRUE(hints.flags & PMinSize);
     EXPECT_EQ(hints.min_height, 100);
     EXPECT_EQ(hints.min_width, 416);
@@ -568,17 +581,17 @@ TEST_F(App, TheMainWindowKeepsItsWidthAndResizesInHeight) {
 // In the editor view that road would close the project; in the manager view it would quit,
 // so there the key is pressed in a child process that must live on to exit with 7.
 TEST_F(App, EscapeInTheMainWindowLeavesTheProgramAsItIs) {
-  app().showEditor();
+  app().windows->showEditor();
   settle();
-  sendKey(app().mainWindow, XK_Escape, 0);
+  sendKey(app().windows->mainWindow, XK_Escape, 0);
   EXPECT_FALSE(closeRequested);
-  app().showProjectManager();
+  app().windows->showProjectManager();
   settle();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        sendKey(app().mainWindow, XK_Escape, 0);
-        std::_Exit(application && app().mainWindow->shown() ? 7 : 8);
+        sendKey(app().windows->mainWindow, XK_Escape, 0);
+        std::_Exit(application && app().windows->mainWindow->shown() ? 7 : 8);
       },
       ::testing::ExitedWithCode(7), "");
 }

@@ -9,6 +9,10 @@
 
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxSaveRoad.h"
 #include "app/savePanelUI.h"
 #include "image/params/OrxParameterSet.h"
 #include "toolkit/Orx_Button.h"
@@ -61,12 +65,12 @@ class PreferencesWindow : public ParameterApp {
   }
   // "&Preferences..." of the "&Kelvanta" menu, by the keyboard.
   void openFromMenu() {
-    typeKeys(app().mainWindow, {{XK_k, Mod1Mask}, {XK_Down, 0}, {XK_Return, 0}});
+    typeKeys(app().windows->mainWindow, {{XK_k, Mod1Mask}, {XK_Down, 0}, {XK_Return, 0}});
     ASSERT_TRUE(waitUntil([&] { return window().shown() && window().visible(); }));
     settle();
   }
   // The current set's "preserve embedded profile", clicked on its page.
-  OrxParameterSet& current() { return *app().currentParameterSet(); }
+  OrxParameterSet& current() { return *app().parameters->currentParameterSet(); }
   int storedPreserve(int set) {
     Fl_Preferences group(*app().preferences, "parameter");
     Fl_Preferences s(group, ("param_set_" + std::to_string(set)).c_str());
@@ -107,7 +111,7 @@ TEST_F(PreferencesWindow, CancelAndTheCloseBoxLeaveTheStoredSetAsItWas) {
     else clickOn(&window(), window().cancelButton);
     EXPECT_TRUE(waitUntil([&] { return !window().visible(); }));
     EXPECT_EQ(current().preserveEmbeddedProfileCheck->value(), 1);
-    app().savePreferences();  // what the next save road would store
+    app().parameters->savePreferences();  // what the next save road would store
     EXPECT_EQ(storedPreserve(0), 1);
   }
 }
@@ -116,7 +120,7 @@ TEST_F(PreferencesWindow, TheFileFormatChoiceShowsOnlyItsCompressionGroup) {
   openFromMenu();
   window().preferencesTabs->value(window().fileFormatsPage);
   window().fileFormatChoice->value(6);  // "JPEG"
-  app().showCompressionGroup();
+  app().parameters->showCompressionGroup();
   for (int i = 0; i < window().compressionGroups->children(); ++i)
     EXPECT_EQ(window().compressionGroups->child(i)->visible() != 0, i == 6) << i;
   EXPECT_TRUE(window().jpegQualitySlider->visible_r());
@@ -143,7 +147,7 @@ TEST_F(PreferencesWindow, DontClipOffTurnsHighlightRecoveryOffAndInactive) {
 TEST_F(PreferencesWindow, AThemeShowsAtOnceAndCancelRestoresTheStoredOne) {
   openFromMenu();
   window().widgetThemeChoice->value(1);
-  app().applyWidgetTheme();
+  app().parameters->applyWidgetTheme();
   EXPECT_STREQ(Fl::scheme(), "plastic");
   clickOn(&window(), window().cancelButton);
   EXPECT_EQ(window().widgetThemeChoice->value(), 0);
@@ -154,12 +158,12 @@ TEST_F(PreferencesWindow, AThemeShowsAtOnceAndCancelRestoresTheStoredOne) {
 // window takes both back before the sets are rebuilt.
 TEST_F(PreferencesWindow, OpeningTakesBackWhatTheSavePanelBorrowed) {
   Orx_Group* block = current().outputDevice;
-  app().savePanel->outputDeviceSlot->add(block);
-  app().savePanel->compressionSlot->add(window().compressionGroups);
-  app().showPreferences();
+  app().windows->savePanel->outputDeviceSlot->add(block);
+  app().windows->savePanel->compressionSlot->add(window().compressionGroups);
+  app().parameters->showPreferences();
   ASSERT_TRUE(window().shown());
-  EXPECT_EQ(app().savePanel->outputDeviceSlot->children(), 0);
-  EXPECT_EQ(app().savePanel->compressionSlot->children(), 0);
+  EXPECT_EQ(app().windows->savePanel->outputDeviceSlot->children(), 0);
+  EXPECT_EQ(app().windows->savePanel->compressionSlot->children(), 0);
   EXPECT_EQ(window().compressionGroups->parent(), window().compressionHome);
   EXPECT_EQ(window().compressionGroups->x(), window().compressionHome->x());
   EXPECT_EQ(current().outputDevice->parent(), current().outputHome);
@@ -167,20 +171,20 @@ TEST_F(PreferencesWindow, OpeningTakesBackWhatTheSavePanelBorrowed) {
 }
 
 TEST_F(PreferencesWindow, InTheEditorViewTheSetListCannotChange) {
-  app().showEditor();
-  app().switchModule(app().saveButton);
-  app().showPreferences();
+  app().windows->showEditor();
+  app().windows->switchModule(app().windows->saveButton);
+  app().parameters->showPreferences();
   EXPECT_FALSE(window().shown());  // not while the save panel is shown
-  app().switchModule(app().hdriCreationButton);
-  app().showPreferences();
+  app().windows->switchModule(app().windows->hdriCreationButton);
+  app().parameters->showPreferences();
   ASSERT_TRUE(window().shown());
   for (Fl_Widget* w : std::initializer_list<Fl_Widget*>{
            window().addButton, window().deleteButton, window().parameterSetChoice,
            window().defaultsButton, current().inputFormatChoice, current().outputFormatChoice})
     EXPECT_FALSE(w->active());
   clickOn(&window(), window().cancelButton);
-  app().showProjectManager();
-  app().showPreferences();
+  app().windows->showProjectManager();
+  app().parameters->showPreferences();
   EXPECT_TRUE(window().addButton->active());
   EXPECT_TRUE(current().inputFormatChoice->active());
   clickOn(&window(), window().cancelButton);

@@ -10,6 +10,10 @@
 #include <cstdlib>
 
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxSaveRoad.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "app/OrxPreferencesWindow.h"
@@ -100,16 +104,16 @@ void ParameterApp::start(bool shown) {
   openDisplay();
   new OrxApplication;
   if (!shown) return;
-  application->mainWindow->position(800, 40);
-  application->toolsWindow->position(1120, 760);  // away from the other tests' windows
-  application->exifInfoWindow->position(980, 700);
-  application->showMainWindow();
-  ASSERT_TRUE(waitUntil([] { return application->mainWindow->shown() != 0; }));
+  application->windows->mainWindow->position(800, 40);
+  application->windows->toolsWindow->position(1120, 760);  // away from the other tests' windows
+  application->windows->exifInfoWindow->position(980, 700);
+  application->windows->showMainWindow();
+  ASSERT_TRUE(waitUntil([] { return application->windows->mainWindow->shown() != 0; }));
   settle();
 }
 
 OrxApplication& ParameterApp::app() { return *application; }
-OrxPreferencesWindow& ParameterApp::window() { return *application->preferencesWindow; }
+OrxPreferencesWindow& ParameterApp::window() { return *application->parameters->preferencesWindow; }
 
 std::vector<std::string> ParameterApp::setNames() {
   std::vector<std::string> names;
@@ -124,7 +128,7 @@ OrxParameterSet& ParameterApp::set(int index) {
 
 void ParameterApp::select(int index) {
   window().parameterSetChoice->value(index);
-  app().showCurrentParameterSet();
+  app().parameters->showCurrentParameterSet();
 }
 
 }  // namespace orxtest

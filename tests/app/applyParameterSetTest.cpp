@@ -6,6 +6,10 @@
 #include <cmath>
 
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxSaveRoad.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/separationBlendingUI.h"
@@ -54,7 +58,7 @@ class Apply : public ParameterApp {
     current().systemProfileCheck->value(0);  // the screen's profile is not the test's
     orx::standInLog().clear();
   }
-  OrxParameterSet& current() { return *app().currentParameterSet(); }
+  OrxParameterSet& current() { return *app().parameters->currentParameterSet(); }
 };
 
 }  // namespace
@@ -63,7 +67,7 @@ class Apply : public ParameterApp {
 // 0.21404 at half scale, so entry 32768 is about 0.21404 * 65535 = 14027.
 TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
   current().displayDynamicRange->value(9.5);
-  app().applyParameterSet();
+  app().parameters->applyParameterSet();
   const orx::ResponseTables& tables = app().colourState.responseTables();
   for (int c = 0; c < 3; ++c) {
     EXPECT_NEAR(tables[c][32768], 14027, 20) << c;
@@ -82,24 +86,25 @@ TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
                 entry("ORXProfilerUI::setDisplayRange", 9.5),
                 "ORXProfilerUI::setParameterSetName Generic JPEG",
             }));
-  const ORXAlignerUI& aligner = *app().aligner;
+  const ORXAlignerUI& aligner = *app().windows->aligner;
   EXPECT_EQ(aligner.displayTransform(), transform);
   EXPECT_EQ(aligner.displayRange(), 9.5);
   EXPECT_EQ(aligner.minResponse(), range.minimum);
   EXPECT_EQ(aligner.maxResponse(), range.maximum);
-  const ORXExposerUI& exposer = *app().exposer;
+  const ORXExposerUI& exposer = *app().windows->exposer;
   EXPECT_EQ(exposer.displayTransform(), transform);
   EXPECT_EQ(exposer.displayRange(), 9.5);
   EXPECT_EQ(exposer.minResponse(), range.minimum);
   EXPECT_EQ(exposer.maxResponse(), range.maximum);
   EXPECT_EQ(exposer.integerInput(), 1);
-  EXPECT_FALSE(app().exposer->separation()->exifAllowed());
+  EXPECT_FALSE(app().windows->exposer->separation()->exifAllowed());
   // The Navigator's lookup: white at 2^16, black 9.5 EV below it.
-  const DisplayLut& lut = app().navigator->navigator->lut;
+  const DisplayLut& lut = app().windows->navigator->navigator->lut;
   EXPECT_EQ(lut.transform, transform);
   EXPECT_DOUBLE_EQ(lut.blackLevel, 65536.0 / std::exp2(9.5));
-  for (OrxMappingBase* panel : {static_cast<OrxMappingBase*>(app().compressor->identity),
-                                static_cast<OrxMappingBase*>(app().compressor->compressor)})
+  for (OrxMappingBase* panel :
+       {static_cast<OrxMappingBase*>(app().windows->compressor->identity),
+        static_cast<OrxMappingBase*>(app().windows->compressor->compressor)})
     EXPECT_EQ(panel->dynamicRange->input->value(), 9.5);
   EXPECT_EQ(described(app().embeddedProfileBytes), "sRGB G2.2 D65");
   EXPECT_TRUE(dialogs.texts.empty());
@@ -108,7 +113,7 @@ TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
 // Entry 655 of the identity table is 655.
 TEST_F(Apply, ALinearTrcGivesIdentityTablesAndLog2OfTheResponseIndex) {
   current().inputTrcChoice->value(1);
-  app().applyParameterSet();
+  app().parameters->applyParameterSet();
   const orx::ResponseTables& tables = app().colourState.responseTables();
   for (int i : {0, 1, 655, 65535}) EXPECT_EQ(tables[1][i], float(i));
   EXPECT_NEAR(app().colourState.exposureRange().minimum, std::log2(655.0), 1e-6);
@@ -119,10 +124,10 @@ TEST_F(Apply, RawInputPreservingItsProfileUsesTheDecodersSpaceAndAllowsExif) {
   current().systemProfileCheck->value(0);
   window().outputColorSpaceChoice->value(2);  // "Wide RGB"
   orx::standInLog().clear();
-  app().applyParameterSet();
+  app().parameters->applyParameterSet();
   EXPECT_EQ(orx::profileDescription(app().colourState.inputProfile()), "WideGamut RGB G1.0 D65");
   EXPECT_EQ(described(app().embeddedProfileBytes), "WideGamut RGB G1.0 D65");
-  EXPECT_TRUE(app().exposer->separation()->exifAllowed());
+  EXPECT_TRUE(app().windows->exposer->separation()->exifAllowed());
   EXPECT_EQ(orx::standInLog().back(), "ORXProfilerUI::setParameterSetName Generic DCRAW");
 }
 
@@ -134,7 +139,7 @@ TEST_F(Apply, ACmykEmbeddedProfileGivesOneAlertAndTheChosenSpace) {
   cmsSetColorSpace(cmyk.get(), cmsSigCmykData);
   cmsSetPCS(cmyk.get(), cmsSigLabData);
   ASSERT_TRUE(orx::serializeProfile(cmyk.get(), app().embeddedProfileBytes));
-  app().applyParameterSet();
+  app().parameters->applyParameterSet();
   EXPECT_EQ(dialogs.texts,
             std::vector<std::string>{"Warning: this image is not an RGB image. Kelvanta "
                                      "(currently) requires RGB encoded images for proper "
@@ -151,7 +156,7 @@ TEST_F(Apply, FloatFormatsAreNoIntegerInput) {
   for (const auto& row : rows) {
     select(row.set);
     current().systemProfileCheck->value(0);
-    app().applyParameterSet();
-    EXPECT_EQ(app().exposer->integerInput(), row.integer) << row.set;
+    app().parameters->applyParameterSet();
+    EXPECT_EQ(app().windows->exposer->integerInput(), row.integer) << row.set;
   }
 }

@@ -2,6 +2,10 @@
 // aligned, merged, tone-mapped, shown and saved, and the saved files read back by tools
 // that share no code with the program.
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxSaveRoad.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Tabs.H>
@@ -97,8 +101,8 @@ class FirstLight : public ParameterApp {
   void open(const std::vector<std::string>& files) {
     std::vector<char*> arguments{const_cast<char*>("orxgui")};
     for (const std::string& f : files) arguments.push_back(const_cast<char*>(f.c_str()));
-    app().openCommandLineImages(int(arguments.size()), arguments.data());
-    ASSERT_TRUE(app().editorShown());
+    app().openRoad->openCommandLineImages(int(arguments.size()), arguments.data());
+    ASSERT_TRUE(app().windows->editorShown());
     ASSERT_EQ(app().images.size(), files.size());
     idle();
   }
@@ -147,24 +151,26 @@ class FirstLight : public ParameterApp {
 
   // Picks the output format in the current parameter set, as the save panel shows it.
   void chooseFormat(const char* format) {
-    Orx_Choice* formats = app().currentParameterSet()->outputFormatChoice;
+    Orx_Choice* formats = app().parameters->currentParameterSet()->outputFormatChoice;
     const int index = formats->find_index(format);
     ASSERT_GE(index, 0) << format;
     formats->value(index);
   }
 
   void save(const std::string& path) {
-    app().savePanel->saveImageAsOutput->value(path.c_str());
-    app().savePanel->copyMetadataCheck->value(1);
-    ASSERT_TRUE(app().startSaveImage()) << (dialogs.texts.empty() ? "" : dialogs.texts.back());
+    app().windows->savePanel->saveImageAsOutput->value(path.c_str());
+    app().windows->savePanel->copyMetadataCheck->value(1);
+    ASSERT_TRUE(app().saveRoad->startSaveImage())
+        << (dialogs.texts.empty() ? "" : dialogs.texts.back());
     ASSERT_TRUE(fs::exists(path));
   }
 
   // The saved picture is a real tone-mapped one: neither black, nor flat, nor clipped white.
   void expectPicture(const std::string& file, int depth) {
     EXPECT_EQ(output({"identify", "-format", "%w %h %z", file}),
-              std::to_string(app().exposer->imageWidth()) + " " +
-                  std::to_string(app().exposer->imageHeight()) + " " + std::to_string(depth));
+              std::to_string(app().windows->exposer->imageWidth()) + " " +
+                  std::to_string(app().windows->exposer->imageHeight()) + " " +
+                  std::to_string(depth));
     std::istringstream statistics(
         output({"identify", "-format", "%[fx:mean] %[fx:standard_deviation]", file}));
     double mean = 0, spread = 0;
@@ -189,28 +195,28 @@ TEST_F(FirstLight, ATripodBracketIsAlignedMergedToneMappedShownAndSaved) {
   ASSERT_EQ(frames.size(), 6u);
   open(frames);
 
-  press(app().alignmentButton);
-  ASSERT_TRUE(app().aligner->visible());
-  press(app().aligner->tripod()->alignButton);
+  press(app().windows->alignmentButton);
+  ASSERT_TRUE(app().windows->aligner->visible());
+  press(app().windows->aligner->tripod()->alignButton);
 
-  press(app().hdriCreationButton);
-  EXPECT_EQ(app().exposer->activeMode(), 0);  // Average
-  averageBlendingUI* average = app().exposer->average();
+  press(app().windows->hdriCreationButton);
+  EXPECT_EQ(app().windows->exposer->activeMode(), 0);  // Average
+  averageBlendingUI* average = app().windows->exposer->average();
   ASSERT_EQ(average->rowCount(), 6);
   for (int i = 1; i < 6; ++i)  // darkest first: each row needs less gain than the one above
     EXPECT_GT(average->row(i - 1)->relativeEv(1), average->row(i)->relativeEv(1)) << i;
 
-  press(app().toneMappingButton);
-  ORXCompressorUI* compressor = app().compressor;
+  press(app().windows->toneMappingButton);
+  ORXCompressorUI* compressor = app().windows->compressor;
   selectTab(compressor->tabs, compressor->receptorTab);
   EXPECT_EQ(compressor->activeOperator(), orx::receptorOperator);
   typeInto(&compressor->receptor->exposure->input->input, "1.5");
   EXPECT_DOUBLE_EQ(compressor->receptor->exposure->input->value(), 1.5);
 
-  expectShown(app().navigator->navigator);
-  press(app().navigator->zoomButton);
-  ASSERT_TRUE(app().navigator->preview->visible());
-  expectShown(app().navigator->preview->scroll);
+  expectShown(app().windows->navigator->navigator);
+  press(app().windows->navigator->zoomButton);
+  ASSERT_TRUE(app().windows->navigator->preview->visible());
+  expectShown(app().windows->navigator->preview->scroll);
 
   const std::string tiff = home + "/first-light.tif";
   chooseFormat("TIFF 16");
@@ -221,8 +227,8 @@ TEST_F(FirstLight, ATripodBracketIsAlignedMergedToneMappedShownAndSaved) {
   chooseFormat("OpenEXR");
   save(exr);
   EXPECT_EQ(output({"identify", "-format", "%w %h", exr}),
-            std::to_string(app().exposer->imageWidth()) + " " +
-                std::to_string(app().exposer->imageHeight()));
+            std::to_string(app().windows->exposer->imageWidth()) + " " +
+                std::to_string(app().windows->exposer->imageHeight()));
   EXPECT_EQ(output({"exiftool", "-s3", "-Channels", exr}), "B half 1 1, G half 1 1, R half 1 1");
 }
 
@@ -239,7 +245,7 @@ TEST_F(FirstLight, APhoneBracketAndARawFileAreSavedAsJpeg) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.make);
     open(c.files);
-    expectShown(app().navigator->navigator);
+    expectShown(app().windows->navigator->navigator);
     const std::string jpeg = home + "/" + c.make + ".jpg";
     chooseFormat("JPEG");
     save(jpeg);

@@ -2,6 +2,10 @@
 // profile of the first image, images from the command line and from a drop, and closing
 // them again.
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxSaveRoad.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
@@ -141,7 +145,7 @@ class OpenImages : public ParameterApp {
   // Each part of the Navigator and the Tools window that the no-images state sets, and
   // whether it now stands as for loaded images.
   void expectImageViews(bool loaded) {
-    navigatorUI& views = *app().navigator;
+    navigatorUI& views = *app().windows->navigator;
     Preview& preview = *views.preview;
     const std::pair<const char*, bool> parts[] = {
         {"navigator unlabelled", !views.navigator->label()},
@@ -152,8 +156,8 @@ class OpenImages : public ParameterApp {
         {"thumbnail", preview.thumbnail->active() && preview.thumbnail->showViewRect},
         {"zoom row", preview.zoomGroup->active() != 0},
         {"read-out row", preview.readoutGroup->active() != 0},
-        {"picker button", app().whiteBalanceTool->pickerButton->active_r() != 0},
-        {"balance settings", app().whiteBalanceTool->settingsGroup->active_r() != 0},
+        {"picker button", app().windows->whiteBalanceTool->pickerButton->active_r() != 0},
+        {"balance settings", app().windows->whiteBalanceTool->settingsGroup->active_r() != 0},
     };
     for (const auto& [part, shown] : parts) EXPECT_EQ(shown, loaded) << part;
   }
@@ -167,7 +171,7 @@ TEST_F(OpenImages, TheDeviceFollowsTheFilterOrTheFileItself) {
   const std::string tif = photo("photo.TIF", "bracketed-night-aeb-tiny/DSC08201.JPG");
   const std::string raw = photo("shot.xyz", "raw/IMG_5952.CR2");
   const std::string plain = photo("noextension", "bracketed-night-aeb-tiny/DSC08201.JPG");
-  const std::vector<InputDevice> devices = app().collectInputDevices();
+  const std::vector<InputDevice> devices = app().openRoad->collectInputDevices();
   const int all = int(devices.size());
   const struct {
     std::string path;
@@ -185,7 +189,7 @@ TEST_F(OpenImages, TheDeviceFollowsTheFilterOrTheFileItself) {
   };
   for (const auto& c : cases) {
     select(4);
-    app().selectInputDevice(devices, c.filter, c.path);
+    app().openRoad->selectInputDevice(devices, c.filter, c.path);
     EXPECT_EQ(currentSet(), c.set) << c.path << " " << c.filter;
     EXPECT_EQ(OrxSharedImage::firstHandler(), c.handler) << c.path;
     EXPECT_EQ(decoderRuns(), c.decoderRuns) << c.path;
@@ -193,9 +197,9 @@ TEST_F(OpenImages, TheDeviceFollowsTheFilterOrTheFileItself) {
 
   // Without "Generic TIFF" the extension search goes on, and nothing lists ".TIF" then.
   select(1);
-  app().deleteParameterSet();
+  app().parameters->deleteParameterSet();
   select(2);
-  app().selectInputDevice(app().collectInputDevices(), all, tif);
+  app().openRoad->selectInputDevice(app().openRoad->collectInputDevices(), all, tif);
   EXPECT_EQ(currentSet(), "Generic RGBE");
   EXPECT_EQ(decoderRuns(), 1);
 }
@@ -221,17 +225,17 @@ TEST_F(OpenImages, TheEmbeddedProfileOrTheOneTheExifColourSpaceNames) {
 
   const std::string cwd = std::filesystem::current_path();
   std::filesystem::current_path(folder);
-  app().readEmbeddedProfile("-interop.jpg");
+  app().openRoad->readEmbeddedProfile("-interop.jpg");
   std::filesystem::current_path(cwd);
   EXPECT_EQ(withoutDate(app().embeddedProfileBytes), serialized(createAdobeRgbProfile()));
 
-  app().readEmbeddedProfile(embedded);
+  app().openRoad->readEmbeddedProfile(embedded);
   EXPECT_EQ(app().embeddedProfileBytes, bytesOf(adobe));
-  app().readEmbeddedProfile(srgb);
+  app().openRoad->readEmbeddedProfile(srgb);
   EXPECT_EQ(withoutDate(app().embeddedProfileBytes), serialized(createSrgbProfile()));
-  app().readEmbeddedProfile(other);
+  app().openRoad->readEmbeddedProfile(other);
   EXPECT_TRUE(app().embeddedProfileBytes.empty());
-  app().readEmbeddedProfile(folder + "/missing.jpg");
+  app().openRoad->readEmbeddedProfile(folder + "/missing.jpg");
   EXPECT_TRUE(app().embeddedProfileBytes.empty());
   // Nothing is left behind in the shared folders.
   EXPECT_FALSE(std::filesystem::exists(preferencesDirectory() + "/temp.icc"));
@@ -243,58 +247,58 @@ TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
   char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(a.c_str()),
                        const_cast<char*>(b.c_str())};
   standInLog().clear();
-  app().openCommandLineImages(3, arguments);
-  ASSERT_TRUE(app().editorShown());
+  app().openRoad->openCommandLineImages(3, arguments);
+  ASSERT_TRUE(app().windows->editorShown());
   ASSERT_EQ(app().images.size(), 2u);
-  EXPECT_STREQ(app().mainWindow->label(), "DSC08201---DSC08202 - Kelvanta Studio");
+  EXPECT_STREQ(app().windows->mainWindow->label(), "DSC08201---DSC08202 - Kelvanta Studio");
   EXPECT_EQ(currentSet(), "Generic JPEG");
   EXPECT_NEAR(app().images[1].data->lightValue, 2.3, 0.05);
   for (MainMenuEntry e : {menuIncludeAll, menuExcludeAll, menuImagesSelectAll, menuOrientation,
                           menuSaveAs, menuSaveActive, menuCloseActive})
     EXPECT_TRUE(menuActive(e)) << e;
-  EXPECT_TRUE(app().toneMappingButton->active());
-  EXPECT_TRUE(app().saveButton->active());
-  EXPECT_EQ(app().exposer->imageCount(), 2);
+  EXPECT_TRUE(app().windows->toneMappingButton->active());
+  EXPECT_TRUE(app().windows->saveButton->active());
+  EXPECT_EQ(app().windows->exposer->imageCount(), 2);
   expectImageViews(true);
 
-  app().changeOrientation(0);
-  app().changeOrientation(3);
+  app().openRoad->changeOrientation(0);
+  app().openRoad->changeOrientation(3);
   EXPECT_EQ(app().images[0].data->orientation, 5);  // 1, turned to 6, flipped to 5
 
   const std::string metadata =
-      app().projectManager->tabDirectory() + "/" + metadataFileName(a);
+      app().windows->projectManager->tabDirectory() + "/" + metadataFileName(a);
   EXPECT_TRUE(std::filesystem::exists(metadata));
   dialogs.choiceAnswers = {2};  // discard the changes
-  sendKey(app().mainWindow, 'w', controlMask | 1u /* shift */);
-  ASSERT_TRUE(waitUntil([&] { return !app().editorShown(); }));
+  sendKey(app().windows->mainWindow, 'w', controlMask | 1u /* shift */);
+  ASSERT_TRUE(waitUntil([&] { return !app().windows->editorShown(); }));
   EXPECT_TRUE(app().images.empty());
   EXPECT_FALSE(std::filesystem::exists(metadata));
-  EXPECT_STREQ(app().mainWindow->label(), "Kelvanta Studio");
+  EXPECT_STREQ(app().windows->mainWindow->label(), "Kelvanta Studio");
   for (MainMenuEntry e : {menuIncludeAll, menuExcludeAll, menuImagesSelectAll, menuOrientation,
                           menuSaveAs, menuCloseSelected})
     EXPECT_FALSE(menuActive(e)) << e;
-  EXPECT_FALSE(app().toneMappingButton->active());
-  EXPECT_FALSE(app().saveButton->active());
+  EXPECT_FALSE(app().windows->toneMappingButton->active());
+  EXPECT_FALSE(app().windows->saveButton->active());
   expectImageViews(false);
-  EXPECT_STREQ(app().navigator->navigator->label(), "No images loaded.");
-  EXPECT_FALSE(app().navigator->preview->visible());
+  EXPECT_STREQ(app().windows->navigator->navigator->label(), "No images loaded.");
+  EXPECT_FALSE(app().windows->navigator->preview->visible());
 }
 
 TEST_F(OpenImages, ClosingAProjectPutsThePanelsBackToTheirDefaults) {
   const std::string a = testData("bracketed-night-aeb-tiny/DSC08201.JPG");
   char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(a.c_str())};
-  app().openCommandLineImages(2, arguments);
+  app().openRoad->openCommandLineImages(2, arguments);
   ASSERT_EQ(app().images.size(), 1u);
-  app().savePanel->saveImageAsOutput->value("/somewhere/result.jpg");
-  app().exposer->separation()->separationMaskButton->value(1);
-  app().navigator->showPreview();
+  app().windows->savePanel->saveImageAsOutput->value("/somewhere/result.jpg");
+  app().windows->exposer->separation()->separationMaskButton->value(1);
+  app().windows->navigator->showPreview();
   app().closeProject();
   EXPECT_TRUE(app().images.empty());
-  EXPECT_STREQ(app().savePanel->saveImageAsOutput->value(), "");
-  EXPECT_FALSE(app().exposer->separation()->separationMask());
-  EXPECT_FALSE(app().navigator->preview->visible());
-  EXPECT_TRUE(app().navigator->navigatorGroup->visible());
-  EXPECT_FALSE(app().editorShown());
+  EXPECT_STREQ(app().windows->savePanel->saveImageAsOutput->value(), "");
+  EXPECT_FALSE(app().windows->exposer->separation()->separationMask());
+  EXPECT_FALSE(app().windows->navigator->preview->visible());
+  EXPECT_TRUE(app().windows->navigator->navigatorGroup->visible());
+  EXPECT_FALSE(app().windows->editorShown());
 }
 
 // Frames of a tripod series opened together and aligned from the alignment module: they line
@@ -306,18 +310,18 @@ TEST_F(OpenImages, TripodFramesAlignFromTheAlignmentModule) {
     paths.push_back(testData(std::string("bracketed-window-tripod/") + name));
   std::vector<char*> arguments;
   for (std::string& path : paths) arguments.push_back(path.data());
-  app().openCommandLineImages(int(arguments.size()), arguments.data());
+  app().openRoad->openCommandLineImages(int(arguments.size()), arguments.data());
   ASSERT_EQ(app().images.size(), 3u);
-  Fl_Window* window = app().mainWindow;
-  Fl_Widget* module = app().alignmentButton;
+  Fl_Window* window = app().windows->mainWindow;
+  Fl_Widget* module = app().windows->alignmentButton;
   click(window, module->x() + module->w() / 2, module->y() + module->h() / 2);
-  ASSERT_TRUE(waitUntil([&] { return app().aligner->visible() != 0; }));
-  TripodAlignmentUI* tripod = app().aligner->tripod();
+  ASSERT_TRUE(waitUntil([&] { return app().windows->aligner->visible() != 0; }));
+  TripodAlignmentUI* tripod = app().windows->aligner->tripod();
   ASSERT_EQ(tripod->rowCount(), 3);
   EXPECT_EQ(tripod->row(0)->image.fileName(), paths[2]);  // the darkest frame leads
   orx::Image& last = tripod->row(2)->image;
   last.data->tripodShiftX = 9;
-  app().aligner->showShifts();
+  app().windows->aligner->showShifts();
   for (const orx::Image& image : app().images) image.data->histograms[1].Fill(0.0, 1000);
 
   Fl_Widget* align = tripod->alignButton;
@@ -333,11 +337,11 @@ TEST_F(OpenImages, TripodFramesAlignFromTheAlignmentModule) {
 
 TEST_F(OpenImages, ADroppedUriListWithABlankInANameOpensIt) {
   const std::string spaced = photo("night shot.jpg", "bracketed-night-aeb-tiny/DSC08203.JPG");
-  app().showEditor();
+  app().windows->showEditor();
   settle();
-  OrxWidgetBrowser* list = app().exposer->average()->layerList();
+  OrxWidgetBrowser* list = app().windows->exposer->average()->layerList();
   const std::string uris = "file://" + folder + "/night%20shot.jpg\r\n";
-  Fl_Window* window = app().mainWindow;
+  Fl_Window* window = app().windows->mainWindow;
   Fl::e_x = list->x() + 20;
   Fl::e_y = list->y() + 20;
   Fl::e_x_root = window->x() + Fl::e_x;
@@ -351,7 +355,7 @@ TEST_F(OpenImages, ADroppedUriListWithABlankInANameOpensIt) {
   list->handle(FL_PASTE);
   ASSERT_EQ(app().images.size(), 1u);
   EXPECT_EQ(app().images[0].fileName(), spaced);
-  EXPECT_STREQ(app().mainWindow->label(), "night shot - Kelvanta Studio");
+  EXPECT_STREQ(app().windows->mainWindow->label(), "night shot - Kelvanta Studio");
 }
 
 TEST_F(OpenImages, ATruncatedJpegIsReportedAndNothingOpens) {
@@ -364,15 +368,15 @@ TEST_F(OpenImages, ATruncatedJpegIsReportedAndNothingOpens) {
     std::ofstream(cut, std::ios::binary)
         .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(length));
     char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(cut.c_str())};
-    app().openCommandLineImages(2, arguments);
+    app().openRoad->openCommandLineImages(2, arguments);
     ASSERT_EQ(dialogs.texts.size(), 1u);
     EXPECT_EQ(dialogs.texts[0], cut + "\n\"" + cut +
                                    "\" is truncated or damaged: its JPEG data stops before the "
                                    "end-of-image marker.");
     EXPECT_TRUE(app().images.empty());
     EXPECT_FALSE(menuActive(menuOrientation));
-    EXPECT_STREQ(app().mainWindow->label(), "Kelvanta Studio");
-    EXPECT_TRUE(app().mainWindow->shown());
+    EXPECT_STREQ(app().windows->mainWindow->label(), "Kelvanta Studio");
+    EXPECT_TRUE(app().windows->mainWindow->shown());
     expectImageViews(false);
   }
 }

@@ -5,10 +5,16 @@
 #include "tests/scopedGlobals.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxSaveRoad.h"
 #include "image/params/OrxParameterSet.h"
 #include "toolkit/OrxPreferences.h"
 #include "app/OrxPreferencesWindow.h"
@@ -57,7 +63,7 @@ class ParameterSets : public ParameterApp {
 
 TEST_F(ParameterSets, ANewSetHasTheDefaultsOfTheShippedLists) {
   start();
-  std::unique_ptr<OrxParameterSet> set(app().newParameterSet());
+  std::unique_ptr<OrxParameterSet> set(app().parameters->newParameterSet());
   EXPECT_EQ(label(set->inputFormatChoice), "JPEG");
   EXPECT_EQ(label(set->inputColorSpaceChoice), "(i) sRGB G2.2");
   EXPECT_EQ(set->preserveEmbeddedProfileCheck->value(), 1);
@@ -81,11 +87,60 @@ TEST_F(ParameterSets, ANewSetHasTheDefaultsOfTheShippedLists) {
   EXPECT_STREQ(set->inputFileTypeOutput->value(), "");
 }
 
+// A copy (as the user's sets are kept across "Defaults") carries every value of its set:
+// each value below differs from a new set's.
+TEST_F(ParameterSets, ACopyCarriesEveryValueOfItsSet) {
+  start();
+  std::unique_ptr<OrxParameterSet> source(app().parameters->newParameterSet());
+  std::unique_ptr<OrxParameterSet> copy(app().parameters->newParameterSet());
+  ParameterSetValues v;
+  v.inputFormat = 2;  // "DCRAW"
+  v.inputColourSpace = v.outputColourSpace = v.displayColourSpace = 1;
+  v.inputTrc = v.outputTrc = 1;  // "(i) linear"
+  v.outputFormat = 3;
+  v.preserveEmbeddedProfile = v.preserveInputProfile = v.systemDisplayProfile = false;
+  const double mins[] = {0.02, 0.03, 0.04}, maxes[] = {0.8, 0.7, 0.6};
+  std::copy(mins, mins + 3, v.minResponse);
+  std::copy(maxes, maxes + 3, v.maxResponse);
+  v.outputDynamicRange = 8;
+  v.displayDynamicRange = 6;
+  v.stock = true;
+  source->setValues(v);
+  app().parameters->copyParameterSet(*source, *copy);
+
+  const struct {
+    const char* what;
+    double got, expected;
+  } cases[] = {
+      {"input format", double(copy->inputFormatChoice->value()), 2},
+      {"input colour space", double(copy->inputColorSpaceChoice->value()), 1},
+      {"input TRC", double(copy->inputTrcChoice->value()), 1},
+      {"output format", double(copy->outputFormatChoice->value()), 3},
+      {"output colour space", double(copy->outputColorSpaceChoice->value()), 1},
+      {"output TRC", double(copy->outputTrcChoice->value()), 1},
+      {"display colour space", double(copy->displayColorSpaceChoice->value()), 1},
+      {"preserve embedded", double(copy->preserveEmbeddedProfileCheck->value()), 0},
+      {"preserve input", double(copy->preserveInputProfileCheck->value()), 0},
+      {"system profile", double(copy->systemProfileCheck->value()), 0},
+      {"min red", copy->minResponse[0]->value(), 0.02},
+      {"min green", copy->minResponse[1]->value(), 0.03},
+      {"min blue", copy->minResponse[2]->value(), 0.04},
+      {"max red", copy->maxResponse[0]->value(), 0.8},
+      {"max green", copy->maxResponse[1]->value(), 0.7},
+      {"max blue", copy->maxResponse[2]->value(), 0.6},
+      {"output range", copy->outputDynamicRange->value(), 8},
+      {"display range", copy->displayDynamicRange->value(), 6},
+      {"stock", double(copy->stock), 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+  EXPECT_EQ(label(copy->outputTrcChoice), "(i) linear");
+}
+
 TEST_F(ParameterSets, AFirstStartCopiesTheStockSetsAndShowsTheFirst) {
   start();
   EXPECT_EQ(setNames(), (std::vector<std::string>{"Generic JPEG", "Generic TIFF", "Generic DCRAW",
                                                   "Generic RGBE", "Generic OpenEXR"}));
-  EXPECT_EQ(app().currentParameterSet(), &set(0));
+  EXPECT_EQ(app().parameters->currentParameterSet(), &set(0));
   EXPECT_TRUE(set(0).visible());
   EXPECT_FALSE(set(1).visible());
   EXPECT_STREQ(set(0).inputFileTypeOutput->value(), "Joint Photographics Expert Group");
@@ -159,7 +214,7 @@ TEST_F(ParameterSets, AnOlderFileWithoutStockMarksMigratesWithoutDuplicates) {
 
 TEST_F(ParameterSets, DefaultsOnAFileWithoutStockMarksDuplicatesNothing) {
   startWith(unmarkedSets());
-  app().restorePreferenceDefaults();
+  app().parameters->restorePreferenceDefaults();
   EXPECT_EQ(setNames(), stockAndStudio);
   EXPECT_EQ(set(0).minResponse[1]->value(), 0.01);
 }
@@ -184,13 +239,13 @@ TEST_F(ParameterSets, TheSetCountIsBoundedByTheSubgroupsPresent) {
               preferencesText(rootKeys, {{"param_set_entries_", c.entries}}, sets));
     OrxPreferences fixture(home.c_str(), orx::preferencesVendor, "fixture");
     fixture.disable_write_back();
-    app().loadParameterSets(fixture);
+    app().parameters->loadParameterSets(fixture);
     EXPECT_EQ(setNames(), c.names);
   }
   Fl_Preferences group(*app().preferences, "parameter");
   group.set("param_set_entries_", 2147483647);
   Fl_Preferences(group, "param_set_7").set("param_set_text_", "stale");
-  app().savePreferences();
+  app().parameters->savePreferences();
   EXPECT_FALSE(group.groupExists("param_set_7"));
 }
 
@@ -203,20 +258,20 @@ TEST_F(ParameterSets, AddingAppendsAndTheFirstSetCannotBeDeleted) {
       return true;
     }
   } answering;
-  app().addParameterSet();
+  app().parameters->addParameterSet();
   ASSERT_EQ(setNames().size(), 6u);
   EXPECT_EQ(setNames().back(), "Studio/flash & more");  // one item, whatever it holds
   EXPECT_EQ(answering.texts, std::vector<std::string>{"Add Parameter Set"});
-  EXPECT_EQ(app().currentParameterSet(), &set(5));
+  EXPECT_EQ(app().parameters->currentParameterSet(), &set(5));
   EXPECT_TRUE(set(5).visible());
 
   select(0);
-  app().deleteParameterSet();
+  app().parameters->deleteParameterSet();
   EXPECT_EQ(setNames().size(), 6u);
-  EXPECT_EQ(app().currentParameterSet(), &set(0));
+  EXPECT_EQ(app().parameters->currentParameterSet(), &set(0));
 
   select(2);
-  app().deleteParameterSet();
+  app().parameters->deleteParameterSet();
   EXPECT_EQ(setNames(), (std::vector<std::string>{"Generic JPEG", "Generic TIFF", "Generic RGBE",
                                                   "Generic OpenEXR", "Studio/flash & more"}));
   EXPECT_EQ(window().parameterSetChoice->value(), 1);
@@ -270,11 +325,11 @@ TEST_F(ParameterSets, ColourSpacesAreStoredByListEntry) {
   EXPECT_EQ(set(0).outputColorSpaceChoice->value(),
             listIndex(colordProfile("AdobeRGB1998.icc")));  // the first of that description
 
-  app().savePreferences();
+  app().parameters->savePreferences();
   EXPECT_EQ(stored(0, "param_input_color_space_"), second);
   EXPECT_EQ(stored(0, "param_output_color_space_"), colordProfile("AdobeRGB1998.icc"));
   EXPECT_EQ(stored(0, "param_display_color_space_"), "(i) sRGB G2.2");
-  app().loadParameterSets(*app().preferences);
+  app().parameters->loadParameterSets(*app().preferences);
   EXPECT_EQ(set(0).inputColorSpaceChoice->value(), index);
 }
 
@@ -285,9 +340,9 @@ TEST_F(ParameterSets, SavingFiveSetsIntoAGroupOfEightLeavesFiveSubgroups) {
   ASSERT_EQ(setNames().size(), 8u);
   for (int n = 0; n < 3; ++n) {
     select(int(setNames().size()) - 1);
-    app().deleteParameterSet();
+    app().parameters->deleteParameterSet();
   }
-  app().savePreferences();
+  app().parameters->savePreferences();
   Fl_Preferences group(*app().preferences, "parameter");
   int entries = 0, last = 0;
   group.get("param_set_entries_", entries, 0);
@@ -317,9 +372,9 @@ TEST_F(ParameterSets, TheStoredSelectionIsClampedIntoTheList) {
                                {{"param_set_text_", "c"}}}));
     OrxPreferences fixture(home.c_str(), orx::preferencesVendor, "fixture");
     fixture.disable_write_back();
-    app().loadParameterSets(fixture);
+    app().parameters->loadParameterSets(fixture);
     EXPECT_EQ(window().parameterSetChoice->value(), row.selected) << row.stored;
-    EXPECT_EQ(app().currentParameterSet(), &set(row.selected)) << row.stored;
+    EXPECT_EQ(app().parameters->currentParameterSet(), &set(row.selected)) << row.stored;
     EXPECT_TRUE(set(row.selected).visible()) << row.stored;
   }
 }
@@ -329,7 +384,7 @@ TEST_F(ParameterSets, DefaultsResetsTheStockSetsAndKeepsTheUserSets) {
               {"param_input_format_", "4"}},
              {{"param_set_text_", "mine"}, {"param_input_format_", "2"}}},
             {{"param_tiff_compression_lzw_", "1"}, {"param_tiff_compression_none_", "0"}});
-  app().restorePreferenceDefaults();
+  app().parameters->restorePreferenceDefaults();
   EXPECT_EQ(setNames(), (std::vector<std::string>{"Generic JPEG", "Generic TIFF", "Generic DCRAW",
                                                   "Generic RGBE", "Generic OpenEXR", "mine"}));
   EXPECT_EQ(label(set(0).inputFormatChoice), "JPEG");
@@ -348,8 +403,8 @@ TEST_F(ParameterSets, RealsKeepTheirDecimalPointUnderAGermanLocale) {
   if (!useGermanLocale(home)) GTEST_SKIP() << "localedef could not make de_DE.UTF-8";
   char printed[16];
   std::snprintf(printed, sizeof printed, "%g", 0.01);
-  app().loadParameterSets(*app().preferences);
-  app().savePreferences();
+  app().parameters->loadParameterSets(*app().preferences);
+  app().parameters->savePreferences();
   const double maxGreen = set(0).maxResponse[1]->value();
   useCLocale();
   EXPECT_STREQ(printed, "0,01");

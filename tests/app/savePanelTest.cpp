@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxSaveRoad.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/overwriteDialogUI.h"
 #include "tests/app/ParameterFixture.h"
@@ -40,21 +44,21 @@ class SavePanel : public ParameterApp {
     ParameterApp::SetUp();
     start(true);
     orx::FileChooser::instance()->setDialog(std::make_unique<CountingDialog>(&choosers));
-    app().showEditor();
+    app().windows->showEditor();
     settle();
   }
   void TearDown() override {
     orx::FileChooser::instance()->setDialog(nullptr);
     ParameterApp::TearDown();
   }
-  savePanelUI& panel() { return *app().savePanel; }
+  savePanelUI& panel() { return *app().windows->savePanel; }
   int stored(const char* key) {
     int value = -1;
     app().preferences->get(key, value, -1);
     return value;
   }
   void clickOn(Fl_Widget* w) {
-    click(app().mainWindow, w->x() + 8, w->y() + w->h() / 2);
+    click(app().windows->mainWindow, w->x() + 8, w->y() + w->h() / 2);
     settle();
   }
   int choosers = 0;
@@ -63,8 +67,8 @@ class SavePanel : public ParameterApp {
 }  // namespace
 
 TEST_F(SavePanel, EachCheckSwitchesItsGroupAndStoresItsKey) {
-  app().saveButton->activate();
-  clickOn(app().saveButton);  // shows the panel; its empty path asks for a file once
+  app().windows->saveButton->activate();
+  clickOn(app().windows->saveButton);  // shows the panel; its empty path asks for a file once
   ASSERT_TRUE(panel().visible_r());
   EXPECT_EQ(choosers, 1);
 
@@ -108,25 +112,25 @@ TEST_F(SavePanel, EachCheckSwitchesItsGroupAndStoresItsKey) {
 
 TEST_F(SavePanel, APathAlreadySetOpensNoChooser) {
   panel().saveImageAsOutput->value("/tmp/out.tif");
-  app().saveAs();
+  app().saveRoad->saveAs();
   settle();
   EXPECT_EQ(choosers, 0);
   EXPECT_STREQ(panel().saveImageAsOutput->value(), "/tmp/out.tif");
   // A cancelled chooser keeps the path.
-  app().browseSavePath();
+  app().saveRoad->browseSavePath();
   EXPECT_EQ(choosers, 1);
   EXPECT_STREQ(panel().saveImageAsOutput->value(), "/tmp/out.tif");
 }
 
 TEST_F(SavePanel, OverwritingWithoutConfirmationAsksNothing) {
-  app().preferencesWindow->confirmOverwriteCheck->value(0);
-  EXPECT_TRUE(app().confirmOverwrite());
-  EXPECT_FALSE(app().overwriteDialog->shown());
-  EXPECT_EQ(app().preferencesWindow->confirmOverwriteCheck->value(), 0);
+  app().parameters->preferencesWindow->confirmOverwriteCheck->value(0);
+  EXPECT_TRUE(app().saveRoad->confirmOverwrite());
+  EXPECT_FALSE(app().saveRoad->overwriteDialog->shown());
+  EXPECT_EQ(app().parameters->preferencesWindow->confirmOverwriteCheck->value(), 0);
 }
 
 TEST_F(SavePanel, TheOverwriteQuestionWaitsForItsButtons) {
-  app().preferencesWindow->confirmOverwriteCheck->value(1);
+  app().parameters->preferencesWindow->confirmOverwriteCheck->value(1);
   auto pressOverwrite = [](void* data) {
     auto* d = static_cast<overwriteDialogUI*>(data);
     d->dontAskAgainCheck->value(1);
@@ -135,15 +139,15 @@ TEST_F(SavePanel, TheOverwriteQuestionWaitsForItsButtons) {
   auto pressCancel = [](void* data) {
     static_cast<overwriteDialogUI*>(data)->overwriteCancelButton->do_callback();
   };
-  Fl::add_timeout(0.3, pressCancel, app().overwriteDialog);
-  EXPECT_FALSE(app().confirmOverwrite());
-  EXPECT_FALSE(app().overwriteDialog->shown());
-  EXPECT_EQ(app().preferencesWindow->confirmOverwriteCheck->value(), 1);
+  Fl::add_timeout(0.3, pressCancel, app().saveRoad->overwriteDialog);
+  EXPECT_FALSE(app().saveRoad->confirmOverwrite());
+  EXPECT_FALSE(app().saveRoad->overwriteDialog->shown());
+  EXPECT_EQ(app().parameters->preferencesWindow->confirmOverwriteCheck->value(), 1);
 
-  Fl::add_timeout(0.3, pressOverwrite, app().overwriteDialog);
-  EXPECT_TRUE(app().confirmOverwrite());
+  Fl::add_timeout(0.3, pressOverwrite, app().saveRoad->overwriteDialog);
+  EXPECT_TRUE(app().saveRoad->confirmOverwrite());
   // "Don't ask me again." turns the confirmation off, stored in the "parameter" group.
-  EXPECT_EQ(app().preferencesWindow->confirmOverwriteCheck->value(), 0);
+  EXPECT_EQ(app().parameters->preferencesWindow->confirmOverwriteCheck->value(), 0);
   Fl_Preferences parameter(*app().preferences, "parameter");
   int ask = -1;
   parameter.get("param_confirm_overwrite_", ask, -1);
@@ -152,7 +156,7 @@ TEST_F(SavePanel, TheOverwriteQuestionWaitsForItsButtons) {
 
 TEST_F(SavePanel, AFolderThatTakesNoFileGivesTheWriteAlertAndSavesNothing) {
   panel().saveImageAsOutput->value("/proc/orx-nowhere/out.tif");
-  app().saveImage();
+  app().saveRoad->saveImage();
   ASSERT_EQ(dialogs.texts.size(), 1u);
   EXPECT_EQ(dialogs.texts[0],
             "Can't write to \"/proc/orx-nowhere/out.tif\".\n"

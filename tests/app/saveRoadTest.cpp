@@ -290,9 +290,13 @@ TEST(SaveNames, OpenWithStartsTheProgramWithTheFileAsItsOneArgument) {
   writeFile(script, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + mark + "'\n");
   fs::permissions(script, fs::perms::owner_all);
   const std::string file = "/tmp/a b $(touch x) 'q'.tif";
-  ASSERT_TRUE(orx::openWithApplication(script, file));
+  std::string why;
+  ASSERT_TRUE(orx::openWithApplication(script, file, why));
   EXPECT_TRUE(waitUntil([&] { return fs::exists(mark) && !readFile(mark).empty(); }));
   EXPECT_EQ(readFile(mark), "1|" + file);
-  EXPECT_FALSE(orx::openWithApplication((folder / "missing").string(), file));
+  const std::string missing = (folder / "missing").string();
+  EXPECT_FALSE(orx::openWithApplication(missing, file, why));
+  // The reason names the program, for the alert that follows the save.
+  EXPECT_NE(why.find("\"" + missing + "\""), std::string::npos) << why;
   fs::remove_all(folder);
 }

@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxSaveRoad.h"
 #include "pyramid/PreviewState.h"
 #include "engine/render/levelAreas.h"
 #include "pyramid/pyramidReduction.h"
@@ -192,11 +196,11 @@ class ViewSession : public ParameterApp {
   void SetUp() override {
     ParameterApp::SetUp();
     start(true);
-    app().navigator->position(40, 60);
-    app().toolsWindow->position(700, 600);
+    app().windows->navigator->position(40, 60);
+    app().windows->toolsWindow->position(700, 600);
   }
 
-  navigatorUI& views() { return *app().navigator; }
+  navigatorUI& views() { return *app().windows->navigator; }
 
   // A bracket of the tripod set, opened as from the command line.
   void openBracket() {
@@ -205,7 +209,7 @@ class ViewSession : public ParameterApp {
       files.push_back(testData(std::string("bracketed-window-tripod/") + f));
     std::vector<char*> arguments{const_cast<char*>("orxgui")};
     for (std::string& f : files) arguments.push_back(f.data());
-    app().openCommandLineImages(int(arguments.size()), arguments.data());
+    app().openRoad->openCommandLineImages(int(arguments.size()), arguments.data());
     ASSERT_EQ(app().images.size(), files.size());
     quiet();
     ASSERT_TRUE(views().shown());
@@ -292,11 +296,11 @@ class ViewSession : public ParameterApp {
              }}};
   }
   Steps pick(const char* name, Step::When when, double fx, double fy) {
-    OrxXYReader* picker = app().whiteBalanceTool->picker;
+    OrxXYReader* picker = app().windows->whiteBalanceTool->picker;
     return {{name, when, [picker, fx, fy] { sendClick(picker, fx, fy); }}};
   }
   Steps togglePicker() {
-    Orx_Toggle_Button* button = app().whiteBalanceTool->pickerButton;
+    Orx_Toggle_Button* button = app().windows->whiteBalanceTool->pickerButton;
     return {{"toggle the picker", Step::calm, [button] { sendClick(button); }}};
   }
   // A press in the Preview, four moves by (dx, dy) with the button held, and a release.
@@ -380,7 +384,7 @@ class ViewSession : public ParameterApp {
 };
 
 // The pyramid modes stay nested and each at least its panel's lower bound.
-void expectNestedModes(OrxApplication& app) {
+void expectNestedModes(OrxMainWindow& app) {
   const int luminance = app.compressor->previewPyramidMode();
   const int hdr = app.exposer->previewLevels();
   const int images = app.navigator->aligner->previewLevels();
@@ -396,8 +400,8 @@ void expectNestedModes(OrxApplication& app) {
 TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRender) {
   openBracket();
   navigatorUI& v = views();
-  ORXCompressorUI& compressor = *app().compressor;
-  auto* exposerTabs = dynamic_cast<Fl_Tabs*>(app().exposer->child(0));
+  ORXCompressorUI& compressor = *app().windows->compressor;
+  auto* exposerTabs = dynamic_cast<Fl_Tabs*>(app().windows->exposer->child(0));
   ASSERT_NE(exposerTabs, nullptr);
   Fl_Widget *averagePage = nullptr, *creativePage = nullptr;
   for (int i = 0; i < exposerTabs->children(); ++i) {
@@ -407,12 +411,12 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   }
   ASSERT_TRUE(averagePage && creativePage);
 
-  app().toolsWindow->show();
-  ASSERT_TRUE(waitUntil([&] { return app().toolsWindow->shown() != 0; }));
-  clickNow(app().toneMappingButton);
+  app().windows->toolsWindow->show();
+  ASSERT_TRUE(waitUntil([&] { return app().windows->toolsWindow->shown() != 0; }));
+  clickNow(app().windows->toneMappingButton);
   ASSERT_TRUE(compressor.visible_r());
-  clickNow(app().whiteBalanceTool->pickerButton);
-  ASSERT_TRUE(app().whiteBalanceTool->picker->active());
+  clickNow(app().windows->whiteBalanceTool->pickerButton);
+  ASSERT_TRUE(app().windows->whiteBalanceTool->picker->active());
   slowDown();
 
   // The navigator page: operator tabs, picker clicks and a resize.
@@ -428,7 +432,7 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
       resize("smaller navigator", Step::busy, 640, 440),
   });
   EXPECT_EQ(compressor.activeOperator(), orx::compressorOperator);
-  EXPECT_EQ(app().whiteBalanceTool->whiteBalanceChoice->text(), std::string("Custom"));
+  EXPECT_EQ(app().windows->whiteBalanceTool->whiteBalanceChoice->text(), std::string("Custom"));
 
   // The preview page: drags, wheel turns and scrollbar clicks, with picks and resizes.
   play({
@@ -465,8 +469,8 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   ASSERT_TRUE(v.preview->visible()) << "a drag was taken for a click";
 
   // Blending modes: Creative needs two-level HDR pyramids and probes its range.
-  clickNow(app().hdriCreationButton);
-  ASSERT_TRUE(app().exposer->visible_r());
+  clickNow(app().windows->hdriCreationButton);
+  ASSERT_TRUE(app().windows->exposer->visible_r());
   play({
       tab("Creative", Step::starting, exposerTabs, creativePage),
       drag("drag, refused", Step::busy, -20, -20),
@@ -478,12 +482,12 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
       tab("Creative again", Step::starting, exposerTabs, creativePage),
       drag("drag in Creative", Step::busy, 15, 15),
   });
-  EXPECT_EQ(app().exposer->activeMode(), orx::blendCreativeMode);
+  EXPECT_EQ(app().windows->exposer->activeMode(), orx::blendCreativeMode);
 
   // The end state: nothing runs or waits, and the views lie where they are shown.
   EXPECT_EQ(taskState.load(), taskIdle);
   EXPECT_FLOAT_EQ(orx::Progress::instance()->value(), 0.0f);
-  expectNestedModes(app());
+  expectNestedModes(*app().windows);
   ASSERT_TRUE(v.preview->visible());
   EXPECT_TRUE(v.renderedPreviewGeometry == v.preview->geometry());
   auto* navigatorOutput = orx::baseLevelOf(v.navigatorSet.output);
@@ -505,7 +509,7 @@ TEST_F(ViewSession, PanoramaOffAndOnKeepsZenithAndNadirWithImagesLoaded) {
   const orx::PreviewState& state = orx::PreviewState::instance();
   ASSERT_TRUE(switches.visible_r());
   ASSERT_TRUE(switches.panoramaSwitch->active_r());
-  const orx::HalfPyramid& levels = app().exposer->layerImage(0).data->levels;
+  const orx::HalfPyramid& levels = app().windows->exposer->layerImage(0).data->levels;
   EXPECT_EQ(sideColumns(levels), Sides::repeated);
 
   clickNow(switches.panoramaSwitch);

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxSaveRoad.h"
 #include "engine/render/levelAreas.h"
 #include "modules/ORXExposerUI.h"
 #include "tests/app/ParameterFixture.h"
@@ -47,8 +51,8 @@ TEST_F(ViewUpdates, OpenedImagesReachTheNavigatorAndAnOperatorChangeRendersThemA
   const std::string b = testData("bracketed-night-aeb-tiny/DSC08203.JPG");
   char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(a.c_str()),
                        const_cast<char*>(b.c_str())};
-  app().openCommandLineImages(3, arguments);
-  navigatorUI& views = *app().navigator;
+  app().openRoad->openCommandLineImages(3, arguments);
+  navigatorUI& views = *app().windows->navigator;
   ASSERT_EQ(views.imagesLoaded, 1);
   ASSERT_EQ(taskState.load(), taskIdle);
   ASSERT_EQ(views.navigator->level, &views.navigatorSet.output[0]);
@@ -60,7 +64,7 @@ TEST_F(ViewUpdates, OpenedImagesReachTheNavigatorAndAnOperatorChangeRendersThemA
   const orx::PreviewState& state = orx::PreviewState::instance();
   EXPECT_LT(state.evLow2, state.evHigh2);
 
-  ORXCompressorUI& compressor = *app().compressor;
+  ORXCompressorUI& compressor = *app().windows->compressor;
   compressor.tabs->value(compressor.receptorTab);
   compressor.signal_operator_selected.emit();
   const std::vector<float> receptor = greenOf(views.navigatorSet.output[0]);

@@ -21,13 +21,14 @@ using orxtest::ScratchFolder;
 // records every call and the header it saw.
 std::map<std::string, int> calls;
 std::string lastHeader;
-ImageData* fakeHandler(const char* fileName, const unsigned char* header, int length) {
+ImageData* fakeHandler(const char* fileName, const unsigned char* header, int length,
+                       std::string&) {
   ++calls[fileName];
   lastHeader.assign(reinterpret_cast<const char*>(header), std::size_t(length));
   return header[0] == 'i' ? new ImageData(2, 1) : nullptr;
 }
-ImageData* tooBigHandler(const char*, const unsigned char* header, int) {
-  if (header[0] == 'b') lastImageError = "Error: Image is too big to open.";
+ImageData* tooBigHandler(const char*, const unsigned char* header, int, std::string& refusal) {
+  if (header[0] == 'b') refusal = "Error: Image is too big to open.";
   return nullptr;
 }
 

@@ -229,6 +229,34 @@ TEST_F(ToolkitTest, JobsGetTeamsOfTheirOwn) {
   EXPECT_EQ(kernelThreads, 4);
 }
 
+// The job runs on a thread of its own that is no member of a team, and a kernel called
+// inside another kernel's team there still gets the threads it asks for.
+TEST_F(ToolkitTest, JobThreadIsNoTeamMemberAndNestedKernelsGetTheirThreads) {
+  show();
+  const std::thread::id gui = std::this_thread::get_id();
+  std::thread::id job;
+  int level = -1;
+  int nestedThreads = 0;
+  orx::runInBackground([&] {
+    job = std::this_thread::get_id();
+    level = omp_get_level();
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp single
+      {
+#pragma omp parallel num_threads(3)
+        {
+#pragma omp single
+          nestedThreads = omp_get_num_threads();
+        }
+      }
+    }
+  });
+  EXPECT_NE(job, gui);
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(nestedThreads, 3);
+}
+
 // An exception that escapes a job ends the task cleanly and is reported in an alert.
 TEST_F(ToolkitTest, ExceptionFromAJobIsReportedAndEndsTheTaskCleanly) {
   auto* box = new Orx_Box(10, 10, 50, 50);

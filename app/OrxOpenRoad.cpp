@@ -1,11 +1,8 @@
-// The roads by which images reach the editor (the Open command, drops on the image lists,
-// the command line), the input device and embedded profile they pick, handing the images
-// to the module panels, and the commands that change the loaded set as a whole.
-#include "app/OrxApplication.h"
+#include "app/OrxOpenRoad.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Preferences.H>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +11,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/OrxPreferencesWindow.h"
-#include "app/inputDevices.h"
+#include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxParameterSets.h"
 #include "app/mainMenu.h"
 #include "app/preferenceValues.h"
 #include "base/ExiftoolRedirector.h"
@@ -25,21 +23,17 @@
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
-#include "image/params/OrxParameterSet.h"
 #include "image/raw/rawDecoder.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/ORXProfilerUI.h"
-#include "modules/tripodAlignment.h"
 #include "modules/refreshHistograms.h"
 #include "modules/trcWindow.h"
+#include "modules/tripodAlignment.h"
 #include "projects/OrxProjectManager.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Button.h"
-#include "toolkit/Orx_Check_Button.h"
-#include "toolkit/Orx_Choice.h"
-#include "toolkit/Orx_Double_Window.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/backgroundTask.h"
 #include "views/OrxImageNavigator.h"
@@ -63,11 +57,6 @@ void activateViews(navigatorUI& views) {
   preview->zoomGroup->activate();
   preview->readoutGroup->activate();
   views.redraw();
-}
-
-std::string chosenLabel(const Orx_Choice* choice) {
-  const Fl_Menu_Item* item = choice->mvalue();
-  return item && item->label() ? item->label() : "";
 }
 
 void setMenuItems(bool active, std::initializer_list<orx::MainMenuEntry> entries) {
@@ -113,26 +102,21 @@ void showImageViews(navigatorUI& views) {
 
 }  // namespace
 
-std::vector<InputDevice> OrxApplication::collectInputDevices() {
-  const OrxPreferencesWindow& w = *preferencesWindow;
-  std::vector<orx::InputSet> sets;
-  for (int i = 0; i < w.parameterSetItems.size(); ++i) {
-    const auto* set = static_cast<const OrxParameterSet*>(w.parameterSetItems.userData(i));
-    sets.push_back({w.parameterSetItems.label(i), chosenLabel(set->inputFormatChoice)});
-  }
-  return orx::inputDevices(sets, w.customDevicesCheck->value() != 0,
-                           w.rawInTifCheck->value() != 0);
+OrxOpenRoad::OrxOpenRoad(OrxApplication& app) : app_(app) {}
+
+std::vector<InputDevice> OrxOpenRoad::collectInputDevices() {
+  return app_.parameters->inputDevices();
 }
 
-bool OrxApplication::runImageChooser(const std::string& title,
+bool OrxOpenRoad::runImageChooser(const std::string& title,
                                      const std::vector<InputDevice>& devices,
                                      std::vector<std::string>& paths, int& filterIndex) {
-  const int current = preferencesWindow->parameterSetChoice->value();
+  const int current = app_.parameters->currentSetIndex();
   int initialFilter = 0;
   for (std::size_t i = 0; i < devices.size(); ++i)
     if (devices[i].index == current) initialFilter = int(i);
   const std::string directory =
-      orx::getText(*preferences, "input_file_chooser_dir_", orx::absolutePath("."));
+      orx::getText(*app_.preferences, "input_file_chooser_dir_", orx::absolutePath("."));
   orx::FileChooser* chooser = orx::FileChooser::instance();
   if (!chooser->run(title.c_str(), orx::chooserFilterText(devices).c_str(), initialFilter, 2,
                     directory.c_str(), nullptr))
@@ -143,7 +127,7 @@ bool OrxApplication::runImageChooser(const std::string& title,
   return !paths.empty();
 }
 
-bool OrxApplication::chooseImageFiles(const std::string& title, std::vector<std::string>& paths) {
+bool OrxOpenRoad::chooseImageFiles(const std::string& title, std::vector<std::string>& paths) {
   const std::vector<InputDevice> devices = collectInputDevices();
   int filterIndex = 0;
   if (!runImageChooser(title, devices, paths, filterIndex)) {
@@ -151,11 +135,11 @@ bool OrxApplication::chooseImageFiles(const std::string& title, std::vector<std:
     return false;
   }
   selectInputDevice(devices, filterIndex, paths.front());
-  preferences->set("input_file_chooser_dir_", orx::folderOfPath(paths.front()).c_str());
+  app_.preferences->set("input_file_chooser_dir_", orx::folderOfPath(paths.front()).c_str());
   return true;
 }
 
-void OrxApplication::selectInputDevice(const std::vector<InputDevice>& devices, int filterIndex,
+void OrxOpenRoad::selectInputDevice(const std::vector<InputDevice>& devices, int filterIndex,
                                        const std::string& firstPath) {
   OrxSharedImage::clearHandlers();
   ImageFormatHandler handler = orx::fileImageHandler;
@@ -177,7 +161,7 @@ void OrxApplication::selectInputDevice(const std::vector<InputDevice>& devices, 
       const bool raw = orx::runRawDecoder("", firstPath, identify, message) == 0;
       if (raw) {
         handler = orx::rawImageHandler;
-        set = preferencesWindow->parameterSetItems.find("Generic DCRAW");
+        set = app_.parameters->setNamed("Generic DCRAW");
       }
       if (set < 0) {
         const int device = orx::deviceForExtension(devices, extension);
@@ -186,17 +170,14 @@ void OrxApplication::selectInputDevice(const std::vector<InputDevice>& devices, 
     }
   }
   OrxSharedImage::addHandler(handler);
-  if (set >= 0) {
-    preferencesWindow->parameterSetChoice->value(set);
-    showCurrentParameterSet();
-  }
-  savePreferences();
+  if (set >= 0) app_.parameters->selectSet(set);
+  app_.parameters->savePreferences();
   readEmbeddedProfile(firstPath);
-  applyParameterSet();
+  app_.parameters->applyParameterSet();
 }
 
-void OrxApplication::readEmbeddedProfile(const std::string& path) {
-  embeddedProfileBytes.clear();
+void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
+  app_.embeddedProfileBytes.clear();
   const std::string image = orx::absolutePath(path);
   if (image.empty()) return;
   const std::string folder = orx::makeTemporaryFolder("orxicc");
@@ -208,29 +189,30 @@ void OrxApplication::readEmbeddedProfile(const std::string& path) {
                    output);
   {
     std::ifstream in(profileFile, std::ios::binary);
-    embeddedProfileBytes.assign(std::istreambuf_iterator<char>(in),
+    app_.embeddedProfileBytes.assign(std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>());
   }
   std::remove(profileFile.c_str());
   rmdir(folder.c_str());
-  if (!embeddedProfileBytes.empty()) return;
+  if (!app_.embeddedProfileBytes.empty()) return;
   const orx::Profile profile = profileOfExifTags(output);
-  if (profile) orx::serializeProfile(profile.get(), embeddedProfileBytes);
+  if (profile) orx::serializeProfile(profile.get(), app_.embeddedProfileBytes);
 }
 
-void OrxApplication::openImagePaths(const std::vector<InputDevice>& devices, int filterIndex,
+void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int filterIndex,
                                     const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   selectInputDevice(devices, filterIndex, paths.front());
-  showEditor();
-  if (!projectManager->loadImagesWithMetadata(paths, images)) return;
+  OrxMainWindow& w = *app_.windows;
+  w.showEditor();
+  if (!w.projectManager->loadImagesWithMetadata(paths, app_.images)) return;
   imagesOpened(paths);
   updateModules(true);
-  navigator->rebuildViews();
-  if (exposer->imageCount() > 0) activateViews(*navigator);
+  w.navigator->rebuildViews();
+  if (w.exposer->imageCount() > 0) activateViews(*w.navigator);
 }
 
-void OrxApplication::openImages() {
+void OrxOpenRoad::openImages() {
   const std::vector<InputDevice> devices = collectInputDevices();
   std::vector<std::string> paths;
   int filterIndex = 0;
@@ -238,13 +220,13 @@ void OrxApplication::openImages() {
   openImagePaths(devices, filterIndex, paths);
 }
 
-void OrxApplication::openDroppedImages() {
+void OrxOpenRoad::openDroppedImages() {
   const std::vector<InputDevice> devices = collectInputDevices();
   const char* text = Fl::event_text();
   openImagePaths(devices, int(devices.size()), orx::droppedPaths(text ? text : ""));
 }
 
-void OrxApplication::openCommandLineImages(int count, char** arguments) {
+void OrxOpenRoad::openCommandLineImages(int count, char** arguments) {
   std::vector<std::string> paths;
   for (int i = 1; i < count; ++i) {
     std::string path = arguments[i];
@@ -256,90 +238,95 @@ void OrxApplication::openCommandLineImages(int count, char** arguments) {
   openImagePaths(devices, int(devices.size()), paths);
 }
 
-void OrxApplication::updateModules(bool align) {
-  if (profileButton->value()) {
-    if (taskState == 0) orx::runInBackground([this] { orx::refreshHistograms(images); });
-    profiler->setImages(images);
+void OrxOpenRoad::updateModules(bool align) {
+  OrxMainWindow& w = *app_.windows;
+  std::vector<orx::Image>& images = app_.images;
+  if (w.profileButton->value()) {
+    if (taskState == 0) orx::runInBackground([&images] { orx::refreshHistograms(images); });
+    w.profiler->setImages(images);
   } else {
-    if (alignmentButton->value() && align && taskState == 0) {
-      const double minResponse = aligner->minResponse();
-      orx::runInBackground([this, minResponse] { orx::alignTripodImages(images, minResponse); });
+    if (w.alignmentButton->value() && align && taskState == 0) {
+      const double minResponse = w.aligner->minResponse();
+      orx::runInBackground(
+          [&images, minResponse] { orx::alignTripodImages(images, minResponse); });
     }
-    if (taskState == 0) orx::runInBackground([this] { orx::refreshHistograms(images); });
-    aligner->setImages(images);
-    aligner->setInfoTarget(exifInfoBuffer());
-    aligner->showShifts();
-    exposer->setImages(images);
-    exposer->setInfoTarget(exifInfoBuffer());
-    exposer->recomputeExposures();
+    if (taskState == 0) orx::runInBackground([&images] { orx::refreshHistograms(images); });
+    w.aligner->setImages(images);
+    w.aligner->setInfoTarget(w.exifInfoBuffer());
+    w.aligner->showShifts();
+    w.exposer->setImages(images);
+    w.exposer->setInfoTarget(w.exifInfoBuffer());
+    w.exposer->recomputeExposures();
   }
-  mainWindow->redraw();
+  w.mainWindow->redraw();
 }
 
-void OrxApplication::imagesOpened(const std::vector<std::string>& paths) {
+void OrxOpenRoad::imagesOpened(const std::vector<std::string>& paths) {
   using namespace orx;
   if (!paths.empty())
-    preferences->set("input_file_chooser_dir_", orx::folderOfPath(paths.front()).c_str());
+    app_.preferences->set("input_file_chooser_dir_", orx::folderOfPath(paths.front()).c_str());
+  OrxMainWindow& w = *app_.windows;
   setMenuItems(true, {menuIncludeAll, menuExcludeAll, menuImagesSelectAll, menuOrientation});
-  if (profileButton->value()) {
+  if (w.profileButton->value()) {
     mainMenu[menuSaveTrc].activate();
-    saveProfileButton->activate();
+    w.saveProfileButton->activate();
     return;
   }
-  showImageViews(*navigator);
-  setWhiteBalanceFramesActive(true);
+  showImageViews(*w.navigator);
+  w.setWhiteBalanceFramesActive(true);
   setMenuItems(true, {menuSaveAs, menuSaveActive, menuCloseActive});
-  toneMappingButton->activate();
-  saveButton->activate();
-  std::string name = projectManager->activeProjectName();
+  w.toneMappingButton->activate();
+  w.saveButton->activate();
+  std::string name = w.projectManager->activeProjectName();
   if (name.empty())
-    name = projectManager->makeUniqueName(OrxProjectManager::projectNameFromImages(paths));
-  const std::string title = name + " - " + productName + " " + editionWord;
-  mainWindow->copy_label(title.c_str());
-  iconWindow->copy_label(title.c_str());
+    name = w.projectManager->makeUniqueName(OrxProjectManager::projectNameFromImages(paths));
+  w.setTitle(name + " - " + app_.windowTitle);
 }
 
-void OrxApplication::closeSelectedImages() {
+void OrxOpenRoad::closeSelectedImages() {
   using namespace orx;
+  OrxMainWindow& w = *app_.windows;
+  std::vector<Image>& images = app_.images;
   setMenuItems(false, {menuIncludeSelected, menuExcludeSelected, menuCloseSelected});
   mainMenu[menuImagesSelectAll].activate();
-  if (profileButton->value()) {
-    profiler->removeSelectedImages(images);
-    if (profiler->imageCount() > 0) return;
+  if (w.profileButton->value()) {
+    w.profiler->removeSelectedImages(images);
+    if (w.profiler->imageCount() > 0) return;
     trcWindowInstance()->hide();
     setMenuItems(false, {menuImagesSelectAll, menuImagesDeselect, menuOrientation, menuSaveTrc});
-    saveProfileButton->deactivate();
+    w.saveProfileButton->deactivate();
     return;
   }
   std::vector<Image> selected;
-  if (alignmentButton->value()) aligner->selectedImages(selected);
-  else exposer->selectedImages(selected);
-  const bool projectOpen = !projectManager->activeProjectName().empty();
+  if (w.alignmentButton->value()) w.aligner->selectedImages(selected);
+  else w.exposer->selectedImages(selected);
+  const bool projectOpen = !w.projectManager->activeProjectName().empty();
   for (const Image& image : selected) {
     images.erase(std::remove_if(images.begin(), images.end(),
                                 [&](const Image& held) { return held.shared == image.shared; }),
                  images.end());
-    if (!projectOpen) projectManager->removeMetadataFile(image.fileName());
+    if (!projectOpen) w.projectManager->removeMetadataFile(image.fileName());
   }
   updateModules(false);
-  if (projectOpen) projectManager->setModified(true);
-  if (exposer->imageCount() == 0) {
-    navigator->showNoImages();
-    setWhiteBalanceFramesActive(false);
+  if (projectOpen) w.projectManager->setModified(true);
+  if (w.exposer->imageCount() == 0) {
+    w.navigator->showNoImages();
+    w.setWhiteBalanceFramesActive(false);
     setMenuItems(false, {menuIncludeAll, menuExcludeAll, menuImagesSelectAll, menuImagesDeselect,
                          menuOrientation, menuSaveAs});
-    saveButton->deactivate();
-    toneMappingButton->deactivate();
+    w.saveButton->deactivate();
+    w.toneMappingButton->deactivate();
   }
-  navigator->rebuildViews();
+  w.navigator->rebuildViews();
 }
 
-void OrxApplication::changeOrientation(int row) {
-  for (orx::Image& image : images)
+void OrxOpenRoad::changeOrientation(int row) {
+  for (orx::Image& image : app_.images)
     image.data->orientation = orx::turnedOrientation(row, image.data->exifOrientation());
-  aligner->showShifts();
-  mainWindow->redraw();
-  navigator->rebuildViews();
+  OrxMainWindow& w = *app_.windows;
+  w.aligner->showShifts();
+  w.mainWindow->redraw();
+  w.navigator->rebuildViews();
 }
 
-void OrxApplication::checkImageDimensions() { orx::checkImageDimensions(images); }
+void OrxOpenRoad::checkImageDimensions() { orx::checkImageDimensions(app_.images); }

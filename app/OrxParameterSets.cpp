@@ -1,36 +1,41 @@
-// The application's operations on parameter sets and the handlers of the Preferences
-// window: creating, copying, listing, showing, adding and deleting sets, resetting them to
-// the stock sets, and the shared item lists the sets' choices point at.
-#include "app/OrxApplication.h"
+// Creating, copying, listing, showing, adding and deleting sets, resetting them to the
+// stock sets, the shared item lists the sets' choices point at, and the handlers of the
+// Preferences window.
+#include "app/OrxParameterSets.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Preferences.H>
 #include <FL/filename.H>
-#include <sys/stat.h>
-
 #include <sigc++/adaptors/hide.h>
 #include <sigc++/functors/mem_fun.h>
 
 #include <map>
+#include <memory>
 
-#include "toolkit/FileChooser.h"
-#include "toolkit/JoinedMinimizeWindow.h"
-#include "image/params/OrxParameterSet.h"
-#include "toolkit/OrxPreferences.h"
+#include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
 #include "app/OrxPreferencesWindow.h"
+#include "app/preferenceValues.h"
 #include "app/savePanelUI.h"
+#include "base/formatTables.h"
+#include "base/i18n.h"
+#include "base/paths.h"
+#include "image/colour/iccProfiles.h"
+#include "image/params/OrxParameterSet.h"
 #include "projects/OrxProjectManager.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/FileChooser.h"
+#include "toolkit/OrxPreferences.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Counter.h"
 #include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Round_Button.h"
+#include "toolkit/Orx_Value_Input.h"
 #include "toolkit/choiceTables.h"
-#include "toolkit/Dialogs.h"
 #include "toolkit/findMenuItemIndex.h"
-#include "base/i18n.h"
-#include "image/colour/iccProfiles.h"
-#include "base/paths.h"
-#include "app/preferenceValues.h"
 
 namespace {
 
@@ -52,21 +57,33 @@ std::unique_ptr<OrxPreferences> openStockPreferences() {
 }
 
 // Detaches the user's sets (all but the stock ones) as copies, by name.
-KeptSets keepUserSets(OrxApplication& app) {
+KeptSets keepUserSets(OrxParameterSets& sets) {
   KeptSets kept;
-  orx::MenuItemList& items = app.preferencesWindow->parameterSetItems;
+  orx::MenuItemList& items = sets.preferencesWindow->parameterSetItems;
   for (int i = 0; i < items.size(); ++i) {
     const auto* set = static_cast<const OrxParameterSet*>(items.userData(i));
     if (set->stock) continue;
-    OrxParameterSet* copy = app.newParameterSet();
-    app.copyParameterSet(*set, *copy);
+    OrxParameterSet* copy = sets.newParameterSet();
+    sets.copyParameterSet(*set, *copy);
     kept.emplace(items.label(i), copy);
   }
   return kept;
 }
 
-void appendSet(OrxApplication& app, OrxParameterSet* set, const std::string& name) {
-  OrxPreferencesWindow& w = *app.preferencesWindow;
+// The index of `group` among the File Format page's items ("RGBE" ... "JPEG"), -1 if none.
+int formatPageIndex(const std::string& group) {
+  for (int i = 0; orx::fileFormatPageItems[i].label(); ++i)
+    if (group == orx::fileFormatPageItems[i].label()) return i;
+  return -1;
+}
+
+// Moves `block` into `slot` at the slot's origin, keeping its size.
+void moveInto(Fl_Group* slot, Fl_Widget* block) {
+  slot->add(block);
+  block->position(slot->x(), slot->y());
+}
+
+void appendSet(OrxPreferencesWindow& w, OrxParameterSet* set, const std::string& name) {
   w.parameterSetArea->add(set);
   const int selected = w.parameterSetChoice->value();
   w.parameterSetItems.append(name, set);
@@ -74,33 +91,58 @@ void appendSet(OrxApplication& app, OrxParameterSet* set, const std::string& nam
   if (selected > 0 && selected < w.parameterSetItems.size()) w.parameterSetChoice->value(selected);
 }
 
-void appendKeptSets(OrxApplication& app, const KeptSets& kept) {
+void appendKeptSets(OrxPreferencesWindow& w, const KeptSets& kept) {
   for (const auto& [name, set] : kept) {
     set->hide();
-    appendSet(app, set, name);
+    appendSet(w, set, name);
   }
 }
 
 }  // namespace
 
-void OrxApplication::buildPreferencesWindow() {
-  preferencesWindow = new OrxPreferencesWindow(this);
+OrxParameterSets::OrxParameterSets(OrxApplication& app) : app_(app) {
+  preferencesWindow = new OrxPreferencesWindow(&app);
   preferencesWindow->signal_close.connect(
-      sigc::hide(sigc::mem_fun(*this, &OrxApplication::revertPreferences)));
+      sigc::hide(sigc::mem_fun(*this, &OrxParameterSets::revertPreferences)));
 }
 
-bool OrxApplication::editorShown() {
-  return mainWindow->find(editorGroup) < mainWindow->children();
+OrxParameterSets::~OrxParameterSets() { delete preferencesWindow; }
+
+OrxParameterSet* OrxParameterSets::currentParameterSet() {
+  const int index = currentSetIndex();
+  if (index < 0) return nullptr;
+  return static_cast<OrxParameterSet*>(preferencesWindow->parameterSetItems.userData(index));
 }
 
-OrxParameterSet* OrxApplication::currentParameterSet() {
+int OrxParameterSets::currentSetIndex() const {
   const OrxPreferencesWindow& w = *preferencesWindow;
   const int index = w.parameterSetChoice->value();
-  if (index < 0 || index >= w.parameterSetItems.size()) return nullptr;
-  return static_cast<OrxParameterSet*>(w.parameterSetItems.userData(index));
+  return index >= 0 && index < w.parameterSetItems.size() ? index : -1;
 }
 
-OrxParameterSet* OrxApplication::newParameterSet() {
+int OrxParameterSets::setNamed(const std::string& name) const {
+  return preferencesWindow->parameterSetItems.find(name);
+}
+
+void OrxParameterSets::selectSet(int index) {
+  preferencesWindow->parameterSetChoice->value(index);
+  showCurrentParameterSet();
+}
+
+std::vector<InputDevice> OrxParameterSets::inputDevices() const {
+  const OrxPreferencesWindow& w = *preferencesWindow;
+  std::vector<orx::InputSet> sets;
+  for (int i = 0; i < w.parameterSetItems.size(); ++i) {
+    const auto* set = static_cast<const OrxParameterSet*>(w.parameterSetItems.userData(i));
+    const Fl_Menu_Item* format = set->inputFormatChoice->mvalue();
+    sets.push_back({w.parameterSetItems.label(i),
+                    format && format->label() ? format->label() : ""});
+  }
+  return orx::inputDevices(sets, w.customDevicesCheck->value() != 0,
+                           w.rawInTifCheck->value() != 0);
+}
+
+OrxParameterSet* OrxParameterSets::newParameterSet() {
   OrxPreferencesWindow& w = *preferencesWindow;
   const Orx_Group* area = w.parameterSetArea;
   Fl_Group::current(nullptr);
@@ -112,7 +154,7 @@ OrxParameterSet* OrxApplication::newParameterSet() {
   set->outputFormatChoice->menu(orx::outputFormatItems);
   set->outputColorSpaceChoice->menu(w.colourSpaceItems.items());
   set->displayColorSpaceChoice->menu(w.colourSpaceItems.items());
-  if (editorShown()) {
+  if (app_.windows->editorShown()) {
     set->inputFormatChoice->deactivate();
     set->outputFormatChoice->deactivate();
   }
@@ -135,73 +177,55 @@ OrxParameterSet* OrxApplication::newParameterSet() {
   return set;
 }
 
-void OrxApplication::copyParameterSet(const OrxParameterSet& source, OrxParameterSet& target) {
-  Orx_Choice* const from[] = {source.inputFormatChoice,      source.inputColorSpaceChoice,
-                              source.inputTrcChoice,         source.outputFormatChoice,
-                              source.outputColorSpaceChoice, source.outputTrcChoice,
-                              source.displayColorSpaceChoice};
-  Orx_Choice* const to[] = {target.inputFormatChoice,      target.inputColorSpaceChoice,
-                            target.inputTrcChoice,         target.outputFormatChoice,
-                            target.outputColorSpaceChoice, target.outputTrcChoice,
-                            target.displayColorSpaceChoice};
-  for (int i = 0; i < 7; ++i) {
-    to[i]->menu(from[i]->menu());
-    to[i]->value(from[i]->value());
-  }
-  target.preserveEmbeddedProfileCheck->value(source.preserveEmbeddedProfileCheck->value());
-  target.preserveInputProfileCheck->value(source.preserveInputProfileCheck->value());
-  target.systemProfileCheck->value(source.systemProfileCheck->value());
-  for (int c = 0; c < 3; ++c) {
-    target.minResponse[c]->value(source.minResponse[c]->value());
-    target.maxResponse[c]->value(source.maxResponse[c]->value());
-  }
-  target.outputDynamicRange->value(source.outputDynamicRange->value());
-  target.displayDynamicRange->value(source.displayDynamicRange->value());
-  target.stock = source.stock;
+// Both sets' choices point at the window's shared lists, so the record's list positions
+// mean the same items in the target.
+void OrxParameterSets::copyParameterSet(const OrxParameterSet& source,
+                                        OrxParameterSet& target) {
+  target.setValues(source.values());
 }
 
 // The TRC list is made from the stored TRC folder rather than always the profiles folder,
 // so that a user set whose curve lives elsewhere keeps it across the reload.
-void OrxApplication::initParameterSets() {
-  Fl_Preferences group(*preferences, "parameter");
+void OrxParameterSets::initParameterSets() {
+  Fl_Preferences group(*app_.preferences, "parameter");
   std::string directory = orx::getText(group, "param_trc_directory_", "");
   if (!orx::isDirectory(directory)) directory = orx::profilesDirectory();
   listTrcFiles(directory);
-  loadParameterSets(*preferences);
+  loadParameterSets(*app_.preferences);
   const KeptSets kept = keepUserSets(*this);
-  loadPreferenceSettings(*preferences);
+  loadPreferenceSettings(*app_.preferences);
   if (!orx::isDirectory(preferencesWindow->trcDirectoryOutput->value()))
     preferencesWindow->trcDirectoryOutput->value(orx::profilesDirectory().c_str());
   loadParameterSets(*openStockPreferences());
-  appendKeptSets(*this, kept);
+  appendKeptSets(*preferencesWindow, kept);
   savePreferences();
 }
 
-void OrxApplication::restorePreferenceDefaults() {
+void OrxParameterSets::restorePreferenceDefaults() {
   savePreferences();
   listTrcFiles(orx::profilesDirectory());
-  loadParameterSets(*preferences);
+  loadParameterSets(*app_.preferences);
   const KeptSets kept = keepUserSets(*this);
   const std::unique_ptr<OrxPreferences> stock = openStockPreferences();
   loadParameterSets(*stock);
   loadPreferenceSettings(*stock);
   preferencesWindow->trcDirectoryOutput->value(orx::profilesDirectory().c_str());
-  appendKeptSets(*this, kept);
+  appendKeptSets(*preferencesWindow, kept);
 }
 
-void OrxApplication::reloadParameterGroup() {
-  Fl_Preferences group(*preferences, "parameter");
+void OrxParameterSets::reloadParameterGroup() {
+  Fl_Preferences group(*app_.preferences, "parameter");
   listTrcFiles(orx::getText(group, "param_trc_directory_", orx::profilesDirectory()));
-  loadParameterSets(*preferences);
-  loadPreferenceSettings(*preferences);
+  loadParameterSets(*app_.preferences);
+  loadPreferenceSettings(*app_.preferences);
 }
 
-void OrxApplication::revertPreferences() {
+void OrxParameterSets::revertPreferences() {
   reloadParameterGroup();
   preferencesWindow->hide();
 }
 
-void OrxApplication::fillColourSpaceChoices() {
+void OrxParameterSets::fillColourSpaceChoices() {
   std::vector<std::string> labels;
   for (const std::string& entry : orx::iccProfiles()) {
     const orx::Profile profile(cmsOpenProfileFromFile(entry.c_str(), "r"));
@@ -214,7 +238,7 @@ void OrxApplication::fillColourSpaceChoices() {
   w.outputColorSpaceMenu->menu(w.colourSpaceItems.items());
 }
 
-void OrxApplication::listTrcFiles(const std::string& directory) {
+void OrxParameterSets::listTrcFiles(const std::string& directory) {
   orx::translateItems(orx::trcListItems);
   std::vector<std::string> labels = {orx::trcListItems[0].text, orx::trcListItems[1].text};
   dirent** entries = nullptr;
@@ -227,7 +251,7 @@ void OrxApplication::listTrcFiles(const std::string& directory) {
   w.trcMenu->menu(w.trcItems.items());
 }
 
-void OrxApplication::chooseTrcDirectory() {
+void OrxParameterSets::chooseTrcDirectory() {
   const char* picked =
       orx::FileChooser::instance()->run(_("TRC Profiles Directory"), "*", 0, 1,
                                         preferencesWindow->trcDirectoryOutput->value(), nullptr);
@@ -235,12 +259,12 @@ void OrxApplication::chooseTrcDirectory() {
   const std::string directory = picked;
   savePreferences();
   listTrcFiles(directory);
-  loadParameterSets(*preferences);
-  loadPreferenceSettings(*preferences);
+  loadParameterSets(*app_.preferences);
+  loadPreferenceSettings(*app_.preferences);
   preferencesWindow->trcDirectoryOutput->value(directory.c_str());
 }
 
-void OrxApplication::showCurrentParameterSet() {
+void OrxParameterSets::showCurrentParameterSet() {
   Orx_Group* area = preferencesWindow->parameterSetArea;
   for (int i = 0; i < area->children(); ++i) area->child(i)->hide();
   OrxParameterSet* set = currentParameterSet();
@@ -251,16 +275,16 @@ void OrxApplication::showCurrentParameterSet() {
   area->redraw();
 }
 
-void OrxApplication::addParameterSet() {
+void OrxParameterSets::addParameterSet() {
   std::string name;
   if (!orx::input(_("Add Parameter Set"), name)) return;
   OrxPreferencesWindow& w = *preferencesWindow;
-  appendSet(*this, newParameterSet(), name);
+  appendSet(w, newParameterSet(), name);
   w.parameterSetChoice->value(w.parameterSetItems.size() - 1);
   showCurrentParameterSet();
 }
 
-void OrxApplication::deleteParameterSet() {
+void OrxParameterSets::deleteParameterSet() {
   OrxPreferencesWindow& w = *preferencesWindow;
   const int index = w.parameterSetChoice->value();
   if (index <= 0 || index >= w.parameterSetItems.size()) return;
@@ -275,28 +299,24 @@ void OrxApplication::deleteParameterSet() {
 
 // The save panel may hold the current set's output block and the compression groups; they
 // go home before the sets are rebuilt, so that each is destroyed with its owner.
-void OrxApplication::showPreferences() {
-  if (savePanel->visible_r()) return;
+void OrxParameterSets::showPreferences() {
+  if (app_.windows->savePanel->visible_r()) return;
   OrxPreferencesWindow& w = *preferencesWindow;
-  if (OrxParameterSet* set = currentParameterSet()) {
-    set->outputHome->add(set->outputDevice);
-    set->outputDevice->position(set->outputHome->x(), set->outputHome->y());
-  }
+  if (OrxParameterSet* set = currentParameterSet()) moveInto(set->outputHome, set->outputDevice);
   reloadParameterGroup();
-  w.compressionHome->add(w.compressionGroups);
-  w.compressionGroups->position(w.compressionHome->x(), w.compressionHome->y());
+  moveInto(w.compressionHome, w.compressionGroups);
   w.show();
 }
 
 // An open project is shown in the editor; the new colour settings change how it renders.
-void OrxApplication::onPreferencesSave() {
+void OrxParameterSets::onPreferencesSave() {
   savePreferences();
   applyParameterSet();
-  if (editorShown()) projectManager->setModified(true);
+  if (app_.windows->editorShown()) app_.windows->projectManager->setModified(true);
   preferencesWindow->hide();
 }
 
-void OrxApplication::showCompressionGroup() {
+void OrxParameterSets::showCompressionGroup() {
   OrxPreferencesWindow& w = *preferencesWindow;
   const int index = w.fileFormatChoice->value();
   for (int i = 0; i < w.compressionGroups->children(); ++i) {
@@ -307,15 +327,55 @@ void OrxApplication::showCompressionGroup() {
   w.fileFormatsPage->redraw();
 }
 
-void OrxApplication::applyWidgetTheme() {
+void OrxParameterSets::applyWidgetTheme() {
   static const char* const schemes[] = {"none", "plastic", "gtk+"};
   const int index = preferencesWindow->widgetThemeChoice->value();
   if (index >= 0 && index < 3) Fl::scheme(schemes[index]);
 }
 
-void OrxApplication::browseOfflineManualDirectory() {
+void OrxParameterSets::browseOfflineManualDirectory() {
   Orx_Output* field = preferencesWindow->offlineManualOutput;
   const char* picked = orx::FileChooser::instance()->run(_("Offline Manual Directory"), "*", 0,
                                                          1, field->value(), nullptr);
   if (picked) field->value(picked);
+}
+
+void OrxParameterSets::lendOutputControls(Fl_Group* outputSlot, Fl_Group* compressionSlot) {
+  if (OrxParameterSet* set = currentParameterSet()) {
+    moveInto(outputSlot, set->outputDevice);
+    set->outputFormatChoice->deactivate();
+  }
+  moveInto(compressionSlot, preferencesWindow->compressionGroups);
+}
+
+void OrxParameterSets::showFormatPage(const std::string& format) {
+  const auto row = orx::outputFormats.find(format);
+  if (row == orx::outputFormats.end()) return;
+  const int page = formatPageIndex(row->second.group);
+  if (page >= 0) preferencesWindow->fileFormatChoice->value(page);
+  preferencesWindow->fileFormatChoice->do_callback();
+}
+
+std::string OrxParameterSets::compressionText(const std::string& group) const {
+  const OrxPreferencesWindow& w = *preferencesWindow;
+  const int page = formatPageIndex(group);
+  if (page < 0 || page >= w.compressionGroups->children()) return "";
+  const Fl_Group* g = w.compressionGroups->child(page)->as_group();
+  if (!g) return "";
+  if (g->find(w.jpegQualitySlider) < g->children())
+    return std::to_string(int(w.jpegQualitySlider->input->value()));
+  std::string text;
+  for (const CompressionButton& b : w.compressionButtons)
+    if (b.button && b.button->parent() == g && b.button->value()) text = b.button->label();
+  return text;
+}
+
+bool OrxParameterSets::confirmsOverwrite() const {
+  return preferencesWindow->confirmOverwriteCheck->value() != 0;
+}
+
+void OrxParameterSets::setConfirmsOverwrite(bool confirm) {
+  Fl_Preferences parameter(*app_.preferences, "parameter");
+  parameter.set("param_confirm_overwrite_", confirm ? 1 : 0);
+  preferencesWindow->confirmOverwriteCheck->value(confirm);
 }

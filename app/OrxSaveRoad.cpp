@@ -1,41 +1,34 @@
-// The save road of the application object: preparing the save panel, choosing the output
-// file and the program that opens it, and running the save job as a background task.
-#include "app/OrxApplication.h"
+#include "app/OrxSaveRoad.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Preferences.H>
 #include <unistd.h>
 
-
-#include "app/OrxPreferencesWindow.h"
+#include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxParameterSets.h"
 #include "app/overwriteDialogUI.h"
 #include "app/preferenceValues.h"
-#include "app/saveRoad.h"
 #include "app/savePanelUI.h"
 #include "base/formatMessage.h"
 #include "base/formatTables.h"
-#include "base/paths.h"
 #include "base/i18n.h"
+#include "base/paths.h"
 #include "engine/render/renderPasses.h"
 #include "image/colour/iccProfiles.h"
 #include "image/params/OrxParameterSet.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/Orx_Expose_Layer.h"
 #include "modules/averageBlendingUI.h"
-#include "toolkit/OrxWidgetBrowser.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Choice.h"
-#include "toolkit/Orx_Group.h"
-#include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Int_Input.h"
+#include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Output.h"
-#include "toolkit/Orx_Round_Button.h"
-#include "toolkit/Orx_Value_Input.h"
 #include "toolkit/backgroundTask.h"
-#include "toolkit/choiceTables.h"
 #include "views/navigatorUI.h"
 
 namespace {
@@ -45,19 +38,6 @@ std::string writeFailure(const std::string& path) {
                 path);
 }
 
-// Moves `block` into `slot` at the slot's origin, keeping its size.
-void borrow(Fl_Group* slot, Fl_Widget* block) {
-  slot->add(block);
-  block->position(slot->x(), slot->y());
-}
-
-// The index of `group` among the File Format page's items ("RGBE" ... "JPEG"), -1 if none.
-int formatPageIndex(const std::string& group) {
-  for (int i = 0; orx::fileFormatPageItems[i].label(); ++i)
-    if (group == orx::fileFormatPageItems[i].label()) return i;
-  return -1;
-}
-
 const char* chosenFormat(Orx_Choice* choice) {
   const Fl_Menu_Item* item = choice->mvalue();
   return item && item->label() ? item->label() : "";
@@ -65,28 +45,29 @@ const char* chosenFormat(Orx_Choice* choice) {
 
 }  // namespace
 
-void OrxApplication::prepareSavePanel() {
-  OrxPreferencesWindow& w = *preferencesWindow;
-  if (OrxParameterSet* set = currentParameterSet()) {
-    borrow(savePanel->outputDeviceSlot, set->outputDevice);
-    set->outputFormatChoice->deactivate();
-  }
-  borrow(savePanel->compressionSlot, w.compressionGroups);
-  savePanel->redraw();
-  if (!*savePanel->saveImageAsOutput->value()) savePanel->saveBrowseButton->do_callback();
-  if (OrxParameterSet* set = currentParameterSet()) {
-    const auto row = orx::outputFormats.find(chosenFormat(set->outputFormatChoice));
-    if (row != orx::outputFormats.end()) {
-      const int page = formatPageIndex(row->second.group);
-      if (page >= 0) w.fileFormatChoice->value(page);
-      w.fileFormatChoice->do_callback();
-    }
-  }
+OrxSaveRoad::OrxSaveRoad(OrxApplication& app) : overwriteDialog(new overwriteDialogUI), app_(app) {}
+
+OrxSaveRoad::~OrxSaveRoad() { delete overwriteDialog; }
+
+void OrxSaveRoad::saveAs() {
+  app_.windows->switchModule(app_.windows->saveButton);
+  prepareSavePanel();
 }
 
-void OrxApplication::browseSavePath() {
-  OrxParameterSet* set = currentParameterSet();
+void OrxSaveRoad::prepareSavePanel() {
+  OrxParameterSets& sets = *app_.parameters;
+  savePanelUI* savePanel = app_.windows->savePanel;
+  sets.lendOutputControls(savePanel->outputDeviceSlot, savePanel->compressionSlot);
+  savePanel->redraw();
+  if (!*savePanel->saveImageAsOutput->value()) savePanel->saveBrowseButton->do_callback();
+  if (OrxParameterSet* set = sets.currentParameterSet())
+    sets.showFormatPage(chosenFormat(set->outputFormatChoice));
+}
+
+void OrxSaveRoad::browseSavePath() {
+  OrxParameterSet* set = app_.parameters->currentParameterSet();
   if (!set) return;
+  savePanelUI* savePanel = app_.windows->savePanel;
   std::string path = savePanel->saveImageAsOutput->value();
   if (!chooseOutputFile(set->outputFormatChoice, path, _("Save Image"))) return;
   Orx_Output* field = savePanel->saveImageAsOutput;
@@ -94,8 +75,8 @@ void OrxApplication::browseSavePath() {
   field->position(field->size(), field->size());
 }
 
-bool OrxApplication::chooseOutputFile(Orx_Choice* formats, std::string& path, const char* title) {
-  const std::string directory = orx::getText(*preferences, "input_file_chooser_dir_", ".");
+bool OrxSaveRoad::chooseOutputFile(Orx_Choice* formats, std::string& path, const char* title) {
+  const std::string directory = orx::getText(*app_.preferences, "input_file_chooser_dir_", ".");
   std::string filter;
   for (int i = 0; i < formats->size() - 1; ++i) {
     const char* key = formats->menu()[i].label();
@@ -118,21 +99,18 @@ bool OrxApplication::chooseOutputFile(Orx_Choice* formats, std::string& path, co
     formats->do_callback();
     const auto row = orx::outputFormats.find(chosenFormat(formats));
     if (row != orx::outputFormats.end()) {
-      const int page = formatPageIndex(row->second.group);
-      if (page >= 0) preferencesWindow->fileFormatChoice->value(page);
-      preferencesWindow->fileFormatChoice->do_callback();
+      app_.parameters->showFormatPage(row->first);
       chosen = orx::withDefaultExtension(chosen, row->second.extension);
     }
     if (access(chosen.c_str(), F_OK) != 0 || confirmOverwrite()) break;
   }
   path = chosen;
-  preferences->set("output_file_chooser_dir_", orx::folderOfPath(path).c_str());
+  app_.preferences->set("output_file_chooser_dir_", orx::folderOfPath(path).c_str());
   return true;
 }
 
-bool OrxApplication::confirmOverwrite() {
-  Orx_Check_Button* confirm = preferencesWindow->confirmOverwriteCheck;
-  overwriteDialog->dontAskAgainCheck->value(!confirm->value());
+bool OrxSaveRoad::confirmOverwrite() {
+  overwriteDialog->dontAskAgainCheck->value(!app_.parameters->confirmsOverwrite());
   bool overwrite = true;
   if (!overwriteDialog->dontAskAgainCheck->value()) {
     overwriteDialog->position((Fl::w() - overwriteDialog->w()) / 2,
@@ -150,14 +128,11 @@ bool OrxApplication::confirmOverwrite() {
     overwrite = pressed == overwriteDialog->overwriteButton;
     overwriteDialog->hide();
   }
-  const int ask = !overwriteDialog->dontAskAgainCheck->value();
-  Fl_Preferences parameter(*preferences, "parameter");
-  parameter.set("param_confirm_overwrite_", ask);
-  confirm->value(ask);
+  app_.parameters->setConfirmsOverwrite(!overwriteDialog->dontAskAgainCheck->value());
   return overwrite;
 }
 
-void OrxApplication::chooseApplication() {
+void OrxSaveRoad::chooseApplication() {
   const std::string filter = std::string(_("Application")) + "\t*\n";
   orx::FileChooser* chooser = orx::FileChooser::instance();
   const char* picked = chooser->run(_("Choose application"), filter.c_str(), 0, 0, ".", nullptr);
@@ -166,25 +141,11 @@ void OrxApplication::chooseApplication() {
     orx::alert(orx::formatMessage(_("\"%s\" is not a program that can be run."), picked));
     return;
   }
-  savePanel->setApplication(picked);
+  app_.windows->savePanel->setApplication(picked);
 }
 
-void OrxApplication::compressionText(const char* group, std::string& text) {
-  OrxPreferencesWindow& w = *preferencesWindow;
-  text.clear();
-  const int page = formatPageIndex(group);
-  if (page < 0 || page >= w.compressionGroups->children()) return;
-  Fl_Group* g = w.compressionGroups->child(page)->as_group();
-  if (!g) return;
-  if (g->find(w.jpegQualitySlider) < g->children()) {
-    text = std::to_string(int(w.jpegQualitySlider->input->value()));
-    return;
-  }
-  for (const CompressionButton& b : w.compressionButtons)
-    if (b.button && b.button->parent() == g && b.button->value()) text = b.button->label();
-}
-
-void OrxApplication::saveImage() {
+void OrxSaveRoad::saveImage() {
+  const savePanelUI* savePanel = app_.windows->savePanel;
   const std::string path = savePanel->saveImageAsOutput->value();
   if (path.empty()) return;
   std::string temporary, reason;
@@ -192,14 +153,19 @@ void OrxApplication::saveImage() {
     orx::alert(writeFailure(path));
     return;
   }
-  savePreferences();
+  app_.parameters->savePreferences();
   const bool written = startSaveImage(temporary);
-  if (written && savePanel->openWithCheck->value() && *savePanel->applicationOutput->value())
-    orx::openWithApplication(savePanel->applicationOutput->value(), path);
+  if (!written || !savePanel->openWithCheck->value() || !*savePanel->applicationOutput->value())
+    return;
+  std::string why;
+  if (!orx::openWithApplication(savePanel->applicationOutput->value(), path, why))
+    orx::alert(orx::formatMessage(
+                   _("\"%s\" was saved, but the program chosen to open it did not start."), path) +
+               "\n" + why);
 }
 
-bool OrxApplication::startSaveImage() {
-  const std::string path = savePanel->saveImageAsOutput->value();
+bool OrxSaveRoad::startSaveImage() {
+  const std::string path = app_.windows->savePanel->saveImageAsOutput->value();
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
     orx::alert(writeFailure(path));
@@ -208,9 +174,10 @@ bool OrxApplication::startSaveImage() {
   return startSaveImage(temporary);
 }
 
-bool OrxApplication::startSaveImage(const std::string& temporary) {
-  const std::string path = savePanel->saveImageAsOutput->value();
-  if (exposer->imageWidth() == 0 || taskState != taskIdle) {
+bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
+  OrxMainWindow& w = *app_.windows;
+  const std::string path = w.savePanel->saveImageAsOutput->value();
+  if (w.exposer->imageWidth() == 0 || taskState != taskIdle) {
     unlink(temporary.c_str());
     return false;
   }
@@ -218,7 +185,7 @@ bool OrxApplication::startSaveImage(const std::string& temporary) {
   orx::SaveRenderer renderer = saveRenderer;
   if (!renderer) {
     // Taken here, on the GUI thread: the user may change the panels while the job runs.
-    const orx::RenderSettings settings = navigator->renderSettings();
+    const orx::RenderSettings settings = w.navigator->renderSettings();
     renderer = [settings](std::vector<orx::SaveLevel>& output, const orx::PreviewGeometry& tiles,
                           std::string& error) {
       return orx::renderImage(settings, output, tiles, error);
@@ -227,7 +194,7 @@ bool OrxApplication::startSaveImage(const std::string& temporary) {
   orx::SaveOutcome outcome = orx::SaveOutcome::cancelled;
   std::string error;
   orx::runInBackground([&] {
-    outcome = orx::renderAndWriteImage(s, colourState.inputProfile(), renderer, error);
+    outcome = orx::renderAndWriteImage(s, app_.colourState.inputProfile(), renderer, error);
   });
   // A task refused because another one runs leaves its file behind.
   unlink(temporary.c_str());
@@ -237,23 +204,26 @@ bool OrxApplication::startSaveImage(const std::string& temporary) {
 
 // The panel, the current set and the compressions, read here on the GUI thread because
 // the job runs while the user may change them.
-orx::SaveSettings OrxApplication::saveSettings(const std::string& path,
+orx::SaveSettings OrxSaveRoad::saveSettings(const std::string& path,
                                                const std::string& temporary) {
+  const OrxMainWindow& w = *app_.windows;
+  const savePanelUI* savePanel = w.savePanel;
+  const std::vector<unsigned char>& embedded = app_.embeddedProfileBytes;
   orx::SaveSettings s;
   s.path = path;
   s.temporaryPath = temporary;
-  s.width = exposer->imageWidth();
-  s.height = exposer->imageHeight();
-  if (OrxParameterSet* set = currentParameterSet()) {
+  s.width = w.exposer->imageWidth();
+  s.height = w.exposer->imageHeight();
+  if (OrxParameterSet* set = app_.parameters->currentParameterSet()) {
+    const ParameterSetValues v = set->values();
     s.format = chosenFormat(set->outputFormatChoice);
-    s.outputColourSpace = set->outputColorSpaceChoice->value();
-    const Fl_Menu_Item* trc = set->outputTrcChoice->mvalue();
-    s.linearOutput = trc && trc->label() && std::string(trc->label()) == _("(i) linear");
-    s.preserveInputProfile = set->preserveInputProfileCheck->value() && !embeddedProfileBytes.empty();
+    s.outputColourSpace = v.outputColourSpace;
+    s.linearOutput = v.outputTrc == 1;  // "(i) linear", second in the TRC list
+    s.preserveInputProfile = v.preserveInputProfile && !embedded.empty();
   }
   if (orx::outputFormats.find(s.format) == orx::outputFormats.end()) s.format = "TIFF 16";
-  compressionText(orx::outputFormats.at(s.format).group, s.compression);
-  if (s.preserveInputProfile) s.outputProfileBytes = embeddedProfileBytes;
+  s.compression = app_.parameters->compressionText(orx::outputFormats.at(s.format).group);
+  if (s.preserveInputProfile) s.outputProfileBytes = embedded;
   else s.outputProfileBytes = orx::listedProfileBytes(s.outputColourSpace);
   s.copyMetadata = savePanel->copyMetadataCheck->value();
   s.metadataSource = metadataSourcePath();
@@ -263,7 +233,8 @@ orx::SaveSettings OrxApplication::saveSettings(const std::string& path,
   return s;
 }
 
-std::string OrxApplication::metadataSourcePath() {
-  if (exposer->imageCount() == 0) return "";
-  return exposer->average()->row(0)->image.fileName();
+std::string OrxSaveRoad::metadataSourcePath() {
+  ORXExposerUI& exposer = *app_.windows->exposer;
+  if (exposer.imageCount() == 0) return "";
+  return exposer.average()->row(0)->image.fileName();
 }

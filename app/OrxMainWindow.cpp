@@ -1,0 +1,564 @@
+#include "app/OrxMainWindow.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <sigc++/adaptors/bind.h>
+#include <sigc++/adaptors/hide.h>
+#include <sigc++/functors/mem_fun.h>
+#include <sigc++/functors/ptr_fun.h>
+
+#include <vector>
+
+#include "app/OrxApplication.h"
+#include "app/OrxSaveRoad.h"
+#include "app/savePanelUI.h"
+#include "base/i18n.h"
+#include "modules/HandheldAlignmentUI.h"
+#include "modules/ORXAlignerUI.h"
+#include "modules/ORXExposerUI.h"
+#include "modules/ORXProfilerUI.h"
+#include "modules/Orx_Image_Layer.h"
+#include "modules/TripodAlignmentUI.h"
+#include "modules/averageBlendingUI.h"
+#include "modules/creativeBlendingUI.h"
+#include "modules/refreshHistograms.h"
+#include "modules/separationBlendingUI.h"
+#include "modules/trcWindow.h"
+#include "modules/xDOFBlendingUI.h"
+#include "projects/OrxProjectManager.h"
+#include "tonemap/ORXCompressorUI.h"
+#include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/JoinedVisibilityWindow.h"
+#include "toolkit/OrxWidgetBrowser.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Double_Window.h"
+#include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Menu_Bar.h"
+#include "toolkit/Orx_Menu_Button.h"
+#include "toolkit/Orx_Text_Display.h"
+#include "toolkit/Orx_Toggle_Button.h"
+#include "toolkit/Progress.h"
+#include "toolkit/backgroundTask.h"
+#include "toolkit/builtinImages.h"
+#include "views/OrxWhiteBalanceTool.h"
+#include "views/navigatorUI.h"
+
+using orx::mainMenu;
+
+namespace {
+
+// Toolbar handlers find the application as the user data of the main window.
+OrxApplication* appOf(Fl_Widget* w) {
+  return static_cast<OrxApplication*>(w->top_window()->user_data());
+}
+
+void onModuleButton(Fl_Widget* w, void*) {
+  OrxApplication* app = appOf(w);
+  app->windows->switchModule(static_cast<Orx_Light_Button*>(w));
+  if (w == app->windows->saveButton) app->saveRoad->prepareSavePanel();
+}
+void onToolbarRowToggle(Fl_Widget* w, void*) { appOf(w)->windows->toggleToolbarRow(); }
+
+// The built-in pictures as toolkit images, made once and kept for the whole run.
+Fl_RGB_Image* icon(orx::BuiltinImageKind kind) {
+  static Fl_RGB_Image* images[int(orx::BuiltinImageKind::ProgramIcon) + 1] = {};
+  Fl_RGB_Image*& image = images[int(kind)];
+  if (!image) {
+    const orx::BuiltinImage& b = orx::builtinImage(kind);
+    image = new Fl_RGB_Image(b.pixels, b.width, b.height, b.depth);
+  }
+  return image;
+}
+
+// Gives a radio light button of the standard row its look and moves it 5 pixels right of
+// `previous`; its width was fitted to the label when the label size was set.
+void placeAfter(Fl_Widget* button, const Fl_Widget* previous) {
+  button->position(previous->x() + previous->w() + 5, button->y());
+}
+
+void setUpModuleButton(Orx_Light_Button* b, const char* tooltip, Fl_Image* image,
+                       Fl_Image* inactiveImage) {
+  b->tooltip(tooltip);
+  b->type(FL_RADIO_BUTTON);
+  b->selection_color(3);
+  b->image(image);
+  b->deimage(inactiveImage);
+  b->labelsize(10);
+  b->callback(onModuleButton);
+  b->align(FL_ALIGN_CENTER);
+}
+
+std::vector<Orx_Menu_Button*> modePanelMenus(OrxMainWindow& app) {
+  return {app.aligner->tripod()->imagesMenu(),   app.aligner->handheld()->imagesMenu(),
+          app.exposer->average()->imagesMenu(),  app.exposer->separation()->imagesMenu(),
+          app.exposer->creative()->imagesMenu(), app.exposer->xdof()->imagesMenu(),
+          app.profiler->trcPanel()->imagesMenu()};
+}
+
+// Rows are paired by image path: the user may have reordered either list by dragging.
+void copyIncludeStates(OrxWidgetBrowser* from, OrxWidgetBrowser* to) {
+  for (int i = 0; i < to->children() - 2; ++i) {
+    auto* target = static_cast<Orx_Image_Layer*>(to->child(i));
+    for (int j = 0; j < from->children() - 2; ++j) {
+      const auto* source = static_cast<const Orx_Image_Layer*>(from->child(j));
+      if (source->fileName != target->fileName) continue;
+      target->setIncluded(source->isIncluded());
+      break;
+    }
+  }
+}
+
+template <class Panel>
+void runImageListCommand(Panel& panel, ImageListCommand command) {
+  switch (command) {
+    case ImageListCommand::IncludeSelected: panel.includeSelected(); break;
+    case ImageListCommand::IncludeAll: panel.includeAll(); break;
+    case ImageListCommand::ExcludeSelected: panel.excludeSelected(); break;
+    case ImageListCommand::ExcludeAll: panel.excludeAll(); break;
+    case ImageListCommand::SelectAll: panel.selectAll(); break;
+    case ImageListCommand::Deselect: panel.deselectAll(); break;
+  }
+}
+
+void connectMenuItems(sigc::signal<void>& signal, void (*action)(Fl_Menu_Item*),
+                      std::initializer_list<orx::MainMenuEntry> entries) {
+  for (orx::MainMenuEntry e : entries)
+    signal.connect(sigc::bind(sigc::ptr_fun(action), &mainMenu[e]));
+}
+
+// The image-list selection rules, the same for the three module panels.
+void connectImageSelection(sigc::signal<void>& selection, sigc::signal<void>& noSelection) {
+  using namespace orx;
+  connectMenuItems(
+      selection, activateMenuItem,
+      {menuIncludeSelected, menuExcludeSelected, menuCloseSelected, menuImagesDeselect});
+  connectMenuItems(noSelection, activateMenuItem, {menuImagesSelectAll});
+  connectMenuItems(
+      noSelection, deactivateMenuItem,
+      {menuImagesDeselect, menuIncludeSelected, menuExcludeSelected, menuCloseSelected});
+}
+
+}  // namespace
+
+OrxMainWindow::OrxMainWindow(OrxApplication& app) : app_(app) {
+  for (Fl_Text_Buffer*& b : textBuffers) b = new Fl_Text_Buffer(0, 1024);
+  { iconWindow = new Orx_Double_Window(108, 100);
+    iconWindow->signal_close.connect(
+        sigc::hide(sigc::mem_fun(app, &OrxApplication::onCloseWindow)));
+    iconWindow->end();
+  } // Orx_Double_Window* iconWindow
+  buildMainWindow();
+  progress = orx::Progress::instance();
+  buildToolsWindow();
+  toolbarRowToggle->value(0);
+  installSharedMenus();
+  mainWindow->remove(editorGroup);
+  mainWindow->remove(projectManager);
+  navigator = new navigatorUI(600, 420, "Navigator");
+  navigator->attachModules(aligner, exposer, compressor);
+  navigator->connectWhiteBalanceTool(whiteBalanceTool);
+  buildExifInfoWindow();
+  connectSignals();
+}
+
+void OrxMainWindow::buildMainWindow() {
+  { mainWindow = new JoinedMinimizeWindow(416, 680);
+    mainWindow->box(FL_FLAT_BOX);
+    mainWindow->color(FL_BACKGROUND_COLOR);
+    mainWindow->labeltype(FL_NO_LABEL);
+    mainWindow->user_data(&app_);
+    { menuBar = new Orx_Menu_Bar(0, 0, 416, 20);
+      menuBar->box(FL_FLAT_BOX);
+      menuBar->labelsize(12);
+      orx::attachMainMenu(menuBar, orx::menuProductMenu);
+    } // Orx_Menu_Bar* menuBar
+    { projectManager = new OrxProjectManager(0, 20, 416, 585);
+      projectManager->box(FL_FLAT_BOX);
+      projectManager->labelsize(12);
+      projectManager->align(FL_ALIGN_TOP);
+      projectManager->user_data(&app_);
+      projectManager->end();
+    } // OrxProjectManager* projectManager
+    { editorGroup = new Orx_Group(0, 20, 416, 625);
+      editorGroup->labelsize(12);
+      buildToolbar();
+      buildModulePanels();
+      editorGroup->end();
+    } // Orx_Group* editorGroup
+    mainWindow->signal_close.connect(
+        sigc::hide(sigc::mem_fun(app_, &OrxApplication::onCloseWindow)));
+    mainWindow->set_non_modal();
+    mainWindow->end();
+  } // JoinedMinimizeWindow* mainWindow
+}
+
+// The white-balance picker is made outside the window at the place its two parts take
+// there: its button goes into the upper frame, its settings into the lower.
+void OrxMainWindow::buildToolsWindow() {
+  { toolsWindow = new JoinedVisibilityWindow(150, 204, _("Tools"));
+    toolsWindow->box(FL_FLAT_BOX);
+    toolsWindow->color(FL_BACKGROUND_COLOR);
+    toolsWindow->labeltype(FL_NO_LABEL);
+    toolsWindow->user_data(&app_);
+    { pickerFrame = new Orx_Group(0, 0, 150, 44);
+      pickerFrame->box(FL_ENGRAVED_FRAME);
+      pickerFrame->end();
+    } // Orx_Group* pickerFrame
+    { balanceFrame = new Orx_Group(0, 44, 150, 160);
+      balanceFrame->box(FL_ENGRAVED_FRAME);
+      balanceFrame->end();
+    } // Orx_Group* balanceFrame
+    toolsWindow->signal_close.connect(sigc::hide(
+        sigc::bind(sigc::mem_fun(*this, &OrxMainWindow::closeToggledWindow), orx::menuTools)));
+    toolsWindow->set_non_modal();
+    toolsWindow->end();
+  } // JoinedVisibilityWindow* toolsWindow
+  whiteBalanceTool = new OrxWhiteBalanceTool(0, 0, 150, 160);
+  pickerFrame->add(whiteBalanceTool->pickerButton);
+  balanceFrame->add(whiteBalanceTool->settingsGroup);
+  setWhiteBalanceFramesActive(false);
+}
+
+void OrxMainWindow::buildExifInfoWindow() {
+  { exifInfoWindow = new JoinedVisibilityWindow(280, 300, _("Exif Info"));
+    exifInfoWindow->box(FL_FLAT_BOX);
+    exifInfoWindow->color(FL_BACKGROUND_COLOR);
+    exifInfoWindow->labeltype(FL_NO_LABEL);
+    exifInfoWindow->user_data(&app_);
+    { Orx_Text_Display* o = new Orx_Text_Display(0, 0, 280, 300);
+      o->color(FL_BACKGROUND_COLOR);
+      o->textfont(FL_COURIER);
+      o->textsize(12);
+      o->buffer(exifInfoBuffer());
+    } // Orx_Text_Display* o
+    exifInfoWindow->signal_close.connect(sigc::hide(
+        sigc::bind(sigc::mem_fun(*this, &OrxMainWindow::closeToggledWindow), orx::menuExifInfo)));
+    exifInfoWindow->set_non_modal();
+    exifInfoWindow->resizable(exifInfoWindow);
+    exifInfoWindow->end();
+  } // JoinedVisibilityWindow* exifInfoWindow
+}
+
+void OrxMainWindow::setWhiteBalanceFramesActive(bool active) {
+  for (Orx_Group* frame : {pickerFrame, balanceFrame}) {
+    if (active) frame->activate();
+    else frame->deactivate();
+  }
+}
+
+void OrxMainWindow::buildToolbar() {
+  using Kind = orx::BuiltinImageKind;
+  { toolbar = new Orx_Group(0, 20, 416, 60);
+    toolbar->box(FL_FLAT_BOX);
+    { toolbarRowToggle = new Orx_Button(5, 25, 10, 45, "@>");
+      toolbarRowToggle->value(1);
+      toolbarRowToggle->box(FL_PLASTIC_THIN_UP_BOX);
+      toolbarRowToggle->labelsize(10);
+      toolbarRowToggle->clear_visible_focus();
+      toolbarRowToggle->deactivate();
+      toolbarRowToggle->callback(onToolbarRowToggle);
+    } // Orx_Button* toolbarRowToggle
+    { standardToolbarRow = new Orx_Group(15, 25, 385, 45);
+      standardToolbarRow->box(FL_FLAT_BOX);
+      { Orx_Box* o = new Orx_Box(16, 46, 1, 1);
+        o->box(FL_FLAT_BOX);
+        o->deactivate();
+        o->hide();
+        standardToolbarRow->resizable(o);
+      } // Orx_Box* o
+      { openButton = new Orx_Button(20, 25, 50, 45, _("Open"));
+        openButton->tooltip(_("Open Images"));
+        openButton->image(icon(Kind::Open));
+        openButton->labelsize(10);
+      } // Orx_Button* openButton
+      { alignmentButton = new Orx_Light_Button(75, 25, 70, 45, _("Alignment"));
+        setUpModuleButton(alignmentButton, _("Align images"), icon(Kind::Alignment), nullptr);
+        placeAfter(alignmentButton, openButton);
+      } // Orx_Light_Button* alignmentButton
+      { hdriCreationButton = new Orx_Light_Button(150, 25, 90, 45, _("HDRI Creation"));
+        setUpModuleButton(hdriCreationButton,
+                          _("Create an HDR image from differently exposed photos."),
+                          icon(Kind::HdriCreation), icon(Kind::HdriCreationInactive));
+        placeAfter(hdriCreationButton, alignmentButton);
+      } // Orx_Light_Button* hdriCreationButton
+      { toneMappingButton = new Orx_Light_Button(245, 25, 90, 45, _("Tone Mapping"));
+        setUpModuleButton(
+            toneMappingButton,
+            _("Prepare the HDRI for display and print by compressing its tonal range."),
+            icon(Kind::ToneMapping), icon(Kind::ToneMappingInactive));
+        toneMappingButton->deactivate();
+        placeAfter(toneMappingButton, hdriCreationButton);
+      } // Orx_Light_Button* toneMappingButton
+      { saveButton = new Orx_Light_Button(340, 25, 60, 45, _("Save"));
+        setUpModuleButton(saveButton, _("Save Image"), nullptr, nullptr);
+        saveButton->deactivate();
+        placeAfter(saveButton, toneMappingButton);
+        saveButton->image(icon(Kind::Save));
+        saveButton->deimage(icon(Kind::SaveInactive));
+      } // Orx_Light_Button* saveButton
+      standardToolbarRow->end();
+    } // Orx_Group* standardToolbarRow
+    { profilingToolbarRow = new Orx_Group(20, 25, 165, 45);
+      profilingToolbarRow->box(FL_FLAT_BOX);
+      profilingToolbarRow->hide();
+      { Orx_Box* o = new Orx_Box(21, 40, 1, 6);
+        o->box(FL_FLAT_BOX);
+        o->deactivate();
+        o->hide();
+        profilingToolbarRow->resizable(o);
+      } // Orx_Box* o
+      { Orx_Button* o = new Orx_Button(20, 25, 50, 45, _("Open"));
+        o->tooltip(_("Open images"));
+        o->image(icon(Kind::Open));
+        o->box(FL_THIN_UP_BOX);
+        o->labelsize(10);
+      } // Orx_Button* o
+      { profileButton = new Orx_Light_Button(75, 25, 55, 45, _("Profile"));
+        profileButton->tooltip(_("Measure camera characteristics relevant for HDR imaging."));
+        profileButton->type(FL_RADIO_BUTTON);
+        profileButton->image(icon(Kind::Profile));
+        profileButton->box(FL_THIN_UP_BOX);
+        profileButton->labelsize(10);
+        profileButton->align(FL_ALIGN_INSIDE);
+        profileButton->deactivate();
+        profileButton->callback(onModuleButton);
+      } // Orx_Light_Button* profileButton
+      { saveProfileButton = new Orx_Button(135, 25, 50, 45, _("Save"));
+        saveProfileButton->tooltip(_("Save profile"));
+        saveProfileButton->image(icon(Kind::Save));
+        saveProfileButton->deimage(icon(Kind::SaveInactive));
+        saveProfileButton->box(FL_THIN_UP_BOX);
+        saveProfileButton->labelsize(10);
+        saveProfileButton->deactivate();
+      } // Orx_Button* saveProfileButton
+      profilingToolbarRow->end();
+    } // Orx_Group* profilingToolbarRow
+    toolbar->end();
+  } // Orx_Group* toolbar
+}
+
+void OrxMainWindow::buildModulePanels() {
+  { aligner = new ORXAlignerUI(0, 80, 416, 510);
+  } // ORXAlignerUI* aligner
+  { exposer = new ORXExposerUI(0, 80, 416, 510);
+  } // ORXExposerUI* exposer
+  { compressor = new ORXCompressorUI(0, 80, 416, 450);
+  } // ORXCompressorUI* compressor
+  { profiler = new ORXProfilerUI(0, 80, 416, 360);
+  } // ORXProfilerUI* profiler
+  savePanel = new savePanelUI(0, 80, 416, 550);
+}
+
+void OrxMainWindow::installSharedMenus() {
+  orx::attachMainMenu(projectManager->contextMenu, orx::menuCreateOne);
+  for (Orx_Menu_Button* menu : modePanelMenus(*this)) {
+    orx::attachMainMenu(menu, orx::menuOpen);
+    menu->parent()->user_data(&app_);
+  }
+  aligner->connectSignals();
+  exposer->connectSignals();
+  compressor->connectSignals();
+  compressor->reset();
+  profiler->connectSignals(orx::trcWindowInstance());
+}
+
+OrxMainWindow::~OrxMainWindow() {
+  orx::deleteTrcWindow();
+  delete exifInfoWindow;
+  delete toolsWindow;  // with the picker's button and settings
+  delete whiteBalanceTool;
+  // The view not shown is no child of the window.
+  if (mainWindow->find(projectManager) == mainWindow->children()) delete projectManager;
+  if (mainWindow->find(editorGroup) == mainWindow->children()) delete editorGroup;
+  delete mainWindow;
+  // Last: the text displays of the windows above detach from their buffers as they go.
+  for (Fl_Text_Buffer* b : textBuffers) delete b;
+}
+
+// The icon window is a task-bar device of another platform; the window manager here takes
+// the icon from every window, so it stays hidden.
+void OrxMainWindow::showMainWindow() {
+  for (orx::MainMenuEntry e : {orx::menuTools, orx::menuExifInfo, orx::menuNavigator})
+    showToggledWindow(e);
+  mainWindow->show();
+}
+
+void OrxMainWindow::hideAllWindows() {
+  orx::trcWindowInstance()->hide();
+  progress->hide();
+  navigator->hide();
+  toolsWindow->hide();
+  exifInfoWindow->hide();
+  mainWindow->hide();
+  iconWindow->hide();
+}
+
+// Puts `content` (the project manager or the editor) below the menu bar in place of the
+// other one, fits the window's height to it and the progress bar below it.
+void OrxMainWindow::placeContent(Fl_Widget* content) {
+  Fl_Widget* other =
+      content == projectManager ? static_cast<Fl_Widget*>(editorGroup) : projectManager;
+  mainWindow->remove(other);
+  other->hide();
+  fitMainWindowHeight(menuBar->h() + content->h() + progress->h());
+  mainWindow->add(content);
+  mainWindow->resizable(content);
+  progress->resize(0, content->h() + menuBar->h(), mainWindow->w(), progress->h());
+  mainWindow->add(progress);
+  const bool manager = content == projectManager;
+  orx::showMenuItem(&mainMenu[orx::menuActiveProject], !manager);
+  orx::showMenuItem(&mainMenu[orx::menuProjects], manager);
+  content->show();
+}
+
+// The height changes without moving any child. The toolkit then pins the size range of a
+// window without a resizable child to its new size, so the fixed width and the free height
+// are set again.
+void OrxMainWindow::fitMainWindowHeight(int height) {
+  mainWindow->resizable(nullptr);
+  mainWindow->size(mainWindow->w(), height);
+  mainWindow->size_range(mainWindow->w(), 100, mainWindow->w(), 0);
+}
+
+void OrxMainWindow::showProjectManager() { placeContent(projectManager); }
+void OrxMainWindow::showEditor() { placeContent(editorGroup); }
+
+bool OrxMainWindow::editorShown() const {
+  return mainWindow->find(editorGroup) < mainWindow->children();
+}
+
+void OrxMainWindow::setTitle(const std::string& title) {
+  mainWindow->copy_label(title.c_str());
+  iconWindow->copy_label(title.c_str());
+}
+
+Orx_Group* OrxMainWindow::panelFor(Orx_Light_Button* button) {
+  if (button == alignmentButton) return aligner;
+  if (button == hdriCreationButton) return exposer;
+  if (button == toneMappingButton) return compressor;
+  if (button == profileButton) return profiler;
+  return savePanel;
+}
+
+void OrxMainWindow::switchModule(Orx_Light_Button* button) {
+  using namespace orx;
+  button->setonly();
+  if (button == alignmentButton) {
+    showMenuItem(&mainMenu[menuSaveTrc], false);
+    showMenuItem(&mainMenu[menuSaveAs], true);
+    if (aligner->imageCount() > 0) saveButton->activate();
+    syncLayersToAligner();
+  } else {
+    if (aligner->tripod()->shiftsChanged()) {
+      aligner->tripod()->setShiftsChanged(false);
+      if (taskState == 0) runInBackground([this] { refreshHistograms(app_.images); });
+      exposer->recomputeExposures();
+      navigator->rebuildViews();
+    }
+    if (button == hdriCreationButton) {
+      showMenuItem(&mainMenu[menuSaveTrc], false);
+      showMenuItem(&mainMenu[menuSaveAs], true);
+      if (exposer->imageCount() > 0) saveButton->activate();
+    } else if (button == toneMappingButton) {
+      if (exposer->imageCount() > 0) saveButton->activate();
+    } else if (button == profileButton) {
+      showMenuItem(&mainMenu[menuSaveAs], false);
+      showMenuItem(&mainMenu[menuSaveTrc], true);
+      if (profiler->imageCount() > 0) saveProfileButton->activate();
+    }
+  }
+  relayoutEditor(panelFor(button));
+  mainWindow->redraw();
+  projectManager->setModified(true);
+}
+
+// Re-stacks the editor as the toolbar above `panel`; in the editor view the window's
+// height follows.
+void OrxMainWindow::relayoutEditor(Orx_Group* panel) {
+  const int index = mainWindow->find(editorGroup);
+  const bool inWindow = index < mainWindow->children();
+  if (inWindow) mainWindow->remove(editorGroup);
+  Orx_Group* panels[] = {aligner, exposer, compressor, profiler, savePanel};
+  editorGroup->remove(toolbar);
+  for (Orx_Group* p : panels) editorGroup->remove(p);
+  editorGroup->resizable(nullptr);
+  editorGroup->size(editorGroup->w(), toolbar->h() + panel->h());
+  editorGroup->add(toolbar);
+  editorGroup->add(panel);
+  editorGroup->resizable(panel);
+  for (Orx_Group* p : panels) p->hide();
+  panel->show();
+  if (!inWindow) return;
+  fitMainWindowHeight(editorGroup->h() + progress->h() + menuBar->h());
+  mainWindow->insert(*editorGroup, index);
+  mainWindow->resizable(editorGroup);
+  progress->resize(0, editorGroup->h() + menuBar->h(), mainWindow->w(), progress->h());
+  mainWindow->add(progress);
+}
+
+void OrxMainWindow::toggleToolbarRow() {
+  profilingToolbarRow->hide();
+  standardToolbarRow->hide();
+  if (toolbarRowToggle->value()) profilingToolbarRow->show();
+  else standardToolbarRow->show();
+}
+
+void OrxMainWindow::imageListCommand(ImageListCommand command) {
+  if (hdriCreationButton->value()) runImageListCommand(*exposer, command);
+  if (alignmentButton->value()) runImageListCommand(*aligner, command);
+  if (profileButton->value()) runImageListCommand(*profiler, command);
+}
+
+Fl_Window* OrxMainWindow::toggledWindow(orx::MainMenuEntry entry) {
+  switch (entry) {
+    case orx::menuTools: return toolsWindow;
+    case orx::menuExifInfo: return exifInfoWindow;
+    default: return navigator;
+  }
+}
+
+void OrxMainWindow::showToggledWindow(orx::MainMenuEntry entry) {
+  if (mainMenu[entry].value()) toggledWindow(entry)->show();
+  else toggledWindow(entry)->hide();
+}
+
+void OrxMainWindow::closeToggledWindow(orx::MainMenuEntry entry) {
+  mainMenu[entry].clear();
+  toggledWindow(entry)->hide();
+}
+
+void OrxMainWindow::syncLayersToAligner() {
+  copyIncludeStates(exposer->visibleLayerList(), aligner->visibleLayerList());
+}
+
+void OrxMainWindow::syncLayersToExposer() {
+  copyIncludeStates(aligner->visibleLayerList(), exposer->visibleLayerList());
+  exposer->visibleMode()->refresh();
+}
+
+void OrxMainWindow::connectSignals() {
+  using namespace orx;
+  connectMenuItems(projectManager->signal_selection, activateMenuItem,
+                   {menuProjectsDeselect, menuDeleteSelected, menuDuplicateSelected,
+                    menuCreateTemplate, menuCopyTemplate});
+  connectMenuItems(projectManager->signal_no_selection, deactivateMenuItem,
+                   {menuProjectsDeselect, menuDeleteSelected, menuDuplicateSelected,
+                    menuCreateTemplate, menuCopyTemplate});
+  navigator->signal_changed.connect(
+      sigc::bind(sigc::mem_fun(*projectManager, &OrxProjectManager::setModified), true));
+  navigator->signal_close.connect(sigc::hide(
+      sigc::bind(sigc::mem_fun(*this, &OrxMainWindow::closeToggledWindow), menuNavigator)));
+  signal_idle.connect(sigc::mem_fun(*compressor, &ORXCompressorUI::recordHistoryOnIdle));
+  exposer->signal_include_changed.connect(
+      sigc::mem_fun(*this, &OrxMainWindow::syncLayersToAligner));
+  aligner->signal_defaults.connect(sigc::mem_fun(*this, &OrxMainWindow::syncLayersToExposer));
+  aligner->signal_include_changed.connect(
+      sigc::mem_fun(*this, &OrxMainWindow::syncLayersToExposer));
+  aligner->signal_include_changed.connect(exposer->signal_changed.make_slot());
+  connectImageSelection(aligner->signal_selection, aligner->signal_no_selection);
+  connectImageSelection(exposer->signal_selection, exposer->signal_no_selection);
+  connectImageSelection(profiler->signal_selection, profiler->signal_no_selection);
+}

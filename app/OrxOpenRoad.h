@@ -1,0 +1,55 @@
+// The roads by which images reach the editor (the Open command, drops on the image lists,
+// the command line), the input device and embedded profile they pick, handing the images
+// to the module panels, and the commands that change the loaded set as a whole.
+// GUI thread only.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "app/inputDevices.h"
+
+class OrxApplication;
+
+class OrxOpenRoad {
+ public:
+  explicit OrxOpenRoad(OrxApplication& app);
+
+  // Each open road picks the input device and its format handler, extracts the first
+  // image's embedded profile, shows the editor and lets the project manager load the
+  // images with their metadata, then hands them to the panels. A failed load leaves the
+  // editor shown and the images as they were (the loader has shown the reason).
+  void openImages();
+  void openDroppedImages();  // reads the drop's text (a list of paths or file URIs)
+  void openCommandLineImages(int count, char** arguments);
+
+  std::vector<InputDevice> collectInputDevices();
+  // Runs the image chooser titled `title` and picks the device for the chosen files;
+  // false with `paths` empty when the user cancelled.
+  bool chooseImageFiles(const std::string& title, std::vector<std::string>& paths);
+  // `filterIndex` names a device, or (any other value) asks for the device that suits the
+  // extension of `firstPath`: TIFF, else raw when the raw decoder identifies the file, else
+  // the first device listing the extension, else the current set.
+  void selectInputDevice(const std::vector<InputDevice>& devices, int filterIndex,
+                         const std::string& firstPath);
+  // Fills the application's embeddedProfileBytes with the profile embedded in the image
+  // `path`, or else the built-in profile its Exif colour space names; empty when neither
+  // exists.
+  void readEmbeddedProfile(const std::string& path);
+
+  void updateModules(bool align);
+  // Enables the image commands and titles the windows after the project or the images.
+  void imagesOpened(const std::vector<std::string>& paths);
+  void closeSelectedImages();
+  // `row`: 0 rotate clockwise, 1 counter-clockwise, 2 half turn, 3 flip horizontal,
+  // 4 flip vertical; applies to every loaded image.
+  void changeOrientation(int row);
+  void checkImageDimensions();
+
+ private:
+  bool runImageChooser(const std::string& title, const std::vector<InputDevice>& devices,
+                       std::vector<std::string>& paths, int& filterIndex);
+  void openImagePaths(const std::vector<InputDevice>& devices, int filterIndex,
+                      const std::vector<std::string>& paths);
+
+  OrxApplication& app_;
+};

@@ -1,0 +1,50 @@
+// The save road of the shell: preparing the save panel, choosing the output file and the
+// program that opens it, and running the save job (saveRoad.h) as a background task.
+// GUI thread only.
+#pragma once
+#include <string>
+
+#include "app/saveRoad.h"
+
+class OrxApplication;
+class Orx_Choice;
+class overwriteDialogUI;
+
+class OrxSaveRoad {
+ public:
+  explicit OrxSaveRoad(OrxApplication& app);
+  ~OrxSaveRoad();
+  OrxSaveRoad(const OrxSaveRoad&) = delete;
+  OrxSaveRoad& operator=(const OrxSaveRoad&) = delete;
+
+  // The Save As command: the save module, then prepareSavePanel.
+  void saveAs();
+  // Borrows the current set's output-device block and the compression groups and asks for
+  // a path when there is none.
+  void prepareSavePanel();
+  void browseSavePath();
+  // Runs the save chooser until the user picks a new file or agrees to overwrite one;
+  // false (and `path` unchanged) when cancelled.
+  bool chooseOutputFile(Orx_Choice* formats, std::string& path, const char* title);
+  bool confirmOverwrite();
+  void chooseApplication();
+  // Writes the file through a background task and opens it with the chosen program once
+  // written.
+  void saveImage();
+  // The job alone (the project manager's Render batch); true when the file was written.
+  bool startSaveImage();
+  // The image of the Average list's first row (darkest first): the metadata source.
+  std::string metadataSourcePath();
+
+  // Renders the full-size image for the save job in place of the render passes over the
+  // Navigator's settings; empty (the default) renders with those passes.
+  orx::SaveRenderer saveRenderer;
+  overwriteDialogUI* overwriteDialog;
+
+ private:
+  orx::SaveSettings saveSettings(const std::string& path, const std::string& temporary);
+  // The job, writing through `temporary`, which it removes unless it became the file.
+  bool startSaveImage(const std::string& temporary);
+
+  OrxApplication& app_;
+};
