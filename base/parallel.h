@@ -26,14 +26,6 @@ void inTeam(int threads, Body&& body) {
   body();
 }
 
-// Calls job(i) for every i in [0, count) on workerThreadCount() threads, one contiguous
-// block of indices per thread; job must not throw. For independent items (rows, tiles).
-template <class Job>
-void forEachIndex(int count, Job&& job) {
-#pragma omp parallel for schedule(static) num_threads(workerThreadCount())
-  for (int i = 0; i < count; ++i) job(i);
-}
-
 // Calls rowJob(y, partial) for every row y in [0, rows) on orx::workerThreadCount threads and
 // returns one Partial per thread, each starting as a copy of `start`, in thread order. Each
 // thread takes one contiguous block of rows, the blocks in thread order, so that merging the
