@@ -155,9 +155,10 @@ void ORXCompressorUI::setLevelCount(int levels) { activeMapping()->setLevelCount
 void ORXCompressorUI::setBandStatistics(bool on) { compressor->setBandStatistics(on); }
 
 orx::MappingTables ORXCompressorUI::updateMappingHistogram(
-    orx::ToneMappingOperator op, const orx::PyramidPreviewImage<float>& level) {
+    orx::ToneMappingOperator op, const orx::SceneState& scene,
+    const orx::PyramidPreviewImage<float>& level) {
   OrxMappingBase* panel = mapping(op);
-  orx::updateMappingHistogram(panel->mappingTables, level, panel);
+  orx::updateMappingHistogram(panel->mappingTables, scene, level, panel);
   return panel->mappingTables;
 }
 
@@ -182,4 +183,33 @@ void ORXCompressorUI::reset() {
   compressor->onDefaults();
   compressor->history->clear();
   selectSimplex();
+}
+
+namespace {
+const char* const operatorNames[] = {"Identity", "Simplex", "Receptor", "Compressor"};
+}  // namespace
+
+void ORXCompressorUI::saveSettings(orx::json::Object& project) const {
+  orx::json::Object& section = orx::addObject(project, "ORXCompressor");
+  section.push_back({"Active", operatorNames[activeOperator()]});
+  identity->saveSettings(section);
+  simplex->saveSettings(section);
+  receptor->saveSettings(section);
+  compressor->saveState(section);
+}
+
+void ORXCompressorUI::loadSettings(const orx::json::Object& project) {
+  const orx::json::Value& section = orx::findMember(project, "ORXCompressor");
+  if (section.type() != orx::json::Type::Object) return;
+  const std::string& active = orx::findMember(section.getObj(), "Active").getStr();
+  Fl_Group* const operatorTabs[] = {identityTab, simplexTab, receptorTab, compressorTab};
+  for (int op = 0; op < 4; ++op) {
+    if (active != operatorNames[op]) continue;
+    tabs->value(operatorTabs[op]);
+    onTabChanged(tabs);
+  }
+  identity->loadSettings(section.getObj());
+  simplex->loadSettings(section.getObj());
+  receptor->loadSettings(section.getObj());
+  compressor->loadState(section.getObj());
 }

@@ -41,3 +41,14 @@ orx::MappingSettings compressorMappingUI::mappingSettings() const {
   s.compressor.measurePoles = measuringPoles;
   return s;
 }
+
+void compressorMappingUI::saveState(orx::json::Object& parent) const {
+  savePostProcessing(orx::addObject(parent, "Compressor"));
+}
+
+bool compressorMappingUI::loadState(const orx::json::Object& parent) {
+  const orx::json::Value& section = orx::findMember(parent, "Compressor");
+  if (section.type() != orx::json::Type::Object) return false;
+  loadPostProcessing(section.getObj(), "PostProcessing");
+  return true;
+}

@@ -26,6 +26,11 @@ public:
   // The base panel's values with the Compressor's tables, one entry per band.
   orx::MappingSettings mappingSettings() const override;
 
+  // "Compressor": {"PostProcessing": ...} in the module's section; the operator's own
+  // "ToneMapping" comes with the real panel. loadState is false without the member.
+  void saveState(orx::json::Object& parent) const;
+  bool loadState(const orx::json::Object& parent);
+
   OrxHistory* history;
 
 private:

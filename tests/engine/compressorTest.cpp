@@ -89,12 +89,10 @@ TEST(CompressorTest, BandTablesTakeDefaultsWhereShortOrUnusable) {
 }
 
 TEST(CompressorTest, PoleRowsUseTheZenithAndNadirValues) {
-  PreviewState& state = PreviewState::instance();
-  state.pano360 = state.zenith = state.nadir = true;
   Levels<float> u(1);
   const vigra::Diff2D size(3, 3);
-  configurePreviewPyramid(u, size, size, vigra::Diff2D(0, 0), size, false);
-  state.pano360 = state.zenith = state.nadir = false;
+  configurePreviewPyramid(u, size, size, vigra::Diff2D(0, 0), size, false,
+                          previewPyramidFlags(true, true, true));
   test::fillLevel(u[0], [](int x, int y) { return float(x + 4 * y); });  // rows 0 1 2, 4 5 6, 8 9 10
   PyramidPreviewImage<float> g(static_cast<const LevelGeometry&>(u[0]));
   computeGradientMagnitude(u[0], g, 2.0, 20.0);
@@ -120,7 +118,7 @@ TEST(CompressorTest, ViewsAndOwnLevelsGiveTheSameResult) {
   const vigra::Diff2D size(40, 24);
   const PreviewGeometry whole{size, size, vigra::Diff2D(0, 0), size};
   Levels<float> lum(4), own(1), shown(1);
-  ASSERT_TRUE(configurePreviewPyramid(lum, whole));
+  ASSERT_TRUE(configurePreviewPyramid(lum, whole, false));
   for (auto& level : lum)
     test::fillLevel(level, [&](int x, int y) {
       return std::sin(0.3f * float(x)) * 3.0f + 0.1f * float(y * level.levelSize.x) / float(size.x);

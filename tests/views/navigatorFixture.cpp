@@ -1,16 +1,12 @@
 #include "tests/views/navigatorFixture.h"
 
-#include <omp.h>
-
-#include "pyramid/PreviewState.h"
 #include "engine/render/levelAreas.h"
 #include "plot/TH1D.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/Progress.h"
 #include "views/Preview.h"
 
-void FakeExposer::publishValueRange() {
-  orx::PreviewState& state = orx::PreviewState::instance();
+void FakeExposer::publishValueRange(orx::SceneState& state) {
   state.evLow2 = published.low;
   state.evHigh2 = published.high;
   state.darkestPixel = published.darkest;
@@ -18,6 +14,7 @@ void FakeExposer::publishValueRange() {
 }
 
 orx::MappingTables FakeCompressor::updateMappingHistogram(orx::ToneMappingOperator,
+                                                          const orx::SceneState&,
                                                           const orx::PyramidPreviewImage<float>&) {
   orx::MappingTables tables;
   tables.mappingCurveTable = std::make_shared<const TH1D>("", "", 16, -8.0, 0.0);
@@ -50,10 +47,9 @@ void NavigatorTest::SetUp() {
     std::lock_guard<std::mutex> hold(recordLock);
     recorded.push_back(pass);
   };
+  window->passes.check = nullptr;  // the recording passes need no pyramids
   window->passes.tiles = [this](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
                                 orx::PreviewStageFlags flags, const orx::RenderSettings&) {
-    // The team calls it once per thread; one of them records.
-    if (omp_get_thread_num() != 0) return;
     const Pass pass{flags, g, true, &set == &window->previewSet};
     if (onPass) onPass(pass);
     if (!pass.previewSet && &set != &window->navigatorSet && probeValue && flags.hdrCreation) {
@@ -66,12 +62,7 @@ void NavigatorTest::SetUp() {
   };
 }
 
-void NavigatorTest::TearDown() {
-  orx::PreviewState& state = orx::PreviewState::instance();
-  state.setPanorama360(false);
-  state.setZenith(false);
-  state.setNadir(false);
-}
+void NavigatorTest::TearDown() {}
 
 void NavigatorTest::loadImages(int w, int h, int count) {
   exposer.width = w;

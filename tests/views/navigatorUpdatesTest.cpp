@@ -11,7 +11,6 @@
 #include <thread>
 #include <utility>
 
-#include "pyramid/PreviewState.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "tests/views/navigatorFixture.h"
 #include "toolkit/Orx_Choice.h"
@@ -150,7 +149,7 @@ TEST_F(Updates, CreativeRangeComesFromTheProbedPixelsAndReachesThePanelsOnChange
       {{-1, -1, -1}, {2, 2, 2}, -1, 2, true},
   };
   loadImages(width, height);
-  const orx::PreviewState& state = orx::PreviewState::instance();
+  const orx::SceneState& state = window->scene;
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.low << " .. " << c.high);
     dark = c.dark;
