@@ -146,7 +146,7 @@ HalfPyramid sourcePyramid(const Picture& p, float& high) {
       row[x] = HalfRgb(half(c[0]), half(c[1]), half(c[2]));
     }
   }
-  orx::reducePyramid(pyramid);
+  orx::reducePyramid(pyramid, false);
   return pyramid;
 }
 
@@ -207,7 +207,7 @@ double residual(const HalfPyramid& source, double a) {
   const vigra::Diff2D size = source.back().levelSize;
   const orx::PreviewGeometry whole{size, size, vigra::Diff2D(0, 0), size};
   FloatLevels lum;
-  orx::buildPreviewPyramid(lum, orx::pyramidFromFullSize, whole);
+  orx::buildPreviewPyramid(lum, orx::pyramidFromFullSize, whole, false);
   orx::PyramidPreviewImage<float>& base = lum.back();
   for (int y = 0; y < size.y; ++y) {
     const HalfRgb* in = &*source.back().locate(0, y);
