@@ -278,8 +278,11 @@ void OrxProjectManager::fillTemplateMenu() {
 
 OrxProject* OrxProjectManager::createProjectRow(const std::string& name) {
   OrxProjectBrowser* browser = current_;
+  // Built outside any group; its creator inserts it.
+  Fl_Group* const outer = Fl_Group::current();
   Fl_Group::current(nullptr);
   OrxProject* row = new OrxProject(browser->x(), browser->y(), 400);
+  Fl_Group::current(outer);
   row->setName(name);
   row->chooseImages = [this](std::vector<std::string>& paths) { return chooseImages(paths); };
   row->signal_relayout.connect(sigc::mem_fun(*this, &OrxProjectManager::reorder));
