@@ -33,7 +33,8 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
   int x = X + 5;
   for (const auto& t : tools) {
     Orx_Button* o = new Orx_Button(x, Y + 5, t.w, 30);
-    o->image(builtin(t.kind));
+    toolImages_.emplace_back(builtin(t.kind));
+    o->image(toolImages_.back().get());
     x += t.w + 5;
   }
   { Orx_Box* o = new Orx_Box(X, Y + 40, W, H - 60, _("No projects"));

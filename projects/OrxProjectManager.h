@@ -4,10 +4,12 @@
 // rows and toolbar are still stand-ins. GUI thread only.
 #pragma once
 #include "toolkit/Orx_Group.h"
+#include <FL/Fl_RGB_Image.H>
 #include <sigc++/signal.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,8 @@ class OrxProjectManager : public Orx_Group {
   OrxProjectEditor* editor_ = nullptr;
   // The images of the active project that its load did not open, with their layer objects.
   std::vector<orx::UnopenedImage> unopened_;
+  // The toolbar's images: a button does not own its image.
+  std::vector<std::unique_ptr<Fl_RGB_Image>> toolImages_;
 };
 
 namespace orx {
