@@ -25,6 +25,7 @@
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxProjectManager.h"
 #include "tests/projects/fakeEditor.h"
+#include "tests/projects/projectObjects.h"
 #include "tests/projects/projectsFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "tonemap/ORXCompressorUI.h"
@@ -120,43 +121,6 @@ class ProjectDocument : public ::testing::Test {
   FakeEditor editor;
   std::vector<std::string> paths;
 };
-
-// The include states that the tripod and xDOF rows do not keep over a load.
-void dropVisibility(Object& project) {
-  for (auto& section : project) {
-    if (section.name != "ORXAligner" && section.name != "ORXExposer") continue;
-    for (auto& mode : section.value.getObj()) {
-      if (mode.name != "Tripod" && mode.name != "xDOF") continue;
-      for (auto& pair : mode.value.getObj()) {
-        if (pair.name != "Layers") continue;
-        for (Value& layer : pair.value.getArray()) {
-          Object& o = layer.getObj();
-          o.erase(std::remove_if(o.begin(), o.end(), [](const auto& p) { return p.name == "Visibility"; }),
-                  o.end());
-        }
-      }
-    }
-  }
-}
-
-// Blending layers in path order: they pair with their rows by "Path", so their order in the
-// array carries nothing once every layer has one.
-void sortLayersByPath(Object& project) {
-  for (auto& section : project) {
-    if (section.name != "ORXExposer") continue;
-    for (auto& mode : section.value.getObj()) {
-      if (mode.value.type() != orx::json::Type::Object) continue;
-      for (auto& pair : mode.value.getObj()) {
-        if (pair.name != "Layers") continue;
-        Array& layers = pair.value.getArray();
-        std::stable_sort(layers.begin(), layers.end(), [](const Value& a, const Value& b) {
-          return orx::findMember(a.getObj(), "Path").getStr() <
-                 orx::findMember(b.getObj(), "Path").getStr();
-        });
-      }
-    }
-  }
-}
 
 TEST_F(ProjectDocument, StoreResetLoadStoreGivesTheSameObject) {
   makeProject(paths);
