@@ -243,14 +243,19 @@ TEST(CreativeBlendingTest, PassesGiveTheSameBitsForAnyWorkerCount) {
   }
   setWorkerThreadCount(0);
 
-  // A real merge: the saved picture has the spread of its sources, not one flat value.
-  float lo = 1e9f, hi = -1e9f;
-  for (int y = 0; y < size.y; ++y)
-    for (int x = 0; x < size.x; ++x) {
-      lo = std::min(lo, float(at(saved[0], x, y)[1]));
-      hi = std::max(hi, float(at(saved[0], x, y)[1]));
-    }
-  EXPECT_GT(hi - lo, 1.0f);
+  // A real merge: the merged green spans most of the sources' 8 EV, and the saved picture is
+  // not one flat value.
+  const auto spread = [&](const auto& level) {
+    float lo = 1e9f, hi = -1e9f;
+    for (int y = 0; y < size.y; ++y)
+      for (int x = 0; x < size.x; ++x) {
+        lo = std::min(lo, float(at(level, x, y)[1]));
+        hi = std::max(hi, float(at(level, x, y)[1]));
+      }
+    return hi - lo;
+  };
+  EXPECT_GT(spread(tiled.hdr.back()), 6.0f);
+  EXPECT_GT(spread(saved[0]), 0.1f);
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ TEST_F(CreativeTest, RangesAndTableBins) {
     showImages({12, 10});
     const Orx_Histogram_Display* top = panel()->row(0)->histogramDisplay;
     const Orx_Histogram_Display* bottom = panel()->row(1)->histogramDisplay;
-    const double expected[2][4] = {{-6, 10, -4, 12}, {-2, 14, -2, 14}};
+    // The brighter image (light value 12) lies on top.
+    const double expected[2][4] = {{-4, 12, -6, 10}, {-2, 14, -2, 14}};
     EXPECT_EQ(top->evMin, expected[integer][0]);
     EXPECT_EQ(top->evMax, expected[integer][1]);
     EXPECT_EQ(bottom->evMin, expected[integer][2]);
@@ -180,8 +181,11 @@ TEST_F(CreativeTest, TablesFollowEveryCurveChangeAndSnapshotsKeepTheirs) {
   panel()->rebuildAllWeights();  // as the project loader does
   EXPECT_TRUE(samplesCurve(*panel()->saturationWeights, *panel()->saturationCurve()));
 
-  showImages({4, 2});  // the row defaults move the Intensity range
-  EXPECT_EQ(panel()->intensityWeights->GetXaxis()->GetXmin(), -12.0);
+  exposer->setMinResponse(-2);
+  exposer->setMaxResponse(14);
+  showImages({4, 2});  // the row defaults move the Intensity range to [2 - 16, 4]
+  EXPECT_EQ(panel()->intensityWeights->GetXaxis()->GetXmin(), -14.0);
+  EXPECT_EQ(panel()->intensityWeights->GetXaxis()->GetXmax(), 4.0);
   EXPECT_TRUE(samplesCurve(*panel()->intensityWeights, *panel()->intensityCurve()));
 }
 
@@ -232,11 +236,16 @@ TEST_F(CreativeTest, ExpandSliderFoldsThenUnfoldsWithTheInputsValue) {
   EXPECT_TRUE(slider->slider->visible());
   EXPECT_EQ(slider->slider->value(), 2.5);
   EXPECT_STREQ(slider->arrow->label(), "@>");
-  // A click at the slider's left end sets its lowest value, which the input then shows.
+  // Dragging the knob to the slider's left end sets its lowest value, which the input then
+  // shows; the slider reports on release only.
   const int y = slider->slider->y() + 7;
-  xvfb::mouseMove(window.get(), slider->slider->x() + 1, y);
-  push(slider->slider->x() + 1, y);
-  release(slider->slider->x() + 1, y);
+  const int knob = slider->slider->x() + int(slider->slider->w() * (2.5 + 8) / 16);
+  xvfb::mouseMove(window.get(), knob, y);
+  push(knob, y);
+  drag(knob - 60, y);
+  drag(slider->slider->x() - 20, y);
+  EXPECT_TRUE(values.empty());
+  release(slider->slider->x() - 20, y);
   EXPECT_EQ(values, std::vector<double>{-8.0});
   EXPECT_EQ(slider->input->value(), -8.0);
 }
