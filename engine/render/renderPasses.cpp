@@ -446,10 +446,10 @@ void checkPreviewStages(const RenderSettings& s, PreviewStageFlags f, PipelinePy
 
   // The rows that take part, each with a weight table unless one Average row stands alone.
   const auto checkMerge = [&](const std::vector<const ExposeRow*>& layers, bool loneNeedsTable,
-                              const std::string& name) {
+                              const std::string& name, const std::string& tableCall) {
     for (const ExposeRow* layer : layers) {
       if ((loneNeedsTable || layers.size() > 1) && !layer->weights)
-        refuse(name + "Level(): a row has no weight table");
+        refuse(tableCall + "(): a row has no weight table");
       for (const PyramidPreviewImage<FloatRgb>& level : pipeline.hdr) {
         const PyramidPreviewImage<HalfRgb>* from =
             levelOfSize(imagesOf(layer->image), level.levelSize);
@@ -465,14 +465,14 @@ void checkPreviewStages(const RenderSettings& s, PreviewStageFlags f, PipelinePy
       if (row.included &&
           std::find(s.shownRows.begin(), s.shownRows.end(), row.image) != s.shownRows.end())
         layers.push_back(&row);
-    checkMerge(layers, false, "blendAverage");
+    checkMerge(layers, false, "blendAverage", "blendAverageLevel");
   }
   if (f.hdrCreation && s.blendMode == blendCreativeMode) {
     const CreativeSettings& c = s.creative;
     const std::vector<const ExposeRow*> layers = creativeLayers(c, s.shownRows);
     if (!layers.empty() && (!c.intensityWeights || !c.saturationWeights || !c.contrastWeights))
       refuse("blendCreative(): the panel has no weight tables");
-    checkMerge(layers, true, "blendCreative");
+    checkMerge(layers, true, "blendCreative", "blendCreative");
   }
 
   if (f.toneMapping) {

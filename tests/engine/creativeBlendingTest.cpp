@@ -241,6 +241,15 @@ TEST(CreativeBlendingTest, PassesGiveTheSameBitsForAnyWorkerCount) {
       EXPECT_TRUE(test::sameBits(p.hdr[k], tiled.hdr[k])) << threads << " level " << k;
     EXPECT_TRUE(test::sameBits(p.output[0], tiled.output[0])) << threads;
   }
+  // What the merge needs is checked before the team starts, so its message reaches the caller.
+  const auto refusedWithout = [&](auto& table) {
+    const auto kept = table;
+    table.reset();
+    EXPECT_THROW(tiles(8), std::runtime_error);
+    table = kept;
+  };
+  refusedWithout(s.creative.contrastWeights);
+  refusedWithout(s.creative.rows[2].weights);
   setWorkerThreadCount(0);
 
   // A real merge: the merged green spans most of the sources' 8 EV, and the saved picture is
