@@ -2,7 +2,9 @@
 // Receptor and post-processing into an RGB half output, and prints it as a ratio to the
 // memory-bandwidth floor: one streaming pass that reads the three images' base windows and
 // writes the output's, with the same number of threads. Each figure is the best of several
-// runs taken in turns, so that both see the same state of a shared machine.
+// runs taken in turns, so that both see the same state of a shared machine. The Creative
+// merge, over pyramids from the reference size, is then timed as a ratio to the Average pass
+// at 2 threads and at all of them.
 #include "base/parallel.h"
 #include "engine/render/renderPasses.h"
 #include "engine/tonemap/mappingHistogram.h"
@@ -109,6 +111,32 @@ int main() {
     }
     std::printf("threads %2d: floor %8.2f ms, save pass %8.2f ms, ratio %.2f (best of %d)\n",
                 threads, floor * 1e3, pass * 1e3, pass / floor, repetitions);
+  }
+
+  orx::RenderSettings creative = s;
+  creative.blendMode = orx::blendCreativeMode;
+  creative.hdrPyramidMode = orx::pyramidFromReference;
+  creative.imagePyramidMode = orx::pyramidFromReference;
+  creative.creative.rows = s.average.rows;
+  auto flat = std::make_shared<TH1D>("", "", 385, 0.0, 3.0);
+  for (int i = 0; i < flat->GetNcells(); ++i) flat->GetArray()[i] = 1.0;
+  auto intensity = std::make_shared<TH1D>("", "", 2305, -6.0, 12.0);
+  for (int i = 0; i < intensity->GetNcells(); ++i) intensity->GetArray()[i] = 1.0;
+  creative.creative.intensityWeights = intensity;
+  creative.creative.saturationWeights = flat;
+  creative.creative.contrastWeights = flat;
+  std::printf("Creative save pass against the Average save pass\n");
+  for (int threads : {2, omp_get_num_procs()}) {
+    orx::setWorkerThreadCount(threads);
+    double average = 1e30, merged = 1e30;
+    for (int i = 0; i < 3; ++i) {
+      std::string error;
+      average = std::min(average, seconds([&] { orx::renderImage(s, output, geometry, error); }));
+      merged =
+          std::min(merged, seconds([&] { orx::renderImage(creative, output, geometry, error); }));
+    }
+    std::printf("threads %2d: Average %8.2f ms, Creative %8.2f ms, ratio %.2f (best of 3)\n",
+                threads, average * 1e3, merged * 1e3, merged / average);
   }
   return 0;
 }

@@ -42,6 +42,16 @@ struct AverageSettings {
   bool colorPlus = false;  // "Color+"
 };
 
+// The Creative panel: rows top first (only identity, include and weight table are read) and
+// the three tables sampled from its curves. A rebuilt table replaces the panel's pointer; a
+// table once published is never changed, so a render keeps reading the one it started with.
+struct CreativeSettings {
+  std::vector<ExposeRow> rows;
+  std::shared_ptr<const TH1D> intensityWeights;   // over the Intensity curve's x range
+  std::shared_ptr<const TH1D> saturationWeights;  // over 0 .. 3
+  std::shared_ptr<const TH1D> contrastWeights;    // over 0 .. 3
+};
+
 enum BlendMode : int { blendAverageMode = 0, blendSeparationMode = 1, blendCreativeMode = 2,
                        blendXdofMode = 3 };
 enum ToneMappingOperator : int { identityOperator = 0, simplexOperator = 1, receptorOperator = 2,
@@ -98,8 +108,8 @@ struct PyramidSet {
 using PipelinePyramids = PyramidSet<PyramidPreviewImage>;
 using PipelineViews = PyramidSet<PyramidPreviewImageView>;
 
-// Kernels that other modules supply (the Separation and Creative merges), each with a
-// variant on own levels (save) and on views.
+// Kernels that other modules supply (the Separation merge), each with a variant on own
+// levels (save) and on views.
 // An empty entry leaves its output as it was.
 struct StageKernels {
   template <class T>
@@ -108,9 +118,9 @@ struct StageKernels {
   using Views = std::vector<PyramidPreviewImageView<T>>;
 
   std::function<void(const SourcePyramids<PyramidPreviewImage<HalfRgb>>&, Levels<FloatRgb>&,
-                     Levels<MaskValue>&)> separation, creative;
+                     Levels<MaskValue>&)> separation;
   std::function<void(const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&, Views<FloatRgb>&,
-                     Views<MaskValue>&)> separationView, creativeView;
+                     Views<MaskValue>&)> separationView;
 };
 
 // buildPreviewPyramid placed with the scene's panorama switches (wrap and poles).
@@ -133,6 +143,7 @@ struct RenderSettings {
   int hdrPyramidMode = 1;            // HDR and mask pyramids
   std::vector<int> shownRows;        // identities of the shown rows of the active panel, in order
   AverageSettings average;
+  CreativeSettings creative;
 
   int toneOperator = identityOperator;
   int luminancePyramidMode = 1;

@@ -201,10 +201,18 @@ std::vector<int> ORXExposerUI::shownRows() const {
   return rows;
 }
 
-orx::AverageSettings ORXExposerUI::averageSettings() const {
+std::vector<orx::Image> ORXExposerUI::loadedImages() const {
   std::vector<orx::Image> loaded;
   for (int k = 0; k < average_->rowCount(); ++k) loaded.push_back(average_->row(k)->image);
-  return average_->averageSettings(loaded);
+  return loaded;
+}
+
+orx::AverageSettings ORXExposerUI::averageSettings() const {
+  return average_->averageSettings(loadedImages());
+}
+
+orx::CreativeSettings ORXExposerUI::creativeSettings() const {
+  return creative_->creativeSettings(loadedImages());
 }
 
 void ORXExposerUI::publishValueRange(orx::SceneState& scene) {

@@ -80,6 +80,7 @@ class ORXExposerUI : public OrxModulePanel, public NavigatorExposer {
   // The rows' identity is the position of their image in the Average list.
   std::vector<int> shownRows() const override;
   orx::AverageSettings averageSettings() const override;
+  orx::CreativeSettings creativeSettings() const override;
   // Writes the EV range of the visible mode's included images, limited to 31.9921875 EV,
   // and their darkest and brightest pixels into the scene state.
   void publishValueRange(orx::SceneState& scene) override;
@@ -93,6 +94,8 @@ class ORXExposerUI : public OrxModulePanel, public NavigatorExposer {
  private:
   OrxModePanel* shownMode() const override;
   std::vector<OrxBlendingPanel*> blendingModes() const;
+  // The images of the Average list, whose positions are the rows' identities.
+  std::vector<orx::Image> loadedImages() const;
 
   Orx_Tabs* tabs_;
   Orx_Group* averageTab_;

@@ -17,9 +17,7 @@
 #include "toolkit/Orx_Slider.h"
 #include "toolkit/redrawRequests.h"
 
-namespace {
-
-Orx_Output* statisticsOutput(int y, const char* label) {
+Orx_Output* OrxBlendingPanel::statisticsOutput(int y, const char* label) {
   Orx_Output* o = new Orx_Output(255, y, 50, 15, label);
   o->align(FL_ALIGN_RIGHT);
   o->labelsize(10);
@@ -28,7 +26,12 @@ Orx_Output* statisticsOutput(int y, const char* label) {
   return o;
 }
 
-}  // namespace
+int OrxBlendingPanel::identityOf(const Orx_Expose_Layer& row,
+                                 const std::vector<orx::Image>& loadedImages) {
+  for (std::size_t k = 0; k < loadedImages.size(); ++k)
+    if (loadedImages[k].data == row.image.data) return int(k);
+  return -1;
+}
 
 OrxBlendingPanel::OrxBlendingPanel(int X, int Y, int W, int H, const char* L)
     : OrxModePanel(X, Y, W, H, L) {}

@@ -4,6 +4,8 @@
 #pragma once
 #include <sigc++/signal.h>
 
+#include <vector>
+
 #include "engine/stats/mergedStatistics.h"
 #include "pyramid/PyramidPreviewImage.h"
 #include "image/model/Image.h"
@@ -73,6 +75,10 @@ class OrxBlendingPanel : public OrxModePanel {
  protected:
   // Builds the statistics group (0, 40; 416 x 100) with its divider and the row list below.
   void buildStatisticsAndList();
+  // One of the statistics outputs at (255, y), its label on the right.
+  static Orx_Output* statisticsOutput(int y, const char* label);
+  // The row's identity: the position of its image in `loadedImages`; -1 when absent.
+  static int identityOf(const Orx_Expose_Layer& row, const std::vector<orx::Image>& loadedImages);
   // Enables or clears the statistics for the row count (none: cleared and inactive).
   void updateStatistics();
   // A plain exposure row of 400 x 85 with its image set and the shared wiring.

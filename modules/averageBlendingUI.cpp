@@ -286,11 +286,10 @@ orx::AverageSettings averageBlendingUI::averageSettings(
   settings.colorPlus = colorPlus() != 0;
   for (int i = 0; i < rowCount(); ++i) {
     const Orx_Expose_Layer* r = row(i);
-    const auto found = std::find_if(loadedImages.begin(), loadedImages.end(),
-                                    [r](const orx::Image& image) { return image.data == r->image.data; });
-    if (found == loadedImages.end()) continue;
+    const int identity = identityOf(*r, loadedImages);
+    if (identity < 0) continue;
     orx::ExposeRow copy;
-    copy.image = int(found - loadedImages.begin());
+    copy.image = identity;
     copy.included = r->isIncluded();
     copy.relativeEv = r->relativeEv(r->currentChannel);
     copy.wbReference = r->isWhiteBalanceReference();

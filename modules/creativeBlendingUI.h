@@ -1,40 +1,90 @@
-// Stand-in for the Creative blending panel until it is built: plain exposure rows in the
-// shared row list, with the operations the module panel and the shell call.
+// The mode panel of the "Creative" tab: the sources are merged in the gradient domain, each
+// pixel weighted by its intensity, saturation and contrast through three curves drawn over
+// the merged histogram, and by its row's weighting curve. The panel samples the curves into
+// tables that a render takes with its snapshot.
 #pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/RenderSettings.h"
 #include "modules/OrxBlendingPanel.h"
 
 class OrxCurves;
+class Orx_Button;
+class Orx_Choice;
+class Orx_Tabs;
+class TH1D;
 
+// GUI thread only; renders read the tables through creativeSettings' snapshot.
 class creativeBlendingUI : public OrxBlendingPanel {
  public:
   creativeBlendingUI(int X, int Y, int W, int H, const char* L = nullptr);
+  ~creativeBlendingUI() override;
 
-  void connectSignals() { modal_root = true; }
+  // Wires the controls once and builds the three tables; the module panel calls it.
+  void connectSignals();
   Orx_Expose_Layer* createRow(const orx::Image& image) override;
-  void updateControls() { updateStatistics(); }
-  void resetRows();
-  void setDefaults() override;
-  void refresh() override {}
 
-  // The settings a project stores, held (the curves in hidden editors) until the real
-  // panel shows them.
-  int presetCurveIndex() const { return presetCurveIndex_; }
-  void setPresetCurveIndex(int index) { presetCurveIndex_ = index; }
-  void applyPresetCurves() {}
-  int histogramScalingIndex() const { return histogramScalingIndex_; }
-  void setHistogramScalingIndex(int index) { histogramScalingIndex_ = index; }
-  void applyHistogramScaling() {}
-  int curveTab() const { return curveTab_; }
-  void setCurveTab(int tab) { curveTab_ = tab; }
-  void showCurveOfTab() {}
-  OrxCurves* intensityCurve() const { return curves_[0]; }
-  OrxCurves* saturationCurve() const { return curves_[1]; }
-  OrxCurves* contrastCurve() const { return curves_[2]; }
-  void onWhiteBalanceReference(Orx_Expose_Layer*) {}
+  // Enables the controls for the number of rows.
+  void updateControls();
+  // "Constant", "Linear", flat panel curves, the row defaults; then every table anew.
+  void setDefaults() override;
+  // Every row included on a linear axis over its image's range, exposure 0, no WB Ref.; the
+  // preset curves; the Intensity curve over the included rows' ranges.
+  void resetRows();
+  // The preset curves and the Intensity table, when some row is included.
+  void refresh() override;
+  void applyPresetCurves();
+  void applyHistogramScaling();
+  // Replace the tables by fresh samples of their curves: Intensity over the pad's x range,
+  // Saturation and Contrast over 0 .. 3, in bins about as wide as the merged histogram's.
+  void rebuildIntensityWeights();
+  void rebuildSaturationWeights();
+  void rebuildContrastWeights();
+  void rebuildAllWeights();
+
+  // 0 Intensity, 1 Saturation, 2 Contrast.
+  int curveTab() const;
+  // Shows the tab (other values: nothing); the shown curve follows only showCurveOfTab.
+  void setCurveTab(int tab);
+  void showCurveOfTab();
+
+  // When the row is selected, gives every other selected row its curve.
+  void syncSelectedCurves(Orx_Expose_Layer* row);
+  // Keeps the given row as the only white-balance reference; no white balance is matched.
+  void onWhiteBalanceReference(Orx_Expose_Layer* row);
+
+  int presetCurveIndex() const;
+  void setPresetCurveIndex(int index);
+  int histogramScalingIndex() const;
+  void setHistogramScalingIndex(int index);
+  OrxCurves* intensityCurve() const { return intensityCurve_; }
+  OrxCurves* saturationCurve() const { return saturationCurve_; }
+  OrxCurves* contrastCurve() const { return contrastCurve_; }
+
+  // The rows (identity as in OrxBlendingPanel::identityOf; absent images left out), their
+  // weight tables copied, and the three tables.
+  orx::CreativeSettings creativeSettings(const std::vector<orx::Image>& loadedImages) const;
+
+  Orx_Button* defaultsButton;
+  Orx_Choice* presetChoice;
+  Orx_Choice* histogramScalingChoice;
+  Orx_Tabs* curveTabs;
+  Orx_Group* intensityTab;
+  Orx_Group* saturationTab;
+  Orx_Group* contrastTab;
+
+  // Replaced whole by each rebuild; a render holding the old one keeps it alive.
+  std::shared_ptr<const TH1D> intensityWeights;
+  std::shared_ptr<const TH1D> saturationWeights;
+  std::shared_ptr<const TH1D> contrastWeights;
 
  private:
-  int presetCurveIndex_ = -1;
-  int histogramScalingIndex_ = 0;
-  int curveTab_ = 0;
-  OrxCurves* curves_[3];
+  // The curve sampled over [x0, x1].
+  std::shared_ptr<const TH1D> sampledTable(const OrxCurves& curve, double x0, double x1) const;
+
+  Orx_Group* toolbar_;
+  OrxCurves* intensityCurve_;
+  OrxCurves* saturationCurve_;
+  OrxCurves* contrastCurve_;
 };

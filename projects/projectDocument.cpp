@@ -263,6 +263,7 @@ void loadCreative(creativeBlendingUI& creative, const Object& section, std::size
   creative.intensityCurve()->loadPoints(section, "IntensityCurve");
   creative.saturationCurve()->loadPoints(section, "SaturationCurve");
   creative.contrastCurve()->loadPoints(section, "ContrastCurve");
+  creative.rebuildAllWeights();
   const Array* layers = memberArray(section, "Layers");
   if (!layers) return;
   for (const auto& [row, layer] : pairLayers(creative, *layers, imageCount)) {

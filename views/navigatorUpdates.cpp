@@ -13,6 +13,7 @@
 #include "base/parallel.h"
 #include "pyramid/pyramidReduction.h"
 #include "engine/render/levelAreas.h"
+#include "engine/render/renderPasses.h"
 #include "engine/tonemap/luminance.h"
 #include "engine/tonemap/mappingHistogram.h"
 #include "image/model/Image.h"
@@ -80,6 +81,7 @@ orx::RenderSettings navigatorUI::renderSettings() const {
   s.hdrPyramidMode = exposer->previewLevels();
   s.shownRows = exposer->shownRows();
   s.average = exposer->averageSettings();
+  s.creative = exposer->creativeSettings();
   s.toneOperator = compressor->activeOperator();
   s.luminancePyramidMode = compressor->previewPyramidMode();
   s.mapping = compressor->mappingSettings();
@@ -308,8 +310,15 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
                                      orx::PreviewStageFlags stageFlags) {
   orx::PreviewGeometry g;
   if (!finestHdrGeometry(navigatorSet, g)) return;
-  const orx::PreviewStageFlags flags = applicable(stageFlags, settings);
+  orx::PreviewStageFlags flags = applicable(stageFlags, settings);
   if (!anyStage(flags)) return;
+  if (flags.alignmentView && flags.hdrCreation && orx::mergeReadsNeighbours(settings)) {
+    // The merge reads the image levels' borders, which the neighbouring regions fill.
+    orx::RenderSettings quiet = settings;
+    quiet.progressStep = nullptr;
+    renderNavigatorSet(quiet, {true, false, false, false});
+    flags.alignmentView = false;
+  }
   // The Compressor integrates over the whole image at once: strips and tiles solved on their
   // own would disagree along their edges (and race for the pole values they measure).
   if (flags.toneMapping && settings.toneOperator == orx::compressorOperator) {

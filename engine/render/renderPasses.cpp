@@ -2,6 +2,7 @@
 
 #include "base/i18n.h"
 #include "engine/blend/averageBlending.h"
+#include "engine/blend/creativeBlending.h"
 #include "engine/render/alignmentView.h"
 #include "engine/render/levelAreas.h"
 #include "engine/tonemap/compressor.h"
@@ -66,11 +67,7 @@ void hdrStage(const RenderSettings& s, const SourcePyramids<ImageLevel>& images,
       if (separation) separation(images, hdr, mask);
       break;
     }
-    case blendCreativeMode: {
-      const auto& creative = kernelFor<HdrPyramid>(k.creative, k.creativeView);
-      if (creative) creative(images, hdr, mask);
-      break;
-    }
+    case blendCreativeMode: blendCreative(s.creative, s.scene, images, hdr); break;
     default: break;  // xDOF merges nothing
   }
 }
@@ -577,23 +574,35 @@ void checkPreviewStages(const RenderSettings& s, PreviewStageFlags f, PipelinePy
       }
     }
 
+  // The rows that take part, each with a weight table unless one Average row stands alone.
+  const auto checkMerge = [&](const std::vector<const ExposeRow*>& layers, bool loneNeedsTable,
+                              const std::string& name, const std::string& tableCall) {
+    for (const ExposeRow* layer : layers) {
+      if ((loneNeedsTable || layers.size() > 1) && !layer->weights)
+        refuse(tableCall + "(): a row has no weight table");
+      for (const PyramidPreviewImage<FloatRgb>& level : pipeline.hdr) {
+        const PyramidPreviewImage<HalfRgb>* from =
+            levelOfSize(imagesOf(layer->image), level.levelSize);
+        if (!from) refuse(name + "(): a source pyramid has no level of the output's size");
+        if (!from->data() || !level.data())
+          refuse(name + "(): a source or merged level holds no pixels");
+      }
+    }
+  };
   if (f.hdrCreation && s.blendMode == blendAverageMode) {
     std::vector<const ExposeRow*> layers;
     for (const ExposeRow& row : s.average.rows)
       if (row.included &&
           std::find(s.shownRows.begin(), s.shownRows.end(), row.image) != s.shownRows.end())
         layers.push_back(&row);
-    for (const ExposeRow* layer : layers) {
-      if (layers.size() > 1 && !layer->weights)
-        refuse("blendAverageLevel(): a row has no weight table");
-      for (const PyramidPreviewImage<FloatRgb>& level : pipeline.hdr) {
-        const PyramidPreviewImage<HalfRgb>* from =
-            levelOfSize(imagesOf(layer->image), level.levelSize);
-        if (!from) refuse("blendAverage(): a source pyramid has no level of the output's size");
-        if (!from->data() || !level.data())
-          refuse("blendAverage(): a source or merged level holds no pixels");
-      }
-    }
+    checkMerge(layers, false, "blendAverage", "blendAverageLevel");
+  }
+  if (f.hdrCreation && s.blendMode == blendCreativeMode) {
+    const CreativeSettings& c = s.creative;
+    const std::vector<const ExposeRow*> layers = creativeLayers(c, s.shownRows);
+    if (!layers.empty() && (!c.intensityWeights || !c.saturationWeights || !c.contrastWeights))
+      refuse("blendCreative(): the panel has no weight tables");
+    checkMerge(layers, true, "blendCreative", "blendCreative");
   }
 
   if (f.toneMapping) {
@@ -650,10 +659,22 @@ void renderImageTiles(const RenderSettings& settings,
   renderSaveTiles(settings, output, geometry, {true, true, true, true}, OperatorTone{settings});
 }
 
+bool mergeReadsNeighbours(const RenderSettings& settings) {
+  return settings.blendMode == blendCreativeMode;
+}
+
 void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipeline,
                         PreviewStageFlags flags, const RenderSettings& settings) {
   const RenderSettings& s = settings;
   checkPreviewStages(s, flags, pipeline, true, false);
+  if (flags.alignmentView && flags.hdrCreation && mergeReadsNeighbours(s)) {
+    // Every tile's image views must be complete, borders included, before any merge reads
+    // them; the tiles count once on the progress bar.
+    RenderSettings quiet = s;
+    quiet.progressStep = nullptr;
+    renderPreviewTiles(geometry, pipeline, {true, false, false, false}, quiet);
+    flags.alignmentView = false;
+  }
   forEachPlacement(s, geometry, geometry.window, s.tileWidth, s.tileHeight, [&] {
     return [&, views = std::make_shared<ThreadViews>(s, pipeline)](const Placement& p) {
       ThreadViews& v = *views;

@@ -44,6 +44,10 @@ void renderImageTiles(const RenderSettings& settings,
 void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipeline,
                         PreviewStageFlags flags, const RenderSettings& settings);
 
+// Whether the blending mode's merge reads its sources beyond a pixel's own position, so that a
+// pass must finish the alignment view of every tile or region before merging any of them.
+bool mergeReadsNeighbours(const RenderSettings& settings);
+
 // Raises std::runtime_error when the stages `flags` cannot run on `pipeline`: a shown row
 // without image pyramid or full-resolution source, a level size some source lacks, a row
 // without weight table, a level without pixels, missing base levels or mapping tables.

@@ -25,6 +25,8 @@
 #include "modules/Orx_Expose_Layer.h"
 #include "modules/TripodAlignmentUI.h"
 #include "modules/averageBlendingUI.h"
+#include "modules/creativeBlendingUI.h"
+#include "plot/OrxCurves.h"
 #include "tests/app/ParameterFixture.h"
 #include "tests/childOutput.h"
 #include "tonemap/ORXCompressorUI.h"
@@ -230,6 +232,32 @@ TEST_F(FirstLight, ATripodBracketIsAlignedMergedToneMappedShownAndSaved) {
             std::to_string(app().windows->exposer->imageWidth()) + " " +
                 std::to_string(app().windows->exposer->imageHeight()));
   EXPECT_EQ(output({"exiftool", "-s3", "-Channels", exr}), "B half 1 1, G half 1 1, R half 1 1");
+}
+
+// The phone's bracket merged in the gradient domain: the Navigator shows a picture, and the
+// save renders it for real (the merge once left the tiles unfilled and saved a flat file).
+TEST_F(FirstLight, APhoneBracketMergedByCreativeIsShownAndSaved) {
+  open(filesIn(testData("bracketed-fairy-phone"), ".jpg"));
+  press(app().windows->hdriCreationButton);
+  auto* exposerTabs = dynamic_cast<Fl_Tabs*>(app().windows->exposer->child(0));
+  ASSERT_NE(exposerTabs, nullptr);
+  Fl_Widget* creativePage = nullptr;
+  for (int i = 0; i < exposerTabs->children(); ++i)
+    if (exposerTabs->child(i)->label() && std::string(exposerTabs->child(i)->label()) == "Creative")
+      creativePage = exposerTabs->child(i);
+  ASSERT_NE(creativePage, nullptr);
+  selectTab(exposerTabs, creativePage);
+  EXPECT_EQ(app().windows->exposer->activeMode(), orx::blendCreativeMode);
+  creativeBlendingUI* creative = app().windows->exposer->creative();
+  EXPECT_EQ(creative->rowCount(), 5);
+  selectTab(creative->curveTabs, creative->contrastTab);
+  EXPECT_TRUE(creative->contrastCurve()->visible());
+
+  expectShown(app().windows->navigator->navigator);
+  const std::string tiff = home + "/creative.tif";
+  chooseFormat("TIFF 16");
+  save(tiff);
+  expectPicture(tiff, 16);
 }
 
 // A phone's bracket and a camera raw file opened alone, each saved as JPEG with the camera's

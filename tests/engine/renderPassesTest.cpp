@@ -212,7 +212,7 @@ TEST_F(PassFixture, HiddenRowsKeepTheirPairing) {
 
 TEST_F(PassFixture, DispatchReachesTheSuppliedKernels) {
   makeSources(vigra::Diff2D(40, 30), 2);
-  int separation = 0, creative = 0;
+  int separation = 0;
   RenderSettings s = test::chainSettings(sources, identityOperator, scene);
   s.kernels.separation = [&](const auto& images, auto& hdr, auto& mask) {
     EXPECT_EQ(images.size(), 2u);
@@ -221,29 +221,18 @@ TEST_F(PassFixture, DispatchReachesTheSuppliedKernels) {
 #pragma omp atomic
     ++separation;
   };
-  s.kernels.creative = [&](const auto&, auto&, auto&) {
-#pragma omp atomic
-    ++creative;
-  };
   s.blendMode = blendSeparationMode;
   save(s, 20, 2);
-  s.blendMode = blendCreativeMode;
-  save(s, 20, 2);
   EXPECT_EQ(separation, 4);
-  EXPECT_EQ(creative, 4);
 
   int views = 0;
   s.kernels.separationView = [&](const auto&, auto&, auto&) { views += 1; };
-  s.kernels.creativeView = [&](const auto&, auto&, auto&) { views += 10; };
   std::vector<PyramidPreviewImageView<FloatRgb>> hdr;
   std::vector<PyramidPreviewImageView<MaskValue>> mask;
-  std::vector<PyramidPreviewImageView<float>> lum, mapped;
-  runHdrCreationStage(s, {}, hdr, mask);
-  s.blendMode = blendSeparationMode;
   runHdrCreationStage(s, {}, hdr, mask);
   s.blendMode = blendXdofMode;
   runHdrCreationStage(s, {}, hdr, mask);
-  EXPECT_EQ(views, 11);
+  EXPECT_EQ(views, 1);
 }
 
 // A navigator pipeline over the whole image (or the given window of it), one level per
