@@ -236,7 +236,17 @@ bool OrxCurves::loadPoints(const orx::json::Object& object, const std::string& k
   const orx::json::Value& member = orx::findMember(object, key);
   if (member.type() != orx::json::Type::Array) return false;
   const orx::json::Array& values = member.getArray();
-  if (values.size() < 4 || values.size() % 2 != 0) return false;
+  if (values.size() < 4 || values.size() % 2 != 0 || values.size() > 2 * maxStoredPoints)
+    return false;
+  // Stored points are normalised to the user range; they may lie anywhere the editor's pad
+  // shows, and in the user range itself.
+  const auto normalised = [](double v, double lo, double hi) { return (v - lo) / (hi - lo); };
+  const double px1 = normalised(PadtoX(GetX1()), userXmin, userXmax);
+  const double px2 = normalised(PadtoX(GetX2()), userXmin, userXmax);
+  const double py1 = normalised(PadtoY(GetY1()), userYmin, userYmax);
+  const double py2 = normalised(PadtoY(GetY2()), userYmin, userYmax);
+  const double xLow = std::min({0.0, px1, px2}), xHigh = std::max({1.0, px1, px2});
+  const double yLow = std::min({0.0, py1, py2}), yHigh = std::max({1.0, py1, py2});
   std::vector<TMarker> loaded;
   for (size_t i = 0; i < values.size(); i += 2) {
     for (size_t k = i; k < i + 2; ++k) {
@@ -244,9 +254,9 @@ bool OrxCurves::loadPoints(const orx::json::Object& object, const std::string& k
       if (t != orx::json::Type::Real && t != orx::json::Type::Int) return false;
       if (!std::isfinite(values[k].getReal())) return false;
     }
-    const double x = values[i].getReal();
+    const double x = std::clamp(values[i].getReal(), xLow, xHigh);
     if (!loaded.empty() && !(x > loaded.back().GetX())) return false;
-    loaded.push_back(pointMarker(x, values[i + 1].getReal()));
+    loaded.push_back(pointMarker(x, std::clamp(values[i + 1].getReal(), yLow, yHigh)));
   }
   setPoints(loaded, true);
   return true;

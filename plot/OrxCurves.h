@@ -74,9 +74,13 @@ public:
   // Appends member `key` to the object: points(true) as x, y reals.
   void savePoints(orx::json::Object& object, const std::string& key) const;
   // Reads member `key` of the object (stored form above) into the points. Outside input:
-  // only an array of an even count >= 4 of finite numbers with strictly ascending x is
-  // taken; otherwise (or without the member) the curve stays and the result is false.
+  // only an array of 2 to maxStoredPoints pairs of finite numbers is taken, each clamped to
+  // the user range (0..1 stored), with strictly ascending x after clamping; otherwise (or
+  // without the member) the curve stays and the result is false.
   bool loadPoints(const orx::json::Object& object, const std::string& key);
+  // More points than the mouse can place on the widest editor (one per pixel column of its
+  // plot area, which is under 300 wide): a longer list is damage.
+  static constexpr std::size_t maxStoredPoints = 512;
 
   // The selected (hovered or dragged) point, -1 for none.
   int selectedPoint() const { return selected; }

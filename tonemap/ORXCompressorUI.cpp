@@ -180,6 +180,35 @@ void ORXCompressorUI::reset() {
   simplex->onDefaults();
   receptor->onDefaults();
   compressor->onDefaults();
-  compressor->history->clear();
+  compressor->restartHistory();
   selectSimplex();
+}
+
+namespace {
+const char* const operatorNames[] = {"Identity", "Simplex", "Receptor", "Compressor"};
+}  // namespace
+
+void ORXCompressorUI::saveSettings(orx::json::Object& project) const {
+  orx::json::Object& section = orx::addObject(project, "ORXCompressor");
+  section.push_back({"Active", operatorNames[activeOperator()]});
+  identity->saveSettings(section);
+  simplex->saveSettings(section);
+  receptor->saveSettings(section);
+  compressor->saveState(section);
+}
+
+void ORXCompressorUI::loadSettings(const orx::json::Object& project) {
+  const orx::json::Value& section = orx::findMember(project, "ORXCompressor");
+  if (section.type() != orx::json::Type::Object) return;
+  const std::string& active = orx::findMember(section.getObj(), "Active").getStr();
+  Fl_Group* const operatorTabs[] = {identityTab, simplexTab, receptorTab, compressorTab};
+  for (int op = 0; op < 4; ++op) {
+    if (active != operatorNames[op]) continue;
+    tabs->value(operatorTabs[op]);
+    onTabChanged(tabs);
+  }
+  identity->loadSettings(section.getObj());
+  simplex->loadSettings(section.getObj());
+  receptor->loadSettings(section.getObj());
+  compressor->loadState(section.getObj());
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <sigc++/signal.h>
 
+#include "base/json.h"
 #include "engine/RenderSettings.h"
 #include "toolkit/Orx_Group.h"
 #include "views/navigatorPanels.h"
@@ -65,6 +66,13 @@ public:
   void setPreviewPyramidMode(int mode) override { previewPyramidMode_ = mode; }
   // 3 for the Compressor, whose solver needs the full pyramid; 1 for the others.
   int requiredPyramidMode() const override;
+
+  // The project section "ORXCompressor": {"Active": operator name, "Identity", "Simplex",
+  // "Receptor", "Compressor"}, appended to the project object. Loading selects the named
+  // operator's tab and reads each panel's member that is present; absent members and an
+  // unknown name leave things as they are, and nothing is emitted.
+  void saveSettings(orx::json::Object& project) const;
+  void loadSettings(const orx::json::Object& project);
 
   // Slot of the toolkit's idle signal: an undo snapshot of the Compressor panel while it is
   // the active operator.
