@@ -339,7 +339,7 @@ compressorMappingUI::Block compressorMappingUI::buildBlock(int X, int Y, const C
             row->start_margin = 2;
             row->end_margin = 2;
             iconBox(X + 24, Y, orx::BuiltinImageKind::SlowWave);
-            { Orx_Box* o = new Orx_Box(X + 44, Y, 235, 20);
+            { Orx_Box* o = new Orx_Box(X + 44, Y, 210, 20);
               o->labeltype(FL_NO_LABEL);
             } // Orx_Box* o
             iconBox(X + 279, Y, orx::BuiltinImageKind::FastWave);
