@@ -75,20 +75,13 @@ public:
     panel->signal_changed.connect([this] { log.push_back("changed"); });
     signal_idle.connect(sigc::mem_fun(*module, &ORXCompressorUI::recordHistoryOnIdle));
     show();
-    clickTab(module->compressorTab);
+    selectCompressor();
     log.clear();
   }
 
-  void clickTab(Fl_Widget* tab) {
-    Orx_Tabs* tabs = module->tabs;
-    for (int x = tabs->x(); x < tabs->x() + tabs->w(); ++x) {
-      if (tabs->which(x, tabs->y() + 5) != tab) continue;
-      xvfb::mouseMove(window.get(), x, tabs->y() + 5);
-      push(x, tabs->y() + 5);
-      release(x, tabs->y() + 5);
-      return;
-    }
-    FAIL() << "no tab " << tab->label();
+  // The Compressor tab, selected as a project does; its panel records the history.
+  void selectCompressor() {
+    module->loadSettings(Object{{"ORXCompressor", Object{{"Active", "Compressor"}}}});
   }
 
   static void setFlat(Block& b, double y) {
@@ -545,7 +538,7 @@ TEST_F(HistoryTest, ALoadThatChangesNothingKeepsTheNextChange) {
 TEST_F(HistoryTest, TheFirstChangeAfterAResetUndoesToTheDefaults) {
   dragGlobal(40);
   module->reset();
-  clickTab(module->compressorTab);
+  selectCompressor();
   const std::string defaults = panel->stateText();
   Fl::check();
   EXPECT_TRUE(branch().states.empty());
