@@ -6,12 +6,15 @@
 
 #include <cstdlib>
 
+#include "app/ApplicationProjectEditor.h"
 #include "app/OrxMainWindow.h"
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
+#include "app/OrxProfilingRun.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/OrxSaveRoad.h"
 #include "app/mainLoop.h"
+#include "app/manual.h"
 #include "app/preferencesFile.h"
 #include "app/savePanelUI.h"
 #include "app/windowGeometry.h"
@@ -46,6 +49,9 @@ OrxApplication::OrxApplication() {
   parameters = std::make_unique<OrxParameterSets>(*this);
   openRoad = std::make_unique<OrxOpenRoad>(*this);
   saveRoad = std::make_unique<OrxSaveRoad>(*this);
+  profiling = std::make_unique<OrxProfilingRun>(*this);
+  projectEditor = std::make_unique<ApplicationProjectEditor>(*this);
+  windows->projectManager->setEditor(projectEditor.get());
   windowTitle = productName + " " + editionWord;
   windows->setTitle(windowTitle);
   connectSignals();
@@ -58,6 +64,9 @@ OrxApplication::OrxApplication() {
 
 // The windows go before the parameter sets: the save panel may hold a set's output block.
 OrxApplication::~OrxApplication() {
+  profiling.reset();
+  windows->projectManager->setEditor(nullptr);
+  projectEditor.reset();
   saveRoad.reset();
   openRoad.reset();
   windows.reset();
@@ -101,7 +110,7 @@ void OrxApplication::connectSignals() {
   ORXAlignerUI& aligner = *windows->aligner;
   ORXExposerUI& exposer = *windows->exposer;
   OrxWidgetBrowser* const dropTargets[] = {
-      aligner.tripod()->layerList, aligner.handheld()->layerList,
+      aligner.tripod()->layerList(), aligner.handheld()->layerList(),
       exposer.average()->layerList(), exposer.separation()->layerList(),
       exposer.creative()->layerList()};
   for (OrxWidgetBrowser* list : dropTargets)
@@ -109,6 +118,8 @@ void OrxApplication::connectSignals() {
   signal_raw_settings.connect(sigc::mem_fun(*parameters, &OrxParameterSets::queryRawSettings));
   signal_response_tables.connect(
       sigc::mem_fun(*parameters, &OrxParameterSets::queryResponseTables));
+  windows->projectManager->signal_manual.connect(
+      [this](const char* chapter, const char* anchor) { openManual(chapter, anchor); });
 }
 
 bool OrxApplication::closeActiveProject() {
@@ -147,9 +158,9 @@ void OrxApplication::closeProject() {
 
 void OrxApplication::openFaqPage() {
   const std::string language = _("META_language");
-  const char* address = "https://kelvanta.org/faq/en/";
-  if (language == "german") address = "https://kelvanta.org/faq/de/";
-  else if (language == "italian") address = "https://kelvanta.org/faq/it/";
+  std::string address = std::string(orx::productSite) + "faq/en/";
+  if (language == "german") address = std::string(orx::productSite) + "faq/de/";
+  else if (language == "italian") address = std::string(orx::productSite) + "faq/it/";
   std::string why;
   if (!orx::startDetached({"xdg-open", address}, why))
     orx::alert(std::string(_("The FAQ page cannot be shown: the program that opens web pages "

@@ -13,10 +13,12 @@
 #include "image/colour/ColourState.h"
 #include "image/model/Image.h"
 
+class ApplicationProjectEditor;
 class Fl_Preferences;
 class OrxMainWindow;
 class OrxOpenRoad;
 class OrxParameterSets;
+class OrxProfilingRun;
 class OrxSaveRoad;
 
 class OrxApplication : public sigc::trackable {
@@ -33,6 +35,9 @@ class OrxApplication : public sigc::trackable {
   std::unique_ptr<OrxParameterSets> parameters;  // parameter sets and the Preferences window
   std::unique_ptr<OrxOpenRoad> openRoad;         // images into the editor
   std::unique_ptr<OrxSaveRoad> saveRoad;         // the rendered image into a file
+  std::unique_ptr<OrxProfilingRun> profiling;    // a bracket into a response curve
+  // What the project manager's project document reads and sets of the editor.
+  std::unique_ptr<ApplicationProjectEditor> projectEditor;
 
   // What the roads share.
   std::unique_ptr<Fl_Preferences> preferences;
@@ -57,6 +62,9 @@ class OrxApplication : public sigc::trackable {
   void saveActiveProject();
   void closeProject();
   void openFaqPage();
+  // Opens manual chapter `chapter` ("index", "ii", "iii", "iv") at `anchor` (may be empty)
+  // in the browser, online or from the Preferences' manual folder; failures are alerts.
+  void openManual(const std::string& chapter, const std::string& anchor);
 
   // Saves the window geometry and the preferences and ends the process with status 0.
   [[noreturn]] void quit();

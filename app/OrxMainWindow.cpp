@@ -8,10 +8,14 @@
 #include <sigc++/functors/mem_fun.h>
 #include <sigc++/functors/ptr_fun.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/OrxApplication.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxProfilingRun.h"
 #include "app/OrxSaveRoad.h"
+#include "app/aboutWindowUI.h"
 #include "app/savePanelUI.h"
 #include "base/i18n.h"
 #include "modules/HandheldAlignmentUI.h"
@@ -61,16 +65,18 @@ void onModuleButton(Fl_Widget* w, void*) {
   if (w == app->windows->saveButton) app->saveRoad->prepareSavePanel();
 }
 void onToolbarRowToggle(Fl_Widget* w, void*) { appOf(w)->windows->toggleToolbarRow(); }
+void onOpenButton(Fl_Widget* w, void*) { appOf(w)->openRoad->openImages(); }
 
-// The built-in pictures as toolkit images, made once and kept for the whole run.
+// The built-in pictures as toolkit images, made once and kept for the whole run, freed at
+// its end after the widgets that show them.
 Fl_RGB_Image* icon(orx::BuiltinImageKind kind) {
-  static Fl_RGB_Image* images[int(orx::BuiltinImageKind::ProgramIcon) + 1] = {};
-  Fl_RGB_Image*& image = images[int(kind)];
+  static std::unique_ptr<Fl_RGB_Image> images[int(orx::BuiltinImageKind::ProgramIcon) + 1];
+  std::unique_ptr<Fl_RGB_Image>& image = images[int(kind)];
   if (!image) {
     const orx::BuiltinImage& b = orx::builtinImage(kind);
-    image = new Fl_RGB_Image(b.pixels, b.width, b.height, b.depth);
+    image = std::make_unique<Fl_RGB_Image>(b.pixels, b.width, b.height, b.depth);
   }
-  return image;
+  return image.get();
 }
 
 // Gives a radio light button of the standard row its look and moves it 5 pixels right of
@@ -161,6 +167,8 @@ OrxMainWindow::OrxMainWindow(OrxApplication& app) : app_(app) {
   navigator->attachModules(aligner, exposer, compressor);
   navigator->connectWhiteBalanceTool(whiteBalanceTool);
   buildExifInfoWindow();
+  buildProfileWindow();
+  aboutWindow = new aboutWindowUI(app.productName, app.editionWord + " " + app.versionText);
   connectSignals();
 }
 
@@ -258,7 +266,7 @@ void OrxMainWindow::buildToolbar() {
       toolbarRowToggle->box(FL_PLASTIC_THIN_UP_BOX);
       toolbarRowToggle->labelsize(10);
       toolbarRowToggle->clear_visible_focus();
-      toolbarRowToggle->deactivate();
+      toolbarRowToggle->type(FL_TOGGLE_BUTTON);
       toolbarRowToggle->callback(onToolbarRowToggle);
     } // Orx_Button* toolbarRowToggle
     { standardToolbarRow = new Orx_Group(15, 25, 385, 45);
@@ -273,6 +281,7 @@ void OrxMainWindow::buildToolbar() {
         openButton->tooltip(_("Open Images"));
         openButton->image(icon(Kind::Open));
         openButton->labelsize(10);
+        openButton->callback(onOpenButton);
       } // Orx_Button* openButton
       { alignmentButton = new Orx_Light_Button(75, 25, 70, 45, _("Alignment"));
         setUpModuleButton(alignmentButton, _("Align images"), icon(Kind::Alignment), nullptr);
@@ -315,6 +324,7 @@ void OrxMainWindow::buildToolbar() {
         o->image(icon(Kind::Open));
         o->box(FL_THIN_UP_BOX);
         o->labelsize(10);
+        o->callback(onOpenButton);
       } // Orx_Button* o
       { profileButton = new Orx_Light_Button(75, 25, 55, 45, _("Profile"));
         profileButton->tooltip(_("Measure camera characteristics relevant for HDR imaging."));
@@ -323,7 +333,6 @@ void OrxMainWindow::buildToolbar() {
         profileButton->box(FL_THIN_UP_BOX);
         profileButton->labelsize(10);
         profileButton->align(FL_ALIGN_INSIDE);
-        profileButton->deactivate();
         profileButton->callback(onModuleButton);
       } // Orx_Light_Button* profileButton
       { saveProfileButton = new Orx_Button(135, 25, 50, 45, _("Save"));
@@ -333,6 +342,8 @@ void OrxMainWindow::buildToolbar() {
         saveProfileButton->box(FL_THIN_UP_BOX);
         saveProfileButton->labelsize(10);
         saveProfileButton->deactivate();
+        saveProfileButton->signal_clicked.connect(
+            [this](Fl_Widget*) { app_.profiling->saveProfileOrImage(); });
       } // Orx_Button* saveProfileButton
       profilingToolbarRow->end();
     } // Orx_Group* profilingToolbarRow
@@ -367,13 +378,16 @@ void OrxMainWindow::installSharedMenus() {
 
 OrxMainWindow::~OrxMainWindow() {
   orx::deleteTrcWindow();
+  delete aboutWindow;
   delete exifInfoWindow;
+  delete profileWindow;
   delete toolsWindow;  // with the picker's button and settings
   delete whiteBalanceTool;
   // The view not shown is no child of the window.
   if (mainWindow->find(projectManager) == mainWindow->children()) delete projectManager;
   if (mainWindow->find(editorGroup) == mainWindow->children()) delete editorGroup;
   delete mainWindow;
+  delete iconWindow;
   // Last: the text displays of the windows above detach from their buffers as they go.
   for (Fl_Text_Buffer* b : textBuffers) delete b;
 }
@@ -393,6 +407,7 @@ void OrxMainWindow::hideAllWindows() {
   toolsWindow->hide();
   exifInfoWindow->hide();
   mainWindow->hide();
+  aboutWindow->hide();
   iconWindow->hide();
 }
 
@@ -504,6 +519,13 @@ void OrxMainWindow::toggleToolbarRow() {
   standardToolbarRow->hide();
   if (toolbarRowToggle->value()) profilingToolbarRow->show();
   else standardToolbarRow->show();
+  // Each row is a mode of its own: the row's first module takes over the loaded images.
+  switchModule(toolbarRowToggle->value() ? profileButton : hdriCreationButton);
+  if (app_.images.empty()) return;
+  app_.openRoad->updateModules(false);
+  std::vector<std::string> paths;
+  for (const orx::Image& image : app_.images) paths.push_back(image.fileName());
+  app_.openRoad->imagesOpened(paths);
 }
 
 void OrxMainWindow::imageListCommand(ImageListCommand command) {

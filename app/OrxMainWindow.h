@@ -1,6 +1,6 @@
 // The main window and the windows beside it: menu bar, project manager and editor views,
-// the toolbar with its module buttons, the module panels, the Tools and Exif Info windows
-// and the Navigator. It switches views and modules and keeps the menus in step with them;
+// the toolbar with its module buttons, the module panels, the Tools, Exif Info and About
+// windows and the Navigator. It switches views and modules and keeps the menus in step with them;
 // the roads of the application fill the panels. GUI thread only.
 #pragma once
 #include <sigc++/trackable.h>
@@ -26,6 +26,9 @@ class Orx_Double_Window;
 class Orx_Group;
 class Orx_Light_Button;
 class Orx_Menu_Bar;
+class Orx_Output;
+class Orx_Text_Display;
+class aboutWindowUI;
 class navigatorUI;
 class savePanelUI;
 
@@ -98,7 +101,13 @@ class OrxMainWindow : public sigc::trackable {
   ORXProfilerUI* profiler;
   savePanelUI* savePanel;
   JoinedVisibilityWindow* exifInfoWindow;  // the selected image's metadata text
+  // The Profile window (profileWindow.cpp): target file, command and output, Run.
+  JoinedVisibilityWindow* profileWindow;
+  Orx_Output* trcOutputPath;
+  Orx_Text_Display* profileCommandDisplay;
+  Orx_Button* runProfilerButton;
   JoinedVisibilityWindow* toolsWindow;
+  aboutWindowUI* aboutWindow;  // Help > About
   Orx_Group* pickerFrame;   // the Tools window's frames of the white-balance picker's button
   Orx_Group* balanceFrame;  // and of its settings; active while images are loaded
   OrxWhiteBalanceTool* whiteBalanceTool;
@@ -110,6 +119,7 @@ class OrxMainWindow : public sigc::trackable {
   void buildToolbar();
   void buildToolsWindow();
   void buildExifInfoWindow();
+  void buildProfileWindow();
   void buildModulePanels();
   void installSharedMenus();
   void connectSignals();

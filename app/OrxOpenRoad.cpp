@@ -27,9 +27,9 @@
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/ORXProfilerUI.h"
+#include "modules/imageAlignment.h"
 #include "modules/refreshHistograms.h"
 #include "modules/trcWindow.h"
-#include "modules/tripodAlignment.h"
 #include "projects/OrxProjectManager.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
@@ -206,7 +206,14 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   OrxMainWindow& w = *app_.windows;
   w.showEditor();
   if (!w.projectManager->loadImagesWithMetadata(paths, app_.images)) return;
-  imagesOpened(paths);
+  // Files refused (unreadable, or of another size) take no part in the title.
+  std::vector<std::string> opened;
+  for (const std::string& path : paths)
+    if (std::any_of(app_.images.begin(), app_.images.end(),
+                    [&](const orx::Image& image) { return image.fileName() == path; }))
+      opened.push_back(path);
+  if (opened.empty()) return;
+  imagesOpened(opened);
   updateModules(true);
   w.navigator->rebuildViews();
   if (w.exposer->imageCount() > 0) activateViews(*w.navigator);
@@ -229,8 +236,7 @@ void OrxOpenRoad::openDroppedImages() {
 void OrxOpenRoad::openCommandLineImages(int count, char** arguments) {
   std::vector<std::string> paths;
   for (int i = 1; i < count; ++i) {
-    std::string path = arguments[i];
-    orx::toForwardSlashes(path);
+    const std::string path = arguments[i];  // backslashes are part of Linux names
     const std::string absolute = orx::absolutePath(path);
     paths.push_back(absolute.empty() ? path : absolute);
   }

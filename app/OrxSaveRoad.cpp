@@ -9,6 +9,7 @@
 #include "app/OrxParameterSets.h"
 #include "app/overwriteDialogUI.h"
 #include "app/preferenceValues.h"
+#include "app/saveRoad.h"
 #include "app/savePanelUI.h"
 #include "base/formatMessage.h"
 #include "base/formatTables.h"
@@ -28,7 +29,9 @@
 #include "toolkit/Orx_Int_Input.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Output.h"
+#include "toolkit/Progress.h"
 #include "toolkit/backgroundTask.h"
+#include "toolkit/findMenuItemIndex.h"
 #include "views/navigatorUI.h"
 
 namespace {
@@ -96,6 +99,20 @@ bool OrxSaveRoad::chooseOutputFile(Orx_Choice* formats, std::string& path, const
     if (!picked) return false;  // cancelled: the previous path stays
     chosen = picked;
     formats->value(chooser->filter_value());
+    // The extension typed decides over the filter left selected: "a.jpg" is a JPEG file.
+    std::vector<std::string> order;
+    for (int i = 0; i < formats->size() - 1; ++i)
+      if (const char* label = formats->menu()[i].label()) order.push_back(label);
+    const std::string format = orx::formatOfFileName(chosen, chosenFormat(formats), order);
+    if (format.empty()) {
+      const std::string question = orx::formatMessage(
+          _("\"%s\" ends in an extension that none of the output formats uses.\n"
+            "Save it as %s all the same?"),
+          orx::fileNameOfPath(chosen), chosenFormat(formats));
+      if (orx::choice(question, _("Cancel"), _("Save"), nullptr) != 1) continue;
+    } else {
+      formats->value(orx::findMenuItemIndex(formats, format.c_str()));
+    }
     formats->do_callback();
     const auto row = orx::outputFormats.find(chosenFormat(formats));
     if (row != orx::outputFormats.end()) {
@@ -148,6 +165,7 @@ void OrxSaveRoad::saveImage() {
   const savePanelUI* savePanel = app_.windows->savePanel;
   const std::string path = savePanel->saveImageAsOutput->value();
   if (path.empty()) return;
+  orx::removeStaleTemporaryFiles(orx::folderOfPath(path));
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
     orx::alert(writeFailure(path));
@@ -166,6 +184,7 @@ void OrxSaveRoad::saveImage() {
 
 bool OrxSaveRoad::startSaveImage() {
   const std::string path = app_.windows->savePanel->saveImageAsOutput->value();
+  orx::removeStaleTemporaryFiles(orx::folderOfPath(path));
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
     orx::alert(writeFailure(path));
@@ -178,7 +197,7 @@ bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
   OrxMainWindow& w = *app_.windows;
   const std::string path = w.savePanel->saveImageAsOutput->value();
   if (w.exposer->imageWidth() == 0 || taskState != taskIdle) {
-    unlink(temporary.c_str());
+    orx::removeTemporaryFile(temporary);
     return false;
   }
   const orx::SaveSettings s = saveSettings(path, temporary);
@@ -197,8 +216,11 @@ bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
     outcome = orx::renderAndWriteImage(s, app_.colourState.inputProfile(), renderer, error);
   });
   // A task refused because another one runs leaves its file behind.
-  unlink(temporary.c_str());
+  orx::removeTemporaryFile(temporary);
   if (outcome == orx::SaveOutcome::failed) orx::alert(writeFailure(path) + "\n" + error);
+  if (outcome == orx::SaveOutcome::written)
+    orx::Progress::instance()->announce(orx::formatMessage(_("Saved \"%s\"."), path));
+  if (outcome == orx::SaveOutcome::written && !error.empty()) orx::alert(error);
   return outcome == orx::SaveOutcome::written;
 }
 
@@ -214,6 +236,7 @@ orx::SaveSettings OrxSaveRoad::saveSettings(const std::string& path,
   s.temporaryPath = temporary;
   s.width = w.exposer->imageWidth();
   s.height = w.exposer->imageHeight();
+  s.panorama = w.navigator->scene.pano360;
   if (OrxParameterSet* set = app_.parameters->currentParameterSet()) {
     const ParameterSetValues v = set->values();
     s.format = chosenFormat(set->outputFormatChoice);

@@ -22,11 +22,14 @@ int hexDigit(char c) {
   return -1;
 }
 
-// The path of a "file:" URI: the host part dropped, "%XX" escapes decoded.
+// The path of a "file:" URI with "%XX" escapes decoded; empty for a URI naming another host
+// (its path is not this machine's) or one whose path holds a NUL, which would cut the name.
 std::string uriPath(const std::string& uri) {
   std::string rest = uri.substr(5);
   if (rest.compare(0, 2, "//") == 0) {
     const std::size_t slash = rest.find('/', 2);
+    const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+    if (!host.empty() && strcasecmp(host.c_str(), "localhost") != 0) return "";
     rest = slash == std::string::npos ? "" : rest.substr(slash);
   }
   std::string path;
@@ -39,6 +42,7 @@ std::string uriPath(const std::string& uri) {
       path += rest[i];
     }
   }
+  if (path.find('\0') != std::string::npos) return "";
   return path;
 }
 
@@ -114,9 +118,9 @@ std::vector<std::string> droppedPaths(const std::string& text) {
     if (line.size() >= 1024) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
+    // Backslashes are ordinary characters of Linux file names.
     if (line.compare(0, 5, "file:") == 0) line = uriPath(line);
-    toForwardSlashes(line);
-    paths.push_back(line);
+    if (!line.empty()) paths.push_back(line);
   }
   return paths;
 }

@@ -41,7 +41,8 @@ int deviceForExtension(const std::vector<InputDevice>& devices, const std::strin
 int deviceNamed(const std::vector<InputDevice>& devices, const std::string& label);
 
 // The paths of a drop's text, one per line; a line of 1024 characters or more ends the list.
-// "file://" URIs are decoded to their paths; backslashes become '/'.
+// "file:" URIs of this machine (no host or "localhost") are decoded to their paths; one
+// naming another host or decoding to a NUL is left out. Other lines are paths as they stand.
 std::vector<std::string> droppedPaths(const std::string& text);
 
 // The new Exif orientation after command `row` (0 clockwise, 1 counter-clockwise, 2 half turn,

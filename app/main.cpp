@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <new>
+#include <string>
 
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
@@ -19,6 +20,9 @@
 #include "base/i18n.h"
 #include "image/colour/iccProfiles.h"
 #include "app/mainLoop.h"
+#include "app/preferenceValues.h"
+#include "app/saveRoad.h"
+#include "image/codecs/writtenFiles.h"
 #include "base/parallel.h"
 #include "base/paths.h"
 #include "plot/plotting.h"
@@ -28,6 +32,10 @@ namespace {
 // Messages follow the user's locale; numbers are written and read in the "C" form.
 void setUpLocale() {
   std::setlocale(LC_ALL, "");
+  // gettext ignores LANGUAGE (the launcher's language choice) under the "C" locale of a
+  // session without LANG; the same locale in UTF-8 lets it apply.
+  const std::string messages = std::setlocale(LC_MESSAGES, nullptr);
+  if (messages == "C" || messages == "POSIX") std::setlocale(LC_MESSAGES, "C.UTF-8");
   std::setlocale(LC_NUMERIC, "C");
   bindtextdomain(orx::textDomain, (orx::dataDirectory() + "/locale").c_str());
   bind_textdomain_codeset(orx::textDomain, "UTF-8");
@@ -54,6 +62,7 @@ void setUpToolkit() {
 
 int main(int argc, char** argv) {
   orx::setGuiThread();
+  orx::ignoreFileSizeSignal();
   orx::reserveEmergencyMemory();
   std::set_new_handler(orx::newHandler);
   signal_out_of_memory.connect(sigc::ptr_fun(orx::onOutOfMemory));
@@ -68,11 +77,15 @@ int main(int argc, char** argv) {
   Fl::lock();
   new OrxApplication;
   application->windows->showMainWindow();
+  // Saves killed before they finished leave their temporary files in the last save folder.
+  const std::string saveFolder =
+      orx::getText(*application->preferences, "output_file_chooser_dir_", "");
+  if (!saveFolder.empty()) orx::removeStaleTemporaryFiles(saveFolder);
   OrxProjectManager& projects = *application->windows->projectManager;
   projects.loadImagesFiles();
   projects.validateImagePaths();
-  if (projects.loadProjectsFiles() == 1)
-    orx::alert(_("This is not a valid project images file."));
+  // The readers name a file they could not use in their own alerts.
+  projects.loadProjectsFiles();
   orx::allowNestedTeams();
   application->openRoad->openCommandLineImages(argc, argv);
   orx::runMainLoop();

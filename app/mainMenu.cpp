@@ -7,7 +7,9 @@
 #include "app/OrxMainWindow.h"
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
+#include "app/OrxProfilingRun.h"
 #include "app/OrxSaveRoad.h"
+#include "app/aboutWindowUI.h"
 #include "projects/OrxProjectManager.h"
 #include "base/i18n.h"
 
@@ -61,6 +63,7 @@ void onDeselectImages(Fl_Widget* w, void*) {
   windows(w)->imageListCommand(ImageListCommand::Deselect);
 }
 void onSaveAs(Fl_Widget* w, void*) { app(w)->saveRoad->saveAs(); }
+void onSaveTrc(Fl_Widget* w, void*) { app(w)->profiling->saveTrcProfile(); }
 void onOpen(Fl_Widget* w, void*) { opening(w)->openImages(); }
 void onCloseSelected(Fl_Widget* w, void*) { opening(w)->closeSelectedImages(); }
 void onRotateCw(Fl_Widget* w, void*) { opening(w)->changeOrientation(0); }
@@ -74,6 +77,10 @@ void onWindowToggle(Fl_Widget* w, void*) {
       MainMenuEntry(static_cast<Fl_Menu_*>(w)->mvalue() - static_cast<const Fl_Menu_Item*>(mainMenu)));
 }
 void onFaq(Fl_Widget* w, void*) { app(w)->openFaqPage(); }
+void onOverview(Fl_Widget* w, void*) { app(w)->openManual("iii", ""); }
+void onGettingStarted(Fl_Widget* w, void*) { app(w)->openManual("ii", ""); }
+void onManual(Fl_Widget* w, void*) { app(w)->openManual("index", ""); }
+void onAbout(Fl_Widget* w, void*) { windows(w)->aboutWindow->show(); }
 
 constexpr int size = 12;
 constexpr Fl_Color black = FL_BLACK;
@@ -126,7 +133,7 @@ Fl_Menu_Item mainMenu[] = {
     ORX_ITEM(N_("Select &all"), FL_CTRL + 'a', onSelectAllImages, FL_MENU_INACTIVE),
     ORX_ITEM(N_("&Deselect"), FL_CTRL + 'd', onDeselectImages, FL_MENU_INACTIVE),
     ORX_ITEM(N_("&Close selected"), FL_CTRL + 'w', onCloseSelected, FL_MENU_INACTIVE),
-    ORX_ITEM(N_("&Save"), FL_CTRL + 's', nullptr, FL_MENU_INACTIVE | FL_MENU_INVISIBLE),
+    ORX_ITEM(N_("&Save"), FL_CTRL + 's', onSaveTrc, FL_MENU_INACTIVE | FL_MENU_INVISIBLE),
     ORX_ITEM(N_("O&rientation"), 0, nullptr, FL_SUBMENU | FL_MENU_INACTIVE),
     ORX_ITEM(N_("Rotate 90 degrees &CW"), 0, onRotateCw, 0),
     ORX_ITEM(N_("Rotate 90 degrees CC&W"), 0, onRotateCcw, 0),
@@ -142,11 +149,11 @@ Fl_Menu_Item mainMenu[] = {
     ORX_ITEM(N_("&Exif Info"), 0, onWindowToggle, FL_MENU_TOGGLE),
     ORX_END,
     ORX_ITEM(N_("&Help"), 0, nullptr, FL_SUBMENU),
-    ORX_ITEM(N_("&Overview"), 0, nullptr, 0),
-    ORX_ITEM(N_("&Getting Started"), 0, nullptr, 0),
-    ORX_ITEM(N_("&Manual"), 0, nullptr, 0),
+    ORX_ITEM(N_("&Overview"), 0, onOverview, 0),
+    ORX_ITEM(N_("&Getting Started"), 0, onGettingStarted, 0),
+    ORX_ITEM(N_("&Manual"), 0, onManual, 0),
     ORX_ITEM(N_("&FAQ"), 0, onFaq, FL_MENU_DIVIDER),
-    ORX_ITEM(N_("&About"), 0, nullptr, 0),
+    ORX_ITEM(N_("&About"), 0, onAbout, 0),
     ORX_END,
     ORX_END,
 };

@@ -12,7 +12,12 @@
 #include <FL/Fl_Spinner.H>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "toolkit/Dialogs.h"
 #include "image/params/OrxParameterSet.h"
@@ -38,15 +43,32 @@ namespace {
 const char* const subgroupPrefix = "param_set_";
 std::string subgroupName(int n) { return subgroupPrefix + std::to_string(n); }
 
-// Far more sets than anyone keeps; a stored count beyond it is damage.
+// Far more sets than anyone keeps; subgroups beyond it are damage.
 constexpr int maxParameterSets = 1000;
 
-// The sets to read: the stored count, but no more than the group has subgroups; at least
-// one, so that a missing or empty group still gives the "default" set.
-int storedSetCount(Fl_Preferences& group) {
-  int entries;
-  group.get("param_set_entries_", entries, 1);
-  return std::clamp(entries, 1, std::clamp(group.groups(), 1, maxParameterSets));
+// The subgroups of the sets to read, in the order of their numbers. The stored count is
+// not trusted: a count that disagrees with the subgroups present would drop sets the next
+// save cannot bring back. At least one, so that a missing or empty group still gives the
+// "default" set.
+std::vector<std::string> storedSetGroups(Fl_Preferences& group) {
+  std::vector<std::pair<int, std::string>> numbered;
+  const std::size_t prefix = std::char_traits<char>::length(subgroupPrefix);
+  for (int i = 0; i < group.groups(); ++i) {
+    const std::string name = group.group(i);
+    if (name.size() <= prefix || name.size() > prefix + 9 || name.compare(0, prefix, subgroupPrefix) != 0)
+      continue;
+    int n = 0;
+    const char* digits = name.c_str() + prefix;
+    const auto parsed = std::from_chars(digits, name.c_str() + name.size(), n);
+    if (parsed.ec == std::errc() && parsed.ptr == name.c_str() + name.size() && n >= 0)
+      numbered.emplace_back(n, name);
+  }
+  std::sort(numbered.begin(), numbered.end());
+  if (numbered.size() > std::size_t(maxParameterSets)) numbered.resize(maxParameterSets);
+  std::vector<std::string> names;
+  for (auto& entry : numbered) names.push_back(std::move(entry.second));
+  if (names.empty()) names.push_back(subgroupName(0));
+  return names;
 }
 
 // Files of older versions carry no stock mark; there the stock sets are known by name.
@@ -54,9 +76,9 @@ bool hasStockName(const std::string& name) {
   return name.rfind("Generic", 0) == 0 || name.rfind("Canon D60", 0) == 0;
 }
 
-bool anySetMarked(Fl_Preferences& group, int count) {
-  for (int n = 0; n < count; ++n) {
-    Fl_Preferences s(group, subgroupName(n).c_str());
+bool anySetMarked(Fl_Preferences& group, const std::vector<std::string>& sets) {
+  for (const std::string& name : sets) {
+    Fl_Preferences s(group, name.c_str());
     if (s.entryExists("param_set_stock_")) return true;
   }
   return false;
@@ -79,8 +101,33 @@ void readCheck(Fl_Preferences& group, const char* key, Fl_Button* button, int fa
   button->value(value != 0);
 }
 
-void readReal(Fl_Preferences& group, const char* key, Orx_Counter* counter) {
-  counter->value(orx::getReal(group, key, counter->value()));
+// A stored real that is not finite keeps the counter's value; others are brought into
+// [low, high].
+void readReal(Fl_Preferences& group, const char* key, Orx_Counter* counter, double low,
+              double high) {
+  const double stored = orx::getReal(group, key, counter->value());
+  if (std::isfinite(stored)) counter->value(std::clamp(stored, low, high));
+}
+
+// A display or output range below one EV would flatten the tone curve to nothing.
+constexpr double minDynamicRange = 1;
+
+// Response levels are fractions of full scale; a minimum at or above its maximum would turn
+// the exposure range over, so such a pair gets the counters' defaults back.
+void readResponses(Fl_Preferences& s, OrxParameterSet& set) {
+  static const char* const minKeys[] = {"param_input_min_red_", "param_input_min_green_",
+                                        "param_input_min_blue_"};
+  static const char* const maxKeys[] = {"param_input_max_red_", "param_input_max_green_",
+                                        "param_input_max_blue_"};
+  for (int c = 0; c < 3; ++c) {
+    const double minimum = set.minResponse[c]->value(), maximum = set.maxResponse[c]->value();
+    readReal(s, minKeys[c], set.minResponse[c], 0, 1);
+    readReal(s, maxKeys[c], set.maxResponse[c], 0, 1);
+    if (!(set.minResponse[c]->value() < set.maxResponse[c]->value())) {
+      set.minResponse[c]->value(minimum);
+      set.maxResponse[c]->value(maximum);
+    }
+  }
 }
 
 // The stored colour space: this version stores the list entry; files of older versions
@@ -135,25 +182,22 @@ void writeTrc(Fl_Preferences& group, const char* key, const Orx_Choice* choice) 
 
 void readSet(Fl_Preferences& s, OrxParameterSet& set, bool stock,
              const OrxPreferencesWindow& w) {
-  static const char* const minKeys[] = {"param_input_min_red_", "param_input_min_green_",
-                                        "param_input_min_blue_"};
-  static const char* const maxKeys[] = {"param_input_max_red_", "param_input_max_green_",
-                                        "param_input_max_blue_"};
   set.stock = stock;
   readIndex(s, "param_input_format_", set.inputFormatChoice, 0);
   readColourSpace(s, "param_input_color_space_", set.inputColorSpaceChoice, w.colourSpaceItems);
   readCheck(s, "param_preserve_embedded_profile_", set.preserveEmbeddedProfileCheck, 1);
   readTrc(s, "param_input_trc_", set.inputTrcChoice, w.trcItems);
-  for (int c = 0; c < 3; ++c) readReal(s, minKeys[c], set.minResponse[c]);
-  for (int c = 0; c < 3; ++c) readReal(s, maxKeys[c], set.maxResponse[c]);
+  readResponses(s, set);
   readIndex(s, "param_output_format_", set.outputFormatChoice, 4);
   readColourSpace(s, "param_output_color_space_", set.outputColorSpaceChoice, w.colourSpaceItems);
   readTrc(s, "param_output_trc_", set.outputTrcChoice, w.trcItems);
   readCheck(s, "param_preserve_input_device_profile_", set.preserveInputProfileCheck, 1);
-  readReal(s, "param_output_dynamic_range_", set.outputDynamicRange);
+  readReal(s, "param_output_dynamic_range_", set.outputDynamicRange, minDynamicRange,
+           set.outputDynamicRange->maximum());
   readColourSpace(s, "param_display_color_space_", set.displayColorSpaceChoice,
                   w.colourSpaceItems);
-  readReal(s, "param_display_dynamic_range_", set.displayDynamicRange);
+  readReal(s, "param_display_dynamic_range_", set.displayDynamicRange, minDynamicRange,
+           set.displayDynamicRange->maximum());
   readCheck(s, "param_display_system_profile_", set.systemProfileCheck, 1);
 }
 
@@ -215,10 +259,10 @@ void OrxParameterSets::loadParameterSets(Fl_Preferences& preferences) {
   }
   w.parameterSetItems.clear();
   w.parameterSetChoice->menu(w.parameterSetItems.items());
-  const int entries = storedSetCount(group);
-  const bool marked = anySetMarked(group, entries);
-  for (int n = 0; n < entries; ++n) {
-    Fl_Preferences s(group, subgroupName(n).c_str());
+  const std::vector<std::string> stored = storedSetGroups(group);
+  const bool marked = anySetMarked(group, stored);
+  for (const std::string& subgroup : stored) {
+    Fl_Preferences s(group, subgroup.c_str());
     const std::string name = orx::getText(s, "param_set_text_", "default");
     int stock;
     s.get("param_set_stock_", stock, 0);

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +20,6 @@ namespace orx {
 namespace {
 
 const char* const candidatePattern = "orxgui*.prefs";
-
-// The toolkit's reader takes lines into a buffer of this size (with the line feed and the
-// terminating zero) and copies group paths into one of this size (with the zero).
-constexpr std::size_t toolkitLineBuffer = 1024;
-constexpr std::size_t toolkitPathBuffer = 128;
 
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
@@ -91,19 +85,6 @@ std::string preferencesVersionCharacters(const std::string& fileName) {
     if (c == 'b') i += 3;
   }
   return version;
-}
-
-bool preferencesFileIsSound(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() + 2 > toolkitLineBuffer) return false;
-    // The toolkit takes a group path up to the first ']', line end or zero.
-    if (!line.empty() && line[0] == '[' &&
-        std::strcspn(line.c_str() + 1, "]\r") + 1 > toolkitPathBuffer)
-      return false;
-  }
-  return true;
 }
 
 MigrationCandidate findMigrationCandidate(const std::string& directory,

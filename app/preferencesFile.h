@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/preferencesFileCheck.h"
+
 class Fl_Preferences;
 
 namespace orx {
@@ -36,11 +38,6 @@ MigrationCandidate findMigrationCandidate(const std::string& directory,
 // to the file that could not be read or written. Two names of one file copy nothing.
 bool copyPreferencesFile(const std::string& from, const std::string& to,
                          std::string& failedPath);
-
-// True when the toolkit's reader can take the file at `path` without harm: every line fits
-// its 1024-byte line buffer and every group path its 128-byte path buffer, as in every file
-// this program writes. A file that cannot be opened is sound: nothing of it is read.
-bool preferencesFileIsSound(const std::string& path);
 
 // Opens the root preferences of vendor `preferencesVendor` and application
 // `preferencesApplication` (paths.h), seeding the file on a first run from the newest

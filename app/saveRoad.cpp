@@ -1,22 +1,29 @@
 #include "app/saveRoad.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <exception>
+#include <map>
+#include <mutex>
 
 #include "base/ExiftoolRedirector.h"
 #include "base/detachedProcess.h"
 #include "base/evRange.h"
+#include "base/formatMessage.h"
 #include "base/formatTables.h"
 #include "base/i18n.h"
 #include "base/paths.h"
-#include "pyramid/PreviewState.h"
 #include "image/codecs/ImageExportInfo.h"
+#include "image/codecs/writtenFiles.h"
 #include "image/colour/ColourTransformInfo.h"
 #include "image/colour/colourTransforms.h"
 #include "image/colour/iccProfiles.h"
@@ -84,6 +91,36 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   exportImage(view.range(), info, colour);
 }
 
+// The locked descriptors of this process's temporary files, by path.
+std::mutex temporaryFilesLock;
+std::map<std::string, int>& temporaryFiles() {
+  static std::map<std::string, int> files;
+  return files;
+}
+
+void releaseTemporaryFile(const std::string& temporaryPath) {
+  const std::lock_guard<std::mutex> guard(temporaryFilesLock);
+  const auto file = temporaryFiles().find(temporaryPath);
+  if (file == temporaryFiles().end()) return;
+  close(file->second);
+  temporaryFiles().erase(file);
+}
+
+const char temporaryMark[] = ".orxsave-";
+
+// ".<name>.orxsave-XXXXXX<extension>", the Xs letters and digits as mkostemps makes them.
+bool isTemporaryName(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return false;
+  const std::size_t mark = name.rfind(temporaryMark);
+  if (mark == std::string::npos || mark < 2) return false;
+  const std::size_t x = mark + sizeof temporaryMark - 1;
+  if (name.size() < x + 6) return false;
+  for (std::size_t i = x; i < x + 6; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  const std::string rest = name.substr(x + 6);
+  return rest.empty() || (rest[0] == '.' && rest.find('/') == std::string::npos);
+}
+
 }  // namespace
 
 int saveTileCount(int width, int height) {
@@ -105,6 +142,40 @@ std::string withDefaultExtension(const std::string& path, const std::string& ext
   return fileNameOfPath(path).find('.') == std::string::npos ? path + extension : path;
 }
 
+std::string formatOfFileName(const std::string& path, const std::string& current,
+                             const std::vector<std::string>& order) {
+  const std::string name = fileNameOfPath(path);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return current;
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  // The glob lists a format's extensions: "*.exr" or "*.{tif,tiff}".
+  const auto uses = [&](const std::string& key) {
+    const auto row = outputFormats.find(key);
+    if (row == outputFormats.end()) return false;
+    std::string list = row->second.glob;
+    list = list.substr(list.find('.') + 1);
+    if (!list.empty() && list.front() == '{') list = list.substr(1, list.size() - 2);
+    for (std::size_t start = 0; start <= list.size();) {
+      std::size_t end = list.find(',', start);
+      if (end == std::string::npos) end = list.size();
+      if (list.compare(start, end - start, extension) == 0) return true;
+      start = end + 1;
+    }
+    return false;
+  };
+  if (uses(current)) return current;
+  const auto row = outputFormats.find(current);
+  const std::string channels = row == outputFormats.end() ? "" : row->second.channelText;
+  std::string first;
+  for (const std::string& key : order) {
+    if (!uses(key)) continue;
+    if (outputFormats.at(key).channelText == channels) return key;
+    if (first.empty()) first = key;
+  }
+  return first;
+}
+
 bool createTemporaryFile(const std::string& path, std::string& temporaryPath, std::string& error) {
   struct stat s;
   if (stat(path.c_str(), &s) == 0 && (!S_ISREG(s.st_mode) || access(path.c_str(), W_OK) != 0)) {
@@ -112,8 +183,8 @@ bool createTemporaryFile(const std::string& path, std::string& temporaryPath, st
     return false;
   }
   const std::string extension = extensionOf(path);
-  const std::string pattern =
-      folderOfPath(path) + "/." + fileNameOfPath(path) + ".XXXXXX" + extension;
+  const std::string pattern = folderOfPath(path) + "/." + fileNameOfPath(path) + temporaryMark +
+                              "XXXXXX" + extension;
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const int fd = mkostemps(buffer.data(), int(extension.size()), O_CLOEXEC);
@@ -121,9 +192,43 @@ bool createTemporaryFile(const std::string& path, std::string& temporaryPath, st
     error = std::strerror(errno);
     return false;
   }
-  close(fd);
+  if (flock(fd, LOCK_EX) != 0) {
+    error = std::strerror(errno);
+    close(fd);
+    unlink(buffer.data());
+    return false;
+  }
   temporaryPath = buffer.data();
+  const std::lock_guard<std::mutex> guard(temporaryFilesLock);
+  temporaryFiles()[temporaryPath] = fd;
   return true;
+}
+
+void removeTemporaryFile(const std::string& temporaryPath) {
+  unlink(temporaryPath.c_str());
+  releaseTemporaryFile(temporaryPath);
+}
+
+int removeStaleTemporaryFiles(const std::string& folder) {
+  DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
+  if (!directory) return 0;
+  const int folderFd = dirfd(directory);
+  int removed = 0;
+  while (const dirent* entry = readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (!isTemporaryName(name)) continue;
+    const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat s;
+    // A lock held by a running process (this one included) keeps the file.
+    if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) &&
+        std::time(nullptr) - s.st_mtime >= staleTemporarySeconds &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && unlinkat(folderFd, name.c_str(), 0) == 0)
+      ++removed;
+    close(fd);
+  }
+  closedir(directory);
+  return removed;
 }
 
 std::vector<std::string> metadataCopyArguments(const std::string& source, const std::string& target,
@@ -143,14 +248,14 @@ std::vector<std::string> metadataCopyArguments(const std::string& source, const 
 SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
                                 const SaveRenderer& renderer, std::string& error) {
   error.clear();
+  ignoreFileSizeSignal();
   try {
     const int W = s.width, H = s.height;
     std::vector<SaveLevel> output(1);
     PreviewGeometry g;
     g.fullSize = g.referenceSize = g.window = vigra::Diff2D(W, H);
     g.origin = vigra::Diff2D(0, 0);
-    configurePreviewPyramid(output, g.fullSize, g.referenceSize, g.origin, g.window,
-                            PreviewState::instance().pano360);
+    configurePreviewPyramid(output, g.fullSize, g.referenceSize, g.origin, g.window, s.panorama);
 
     Progress* bar = Progress::instance();
     // The bar's settings are read by start on this thread only.
@@ -172,17 +277,24 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
     bar->finish();  // the writer runs the bar again, a step per row
     bar->label = _("Saving Image (2 of 2)");
     writeLevel(output[0], s, inputProfile);
+    std::string metadataError;
     if (s.copyMetadata && !s.metadataSource.empty()) {
-      std::string ignored;  // a missing exiftool leaves the file as the writer made it
-      runExiftool(metadataCopyArguments(s.metadataSource, s.temporaryPath, s.overrideResolution,
-                                        s.xResolution, s.yResolution),
-                  ignored);
+      // The picture is kept without its metadata, but the user is told.
+      std::string output;
+      if (!runExiftool(metadataCopyArguments(s.metadataSource, s.temporaryPath,
+                                             s.overrideResolution, s.xResolution, s.yResolution),
+                       output))
+        metadataError = formatMessage(_("\"%s\" was saved without the metadata of \"%s\": the "
+                                        "metadata could not be copied."),
+                                      s.path, s.metadataSource);
     }
     chmod(s.temporaryPath.c_str(), finalMode(s.path));
     if (rename(s.temporaryPath.c_str(), s.path.c_str()) != 0) {
       error = std::strerror(errno);
       return SaveOutcome::failed;
     }
+    releaseTemporaryFile(s.temporaryPath);
+    error = metadataError;
     return SaveOutcome::written;
   } catch (const std::exception& e) {
     error = e.what();

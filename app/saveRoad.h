@@ -37,6 +37,7 @@ struct SaveSettings {
   int outputColourSpace = 0;          // index of iccProfiles() otherwise
   bool linearOutput = false;          // output TRC "(i) linear"
   int width = 0, height = 0;          // full-resolution size of the first source image
+  bool panorama = false;              // 360 Pano: the output level wraps horizontally
   bool copyMetadata = false;
   std::string metadataSource;         // the first row's image, darkest first
   bool overrideResolution = false;
@@ -52,14 +53,25 @@ int saveTileCount(int width, int height);
 // The save job: renders, converts to the output profile (from `inputProfile`), writes the
 // temporary file, copies the metadata and renames it over the target. On `cancelled` and
 // `failed` the target keeps its old contents and `error` says why (empty for a cancel); the
-// caller removes the temporary file then (a re-run of the task writes it again).
+// caller removes the temporary file then (a re-run of the task writes it again). On `written`
+// `error` is empty, or says that the picture was saved without the metadata asked for.
 SaveOutcome renderAndWriteImage(const SaveSettings& settings, cmsHPROFILE inputProfile,
                                 const SaveRenderer& renderer, std::string& error);
 
-// Creates the temporary file the job writes: in the folder of `path`, hidden, with the
-// target's extension (exiftool tells formats by it). False with `error` when the folder
-// takes no new file or an existing target is not writable; nothing is truncated.
+// Creates the temporary file the job writes: in the folder of `path`, hidden, named
+// ".<target name>.orxsave-XXXXXX<extension>" (exiftool tells formats by the extension).
+// The process holds a lock on it until removeTemporaryFile or the rename of a finished save,
+// so that a file left by a killed save is known as nobody's. False with `error` when the
+// folder takes no new file or an existing target is not writable; nothing is truncated.
 bool createTemporaryFile(const std::string& path, std::string& temporaryPath, std::string& error);
+// Removes a temporary file of createTemporaryFile and drops its lock.
+void removeTemporaryFile(const std::string& temporaryPath);
+// Removes, in `folder`, the temporary files of our name pattern that no running process
+// holds and that nothing has written to for staleTemporarySeconds (a file only just made
+// may not be locked yet). Touches no other file. Returns how many were removed.
+int removeStaleTemporaryFiles(const std::string& folder);
+inline constexpr int staleTemporarySeconds = 10;
+
 
 // exiftool's arguments for copying the source's tags into `target`: all but the orientation
 // and modification dates, without the colour-space tag, resolutions overridden when both
@@ -73,6 +85,14 @@ bool isPositiveInteger(const std::string& text);
 
 // The chosen name with the format's default extension added when no "." follows its last "/".
 std::string withDefaultExtension(const std::string& path, const std::string& extension);
+
+// The output format (a key of outputFormats) that a typed name asks for, `current` being the
+// format of the chooser's filter: `current` itself when the name has no extension or one of
+// its own; otherwise, of the formats that use the extension (any case), the first of `order`
+// with the channel type of `current`, else the first of `order`. Empty when no output format
+// uses the extension.
+std::string formatOfFileName(const std::string& path, const std::string& current,
+                             const std::vector<std::string>& order);
 
 // Starts `program` with `file` as its one argument, without a shell and without waiting.
 // False, with `message` naming the program and the reason, when it cannot be started.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/OrxMainWindow.h"
+#include "app/aboutWindowUI.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/ORXProfilerUI.h"
@@ -99,6 +100,9 @@ void restoreShellGeometry(Fl_Preferences& root, OrxMainWindow& windows,
   Fl_Window* trc = trcWindowInstance();
   trc->size_range(100, 100);
   restoreGeometry(root, "trc", trc, GeometryParts::PositionAndSize);
+  windows.profileWindow->size_range(100, 100);
+  restoreGeometry(root, "profile", windows.profileWindow, GeometryParts::PositionAndSize);
+  restoreGeometry(root, "about", windows.aboutWindow, GeometryParts::Position);
   restoreGeometry(root, "file_chooser", FileChooser::instance(), GeometryParts::PositionAndSize);
 }
 
@@ -124,6 +128,8 @@ void saveShellGeometry(Fl_Preferences& root, OrxMainWindow& windows,
   saveMark(root, "navigator_show", menuNavigator);
   saveGeometry(root, "preview", windows.navigator->preview);
   saveGeometry(root, "trc", trcWindowInstance());
+  saveGeometry(root, "profile", windows.profileWindow);
+  saveGeometry(root, "about", windows.aboutWindow);
   saveGeometry(root, "file_chooser", FileChooser::instance());
 }
 

@@ -19,6 +19,12 @@ int workerThreadCount() {
 
 void setWorkerThreadCount(int count) { workerCountOverride = count > 0 ? count : 0; }
 
+void TeamFailure::record(std::exception_ptr e) noexcept {
+#pragma omp critical(orxTeamFailure)
+  if (!first) first = e;
+  failed = true;
+}
+
 void allowNestedTeams() {
   if (omp_get_max_active_levels() < omp_get_supported_active_levels())
     omp_set_max_active_levels(omp_get_supported_active_levels());

@@ -146,9 +146,12 @@ HalfPyramid sourcePyramid(const Picture& p, float& high) {
       row[x] = HalfRgb(half(c[0]), half(c[1]), half(c[2]));
     }
   }
-  orx::reducePyramid(pyramid);
+  orx::reducePyramid(pyramid, false);
   return pyramid;
 }
+
+// The scene the passes render: no panorama, the display range of the picture.
+orx::SceneState scene;
 
 orx::RenderSettings bracketSettings(const HalfPyramid& source, int toneOperator) {
   orx::RenderSettings s;
@@ -162,7 +165,8 @@ orx::RenderSettings bracketSettings(const HalfPyramid& source, int toneOperator)
   s.toneOperator = toneOperator;
   s.luminancePyramidMode =
       toneOperator == orx::compressorOperator ? orx::pyramidFromFullSize : orx::pyramidOneLevel;
-  const orx::PreviewState& state = orx::PreviewState::instance();
+  s.scene = scene;
+  const orx::SceneState& state = scene;
   const double S = double(state.evHigh2) - double(state.evLow2);
   s.mapping.tables.mappedMin = -S;
   s.mapping.tables.mappedMax = 0.0;
@@ -198,12 +202,12 @@ std::string outputMd5(const orx::PyramidPreviewImage<HalfRgb>& out, vigra::Diff2
 // ||f - Lu|| / ||f|| on the finest level of one-domain Compressor pyramids at local contrast
 // a, L the sweep's stencil (the neighbours inside the block less their count times u).
 double residual(const HalfPyramid& source, double a) {
-  const orx::PreviewState& state = orx::PreviewState::instance();
+  const orx::SceneState& state = scene;
   const float shift = float(15.99609375 - double(state.evHigh2));
   const vigra::Diff2D size = source.back().levelSize;
   const orx::PreviewGeometry whole{size, size, vigra::Diff2D(0, 0), size};
   FloatLevels lum;
-  orx::buildPreviewPyramid(lum, orx::pyramidFromFullSize, whole);
+  orx::buildPreviewPyramid(lum, orx::pyramidFromFullSize, whole, false);
   orx::PyramidPreviewImage<float>& base = lum.back();
   for (int y = 0; y < size.y; ++y) {
     const HalfRgb* in = &*source.back().locate(0, y);
@@ -299,7 +303,7 @@ void benchPicture(const std::string& name, const std::string& file, const Pictur
                   const std::vector<int>& counts) {
   float high = 0.0f;
   const HalfPyramid source = sourcePyramid(picture, high);
-  orx::PreviewState& state = orx::PreviewState::instance();
+  orx::SceneState& state = scene;
   state.pano360 = state.zenith = state.nadir = false;
   state.evHigh2 = high;
   state.evLow2 = high - 31.9921875f;

@@ -72,7 +72,7 @@ int main() {
       evictCaches(large, threads);
       floor = std::min(floor, seconds([&] { streamingPass(finest, copy, threads); }));
       evictCaches(large, threads);
-      reduce = std::min(reduce, seconds([&] { orx::reducePyramid(pyramid); }));
+      reduce = std::min(reduce, seconds([&] { orx::reducePyramid(pyramid, false); }));
     }
     std::printf("threads %2d: floor %7.2f ms, reduction %7.2f ms, ratio %.2f\n", threads,
                 floor * 1e3, reduce * 1e3, reduce / floor);

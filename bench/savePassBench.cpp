@@ -61,7 +61,8 @@ void streamingPass(const std::vector<HalfPyramid>& in, orx::PyramidPreviewImage<
 
 int main() {
   const vigra::Diff2D size(6000, 4000);
-  orx::PreviewState& state = orx::PreviewState::instance();
+  orx::RenderSettings s;
+  orx::SceneState& state = s.scene;
   state.evHigh2 = 8.0f;
   state.evLow2 = -14.0f;
   state.logMean = -2.0;
@@ -69,7 +70,6 @@ int main() {
 
   std::vector<HalfPyramid> sources;
   for (int k = 0; k < 3; ++k) sources.push_back(sourceImage(size, 2 * k));
-  orx::RenderSettings s;
   for (int k = 0; k < 3; ++k) {
     s.tripod.push_back({&sources[std::size_t(k)], 0, 0});
     s.shownRows.push_back(k);

@@ -9,7 +9,7 @@
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
 #include "modules/refreshHistograms.h"
-#include "modules/tripodAlignment.h"
+#include "modules/imageAlignment.h"
 
 #include <FL/Fl.H>
 

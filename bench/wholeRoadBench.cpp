@@ -13,7 +13,6 @@
 #include "base/ExiftoolRedirector.h"
 #include "base/parallel.h"
 #include "bench/tripodFrames.h"
-#include "pyramid/PreviewState.h"
 #include "engine/render/renderPasses.h"
 #include "engine/tonemap/luminance.h"
 #include "engine/tonemap/mappingHistogram.h"
@@ -27,7 +26,7 @@
 #include "modules/averageBlendingUI.h"
 #include "modules/exposureEstimation.h"
 #include "modules/refreshHistograms.h"
-#include "modules/tripodAlignment.h"
+#include "modules/imageAlignment.h"
 #include "modules/weightTable.h"
 #include "plot/OrxCurves.h"
 #include "tonemap/toneLut.h"
@@ -174,19 +173,17 @@ void measureOnNavigator(orx::RenderSettings& s, vigra::Diff2D fullSize, int side
   const orx::PreviewGeometry g{fullSize, ref, vigra::Diff2D(0, 0), ref};
   orx::PipelinePyramids p;
   p.images.resize(s.tripod.size());
-  for (auto& image : p.images) orx::buildPreviewPyramid(image, orx::pyramidOneLevel, g);
-  orx::buildPreviewPyramid(p.hdr, orx::pyramidOneLevel, g);
-  orx::buildPreviewPyramid(p.mask, orx::pyramidOneLevel, g);
-  orx::buildPreviewPyramid(p.luminance, orx::pyramidOneLevel, g);
-  orx::buildPreviewPyramid(p.toneMapped, orx::pyramidOneLevel, g);
-  orx::buildPreviewPyramid(p.output, orx::pyramidOneLevel, g);
-  const int threads = orx::workerThreadCount();
-#pragma omp parallel num_threads(threads)
+  for (auto& image : p.images) orx::buildScenePyramid(image, orx::pyramidOneLevel, g, s.scene);
+  orx::buildScenePyramid(p.hdr, orx::pyramidOneLevel, g, s.scene);
+  orx::buildScenePyramid(p.mask, orx::pyramidOneLevel, g, s.scene);
+  orx::buildScenePyramid(p.luminance, orx::pyramidOneLevel, g, s.scene);
+  orx::buildScenePyramid(p.toneMapped, orx::pyramidOneLevel, g, s.scene);
+  orx::buildScenePyramid(p.output, orx::pyramidOneLevel, g, s.scene);
   orx::renderPreviewTiles(g, p, {true, true, false, false}, s);
-  orx::measureLogRange(orx::PreviewState::instance(), *orx::findBaseLevel(p.hdr));
-#pragma omp parallel num_threads(threads)
+  orx::measureLogRange(s.scene, *orx::findBaseLevel(p.hdr));
   orx::renderPreviewTiles(g, p, {false, false, true, false}, s);
-  orx::updateMappingHistogram(s.mapping.tables, *orx::findBaseLevel(p.toneMapped), nullptr);
+  orx::updateMappingHistogram(s.mapping.tables, s.scene, *orx::findBaseLevel(p.toneMapped),
+                              nullptr);
 }
 
 // The panels' snapshot for the save: tripod rows with their shifts, Average with the rows'
@@ -210,9 +207,8 @@ orx::RenderSettings mergeSettings(const std::vector<orx::Image>& images,
   orx::estimateExposureAuto(rows, nullptr, exposureMargin);
   orx::buildMatchingCurves(rows);
   orx::computeChannelOffsets(rows);
-  orx::publishValueRange(rows, orx::PreviewState::instance());
-
   orx::RenderSettings s;
+  orx::publishValueRange(rows, s.scene);
   const std::vector<int> presets = orx::presetCurveNumbers(int(rows.size()), averagePreset);
   for (std::size_t k = 0; k < images.size(); ++k) {
     const ImageData& data = *images[k].data;
@@ -229,7 +225,7 @@ orx::RenderSettings mergeSettings(const std::vector<orx::Image>& images,
   s.progressStep = [] { orx::Progress::instance()->step(); };
   measureOnNavigator(s, images.front().data->levels.back().levelSize, 700);
 
-  const orx::PreviewState& state = orx::PreviewState::instance();
+  const orx::SceneState& state = s.scene;
   orx::ToneLutParams tone;
   tone.collapsed = true;  // the diagonal over the merged image's range
   tone.xmin = -(double(state.evHigh2) - double(state.evLow2));

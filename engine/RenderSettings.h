@@ -2,6 +2,7 @@
 // taken on the GUI thread before the background task starts, so that no kernel reads a
 // widget. The views layer fills them; tests fill them directly.
 #pragma once
+#include "engine/SceneState.h"
 #include "engine/tonemap/compressorSettings.h"
 #include "pyramid/previewPyramid.h"
 #include "plot/Orx_Histogram.h"
@@ -112,6 +113,13 @@ struct StageKernels {
                      Views<MaskValue>&)> separationView, creativeView;
 };
 
+// buildPreviewPyramid placed with the scene's panorama switches (wrap and poles).
+template <class T>
+bool buildScenePyramid(std::vector<PyramidPreviewImage<T>>& pyramid, int mode,
+                       const PreviewGeometry& g, const SceneState& scene) {
+  return buildPreviewPyramid(pyramid, mode, g, scene.pano360, scene.pyramidFlags());
+}
+
 // Everything a pass reads of the Navigator and its panels.
 struct RenderSettings {
   int tileWidth = 128;   // preview tile pass
@@ -130,6 +138,7 @@ struct RenderSettings {
   int luminancePyramidMode = 1;
   MappingSettings mapping;
   WhiteBalance whiteBalance;
+  SceneState scene;  // ranges, log range, pole means and panorama switches
 
   StageKernels kernels;
   // The background task's re-run request (any thread) and one step of the progress bar

@@ -15,10 +15,8 @@
 #include "views/OrxImageDisplay.h"
 
 ORXAlignerUI::ORXAlignerUI(int X, int Y, int W, int H, const char* L)
-    : Orx_Group(0, 0, W, H, L) {
-  { tabs_ = new Orx_Tabs(0, 0, 416, 30);
-    tabs_->selection_color(12);
-    tabs_->labelsize(12);
+    : OrxModulePanel(W, H, L) {
+  { tabs_ = beginTabs();
     tripodTab_ = orx::modeTab(
         _("Tripod"),
         _("Aligns images taken with a tripod. Tripod can correct for slight misalignments "
@@ -27,15 +25,10 @@ ORXAlignerUI::ORXAlignerUI(int X, int Y, int W, int H, const char* L)
     handheldTab_->hide();
     tabs_->end();
   } // Orx_Tabs* tabs_
-  tripod_ = orx::modePanel(new TripodAlignmentUI(0, 25, 416, 485));
-  handheld_ = orx::modePanel(new HandheldAlignmentUI(0, 25, 416, 485));
+  tripod_ = addMode(new TripodAlignmentUI(0, 25, 416, 485));
+  handheld_ = addMode(new HandheldAlignmentUI(0, 25, 416, 485));
   tripod_->show();
-  { Orx_Box* o = new Orx_Box(405, 506, 1, 1);
-    o->hide();
-    resizable(o);
-  } // Orx_Box* resize anchor
-  end();
-  position(X, Y);
+  finishBuilding(X, Y);
 }
 
 ORXAlignerUI::~ORXAlignerUI() {
@@ -44,8 +37,7 @@ ORXAlignerUI::~ORXAlignerUI() {
 
 void ORXAlignerUI::connectSignals() {
   tabs_->remove(handheldTab_);
-  displayTransform_ = nullptr;
-  displayRange_ = minResponse_ = maxResponse_ = 0;
+  clearSettings();
   tabs_->signal_tab_changed.connect([this](Fl_Widget*) {
     onTabChanged();
     signal_alignment_changed.emit();
@@ -65,11 +57,6 @@ void ORXAlignerUI::connectSignals() {
   onTabChanged();
 }
 
-void ORXAlignerUI::onTabChanged() {
-  for (OrxAlignmentPanel* mode : modes()) mode->hide();
-  visibleMode()->show();
-}
-
 int ORXAlignerUI::activeMode() const { return tabs_->value() == handheldTab_ ? 1 : 0; }
 
 void ORXAlignerUI::setActiveMode(int mode) {
@@ -81,43 +68,19 @@ void ORXAlignerUI::setActiveMode(int mode) {
 
 bool ORXAlignerUI::tripodShown() const { return activeMode() == 0; }
 
-OrxAlignmentPanel* ORXAlignerUI::visibleMode() const {
+OrxAlignmentPanel* ORXAlignerUI::shownMode() const {
   if (activeMode() == 1) return handheld_;
   return tripod_;
-}
-
-OrxWidgetBrowser* ORXAlignerUI::visibleLayerList() const { return visibleMode()->layerList; }
-
-std::vector<OrxAlignmentPanel*> ORXAlignerUI::modes() const { return {tripod_, handheld_}; }
-
-void ORXAlignerUI::setMinResponse(double value) {
-  minResponse_ = value;
-  for (OrxAlignmentPanel* mode : modes()) mode->setMinResponse(value);
-}
-
-void ORXAlignerUI::setMaxResponse(double value) {
-  maxResponse_ = value;
-  for (OrxAlignmentPanel* mode : modes()) mode->setMaxResponse(value);
-}
-
-void ORXAlignerUI::setDisplayRange(double ev) {
-  displayRange_ = ev;
-  for (OrxAlignmentPanel* mode : modes()) mode->setDisplayRange(ev);
 }
 
 void ORXAlignerUI::setDisplayTransform(cmsHTRANSFORM transform) {
   displayTransform_ = transform;
   if (!transform) return;
-  for (OrxAlignmentPanel* mode : modes())
+  for (OrxModePanel* mode : modes())
     for (int i = 0; i < mode->rowCount(); ++i) {
       mode->row(i)->thumbnail->lut.transform = transform;
       mode->row(i)->thumbnail->redraw();
     }
-}
-
-void ORXAlignerUI::setInfoTarget(Fl_Text_Buffer* buffer) {
-  for (OrxAlignmentPanel* mode : modes())
-    for (int i = 0; i < mode->rowCount(); ++i) mode->row(i)->infoBox->textBuffer = buffer;
 }
 
 namespace {
@@ -126,7 +89,7 @@ namespace {
 template <class Mode>
 void rebuildRows(Mode* mode, const std::vector<orx::Image>& ordered, cmsHTRANSFORM transform,
                  double displayRange) {
-  OrxWidgetBrowser* list = mode->layerList;
+  OrxWidgetBrowser* list = mode->layerList();
   list->clear();
   list->scroll_to(0, 0);
   for (int k = 0; k < int(ordered.size()); ++k) {
@@ -144,18 +107,12 @@ void rebuildRows(Mode* mode, const std::vector<orx::Image>& ordered, cmsHTRANSFO
 void ORXAlignerUI::setImages(const std::vector<orx::Image>& images) {
   images_ = images;
   const std::vector<orx::Image> ordered = orx::darkestFirst(images);
-  rebuildRows(handheld_, ordered, displayTransform_, displayRange_);
-  rebuildRows(tripod_, ordered, displayTransform_, displayRange_);
+  rebuildRows(handheld_, ordered, displayTransform_, displayRange());
+  rebuildRows(tripod_, ordered, displayTransform_, displayRange());
   redraw();
 }
 
 int ORXAlignerUI::imageCount() const { return tripod_->rowCount(); }
-
-void ORXAlignerUI::selectedImages(std::vector<orx::Image>& images) const {
-  const OrxAlignmentPanel* mode = visibleMode();
-  for (int i = mode->rowCount() - 1; i >= 0; --i)
-    if (mode->row(i)->selected) images.push_back(mode->row(i)->image);
-}
 
 void ORXAlignerUI::showShifts() { tripod_->showShifts(); }
 
@@ -167,9 +124,6 @@ std::vector<orx::AlignmentSource> ORXAlignerUI::tripodSources() const {
     sources.push_back({&image.data->levels, image.data->tripodShiftX, image.data->tripodShiftY});
   return sources;
 }
-
-void ORXAlignerUI::selectAll() { visibleMode()->selectAll(); }
-void ORXAlignerUI::deselectAll() { visibleMode()->deselectAll(); }
 
 // The two modes have their own include commands: only the Tripod ones report.
 void ORXAlignerUI::forward(void (TripodAlignmentUI::*tripodCommand)(),

@@ -11,18 +11,17 @@
 
 #include "engine/RenderSettings.h"
 #include "image/model/Image.h"
-#include "toolkit/Orx_Group.h"
+#include "modules/OrxAlignmentPanel.h"
+#include "modules/OrxModulePanel.h"
 #include "views/navigatorPanels.h"
 
-class Fl_Text_Buffer;
 class HandheldAlignmentUI;
-class OrxAlignmentPanel;
-class OrxWidgetBrowser;
+class Orx_Group;
 class Orx_Tabs;
 class TripodAlignmentUI;
 
 // Modes: 0 Tripod, 1 Handheld. GUI thread only.
-class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
+class ORXAlignerUI : public OrxModulePanel, public NavigatorAligner {
  public:
   // Builds the panel at (0, 0) and then moves it to (X, Y).
   ORXAlignerUI(int X, int Y, int W, int H, const char* L = nullptr);
@@ -39,7 +38,6 @@ class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
   void connectSignals();
   sigc::signal<void>& alignmentChangedSignal() override { return signal_alignment_changed; }
 
-  void onTabChanged();
   int activeMode() const;
   // Non-zero asks for Handheld, whose tab is gone once wired: the Tripod mode stays.
   void setActiveMode(int mode);
@@ -47,26 +45,15 @@ class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
   HandheldAlignmentUI* handheld() { return handheld_; }
   // The Tripod panel is the shown one.
   bool tripodShown() const override;
-  OrxWidgetBrowser* visibleLayerList() const;
 
-  void setMinResponse(double value);
-  void setMaxResponse(double value);
-  void setDisplayRange(double ev);
   // Set on every row thumbnail when not null; null leaves the rows as they are.
   void setDisplayTransform(cmsHTRANSFORM transform);
-  void setInfoTarget(Fl_Text_Buffer* buffer);
-  double minResponse() const { return minResponse_; }
-  double maxResponse() const { return maxResponse_; }
-  double displayRange() const { return displayRange_; }
-  cmsHTRANSFORM displayTransform() const { return displayTransform_; }
 
   // Rebuilds both modes' rows, darkest image first (as the HDR creation panel orders them),
   // every row included.
   void setImages(const std::vector<orx::Image>& images);
   // Rows in the Tripod list.
   int imageCount() const;
-  // Appends the images of the visible mode's selected rows, last row first.
-  void selectedImages(std::vector<orx::Image>& images) const;
   // The stored shifts on the Tripod sliders, in each image's display orientation.
   void showShifts();
   // The Tripod panel's Align, without a signal.
@@ -81,9 +68,7 @@ class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
   void setPreviewLevels(int levels) override { previewLevels_ = levels; }
   int minimumPreviewLevels() const override { return 1; }
 
-  // Image-menu commands, to the visible mode.
-  void selectAll();
-  void deselectAll();
+  // Image-menu include commands, to the visible mode.
   void includeAll();
   void excludeAll();
   void includeSelected();
@@ -93,8 +78,7 @@ class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
   void reset();
 
  private:
-  std::vector<OrxAlignmentPanel*> modes() const;
-  OrxAlignmentPanel* visibleMode() const;
+  OrxAlignmentPanel* shownMode() const override;
   void forward(void (TripodAlignmentUI::*tripodCommand)(),
                void (HandheldAlignmentUI::*handheldCommand)());
 
@@ -103,10 +87,6 @@ class ORXAlignerUI : public Orx_Group, public NavigatorAligner {
   Orx_Group* handheldTab_;
   TripodAlignmentUI* tripod_;
   HandheldAlignmentUI* handheld_;
-  cmsHTRANSFORM displayTransform_ = nullptr;
-  double displayRange_ = 0;
-  double minResponse_ = 0;
-  double maxResponse_ = 0;
   int previewLevels_ = 1;
   std::vector<orx::Image> images_;  // as given to setImages
 };

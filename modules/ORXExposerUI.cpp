@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "base/i18n.h"
-#include "pyramid/PreviewState.h"
 #include "image/model/ImageData.h"
 #include "image/model/pixelEncoding.h"
 #include "modules/Orx_Expose_Layer.h"
@@ -24,10 +23,8 @@
 #include "views/OrxImageDisplay.h"
 
 ORXExposerUI::ORXExposerUI(int X, int Y, int W, int H, const char* L)
-    : Orx_Group(0, 0, W, H, L) {
-  { tabs_ = new Orx_Tabs(0, 0, 416, 30);
-    tabs_->selection_color(12);
-    tabs_->labelsize(12);
+    : OrxModulePanel(W, H, L) {
+  { tabs_ = beginTabs();
     averageTab_ = orx::modeTab(
         _("Average"),
         _("The Average blending method is optimised for static scenes, i.e. scenes without "
@@ -50,31 +47,25 @@ ORXExposerUI::ORXExposerUI(int X, int Y, int W, int H, const char* L)
     xdofTab_->deactivate();
     tabs_->end();
   } // Orx_Tabs* tabs_
-  average_ = orx::modePanel(new averageBlendingUI(0, 25, 416, 485));
-  separation_ = orx::modePanel(new separationBlendingUI(0, 25, 416, 485));
-  creative_ = orx::modePanel(new creativeBlendingUI(0, 25, 416, 485));
-  xdof_ = orx::modePanel(new xDOFBlendingUI(0, 25, 416, 485));
+  average_ = addMode(new averageBlendingUI(0, 25, 416, 485));
+  separation_ = addMode(new separationBlendingUI(0, 25, 416, 485));
+  creative_ = addMode(new creativeBlendingUI(0, 25, 416, 485));
+  xdof_ = addMode(new xDOFBlendingUI(0, 25, 416, 485));
   average_->show();
-  { Orx_Box* o = new Orx_Box(405, 506, 1, 1);
-    o->hide();
-    resizable(o);
-  } // Orx_Box* resize anchor
-  end();
-  position(X, Y);
+  finishBuilding(X, Y);
 }
 
 ORXExposerUI::~ORXExposerUI() {
   if (!xdofTab_->parent()) delete xdofTab_;
 }
 
-std::vector<OrxBlendingPanel*> ORXExposerUI::modes() const {
+std::vector<OrxBlendingPanel*> ORXExposerUI::blendingModes() const {
   return {separation_, average_, creative_, xdof_};
 }
 
 void ORXExposerUI::connectSignals() {
   tabs_->remove(xdofTab_);
-  displayTransform_ = nullptr;
-  displayRange_ = minResponse_ = maxResponse_ = 0;
+  clearSettings();
   tabs_->signal_tab_changed.connect([this](Fl_Widget*) {
     onTabChanged();
     signal_mode_changed.emit();
@@ -84,7 +75,7 @@ void ORXExposerUI::connectSignals() {
   average_->connectSignals();
   creative_->connectSignals();
   xdof_->connectSignals();
-  for (OrxBlendingPanel* mode : modes()) {
+  for (OrxBlendingPanel* mode : blendingModes()) {
     mode->signal_changed.connect(signal_changed.make_slot());
     mode->signal_selection.connect(signal_selection.make_slot());
     mode->signal_no_selection.connect(signal_no_selection.make_slot());
@@ -94,81 +85,56 @@ void ORXExposerUI::connectSignals() {
   onTabChanged();
 }
 
-void ORXExposerUI::onTabChanged() {
-  for (OrxBlendingPanel* mode : modes()) mode->hide();
-  visibleMode()->show();
-}
-
 int ORXExposerUI::activeMode() const {
   const Fl_Widget* tab = tabs_->value();
-  if (tab == separationTab_) return 1;
-  if (tab == averageTab_) return 0;
-  if (tab == creativeTab_) return 2;
-  return 3;
+  if (tab == separationTab_) return orx::blendSeparationMode;
+  if (tab == averageTab_) return orx::blendAverageMode;
+  if (tab == creativeTab_) return orx::blendCreativeMode;
+  return orx::blendXdofMode;
 }
 
 void ORXExposerUI::setActiveMode(int mode) {
   Orx_Group* tabs[] = {averageTab_, separationTab_, creativeTab_};
-  if (mode < 0 || mode > 2) return;
+  if (mode < orx::blendAverageMode || mode > orx::blendCreativeMode) return;
   tabs_->value(tabs[mode]);
   onTabChanged();
 }
 
 OrxBlendingPanel* ORXExposerUI::visibleMode() const {
   switch (activeMode()) {
-    case 0: return average_;
-    case 1: return separation_;
-    case 2: return creative_;
+    case orx::blendAverageMode: return average_;
+    case orx::blendSeparationMode: return separation_;
+    case orx::blendCreativeMode: return creative_;
     default: return xdof_;
   }
 }
 
-OrxWidgetBrowser* ORXExposerUI::visibleLayerList() const { return visibleMode()->layerList(); }
-
-void ORXExposerUI::setMinResponse(double value) {
-  minResponse_ = value;
-  for (OrxBlendingPanel* mode : modes()) mode->setMinResponse(value);
-}
-
-void ORXExposerUI::setMaxResponse(double value) {
-  maxResponse_ = value;
-  for (OrxBlendingPanel* mode : modes()) mode->setMaxResponse(value);
-}
+OrxModePanel* ORXExposerUI::shownMode() const { return visibleMode(); }
 
 void ORXExposerUI::setIntegerInput(int integer) {
   integerInput_ = integer;
-  for (OrxBlendingPanel* mode : modes()) mode->setIntegerInput(integer);
-}
-
-void ORXExposerUI::setDisplayRange(double ev) {
-  displayRange_ = ev;
-  for (OrxBlendingPanel* mode : modes()) mode->setDisplayRange(ev);
+  for (OrxBlendingPanel* mode : blendingModes()) mode->setIntegerInput(integer);
 }
 
 void ORXExposerUI::setDisplayTransform(cmsHTRANSFORM transform) {
   displayTransform_ = transform;
-  for (OrxBlendingPanel* mode : modes())
+  for (OrxModePanel* mode : modes())
     for (int i = 0; i < mode->rowCount(); ++i) {
       mode->row(i)->thumbnail->lut.transform = transform;
       mode->row(i)->thumbnail->redraw();
     }
 }
 
-void ORXExposerUI::setInfoTarget(Fl_Text_Buffer* buffer) {
-  for (OrxBlendingPanel* mode : modes())
-    for (int i = 0; i < mode->rowCount(); ++i) mode->row(i)->infoBox->textBuffer = buffer;
-}
-
 void ORXExposerUI::setImages(const std::vector<orx::Image>& images) {
   const std::vector<orx::Image> ordered = orx::darkestFirst(images);
-  for (OrxBlendingPanel* mode : modes()) {
+  for (OrxBlendingPanel* mode : blendingModes()) {
     OrxWidgetBrowser* list = mode->layerList();
     list->clear();
     list->scroll_to(0, 0);
     for (int k = 0; k < int(ordered.size()); ++k) {
       Orx_Expose_Layer* row = mode->createRow(ordered[size_t(k)]);
       if (displayTransform_) row->thumbnail->lut.transform = displayTransform_;
-      row->setThumbnailRange(displayRange_);
+      row->setThumbnailRange(displayRange());
       row->histogramDisplay->source = &row->image.data->histograms[row->currentChannel];
       mode->insertRow(row, k);
     }
@@ -202,30 +168,22 @@ int ORXExposerUI::layerCount() const { return visibleMode()->rowCount(); }
 
 const orx::Image& ORXExposerUI::layerImage(int row) const { return visibleMode()->row(row)->image; }
 
-void ORXExposerUI::selectedImages(std::vector<orx::Image>& images) const {
-  const OrxBlendingPanel* mode = visibleMode();
-  for (int i = mode->rowCount() - 1; i >= 0; --i)
-    if (mode->row(i)->selected) images.push_back(mode->row(i)->image);
-}
-
 void ORXExposerUI::recomputeExposures() {
   separation_->recomputeExposures();
   average_->recomputeExposures();
 }
 
-void ORXExposerUI::selectAll() { visibleMode()->selectAll(); }
-void ORXExposerUI::deselectAll() { visibleMode()->deselectAll(); }
 void ORXExposerUI::includeAll() { visibleMode()->includeAll(); }
 void ORXExposerUI::excludeAll() { visibleMode()->excludeAll(); }
 void ORXExposerUI::includeSelected() { visibleMode()->includeSelected(); }
 void ORXExposerUI::excludeSelected() { visibleMode()->excludeSelected(); }
 
 void ORXExposerUI::showMergedStatistics(const orx::PyramidPreviewImage<orx::HalfRgb>& level) {
-  if (activeMode() != 3) visibleMode()->showMergedStatistics(level);
+  if (activeMode() != orx::blendXdofMode) visibleMode()->showMergedStatistics(level);
 }
 
 void ORXExposerUI::showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>& level) {
-  if (activeMode() != 3) visibleMode()->showMergedStatistics(level);
+  if (activeMode() != orx::blendXdofMode) visibleMode()->showMergedStatistics(level);
 }
 
 std::vector<int> ORXExposerUI::shownRows() const {
@@ -249,10 +207,10 @@ orx::AverageSettings ORXExposerUI::averageSettings() const {
   return average_->averageSettings(loaded);
 }
 
-void ORXExposerUI::publishValueRange() {
+void ORXExposerUI::publishValueRange(orx::SceneState& scene) {
   // The rows are read under the toolkit lock: the update task calls this.
   Fl::lock();
-  orx::publishValueRange(visibleMode()->includedRows(), orx::PreviewState::instance());
+  orx::publishValueRange(visibleMode()->includedRows(), scene);
   Fl::unlock();
 }
 

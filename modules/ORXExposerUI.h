@@ -1,7 +1,7 @@
 // The HDR creation module panel: one tab per blending mode with its mode panel. It rebuilds
 // the modes' image rows for every new image list, passes the display and device settings
 // down, forwards the image-menu commands to the visible mode, re-emits the modes' signals
-// and publishes the merged image's value range into the render state.
+// and publishes the merged image's value range into the scene state.
 #pragma once
 #include <lcms2.h>
 #include <sigc++/signal.h>
@@ -10,12 +10,11 @@
 
 #include "pyramid/PyramidPreviewImage.h"
 #include "image/model/Image.h"
-#include "toolkit/Orx_Group.h"
+#include "modules/OrxModulePanel.h"
 #include "views/navigatorPanels.h"
 
-class Fl_Text_Buffer;
 class OrxBlendingPanel;
-class OrxWidgetBrowser;
+class Orx_Group;
 class Orx_Tabs;
 class averageBlendingUI;
 class creativeBlendingUI;
@@ -24,7 +23,7 @@ class xDOFBlendingUI;
 
 // Modes: 0 Average, 1 Separation, 2 Creative, 3 xDOF. GUI thread only, except
 // showMergedStatistics and publishValueRange, which the update task may call.
-class ORXExposerUI : public Orx_Group, public NavigatorExposer {
+class ORXExposerUI : public OrxModulePanel, public NavigatorExposer {
  public:
   // Builds the panel at (0, 0) and then moves it to (X, Y).
   ORXExposerUI(int X, int Y, int W, int H, const char* L = nullptr);
@@ -41,7 +40,6 @@ class ORXExposerUI : public Orx_Group, public NavigatorExposer {
   // selects Average.
   void connectSignals();
 
-  void onTabChanged();
   int activeMode() const override;
   // Selects the mode's tab; the xDOF mode (3, or any other value) has no tab, so the
   // current mode stays.
@@ -51,19 +49,10 @@ class ORXExposerUI : public Orx_Group, public NavigatorExposer {
   creativeBlendingUI* creative() { return creative_; }
   xDOFBlendingUI* xdof() { return xdof_; }
   OrxBlendingPanel* visibleMode() const;
-  OrxWidgetBrowser* visibleLayerList() const;
 
-  void setMinResponse(double value);
-  void setMaxResponse(double value);
   void setIntegerInput(int integer);
-  void setDisplayRange(double ev);
   void setDisplayTransform(cmsHTRANSFORM transform);
-  void setInfoTarget(Fl_Text_Buffer* buffer);
-  double displayRange() const { return displayRange_; }
-  double minResponse() const { return minResponse_; }
-  double maxResponse() const { return maxResponse_; }
   int integerInput() const { return integerInput_; }
-  cmsHTRANSFORM displayTransform() const { return displayTransform_; }
 
   // Rebuilds every mode's rows, darkest image first: by light value when every image has
   // one, else by the mean of the green histogram; equal keys by path.
@@ -79,12 +68,8 @@ class ORXExposerUI : public Orx_Group, public NavigatorExposer {
   int layerCount() const override;
   const orx::Image& layerImage(int row) const override;
   bool separationMaskShown() const override { return false; }
-  // Appends the images of the visible mode's selected rows, last row first.
-  void selectedImages(std::vector<orx::Image>& images) const;
   void recomputeExposures();
 
-  void selectAll();
-  void deselectAll();
   void includeAll();
   void excludeAll();
   void includeSelected();
@@ -96,17 +81,18 @@ class ORXExposerUI : public Orx_Group, public NavigatorExposer {
   std::vector<int> shownRows() const override;
   orx::AverageSettings averageSettings() const override;
   // Writes the EV range of the visible mode's included images, limited to 31.9921875 EV,
-  // and their darkest and brightest pixels into the render state.
-  void publishValueRange() override;
+  // and their darkest and brightest pixels into the scene state.
+  void publishValueRange(orx::SceneState& scene) override;
   int previewLevels() const override { return previewLevels_; }
   void setPreviewLevels(int levels) override { previewLevels_ = levels; }
-  int minimumPreviewLevels() const override { return activeMode() == 2 ? 2 : 1; }
+  int minimumPreviewLevels() const override { return activeMode() == orx::blendCreativeMode ? 2 : 1; }
 
   // Every mode's Defaults, then the Average tab.
   void reset();
 
  private:
-  std::vector<OrxBlendingPanel*> modes() const;
+  OrxModePanel* shownMode() const override;
+  std::vector<OrxBlendingPanel*> blendingModes() const;
 
   Orx_Tabs* tabs_;
   Orx_Group* averageTab_;
@@ -117,10 +103,6 @@ class ORXExposerUI : public Orx_Group, public NavigatorExposer {
   separationBlendingUI* separation_;
   creativeBlendingUI* creative_;
   xDOFBlendingUI* xdof_;
-  cmsHTRANSFORM displayTransform_ = nullptr;
-  double displayRange_ = 0;
-  double minResponse_ = 0;
-  double maxResponse_ = 0;
   int integerInput_ = 0;
   int previewLevels_ = 0;
 };

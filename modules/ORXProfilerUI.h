@@ -1,4 +1,6 @@
-// Stand-in for the profiling panel until the modules subsystem is built.
+// The profiling module's panel: one "TRC" tab holding trcProfilingUI, the rows of a
+// bracket from which the application's profiling run measures the camera's response.
+// The rendering engine does not read it. GUI thread only.
 #pragma once
 #include <lcms2.h>
 #include <sigc++/signal.h>
@@ -6,57 +8,56 @@
 #include <string>
 #include <vector>
 
-#include "modules/ModePanel.h"
-#include "toolkit/Orx_Group.h"
-#include "base/standInLog.h"
 #include "image/model/Image.h"
+#include "modules/trcProfilingUI.h"
+#include "toolkit/Orx_Group.h"
 
 class Fl_Window;
-
-class trcProfilingUI : public ModePanel {
- public:
-  using ModePanel::ModePanel;
-};
+class Orx_Tabs;
 
 class ORXProfilerUI : public Orx_Group {
  public:
   ORXProfilerUI(int X, int Y, int W, int H, const char* L = nullptr);
 
-  sigc::signal<void> signal_selection;
-  sigc::signal<void> signal_no_selection;
+  sigc::signal<void> signal_selection;     // some row is selected
+  sigc::signal<void> signal_no_selection;  // no row is selected
 
-  void connectSignals(Fl_Window* trcWindow) { trcWindow_ = trcWindow; }
+  // Wires the tab and the mode panel; `trcWindow` is orx::trcWindowInstance().
+  void connectSignals(Fl_Window* trcWindow);
+  void onTabChanged();
   trcProfilingUI* trcPanel() { return trcPanel_; }
   int imageCount() const { return trcPanel_->rowCount(); }
 
-  void setParameterSetName(const std::string& name) {
-    orx::noteStandInCall("ORXProfilerUI::setParameterSetName", name);
-    parameterSetName_ = name;
-  }
+  // The current parameter set's name: the title of the next plot.
+  void setParameterSetName(const std::string& name);
+  const std::string& parameterSetName() const { return parameterSetName_; }
+  cmsHTRANSFORM displayTransform() const { return displayTransform_; }
+  double displayRange() const { return displayRange_; }
+  // Given to every row thumbnail when not null.
   void setDisplayTransform(cmsHTRANSFORM transform);
-  void setDisplayRange(double range) {
-    orx::noteStandInCall("ORXProfilerUI::setDisplayRange", range);
-    displayRange_ = range;
-  }
+  // Row thumbnails show 2^range : 1.
+  void setDisplayRange(double range);
 
-  void setImages(std::vector<orx::Image>& images) {
-    orx::noteStandInCall("ORXProfilerUI::setImages", double(images.size()));
-  }
-  // No rows can be selected here, so nothing is removed.
-  void removeSelectedImages(std::vector<orx::Image>&) {
-    orx::noteStandInCall("ORXProfilerUI::removeSelectedImages");
-  }
+  // Rebuilds the rows, darkest image first, includes them all and plots.
+  void setImages(const std::vector<orx::Image>& images);
+  // Removes the selected rows' images from `images` and rebuilds when any was removed.
+  void removeSelectedImages(std::vector<orx::Image>& images);
 
-  void includeSelected() {}
-  void includeAll() {}
-  void excludeSelected() {}
-  void excludeAll() {}
-  void selectAll() { signal_no_selection.emit(); }
-  void deselectAll() { signal_no_selection.emit(); }
+  // Image-menu commands, acting while the TRC tab is chosen.
+  void includeSelected();
+  void includeAll();
+  void excludeSelected();
+  void excludeAll();
+  void selectAll();
+  void deselectAll();
 
  private:
+  bool trcTabChosen() const;
+  void setSelectedAll(bool selected);
+
+  Orx_Tabs* tabs_;
+  Orx_Group* trcTab_;
   trcProfilingUI* trcPanel_;
-  Fl_Window* trcWindow_ = nullptr;
   std::string parameterSetName_;
   cmsHTRANSFORM displayTransform_ = nullptr;
   double displayRange_ = 0;

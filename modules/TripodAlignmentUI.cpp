@@ -7,7 +7,7 @@
 #include "image/model/ImageData.h"
 #include "modules/Orx_TripodAlignment_Layer.h"
 #include "modules/refreshHistograms.h"
-#include "modules/tripodAlignment.h"
+#include "modules/imageAlignment.h"
 #include "toolkit/OrxWidgetBrowser.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Input_Slider.h"
@@ -108,9 +108,11 @@ void TripodAlignmentUI::align() {
   // starts and the rows are left as they are.
   if (taskState.load() != taskIdle) return;
   holdEdits(true);
-  orx::runInBackground([images, minResponseLog2] {
-    orx::alignTripodImages(images, minResponseLog2);
+  std::vector<orx::TripodShift> shifts;
+  orx::runInBackground([images, minResponseLog2, &shifts] {
+    shifts = orx::measureTripodShifts(images, minResponseLog2);
   });
+  if (images.size() >= 2) orx::storeTripodShifts(images, shifts);
   dropHeldEdits();
   if (taskState.load() == taskIdle) {
     orx::runInBackground([images] {

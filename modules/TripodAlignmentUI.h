@@ -12,9 +12,9 @@
 class Orx_TripodAlignment_Layer;
 
 // GUI thread only. Edits of the shifts (slider or Defaults) made while Align's tasks run
-// are held, since the tasks write and read the shifts: the alignment's re-run recomputes
-// every shift and so drops the edits made during it, those made during the histogram
-// refresh are carried out when it has ended.
+// are held, since Align stores the shifts it measured when its first task ends and the
+// second one reads them: the measured shifts replace the edits made during the alignment,
+// those made during the histogram refresh are carried out when it has ended.
 class TripodAlignmentUI : public OrxAlignmentPanel {
  public:
   TripodAlignmentUI(int X, int Y, int W, int H, const char* L = nullptr);

@@ -12,6 +12,7 @@
 #include "plot/OrxCurves.h"
 #include "plot/Orx_Histogram_Display.h"
 #include "toolkit/OrxWidgetBrowser.h"
+#include "toolkit/PackLayout.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -66,7 +67,7 @@ averageBlendingUI::averageBlendingUI(int X, int Y, int W, int H, const char* L)
     o->box(FL_THIN_DOWN_BOX);
   } // Orx_Box* divider
   { toolbar_ = new Orx_Group(10, 10, 390, 20);
-    toolbar_->direction = 2;
+    toolbar_->direction = orx::packHorizontal;
     toolbar_->spacing = 5;
     { defaultsButton = new Orx_Button(10, 10, 70, 20, _("Defaults"));
       defaultsButton->tooltip(_("Resets all Average blending parameters to their default values."));
@@ -108,7 +109,8 @@ averageBlendingUI::averageBlendingUI(int X, int Y, int W, int H, const char* L)
 
 void averageBlendingUI::connectSignals() {
   connectStatistics();
-  minResponse = maxResponse = 0;
+  setMinResponse(0);
+  setMaxResponse(0);
   defaultsButton->deactivate();
   presetChoice->value(defaultPreset);
   presetChoice->deactivate();
@@ -209,8 +211,10 @@ void averageBlendingUI::resetRows() {
       r->channelMaximum[c] = image.maximum[c] - exposureMargin;
       r->setChannelLimit(c, image.maximum[c] - (i == 0 ? exposureMargin : 1.0));
     }
-    if (integerInput) r->histogramDisplay->setRange(minResponse, maxResponse);
-    else r->histogramDisplay->setRange(image.maximum[g] - (maxResponse - minResponse), image.maximum[g]);
+    // The device range in single precision, as the rows have always drawn it.
+    const float minimum = float(minResponse()), maximum = float(maxResponse());
+    if (integerInput) r->histogramDisplay->setRange(minimum, maximum);
+    else r->histogramDisplay->setRange(image.maximum[g] - (maximum - minimum), image.maximum[g]);
   }
   applyPresetCurves();
 }

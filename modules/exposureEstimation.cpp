@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/evRange.h"
-#include "pyramid/PreviewState.h"
+#include "engine/SceneState.h"
 #include "image/model/ImageData.h"
 #include "plot/histogramMath.h"
 
@@ -45,7 +45,7 @@ double imageMaximum(const ExposureRowData* row, int c) { return row->imageData()
 
 double log2Balance(float balance) {
   const float b = balance > 0.0f ? balance : 1.0f;
-  return double(std::log(b) / std::log(2.0f));
+  return double(std::log(b) / orx::ln2);
 }
 
 }  // namespace
@@ -210,7 +210,7 @@ float exposureSpan(const ExposureRows& rows, float& maximum, float& minimum, flo
   return span;
 }
 
-void publishValueRange(const ExposureRows& rows, PreviewState& state) {
+MergedValueRange mergedValueRange(const ExposureRows& rows) {
   constexpr float limit = evLimit;
   float lo = limit, hi = -limit, darkest = limit, brightest = -limit;
   int darkestX = 0, darkestY = 0, brightestX = 0, brightestY = 0;
@@ -241,12 +241,17 @@ void publishValueRange(const ExposureRows& rows, PreviewState& state) {
   }
   lo = std::max(lo, hi - imageRangeLimit);
   darkest = std::max(darkest, brightest - imageRangeLimit);
-  state.evLow = lo;
-  state.evHigh = hi;
-  state.evLow2 = darkest;
-  state.evHigh2 = brightest;
-  state.darkestPixel = vigra::Diff2D(darkestX, darkestY);
-  state.brightestPixel = vigra::Diff2D(brightestX, brightestY);
+  return {lo, hi, darkest, brightest, darkestX, darkestY, brightestX, brightestY};
+}
+
+void publishValueRange(const ExposureRows& rows, SceneState& state) {
+  const MergedValueRange range = mergedValueRange(rows);
+  state.evLow = range.evLow;
+  state.evHigh = range.evHigh;
+  state.evLow2 = range.evLow2;
+  state.evHigh2 = range.evHigh2;
+  state.darkestPixel = vigra::Diff2D(range.darkestX, range.darkestY);
+  state.brightestPixel = vigra::Diff2D(range.brightestX, range.brightestY);
 }
 
 }  // namespace orx

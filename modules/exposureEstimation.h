@@ -15,7 +15,7 @@
 // An empty list changes nothing.
 namespace orx {
 
-class PreviewState;
+struct SceneState;
 using ExposureRows = std::vector<ExposureRowData*>;
 
 // Pairs neighbouring rows where both histograms hold the same pixel count below the
@@ -41,10 +41,18 @@ void matchWhiteBalance(ExposureRows& rows);
 // Largest and smallest green relativeEv of the rows and their difference (returned too);
 // all 0 without rows.
 float exposureSpan(const ExposureRows& rows, float& maximum, float& minimum, float& span);
-// The merged image's value range from the included rows (darkest first) on the first row's
-// exposure scale: evHigh and evLow from the channel extremes of the first and last row's
-// images, evHigh2 and evLow2 and their pixels from those images' brightest and darkest pixel,
-// each low end kept within imageRangeLimit of its high end. Without rows the whole EV range.
-void publishValueRange(const ExposureRows& rows, PreviewState& state);
+// The merged image's value range on the first row's exposure scale.
+struct MergedValueRange {
+  float evLow = 0, evHigh = 0;    // lowest and highest channel value
+  float evLow2 = 0, evHigh2 = 0;  // darkest and brightest pixel's value
+  int darkestX = 0, darkestY = 0, brightestX = 0, brightestY = 0;
+};
+// From the included rows (darkest first): evHigh and evLow from the channel extremes of the
+// first and last row's images, evHigh2 and evLow2 and their pixels from those images'
+// brightest and darkest pixel, each low end kept within imageRangeLimit of its high end.
+// Without rows the whole EV range.
+MergedValueRange mergedValueRange(const ExposureRows& rows);
+// Stores the rows' merged value range in the render state.
+void publishValueRange(const ExposureRows& rows, SceneState& state);
 
 }  // namespace orx

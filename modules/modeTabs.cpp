@@ -1,6 +1,5 @@
 #include "modules/modeTabs.h"
 
-#include "modules/moveChildrenBy.h"
 #include "toolkit/Orx_Group.h"
 
 namespace orx {
@@ -11,13 +10,6 @@ Orx_Group* modeTab(const char* label, const char* tip) {
   o->labelsize(12);
   o->end();
   return o;
-}
-
-void settleModePanel(Fl_Group* panel) {
-  panel->box(FL_NO_BOX);
-  panel->color(49);
-  moveChildrenBy(panel);
-  panel->hide();
 }
 
 }  // namespace orx

@@ -23,7 +23,20 @@ void separationBlendingUI::connectSignals() { modal_root = true; }
 Orx_Expose_Layer* separationBlendingUI::createRow(const orx::Image& image) { return createPlainRow(image); }
 
 void separationBlendingUI::resetRows() {
+  anchors_.clear();
   for (int i = 0; i < rowCount(); ++i) row(i)->setIncluded(true);
+}
+
+void separationBlendingUI::setDefaults() {
+  resetRows();
+  autoExposure_ = true;
+  transitionRange_ = anchorOpacity_ = noiseSuppression_ = 0;
+  anchors_.clear();
+}
+
+void separationBlendingUI::setAnchor(const Orx_Expose_Layer* row, bool on) {
+  if (on) anchors_.insert(row);
+  else anchors_.erase(row);
 }
 
 void separationBlendingUI::recomputeExposures(const Orx_Expose_Layer* preferred) {

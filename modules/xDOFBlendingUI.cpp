@@ -8,6 +8,7 @@
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
+#include "toolkit/PackLayout.h"
 #include "toolkit/Orx_Value_Output.h"
 #include "toolkit/backgroundTask.h"
 
@@ -17,7 +18,7 @@ xDOFBlendingUI::xDOFBlendingUI(int X, int Y, int W, int H, const char* L)
     o->box(FL_FLAT_BOX);
   } // Orx_Box* header
   { Orx_Group* o = new Orx_Group(10, 10, 390, 20);
-    o->direction = 2;
+    o->direction = orx::packHorizontal;
     o->spacing = 5;
     { defaultsButton = new Orx_Button(10, 10, 70, 20, _("Defaults"));
       defaultsButton->tooltip(_("Resets all xDOF blending parameters to their default values."));
@@ -35,7 +36,8 @@ xDOFBlendingUI::xDOFBlendingUI(int X, int Y, int W, int H, const char* L)
 
 void xDOFBlendingUI::connectSignals() {
   connectStatistics();
-  minResponse = maxResponse = 0;
+  setMinResponse(0);
+  setMaxResponse(0);
   defaultsButton->deactivate();
   defaultsButton->signal_clicked.connect([this](Fl_Widget*) {
     setDefaults();

@@ -14,13 +14,18 @@ const orx::PlotRgb table[] = {
     {0.9f, 0.9f, 0.9f},       {0.95f, 0.95f, 0.95f},
 };
 
+// Colours above the table that plots name; 42 fills the response plot's frame.
+constexpr int tanNumber = 42;
+constexpr orx::PlotRgb tan = {0.87f, 0.73f, 0.53f};
+
 bool greyscale = false;
 
 }  // namespace
 
 bool orx::plotColour(int number, PlotRgb& rgb) {
-  if (number < 0 || number >= int(std::size(table))) return false;
-  rgb = table[number];
+  if (number == tanNumber) rgb = tan;
+  else if (number < 0 || number >= int(std::size(table))) return false;
+  else rgb = table[number];
   if (greyscale) {
     const float grey = 0.299f * rgb.r + 0.587f * rgb.g + 0.114f * rgb.b;
     rgb = {grey, grey, grey};

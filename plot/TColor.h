@@ -6,7 +6,7 @@ namespace orx {
 
 // Numbers 0..19: 0 white, 1 black, 2 red, 3 green, 4 blue, 5 yellow, 6 magenta, 7 cyan,
 // 8 leaf green, 9 violet blue, 10 near white, 11 warm grey, 12..19 greys from dark (0.3)
-// to light (0.95). Components are 0..1.
+// to light (0.95); 42 tan. Components are 0..1.
 struct PlotRgb {
   float r, g, b;
 };

@@ -2,6 +2,10 @@
 
 #include <FL/Fl_RGB_Image.H>
 
+#include <algorithm>
+
+#include "projects/OrxProjectBrowser.h"
+#include "projects/OrxProjectEditor.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Menu_Button.h"
@@ -35,14 +39,86 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
   { Orx_Box* o = new Orx_Box(X, Y + 40, W, H - 60, _("No projects"));
     o->labelsize(12);
   } // Orx_Box* o
+  { projectsBrowser = new OrxProjectBrowser(X, Y + 105, 400, 480);
+    projectsBrowser->hide();
+  } // OrxProjectBrowser* projectsBrowser
+  { templatesBrowser = new OrxProjectBrowser(X, Y + 105, 400, 480);
+    templatesBrowser->hide();
+  } // OrxProjectBrowser* templatesBrowser
   { contextMenu = new Orx_Menu_Button(X, Y + 85, 400, 480);
     contextMenu->type(Fl_Menu_Button::POPUP3);
   } // Orx_Menu_Button* contextMenu
+  current_ = projectsBrowser;
 }
 
-void OrxProjectManager::loadImagesFiles() {}
-void OrxProjectManager::validateImagePaths() {}
-int OrxProjectManager::loadProjectsFiles() { return 0; }
+OrxProjectManager::~OrxProjectManager() {
+  saveSettings();
+  saveAll();
+}
+
+void OrxProjectManager::setDirectories(const std::string& projects, const std::string& templates) {
+  projectsBrowser->setDirectory(projects);
+  templatesBrowser->setDirectory(templates);
+}
+
+void OrxProjectManager::showTab(int tab) { current_ = tab == 1 ? templatesBrowser : projectsBrowser; }
+int OrxProjectManager::currentTab() const { return current_ == templatesBrowser ? 1 : 0; }
+orx::json::Object& OrxProjectManager::imagesTable() { return current_->imagesTable; }
+orx::json::Object& OrxProjectManager::projectsTable() { return current_->projectsTable; }
+
+void OrxProjectManager::setActiveProject(const std::string& name) {
+  activeProjectName_ = name;
+  unopened_.clear();
+}
+
+void OrxProjectManager::storeProject(const std::string& name, const orx::ProjectRowValues& row) {
+  if (!editor_) return;
+  auto pair = findProject(*current_, name);
+  if (pair == current_->projectsTable.end()) {
+    current_->projectsTable.push_back({name, orx::json::Object()});
+    pair = current_->projectsTable.end() - 1;
+  }
+  static const std::vector<orx::UnopenedImage> none;
+  orx::storeProjectObject(*editor_, row, name == activeProjectName_ ? unopened_ : none,
+                          pair->value.getObj());
+  modified_ = false;
+  saveAll();
+}
+
+int OrxProjectManager::loadProject() {
+  if (!editor_) return 0;
+  const auto pair = findProject(*current_, activeProjectName_);
+  if (pair == current_->projectsTable.end()) return 0;
+  std::vector<std::string> paths;
+  for (const orx::json::Value& path : projectImages(*current_, activeProjectName_))
+    paths.push_back(path.getStr());
+  const orx::json::Object project = pair->value.getObj();
+  unopened_.clear();
+  if (!paths.empty()) {
+    std::string setName;
+    orx::readString(project, "ParameterSet", setName);
+    const int previousSet = editor_->currentParameterSetIndex();
+    editor_->selectParameterSet(editor_->parameterSetIndex(setName), paths.front());
+    std::vector<orx::Image> loaded;
+    loadEditorImages(paths, loaded);
+    std::vector<orx::Image>& images = editor_->editorImages();
+    for (const orx::Image& image : loaded)
+      if (std::find(paths.begin(), paths.end(), image.fileName()) != paths.end())
+        images.push_back(image);
+    orx::checkImageDimensions(images);
+    if (images.empty()) {
+      editor_->restoreParameterSet(previousSet);
+      return 0;
+    }
+    unopened_ = orx::unopenedImages(*editor_, paths, project);
+    editor_->imagesOpened(paths);
+  }
+  orx::loadPanoramaFlags(editor_->panorama(), project);
+  orx::loadModuleSections(*editor_, project);
+  editor_->setTitle(orx::projectTitle(activeProjectName_));
+  return 1;
+}
+
 void OrxProjectManager::loadSettings(Fl_Preferences&) {}
 void OrxProjectManager::saveSettings() {}
 
@@ -57,4 +133,3 @@ void OrxProjectManager::duplicateSelected() {}
 void OrxProjectManager::createTemplateFromSelected() {}
 void OrxProjectManager::copyTemplateSettings(const Fl_Menu_Item*) {}
 void OrxProjectManager::fillTemplateMenu() {}
-void OrxProjectManager::showTab(int) {}

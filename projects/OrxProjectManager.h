@@ -1,33 +1,108 @@
-// The project manager. Built so far: the images of the editor opened outside any project
-// (loading, metadata, size check) and the lookups they need; the tabs, rows and project
-// files are still stand-ins.
+// The project manager. Built so far: the two tabs' tables and their files, the images
+// registry, the recovery of moved image folders, the project document (storing the editor's
+// state into a project and opening it again) and the images of the editor; the panel's
+// rows and toolbar are still stand-ins. GUI thread only.
 #pragma once
 #include "toolkit/Orx_Group.h"
 #include <sigc++/signal.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
 #include "image/model/Image.h"
+#include "projects/projectDocument.h"
+
+class OrxProjectBrowser;
+class OrxProjectEditor;
+struct OrxTableFileState;
 
 class Orx_Menu_Button;
 struct Fl_Menu_Item;
 class Fl_Preferences;
 
+// A missing image folder and what the recovery found for it.
+struct PathCorrection {
+  std::string replacement;             // the new folder with a trailing '/'; empty: none
+  std::map<std::string, bool> images;  // file name to whether it was found in the new place
+};
+// Missing folder (with its trailing '/') to its correction, in byte order.
+using PathCorrections = std::map<std::string, PathCorrection>;
+
 class OrxProjectManager : public Orx_Group {
  public:
   OrxProjectManager(int X, int Y, int W, int H, const char* L = nullptr);
+  // Stores the settings and writes the four files.
+  ~OrxProjectManager() override;
 
   sigc::signal<void> signal_selection;
   sigc::signal<void> signal_no_selection;
+  // The manual is asked for at a chapter and an anchor.
+  sigc::signal<void, const char*, const char*> signal_manual;
 
   Orx_Menu_Button* contextMenu;  // right mouse button, 0, 105, 400 x 480
 
+  // The two tabs' folders (UTF-8, '/' separators, no trailing '/'); until set, the
+  // default folders are used when the files are first read.
+  void setDirectories(const std::string& projects, const std::string& templates);
+
+  // Tables and files. The files are read at start and written by saveAll, each beside the
+  // old one and renamed over it. A file that is not JSON or has no version pair is set aside
+  // unchanged under a free name (".orxprojects.damaged", "-2", ...) with an alert naming
+  // both, and its tab starts empty; a file that can be neither read nor set aside is not
+  // written during the run. A file of another int version is loaded and copied aside
+  // (".orxprojects.v3") before its first overwrite.
+  //
+  // 0 read (or missing, empty, set aside); 1 no version pair; 2 another int version.
+  int readImagesFile(const std::string& directory);
   void loadImagesFiles();
+  // Without the rows, which the panel makes from the tables.
+  int readProjectsFile(const std::string& fileName, OrxProjectBrowser& browser);
+  int loadProjectsFiles();  // the templates file's result
+  void writeImagesFile(const std::string& directory, OrxProjectBrowser& browser);
+  void writeProjectsFile(const std::string& directory, const std::string& fileName,
+                         OrxProjectBrowser& browser);
+  // Both projects files and both images files of the tabs' folders. Also after every change
+  // of a table, so that a crash loses no stored project.
+  void saveAll();
+  // The target takes every member of the source but its own five bookkeeping values and
+  // its "Images".
+  static void copyProjectSettings(const orx::json::Object& source, orx::json::Object& target);
+
+  // The images registry. Records are rewritten by removing them and appending them anew.
+  void registerImages(OrxProjectBrowser& browser, const std::vector<std::string>& paths);
+  // Runs the short metadata batch and appends a record of count 1 for each path.
+  void registerNewImages(OrxProjectBrowser& browser, const orx::json::Array& paths);
+  // One use less; at zero the record goes, and with it the cache files that its names give:
+  // only bare names of 32 upper-case hex digits naming regular files of the tab's folder.
+  void releaseImages(OrxProjectBrowser& browser, const std::vector<std::string>& paths);
+  // The first pair of that name in the browser's projects table, or the table's end.
+  orx::json::Object::iterator findProject(OrxProjectBrowser& browser, const std::string& name);
+  // The named project's "Images" array, appended when missing; the project must exist.
+  orx::json::Array& projectImages(OrxProjectBrowser& browser, const std::string& name);
+
+  // Recovery of moved image folders: collects the folders of both images tables that are
+  // missing, lets the user point at their new places (ValidateImagePathsDialog) and rewrites
+  // both tables; the projects files read afterwards take the same corrections.
   void validateImagePaths();
-  int loadProjectsFiles();  // 1 when the templates file lacks its version key
+  void collectMissingDirectories();
+  // Rewrites the current tab's images table: corrected paths (a path that meets an existing
+  // record merges into it, counts added), cache files renamed after the new path, cache
+  // names reduced to valid bare names.
+  void applyPathCorrections();
+  PathCorrections pathCorrections;
+
+  // The project document. The editor is the application object (tests give a fake).
+  void setEditor(OrxProjectEditor* editor) { editor_ = editor; }
+  // Replaces the named project's object in the current tab by the editor's state; images of
+  // the project that the last load could not open are kept with their layers. Clears the
+  // unsaved-changes flag and writes the files (saveAll).
+  void storeProject(const std::string& name, const orx::ProjectRowValues& row);
+  // Opens the active project in the editor: 1 when open, 0 when none of its images could be
+  // opened (the editor's parameter set is then restored).
+  int loadProject();
   void loadSettings(Fl_Preferences& root);
   void saveSettings();
 
@@ -45,17 +120,25 @@ class OrxProjectManager : public Orx_Group {
   void createTemplateFromSelected();
   void copyTemplateSettings(const Fl_Menu_Item* picked);
   void fillTemplateMenu();
+  // 0 Projects, 1 Templates: the tab whose browser the operations work on.
   void showTab(int tab);
+  int currentTab() const;
+  OrxProjectBrowser* projectsBrowser;
+  OrxProjectBrowser* templatesBrowser;
+  OrxProjectBrowser& currentBrowser() { return *current_; }
 
   // The folder of the current tab, where the per-image cache files lie; created when missing.
   std::string tabDirectory();
   // The current tab's images table: image path to its record ("count", "prepared",
   // "thumbnail", "metadata"); bare file names lie in tabDirectory().
-  orx::json::Object& imagesTable() { return imagesTable_; }
+  orx::json::Object& imagesTable();
   // The current tab's projects table: project name to project object.
-  orx::json::Object& projectsTable() { return projectsTable_; }
+  orx::json::Object& projectsTable();
   // The name of the project open in the editor; empty when none is.
   const std::string& activeProjectName() const { return activeProjectName_; }
+  // The row that opens a project sets it; closing the project sets it empty and forgets
+  // the images the load could not open.
+  void setActiveProject(const std::string& name);
 
   // The name a project of `paths` gets: the first and last file names of the sorted list,
   // without extensions, joined by "---" (the first alone for one path).
@@ -70,10 +153,11 @@ class OrxProjectManager : public Orx_Group {
   // Opens each path, from its prepared file where the images table names one, appending to
   // `images`; false at the first file that cannot be opened (already reported).
   bool loadEditorImages(const std::vector<std::string>& paths, std::vector<orx::Image>& images);
-  // loadEditorImages, then the full metadata batch into the tab's folder, parsed into each
-  // image, which then joins `editorImages` (once); images of another size than the list's are
-  // dropped afterwards (orx::checkImageDimensions). False, adding nothing, when a file could
-  // not be opened.
+  // loadEditorImages for each path, then the full metadata batch into the tab's folder,
+  // parsed into each image, which then joins `editorImages` (once); images of another size
+  // than the list's first are dropped afterwards (orx::checkImageDimensions). A file that
+  // cannot be opened is reported and left out, so one bad frame does not lose the others;
+  // false, adding nothing, when no file could be opened.
   bool loadImagesWithMetadata(const std::vector<std::string>& paths,
                               std::vector<orx::Image>& editorImages);
   // The full metadata batch for `paths` into the current tab's folder.
@@ -88,15 +172,24 @@ class OrxProjectManager : public Orx_Group {
   static int64_t dateTimeSeconds(const std::string& text);
 
  private:
+  int readTableFile(const std::string& path, const char* versionKey, orx::json::Object& table,
+                    OrxTableFileState& state);
+  void writeTableFile(const std::string& path, const char* versionKey,
+                      const orx::json::Object& table, OrxTableFileState& state);
+  void correctProjectImages(OrxProjectBrowser& browser);
+  void normaliseBookkeeping(orx::json::Object& project);
+
   bool modified_ = false;
-  std::string tabDirectory_;
   std::string activeProjectName_;
-  orx::json::Object imagesTable_;
-  orx::json::Object projectsTable_;
+  OrxProjectBrowser* current_;
+  OrxProjectEditor* editor_ = nullptr;
+  // The images of the active project that its load did not open, with their layer objects.
+  std::vector<orx::UnopenedImage> unopened_;
 };
 
 namespace orx {
-// While the list is not empty and its images differ in size, alerts "Image dimensions differ
-// from previous images." and drops the first image.
+// Keeps the images of the first image's size and drops every other one, with one alert per
+// dropped image that names its file and both sizes: the images held already are kept when a
+// new one does not fit them.
 void checkImageDimensions(std::vector<Image>& images);
 }  // namespace orx

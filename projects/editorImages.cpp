@@ -15,6 +15,8 @@
 #include "image/model/ImageData.h"
 #include "image/model/OrxException.h"
 #include "image/model/OrxSharedImage.h"
+#include "projects/OrxProjectBrowser.h"
+#include "projects/cacheFiles.h"
 #include "projects/imageMetadata.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Progress.h"
@@ -33,16 +35,13 @@ std::string withoutExtension(const std::string& fileName) {
   return fileName.substr(0, fileName.rfind('.'));
 }
 
-// A cache file name of a record: bare names lie in the tab's folder.
-std::string cachePath(const std::string& directory, const std::string& name) {
-  return name.find('/') == std::string::npos ? directory + "/" + name : name;
-}
-
 }  // namespace
 
 std::string OrxProjectManager::tabDirectory() {
-  if (tabDirectory_.empty()) tabDirectory_ = orx::defaultProjectsDirectory();
-  return tabDirectory_;
+  if (current_->directory().empty())
+    current_->setDirectory(current_ == projectsBrowser ? orx::defaultProjectsDirectory()
+                                                       : orx::defaultTemplatesDirectory());
+  return current_->directory();
 }
 
 std::string OrxProjectManager::projectNameFromImages(std::vector<std::string> paths) {
@@ -55,7 +54,7 @@ std::string OrxProjectManager::projectNameFromImages(std::vector<std::string> pa
 
 std::string OrxProjectManager::makeUniqueName(const std::string& name) {
   const auto taken = [this](const std::string& candidate) {
-    return !orx::findMember(projectsTable_, candidate).isNull();
+    return !orx::findMember(projectsTable(), candidate).isNull();
   };
   if (!taken(name)) return name;
   for (int n = 1;; ++n) {
@@ -91,8 +90,9 @@ bool OrxProjectManager::openImageList(const std::vector<std::string>& paths,
 bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
                                          std::vector<orx::Image>& images) {
   for (const std::string& path : paths) {
-    const orx::json::Value& record = orx::findMember(imagesTable_, path);
-    const std::string& prepared = orx::findMember(record.getObj(), "prepared").getStr();
+    const orx::json::Value& record = orx::findMember(imagesTable(), path);
+    const std::string prepared =
+        orx::cacheFilePath(tabDirectory(), orx::findMember(record.getObj(), "prepared").getStr());
     std::vector<orx::Image> opened(1);
     bool ok;
     if (!prepared.empty()) {
@@ -100,7 +100,7 @@ bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
       const ImageFormatHandler shellHandler = OrxSharedImage::firstHandler();
       OrxSharedImage::clearHandlers();
       OrxSharedImage::addHandler(orx::logExrImageHandler);
-      ok = openImageList({cachePath(tabDirectory(), prepared)}, opened);
+      ok = openImageList({prepared}, opened);
       OrxSharedImage::clearHandlers();
       OrxSharedImage::addHandler(shellHandler);
       if (ok) opened[0].shared->rename(path);
@@ -108,9 +108,9 @@ bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
       ok = openImageList({path}, opened);
     }
     if (!ok) return false;
-    const std::string& metadata = orx::findMember(record.getObj(), "metadata").getStr();
-    if (!record.isNull() && !metadata.empty())
-      orx::parseMetadataFile(cachePath(tabDirectory(), metadata), *opened[0].data);
+    const std::string metadata =
+        orx::cacheFilePath(tabDirectory(), orx::findMember(record.getObj(), "metadata").getStr());
+    if (!metadata.empty()) orx::parseMetadataFile(metadata, *opened[0].data);
     images.push_back(opened[0]);
   }
   return true;
@@ -119,10 +119,13 @@ bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
 bool OrxProjectManager::loadImagesWithMetadata(const std::vector<std::string>& paths,
                                                std::vector<orx::Image>& editorImages) {
   std::vector<orx::Image> loaded;
-  if (!loadEditorImages(paths, loaded)) return false;
-  runMetadataBatch(paths);
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    orx::parseMetadataFile(tabDirectory() + "/" + orx::metadataFileName(paths[i]),
+  std::vector<std::string> opened;
+  for (const std::string& path : paths)
+    if (loadEditorImages({path}, loaded)) opened.push_back(path);
+  if (opened.empty()) return false;
+  runMetadataBatch(opened);
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    orx::parseMetadataFile(tabDirectory() + "/" + orx::metadataFileName(opened[i]),
                            *loaded[i].data);
     const bool held = std::any_of(editorImages.begin(), editorImages.end(),
                                   [&](const orx::Image& e) { return e.shared == loaded[i].shared; });
@@ -137,7 +140,7 @@ void OrxProjectManager::runMetadataBatch(const std::vector<std::string>& paths) 
 }
 
 void OrxProjectManager::removeMetadataFile(const std::string& path) {
-  if (!orx::findMember(imagesTable_, path).isNull()) return;
+  if (!orx::findMember(imagesTable(), path).isNull()) return;
   std::string file = tabDirectory() + "/" + orx::metadataFileName(path);
   orx::toNativePath(file);
   std::remove(file.c_str());
@@ -146,16 +149,24 @@ void OrxProjectManager::removeMetadataFile(const std::string& path) {
 namespace orx {
 
 void checkImageDimensions(std::vector<Image>& images) {
-  while (!images.empty()) {
-    const int width = images.front().shared->width;
-    const int height = images.front().shared->height;
-    const bool same = std::all_of(images.begin(), images.end(), [&](const Image& image) {
-      return image.shared->width == width && image.shared->height == height;
-    });
-    if (same) return;
-    alert(_("Image dimensions differ from previous images."));
-    images.erase(images.begin());
+  if (images.empty()) return;
+  const int width = images.front().shared->width;
+  const int height = images.front().shared->height;
+  std::vector<Image> kept;
+  for (const Image& image : images) {
+    if (image.shared->width == width && image.shared->height == height) {
+      kept.push_back(image);
+      continue;
+    }
+    char text[4096];
+    std::snprintf(text, sizeof text, _("%s\nImage dimensions differ from previous images: "
+                                       "this image is %d x %d pixels, the others are %d x %d. "
+                                       "It is not opened."),
+                  image.fileName().c_str(), image.shared->width, image.shared->height, width,
+                  height);
+    alert(text);
   }
+  images = std::move(kept);
 }
 
 }  // namespace orx

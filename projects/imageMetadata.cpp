@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cfloat>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,20 @@ void readFloat(const std::string& text, float& value) {
   float parsed;
   if (std::from_chars(begin, end, parsed).ec == std::errc()) value = parsed;
 }
+
+// A value read like readFloat, kept only when it lies in [low, high]: one that is not a
+// number or not plausible counts as absent.
+void readPlausible(const std::string& text, float& value, float low, float high) {
+  float parsed = std::nanf("");
+  readFloat(text, parsed);
+  if (parsed >= low && parsed <= high) value = parsed;
+}
+
+// Light values of real exposures lie far inside this (a sunlit snowfield is about 16, a
+// starry sky about -6); white-balance multipliers and resolutions are positive.
+constexpr float lightValueLimit = 40;
+constexpr float balanceLimit = 1000;
+constexpr float resolutionLimit = 1e6f;
 
 // The tags of the information text, in its order; "Directory" only completes the file name.
 const char* const infoTags[] = {"File Name",    "File Size",      "Camera Model Name",
@@ -229,11 +244,16 @@ void parseMetadataFile(const std::string& path, ImageData& image) {
       continue;
     }
     const TagLine tag = splitTagLine(line);
-    if (tag.name == "Light Value") readFloat(tag.value, image.lightValue);
-    else if (tag.name == "Red Balance") readFloat(tag.value, image.redBalance);
-    else if (tag.name == "Blue Balance") readFloat(tag.value, image.blueBalance);
-    else if (tag.name == "X Resolution") readFloat(tag.value, image.xResolution);
-    else if (tag.name == "Y Resolution") readFloat(tag.value, image.yResolution);
+    if (tag.name == "Light Value")
+      readPlausible(tag.value, image.lightValue, -lightValueLimit, lightValueLimit);
+    else if (tag.name == "Red Balance")
+      readPlausible(tag.value, image.redBalance, 1 / balanceLimit, balanceLimit);
+    else if (tag.name == "Blue Balance")
+      readPlausible(tag.value, image.blueBalance, 1 / balanceLimit, balanceLimit);
+    else if (tag.name == "X Resolution")
+      readPlausible(tag.value, image.xResolution, 1 / resolutionLimit, resolutionLimit);
+    else if (tag.name == "Y Resolution")
+      readPlausible(tag.value, image.yResolution, 1 / resolutionLimit, resolutionLimit);
     else if (tag.name == "White Balance") image.whiteBalance = tag.value;
     else if (tag.name == "Orientation") image.orientation = orientationOfText(tag.value);
 
@@ -279,15 +299,20 @@ std::string OrxProjectManager::readCaptureTime(const std::string& path) {
 
 int64_t OrxProjectManager::dateTimeSeconds(const std::string& text) {
   static const int64_t unit[] = {31536000, 2592000, 86400, 3600, 60, 1};
+  // Year, month, day, hour, minute, second; a field beyond its limit is damage, and the
+  // time then counts as absent (0), so that no sum can overflow.
+  static const long long limit[] = {9999, 12, 31, 24, 60, 61};
   const char* p = text.data();
   const char* const end = p + text.size();
   int64_t seconds = 0;
-  for (int64_t factor : unit) {
+  for (int i = 0; i < 6; ++i) {
     while (p < end && (*p == ':' || *p == ' ' || *p == '\t')) ++p;
     long long number = 0;
     const auto result = std::from_chars(p, end, number);
+    if (result.ec == std::errc::result_out_of_range) return 0;
     if (result.ec != std::errc()) break;
-    seconds += number * factor;
+    if (number < 0 || number > limit[i]) return 0;
+    seconds += number * unit[i];
     p = result.ptr;
   }
   return seconds;

@@ -36,10 +36,9 @@ std::uint64_t fullPyramidBytes(vigra::Diff2D size, std::size_t pixelBytes) {
   return bytes;
 }
 
-int previewPyramidFlags() {
-  const PreviewState& state = PreviewState::instance();
-  if (!state.pano360) return pyramidPlain;
-  return pyramidWrap | (state.zenith ? pyramidZenith : 0) | (state.nadir ? pyramidNadir : 0);
+int previewPyramidFlags(bool pano360, bool zenith, bool nadir) {
+  if (!pano360) return pyramidPlain;
+  return pyramidWrap | (zenith ? pyramidZenith : 0) | (nadir ? pyramidNadir : 0);
 }
 
 bool previewLevelSizes(const std::vector<vigra::Diff2D>& placed, vigra::Diff2D start,

@@ -1,7 +1,6 @@
 // Preview pyramids: vectors of levels, coarsest first, each half the size of the next finer
 // one, all placed for one window. Creating, placing, viewing and filling them.
 #pragma once
-#include "pyramid/PreviewState.h"
 #include "pyramid/PyramidPreviewImageView.h"
 #include "base/paths.h"
 #include "base/parallel.h"
@@ -53,8 +52,9 @@ int pyramidLevelCount(vigra::Diff2D size);
 // About the bytes of the buffers of a full pyramid of a `size` image with horizontal wrap, for
 // pixels of `pixelBytes`: every level with its borders and margins, computed in 64 bits.
 std::uint64_t fullPyramidBytes(vigra::Diff2D size, std::size_t pixelBytes);
-// PyramidFlags of a placement from the panorama switches of PreviewState.
-int previewPyramidFlags();
+// PyramidFlags of a placement from the panorama switches 360 Pano, Zenith and Nadir: plain,
+// or wrap with the pole bits of the switches that are on.
+int previewPyramidFlags(bool pano360, bool zenith, bool nadir);
 // Level size of every level for a placement from `start`, finest last: a placed level keeps
 // its size while the halving chain of `start` still meets it, the level at `ref` is always
 // placed there, and unplaced levels take the chain in turn. False when a placed level lies
@@ -62,36 +62,43 @@ int previewPyramidFlags();
 bool previewLevelSizes(const std::vector<vigra::Diff2D>& placed, vigra::Diff2D start,
                        vigra::Diff2D ref, vigra::Diff2D origin, vigra::Diff2D window,
                        std::vector<vigra::Diff2D>& sizes);
+// Placement takes the panorama switches as arguments: `wrap`, the horizontal wrap margin (the
+// 360 Pano switch, or always for image pyramids), and `flags`, the PyramidFlags that the
+// levels carry (previewPyramidFlags of the switches).
+
 // Places one level: border min(size, 10) on each side, a wrap margin of the same width left
-// and right when `wrap`, sample radius 1, flags from previewPyramidFlags().
+// and right when `wrap`, sample radius 1, `flags`.
 template <class Level>
 void configurePreviewLevel(Level& level, vigra::Diff2D size, vigra::Diff2D ref,
-                           vigra::Diff2D origin, vigra::Diff2D window, bool wrap) {
+                           vigra::Diff2D origin, vigra::Diff2D window, bool wrap,
+                           int flags = pyramidPlain) {
   const int bx = std::min(size.x, 10);
   const int by = std::min(size.y, 10);
   const IntRect wrapRect = wrap ? IntRect{-bx, 0, bx, 0} : IntRect{};
   level.configure(ref, origin, window, size, IntRect{-bx, -by, bx, by}, wrapRect,
-                  vigra::Diff2D(1, 1), previewPyramidFlags());
+                  vigra::Diff2D(1, 1), flags);
 }
 
 // Places every level for the window; false (and nothing placed) when previewLevelSizes
 // finds no size for some level or the window is not inside the reference size.
 template <class Level>
 bool configurePreviewPyramid(std::vector<Level>& pyramid, vigra::Diff2D start, vigra::Diff2D ref,
-                             vigra::Diff2D origin, vigra::Diff2D window, bool wrap) {
+                             vigra::Diff2D origin, vigra::Diff2D window, bool wrap,
+                             int flags = pyramidPlain) {
   std::vector<vigra::Diff2D> placed, sizes;
   for (const Level& level : pyramid) placed.push_back(level.levelSize);
   if (!previewLevelSizes(placed, start, ref, origin, window, sizes)) return false;
   for (std::size_t i = pyramid.size(); i-- > 0;)
-    configurePreviewLevel(pyramid[i], sizes[i], ref, origin, window, wrap);
+    configurePreviewLevel(pyramid[i], sizes[i], ref, origin, window, wrap, flags);
   return true;
 }
 
-// The same from a geometry: start = fullSize, wrap = the 360 Pano switch.
+// The same from a geometry: start = fullSize.
 template <class Level>
-bool configurePreviewPyramid(std::vector<Level>& pyramid, const PreviewGeometry& g) {
-  return configurePreviewPyramid(pyramid, g.fullSize, g.referenceSize, g.origin, g.window,
-                                 PreviewState::instance().pano360);
+bool configurePreviewPyramid(std::vector<Level>& pyramid, const PreviewGeometry& g, bool wrap,
+                             int flags = pyramidPlain) {
+  return configurePreviewPyramid(pyramid, g.fullSize, g.referenceSize, g.origin, g.window, wrap,
+                                 flags);
 }
 
 template <class T>
@@ -103,8 +110,8 @@ bool configurePreviewViewPyramid(std::vector<PyramidPreviewImageView<T>>& views,
 
 template <class T>
 bool configurePreviewViewPyramid(std::vector<PyramidPreviewImageView<T>>& views,
-                                 const PreviewGeometry& g) {
-  return configurePreviewPyramid(views, g);
+                                 const PreviewGeometry& g, bool wrap, int flags = pyramidPlain) {
+  return configurePreviewPyramid(views, g, wrap, flags);
 }
 
 // Resizes the pyramid to the level count of the mode (existing levels stay at the coarse
@@ -112,15 +119,14 @@ bool configurePreviewViewPyramid(std::vector<PyramidPreviewImageView<T>>& views,
 // configurePreviewPyramid; the pyramid then has its new length but is not placed.
 template <class T>
 bool buildPreviewPyramid(std::vector<PyramidPreviewImage<T>>& pyramid, int mode,
-                         const PreviewGeometry& g) {
-  const bool wrap = PreviewState::instance().pano360;
+                         const PreviewGeometry& g, bool wrap, int flags = pyramidPlain) {
   if (mode == pyramidOneLevel || mode == pyramidFromReference) {
     pyramid.resize(mode == pyramidOneLevel ? 1 : 1 + pyramidLevelCount(g.referenceSize));
     return configurePreviewPyramid(pyramid, g.referenceSize, g.referenceSize, g.origin, g.window,
-                                   wrap);
+                                   wrap, flags);
   }
   pyramid.resize(1 + pyramidLevelCount(g.fullSize));
-  return configurePreviewPyramid(pyramid, g);
+  return configurePreviewPyramid(pyramid, g, wrap, flags);
 }
 
 // The first level, from the coarsest, shown 1:1 (level size equal to reference size); end()
@@ -162,14 +168,14 @@ std::vector<PyramidPreviewImageView<T>> makePyramidViews(
 // Rows are filled in parallel with workerThreadCount() threads.
 template <class Level, class Value>
 void fillPyramid(std::vector<Level>& pyramid, const Value& value) {
-  const int threads = workerThreadCount();
   for (Level& level : pyramid) {
     IntRect area{0, 0, level.width(), level.height()};
     if constexpr (std::is_base_of_v<PyramidPreviewImageView<typename Level::value_type>, Level>)
       area = level.ownArea();
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (int y = area.y0; y < area.y1; ++y)
+    forEachRow(area.y1 - area.y0, [&](int row) {
+      const int y = area.y0 + row;
       std::fill(level.rowBegin(y) + area.x0, level.rowBegin(y) + area.x1, value);
+    });
   }
 }
 

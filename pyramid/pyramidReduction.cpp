@@ -1,6 +1,5 @@
 #include "pyramid/pyramidReduction.h"
 
-#include "pyramid/PreviewState.h"
 #include "base/paths.h"
 #include "base/parallel.h"
 
@@ -62,11 +61,13 @@ void fillSideColumns(HalfLevel& level, bool wrap) {
   // Every row waits for memory at both of its ends, a page apart from the next row's: the
   // rows of a large level go to all processors, each row's copies being its own.
   const int rows = level.height();
-#pragma omp parallel for schedule(static) num_threads(workerThreadCount()) if (rows >= 512)
-  for (int y = 0; y < rows; ++y) {
-    HalfRgb* row = level.rowBegin(y);
-    for (const auto& [target, source] : copies) row[target] = row[source];
-  }
+  forEachRow(
+      rows,
+      [&](int y) {
+        HalfRgb* row = level.rowBegin(y);
+        for (const auto& [target, source] : copies) row[target] = row[source];
+      },
+      rows >= 512);
 }
 
 // Each tile computes the interior of its placement on the destination level, reading the
@@ -80,32 +81,30 @@ void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigr
   // Kept by the thread from level to level: freeing and allocating its tables again would
   // map and unmap memory, which stops every thread of the process for a moment.
   static thread_local HalfResampleScratch scratch;
-  bool prepared = false;
-  const int tileRows =
-      tileHeight > 0 && tileWidth > 0 ? (window.y + tileHeight - 1) / tileHeight : 0;
-  // No barrier after the loop: the end of the caller's team is one.
-#pragma omp for schedule(static) nowait
-  for (int row = 0; row < tileRows; ++row) {
-    const int y = origin.y + row * tileHeight;
-    const auto [y0, y1] = interiorEntries(coarse.yIndex, coarse.levelSize.y, refSize.y, y,
-                                          y + std::min(tileHeight, window.y - row * tileHeight));
-    // On coarse levels many tiles are thinner than a level pixel: nothing to compute.
-    if (y0 >= y1) continue;
-    for (int x = 0; x < window.x; x += tileWidth) {
-      const auto [x0, x1] =
-          interiorEntries(coarse.xIndex, coarse.levelSize.x, refSize.x, origin.x + x,
-                          origin.x + x + std::min(tileWidth, window.x - x));
-      if (x0 >= x1) continue;
-      if (!prepared) prepareHalfLevelStep(coarse, fine, scratch);
-      prepared = true;
-      reduceHalfLevelPart(coarse, fine, IntRect{x0, y0, x1, y1}, scratch);
-    }
-  }
+  const int tileRows = tileWidth > 0 ? tileCount(window.y, tileHeight) : 0;
+  forEachTile(tileRows, workerThreadCount(), [&] {
+    return [&, prepared = false](int row) mutable {
+      const int y = origin.y + row * tileHeight;
+      const auto [y0, y1] =
+          interiorEntries(coarse.yIndex, coarse.levelSize.y, refSize.y, y,
+                          y + std::min(tileHeight, window.y - row * tileHeight));
+      // On coarse levels many tiles are thinner than a level pixel: nothing to compute.
+      if (y0 >= y1) return;
+      for (int x = 0; x < window.x; x += tileWidth) {
+        const auto [x0, x1] =
+            interiorEntries(coarse.xIndex, coarse.levelSize.x, refSize.x, origin.x + x,
+                            origin.x + x + std::min(tileWidth, window.x - x));
+        if (x0 >= x1) continue;
+        if (!prepared) prepareHalfLevelStep(coarse, fine, scratch);
+        prepared = true;
+        reduceHalfLevelPart(coarse, fine, IntRect{x0, y0, x1, y1}, scratch);
+      }
+    };
+  });
 }
 
-void reducePyramid(HalfPyramid& pyramid) {
+void reducePyramid(HalfPyramid& pyramid, bool wrap) {
   if (pyramid.empty() || pyramid.back().width() == 0 || pyramid.back().height() == 0) return;
-  const bool wrap = PreviewState::instance().pano360;
   const int workers = workerThreadCount();
   for (auto fine = pyramid.end() - 1;; --fine) {
     fillSideColumns(*fine, wrap);
@@ -120,7 +119,6 @@ void reducePyramid(HalfPyramid& pyramid) {
         "reducePyramid(): every level must be placed for the window of the "
         "next coarser level.");
     const vigra::Diff2D tile = reductionTileSize(coarse->window, workers);
-#pragma omp parallel num_threads(workers)
     reduceLevelTiles(tile.y, tile.x, coarse->refSize, coarse->origin, coarse->window, coarse);
   }
 }

@@ -16,10 +16,10 @@ using HalfPyramid = std::vector<HalfLevel>;
 // Fills the side columns of every level and computes every level but the finest from the
 // next finer one. Nothing happens when the finest level has no pixels. A coarser level
 // without a buffer raises vigra's PreconditionViolation before any of its tiles runs.
-// The 360 Pano switch of PreviewState decides how side columns are filled. Each level is
+// `wrap` (the 360 Pano switch) decides how side columns are filled. Each level is
 // one team of workerThreadCount() threads, and the side columns of a large level another,
 // between two levels; results do not depend on the thread count.
-void reducePyramid(HalfPyramid& pyramid);
+void reducePyramid(HalfPyramid& pyramid, bool wrap);
 
 // Side columns of one level: level columns -bx .. -1 and w .. w + bx - 1, bx = -wrapRect.x0,
 // from the opposite edge (`wrap`) or repeating the edge column.
@@ -29,11 +29,10 @@ void fillSideColumns(HalfLevel& level, bool wrap);
 // min(ceil(window / workers), 300) per axis.
 vigra::Diff2D reductionTileSize(vigra::Diff2D window, int workers);
 
-// The body of one level's parallel team (call it from inside the team): the tile rows
-// 0, tileHeight, ... of the destination window are split statically into one block per
-// thread. For each tile the interior of its placement on the destination level (the entries
-// of a view placed on the tile, without its border entries) is resampled from the next finer
-// level (destination + 1).
+// One level on a team of workerThreadCount() threads: the tile rows 0, tileHeight, ... of the
+// destination window are split statically into one block per thread. For each tile the
+// interior of its placement on the destination level (the entries of a view placed on the
+// tile, without its border entries) is resampled from the next finer level (destination + 1).
 void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigra::Diff2D origin,
                       vigra::Diff2D window, HalfPyramid::iterator destination);
 

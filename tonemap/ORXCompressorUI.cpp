@@ -155,9 +155,10 @@ void ORXCompressorUI::setLevelCount(int levels) { activeMapping()->setLevelCount
 void ORXCompressorUI::setBandStatistics(bool on) { compressor->setBandStatistics(on); }
 
 orx::MappingTables ORXCompressorUI::updateMappingHistogram(
-    orx::ToneMappingOperator op, const orx::PyramidPreviewImage<float>& level) {
+    orx::ToneMappingOperator op, const orx::SceneState& scene,
+    const orx::PyramidPreviewImage<float>& level) {
   OrxMappingBase* panel = mapping(op);
-  orx::updateMappingHistogram(panel->mappingTables, level, panel);
+  orx::updateMappingHistogram(panel->mappingTables, scene, level, panel);
   return panel->mappingTables;
 }
 

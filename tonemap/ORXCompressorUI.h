@@ -55,6 +55,7 @@ public:
   void setLevelCount(int levels) override;
   void setBandStatistics(bool on) override;
   orx::MappingTables updateMappingHistogram(orx::ToneMappingOperator op,
+                                            const orx::SceneState& scene,
                                             const orx::PyramidPreviewImage<float>& level) override;
   std::shared_ptr<const TH1D> buildToneLut(orx::ToneMappingOperator op) override;
   // The operator panel of `op`.

@@ -37,6 +37,12 @@ public:
   virtual FileChooserAnswer show(const FileChooserRequest& request) = 0;
 };
 
+// The filter text with every description longer than `maxCharacters` cut after its last
+// whole pattern that fits and closed by "...)" (or cut plainly when it lists none); the
+// patterns after the tabs stay whole. The dialog grows to its longest description, so a
+// list of some forty raw extensions made it wider than the screen.
+std::string fitFilterDescriptions(const std::string& filter, std::size_t maxCharacters);
+
 class FileChooser : public JoinedVisibilityWindow {
 public:
   // The one chooser, created on the first call, centred near the top of the work area and

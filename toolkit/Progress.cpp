@@ -107,6 +107,20 @@ void orx::Progress::finish() {
   requestRedraw(this);
 }
 
+void orx::Progress::announce(const std::string& message) {
+  {
+    std::lock_guard<std::mutex> lock(progressLock);
+    reset();
+    copyLabel(text, message.c_str());
+  }
+  requestRedraw(this);
+}
+
+std::string orx::Progress::shownText() const {
+  std::lock_guard<std::mutex> lock(progressLock);
+  return text->label() ? text->label() : "";
+}
+
 float orx::Progress::value() const {
   std::lock_guard<std::mutex> lock(progressLock);
   return value_;

@@ -34,6 +34,10 @@ public:
   void start();   // empties the bar and shows the label
   void step();    // one step_size of finished work; at most one tick per call
   void finish();  // empties the bar and clears the text
+  // Empties the bar and shows `message` (translated) until the next start or finish: the
+  // outcome of an operation that has ended.
+  void announce(const std::string& message);
+  std::string shownText() const;  // the text shown beside the bar
 
   float value() const;  // current fill, 0 (empty) to 1 (full)
 

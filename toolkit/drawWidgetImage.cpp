@@ -22,9 +22,9 @@ void fl_draw_widget_image(orx::ImageLineSource& source, int X, int Y, int W, int
   static std::vector<unsigned char> pixels;  // grows to the largest picture drawn so far
   pixels.resize(size_t(w) * size_t(h) * depth);
   unsigned char* out = pixels.data();
-#pragma omp parallel for num_threads(orx::workerThreadCount()) schedule(static)
-  for (int j = 0; j < h; ++j)
+  orx::forEachRow(h, [&](int j) {
     source.draw_image_line(x - X, y - Y + j, w, out + size_t(j) * w * depth);
+  });
   if (depth <= 2)
     fl_draw_image_mono(out, x, y, w, h, depth, 0);
   else

@@ -1,5 +1,5 @@
 // The panorama switches under the navigator canvas: "360 Panorama", "Zenith" and "Nadir".
-// They mirror the render state's flags; the Navigator's slots set the flags on a click, and
+// They mirror the scene's panorama switches; the Navigator's slots set the flags on a click, and
 // the flags' change signals set the switches back.
 #pragma once
 #include "toolkit/Orx_Group.h"

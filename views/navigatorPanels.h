@@ -57,9 +57,9 @@ class NavigatorExposer {
   // is not hidden, top first.
   virtual std::vector<int> shownRows() const = 0;
   virtual orx::AverageSettings averageSettings() const = 0;
-  // The merged image's EV range and its darkest and brightest pixels into the render
-  // state; called by the update task.
-  virtual void publishValueRange() = 0;
+  // The merged image's EV range and its darkest and brightest pixels into `scene`; called
+  // by the update task.
+  virtual void publishValueRange(orx::SceneState& scene) = 0;
   // The shown panel's merged-image statistics from the navigator's merged HDR level; called
   // by the update task.
   virtual void showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>& level) = 0;
@@ -87,9 +87,10 @@ class NavigatorCompressor {
   virtual void setBandStatistics(bool on) = 0;
   // From the update task, for the operator the task's snapshot holds (the tab may change
   // meanwhile): measures the tone-mapped navigator level into that operator's panel and
-  // returns the tables post-processing then applies.
+  // returns the tables post-processing then applies (over the EV span of `scene`).
   virtual orx::MappingTables updateMappingHistogram(
-      orx::ToneMappingOperator op, const orx::PyramidPreviewImage<float>& level) = 0;
+      orx::ToneMappingOperator op, const orx::SceneState& scene,
+      const orx::PyramidPreviewImage<float>& level) = 0;
   // From the update task: the new tone lookup of that operator's panel.
   virtual std::shared_ptr<const TH1D> buildToneLut(orx::ToneMappingOperator op) = 0;
 };

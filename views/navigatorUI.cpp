@@ -39,7 +39,7 @@ void whiteAtFullScale(DisplayLut& lut) {
 // canvases show no stale picture.
 template <class T>
 void placeNowhere(std::vector<orx::PyramidPreviewImage<T>>& pyramid) {
-  if (orx::configurePreviewPyramid(pyramid, orx::PreviewGeometry{})) return;
+  if (orx::configurePreviewPyramid(pyramid, orx::PreviewGeometry{}, false)) return;
   for (orx::PyramidPreviewImage<T>& level : pyramid) level.resizeBuffer(vigra::Diff2D(0, 0));
 }
 
@@ -144,7 +144,7 @@ void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer
       sigc::mem_fun(*this, &navigatorUI::onZenithToggled));
   panoramaSwitches->nadirSwitch->signal_clicked.connect(
       sigc::mem_fun(*this, &navigatorUI::onNadirToggled));
-  orx::PreviewState& state = orx::PreviewState::instance();
+  orx::PanoramaSwitches& state = panorama;
   state.pano360Changed.connect(sigc::mem_fun(*panoramaSwitches, &OrxPSImageUI::setPanorama));
   Orx_Light_Button* zenith = panoramaSwitches->zenithSwitch;
   Orx_Light_Button* nadir = panoramaSwitches->nadirSwitch;
@@ -191,10 +191,7 @@ int navigatorUI::navigatorTileCount() const {
   // A window no higher than one strip is one strip.
   if (H <= stripRows) return H > 0 ? 1 : 0;
   if (stripRows >= H - stripRows) return 2;
-  const int tilesPerBand = W <= 0 ? 0 : (W + tileWidth - 1) / tileWidth;
-  int count = 2;
-  for (int r = stripRows; r < H - stripRows; r += tileHeight) count += tilesPerBand;
-  return count;
+  return 2 + orx::tileCount(H - 2 * stripRows, tileHeight) * orx::tileCount(W, tileWidth);
 }
 
 void navigatorUI::propagateOrientation() {
@@ -310,11 +307,12 @@ void navigatorUI::showNoImages() {
 
 void navigatorUI::buildPreviewSet(orx::PipelinePyramids& set, const orx::PreviewGeometry& g) {
   set.images.resize(std::size_t(std::max(exposer->imageCount(), 0)));
-  for (auto& pyramid : set.images) orx::buildPreviewPyramid(pyramid, aligner->previewLevels(), g);
-  orx::buildPreviewPyramid(set.hdr, exposer->previewLevels(), g);
-  orx::buildPreviewPyramid(set.mask, exposer->previewLevels(), g);
-  orx::buildPreviewPyramid(set.luminance, compressor->previewPyramidMode(), g);
-  orx::buildPreviewPyramid(set.toneMapped, orx::pyramidOneLevel, g);
+  for (auto& pyramid : set.images)
+    orx::buildScenePyramid(pyramid, aligner->previewLevels(), g, scene);
+  orx::buildScenePyramid(set.hdr, exposer->previewLevels(), g, scene);
+  orx::buildScenePyramid(set.mask, exposer->previewLevels(), g, scene);
+  orx::buildScenePyramid(set.luminance, compressor->previewPyramidMode(), g, scene);
+  orx::buildScenePyramid(set.toneMapped, orx::pyramidOneLevel, g, scene);
   std::lock_guard<std::mutex> hold(orx::previewOutputLock);
-  orx::buildPreviewPyramid(set.output, orx::pyramidOneLevel, g);
+  orx::buildScenePyramid(set.output, orx::pyramidOneLevel, g, scene);
 }

@@ -105,11 +105,19 @@ class navigatorUI : public JoinedVisibilityWindow {
   int tileWidth = 0;
   int tileHeight = 0;
   OrxWhiteBalanceTool* whiteBalanceTool = nullptr;
+  // The scene the passes render: measured by the update tasks, its panorama switches set
+  // through `panorama` (which projects save and load).
+  orx::SceneState scene;
+  orx::PanoramaSwitches panorama{scene};
 
   sigc::signal<void> signal_changed;  // after every settings-driven view update
 
-  // The render passes the updates run; tests replace them by recording ones.
+  // The render passes the updates run, and the check that the navigator's region pass makes
+  // before its teams start; tests replace them by recording ones.
   struct Passes {
+    std::function<void(const orx::RenderSettings&, orx::PreviewStageFlags,
+                       orx::PipelinePyramids&, bool, bool)>
+        check = orx::checkPreviewStages;
     std::function<void(const orx::RenderSettings&, orx::PipelineViews&, orx::PreviewStageFlags,
                        const orx::PreviewGeometry&)>
         region = orx::renderPreviewRegion;
@@ -121,8 +129,8 @@ class navigatorUI : public JoinedVisibilityWindow {
   // What the passes read of the panels, copied on the GUI thread (or under the toolkit lock)
   // before a pass runs.
   orx::RenderSettings renderSettings() const;
-  // One team of workerThreadCount() threads re-renders the window of the set's finest HDR
-  // level in tiles.
+  // The tile pass (which runs its own team of workerThreadCount() threads) re-renders the
+  // window of the set's finest HDR level.
   void renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStageFlags flags,
                         const orx::RenderSettings& settings);
   // Places a whole set on g with the current pyramid modes; levels whose size and window
@@ -153,6 +161,11 @@ class navigatorUI : public JoinedVisibilityWindow {
   void updateNavigatorExposure(orx::RenderSettings& settings);
   void updateNavigatorToneMapping(orx::RenderSettings& settings);
   void updateNavigatorPostProcessing(orx::RenderSettings& settings);
+  // The measured fields of `measured` (all but the switches) into `scene`, under the
+  // toolkit lock, so that later snapshots render with them.
+  void keepMeasurements(const orx::SceneState& measured);
+  // Reduces every image whose pyramid was made for the other 360 Pano switch anew.
+  void reduceImagesForPanorama();
   // The navigator set: its top and bottom strips on a team of two threads, then the rows
   // between in tiles on workerThreadCount() threads; no row is written twice.
   void renderNavigatorSet(const orx::RenderSettings& settings, orx::PreviewStageFlags flags);
@@ -219,7 +232,7 @@ class navigatorUI : public JoinedVisibilityWindow {
                         const orx::RenderSettings& settings);
   void recordPreviewRegion(const orx::PreviewGeometry& g, const orx::RenderSettings& settings);
 
-  // The switches follow the render state's poles, except while 360 Panorama is turned off.
+  // The switches follow the scene's pole switches, except while 360 Panorama is turned off.
   sigc::connection zenithFollowsState;
   sigc::connection nadirFollowsState;
 };

@@ -4,7 +4,6 @@
 #include "views/navigatorUI.h"
 
 #include <FL/Fl.H>
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,9 +62,9 @@ bool anyStage(orx::PreviewStageFlags f) {
 
 template <class T>
 void rebuildPyramid(std::vector<orx::PyramidPreviewImage<T>>& pyramid, int mode,
-                    const orx::PreviewGeometry& g) {
+                    const orx::PreviewGeometry& g, const orx::SceneState& scene) {
   pyramid.clear();
-  orx::buildPreviewPyramid(pyramid, mode, g);
+  orx::buildScenePyramid(pyramid, mode, g, scene);
 }
 
 }  // namespace
@@ -84,11 +83,12 @@ orx::RenderSettings navigatorUI::renderSettings() const {
   s.toneOperator = compressor->activeOperator();
   s.luminancePyramidMode = compressor->previewPyramidMode();
   s.mapping = compressor->mappingSettings();
-  s.mapping.compressor.topRowMeans = orx::PreviewState::instance().topRowMeans;
-  s.mapping.compressor.bottomRowMeans = orx::PreviewState::instance().bottomRowMeans;
-  s.mapping.compressor.measurePoles = false;
   if (whiteBalanceTool)
     s.whiteBalance = {whiteBalanceTool->redOffset(), whiteBalanceTool->blueOffset()};
+  s.scene = scene;
+  s.mapping.compressor.topRowMeans = scene.topRowMeans;
+  s.mapping.compressor.bottomRowMeans = scene.bottomRowMeans;
+  s.mapping.compressor.measurePoles = false;
   s.rerunRequested = orx::isRerunRequested;
   s.progressStep = [] { orx::Progress::instance()->step(); };
   return s;
@@ -97,8 +97,7 @@ orx::RenderSettings navigatorUI::renderSettings() const {
 int navigatorUI::previewTileCount() const {
   if (!preview->visible()) return 0;
   const int w = renderedPreviewGeometry.window.x, h = renderedPreviewGeometry.window.y;
-  if (h < 1 || w <= 0 || tileWidth < 1 || tileHeight < 1) return 0;
-  return ((h + tileHeight - 1) / tileHeight) * ((w + tileWidth - 1) / tileWidth);
+  return orx::tileCount(h, tileHeight) * orx::tileCount(w, tileWidth);
 }
 
 void navigatorUI::runUpdate(double total, void (navigatorUI::*task)()) {
@@ -228,11 +227,21 @@ void navigatorUI::updateNavigatorAlignment(orx::RenderSettings& s) {
   if (!orx::isRerunRequested()) updateNavigatorExposure(s);
 }
 
+void navigatorUI::keepMeasurements(const orx::SceneState& measured) {
+  Fl::lock();
+  const orx::SceneState switches = scene;
+  scene = measured;
+  scene.pano360 = switches.pano360;
+  scene.zenith = switches.zenith;
+  scene.nadir = switches.nadir;
+  Fl::unlock();
+}
+
 void navigatorUI::updateNavigatorExposure(orx::RenderSettings& s) {
   if (!imagesLoaded) return;
-  orx::PreviewState& state = orx::PreviewState::instance();
+  orx::SceneState& state = s.scene;
   const double low = state.evLow2, high = state.evHigh2;
-  exposer->publishValueRange();
+  exposer->publishValueRange(state);
   if (s.blendMode == orx::blendCreativeMode) {
     state.evHigh2 = orx::evLimit;
     const orx::FloatRgb d = probeMergedPixel(s, state.darkestPixel);
@@ -245,6 +254,7 @@ void navigatorUI::updateNavigatorExposure(orx::RenderSettings& s) {
       state.evHigh2 = hi;
     }
   }
+  keepMeasurements(state);
   if (double(state.evLow2) != low || double(state.evHigh2) != high) {
     Fl::lock();
     compressor->setInputRange(state.evLow2, state.evHigh2);
@@ -258,16 +268,18 @@ void navigatorUI::updateNavigatorExposure(orx::RenderSettings& s) {
     exposer->showMergedStatistics(*base);
     Fl::unlock();
     orx::measureLogRange(state, *base);
+    keepMeasurements(state);
   }
   updateNavigatorToneMapping(s);
 }
 
 void navigatorUI::updateNavigatorToneMapping(orx::RenderSettings& s) {
   if (!imagesLoaded) return;
-  orx::PreviewState& state = orx::PreviewState::instance();
+  orx::SceneState& state = s.scene;
   orx::computeLuminancePyramid(navigatorSet.hdr, s.whiteBalance, float(s.mapping.colorContrast),
                                navigatorSet.luminance);
   orx::computeLevelStatistics(state, navigatorSet.luminance);
+  keepMeasurements(state);
   s.mapping.compressor.topRowMeans = state.topRowMeans;
   s.mapping.compressor.bottomRowMeans = state.bottomRowMeans;
   const bool panorama = state.pano360;
@@ -281,7 +293,8 @@ void navigatorUI::updateNavigatorToneMapping(orx::RenderSettings& s) {
   if (panorama) compressor->setBandStatistics(false);
   if (orx::PyramidPreviewImage<float>* base = orx::baseLevelOf(navigatorSet.toneMapped))
     s.mapping.tables =
-        compressor->updateMappingHistogram(orx::ToneMappingOperator(s.toneOperator), *base);
+        compressor->updateMappingHistogram(orx::ToneMappingOperator(s.toneOperator), s.scene,
+                                         *base);
   updateNavigatorPostProcessing(s);
 }
 
@@ -317,35 +330,30 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
     return orx::PreviewGeometry{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
                                 vigra::Diff2D(w, h)};
   };
-#pragma omp parallel num_threads(2)
-  {
-    orx::PipelineViews views = orx::viewsOf(navigatorSet);
-    const int strip = omp_get_thread_num();
-    // A team given one thread renders both strips.
-    for (int k = strip; k < strips; k += omp_get_num_threads()) {
-      if (orx::isRerunRequested()) continue;
+  if (passes.check) passes.check(settings, flags, navigatorSet, false, false);
+  // Each thread works through views of its own; a team given one thread renders both strips.
+  orx::forEachStrip(strips, 2, [&] {
+    return [&, views = orx::viewsOf(navigatorSet)](int k) mutable {
+      if (orx::isRerunRequested()) return;
       if (k == 0)
         passes.region(settings, views, flags, region(0, 0, W, topRows));
       else
         passes.region(settings, views, flags, region(0, bottomFirst, W, H - bottomFirst));
-    }
-  }
+    };
+  });
   const int middleEnd = H - stripRows;
-  if (tileWidth < 1 || tileHeight < 1 || middleEnd <= stripRows) return;
-  const int bands = (middleEnd - stripRows + tileHeight - 1) / tileHeight;
-#pragma omp parallel num_threads(orx::workerThreadCount())
-  {
-    orx::PipelineViews views = orx::viewsOf(navigatorSet);
-#pragma omp for schedule(static)
-    for (int band = 0; band < bands; ++band) {
+  if (tileWidth < 1 || middleEnd <= stripRows) return;
+  const int bands = orx::tileCount(middleEnd - stripRows, tileHeight);
+  orx::forEachTile(bands, orx::workerThreadCount(), [&] {
+    return [&, views = orx::viewsOf(navigatorSet)](int band) mutable {
       const int r = stripRows + band * tileHeight;
       for (int c = 0; c < W; c += tileWidth) {
         if (orx::isRerunRequested()) continue;
         const int w = std::min(tileWidth, W - c), h = std::min(tileHeight, middleEnd - r);
         passes.region(settings, views, flags, region(c, r, w, h));
       }
-    }
-  }
+    };
+  });
 }
 
 void navigatorUI::renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStageFlags flags,
@@ -361,17 +369,14 @@ void navigatorUI::renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStage
     luminance.toneOperator = orx::identityOperator;
     luminance.progressStep = nullptr;
     const orx::PreviewStageFlags before{applied.alignmentView, applied.hdrCreation, true, false};
-#pragma omp parallel num_threads(orx::workerThreadCount())
     passes.tiles(g, set, before, luminance);
     if (orx::isRerunRequested()) return;
     orx::PipelineViews views = orx::viewsOf(set);
     passes.region(settings, views, {false, false, true, false}, g);
     if (!applied.postProcessing) return;
-#pragma omp parallel num_threads(orx::workerThreadCount())
     passes.tiles(g, set, orx::PreviewStageFlags{false, false, false, true}, settings);
     return;
   }
-#pragma omp parallel num_threads(orx::workerThreadCount())
   passes.tiles(g, set, applied, settings);
 }
 
@@ -390,13 +395,13 @@ orx::FloatRgb navigatorUI::probeMergedPixel(const orx::RenderSettings& settings,
   orx::PipelinePyramids probe;
   probe.images.resize(navigatorSet.images.size());
   for (auto& pyramid : probe.images)
-    orx::buildPreviewPyramid(pyramid, settings.imagePyramidMode, g);
-  orx::buildPreviewPyramid(probe.hdr, settings.hdrPyramidMode, g);
-  orx::buildPreviewPyramid(probe.mask, settings.hdrPyramidMode, g);
+    orx::buildScenePyramid(pyramid, settings.imagePyramidMode, g, settings.scene);
+  orx::buildScenePyramid(probe.hdr, settings.hdrPyramidMode, g, settings.scene);
+  orx::buildScenePyramid(probe.mask, settings.hdrPyramidMode, g, settings.scene);
   orx::fillPyramid(probe.mask, orx::MaskValue(1));
-  orx::buildPreviewPyramid(probe.luminance, settings.luminancePyramidMode, g);
-  orx::buildPreviewPyramid(probe.toneMapped, orx::pyramidOneLevel, g);
-  orx::buildPreviewPyramid(probe.output, orx::pyramidOneLevel, g);
+  orx::buildScenePyramid(probe.luminance, settings.luminancePyramidMode, g, settings.scene);
+  orx::buildScenePyramid(probe.toneMapped, orx::pyramidOneLevel, g, settings.scene);
+  orx::buildScenePyramid(probe.output, orx::pyramidOneLevel, g, settings.scene);
   // The probe is no part of the update's progress.
   orx::RenderSettings quiet = settings;
   quiet.progressStep = nullptr;
@@ -414,15 +419,15 @@ void navigatorUI::setCompressorPyramidMode(int mode, bool& done) {
   mode = std::max(mode, compressor->requiredPyramidMode());
   if (mode == compressor->previewPyramidMode()) return;
   compressor->setPreviewPyramidMode(mode);
-  rebuildPyramid(navigatorSet.luminance, mode, navigatorGeometry);
-  orx::buildPreviewPyramid(navigatorSet.toneMapped, orx::pyramidOneLevel, navigatorGeometry);
-  orx::buildPreviewPyramid(navigatorSet.output, orx::pyramidOneLevel, navigatorGeometry);
+  rebuildPyramid(navigatorSet.luminance, mode, navigatorGeometry, scene);
+  orx::buildScenePyramid(navigatorSet.toneMapped, orx::pyramidOneLevel, navigatorGeometry, scene);
+  orx::buildScenePyramid(navigatorSet.output, orx::pyramidOneLevel, navigatorGeometry, scene);
   const orx::PreviewGeometry g = geometryOf(*preview);
-  rebuildPyramid(previewSet.luminance, mode, g);
-  orx::buildPreviewPyramid(previewSet.toneMapped, orx::pyramidOneLevel, g);
+  rebuildPyramid(previewSet.luminance, mode, g, scene);
+  orx::buildScenePyramid(previewSet.toneMapped, orx::pyramidOneLevel, g, scene);
   {
     std::lock_guard<std::mutex> hold(orx::previewOutputLock);
-    orx::buildPreviewPyramid(previewSet.output, orx::pyramidOneLevel, g);
+    orx::buildScenePyramid(previewSet.output, orx::pyramidOneLevel, g, scene);
   }
   setExposerPyramidMode(mode, done);
   if (!done) {
@@ -435,13 +440,13 @@ void navigatorUI::setExposerPyramidMode(int mode, bool& done) {
   mode = std::max(mode, exposer->minimumPreviewLevels());
   if (mode == exposer->previewLevels()) return;
   exposer->setPreviewLevels(mode);
-  rebuildPyramid(navigatorSet.hdr, mode, navigatorGeometry);
+  rebuildPyramid(navigatorSet.hdr, mode, navigatorGeometry, scene);
   compressor->setLevelCount(int(navigatorSet.hdr.size()));
-  rebuildPyramid(navigatorSet.mask, mode, navigatorGeometry);
+  rebuildPyramid(navigatorSet.mask, mode, navigatorGeometry, scene);
   orx::fillPyramid(navigatorSet.mask, orx::MaskValue(1));
   const orx::PreviewGeometry g = geometryOf(*preview);
-  rebuildPyramid(previewSet.hdr, mode, g);
-  rebuildPyramid(previewSet.mask, mode, g);
+  rebuildPyramid(previewSet.hdr, mode, g, scene);
+  rebuildPyramid(previewSet.mask, mode, g, scene);
   orx::fillPyramid(previewSet.mask, orx::MaskValue(1));
   // The picker samples the merged pyramid of the shown page, whose levels were replaced.
   if (whiteBalanceTool)
@@ -463,7 +468,8 @@ void navigatorUI::setAlignerPyramidMode(int mode, bool& done) {
     set->images.clear();
     set->images.resize(count);
     for (auto& pyramid : set->images)
-      orx::buildPreviewPyramid(pyramid, mode, set == &navigatorSet ? navigatorGeometry : g);
+      orx::buildScenePyramid(pyramid, mode, set == &navigatorSet ? navigatorGeometry : g,
+                             scene);
   }
   onAlignmentChanged();
   done = true;
@@ -488,13 +494,13 @@ void navigatorUI::rebuildNavigatorSet() {
   const orx::PreviewGeometry& g = navigatorGeometry;
   navigatorSet.images.resize(std::size_t(std::max(exposer->imageCount(), 0)));
   for (auto& pyramid : navigatorSet.images)
-    orx::buildPreviewPyramid(pyramid, aligner->previewLevels(), g);
-  orx::buildPreviewPyramid(navigatorSet.hdr, exposer->previewLevels(), g);
-  orx::buildPreviewPyramid(navigatorSet.mask, exposer->previewLevels(), g);
+    orx::buildScenePyramid(pyramid, aligner->previewLevels(), g, scene);
+  orx::buildScenePyramid(navigatorSet.hdr, exposer->previewLevels(), g, scene);
+  orx::buildScenePyramid(navigatorSet.mask, exposer->previewLevels(), g, scene);
   orx::fillPyramid(navigatorSet.mask, orx::MaskValue(1));
-  orx::buildPreviewPyramid(navigatorSet.luminance, compressor->previewPyramidMode(), g);
-  orx::buildPreviewPyramid(navigatorSet.toneMapped, orx::pyramidOneLevel, g);
-  orx::buildPreviewPyramid(navigatorSet.output, orx::pyramidOneLevel, g);
+  orx::buildScenePyramid(navigatorSet.luminance, compressor->previewPyramidMode(), g, scene);
+  orx::buildScenePyramid(navigatorSet.toneMapped, orx::pyramidOneLevel, g, scene);
+  orx::buildScenePyramid(navigatorSet.output, orx::pyramidOneLevel, g, scene);
 }
 
 void navigatorUI::showViewRectOfPreview() {
@@ -510,20 +516,21 @@ void navigatorUI::rebuildViews() {
   if (exposer->imageCount() == 0 || sizingWindow) return;
   if (deferWhileTaskRuns(deferredRebuild)) return;
   Fl::flush();
+  reduceImagesForPanorama();
   imagesLoaded = 1;
   propagateOrientation();
   computeNavigatorGeometry();
   updateDisplaySize();
   preview->setImageSize(vigra::Diff2D(exposer->imageWidth(), exposer->imageHeight()));
   showViewRectOfPreview();
-  rebuildPyramid(navigatorSet.toneMapped, orx::pyramidOneLevel, navigatorGeometry);
-  rebuildPyramid(navigatorSet.output, orx::pyramidOneLevel, navigatorGeometry);
+  rebuildPyramid(navigatorSet.toneMapped, orx::pyramidOneLevel, navigatorGeometry, scene);
+  rebuildPyramid(navigatorSet.output, orx::pyramidOneLevel, navigatorGeometry, scene);
   navigator->level = orx::baseLevelOf(navigatorSet.output);
   const orx::PreviewGeometry g = geometryOf(*preview);
-  rebuildPyramid(previewSet.toneMapped, orx::pyramidOneLevel, g);
+  rebuildPyramid(previewSet.toneMapped, orx::pyramidOneLevel, g, scene);
   {
     std::lock_guard<std::mutex> hold(orx::previewOutputLock);
-    rebuildPyramid(previewSet.output, orx::pyramidOneLevel, g);
+    rebuildPyramid(previewSet.output, orx::pyramidOneLevel, g, scene);
     preview->scroll->level = orx::baseLevelOf(previewSet.output);
   }
   preview->thumbnail->level = orx::baseLevelOf(navigatorSet.output);
@@ -544,11 +551,11 @@ void navigatorUI::rebuildViews() {
 // without the wrap, which workers of a running task may be reading: then later.
 void navigatorUI::onPanoramaToggled(Fl_Widget*) {
   if (deferWhileTaskRuns(deferredPanorama)) return;
-  orx::PreviewState& state = orx::PreviewState::instance();
+  orx::PanoramaSwitches& state = panorama;
   state.setPanorama360(panoramaSwitches->panoramaSwitch->value() != 0);
   Orx_Light_Button* zenith = panoramaSwitches->zenithSwitch;
   Orx_Light_Button* nadir = panoramaSwitches->nadirSwitch;
-  if (state.pano360) {
+  if (scene.pano360) {
     zenith->activate();
     nadir->activate();
     state.setZenith(zenith->value() != 0);
@@ -563,17 +570,26 @@ void navigatorUI::onPanoramaToggled(Fl_Widget*) {
     zenithFollowsState.unblock();
     nadirFollowsState.unblock();
   }
-  for (int row = 0; row < exposer->layerCount(); ++row)
-    orx::reducePyramid(exposer->layerImage(row).data->levels);
+  reduceImagesForPanorama();
   rebuildViews();
 }
 
+// An image loaded while the switch stood otherwise, or every image after a toggle.
+void navigatorUI::reduceImagesForPanorama() {
+  for (int row = 0; row < exposer->layerCount(); ++row) {
+    ImageData* data = exposer->layerImage(row).data;
+    if (!data || data->wrap == scene.pano360) continue;
+    data->wrap = scene.pano360;
+    orx::reducePyramid(data->levels, data->wrap);
+  }
+}
+
 void navigatorUI::onZenithToggled(Fl_Widget*) {
-  orx::PreviewState::instance().setZenith(panoramaSwitches->zenithSwitch->value() != 0);
+  panorama.setZenith(panoramaSwitches->zenithSwitch->value() != 0);
   onToneMappingChanged();
 }
 
 void navigatorUI::onNadirToggled(Fl_Widget*) {
-  orx::PreviewState::instance().setNadir(panoramaSwitches->nadirSwitch->value() != 0);
+  panorama.setNadir(panoramaSwitches->nadirSwitch->value() != 0);
   onToneMappingChanged();
 }

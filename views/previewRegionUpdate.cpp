@@ -26,14 +26,17 @@ namespace {
 constexpr orx::PreviewStageFlags allStages{true, true, true, true};
 
 // False when some pyramid does not fit g; it then keeps its former placement.
-bool placeViews(orx::PipelineViews& views, const orx::PreviewGeometry& g) {
+bool placeViews(orx::PipelineViews& views, const orx::PreviewGeometry& g,
+                const orx::SceneState& scene) {
+  const bool wrap = scene.pano360;
+  const int flags = scene.pyramidFlags();
   bool ok = true;
-  for (auto& pyramid : views.images) ok = orx::configurePreviewViewPyramid(pyramid, g) && ok;
-  ok = orx::configurePreviewViewPyramid(views.hdr, g) && ok;
-  ok = orx::configurePreviewViewPyramid(views.mask, g) && ok;
-  ok = orx::configurePreviewViewPyramid(views.luminance, g) && ok;
-  ok = orx::configurePreviewViewPyramid(views.toneMapped, g) && ok;
-  return orx::configurePreviewViewPyramid(views.output, g) && ok;
+  for (auto& pyramid : views.images) ok = orx::configurePreviewViewPyramid(pyramid, g, wrap, flags) && ok;
+  ok = orx::configurePreviewViewPyramid(views.hdr, g, wrap, flags) && ok;
+  ok = orx::configurePreviewViewPyramid(views.mask, g, wrap, flags) && ok;
+  ok = orx::configurePreviewViewPyramid(views.luminance, g, wrap, flags) && ok;
+  ok = orx::configurePreviewViewPyramid(views.toneMapped, g, wrap, flags) && ok;
+  return orx::configurePreviewViewPyramid(views.output, g, wrap, flags) && ok;
 }
 
 // Where and how large every level's buffer is; views bound to a set stay valid while this
@@ -184,7 +187,7 @@ bool navigatorUI::scrollPreviewSet(const PreviewSnapshot& shot,
   const orx::PreviewGeometry held = renderedPreviewGeometry;
   const std::vector<int>& rows = settings.shownRows;
   orx::PipelineViews before = orx::viewsOf(previewSet, rows);
-  if (!placeViews(before, orx::placedOn(held, plan.overlap))) return false;
+  if (!placeViews(before, orx::placedOn(held, plan.overlap), settings.scene)) return false;
 
   // Near the level edges a new origin can need a larger buffer; a new buffer holds none of
   // the old pixels, and the old views would point into freed memory.
@@ -206,13 +209,13 @@ bool navigatorUI::scrollPreviewSet(const PreviewSnapshot& shot,
   }
 
   orx::PipelineViews after = orx::viewsOf(previewSet, rows);
-  if (!placeViews(after, orx::placedOn(held, plan.overlap))) return false;
+  if (!placeViews(after, orx::placedOn(held, plan.overlap), settings.scene)) return false;
   std::lock_guard<std::mutex> hold(orx::previewOutputLock);
   orx::copyPreviewRegions(before, after, plan.rowsTopDown, plan.columnsLeftToRight, {});
   for (const auto& strip : strips) {
     if (strip.region.empty()) continue;
     orx::PipelineViews rendered = orx::viewsOf(*strip.set, rows);
-    if (!placeViews(after, orx::placedOn(held, strip.region))) return false;
+    if (!placeViews(after, orx::placedOn(held, strip.region), settings.scene)) return false;
     orx::copyPreviewRegions(rendered, after, plan.rowsTopDown, plan.columnsLeftToRight,
                             strip.sides);
   }

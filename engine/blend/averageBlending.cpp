@@ -299,7 +299,7 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
 
 }  // namespace
 
-AverageLevelMerge::AverageLevelMerge(const AverageSettings& panel,
+AverageLevelMerge::AverageLevelMerge(const AverageSettings& panel, const SceneState& scene,
                                      const std::vector<const ExposeRow*>& rows,
                                      const std::vector<const PyramidPreviewImage<HalfRgb>*>& levels,
                                      PyramidPreviewImage<FloatRgb>& out)
@@ -308,7 +308,7 @@ AverageLevelMerge::AverageLevelMerge(const AverageSettings& panel,
   vigra_precondition(n >= 1 && levels.size() == rows.size(),
                      "blendAverageLevel(): needs one source level per layer");
   out.upperLeft();  // an empty level is the caller's broken precondition
-  shift = float(double(evLimit) - double(PreviewState::instance().evHigh2));
+  shift = float(double(evLimit) - double(scene.evHigh2));
   const bool reference =
       std::any_of(rows.begin(), rows.end(), [](const ExposeRow* r) { return r->wbReference; });
 
@@ -343,10 +343,11 @@ void AverageLevelMerge::run(const BufferRect& part) const {
   merge(colorPlus, layers, sources, *output, shift, part);
 }
 
-void blendAverageLevel(const AverageSettings& panel, const std::vector<const ExposeRow*>& layers,
+void blendAverageLevel(const AverageSettings& panel, const SceneState& scene,
+                       const std::vector<const ExposeRow*>& layers,
                        const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
                        PyramidPreviewImage<FloatRgb>& output) {
-  const AverageLevelMerge merge(panel, layers, sources, output);
+  const AverageLevelMerge merge(panel, scene, layers, sources, output);
   merge.run(merge.area());
 }
 
@@ -385,17 +386,20 @@ std::vector<const PyramidPreviewImage<HalfRgb>*> levelsLike(
 
 template <class HalfLevel>
 std::unique_ptr<AverageLevelMerge> AverageLevelMerge::of(const AverageSettings& panel,
+                                                         const SceneState& scene,
                                                          const SourcePyramids<HalfLevel>& images,
                                                          PyramidPreviewImage<FloatRgb>& output) {
   std::vector<const ExposeRow*> layers;
   std::vector<std::vector<HalfLevel>*> pyramids;
   layersOf(panel, images, layers, pyramids);
   if (layers.empty()) return nullptr;
-  return std::make_unique<AverageLevelMerge>(panel, layers, levelsLike(pyramids, output), output);
+  return std::make_unique<AverageLevelMerge>(panel, scene, layers, levelsLike(pyramids, output),
+                                             output);
 }
 
 template <class HalfLevel, class FloatLevel>
-void blendAverage(const AverageSettings& panel, const SourcePyramids<HalfLevel>& images,
+void blendAverage(const AverageSettings& panel, const SceneState& scene,
+                  const SourcePyramids<HalfLevel>& images,
                   std::vector<FloatLevel>& output) {
   std::vector<const ExposeRow*> layers;
   std::vector<std::vector<HalfLevel>*> pyramids;
@@ -405,23 +409,25 @@ void blendAverage(const AverageSettings& panel, const SourcePyramids<HalfLevel>&
     return;
   }
   for (FloatLevel& level : output)
-    blendAverageLevel(panel, layers, levelsLike(pyramids, level), level);
+    blendAverageLevel(panel, scene, layers, levelsLike(pyramids, level), level);
 }
 
-template void blendAverage(const AverageSettings&,
+template void blendAverage(const AverageSettings&, const SceneState&,
                            const SourcePyramids<PyramidPreviewImage<HalfRgb>>&,
                            std::vector<PyramidPreviewImage<FloatRgb>>&);
-template void blendAverage(const AverageSettings&,
+template void blendAverage(const AverageSettings&, const SceneState&,
                            const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
                            std::vector<PyramidPreviewImageView<FloatRgb>>&);
-template void blendAverage(const AverageSettings&,
+template void blendAverage(const AverageSettings&, const SceneState&,
                            const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
                            std::vector<PyramidPreviewImage<FloatRgb>>&);
 template std::unique_ptr<AverageLevelMerge> AverageLevelMerge::of(
-    const AverageSettings&, const SourcePyramids<PyramidPreviewImage<HalfRgb>>&,
+    const AverageSettings&, const SceneState&,
+    const SourcePyramids<PyramidPreviewImage<HalfRgb>>&,
     PyramidPreviewImage<FloatRgb>&);
 template std::unique_ptr<AverageLevelMerge> AverageLevelMerge::of(
-    const AverageSettings&, const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
+    const AverageSettings&, const SceneState&,
+    const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
     PyramidPreviewImage<FloatRgb>&);
 
 }  // namespace orx

@@ -2,7 +2,7 @@
 // included source pixels brought to the exposure of the darkest one, each weighted by its
 // row's weighting curve at the pixel's green value. "Color+" takes the colour differences
 // from the two sources that bracket the weighted mean index instead. Results are log2 values
-// shifted so that PreviewState::evHigh2 lands at 15.99609375, floored at -15.99609375.
+// shifted so that the scene's evHigh2 lands at 15.99609375, floored at -15.99609375.
 #pragma once
 #include "base/evRange.h"
 #include "engine/RenderSettings.h"
@@ -19,12 +19,14 @@ inline constexpr float evFloor = -evLimit;
 // their source pyramid by identity; included rows without a pyramid take no part. With no
 // row taking part every output pixel becomes (0, 0, 0), unshifted.
 template <class HalfLevel, class FloatLevel>
-void blendAverage(const AverageSettings& panel, const SourcePyramids<HalfLevel>& images,
+void blendAverage(const AverageSettings& panel, const SceneState& scene,
+                  const SourcePyramids<HalfLevel>& images,
                   std::vector<FloatLevel>& output);
 
 // Merges one level. `layers` are the rows taking part, lowest first (the last one is the
 // darkest image); `sources` their levels of the output's level size, placed like it.
-void blendAverageLevel(const AverageSettings& panel, const std::vector<const ExposeRow*>& layers,
+void blendAverageLevel(const AverageSettings& panel, const SceneState& scene,
+                       const std::vector<const ExposeRow*>& layers,
                        const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
                        PyramidPreviewImage<FloatRgb>& output);
 
@@ -34,13 +36,15 @@ void blendAverageLevel(const AverageSettings& panel, const std::vector<const Exp
 class AverageLevelMerge {
  public:
   // As blendAverageLevel.
-  AverageLevelMerge(const AverageSettings& panel, const std::vector<const ExposeRow*>& layers,
+  AverageLevelMerge(const AverageSettings& panel, const SceneState& scene,
+                    const std::vector<const ExposeRow*>& layers,
                     const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
                     PyramidPreviewImage<FloatRgb>& output);
   // The merge of `output`, a level of the pyramid that blendAverage would merge from `images`;
   // null when no row takes part.
   template <class HalfLevel>
   static std::unique_ptr<AverageLevelMerge> of(const AverageSettings& panel,
+                                               const SceneState& scene,
                                                const SourcePyramids<HalfLevel>& images,
                                                PyramidPreviewImage<FloatRgb>& output);
 

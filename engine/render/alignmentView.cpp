@@ -3,6 +3,7 @@
 #include "engine/render/levelAreas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orx {
 
@@ -19,10 +20,9 @@ int positionOf(const IndexTable& table, int v) {
   return int(std::lower_bound(table.begin(), table.end(), v) - table.begin());
 }
 
-int shiftedPosition(const IndexTable& table, int v, int shift) {
-  const int moved = positionOf(table, v - shift);
-  if (moved >= 0) return moved;
-  // Outside the image even unshifted only in a wrap margin the source lacks: its nearest edge.
+// Buffer position of v, or where v lies outside the table (only in a wrap margin the source
+// lacks) its nearest edge.
+int plainPosition(const IndexTable& table, int v) {
   const int plain = positionOf(table, v);
   if (plain >= 0) return plain;
   return v < table.front() ? 0 : int(table.size()) - 1;
@@ -33,31 +33,47 @@ void alignLevel(const PyramidPreviewImage<HalfRgb>& source, vigra::Diff2D shift,
   source.upperLeft();
   level.upperLeft();
   const BufferRect area = ownArea(level);
-  // Source columns come in runs of consecutive positions; each run is one block copy.
+  // A pixel is read shifted only where the shifted position lies inside the source on both
+  // axes, else unshifted. Source columns come in runs of consecutive positions, each one
+  // block copy: `shiftedRuns` serve rows whose shifted row is inside (their columns outside
+  // read the unshifted row), `plainRuns` the other rows.
   struct Run {
     int to, from, length;
+    bool shiftedRow;
   };
-  std::vector<Run> runs;
-  for (int c = area.x0; c < area.x1; ++c) {
-    const int from = shiftedPosition(source.xIndex, level.xIndex[c], shift.x);
+  auto append = [](std::vector<Run>& runs, int c, int from, bool shiftedRow) {
     if (!runs.empty() && runs.back().to + runs.back().length == c &&
-        runs.back().from + runs.back().length == from)
+        runs.back().from + runs.back().length == from && runs.back().shiftedRow == shiftedRow)
       ++runs.back().length;
     else
-      runs.push_back({c, from, 1});
+      runs.push_back({c, from, 1, shiftedRow});
+  };
+  std::vector<Run> shiftedRuns, plainRuns;
+  for (int c = area.x0; c < area.x1; ++c) {
+    const int x = level.xIndex[c];
+    const int moved = positionOf(source.xIndex, x - shift.x);
+    const int plain = plainPosition(source.xIndex, x);
+    append(shiftedRuns, c, moved >= 0 ? moved : plain, moved >= 0);
+    append(plainRuns, c, plain, false);
   }
   for (int r = area.y0; r < area.y1; ++r) {
-    const HalfRgb* in = source.rowBegin(shiftedPosition(source.yIndex, level.yIndex[r], shift.y));
+    const int y = level.yIndex[r];
+    const int moved = positionOf(source.yIndex, y - shift.y);
+    const HalfRgb* plainRow = source.rowBegin(plainPosition(source.yIndex, y));
+    const HalfRgb* movedRow = moved >= 0 ? source.rowBegin(moved) : plainRow;
     HalfRgb* out = level.rowBegin(r);
-    for (const Run& run : runs) copyPixels(in + run.from, std::size_t(run.length), out + run.to);
+    for (const Run& run : moved >= 0 ? shiftedRuns : plainRuns)
+      copyPixels((run.shiftedRow ? movedRow : plainRow) + run.from, std::size_t(run.length),
+                 out + run.to);
   }
 }
 
 }  // namespace
 
 vigra::Diff2D scaledShift(int shiftX, int shiftY, vigra::Diff2D levelSize, vigra::Diff2D finest) {
-  const float sx = float(levelSize.x) / float(finest.x) * float(shiftX) + 0.5f;
-  const float sy = float(shiftY) * (float(levelSize.y) / float(finest.y)) + 0.5f;
+  // Rounded to nearest: truncating toward zero would move every negative shift one pixel short.
+  const float sx = std::floor(float(levelSize.x) / float(finest.x) * float(shiftX) + 0.5f);
+  const float sy = std::floor(float(shiftY) * (float(levelSize.y) / float(finest.y)) + 0.5f);
   return vigra::Diff2D(int(sx), int(sy));
 }
 

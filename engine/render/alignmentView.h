@@ -6,12 +6,12 @@
 namespace orx {
 
 // The shift at a level of size `levelSize` of an image whose finest level is `finest`:
-// scaled, plus 0.5 and truncated toward zero.
+// scaled and rounded to the nearest whole pixel (halves up: -2.5 gives -2).
 vigra::Diff2D scaledShift(int shiftX, int shiftY, vigra::Diff2D levelSize, vigra::Diff2D finest);
 
 // For every pyramid, its row's source (sources[image]): each level's bordered area takes the
 // source level of the same level size, read at (x - sx, y - sy) where that lies inside the
-// source's index tables and at (x, y) elsewhere. `shifted` false copies unshifted.
+// source's index tables on both axes and at (x, y) elsewhere. `shifted` false copies unshifted.
 template <class Level>
 void renderAlignmentView(const std::vector<AlignmentSource>& sources,
                          const SourcePyramids<Level>& images, bool shifted = true);

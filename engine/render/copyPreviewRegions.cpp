@@ -44,8 +44,7 @@ void copyPreviewRegions(PipelineViews& from, PipelineViews& to, bool rowsTopDown
                         bool columnsLeftToRight, CopySides sides) {
   const int n = int(std::min(from.images.size(), to.images.size()));
   const int items = n + 5;
-#pragma omp parallel for schedule(static) num_threads(workerThreadCount())
-  for (int k = 0; k < items; ++k) {
+  forEachRow(items, [&](int k) {
     if (k < n)
       copyPyramid(from.images[std::size_t(k)], to.images[std::size_t(k)], rowsTopDown,
                   columnsLeftToRight, sides);
@@ -59,7 +58,7 @@ void copyPreviewRegions(PipelineViews& from, PipelineViews& to, bool rowsTopDown
       copyPyramid(from.toneMapped, to.toneMapped, rowsTopDown, columnsLeftToRight, sides);
     else
       copyPyramid(from.output, to.output, rowsTopDown, columnsLeftToRight, sides);
-  }
+  });
 }
 
 }  // namespace orx

@@ -11,6 +11,8 @@
 #include "pyramid/levelResampling.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 
 namespace orx {
@@ -25,11 +27,12 @@ using Views = std::vector<PyramidPreviewImageView<T>>;
 struct Placement {
   vigra::Diff2D start, ref, origin, window;
   bool wrap;
+  int flags;
 };
 
 template <class Level>
 bool place(std::vector<Level>& pyramid, const Placement& p) {
-  return configurePreviewPyramid(pyramid, p.start, p.ref, p.origin, p.window, p.wrap);
+  return configurePreviewPyramid(pyramid, p.start, p.ref, p.origin, p.window, p.wrap, p.flags);
 }
 
 bool rerunRequested(const RenderSettings& s) { return s.rerunRequested && s.rerunRequested(); }
@@ -57,7 +60,7 @@ void hdrStage(const RenderSettings& s, const SourcePyramids<ImageLevel>& images,
               MaskPyramid& mask) {
   const StageKernels& k = s.kernels;
   switch (s.blendMode) {
-    case blendAverageMode: blendAverage(s.average, images, hdr); break;
+    case blendAverageMode: blendAverage(s.average, s.scene, images, hdr); break;
     case blendSeparationMode: {
       const auto& separation = kernelFor<HdrPyramid>(k.separation, k.separationView);
       if (separation) separation(images, hdr, mask);
@@ -77,7 +80,7 @@ void toneStage(const RenderSettings& s, FloatPyramid& luminance, FloatPyramid& t
   switch (s.toneOperator) {
     case identityOperator:
     case simplexOperator: mapIdentity(luminance, toneMapped); break;
-    case receptorOperator: mapReceptor(s.mapping, luminance, toneMapped); break;
+    case receptorOperator: mapReceptor(s.mapping, s.scene, luminance, toneMapped); break;
     default: mapCompressor(s.mapping.compressor, luminance, toneMapped); break;
   }
 }
@@ -97,9 +100,9 @@ void postStage(const RenderSettings& s, HdrPyramid& hdr, FloatPyramid& toneMappe
   auto h = findBaseLevel(hdr);
   auto t = findBaseLevel(toneMapped);
   auto o = findBaseLevel(output);
-  vigra_precondition(h != hdr.end() && t != toneMapped.end() && o != output.end(),
-                     "postProcess(): the HDR, tone-mapped and output pyramids need base levels");
-  postProcess(s.mapping, *h, s.whiteBalance, *t, *o, luminance);
+  // Checked before the team (checkPreviewStages).
+  if (h == hdr.end() || t == toneMapped.end() || o == output.end()) return;
+  postProcess(s.mapping, s.scene, *h, s.whiteBalance, *t, *o, luminance);
 }
 
 // The luminance base level that post-processing may read instead of computing it: only a
@@ -167,16 +170,17 @@ bool runStagesByBands(const RenderSettings& s,
     return w.x0 == window.x0 && w.y0 == window.y0 && w.x1 == window.x1 && w.y1 == window.y1;
   };
   if (!same(*l) || !same(*t)) return false;
-  const std::unique_ptr<AverageLevelMerge> merge = AverageLevelMerge::of(s.average, sources, *h);
+  const std::unique_ptr<AverageLevelMerge> merge =
+      AverageLevelMerge::of(s.average, s.scene, sources, *h);
   if (!merge) return false;
   const BufferRect& merged = merge->area();
   const BufferRect area{window.x0, window.y0, std::min(window.x1, merged.x1),
                         std::min(window.y1, merged.y1)};
   if (area.width() < 1) return false;
 
-  const PostProcessRows post(s.mapping, *h, s.whiteBalance, *t, *o, l);
+  const PostProcessRows post(s.mapping, s.scene, *h, s.whiteBalance, *t, *o, l);
   const ReceptorTable* receptor =
-      s.toneOperator == receptorOperator ? &receptorTableFor(s.mapping) : nullptr;
+      s.toneOperator == receptorOperator ? &receptorTableFor(s.mapping, s.scene) : nullptr;
   const float colorContrast = float(s.mapping.colorContrast);
   for (int y = area.y0; y < area.y1; y += bandRows) {
     const BufferRect band{area.x0, y, area.x1, std::min(y + bandRows, area.y1)};
@@ -213,27 +217,28 @@ bool placeForStages(PreviewStageFlags f, const Placement& p,
   return ok;
 }
 
-// Tile rows shared out statically among the team, one contiguous block per thread; columns
-// in order. `tile` renders one placement.
-template <class Tile>
-void forEachTile(const RenderSettings& s, const PreviewGeometry& g, vigra::Diff2D extent,
-                 int tileWidth, int tileHeight, Tile&& tile) {
-  if (extent.y < 1 || extent.x < 1 || tileWidth < 1 || tileHeight < 1) return;
-  const int rows = (extent.y + tileHeight - 1) / tileHeight;
-  const bool wrap = PreviewState::instance().pano360;
-#pragma omp for schedule(static)
-  for (int ty = 0; ty < rows; ++ty) {
-    const int y = ty * tileHeight;
-    for (int x = 0; x < extent.x; x += tileWidth) {
-      if (rerunRequested(s)) continue;
-      const Placement p{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
-                        vigra::Diff2D(std::min(tileWidth, extent.x - x),
-                                      std::min(tileHeight, extent.y - y)),
-                        wrap};
-      tile(p);
-      stepProgress(s);
-    }
-  }
+// Tile rows shared out statically among a team of workerThreadCount() threads, one
+// contiguous block per thread; columns in order. Each thread calls makeTile() once and
+// renders each of its placements with the result.
+template <class MakeTile>
+void forEachPlacement(const RenderSettings& s, const PreviewGeometry& g, vigra::Diff2D extent,
+                      int tileWidth, int tileHeight, MakeTile&& makeTile) {
+  const int rows = tileCount(extent.y, tileHeight);
+  if (rows < 1 || tileCount(extent.x, tileWidth) < 1) return;
+  forEachTile(rows, workerThreadCount(), [&] {
+    return [&, tile = makeTile()](int ty) mutable {
+      const int y = ty * tileHeight;
+      for (int x = 0; x < extent.x; x += tileWidth) {
+        if (rerunRequested(s)) continue;
+        const Placement p{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
+                          vigra::Diff2D(std::min(tileWidth, extent.x - x),
+                                        std::min(tileHeight, extent.y - y)),
+                          s.scene.pano360, s.scene.pyramidFlags()};
+        tile(p);
+        stepProgress(s);
+      }
+    };
+  });
 }
 
 // The save's Average merge reads the source pixels where they lie instead of the alignment
@@ -263,7 +268,7 @@ class SourceWindows {
     for (Views<HalfRgb>& pyramid : views) {
       PyramidPreviewImageView<HalfRgb>& view = pyramid[0];
       Placed placed;
-      configurePreviewLevel(placed, view.levelSize, p.ref, p.origin, p.window, p.wrap);
+      configurePreviewLevel(placed, view.levelSize, p.ref, p.origin, p.window, p.wrap, p.flags);
       if (!fitsSource(placed, *view.source())) return false;
       view.assignGeometry(placed);
       if (!readsAlike(view)) return false;
@@ -324,49 +329,110 @@ class SourceWindows {
   SourcePyramids<PyramidPreviewImageView<HalfRgb>> list;
 };
 
-// The save's tiles through `stages` into the output views, `tone` mapping each tile's
-// luminance (see runStages). Call it inside a thread team.
+// One thread's pyramids of the save, and `stages` of one tile on them, `tone` mapping each
+// tile's luminance (see runStages). The image pyramids are built only for tiles that cannot
+// read their sources in place.
 template <class Tone>
-void renderSaveTiles(const RenderSettings& settings, const PreviewGeometry& geometry,
-                     PreviewStageFlags stages, Views<HalfRgb>& out, Tone&& tone) {
-  const RenderSettings& s = settings;
-  const PreviewGeometry& g = geometry;
-  // The image pyramids are built only for tiles that cannot read their sources in place.
-  std::vector<Levels<HalfRgb>> imageLevels(s.shownRows.size());
-  SourcePyramids<PyramidPreviewImage<HalfRgb>> images;
-  for (std::size_t k = 0; k < s.shownRows.size(); ++k)
-    images.push_back({s.shownRows[k], &imageLevels[k]});
-  bool imagesBuilt = false;
-  Levels<FloatRgb> hdr;
-  Levels<MaskValue> mask;
-  Levels<float> lum;
-  Levels<float> toneMapped(1);
-  buildPreviewPyramid(hdr, s.hdrPyramidMode, g);
-  buildPreviewPyramid(mask, s.hdrPyramidMode, g);
-  buildPreviewPyramid(lum, s.luminancePyramidMode, g);
-  configurePreviewPyramid(toneMapped, g.referenceSize, g.referenceSize, g.origin, g.window,
-                          PreviewState::instance().pano360);
-  SourceWindows sources(s, g.referenceSize);  // the size of a one-level HDR pyramid
-  const PreviewStageFlags all = stages;
-  const PreviewStageFlags afterMerge{false, false, stages.toneMapping, stages.postProcessing};
-  const bool byBands = stages.toneMapping && stages.postProcessing;
+class SaveTile {
+ public:
+  SaveTile(const RenderSettings& s, std::vector<PyramidPreviewImage<HalfRgb>>& output,
+           const PreviewGeometry& g, PreviewStageFlags stages, Tone tone)
+      : s(s), g(g), all(stages), afterMerge{false, false, stages.toneMapping,
+                                            stages.postProcessing},
+        byBands(stages.toneMapping && stages.postProcessing), tone(std::move(tone)),
+        imageLevels(s.shownRows.size()), out(makePyramidViews(output)),
+        sources(s, g.referenceSize) {  // the size of a one-level HDR pyramid
+    for (std::size_t k = 0; k < s.shownRows.size(); ++k)
+      images.push_back({s.shownRows[k], &imageLevels[k]});
+    buildPreviewPyramid(hdr, s.hdrPyramidMode, g, wrap, flags);
+    buildPreviewPyramid(mask, s.hdrPyramidMode, g, wrap, flags);
+    buildPreviewPyramid(lum, s.luminancePyramidMode, g, wrap, flags);
+    configurePreviewPyramid(toneMapped, g.referenceSize, g.referenceSize, g.origin, g.window,
+                            wrap, flags);
+  }
+  SaveTile(const SaveTile&) = delete;
+  SaveTile& operator=(const SaveTile&) = delete;
 
-  forEachTile(s, g, g.fullSize, g.window.x, g.window.y, [&](const Placement& p) {
+  void operator()(const Placement& p) {
     if (sources.place(p)) {
       if (!placeForStages(afterMerge, p, images, hdr, mask, lum, toneMapped, out)) return;
       if (byBands && runStagesByBands(s, sources.pyramids(), hdr, lum, toneMapped, out)) return;
-      blendAverage(s.average, sources.pyramids(), hdr);
+      blendAverage(s.average, s.scene, sources.pyramids(), hdr);
       runStages(s, afterMerge, true, true, images, hdr, mask, lum, toneMapped, out, tone);
       return;
     }
     if (!imagesBuilt) {
       for (Levels<HalfRgb>& levels : imageLevels)
-        buildPreviewPyramid(levels, s.imagePyramidMode, g);
+        buildPreviewPyramid(levels, s.imagePyramidMode, g, wrap, flags);
       imagesBuilt = true;
     }
     if (!placeForStages(all, p, images, hdr, mask, lum, toneMapped, out)) return;
     runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out, tone);
-  });
+  }
+
+ private:
+  const RenderSettings& s;
+  const PreviewGeometry& g;
+  const PreviewStageFlags all, afterMerge;
+  const bool byBands;
+  Tone tone;
+  const bool wrap = s.scene.pano360;
+  const int flags = s.scene.pyramidFlags();
+  std::vector<Levels<HalfRgb>> imageLevels;
+  SourcePyramids<PyramidPreviewImage<HalfRgb>> images;
+  bool imagesBuilt = false;
+  Levels<FloatRgb> hdr;
+  Levels<MaskValue> mask;
+  Levels<float> lum;
+  Levels<float> toneMapped = Levels<float>(1);
+  Views<HalfRgb> out;
+  SourceWindows sources;
+};
+
+// One thread's views of a pipeline's pyramids; the image views in shown-row order.
+struct ThreadViews {
+  ThreadViews(const RenderSettings& s, PipelinePyramids& pipeline)
+      : hdr(makePyramidViews(pipeline.hdr)), mask(makePyramidViews(pipeline.mask)),
+        lum(makePyramidViews(pipeline.luminance)),
+        toneMapped(makePyramidViews(pipeline.toneMapped)),
+        out(makePyramidViews(pipeline.output)) {
+    imageViews.reserve(s.shownRows.size());
+    for (int row : s.shownRows)
+      if (row >= 0 && std::size_t(row) < pipeline.images.size()) {
+        imageViews.push_back(makePyramidViews(pipeline.images[std::size_t(row)]));
+        images.push_back({row, &imageViews.back()});
+      }
+  }
+  ThreadViews(const ThreadViews&) = delete;
+  ThreadViews& operator=(const ThreadViews&) = delete;
+
+  std::vector<Views<HalfRgb>> imageViews;
+  SourcePyramids<PyramidPreviewImageView<HalfRgb>> images;
+  Views<FloatRgb> hdr;
+  Views<MaskValue> mask;
+  Views<float> lum, toneMapped;
+  Views<FloatRgb> out;
+};
+
+[[noreturn]] void refuse(const std::string& message) { throw std::runtime_error(message); }
+
+template <class Pyramid>
+bool holdsPixels(const Pyramid& pyramid) {
+  return std::all_of(pyramid.begin(), pyramid.end(),
+                     [](const auto& level) { return level.data() != nullptr; });
+}
+
+template <class Pyramid>
+bool hasFilledBase(Pyramid& pyramid) {
+  const auto* base = baseLevelOf(pyramid);
+  return base && base->data();
+}
+
+template <class Pyramid>
+const typename Pyramid::value_type* levelOfSize(const Pyramid& pyramid, vigra::Diff2D size) {
+  const auto found = std::find_if(pyramid.begin(), pyramid.end(),
+                                  [&](const LevelGeometry& l) { return l.levelSize == size; });
+  return found == pyramid.end() ? nullptr : &*found;
 }
 
 // Copies the window of `from` (a level at its reference size) into `to`, a level of the same
@@ -384,8 +450,8 @@ void copyWindowFrom(const PyramidPreviewImage<float>& from, PyramidPreviewImage<
   const BufferRect b = windowArea(to);
   const vigra::Diff2D at = from.indexPosition(to.origin.x, to.origin.y);
   for (int y = b.y0; y < b.y1; ++y)
-    std::copy(from.rowBegin(at.y + y - b.y0) + at.x, from.rowBegin(at.y + y - b.y0) + at.x + b.width(),
-              to.rowBegin(y) + b.x0);
+    std::copy(from.rowBegin(at.y + y - b.y0) + at.x,
+              from.rowBegin(at.y + y - b.y0) + at.x + b.width(), to.rowBegin(y) + b.x0);
 }
 
 // Fills the border entries of a level whose window is the whole level from the window: wrap
@@ -405,19 +471,49 @@ void fillBordersFromWindow(PyramidPreviewImage<float>& level) {
   }
   for (int r = 0; r < int(level.yIndex.size()); ++r)
     if (r < w.y0 || r >= w.y1) {
-      const int y = level.indexPosition(0, std::clamp(level.yIndex[std::size_t(r)], 0, height - 1)).y;
+      const int y =
+          level.indexPosition(0, std::clamp(level.yIndex[std::size_t(r)], 0, height - 1)).y;
       std::copy(level.rowBegin(y), level.rowBegin(y) + level.width(), level.rowBegin(r));
     }
+}
+
+// Checks what the save's tiles will meet, as one thread places its pyramids on its first
+// tile, before any team starts.
+void checkSaveTiles(const RenderSettings& s, const PreviewGeometry& g, PreviewStageFlags stages) {
+  PreviewGeometry first = g;
+  first.window = vigra::Diff2D(std::min(g.window.x, g.fullSize.x - g.origin.x),
+                               std::min(g.window.y, g.fullSize.y - g.origin.y));
+  PipelinePyramids probe;
+  int rows = 0;
+  for (int row : s.shownRows) rows = std::max(rows, row + 1);
+  probe.images.resize(std::size_t(rows));
+  for (int row : s.shownRows)
+    if (row >= 0)
+      buildScenePyramid(probe.images[std::size_t(row)], s.imagePyramidMode, first, s.scene);
+  buildScenePyramid(probe.hdr, s.hdrPyramidMode, first, s.scene);
+  buildScenePyramid(probe.luminance, s.luminancePyramidMode, first, s.scene);
+  buildScenePyramid(probe.toneMapped, pyramidOneLevel, first, s.scene);
+  buildScenePyramid(probe.output, pyramidOneLevel, first, s.scene);
+  checkPreviewStages(s, stages, probe, true, true);
+}
+
+// The save's tiles through `stages`, `tone` mapping each tile's luminance.
+template <class Tone>
+void renderSaveTiles(const RenderSettings& s, std::vector<PyramidPreviewImage<HalfRgb>>& output,
+                     const PreviewGeometry& g, PreviewStageFlags stages, const Tone& tone) {
+  if (g.fullSize.x < 1 || g.fullSize.y < 1 || g.window.x < 1 || g.window.y < 1) return;
+  checkSaveTiles(s, g, stages);
+  forEachPlacement(s, g, g.fullSize, g.window.x, g.window.y,
+                   [&] { return SaveTile<Tone>(s, output, g, stages, tone); });
 }
 
 // The Compressor's save: tiles solved on their own would disagree along their edges (a grid
 // of steps in smooth sky), so the luminance of the whole image is solved as one domain. The
 // tiles first give the full-size luminance, which is reduced to a pyramid and compressed; the
-// tiles then post-process the solved level. Pole values and row means are copied as the save
-// starts, and the save never measures poles.
+// tiles then post-process the solved level. Pole values are copied as the save starts, and
+// the save never measures poles.
 void renderCompressedImage(const RenderSettings& settings, Levels<HalfRgb>& output,
                            const PreviewGeometry& g) {
-  const int threads = workerThreadCount();
   const PreviewGeometry whole{g.fullSize, g.fullSize, vigra::Diff2D(0, 0), g.fullSize};
   RenderSettings tiles = settings;
   tiles.luminancePyramidMode = pyramidOneLevel;
@@ -428,39 +524,100 @@ void renderCompressedImage(const RenderSettings& settings, Levels<HalfRgb>& outp
   compressor.measurePoles = false;
 
   Levels<float> luminance, solved(1);
-  buildPreviewPyramid(luminance, settings.luminancePyramidMode, whole);
+  buildScenePyramid(luminance, settings.luminancePyramidMode, whole, settings.scene);
   configurePreviewPyramid(solved, whole.fullSize, whole.fullSize, whole.origin, whole.window,
-                          PreviewState::instance().pano360);
+                          settings.scene.pano360, settings.scene.pyramidFlags());
   {
     RenderSettings first = tiles;
     first.progressStep = nullptr;
     PyramidPreviewImage<float>& full = luminance.back();
-    inTeam(threads, [&] {
-      Views<HalfRgb> out = makePyramidViews(output);  // each thread places its own views
-      renderSaveTiles(first, g, {true, true, true, false}, out,
-                      [&](Levels<float>& lum, Levels<float>&) {
-                        if (PyramidPreviewImage<float>* base = baseLevelOf(lum))
-                          copyWindowInto(*base, full);
-                      });
-    });
+    renderSaveTiles(first, output, g, {true, true, true, false},
+                    [&full](Levels<float>& lum, Levels<float>&) {
+                      if (PyramidPreviewImage<float>* base = baseLevelOf(lum))
+                        copyWindowInto(*base, full);
+                    });
   }
   if (rerunRequested(settings)) return;
   fillBordersFromWindow(luminance.back());
-  for (std::size_t k = luminance.size() - 1; k-- > 0;) resampleLevel(luminance[k], luminance[k + 1]);
-  mapCompressor(compressor, luminance, solved, threads);
+  for (std::size_t k = luminance.size() - 1; k-- > 0;)
+    resampleLevel(luminance[k], luminance[k + 1]);
+  mapCompressor(compressor, luminance, solved, workerThreadCount());
   luminance.clear();
 
-  inTeam(threads, [&] {
-    Views<HalfRgb> out = makePyramidViews(output);
-    renderSaveTiles(tiles, g, {true, true, true, true}, out,
-                    [&](Levels<float>&, Levels<float>& toneMapped) {
-                      if (PyramidPreviewImage<float>* base = baseLevelOf(toneMapped))
-                        copyWindowFrom(solved[0], *base);
-                    });
-  });
+  renderSaveTiles(tiles, output, g, {true, true, true, true},
+                  [&solved](Levels<float>&, Levels<float>& toneMapped) {
+                    if (PyramidPreviewImage<float>* base = baseLevelOf(toneMapped))
+                      copyWindowFrom(solved[0], *base);
+                  });
 }
 
 }  // namespace
+
+void checkPreviewStages(const RenderSettings& s, PreviewStageFlags f, PipelinePyramids& pipeline,
+                        bool computesLuminance, bool fillsUnshifted) {
+  const auto imagesOf = [&](int row) -> const Levels<HalfRgb>& {
+    if (row < 0 || std::size_t(row) >= pipeline.images.size())
+      refuse("Render pass: shown row " + std::to_string(row) + " has no image pyramid.");
+    return pipeline.images[std::size_t(row)];
+  };
+  if (f.alignmentView || f.hdrCreation)
+    for (int row : s.shownRows) imagesOf(row);
+
+  if (f.alignmentView && (s.tripodShown || fillsUnshifted))
+    for (int row : s.shownRows) {
+      const AlignmentSource* source =
+          std::size_t(row) < s.tripod.size() ? &s.tripod[std::size_t(row)] : nullptr;
+      if (!source || !source->pyramid || source->pyramid->empty())
+        refuse("renderAlignmentView(): a row has no full-resolution pyramid");
+      for (const PyramidPreviewImage<HalfRgb>& level : imagesOf(row)) {
+        const PyramidPreviewImage<HalfRgb>* from = levelOfSize(*source->pyramid, level.levelSize);
+        if (!from) refuse("renderAlignmentView(): no source level of the level's size");
+        if (!from->data() || !level.data())
+          refuse("renderAlignmentView(): an image level holds no pixels");
+      }
+    }
+
+  if (f.hdrCreation && s.blendMode == blendAverageMode) {
+    std::vector<const ExposeRow*> layers;
+    for (const ExposeRow& row : s.average.rows)
+      if (row.included &&
+          std::find(s.shownRows.begin(), s.shownRows.end(), row.image) != s.shownRows.end())
+        layers.push_back(&row);
+    for (const ExposeRow* layer : layers) {
+      if (layers.size() > 1 && !layer->weights)
+        refuse("blendAverageLevel(): a row has no weight table");
+      for (const PyramidPreviewImage<FloatRgb>& level : pipeline.hdr) {
+        const PyramidPreviewImage<HalfRgb>* from =
+            levelOfSize(imagesOf(layer->image), level.levelSize);
+        if (!from) refuse("blendAverage(): a source pyramid has no level of the output's size");
+        if (!from->data() || !level.data())
+          refuse("blendAverage(): a source or merged level holds no pixels");
+      }
+    }
+  }
+
+  if (f.toneMapping) {
+    if (computesLuminance)
+      for (const PyramidPreviewImage<float>& level : pipeline.luminance) {
+        const PyramidPreviewImage<FloatRgb>* from = levelOfSize(pipeline.hdr, level.levelSize);
+        if (!from)
+          refuse("computeLuminancePyramid(): no HDR level of the luminance level's size");
+        if (!from->data() || !level.data())
+          refuse("computeLuminancePyramid(): an HDR or luminance level holds no pixels");
+      }
+    if (mapsPixelByPixel(s) &&
+        (!hasFilledBase(pipeline.luminance) || !hasFilledBase(pipeline.toneMapped)))
+      refuse("Tone mapping: the luminance and tone-mapped pyramids need base levels");
+  }
+
+  if (f.postProcessing) {
+    if (!s.mapping.tables.mappingCurveTable || !s.mapping.toneLut)
+      refuse("postProcess(): the operator panel has no mapping curve or tone table");
+    if (!hasFilledBase(pipeline.hdr) || !hasFilledBase(pipeline.toneMapped) ||
+        !hasFilledBase(pipeline.output))
+      refuse("postProcess(): the HDR, tone-mapped and output pyramids need base levels");
+  }
+}
 
 bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage<HalfRgb>>& output,
                  const PreviewGeometry& geometry, std::string& error) {
@@ -483,8 +640,6 @@ bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage
     renderCompressedImage(settings, output, geometry);
     return true;
   }
-  const int threads = workerThreadCount();
-#pragma omp parallel num_threads(threads)
   renderImageTiles(settings, output, geometry);
   return true;
 }
@@ -492,45 +647,33 @@ bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage
 void renderImageTiles(const RenderSettings& settings,
                       std::vector<PyramidPreviewImage<HalfRgb>>& output,
                       const PreviewGeometry& geometry) {
-  Views<HalfRgb> out = makePyramidViews(output);
-  renderSaveTiles(settings, geometry, {true, true, true, true}, out, OperatorTone{settings});
+  renderSaveTiles(settings, output, geometry, {true, true, true, true}, OperatorTone{settings});
 }
 
 void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipeline,
                         PreviewStageFlags flags, const RenderSettings& settings) {
   const RenderSettings& s = settings;
-  std::vector<Views<HalfRgb>> imageViews;
-  imageViews.reserve(s.shownRows.size());
-  SourcePyramids<PyramidPreviewImageView<HalfRgb>> images;
-  for (int row : s.shownRows) {
-    vigra_precondition(row >= 0 && std::size_t(row) < pipeline.images.size(),
-                       "renderPreviewTiles(): a shown row has no image pyramid");
-    imageViews.push_back(makePyramidViews(pipeline.images[std::size_t(row)]));
-  }
-  for (std::size_t k = 0; k < imageViews.size(); ++k) images.push_back({s.shownRows[k], &imageViews[k]});
-  Views<FloatRgb> hdr = makePyramidViews(pipeline.hdr);
-  Views<MaskValue> mask = makePyramidViews(pipeline.mask);
-  Views<float> lum = makePyramidViews(pipeline.luminance);
-  Views<float> toneMapped = makePyramidViews(pipeline.toneMapped);
-  Views<FloatRgb> out = makePyramidViews(pipeline.output);
-
-  forEachTile(s, geometry, geometry.window, s.tileWidth, s.tileHeight, [&](const Placement& p) {
-    if (!placeForStages(flags, p, images, hdr, mask, lum, toneMapped, out)) return;
-    runStages(s, flags, true, false, images, hdr, mask, lum, toneMapped, out, OperatorTone{s});
+  checkPreviewStages(s, flags, pipeline, true, false);
+  forEachPlacement(s, geometry, geometry.window, s.tileWidth, s.tileHeight, [&] {
+    return [&, views = std::make_shared<ThreadViews>(s, pipeline)](const Placement& p) {
+      ThreadViews& v = *views;
+      if (!placeForStages(flags, p, v.images, v.hdr, v.mask, v.lum, v.toneMapped, v.out)) return;
+      runStages(s, flags, true, false, v.images, v.hdr, v.mask, v.lum, v.toneMapped, v.out,
+                OperatorTone{s});
+    };
   });
 }
 
 void renderPreviewRegion(const RenderSettings& settings, PipelineViews& views,
                          PreviewStageFlags flags, const PreviewGeometry& region) {
   const RenderSettings& s = settings;
+  // Callers check the pipeline (checkPreviewStages) before their team starts.
   SourcePyramids<PyramidPreviewImageView<HalfRgb>> images;
-  for (int row : s.shownRows) {
-    vigra_precondition(row >= 0 && std::size_t(row) < views.images.size(),
-                       "renderPreviewRegion(): a shown row has no image pyramid");
-    images.push_back({row, &views.images[std::size_t(row)]});
-  }
+  for (int row : s.shownRows)
+    if (row >= 0 && std::size_t(row) < views.images.size())
+      images.push_back({row, &views.images[std::size_t(row)]});
   const Placement p{region.fullSize, region.referenceSize, region.origin, region.window,
-                    PreviewState::instance().pano360};
+                    s.scene.pano360, s.scene.pyramidFlags()};
   if (placeForStages(flags, p, images, views.hdr, views.mask, views.luminance, views.toneMapped,
                      views.output))
     runStages(s, flags, false, false, images, views.hdr, views.mask, views.luminance,

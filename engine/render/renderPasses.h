@@ -5,6 +5,9 @@
 // Every pass reads the panels only through the RenderSettings snapshot. Results do not depend
 // on the number of threads nor, for the pixel-local stages, on the tile size. A re-run
 // request (RenderSettings::rerunRequested) turns every following tile into a no-op.
+// Passes that run a team of threads check everything their kernels require before the team
+// starts and raise std::runtime_error with the kernel's message, so that a failure reaches
+// the caller; nothing is thrown inside a team.
 #pragma once
 #include "engine/RenderSettings.h"
 
@@ -29,15 +32,26 @@ struct PreviewStageFlags {
 // are filled unshifted.
 bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage<HalfRgb>>& output,
                  const PreviewGeometry& geometry, std::string& error);
-// The body of renderImage's thread team; call it from inside a parallel region.
+// renderImage after its own checks: checks the stages on one thread's pyramids, then renders
+// the tiles on a team of workerThreadCount() threads.
 void renderImageTiles(const RenderSettings& settings,
                       std::vector<PyramidPreviewImage<HalfRgb>>& output,
                       const PreviewGeometry& geometry);
 
-// The body of a thread team re-rendering the window of one preview pipeline in tiles of
-// settings.tileWidth x tileHeight. `geometry` is that of the pipeline's finest HDR level.
+// Re-renders the window of one preview pipeline in tiles of settings.tileWidth x tileHeight on
+// a team of workerThreadCount() threads, after checkPreviewStages. `geometry` is that of the
+// pipeline's finest HDR level.
 void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipeline,
                         PreviewStageFlags flags, const RenderSettings& settings);
+
+// Raises std::runtime_error when the stages `flags` cannot run on `pipeline`: a shown row
+// without image pyramid or full-resolution source, a level size some source lacks, a row
+// without weight table, a level without pixels, missing base levels or mapping tables.
+// `computesLuminance`: the pass computes the luminance (tile passes, the save);
+// `fillsUnshifted`: the alignment view copies the images also with the Handheld panel (the
+// save). Callers of renderPreviewRegion call it before their team starts.
+void checkPreviewStages(const RenderSettings& settings, PreviewStageFlags flags,
+                        PipelinePyramids& pipeline, bool computesLuminance, bool fillsUnshifted);
 
 // The stages for one region on the calling thread, on views the caller made (image views
 // indexed by row identity). Computes no luminance: callers measure it for the whole pipeline

@@ -81,7 +81,7 @@ void computeLuminancePyramid(std::vector<Level>& hdr, const WhiteBalance& whiteB
   }
 }
 
-void measureLogRange(PreviewState& state, const PyramidPreviewImage<FloatRgb>& level) {
+void measureLogRange(SceneState& state, const PyramidPreviewImage<FloatRgb>& level) {
   const float ln2 = 0.6931472f;
   const float lo = std::log(FLT_MIN) / ln2;
   const float hi = std::log(FLT_MAX) / ln2;

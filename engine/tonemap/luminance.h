@@ -32,8 +32,8 @@ void luminanceRows(const PyramidPreviewImage<FloatRgb>& hdr, const WhiteBalance&
                    float colorContrast, PyramidPreviewImage<float>& out, const BufferRect& part);
 
 // Largest (below 128) and mean channel value over the level's window, into
-// PreviewState::logMax and logMean.
-void measureLogRange(PreviewState& state, const PyramidPreviewImage<FloatRgb>& level);
+// SceneState::logMax and logMean.
+void measureLogRange(SceneState& state, const PyramidPreviewImage<FloatRgb>& level);
 
 // Copies the window of the luminance base level into the tone-mapped base level.
 template <class FloatLevel>

@@ -27,7 +27,7 @@ double rowMean(const PyramidPreviewImage<float>& level, int row, const BufferRec
 
 }  // namespace
 
-void computeLevelStatistics(PreviewState& state,
+void computeLevelStatistics(SceneState& state,
                             std::vector<PyramidPreviewImage<float>>& luminance) {
   state.topRowMeans.clear();
   state.bottomRowMeans.clear();
@@ -53,10 +53,10 @@ std::shared_ptr<TH1D> mappingCurveTable(double S, double mean) {
   return table;
 }
 
-void updateMappingHistogram(MappingTables& tables, const PyramidPreviewImage<float>& level,
+void updateMappingHistogram(MappingTables& tables, const SceneState& scene,
+                            const PyramidPreviewImage<float>& level,
                             MappingHistogramDisplay* display) {
-  const PreviewState& state = PreviewState::instance();
-  const double S = double(state.evHigh2) - double(state.evLow2);
+  const double S = double(scene.evHigh2) - double(scene.evLow2);
   level.upperLeft();
   const BufferRect area = windowArea(level);
 

@@ -7,8 +7,8 @@
 namespace orx {
 
 // Means of the first and last window row of every luminance level, coarsest first, into
-// PreviewState::topRowMeans and bottomRowMeans (both cleared first).
-void computeLevelStatistics(PreviewState& state,
+// SceneState::topRowMeans and bottomRowMeans (both cleared first).
+void computeLevelStatistics(SceneState& state,
                             std::vector<PyramidPreviewImage<float>>& luminance);
 
 // What the operator panel shows of a new mapping histogram. Implemented by the views layer:
@@ -30,8 +30,10 @@ class MappingHistogramDisplay {
 std::shared_ptr<TH1D> mappingCurveTable(double S, double mean);
 
 // Measures the tone-mapped level's window: replaces `tables` (min, max, histogram of the
-// values rescaled onto [-S, 0], curve table) and tells `display` (may be null).
-void updateMappingHistogram(MappingTables& tables, const PyramidPreviewImage<float>& level,
+// values rescaled onto [-S, 0], curve table) and tells `display` (may be null);
+// S = evHigh2 - evLow2 of `scene`.
+void updateMappingHistogram(MappingTables& tables, const SceneState& scene,
+                            const PyramidPreviewImage<float>& level,
                             MappingHistogramDisplay* display);
 
 }  // namespace orx

@@ -168,12 +168,12 @@ struct Constants {
   WhiteBalance wb;
 };
 
-// The constants of the panel's tables and PreviewState's EV span.
-Constants constantsOf(const MappingSettings& panel, const WhiteBalance& wb) {
+// The constants of the panel's tables and the scene's EV span.
+Constants constantsOf(const MappingSettings& panel, const SceneState& scene,
+                      const WhiteBalance& wb) {
   vigra_precondition(panel.tables.mappingCurveTable && panel.toneLut,
                      "postProcess(): the operator panel has no mapping curve or tone table");
-  const PreviewState& state = PreviewState::instance();
-  const double S = double(state.evHigh2) - double(state.evLow2);
+  const double S = double(scene.evHigh2) - double(scene.evLow2);
   return {S,
           panel.tables.mappedMin,
           panel.tables.mappedMax - panel.tables.mappedMin,
@@ -373,7 +373,8 @@ ORX_WIDE_FORMS_END
 }  // namespace
 
 struct PostProcessRows::Impl {
-  Impl(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+  Impl(const MappingSettings& panel, const SceneState& scene,
+       const PyramidPreviewImage<FloatRgb>& hdr,
        const WhiteBalance& wb, const PyramidPreviewImage<float>& toneMapped,
        const LevelGeometry& output, const PyramidPreviewImage<float>* luminance);
   // The rows [first, first + count) of the windows.
@@ -388,14 +389,15 @@ struct PostProcessRows::Impl {
   int w, h;            // what they have in common
 };
 
-PostProcessRows::Impl::Impl(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+PostProcessRows::Impl::Impl(const MappingSettings& panel, const SceneState& scene,
+                            const PyramidPreviewImage<FloatRgb>& hdr,
                             const WhiteBalance& wb, const PyramidPreviewImage<float>& toneMapped,
                             const LevelGeometry& output,
                             const PyramidPreviewImage<float>* luminance)
     : hdr(hdr),
       toneMapped(toneMapped),
       luminance(luminance),
-      k(constantsOf(panel, wb)),
+      k(constantsOf(panel, scene, wb)),
       a(windowArea(hdr)),
       t(windowArea(toneMapped)),
       o(windowArea(output)),
@@ -428,13 +430,13 @@ void PostProcessRows::Impl::run(PyramidPreviewImage<Out>& output, int first, int
 }
 
 template <class Out>
-PostProcessRows::PostProcessRows(const MappingSettings& panel,
+PostProcessRows::PostProcessRows(const MappingSettings& panel, const SceneState& scene,
                                  const PyramidPreviewImage<FloatRgb>& hdr,
                                  const WhiteBalance& whiteBalance,
                                  const PyramidPreviewImage<float>& toneMapped,
                                  PyramidPreviewImage<Out>& output,
                                  const PyramidPreviewImage<float>* luminance)
-    : impl(std::make_unique<Impl>(panel, hdr, whiteBalance, toneMapped, output, luminance)) {
+    : impl(std::make_unique<Impl>(panel, scene, hdr, whiteBalance, toneMapped, output, luminance)) {
   output.upperLeft();
   if constexpr (std::is_same_v<Out, HalfRgb>)
     halfOutput = &output;
@@ -442,12 +444,12 @@ PostProcessRows::PostProcessRows(const MappingSettings& panel,
     floatOutput = &output;
 }
 
-template PostProcessRows::PostProcessRows(const MappingSettings&,
+template PostProcessRows::PostProcessRows(const MappingSettings&, const SceneState&,
                                           const PyramidPreviewImage<FloatRgb>&,
                                           const WhiteBalance&, const PyramidPreviewImage<float>&,
                                           PyramidPreviewImage<FloatRgb>&,
                                           const PyramidPreviewImage<float>*);
-template PostProcessRows::PostProcessRows(const MappingSettings&,
+template PostProcessRows::PostProcessRows(const MappingSettings&, const SceneState&,
                                           const PyramidPreviewImage<FloatRgb>&,
                                           const WhiteBalance&, const PyramidPreviewImage<float>&,
                                           PyramidPreviewImage<HalfRgb>&,
@@ -464,19 +466,21 @@ void PostProcessRows::run(int first, int count) const {
     impl->run(*halfOutput, first, count);
 }
 
-void postProcess(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+void postProcess(const MappingSettings& panel, const SceneState& scene,
+                 const PyramidPreviewImage<FloatRgb>& hdr,
                  const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
                  PyramidPreviewImage<FloatRgb>& output,
                  const PyramidPreviewImage<float>* luminance) {
-  const PostProcessRows post(panel, hdr, whiteBalance, toneMapped, output, luminance);
+  const PostProcessRows post(panel, scene, hdr, whiteBalance, toneMapped, output, luminance);
   post.run(0, post.rows());
 }
 
-void postProcess(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+void postProcess(const MappingSettings& panel, const SceneState& scene,
+                 const PyramidPreviewImage<FloatRgb>& hdr,
                  const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
                  PyramidPreviewImage<HalfRgb>& output,
                  const PyramidPreviewImage<float>* luminance) {
-  const PostProcessRows post(panel, hdr, whiteBalance, toneMapped, output, luminance);
+  const PostProcessRows post(panel, scene, hdr, whiteBalance, toneMapped, output, luminance);
   post.run(0, post.rows());
 }
 

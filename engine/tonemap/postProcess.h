@@ -39,16 +39,19 @@ inline constexpr float halfMax = halfMaximum;
 
 // Preview variant (RGB float out) and save variant (RGB half out, limited to halfMax, NaN
 // stored as halfMax). The four levels are base levels whose windows have the same size;
-// S and the tables come from PreviewState and the panel's MappingTables. When the measured
-// window was flat (mappedMax == mappedMin) every pixel takes the middle of the curve's axis.
+// S (evHigh2 - evLow2) comes from the scene and the tables from the panel's MappingTables.
+// When the measured window was flat (mappedMax == mappedMin) every pixel takes the middle of
+// the curve's axis.
 // A caller that holds the luminance of `hdr` as computeLuminancePyramid wrote it with the
 // same balance and colour contrast (a level placed like `hdr`) may pass it: its values are
 // the ones post-processing would compute, so they are read instead.
-void postProcess(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+void postProcess(const MappingSettings& panel, const SceneState& scene,
+                 const PyramidPreviewImage<FloatRgb>& hdr,
                  const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
                  PyramidPreviewImage<FloatRgb>& output,
                  const PyramidPreviewImage<float>* luminance = nullptr);
-void postProcess(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+void postProcess(const MappingSettings& panel, const SceneState& scene,
+                 const PyramidPreviewImage<FloatRgb>& hdr,
                  const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
                  PyramidPreviewImage<HalfRgb>& output,
                  const PyramidPreviewImage<float>* luminance = nullptr);
@@ -60,7 +63,8 @@ class PostProcessRows {
  public:
   // Out: FloatRgb (previews) or HalfRgb (save).
   template <class Out>
-  PostProcessRows(const MappingSettings& panel, const PyramidPreviewImage<FloatRgb>& hdr,
+  PostProcessRows(const MappingSettings& panel, const SceneState& scene,
+                  const PyramidPreviewImage<FloatRgb>& hdr,
                   const WhiteBalance& whiteBalance, const PyramidPreviewImage<float>& toneMapped,
                   PyramidPreviewImage<Out>& output,
                   const PyramidPreviewImage<float>* luminance = nullptr);

@@ -158,10 +158,9 @@ void ReceptorTable::mapRow(const float* in, float* out, int width) const {
   for (; x < width; ++x) out[x] = (*this)(in[x]);
 }
 
-const ReceptorTable& receptorTableFor(const MappingSettings& panel) {
-  const PreviewState& state = PreviewState::instance();
-  const ReceptorParameters parameters(panel.compression, panel.brightness, state.logMean,
-                                      state.logMax);
+const ReceptorTable& receptorTableFor(const MappingSettings& panel, const SceneState& scene) {
+  const ReceptorParameters parameters(panel.compression, panel.brightness, scene.logMean,
+                                      scene.logMax);
   thread_local std::unique_ptr<ReceptorTable> table;
   if (!table || !(table->parameters() == parameters))
     table = std::make_unique<ReceptorTable>(parameters);
@@ -169,17 +168,20 @@ const ReceptorTable& receptorTableFor(const MappingSettings& panel) {
 }
 
 template <class FloatLevel>
-void mapReceptor(const MappingSettings& panel, std::vector<FloatLevel>& luminance,
+void mapReceptor(const MappingSettings& panel, const SceneState& scene,
+                 std::vector<FloatLevel>& luminance,
                  std::vector<FloatLevel>& toneMapped) {
   auto [from, to] =
       baseLevels(luminance, toneMapped, "mapReceptor(): both pyramids need a base level");
-  const ReceptorTable& map = receptorTableFor(panel);
+  const ReceptorTable& map = receptorTableFor(panel, scene);
   forWindowRows(*from, *to, [&](const float* in, float* out, int w) { map.mapRow(in, out, w); });
 }
 
-template void mapReceptor(const MappingSettings&, std::vector<PyramidPreviewImage<float>>&,
+template void mapReceptor(const MappingSettings&, const SceneState&,
+                          std::vector<PyramidPreviewImage<float>>&,
                           std::vector<PyramidPreviewImage<float>>&);
-template void mapReceptor(const MappingSettings&, std::vector<PyramidPreviewImageView<float>>&,
+template void mapReceptor(const MappingSettings&, const SceneState&,
+                          std::vector<PyramidPreviewImageView<float>>&,
                           std::vector<PyramidPreviewImageView<float>>&);
 
 }  // namespace orx

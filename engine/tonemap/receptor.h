@@ -2,7 +2,7 @@
 // compressed by a logarithm whose base moves between 2 and 10 with the pixel's luminance
 // relative to the image maximum; "Compression" steers that move through a bias exponent,
 // "Brightness" is an exponent on the linear luminance. Normalised by the log range of the
-// navigator's merged image (PreviewState::logMean, logMax), so previews and the save agree.
+// navigator's merged image (SceneState::logMean, logMax), so previews and the save agree.
 #pragma once
 #include "engine/RenderSettings.h"
 
@@ -59,14 +59,15 @@ class ReceptorTable {
   std::vector<Cubic> cells;  // cells[i] for v in [low + i / steps, low + (i + 1) / steps)
 };
 
-// The table of the panel's parameters and PreviewState's log range. Each thread keeps the
+// The table of the panel's parameters and the scene's log range. Each thread keeps the
 // last one it built, since the tiles of a pass share it.
-const ReceptorTable& receptorTableFor(const MappingSettings& panel);
+const ReceptorTable& receptorTableFor(const MappingSettings& panel, const SceneState& scene);
 
 // Maps the window of the luminance base level into the tone-mapped base level; other levels
-// are not touched. Reads the log range from PreviewState.
+// are not touched. Reads the log range from the scene.
 template <class FloatLevel>
-void mapReceptor(const MappingSettings& panel, std::vector<FloatLevel>& luminance,
+void mapReceptor(const MappingSettings& panel, const SceneState& scene,
+                 std::vector<FloatLevel>& luminance,
                  std::vector<FloatLevel>& toneMapped);
 
 }  // namespace orx

@@ -11,12 +11,14 @@
 #include "image/codecs/writtenFiles.h"
 
 #include <ImfThreading.h>
+#include <sys/statvfs.h>
 #include <tiffio.h>
 #include <vigra/error.hxx>
 #include <vigra/imageinfo.hxx>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -151,6 +153,26 @@ class GuardedDecoder : public vigra::Decoder {
   bool started = false;
 };
 
+// A failed write, said in the user's words: the libraries' own texts for it name their
+// internals ("libtiff does not offer the compression", a PNG or JPEG error code). `error` is
+// errno as the failing write left it, 0 when the failure was found later (a writer that does
+// not check its last write leaves the file short): then a file system without a free block
+// tells it was full.
+[[noreturn]] void throwWriteFailure(const std::string& fileName, int error) {
+  struct statvfs space;
+  if (error == 0 && statvfs(orx::folderOfPath(fileName).c_str(), &space) == 0 &&
+      space.f_bavail == 0)
+    error = ENOSPC;
+  if (error == ENOSPC || error == EDQUOT)
+    orx::throwFileError(N_("\"%s\" could not be written: the disk is full."), fileName);
+  if (error == EFBIG)
+    orx::throwFileError(N_("\"%s\" could not be written: the file would be larger than this "
+                           "system allows."),
+                        fileName);
+  orx::throwFileError(N_("\"%s\" could not be written: the write failed (the disk may be full)."),
+                      fileName);
+}
+
 // One of vigra's encoders; libtiff errors while writing refuse the file. Some of vigra's codecs
 // complete their file only when destroyed, so close destroys the codec and checks that too,
 // and then looks at the file again where the codec did not check its final write.
@@ -166,14 +188,13 @@ class GuardedEncoder : public vigra::Encoder {
   void close() override {
     if (!inner) return;
     const std::string type = inner->getFileType();
-    checked([&] {
+    writing([&] {
       inner->close();
       inner.reset();
     });
     if (!orx::isWrittenFileComplete(fileName, type) ||
         (type == "BMP" && !orx::correctBmpFileSize(fileName)))
-      orx::throwFileError(N_("\"%s\" was not written completely: the disk may be full."),
-                          fileName);
+      throwWriteFailure(fileName, 0);
   }
   void abort() override {
     if (inner) guarded(fileName, [&] { inner->abort(); });
@@ -209,7 +230,7 @@ class GuardedEncoder : public vigra::Encoder {
   void* currentScanlineOfBand(unsigned int band) override {
     return guarded(fileName, [&] { return codec().currentScanlineOfBand(band); });
   }
-  void nextScanline() override { checked([&] { codec().nextScanline(); }); }
+  void nextScanline() override { writing([&] { codec().nextScanline(); }); }
 
  private:
   vigra::Encoder& codec() const {
@@ -222,6 +243,17 @@ class GuardedEncoder : public vigra::Encoder {
     if (tiffErrorCount != tiffErrors)
       orx::throwFileError(N_("\"%s\" could not be written: libtiff reported an error."),
                           fileName);
+  }
+
+  // A call that writes to the file: any failure of it is a failed write.
+  template <class F>
+  void writing(F&& call) {
+    errno = 0;
+    try {
+      checked(call);
+    } catch (const std::exception&) {
+      throwWriteFailure(fileName, errno);
+    }
   }
 
   std::unique_ptr<vigra::Encoder> inner;

@@ -2,6 +2,8 @@
 
 #include "image/codecs/HDRDecoder.h"
 
+#include <signal.h>
+
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -140,3 +142,5 @@ bool orx::correctBmpFileSize(const std::string& fileName) {
   const bool written = std::fwrite(field, 1, 4, f.get()) == 4;
   return std::fclose(f.release()) == 0 && written;
 }
+
+void orx::ignoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }

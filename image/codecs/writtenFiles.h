@@ -18,4 +18,9 @@ bool isWrittenFileComplete(const std::string& fileName, const std::string& fileT
 // file cannot be read or written.
 bool correctBmpFileSize(const std::string& fileName);
 
+// A write beyond the process's file-size limit raises SIGXFSZ, which would end the program
+// with the user's work: the signal is ignored, so that the write fails with EFBIG and its
+// writer reports it. The program calls it at start-up, and every save again.
+void ignoreFileSizeSignal();
+
 }  // namespace orx

@@ -19,8 +19,10 @@ constexpr cmsTagSignature curveTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cm
 constexpr double ln2Single = double(0.693147180559945309f);
 
 // log2 of the table entry at `response` (0..1 of full scale), truncated to a 16-bit index.
+// A response outside 0..1 is taken at the nearer end, one that is not a number at 0.
 double log2Response(const float* table, double response) {
-  const auto index = std::uint16_t(long(response * 65535.0));
+  const double level = response > 0 ? std::min(response, 1.0) : 0.0;
+  const auto index = std::uint16_t(level * 65535.0);
   const double value = table[index] == 0.0f ? 1.0 / 65535.0 : double(table[index]);
   return std::log(value) / ln2Single;
 }

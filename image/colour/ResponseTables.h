@@ -57,7 +57,8 @@ bool readTrcFile(const std::string& path, ResponseTables& tables, std::string& w
 
 // The exposure range from the green table: log2 of its entries at the minimum and maximum
 // response levels (fractions of full scale, 0 to 1). A table value of 0 counts as
-// 1/65535, so neither end is ever minus infinity.
+// 1/65535, so neither end is ever minus infinity. Levels outside 0 to 1 count as the nearer
+// end, a level that is not a number as 0.
 ExposureRange exposureRange(const float* green, double minResponse, double maxResponse);
 
 }  // namespace orx

@@ -9,7 +9,6 @@
 #include "image/codecs/sampleTypes.h"
 #include "base/parallel.h"
 
-#include <omp.h>
 #include <vigra/error.hxx>
 
 #include <algorithm>
@@ -53,7 +52,6 @@ void orx::writeImageBands(vigra::Encoder& encoder,
   ProgressScope progress(height);
   const float factor = exportFactor(fullScale, narrowing, narrowingMaximum<T>);
   constexpr int blockRows = 64;
-  const int blocks = (height + blockRows - 1) / blockRows;
   const std::size_t bufferSize = std::size_t(width) * std::size_t(std::min(height, blockRows));
   std::vector<vigra::RGBValue<float>> buffers[2] = {
       std::vector<vigra::RGBValue<float>>(bufferSize, vigra::RGBValue<float>(0.0f)),
@@ -61,38 +59,18 @@ void orx::writeImageBands(vigra::Encoder& encoder,
   const auto rowOf = [&](int y) {
     return buffers[(y / blockRows) % 2].data() + std::size_t(y % blockRows) * std::size_t(width);
   };
-  std::atomic<bool> stopped{false};
-  std::exception_ptr failure;
-  const auto fail = [&] {
-#pragma omp critical(orxExportFailure)
-    if (!failure) failure = std::current_exception();
-    stopped = true;
-  };
-#pragma omp parallel num_threads(workerThreadCount())
-  for (int b = 0; b <= blocks; ++b) {
-    if (omp_get_thread_num() == 0 && b > 0 && !stopped) {
-      try {
-        for (int y = (b - 1) * blockRows; y < std::min(b * blockRows, height); ++y) {
+  convertAndWriteBlocks(
+      height, blockRows,
+      [&](int b) {
+        for (int y = b * blockRows; y < std::min((b + 1) * blockRows, height); ++y) {
           progress.step();
           writeRowBands<T>(encoder, rowOf(y), width);
         }
-      } catch (...) {
-        fail();
-      }
-    }
-    if (b == blocks) break;
-#pragma omp for schedule(dynamic, 1)
-    for (int y = b * blockRows; y < std::min((b + 1) * blockRows, height); ++y) {
-      if (stopped) continue;
-      try {
+      },
+      [&](int y) {
         readLinearRow(begin, y, width, rowOf(y));
         transformRow(rowOf(y), width, colour, factor);
-      } catch (...) {
-        fail();
-      }
-    }
-  }
-  if (failure) std::rethrow_exception(failure);
+      });
 }
 
 #define ORX_WRITE_IMAGE_BANDS(T)                                                                   \

@@ -17,7 +17,7 @@ template <class Loader>
 ImageData* openWith(const char* fileName, std::string& refusal) {
   return orx::refuseOnFailure(fileName, refusal, [&]() -> ImageData* {
     const orx::ImageImportInfo info(fileName);
-    orx::checkOpenableSize(fileName, info.width(), info.height());
+    orx::checkOpenableSize(fileName, info.width(), info.height(), info.getFileType());
     return new Loader(info);
   });
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 bool orx::isOpenableSize(int width, int height) {
@@ -18,11 +19,48 @@ bool orx::isOpenableSize(int width, int height) {
          std::int64_t(width) * std::int64_t(height) < (std::int64_t(1) << 31);
 }
 
-void orx::checkOpenableSize(const std::string& fileName, int width, int height) {
+namespace {
+
+// Pixels a byte of the file can stand for at the format's best compression: a baseline or
+// progressive JPEG spends at least one bit on each 8 x 8 block; deflate packs at most 1032
+// bytes into one, of 1-bit PNG pixels; a run of RGBE's older form takes 12 bytes for at
+// most 255 + 255 * 2^8 + 255 * 2^16 pixels. Formats whose compression has no such bound
+// (TIFF, OpenEXR, camera raw) answer 0.
+std::uint64_t pixelsPerByteBound(const std::string& fileType) {
+  if (fileType == "JPEG") return 8 * 64;
+  if (fileType == "PNG") return 1032 * 8;
+  if (fileType == "HDR") return (255 + (255 << 8) + (255 << 16)) / 12 + 1;
+  return 0;
+}
+
+std::string sizeText(int width, int height) {
+  return std::to_string(width) + " x " + std::to_string(height);
+}
+
+}  // namespace
+
+void orx::checkOpenableSize(const std::string& fileName, int width, int height,
+                            const std::string& fileType) {
   if (!isOpenableSize(width, height)) throw std::runtime_error(_("Error: Image is too big to open."));
+  const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+  if (pixels > maxOpenablePixels)
+    throw std::runtime_error(
+        fileMessage(N_("\"%s\" cannot be opened: its header claims more than a gigapixel."),
+                    fileName) +
+        " (" + sizeText(width, height) + _(" pixels") + ")");
+  const std::uint64_t bound = pixelsPerByteBound(fileType);
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(fileName, error);
+  if (bound > 0 && !error && pixels / bound > bytes)
+    throw std::runtime_error(
+        fileMessage(N_("\"%s\" is damaged: its header claims more pixels than the file can "
+                       "hold."),
+                    fileName) +
+        " (" + sizeText(width, height) + _(" pixels in ") + std::to_string(bytes) + _(" bytes") +
+        ")");
   const std::uint64_t needed = fullPyramidBytes(vigra::Diff2D(width, height), sizeof(HalfRgb));
   if (needed <= memoryBudget()) return;
-  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  const std::string size = sizeText(width, height);
   const std::string mebibytes = std::to_string((needed + (1u << 20) - 1) >> 20);
   throw std::runtime_error(
       fileMessage(N_("\"%s\" cannot be opened: an image of its size needs more memory than this "
@@ -35,7 +73,7 @@ void orx::finishFullLoad(ImageData& image, ProgressScope& progress) {
   progress.step();
   image.limitDynamicRange();
   progress.step();
-  reducePyramid(image.levels);
+  reducePyramid(image.levels, image.wrap);
   progress.step();
 }
 

@@ -6,6 +6,7 @@
 
 #include <sigc++/functors/slot.h>
 
+#include <cstdint>
 #include <string>
 
 namespace orx {
@@ -18,13 +19,21 @@ std::string unexplainedFailure(const std::string& fileName);
 // Whether an image of width x height pixels may be opened: fewer than 2^31 pixels and no side
 // longer than orx::maxImageSide.
 bool isOpenableSize(int width, int height);
+// Headers claiming more pixels than this are refused whatever the memory: such a size is
+// far more often damage than a photograph.
+inline constexpr std::uint64_t maxOpenablePixels = std::uint64_t(1) << 30;
+
 // Raises std::runtime_error "Error: Image is too big to open." (translated) unless it may, and
-// one naming `fileName` and its size when its full pyramid needs more memory than
-// orx::memoryBudget. Called before anything of the image is allocated.
-void checkOpenableSize(const std::string& fileName, int width, int height);
+// one naming `fileName` and its size when it holds more than maxOpenablePixels, when the file
+// (of vigra's type name `fileType`: "JPEG", "PNG" and "HDR" have a bound) is too short to
+// hold so many pixels at its format's best compression, or when its full pyramid needs more
+// memory than orx::memoryBudget. Called before anything of the image is allocated.
+void checkOpenableSize(const std::string& fileName, int width, int height,
+                       const std::string& fileType = "");
 
 // The end of every full load, once the base window holds log2 pixels and the channel ranges
-// are set: a progress step, the dynamic-range limit, a step, the pyramid reduction, a step.
+// are set: a progress step, the dynamic-range limit, a step, the pyramid reduction
+// (with the image's wrap), a step.
 void finishFullLoad(ImageData& image, ProgressScope& progress);
 
 // Runs `job` (a loader's load, bound to the loader) with orx::runInBackground and returns when

@@ -1,14 +1,12 @@
 #include "image/model/ImageData.h"
 
-#include "pyramid/PreviewState.h"
 #include "pyramid/previewPyramid.h"
 
 
-ImageData::ImageData(int width, int height) : levels(1) {
+ImageData::ImageData(int width, int height, bool wrap) : levels(1), wrap(wrap) {
   if (width > 0 && height > 0) {
     const vigra::Diff2D size(width, height);
-    orx::configurePreviewPyramid(levels, size, size, vigra::Diff2D(0, 0), size,
-                                 orx::PreviewState::instance().pano360);
+    orx::configurePreviewPyramid(levels, size, size, vigra::Diff2D(0, 0), size, wrap);
     clear();
   }
 }

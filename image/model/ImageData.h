@@ -17,10 +17,10 @@
 // is touched only by the job's thread; everyone else reads it afterwards.
 class ImageData : public sigc::trackable {
  public:
-  // One level; with width and height above 0 it is placed at that size (the 360 Pano switch of
-  // PreviewState decides the horizontal wrap) and cleared. Loaders pass (0, 0), which leaves
-  // one empty 0 x 0 level, and place the pyramid themselves.
-  ImageData(int width, int height);
+  // One level; with width and height above 0 it is placed at that size (with the horizontal
+  // wrap when `wrap`, which is kept in the member of that name) and cleared. Loaders pass
+  // (0, 0), which leaves one empty 0 x 0 level, and place the pyramid themselves.
+  ImageData(int width, int height, bool wrap = false);
   ImageData(const ImageData&) = delete;
   ImageData& operator=(const ImageData&) = delete;
   // Virtual so that the registry deletes a loader's own members too.
@@ -43,6 +43,9 @@ class ImageData : public sigc::trackable {
   void limitDynamicRange();
 
   std::vector<orx::PyramidPreviewImage<orx::HalfRgb>> levels;  // coarsest first, base level last
+  // The 360 Pano switch the side columns and coarser levels were made for: a load reduces the
+  // pyramid with it, and whoever turns the switch reduces the pyramid anew and sets it.
+  bool wrap = false;
   // R, G, B over the EV axis; left empty by the loaders, filled by the panels.
   Orx_Histogram histograms[3] = {Orx_Histogram::evHistogram(), Orx_Histogram::evHistogram(),
                                  Orx_Histogram::evHistogram()};

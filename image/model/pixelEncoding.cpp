@@ -169,8 +169,7 @@ void orx::logEncodeRow(half* pixels, int width) {
 
 void orx::logEncode(const RgbHalfRows& rows) {
   logEncodingTable();  // built before the team starts
-#pragma omp parallel for schedule(static) num_threads(workerThreadCount())
-  for (int y = 0; y < rows.height; ++y) logEncodeRow(rows.row(y), rows.width);
+  forEachRow(rows.height, [&](int y) { logEncodeRow(rows.row(y), rows.width); });
 }
 
 float orx::limitChannelRanges(float (&minimum)[3], float (&maximum)[3]) {

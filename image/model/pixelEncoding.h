@@ -3,6 +3,7 @@
 // dynamic-range limit keeps every channel within reach of the image's brightest channel.
 #pragma once
 #include "base/evRange.h"
+#include "pyramid/RgbHalfRows.h"
 
 #include <Imath/half.h>
 
@@ -12,15 +13,6 @@
 #include <vector>
 
 namespace orx {
-
-// Rows of RGB half pixels, such as the window of a pyramid level.
-struct RgbHalfRows {
-  half* origin = nullptr;        // R of pixel (0, 0)
-  std::ptrdiff_t rowStride = 0;  // halves from a pixel to the one below it
-  int width = 0;
-  int height = 0;
-  half* row(int y) const { return origin + y * rowStride; }
-};
 
 // Smallest and largest value that one channel received while it was read.
 struct ChannelStatistics {

@@ -62,14 +62,6 @@ void responseCounters(Orx_Counter* counters[3], int y, double step, double value
   }
 }
 
-// The set holding the format choice that called back. Only the shown set, which is the
-// current one, can be picked in; null while the save panel borrows the output block.
-OrxParameterSet* owningSet(Fl_Widget* w) {
-  for (Fl_Widget* p = w->parent(); p; p = p->parent())
-    if (auto* set = dynamic_cast<OrxParameterSet*>(p)) return set;
-  return nullptr;
-}
-
 const char* chosenLabel(const Orx_Choice* choice) {
   const Fl_Menu_Item* item = choice->mvalue();
   return item && item->label() ? item->label() : "";
@@ -93,7 +85,7 @@ OrxParameterSet::OrxParameterSet(int X, int Y, int W, int H) : Orx_Group(0, 0, W
     { inputPage = new Orx_Group(0, 20, 510, 300, _("Input Device"));
       { inputFormatChoice = new Orx_Choice(120, 40, 100, 20, _("File Format"));
         styleChoice(inputFormatChoice);
-        inputFormatChoice->callback(cb_inputFormat);
+        inputFormatChoice->callback(cb_inputFormat, this);
       } // Orx_Choice* inputFormatChoice
       { inputFileTypeOutput = new Orx_Output(20, 61, 200, 20, _("File Type"));
         styleOutput(inputFileTypeOutput);
@@ -140,7 +132,7 @@ OrxParameterSet::OrxParameterSet(int X, int Y, int W, int H) : Orx_Group(0, 0, W
         { outputDevice = new Orx_Group(20, 40, 385, 157);
           { outputFormatChoice = new Orx_Choice(120, 40, 100, 20, _("File Format"));
             styleChoice(outputFormatChoice);
-            outputFormatChoice->callback(cb_outputFormat);
+            outputFormatChoice->callback(cb_outputFormat, this);
           } // Orx_Choice* outputFormatChoice
           { outputFileTypeOutput = new Orx_Output(20, 61, 200, 20, _("File Type"));
             styleOutput(outputFileTypeOutput);
@@ -205,12 +197,14 @@ void OrxParameterSet::outputFormatPicked() {
   channelTypeOutput->value(known ? _(format->second.channelText) : "");
 }
 
-void OrxParameterSet::cb_inputFormat(Fl_Widget* w, void*) {
-  if (OrxParameterSet* set = owningSet(w)) set->inputFormatPicked();
+// The set comes as user data: the save panel borrows the output controls, and the choice
+// then has no parameter set among its parents.
+void OrxParameterSet::cb_inputFormat(Fl_Widget*, void* set) {
+  static_cast<OrxParameterSet*>(set)->inputFormatPicked();
 }
 
-void OrxParameterSet::cb_outputFormat(Fl_Widget* w, void*) {
-  if (OrxParameterSet* set = owningSet(w)) set->outputFormatPicked();
+void OrxParameterSet::cb_outputFormat(Fl_Widget*, void* set) {
+  static_cast<OrxParameterSet*>(set)->outputFormatPicked();
 }
 
 ParameterSetValues OrxParameterSet::values() const {

@@ -70,10 +70,10 @@ namespace {
 // A fresh application in a fresh HOME for every test. The menu table is process-wide, so
 // its flags are put back first. The windows open away from the top left corner, where
 // the other tests sharing the display show theirs, and the Navigator starts hidden.
-class App : public TempHome {
+class App : public ShownApplication {
  protected:
   void SetUp() override {
-    TempHome::SetUp();
+    ShownApplication::SetUp();
     {
       Fl_Preferences root(Fl_Preferences::USER, preferencesVendor, preferencesApplication);
       root.set("orxgui_x", 800);
@@ -88,23 +88,7 @@ class App : public TempHome {
     }
     static const std::vector<Fl_Menu_Item> pristine(mainMenu, mainMenu + menuAbout + 3);
     std::copy(pristine.begin(), pristine.end(), mainMenu);
-    fl_open_display();
-    // As in main: the GUI thread holds the toolkit lock, which waiting for events releases
-    // and a task's job thread takes.
-    Fl::lock();
-    new OrxApplication;
-    application->windows->showMainWindow();
-    ASSERT_TRUE(waitUntil([] { return application->windows->mainWindow->shown() != 0; }));
-    settle();
-  }
-  void TearDown() override {
-    if (application) {
-      application->hideAllWindows();
-      delete application;
-    }
-    settle();
-    Fl::unlock();
-    TempHome::TearDown();
+    startApplication();
   }
   OrxApplication& app() { return *application; }
   bool inWindow(Fl_Widget* w) {
@@ -147,8 +131,8 @@ TEST_F(App, ToolbarButtonsSitFivePixelsApartAndStartAsSpecified) {
       {"HDRI Creation", app().windows->hdriCreationButton, true},
       {"Tone Mapping", app().windows->toneMappingButton, false},
       {"Save", app().windows->saveButton, false},
-      {"row toggle", app().windows->toolbarRowToggle, false},
-      {"Profile", app().windows->profileButton, false},
+      {"row toggle", app().windows->toolbarRowToggle, true},
+      {"Profile", app().windows->profileButton, true},
       {"profile Save", app().windows->saveProfileButton, false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.widget->active() != 0, c.active) << c.name;

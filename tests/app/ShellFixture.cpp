@@ -1,5 +1,10 @@
 #include "tests/app/ShellFixture.h"
 
+// Before the X headers, whose macros clash with names in these.
+#include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "toolkit/JoinedMinimizeWindow.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
@@ -181,6 +186,31 @@ void openDisplay() {
   fl_open_display();
   Fl::lock();
   done = true;
+}
+
+}  // namespace orxtest
+
+namespace orxtest {
+
+// As in main: the GUI thread holds the toolkit lock, which waiting for events releases and
+// a task's job thread takes.
+void ShownApplication::startApplication() {
+  fl_open_display();
+  Fl::lock();
+  new OrxApplication;
+  application->windows->showMainWindow();
+  ASSERT_TRUE(waitUntil([] { return application->windows->mainWindow->shown() != 0; }));
+  settle();
+}
+
+void ShownApplication::TearDown() {
+  if (application) {
+    application->hideAllWindows();
+    delete application;
+  }
+  settle();
+  Fl::unlock();
+  TempHome::TearDown();
 }
 
 }  // namespace orxtest

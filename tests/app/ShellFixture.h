@@ -76,3 +76,16 @@ void settle();  // dispatches what is pending, for a short while
 void openDisplay();
 
 }  // namespace orxtest
+
+namespace orxtest {
+
+// A temporary HOME with the one application object built and its main window shown.
+// SetUp of a derived fixture stores its preferences first, then calls startApplication();
+// TearDown hides and deletes the application and gives the toolkit lock back.
+class ShownApplication : public TempHome {
+ protected:
+  void startApplication();
+  void TearDown() override;
+};
+
+}  // namespace orxtest

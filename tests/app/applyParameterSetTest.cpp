@@ -1,5 +1,6 @@
 // Applying the current parameter set: the colour state it makes and what the Navigator
-// and the module panels (stand-ins that log each call) receive, in order.
+// and the module panels receive, in order (the profiling panel, still a stand-in, logs
+// each call).
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -12,6 +13,7 @@
 #include "app/OrxSaveRoad.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
+#include "modules/ORXProfilerUI.h"
 #include "modules/separationBlendingUI.h"
 #include "image/params/OrxParameterSet.h"
 #include "app/OrxPreferencesWindow.h"
@@ -31,17 +33,6 @@
 using namespace orxtest;
 
 namespace {
-
-std::string entry(const char* call, double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return std::string(call) + " " + text;
-}
-std::string entry(const char* call, const void* handle) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%p", handle);
-  return std::string(call) + " " + text;
-}
 
 // Serialised built-ins carry the moment they were made, so bytes are compared by what
 // they describe.
@@ -80,12 +71,10 @@ TEST_F(Apply, SrgbInputGivesTheSrgbResponseAndEveryReceiverItsValuesInOrder) {
   // Green responses 0.01 and 0.9 of full scale are entries 655 and 58981.
   EXPECT_NEAR(range.minimum, std::log2(tables[1][655]), 1e-6);
   EXPECT_NEAR(range.maximum, std::log2(tables[1][58981]), 1e-6);
-  EXPECT_EQ(orx::standInLog(),
-            (std::vector<std::string>{
-                entry("ORXProfilerUI::setDisplayTransform", transform),
-                entry("ORXProfilerUI::setDisplayRange", 9.5),
-                "ORXProfilerUI::setParameterSetName Generic JPEG",
-            }));
+  const ORXProfilerUI& profiler = *app().windows->profiler;
+  EXPECT_EQ(profiler.displayTransform(), transform);
+  EXPECT_EQ(profiler.displayRange(), 9.5);
+  EXPECT_EQ(profiler.parameterSetName(), "Generic JPEG");
   const ORXAlignerUI& aligner = *app().windows->aligner;
   EXPECT_EQ(aligner.displayTransform(), transform);
   EXPECT_EQ(aligner.displayRange(), 9.5);
@@ -128,7 +117,7 @@ TEST_F(Apply, RawInputPreservingItsProfileUsesTheDecodersSpaceAndAllowsExif) {
   EXPECT_EQ(orx::profileDescription(app().colourState.inputProfile()), "WideGamut RGB G1.0 D65");
   EXPECT_EQ(described(app().embeddedProfileBytes), "WideGamut RGB G1.0 D65");
   EXPECT_TRUE(app().windows->exposer->separation()->exifAllowed());
-  EXPECT_EQ(orx::standInLog().back(), "ORXProfilerUI::setParameterSetName Generic DCRAW");
+  EXPECT_EQ(app().windows->profiler->parameterSetName(), "Generic DCRAW");
 }
 
 TEST_F(Apply, ACmykEmbeddedProfileGivesOneAlertAndTheChosenSpace) {

@@ -76,7 +76,11 @@ TEST(InputDevices, DroppedTextBecomesOnePathPerLine) {
       {"file:///tmp/a%20b.jpg\r\nfile:///tmp/c.jpg\r\n", {"/tmp/a b.jpg", "/tmp/c.jpg"}},
       {"file://localhost/tmp/%C3%A9t%C3%A9.jpg", {"/tmp/\xC3\xA9t\xC3\xA9.jpg"}},
       {"file:///tmp/100%.jpg\n", {"/tmp/100%.jpg"}},
-      {"C:\\dir\\a.jpg\nC:\\dir\\b.jpg", {"C:/dir/a.jpg", "C:/dir/b.jpg"}},
+      // Backslashes are ordinary characters of Linux names.
+      {"/tmp/back\\slash.jpg\nfile:///tmp/a%5Cb.jpg", {"/tmp/back\\slash.jpg", "/tmp/a\\b.jpg"}},
+      // A NUL would cut the name short, another host's path is not ours: both left out.
+      {"file:///tmp/plain.jpg%00.txt\nfile://otherhost/tmp/c.jpg\n/tmp/d.jpg",
+       {"/tmp/d.jpg"}},
       {"/tmp/a.jpg\n" + std::string(1024, 'x') + "\n/tmp/b.jpg", {"/tmp/a.jpg"}},
       {"", {}},
   };

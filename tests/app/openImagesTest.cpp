@@ -36,6 +36,7 @@
 #include "projects/OrxProjectManager.h"
 #include "projects/imageMetadata.h"
 #include "tests/app/ParameterFixture.h"
+#include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
@@ -284,6 +285,17 @@ TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
   EXPECT_FALSE(app().windows->navigator->preview->visible());
 }
 
+// A backslash is an ordinary character of a Linux file name: the file opens under its own name.
+TEST_F(OpenImages, ACommandLineNameWithABackslashOpensThatFile) {
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/back\\slash.jpg";
+  std::filesystem::copy_file(testData("bracketed-night-aeb-tiny/DSC08201.JPG"), file);
+  char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(file.c_str())};
+  app().openRoad->openCommandLineImages(2, arguments);
+  ASSERT_EQ(app().images.size(), 1u);
+  EXPECT_EQ(app().images[0].fileName(), file);
+}
+
 TEST_F(OpenImages, ClosingAProjectPutsThePanelsBackToTheirDefaults) {
   const std::string a = testData("bracketed-night-aeb-tiny/DSC08201.JPG");
   char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(a.c_str())};
@@ -379,6 +391,84 @@ TEST_F(OpenImages, ATruncatedJpegIsReportedAndNothingOpens) {
     EXPECT_TRUE(app().windows->mainWindow->shown());
     expectImageViews(false);
   }
+}
+
+// Both toolbar rows' Open buttons run the open road: the chooser is asked for images and
+// the one it answers opens in the editor.
+TEST_F(OpenImages, TheToolbarOpenButtonsOpenTheChosenImages) {
+  struct PickOne : FileChooserDialog {
+    explicit PickOne(std::vector<FileChooserRequest>* r, std::string p)
+        : requests(r), path(std::move(p)) {}
+    FileChooserAnswer show(const FileChooserRequest& request) override {
+      requests->push_back(request);
+      FileChooserAnswer answer;
+      answer.result = 0;
+      answer.paths = {path};
+      answer.filterIndex = request.filterIndex;
+      return answer;
+    }
+    std::vector<FileChooserRequest>* requests;
+    std::string path;
+  };
+  const std::string a = photo("a.jpg", "bracketed-night-aeb-tiny/DSC08201.JPG");
+  std::vector<FileChooserRequest> requests;
+  FileChooser::instance()->setDialog(std::make_unique<PickOne>(&requests, a));
+  OrxMainWindow& w = *app().windows;
+  w.showEditor();
+  settle();
+  Fl_Window* window = w.mainWindow;
+  click(window, w.openButton->x() + w.openButton->w() / 2,
+        w.openButton->y() + w.openButton->h() / 2);
+  ASSERT_TRUE(waitUntil([&] { return app().images.size() == 1; }));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].title, "Open Images");
+  EXPECT_EQ(requests[0].type, 2);  // several files
+  EXPECT_EQ(app().images[0].fileName(), a);
+  EXPECT_STREQ(window->label(), "a - Kelvanta Studio");
+
+  app().closeProject();
+  w.showEditor();
+  w.standardToolbarRow->hide();  // as the row toggle leaves it
+  w.profilingToolbarRow->show();
+  settle();
+  Fl_Widget* second = w.profilingToolbarRow->child(1);
+  ASSERT_STREQ(second->label(), "Open");
+  click(window, second->x() + second->w() / 2, second->y() + second->h() / 2);
+  ASSERT_TRUE(waitUntil([&] { return app().images.size() == 1; }));
+  EXPECT_EQ(requests.size(), 2u);
+  FileChooser::instance()->setDialog(nullptr);
+}
+
+// A command line with a frame of another size and a truncated frame among good ones: the
+// good frames open, each refused file is named, and the title names only what opened.
+TEST_F(OpenImages, RefusedFramesAreNamedAndTheOthersOpen) {
+  const std::vector<unsigned char> whole =
+      bytesOf(testData("bracketed-night-aeb-tiny/DSC08203.JPG"));
+  const std::string cut = folder + "/cut.jpg";
+  std::ofstream(cut, std::ios::binary)
+      .write(reinterpret_cast<const char*>(whole.data()), 107000);  // inside the scan data
+  const std::string big = testData("bracketed-window-tripod/window_ev0.jpg");
+  std::vector<std::string> paths = {"orxgui"};
+  for (const char* name : {"DSC08201.JPG", "DSC08202.JPG"})
+    paths.push_back(testData(std::string("bracketed-night-aeb-tiny/") + name));
+  paths.push_back(big);
+  paths.push_back(cut);
+  paths.push_back(testData("bracketed-night-aeb-tiny/DSC08203.JPG"));
+  std::vector<char*> arguments;
+  for (std::string& path : paths) arguments.push_back(path.data());
+  app().openRoad->openCommandLineImages(int(arguments.size()), arguments.data());
+
+  std::vector<std::string> opened;
+  for (const orx::Image& image : app().images) opened.push_back(image.fileName());
+  EXPECT_EQ(opened, (std::vector<std::string>{paths[1], paths[2], paths[5]}));
+  ASSERT_EQ(dialogs.texts.size(), 2u);
+  EXPECT_EQ(dialogs.texts[0].rfind(cut + "\n\"" + cut + "\" is truncated", 0), 0u)
+      << dialogs.texts[0];
+  EXPECT_EQ(dialogs.texts[1], big + "\nImage dimensions differ from previous images: this "
+                                    "image is 1024 x 768 pixels, the others are 200 x 113. "
+                                    "It is not opened.");
+  EXPECT_STREQ(app().windows->mainWindow->label(), "DSC08201---DSC08203 - Kelvanta Studio");
+  EXPECT_EQ(app().windows->exposer->imageCount(), 3);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 
 #include "tests/app/ShellFixture.h"
 #include "base/paths.h"
+#include "tests/scopedGlobals.h"
 
 // Last: the X headers define macros that clash with the names above.
 #include <FL/x.H>
@@ -175,6 +177,31 @@ TEST_F(Program, ASecondStartRestoresTheStoredPosition) {
   ASSERT_EQ(closeAndWait(w), 0);
   EXPECT_EQ(storedInt("orxgui_x"), 37);
   EXPECT_EQ(storedInt("orxgui_y"), 41);
+}
+
+// Saves killed before they finished left their temporary files in the last save folder: a
+// start removes them and no other file.
+TEST_F(Program, AStartRemovesKilledSavesFilesAndNoOther) {
+  ASSERT_EQ(closeAndWait(start()), 0);
+  const std::string saves = home + "/saves";
+  std::filesystem::create_directories(saves);
+  {
+    Fl_Preferences root(Fl_Preferences::USER, orx::preferencesVendor, orx::preferencesApplication);
+    root.set("output_file_chooser_dir_", saves.c_str());
+  }
+  const std::string killed = saves + "/.out.tif.orxsave-AbC123.tif";
+  writeFile(killed, "half a picture");
+  writeFile(saves + "/out.tif", "the user's picture");
+  writeFile(saves + "/.out.tif.AbC123.tif", "another program's");
+  const auto rested = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
+  for (const auto& entry : std::filesystem::directory_iterator(saves))
+    std::filesystem::last_write_time(entry.path(), rested);
+  const Window w = start();
+  ASSERT_NE(w, 0u);
+  EXPECT_TRUE(poll([&] { return !std::filesystem::exists(killed); }, 30));
+  EXPECT_EQ(closeAndWait(w), 0) << readFile(home + "/output");
+  EXPECT_EQ(readFile(saves + "/out.tif"), "the user's picture");
+  EXPECT_TRUE(std::filesystem::exists(saves + "/.out.tif.AbC123.tif"));
 }
 
 TEST_F(Program, ImagesNamedOnTheCommandLineOpenInTheEditor) {

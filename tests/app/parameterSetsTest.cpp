@@ -219,8 +219,9 @@ TEST_F(ParameterSets, DefaultsOnAFileWithoutStockMarksDuplicatesNothing) {
   EXPECT_EQ(set(0).minResponse[1]->value(), 0.01);
 }
 
-// The stored count is damage-prone: only the subgroups present are read, and a save
-// removes every stale subgroup, however large the count was.
+// The stored count is damage-prone: the subgroups present are read whatever it says, so
+// that the next save keeps them all, and a save removes every stale subgroup, however
+// large the count was.
 TEST_F(ParameterSets, TheSetCountIsBoundedByTheSubgroupsPresent) {
   const struct {
     const char* entries;
@@ -229,7 +230,8 @@ TEST_F(ParameterSets, TheSetCountIsBoundedByTheSubgroupsPresent) {
   } cases[] = {{"2147483647", 2, {"a", "b"}},
                {"5", 2, {"a", "b"}},
                {"3", 0, {"default"}},
-               {"-4", 2, {"a"}}};
+               {"-4", 2, {"a", "b"}},
+               {"1", 2, {"a", "b"}}};
   start();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entries);
@@ -247,6 +249,43 @@ TEST_F(ParameterSets, TheSetCountIsBoundedByTheSubgroupsPresent) {
   Fl_Preferences(group, "param_set_7").set("param_set_text_", "stale");
   app().parameters->savePreferences();
   EXPECT_FALSE(group.groupExists("param_set_7"));
+}
+
+// Values read from the file are brought into the counters' range; a value that is not a
+// number keeps a new set's value (-1 below), and a minimum response at or above its maximum
+// gives the pair a new set's values back.
+TEST_F(ParameterSets, StoredRangesAreReadIntoTheControlsRange) {
+  const struct {
+    const char *range, *minimum, *maximum;
+    double display, minGreen, maxGreen;
+  } cases[] = {
+      {"nan", "nan", "nan", -1, -1, -1},
+      {"inf", "-inf", "inf", -1, -1, -1},
+      {"-8", "-0.5", "1.5", 1, 0, 1},
+      {"0", "0.2", "0.1", 1, -1, -1},
+      {"40", "0.3", "0.3", 16, -1, -1},
+      {"6.5", "0.02", "0.6", 6.5, 0.02, 0.6},
+  };
+  start();
+  const std::unique_ptr<OrxParameterSet> fresh(app().parameters->newParameterSet());
+  const auto orNew = [](double expected, const Orx_Counter* counter) {
+    return expected < 0 ? counter->value() : expected;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    const std::vector<Keys> sets = {{{"param_set_text_", "one"},
+                                     {"param_display_dynamic_range_", c.range},
+                                     {"param_input_min_green_", c.minimum},
+                                     {"param_input_max_green_", c.maximum}}};
+    writeFile(home + "/fixture.prefs",
+              preferencesText(rootKeys, {{"param_set_entries_", "1"}}, sets));
+    OrxPreferences fixture(home.c_str(), orx::preferencesVendor, "fixture");
+    fixture.disable_write_back();
+    app().parameters->loadParameterSets(fixture);
+    EXPECT_EQ(set(0).displayDynamicRange->value(), orNew(c.display, fresh->displayDynamicRange));
+    EXPECT_EQ(set(0).minResponse[1]->value(), orNew(c.minGreen, fresh->minResponse[1]));
+    EXPECT_EQ(set(0).maxResponse[1]->value(), orNew(c.maxGreen, fresh->maxResponse[1]));
+  }
 }
 
 TEST_F(ParameterSets, AddingAppendsAndTheFirstSetCannotBeDeleted) {

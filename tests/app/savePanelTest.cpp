@@ -7,6 +7,9 @@
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <filesystem>
+
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
 #include "app/OrxOpenRoad.h"
@@ -14,15 +17,20 @@
 #include "app/OrxSaveRoad.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/overwriteDialogUI.h"
+#include "image/model/OrxSharedImage.h"
+#include "image/params/OrxParameterSet.h"
 #include "tests/app/ParameterFixture.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Group.h"
 #include "toolkit/Orx_Int_Input.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Output.h"
+#include "toolkit/Progress.h"
+#include "toolkit/findMenuItemIndex.h"
 
 using namespace orxtest;
 
@@ -35,6 +43,20 @@ struct CountingDialog : orx::FileChooserDialog {
   orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
     ++*shown;
     return {};
+  }
+};
+
+// Answers each dialog with the next typed name, the filter left as it came.
+struct TypedNames : orx::FileChooserDialog {
+  std::deque<std::string> names;
+  orx::FileChooserAnswer show(const orx::FileChooserRequest& request) override {
+    orx::FileChooserAnswer answer;
+    if (names.empty()) return answer;
+    answer.result = 0;
+    answer.paths = {names.front()};
+    answer.filterIndex = request.filterIndex;
+    names.pop_front();
+    return answer;
   }
 };
 
@@ -161,4 +183,77 @@ TEST_F(SavePanel, AFolderThatTakesNoFileGivesTheWriteAlertAndSavesNothing) {
   EXPECT_EQ(dialogs.texts[0],
             "Can't write to \"/proc/orx-nowhere/out.tif\".\n"
             "Make sure you have permission to write to the file.");
+}
+
+// The name typed decides the format over the filter, and the panel's "File Type" and
+// "Channel Type" show that format's facts; an extension of no output format asks first.
+TEST_F(SavePanel, ATypedExtensionPicksItsFormatAndThePanelShowsIt) {
+  auto names = std::make_unique<TypedNames>();
+  TypedNames* typed = names.get();
+  orx::FileChooser::instance()->setDialog(std::move(names));
+  panel().saveImageAsOutput->value("/tmp/start.tif");
+  app().saveRoad->saveAs();  // lends the set's output block to the panel
+  OrxParameterSet& set = *app().parameters->currentParameterSet();
+  const std::string folder = home + "/out/";
+  const struct {
+    const char* filter;
+    const char* name;
+    const char* path;  // as the panel holds it
+    const char* format;
+    const char* fileType;
+    const char* channels;
+  } cases[] = {
+      {"TIFF 16", "a.jpg", "a.jpg", "JPEG", "Joint Photographics Expert Group",
+       "8 bits unsigned integer"},
+      {"TIFF 16", "a.PNG", "a.PNG", "PNG 16", "Portable Network Graphic",
+       "16 bits unsigned integer"},
+      {"BMP", "a.png", "a.png", "PNG 8", "Portable Network Graphic", "8 bits unsigned integer"},
+      {"TIFF 16", "a.exr", "a.exr", "OpenEXR", "Open EXR", "floating point"},
+      {"OpenEXR", "a.tiff", "a.tiff", "TIFF FP", "Tagged Image File Format", "floating point"},
+      {"JPEG", "a.hdr", "a.hdr", "RGBE", "Radiance RGBE", "floating point"},
+      {"PNG 16", "a.png", "a.png", "PNG 16", "Portable Network Graphic",
+       "16 bits unsigned integer"},
+      {"TIFF 8", "a", "a.tif", "TIFF 8", "Tagged Image File Format", "8 bits unsigned integer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + " " + c.name);
+    set.outputFormatChoice->value(orx::findMenuItemIndex(set.outputFormatChoice, c.filter));
+    typed->names = {folder + c.name};
+    clickOn(panel().saveBrowseButton);
+    EXPECT_EQ(panel().saveImageAsOutput->value(), folder + c.path);
+    EXPECT_STREQ(set.outputFormatChoice->text(), c.format);
+    EXPECT_STREQ(set.outputFileTypeOutput->value(), c.fileType);
+    EXPECT_STREQ(set.channelTypeOutput->value(), c.channels);
+  }
+  EXPECT_TRUE(dialogs.texts.empty());
+
+  // "Cancel" runs the chooser again; "Save" keeps the name and the filter's format.
+  set.outputFormatChoice->value(orx::findMenuItemIndex(set.outputFormatChoice, "TIFF 16"));
+  typed->names = {folder + "a.gif", folder + "b.gif"};
+  dialogs.choiceAnswers = {0, 1};
+  clickOn(panel().saveBrowseButton);
+  EXPECT_EQ(panel().saveImageAsOutput->value(), folder + "b.gif");
+  EXPECT_STREQ(set.outputFormatChoice->text(), "TIFF 16");
+  ASSERT_EQ(dialogs.texts.size(), 2u);
+  EXPECT_EQ(dialogs.texts[1], "\"b.gif\" ends in an extension that none of the output formats "
+                              "uses.\nSave it as TIFF 16 all the same?");
+}
+
+// A save that has finished says so beside the progress bar.
+TEST_F(SavePanel, AFinishedSaveIsAnnounced) {
+  const std::string image =
+      std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC08201.JPG";
+  char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(image.c_str())};
+  app().openRoad->openCommandLineImages(2, arguments);
+  ASSERT_EQ(app().images.size(), 1u);
+  const std::string out = home + "/saved.tif";  // the panel's format, TIFF 16
+  panel().saveImageAsOutput->value(out.c_str());
+  app().saveRoad->saveAs();
+  ASSERT_TRUE(panel().visible_r());
+  clickOn(panel().saveImageButton);
+  ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(out); }, 60));
+  ASSERT_TRUE(waitUntil(
+      [&] { return orx::Progress::instance()->shownText() == "Saved \"" + out + "\"."; }, 60))
+      << orx::Progress::instance()->shownText();
+  EXPECT_TRUE(dialogs.texts.empty());
 }

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,7 @@
 
 #include "base/ExiftoolRedirector.h"
 #include "base/formatTables.h"
+#include "image/codecs/codecErrors.h"
 #include "image/colour/iccProfiles.h"
 #include "tests/app/ShellFixture.h"
 #include "toolkit/Progress.h"
@@ -104,7 +107,7 @@ class SaveJob : public ::testing::Test {
     const orx::SaveOutcome outcome =
         orx::renderAndWriteImage(s, input.get(), std::ref(renderer), error);
     lastError = error;
-    unlink(s.temporaryPath.c_str());  // as the application does after the task
+    orx::removeTemporaryFile(s.temporaryPath);  // as the application does after the task
     return outcome;
   }
   fs::path folder;
@@ -193,24 +196,74 @@ TEST_F(SaveJob, AStopDuringTheRenderLeavesTheOldFileAsItWas) {
   EXPECT_EQ(readFile(s.path), old);
 }
 
+// The save runs in a child process as the program runs it, with the signal disposition a
+// program starts with: a write past the file-size limit must fail the save, not kill it.
 TEST_F(SaveJob, AWriteThatRunsOutOfSpaceFailsAndLeavesTheOldFile) {
   const std::string old = "the user's old picture";
   writeFile((folder / "full.tif").string(), old);
-  const orx::SaveSettings s = settings("TIFF 16", "full.tif");
-  // Files of this process may not grow past 64 KiB: the 4 MB image cannot be written.
-  struct rlimit saved;
-  getrlimit(RLIMIT_FSIZE, &saved);
-  struct rlimit small = saved;
-  small.rlim_cur = 64 * 1024;
-  signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  RampRenderer renderer;
-  const orx::SaveOutcome outcome = save(s, renderer);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, SIG_DFL);
-  EXPECT_EQ(outcome, orx::SaveOutcome::failed);
-  EXPECT_FALSE(lastError.empty());
-  EXPECT_EQ(readFile(s.path), old);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    // Files of this process may not grow past 64 KiB: the 4 MB image cannot be written.
+    struct rlimit small;
+    getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 64 * 1024;
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(3);
+    const orx::SaveSettings s = settings("TIFF 16", "full.tif");
+    RampRenderer renderer;
+    const orx::SaveOutcome outcome = save(s, renderer);
+    const bool saysWhy = lastError.find("could not be written") != std::string::npos;
+    _exit(outcome == orx::SaveOutcome::failed ? (saysWhy ? 0 : 2) : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readFile((folder / "full.tif").string()), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// A save killed outright leaves its temporary file; the next save (or start) removes it once
+// no process holds it and it has rested, and removes no other file.
+TEST_F(SaveJob, TemporaryFilesOfKilledSavesAreRemovedAndNoOtherFile) {
+  const std::string old = "the user's old picture";
+  writeFile((folder / "out.tif").string(), old);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string temporary, error;
+    if (!orx::createTemporaryFile((folder / "out.tif").string(), temporary, error)) _exit(1);
+    writeFile(temporary, std::string(100000, 'x'));  // half written
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  // Ours: the killed save's and a running save's (this process holds it). Not ours: names
+  // of other programs' temporary files and the user's own hidden files.
+  std::string running, error;
+  ASSERT_TRUE(orx::createTemporaryFile((folder / "other.png").string(), running, error)) << error;
+  for (const char* name : {".out.tif.AbC123.tif", ".out.tif.orxsave-AB.tif", "out.tif.orxsave-ABCDEF",
+                           ".orxsave-ABCDEF"})
+    writeFile((folder / name).string(), "not ours");
+  std::vector<std::string> killed;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".out.tif.orxsave-", 0) == 0 && name.size() == 27) killed.push_back(name);
+  }
+  ASSERT_EQ(killed.size(), 1u);
+  EXPECT_EQ(orx::removeStaleTemporaryFiles(folder.string()), 0);  // still fresh
+  // Rested for longer than the age check asks.
+  const auto rested = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+  for (const auto& entry : fs::directory_iterator(folder)) fs::last_write_time(entry.path(), rested);
+  EXPECT_EQ(orx::removeStaleTemporaryFiles(folder.string()), 1);
+  EXPECT_FALSE(fs::exists(folder / killed[0]));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_EQ(readFile((folder / "out.tif").string()), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 6);
+  orx::removeTemporaryFile(running);
+  EXPECT_EQ(orx::removeStaleTemporaryFiles(folder.string()), 0);  // the others are not ours
 }
 
 TEST_F(SaveJob, AFolderThatTakesNoFileIsRefusedBeforeAnythingIsWritten) {
@@ -258,6 +311,16 @@ TEST_F(SaveJob, MetadataOfTheSourceIsCopiedWithoutOrientationAndColourSpace) {
     ++files;
   }
   EXPECT_EQ(files, 3u);  // source, out.tif and the user's own file: nothing left behind
+
+  // A copy that fails keeps the picture and says that its metadata is missing.
+  orx::SaveSettings s = settings("TIFF 8", "bare.tif", 40, 30);
+  s.copyMetadata = true;
+  s.metadataSource = (folder / "gone.jpg").string();
+  RampRenderer renderer;
+  ASSERT_EQ(save(s, renderer), orx::SaveOutcome::written) << lastError;
+  EXPECT_TRUE(fs::exists(s.path));
+  EXPECT_NE(lastError.find("without the metadata"), std::string::npos) << lastError;
+  EXPECT_NE(lastError.find(orx::quoted(s.path)), std::string::npos) << lastError;
 }
 
 TEST(SaveNames, TheDefaultExtensionIsAddedOnlyWithoutADotInTheName) {

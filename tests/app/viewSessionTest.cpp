@@ -18,7 +18,6 @@
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
 #include "app/OrxSaveRoad.h"
-#include "pyramid/PreviewState.h"
 #include "engine/render/levelAreas.h"
 #include "pyramid/pyramidReduction.h"
 #include "image/model/ImageData.h"
@@ -506,7 +505,7 @@ TEST_F(ViewSession, PanoramaOffAndOnKeepsZenithAndNadirWithImagesLoaded) {
   openBracket();
   navigatorUI& v = views();
   OrxPSImageUI& switches = *v.panoramaSwitches;
-  const orx::PreviewState& state = orx::PreviewState::instance();
+  const orx::SceneState& state = v.scene;
   ASSERT_TRUE(switches.visible_r());
   ASSERT_TRUE(switches.panoramaSwitch->active_r());
   const orx::HalfPyramid& levels = app().windows->exposer->layerImage(0).data->levels;

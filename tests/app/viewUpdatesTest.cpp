@@ -61,7 +61,7 @@ TEST_F(ViewUpdates, OpenedImagesReachTheNavigatorAndAnOperatorChangeRendersThemA
   const auto [lo, hi] = std::minmax_element(simplex.begin(), simplex.end());
   EXPECT_GT(*hi - *lo, 1.0f) << "a flat picture";
   // The merged range reached the render state and the operator panels' reference range.
-  const orx::PreviewState& state = orx::PreviewState::instance();
+  const orx::SceneState& state = views.scene;
   EXPECT_LT(state.evLow2, state.evHigh2);
 
   ORXCompressorUI& compressor = *app().windows->compressor;

@@ -9,15 +9,19 @@ namespace {
 
 using test::Levels;
 
-TEST(AlignmentViewTest, ShiftScalesPerLevelAndTruncatesTowardZero) {
+TEST(AlignmentViewTest, ShiftScalesPerLevelAndRoundsToNearest) {
   struct Case {
     int shift, level, finest, expected;
   };
   const Case cases[] = {
-      {-27, 10, 100, -2},  // -2.7 + 0.5 = -2.2
-      {27, 10, 100, 3},    // 2.7 + 0.5
+      {-27, 10, 100, -3},  // -2.7 rounds to -3, as 2.7 to 3
+      {27, 10, 100, 3},
       {0, 10, 100, 0},
-      {-5, 50, 100, -2},   // -2.5 + 0.5 = -2
+      {-5, 50, 100, -2},   // -2.5: halves round up
+      {5, 50, 100, 3},     // 2.5
+      {-5, 100, 100, -5},  // full size: every shift exact
+      {-17, 100, 100, -17},
+      {-1, 100, 100, -1},
   };
   for (const Case& c : cases) {
     const vigra::Diff2D s = scaledShift(c.shift, c.shift, vigra::Diff2D(c.level, c.level),
@@ -29,7 +33,6 @@ TEST(AlignmentViewTest, ShiftScalesPerLevelAndTruncatesTowardZero) {
 
 struct AlignFixture : ::testing::Test {
   AlignFixture() {
-    PreviewState::instance().pano360 = false;
     source = Levels<HalfRgb>(1 + pyramidLevelCount(size));
     configurePreviewPyramid(source, size, size, vigra::Diff2D(0, 0), size, true);
     for (auto& level : source)
@@ -38,9 +41,11 @@ struct AlignFixture : ::testing::Test {
       });
   }
   // The finest preview level of a window, after the alignment view with the given shift.
-  PyramidPreviewImage<HalfRgb> render(int shiftX, int shiftY, bool shifted = true) {
+  PyramidPreviewImage<HalfRgb> render(int shiftX, int shiftY, bool shifted = true,
+                                      vigra::Diff2D origin = vigra::Diff2D(4, 4),
+                                      vigra::Diff2D window = vigra::Diff2D(8, 8)) {
     Levels<HalfRgb> preview;
-    buildPreviewPyramid(preview, 3, PreviewGeometry{size, size, vigra::Diff2D(4, 4), vigra::Diff2D(8, 8)});
+    buildPreviewPyramid(preview, 3, PreviewGeometry{size, size, origin, window}, false);
     std::vector<AlignmentSource> sources(2);
     sources[1] = {&source, shiftX, shiftY};
     renderAlignmentView(sources, SourcePyramids<PyramidPreviewImage<HalfRgb>>{{1, &preview}},
@@ -52,19 +57,28 @@ struct AlignFixture : ::testing::Test {
   Levels<HalfRgb> source;
 };
 
+// A position whose shifted source pixel is outside on either axis takes its own unshifted
+// pixel, never one shifted on the other axis only.
 TEST_F(AlignFixture, CopiesShiftedAndFallsBackOutsideTheSource) {
-  PyramidPreviewImage<HalfRgb> level = render(3, -3);  // -3 + 0.5 truncates to -2
   // The loaders' pyramids keep wrap columns left and right: the shift may read into them.
   const IndexTable& xs = source.back().xIndex;
+  const IndexTable& ys = source.back().yIndex;
   ASSERT_LT(xs.front(), 0);
-  for (std::size_t r = 0; r < level.yIndex.size(); ++r)
-    for (std::size_t c = 0; c < level.xIndex.size(); ++c) {
-      const int x = level.xIndex[c], y = level.yIndex[r];
-      const int sx = x - 3 >= xs.front() ? x - 3 : x;
-      const int sy = y + 2 < size.y ? y + 2 : y;
-      ASSERT_EQ(float(level(int(c), int(r))[0]), float(sx)) << x << "," << y;
-      ASSERT_EQ(float(level(int(c), int(r))[1]), float(sy)) << x << "," << y;
-    }
+  for (vigra::Diff2D shift : {vigra::Diff2D(3, -3), vigra::Diff2D(-5, 2)}) {
+    PyramidPreviewImage<HalfRgb> level = render(shift.x, shift.y, true, vigra::Diff2D(0, 0), size);
+    int fallbacks = 0;
+    for (std::size_t r = 0; r < level.yIndex.size(); ++r)
+      for (std::size_t c = 0; c < level.xIndex.size(); ++c) {
+        const int x = level.xIndex[c], y = level.yIndex[r];
+        const int mx = x - shift.x, my = y - shift.y;
+        const bool inside = mx >= xs.front() && mx <= xs.back() && my >= ys.front() &&
+                            my <= ys.back();
+        fallbacks += !inside;
+        ASSERT_EQ(float(level(int(c), int(r))[0]), float(inside ? mx : x)) << x << "," << y;
+        ASSERT_EQ(float(level(int(c), int(r))[1]), float(inside ? my : y)) << x << "," << y;
+      }
+    EXPECT_GT(fallbacks, 0);
+  }
 }
 
 TEST_F(AlignFixture, ZeroOrOversizedShiftCopiesUnshifted) {

@@ -22,7 +22,7 @@ struct Row {
 };
 
 struct AverageFixture : ::testing::Test {
-  AverageFixture() { PreviewState::instance().evHigh2 = 15.99609375f; }  // no shift
+  AverageFixture() { scene.evHigh2 = 15.99609375f; }  // no shift
   // Merges one pixel of the given rows (listed darkest first, as the panel lists them).
   FloatRgb merge(const std::vector<Row>& rows, bool colorPlus = false) {
     AverageSettings panel;
@@ -44,9 +44,10 @@ struct AverageFixture : ::testing::Test {
       pyramids.push_back({int(k), &images[k]});
     }
     Levels<FloatRgb> out = test::wholeLevel<FloatRgb>(vigra::Diff2D(1, 1));
-    blendAverage(panel, pyramids, out);
+    blendAverage(panel, scene, pyramids, out);
     return test::at(out[0], 0, 0);
   }
+  SceneState scene;
 };
 
 TEST_F(AverageFixture, MergedValues) {
@@ -85,7 +86,7 @@ TEST_F(AverageFixture, MergedValues) {
        {{5, 5, 5, 0, 1, true, false, {}}}, 5.0f, FloatRgb(15.99609375f, 15.99609375f, 15.99609375f)},
   };
   for (const Case& c : cases) {
-    PreviewState::instance().evHigh2 = c.evHigh2;
+    scene.evHigh2 = c.evHigh2;
     const FloatRgb out = merge(c.rows);
     for (int ch = 0; ch < 3; ++ch) EXPECT_FLOAT_EQ(out[ch], c.expected[ch]) << c.what << " " << ch;
   }
@@ -120,7 +121,7 @@ TEST_F(AverageFixture, RowsPairWithTheirOwnImageWhenOneIsHidden) {
     if (k != 1) pyramids.push_back({k, &images[std::size_t(k)]});
   }
   Levels<FloatRgb> out = test::wholeLevel<FloatRgb>(vigra::Diff2D(1, 1));
-  blendAverage(panel, pyramids, out);
+  blendAverage(panel, scene, pyramids, out);
   EXPECT_FLOAT_EQ(test::at(out[0], 0, 0)[1], 3.0f);  // images 0 and 2, not 0 and 9
 }
 
@@ -131,9 +132,9 @@ TEST_F(AverageFixture, NoIncludedRowFillsBordersToo) {
   panel.rows.push_back(row);
   Levels<FloatRgb> out;
   buildPreviewPyramid(out, 2, PreviewGeometry{vigra::Diff2D(30, 20), vigra::Diff2D(30, 20),
-                                              vigra::Diff2D(5, 5), vigra::Diff2D(10, 10)});
+                                              vigra::Diff2D(5, 5), vigra::Diff2D(10, 10)}, false);
   for (auto& level : out) test::fillLevel(level, [](int, int) { return FloatRgb(7, 7, 7); });
-  blendAverage(panel, SourcePyramids<PyramidPreviewImage<HalfRgb>>{}, out);
+  blendAverage(panel, scene, SourcePyramids<PyramidPreviewImage<HalfRgb>>{}, out);
   for (auto& level : out)
     for (int y = 0; y < level.height(); ++y)
       for (int x = 0; x < level.width(); ++x) ASSERT_EQ(level(x, y), FloatRgb(0, 0, 0));

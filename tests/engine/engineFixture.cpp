@@ -31,8 +31,10 @@ Levels<HalfRgb> randomSource(vigra::Diff2D size, unsigned seed) {
   return pyramid;
 }
 
-RenderSettings chainSettings(const std::vector<Levels<HalfRgb>>& sources, int toneOperator) {
+RenderSettings chainSettings(const std::vector<Levels<HalfRgb>>& sources, int toneOperator,
+                             const SceneState& scene) {
   RenderSettings s;
+  s.scene = scene;
   for (std::size_t k = 0; k < sources.size(); ++k) {
     s.tripod.push_back({&sources[k], 0, 0});
     s.shownRows.push_back(int(k));
@@ -50,7 +52,7 @@ RenderSettings chainSettings(const std::vector<Levels<HalfRgb>>& sources, int to
   s.toneOperator = toneOperator;
   s.mapping.tables.mappedMin = -8.0;
   s.mapping.tables.mappedMax = 2.0;
-  const PreviewState& state = PreviewState::instance();
+  const SceneState& state = scene;
   const double S = double(state.evHigh2) - double(state.evLow2);
   s.mapping.tables.mappingCurveTable = mappingCurveTable(S, -0.3 * S);
   s.mapping.toneLut = identityTable(-S, 0.0);

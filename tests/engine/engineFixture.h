@@ -67,6 +67,8 @@ std::shared_ptr<TH1D> identityTable(double lo, double hi);
 Levels<HalfRgb> randomSource(vigra::Diff2D size, unsigned seed);
 
 // Three Average rows over `sources`, identity tables for post-processing, the given operator.
-RenderSettings chainSettings(const std::vector<Levels<HalfRgb>>& sources, int toneOperator);
+// The tables span the EV range of `scene`, which the settings carry.
+RenderSettings chainSettings(const std::vector<Levels<HalfRgb>>& sources, int toneOperator,
+                             const SceneState& scene);
 
 }  // namespace orx::test

@@ -12,9 +12,10 @@ using test::Levels;
 TEST(LevelStatisticsTest, FirstAndLastWindowRowOfEveryLevel) {
   const vigra::Diff2D size(20, 9);
   Levels<float> lum;
-  buildPreviewPyramid(lum, 2, PreviewGeometry{size, size, vigra::Diff2D(0, 2), vigra::Diff2D(20, 5)});
+  buildPreviewPyramid(lum, 2, PreviewGeometry{size, size, vigra::Diff2D(0, 2), vigra::Diff2D(20, 5)},
+                      false);
   for (auto& level : lum) test::fillLevel(level, [](int x, int y) { return float(x + 10 * y); });
-  PreviewState& state = PreviewState::instance();
+  SceneState state;
   state.topRowMeans = {42.0};
   computeLevelStatistics(state, lum);
   ASSERT_EQ(state.topRowMeans.size(), lum.size());
@@ -46,15 +47,16 @@ struct RecordingDisplay : MappingHistogramDisplay {
 
 struct MappingFixture : ::testing::Test {
   MappingFixture() {
-    PreviewState::instance().evHigh2 = 0.0f;
-    PreviewState::instance().evLow2 = -8.0f;  // S = 8
+    scene.evHigh2 = 0.0f;
+    scene.evLow2 = -8.0f;  // S = 8
     display.tables = &tables;
   }
   void measure(std::vector<float> values) {
     Levels<float> level = test::wholeLevel<float>(vigra::Diff2D(int(values.size()), 1));
     for (std::size_t i = 0; i < values.size(); ++i) test::at(level[0], int(i), 0) = values[i];
-    updateMappingHistogram(tables, level[0], &display);
+    updateMappingHistogram(tables, scene, level[0], &display);
   }
+  SceneState scene;
   MappingTables tables;
   RecordingDisplay display;
 };

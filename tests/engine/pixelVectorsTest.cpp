@@ -81,12 +81,13 @@ float someValue(std::mt19937& random) {
 struct PixelVectorsTest : ::testing::Test {
   void SetUp() override {
     if (!pixelVectorsUsable()) GTEST_SKIP() << "no AVX2 and F16C on this processor";
-    PreviewState& state = PreviewState::instance();
+    SceneState& state = scene;
     state.evHigh2 = 3.5f;
     state.evLow2 = -12.0f;
     state.logMean = -1.5;
     state.logMax = 6.0;
   }
+  SceneState scene;
   std::mt19937 random{20240611};
 };
 
@@ -137,7 +138,7 @@ TEST_F(PixelVectorsTest, AverageMatchesThePortableMerge) {
     }
     const auto [vectors, plain] = allWays([&] {
       Levels<FloatRgb> out = cleared<FloatRgb>();
-      blendAverage(panel, pyramids, out);
+      blendAverage(panel, scene, pyramids, out);
       return out;
     });
     for (const auto& [form, result] : vectors)
@@ -168,7 +169,7 @@ TEST_F(PixelVectorsTest, LuminanceAndReceptorMatchThePortableLoops) {
     panel.compression = compression;
     const auto [vectors, plain] = allWays([&] {
       Levels<float> mapped = cleared<float>();
-      mapReceptor(panel, lum, mapped);
+      mapReceptor(panel, scene, lum, mapped);
       return mapped;
     });
     for (const auto& [form, result] : vectors)
@@ -183,7 +184,7 @@ TEST_F(PixelVectorsTest, PostProcessingMatchesThePortableLoop) {
     return FloatRgb(someValue(random), someValue(random), someValue(random));
   });
   Levels<float> toneMapped = test::wholeLevel<float>(kSize);
-  const PreviewState& state = PreviewState::instance();
+  const SceneState& state = scene;
   const double S = double(state.evHigh2) - double(state.evLow2);
   struct Case {
     const char* what;
@@ -221,14 +222,14 @@ TEST_F(PixelVectorsTest, PostProcessingMatchesThePortableLoop) {
     const WhiteBalance wb{-0.2, 0.45};
     const auto [vectorsHalf, plainHalf] = allWays([&] {
       Levels<HalfRgb> out = cleared<HalfRgb>();
-      postProcess(panel, hdr[0], wb, toneMapped[0], out[0]);
+      postProcess(panel, scene, hdr[0], wb, toneMapped[0], out[0]);
       return out;
     });
     for (const auto& [form, result] : vectorsHalf)
       EXPECT_EQ(differences(result[0], plainHalf[0]), 0) << c.what << ", half output, " << form;
     const auto [vectorsFloat, plainFloat] = allWays([&] {
       Levels<FloatRgb> out = cleared<FloatRgb>();
-      postProcess(panel, hdr[0], wb, toneMapped[0], out[0]);
+      postProcess(panel, scene, hdr[0], wb, toneMapped[0], out[0]);
       return out;
     });
     for (const auto& [form, result] : vectorsFloat)

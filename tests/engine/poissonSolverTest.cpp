@@ -32,27 +32,15 @@ std::vector<float> values(const PyramidPreviewImage<float>& level, int w, int h)
   return v;
 }
 
-// A one-level pyramid over a 360-degree panorama of w x h, wrap margins included.
-Levels<float> panoramaGrid(int w, int h) {
+// A one-level pyramid over a 360-degree panorama of w x h, wrap margins included, with
+// the zenith and nadir flags asked for.
+Levels<float> panoramaGrid(int w, int h, bool zenith, bool nadir) {
   Levels<float> level(1);
   const vigra::Diff2D size(w, h);
-  configurePreviewPyramid(level, size, size, vigra::Diff2D(0, 0), size, true);
+  configurePreviewPyramid(level, size, size, vigra::Diff2D(0, 0), size, true,
+                          previewPyramidFlags(true, zenith, nadir));
   return level;
 }
-
-// The panorama switches for one test.
-struct ScopedPanorama {
-  ScopedPanorama(bool zenith, bool nadir) {
-    PreviewState& s = PreviewState::instance();
-    s.pano360 = true;
-    s.zenith = zenith;
-    s.nadir = nadir;
-  }
-  ~ScopedPanorama() {
-    PreviewState& s = PreviewState::instance();
-    s.pano360 = s.zenith = s.nadir = false;
-  }
-};
 
 TEST(PoissonSweepTest, WorkedSweeps) {
   struct Case {
@@ -164,8 +152,8 @@ TEST(PoissonSolveTest, CoarseToFineOrder) {
   const vigra::Diff2D size(12, 10);
   Levels<float> u(3), f(3);
   const PreviewGeometry g{size, size, vigra::Diff2D(0, 0), size};
-  ASSERT_TRUE(configurePreviewPyramid(u, g));
-  ASSERT_TRUE(configurePreviewPyramid(f, g));
+  ASSERT_TRUE(configurePreviewPyramid(u, g, false));
+  ASSERT_TRUE(configurePreviewPyramid(f, g, false));
   // Zero start, zero right-hand side: zero through sweeps and resamplings.
   solveCoarseToFine(u, f, 0, 2, {3, 3, 3});
   for (const auto& level : u)
@@ -196,9 +184,8 @@ TEST(PoissonSolveTest, RefusesBeforeWriting) {
 }
 
 TEST(PoleSweepTest, PoleRowsTakeThePoleAsNeighbourInDouble) {
-  ScopedPanorama panorama(true, true);
   const int w = 6, h = 4;
-  Levels<float> u = panoramaGrid(w, h), f = panoramaGrid(w, h);
+  Levels<float> u = panoramaGrid(w, h, true, true), f = panoramaGrid(w, h, true, true);
   ASSERT_EQ(u[0].flags & (pyramidZenith | pyramidNadir), pyramidZenith | pyramidNadir);
   test::fillLevel(u[0], [](int x, int y) { return 0.1f * float(x) + 0.37f * float(y); });
   test::fillLevel(f[0], [](int x, int y) { return 0.01f * float(x * y) - 0.3f; });
@@ -230,9 +217,8 @@ TEST(PoleSweepTest, PoleRowsTakeThePoleAsNeighbourInDouble) {
 }
 
 TEST(PoleSweepTest, StoredValuesAndMissingEntries) {
-  ScopedPanorama panorama(true, false);
   const int w = 5, h = 3;
-  Levels<float> start = panoramaGrid(w, h), f = panoramaGrid(w, h);
+  Levels<float> start = panoramaGrid(w, h, true, false), f = panoramaGrid(w, h, true, false);
   test::fillLevel(start[0], [](int x, int y) { return float(x + 2 * y); });
   const auto sweep = [&](PoleTable* table, bool measure, unsigned band, unsigned i) {
     Levels<float> u = start;
@@ -265,9 +251,8 @@ TEST(PoleSweepTest, StoredValuesAndMissingEntries) {
 }
 
 TEST(PoleSweepTest, OnePixelHighAndWidePanoramas) {
-  ScopedPanorama panorama(true, true);
   for (vigra::Diff2D size : {vigra::Diff2D(6, 1), vigra::Diff2D(1, 5), vigra::Diff2D(1, 1)}) {
-    Levels<float> u = panoramaGrid(size.x, size.y), f = panoramaGrid(size.x, size.y);
+    Levels<float> u = panoramaGrid(size.x, size.y, true, true), f = panoramaGrid(size.x, size.y, true, true);
     test::fillLevel(f[0], [](int x, int y) { return float(x - y); });
     PoleTable table;
     table.reset(1);
@@ -281,7 +266,7 @@ TEST(PoleSweepTest, OnePixelHighAndWidePanoramas) {
 TEST(WorkingPyramidTest, PlacedLikeTheSourceAndFilled) {
   const vigra::Diff2D size(30, 20);
   Levels<HalfRgb> source(3);
-  ASSERT_TRUE(configurePreviewPyramid(source, PreviewGeometry{size, size, {4, 2}, {10, 8}}));
+  ASSERT_TRUE(configurePreviewPyramid(source, PreviewGeometry{size, size, {4, 2}, {10, 8}}, false));
   std::vector<PyramidPreviewImageView<HalfRgb>> views = makePyramidViews(source);
   DoubleLevels d = makeDoublePyramidLike(views);
   FloatLevels f = makeFloatPyramidLike(source);

@@ -13,6 +13,9 @@
 #include <omp.h>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace orx {
 namespace {
@@ -21,7 +24,7 @@ using test::Levels;
 
 struct PassFixture : ::testing::Test {
   PassFixture() {
-    PreviewState& state = PreviewState::instance();
+    SceneState& state = scene;
     state.pano360 = false;
     state.evHigh2 = 6.0f;
     state.evLow2 = -10.0f;
@@ -40,8 +43,7 @@ struct PassFixture : ::testing::Test {
     setWorkerThreadCount(threads);
     // Placed as the save command places it, with the panorama's wrap.
     Levels<HalfRgb> out(1);
-    configurePreviewPyramid(out, size, size, vigra::Diff2D(0, 0), size,
-                            PreviewState::instance().pano360);
+    configurePreviewPyramid(out, size, size, vigra::Diff2D(0, 0), size, s.scene.pano360);
     steps = 0;
     s.progressStep = [this] { ++steps; };
     std::string error;
@@ -52,6 +54,7 @@ struct PassFixture : ::testing::Test {
     return out;
   }
 
+  SceneState scene;
   vigra::Diff2D size;
   std::vector<Levels<HalfRgb>> sources;
   std::atomic<int> steps{0};
@@ -60,17 +63,17 @@ struct PassFixture : ::testing::Test {
 
 TEST_F(PassFixture, SaveTilesAndProgress) {
   makeSources(vigra::Diff2D(1000, 700), 1);
-  RenderSettings s = test::chainSettings(sources, identityOperator);
+  RenderSettings s = test::chainSettings(sources, identityOperator, scene);
   save(s, 300, 4);
   EXPECT_EQ(steps, 12);  // columns 300, 300, 300, 100 by rows 300, 300, 100
   makeSources(vigra::Diff2D(120, 80), 1);
-  save(test::chainSettings(sources, identityOperator), 300, 4);
+  save(test::chainSettings(sources, identityOperator, scene), 300, 4);
   EXPECT_EQ(steps, 1);  // smaller than one tile
 }
 
 TEST_F(PassFixture, RerunRequestStopsBeforeTheNextTile) {
   makeSources(vigra::Diff2D(1000, 700), 1);
-  RenderSettings s = test::chainSettings(sources, identityOperator);
+  RenderSettings s = test::chainSettings(sources, identityOperator, scene);
   s.rerunRequested = [this] { return steps >= 5; };
   save(s, 300, 1);
   EXPECT_EQ(steps, 5);
@@ -79,7 +82,7 @@ TEST_F(PassFixture, RerunRequestStopsBeforeTheNextTile) {
 TEST_F(PassFixture, SamePixelsForAnyThreadCountAndTileSize) {
   makeSources(vigra::Diff2D(700, 450));
   for (int op : {identityOperator, receptorOperator}) {
-    const RenderSettings s = test::chainSettings(sources, op);
+    const RenderSettings s = test::chainSettings(sources, op, scene);
     const Levels<HalfRgb> reference = save(s, 1000, 1);
     for (int threads : {2, 8})
       EXPECT_TRUE(test::sameBits(save(s, 300, threads)[0], reference[0]))
@@ -95,10 +98,9 @@ TEST_F(PassFixture, SamePixelsForAnyThreadCountAndTileSize) {
 // A save never measures pole values, even when the flag was left on by an aborted preview.
 TEST_F(PassFixture, CompressorSaveIsOneDomain) {
   makeSources(vigra::Diff2D(430, 310), 3);
-  PreviewState& state = PreviewState::instance();
   for (bool pano : {false, true}) {
-    state.pano360 = state.zenith = state.nadir = pano;
-    RenderSettings s = test::chainSettings(sources, compressorOperator);
+    scene.pano360 = scene.zenith = scene.nadir = pano;
+    RenderSettings s = test::chainSettings(sources, compressorOperator, scene);
     s.luminancePyramidMode = s.hdrPyramidMode = s.imagePyramidMode = pyramidFromFullSize;
     s.mapping.compressor.factors.assign(8, 1.5);
     s.mapping.compressor.poles = std::make_shared<PoleTable>();
@@ -112,7 +114,6 @@ TEST_F(PassFixture, CompressorSaveIsOneDomain) {
     EXPECT_TRUE(test::sameBits(save(s, 64, 8)[0], reference[0])) << "panorama " << pano;
     EXPECT_NE(float(test::at(reference[0], 10, 10)[1]), float(test::at(reference[0], 400, 300)[1]));
   }
-  state.pano360 = state.zenith = state.nadir = false;
 }
 
 // The save pass takes shortcuts between its stages (unshifted images are merged where they
@@ -128,7 +129,7 @@ TEST_F(PassFixture, SaveMatchesTheStagesRunOneByOne) {
   };
   for (const Case c : {Case{identityOperator, 0}, Case{receptorOperator, 0},
                        Case{receptorOperator, -5}, Case{receptorOperator, 0, true}}) {
-    RenderSettings s = test::chainSettings(sources, c.op);
+    RenderSettings s = test::chainSettings(sources, c.op, scene);
     for (AlignmentSource& a : s.tripod) a.shiftX = c.shiftX;
     std::vector<Levels<HalfRgb>> images(sources.size());
     SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
@@ -138,19 +139,18 @@ TEST_F(PassFixture, SaveMatchesTheStagesRunOneByOne) {
     }
     renderAlignmentView(s.tripod, pyramids);
     Levels<FloatRgb> hdr = test::wholeLevel<FloatRgb>(size);
-    blendAverage(s.average, pyramids, hdr);
+    blendAverage(s.average, s.scene, pyramids, hdr);
     Levels<float> lum = test::wholeLevel<float>(size);
     computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
     Levels<float> toneMapped = test::wholeLevel<float>(size);
     if (c.op == receptorOperator)
-      mapReceptor(s.mapping, lum, toneMapped);
+      mapReceptor(s.mapping, s.scene, lum, toneMapped);
     else
       mapIdentity(lum, toneMapped);
     Levels<HalfRgb> expected = test::wholeLevel<HalfRgb>(size);
-    postProcess(s.mapping, hdr[0], s.whiteBalance, toneMapped[0], expected[0]);
-    PreviewState::instance().pano360 = c.pano;
+    postProcess(s.mapping, s.scene, hdr[0], s.whiteBalance, toneMapped[0], expected[0]);
+    s.scene.pano360 = c.pano;
     const Levels<HalfRgb> saved = save(s, c.pano ? 100 : 300, 2);
-    PreviewState::instance().pano360 = false;
     EXPECT_TRUE(test::sameWindowBits(saved[0], expected[0], size))
         << "operator " << c.op << ", shift " << c.shiftX << (c.pano ? ", panorama" : "");
   }
@@ -158,7 +158,7 @@ TEST_F(PassFixture, SaveMatchesTheStagesRunOneByOne) {
 
 TEST_F(PassFixture, SaveRefusesXdofAndAnUnpreparedOutput) {
   makeSources(vigra::Diff2D(64, 48), 1);
-  RenderSettings s = test::chainSettings(sources, identityOperator);
+  RenderSettings s = test::chainSettings(sources, identityOperator, scene);
   s.blendMode = blendXdofMode;
   bool ok = true;
   const Levels<HalfRgb> out = save(s, 300, 2, &ok);
@@ -190,7 +190,7 @@ TEST_F(PassFixture, SaveRefusesXdofAndAnUnpreparedOutput) {
 
 TEST_F(PassFixture, HandheldSaveReadsTheImagesUnshifted) {
   makeSources(vigra::Diff2D(90, 60));
-  RenderSettings s = test::chainSettings(sources, identityOperator);
+  RenderSettings s = test::chainSettings(sources, identityOperator, scene);
   const Levels<HalfRgb> plain = save(s, 40, 2);
   for (AlignmentSource& a : s.tripod) a.shiftX = 7;
   const Levels<HalfRgb> shifted = save(s, 40, 2);
@@ -202,10 +202,10 @@ TEST_F(PassFixture, HandheldSaveReadsTheImagesUnshifted) {
 
 TEST_F(PassFixture, HiddenRowsKeepTheirPairing) {
   makeSources(vigra::Diff2D(50, 40));
-  RenderSettings all = test::chainSettings(sources, identityOperator);
+  RenderSettings all = test::chainSettings(sources, identityOperator, scene);
   all.average.rows[1].included = false;
   const Levels<HalfRgb> expected = save(all, 300, 2);
-  RenderSettings hidden = test::chainSettings(sources, identityOperator);
+  RenderSettings hidden = test::chainSettings(sources, identityOperator, scene);
   hidden.shownRows = {0, 2};  // row 1's widget is hidden: it has no image pyramid
   EXPECT_TRUE(test::sameBits(save(hidden, 300, 2)[0], expected[0]));
 }
@@ -213,7 +213,7 @@ TEST_F(PassFixture, HiddenRowsKeepTheirPairing) {
 TEST_F(PassFixture, DispatchReachesTheSuppliedKernels) {
   makeSources(vigra::Diff2D(40, 30), 2);
   int separation = 0, creative = 0;
-  RenderSettings s = test::chainSettings(sources, identityOperator);
+  RenderSettings s = test::chainSettings(sources, identityOperator, scene);
   s.kernels.separation = [&](const auto& images, auto& hdr, auto& mask) {
     EXPECT_EQ(images.size(), 2u);
     EXPECT_FALSE(hdr.empty());
@@ -253,24 +253,97 @@ struct NavigatorPipeline {
                     vigra::Diff2D window = {0, 0}) {
     g = PreviewGeometry{size, size, origin, window.x > 0 ? window : size};
     p.images.resize(images);
-    for (auto& image : p.images) buildPreviewPyramid(image, 1, g);
-    buildPreviewPyramid(p.hdr, 1, g);
-    buildPreviewPyramid(p.mask, 1, g);
-    buildPreviewPyramid(p.luminance, 1, g);
-    buildPreviewPyramid(p.toneMapped, 1, g);
-    buildPreviewPyramid(p.output, 1, g);
+    for (auto& image : p.images) buildPreviewPyramid(image, 1, g, false);
+    buildPreviewPyramid(p.hdr, 1, g, false);
+    buildPreviewPyramid(p.mask, 1, g, false);
+    buildPreviewPyramid(p.luminance, 1, g, false);
+    buildPreviewPyramid(p.toneMapped, 1, g, false);
+    buildPreviewPyramid(p.output, 1, g, false);
   }
   void render(PreviewStageFlags flags, const RenderSettings& s, int threads) {
-#pragma omp parallel num_threads(threads)
+    setWorkerThreadCount(threads);
     renderPreviewTiles(g, p, flags, s);
   }
   PreviewGeometry g;
   PipelinePyramids p;
 };
 
+// Every failure a kernel would meet inside a team is found before the team starts: with eight
+// workers the caller gets the kernel's message, no tile renders and the program goes on.
+TEST_F(PassFixture, BadInputsReachTheCallerBeforeAnyTile) {
+  makeSources(vigra::Diff2D(48, 32), 2);
+  const RenderSettings good = test::chainSettings(sources, receptorOperator, scene);
+  struct Case {
+    const char* what;
+    std::function<void(RenderSettings&)> breakSettings;
+    int imageMode = 1;  // of the preview pipeline's image pyramids
+    int hdrMode = 1;
+    int luminanceMode = 1;
+    std::size_t images = 2;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no mapping tables", [](RenderSettings& s) { s.mapping.tables = {}; }, 1, 1, 1, 2,
+       "no mapping curve or tone table"},
+      {"a row without full-resolution pyramid", [](RenderSettings& s) { s.tripod.clear(); }, 1,
+       1, 1, 2, "has no full-resolution pyramid"},
+      {"a row without weight table",
+       [](RenderSettings& s) { s.average.rows[1].weights.reset(); }, 1, 1, 1, 2,
+       "a row has no weight table"},
+      // The sources hold their full size only.
+      {"image levels the sources lack", [](RenderSettings&) {}, 2, 1, 1, 2,
+       "no source level of the level's size"},
+      {"luminance levels the merge lacks", [](RenderSettings&) {}, 1, 1, 2, 2,
+       "no HDR level of the luminance level's size"},
+      {"an empty set", [](RenderSettings&) {}, 1, 1, 1, 0, "has no image pyramid"},
+  };
+  setWorkerThreadCount(8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RenderSettings s = good;
+    c.breakSettings(s);
+    s.imagePyramidMode = c.imageMode;
+    s.hdrPyramidMode = c.hdrMode;
+    s.luminancePyramidMode = c.luminanceMode;
+    steps = 0;
+    s.progressStep = [this] { ++steps; };
+
+    const PreviewGeometry g{size, size, {0, 0}, size};
+    PipelinePyramids p;
+    p.images.resize(c.images);
+    for (auto& image : p.images) buildPreviewPyramid(image, c.imageMode, g, false);
+    buildPreviewPyramid(p.hdr, c.hdrMode, g, false);
+    buildPreviewPyramid(p.mask, c.hdrMode, g, false);
+    buildPreviewPyramid(p.luminance, c.luminanceMode, g, false);
+    buildPreviewPyramid(p.toneMapped, 1, g, false);
+    buildPreviewPyramid(p.output, 1, g, false);
+    try {
+      renderPreviewTiles(g, p, {true, true, true, true}, s);
+      ADD_FAILURE() << "the tile pass raised nothing";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(steps, 0);
+
+    // The save builds its own pyramids by the modes; an empty set is a save of no rows.
+    if (c.images == 0) continue;
+    Levels<HalfRgb> out(1);
+    configurePreviewPyramid(out, size, size, vigra::Diff2D(0, 0), size, false);
+    std::string error;
+    try {
+      const bool done = renderImage(s, out, PreviewGeometry{size, size, {0, 0}, {16, 16}}, error);
+      EXPECT_FALSE(done);
+      EXPECT_FALSE(error.empty());
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(steps, 0);
+  }
+}
+
 TEST_F(PassFixture, PreviewTilesRunOnlyTheFlaggedStages) {
   makeSources(vigra::Diff2D(300, 200));
-  RenderSettings s = test::chainSettings(sources, receptorOperator);
+  RenderSettings s = test::chainSettings(sources, receptorOperator, scene);
   s.tileWidth = s.tileHeight = 128;
   NavigatorPipeline nav(size, sources.size());
 
@@ -294,7 +367,7 @@ TEST_F(PassFixture, PreviewTilesRunOnlyTheFlaggedStages) {
 
 TEST_F(PassFixture, RegionPassOnViews) {
   makeSources(vigra::Diff2D(64, 48));
-  RenderSettings s = test::chainSettings(sources, identityOperator);
+  RenderSettings s = test::chainSettings(sources, identityOperator, scene);
   NavigatorPipeline nav(size, sources.size());
   nav.render({true, true, true, true}, s, 2);
 
@@ -324,7 +397,7 @@ TEST_F(PassFixture, RegionPassOnViews) {
 // one tile over the whole window does (a gap would keep its zeros).
 TEST_F(PassFixture, TilesOfAWindowLeaveEveryStageAsOneTileDoes) {
   makeSources(vigra::Diff2D(300, 200));
-  RenderSettings s = test::chainSettings(sources, receptorOperator);
+  RenderSettings s = test::chainSettings(sources, receptorOperator, scene);
   const vigra::Diff2D origin(20, 12), window(230, 150);
   NavigatorPipeline whole(size, sources.size(), origin, window);
   s.tileWidth = window.x;

@@ -39,8 +39,8 @@ TEST(LuminanceTest, PyramidCoversBordersOfEveryLevel) {
   Levels<FloatRgb> hdr;
   Levels<float> lum;
   const PreviewGeometry g{size, size, vigra::Diff2D(8, 6), vigra::Diff2D(12, 10)};
-  buildPreviewPyramid(hdr, 2, g);
-  buildPreviewPyramid(lum, 1, g);
+  buildPreviewPyramid(hdr, 2, g, false);
+  buildPreviewPyramid(lum, 1, g, false);
   for (auto& level : hdr)
     test::fillLevel(level, [](int x, int y) { return FloatRgb(x * 0.5f, y * 0.25f, 1.0f); });
   computeLuminancePyramid(hdr, WhiteBalance{}, 0.0f, lum);
@@ -70,7 +70,7 @@ TEST(LogRangeTest, MaximumLeavesOutValuesAtOrAbove128AndMeanCountsAll) {
     Levels<FloatRgb> level = test::wholeLevel<FloatRgb>(vigra::Diff2D(pixels, 1));
     for (int i = 0; i < pixels; ++i)
       test::at(level[0], i, 0) = FloatRgb(c.values[3 * i], c.values[3 * i + 1], c.values[3 * i + 2]);
-    PreviewState& state = PreviewState::instance();
+    SceneState state;
     measureLogRange(state, level[0]);
     EXPECT_EQ(state.logMax, c.logMax);
     EXPECT_NEAR(state.logMean, c.logMean, 1e-9);
@@ -81,8 +81,8 @@ TEST(IdentityTest, CopiesOnlyTheBaseWindow) {
   const vigra::Diff2D size(16, 12);
   const PreviewGeometry g{size, size, vigra::Diff2D(2, 3), vigra::Diff2D(9, 7)};
   Levels<float> lum, mapped;
-  buildPreviewPyramid(lum, 2, g);
-  buildPreviewPyramid(mapped, 2, g);
+  buildPreviewPyramid(lum, 2, g, false);
+  buildPreviewPyramid(mapped, 2, g, false);
   for (auto& level : lum) test::fillLevel(level, [](int x, int y) { return float(x + 100 * y); });
   mapIdentity(lum, mapped);
   for (int y = 3; y < 10; ++y)
@@ -125,18 +125,18 @@ TEST(ReceptorTest, TableFollowsTheMappingEverywhere) {
 }
 
 TEST(ReceptorTest, MapsTheBaseLevelWithTheMeasuredLogRange) {
-  PreviewState& state = PreviewState::instance();
+  SceneState state;
   state.logMean = 0.0;
   state.logMax = 4.0;
   const vigra::Diff2D size(12, 10);
   const PreviewGeometry g{size, size, vigra::Diff2D(0, 0), size};
   Levels<float> lum, mapped;
-  buildPreviewPyramid(lum, 2, g);
-  buildPreviewPyramid(mapped, 2, g);
+  buildPreviewPyramid(lum, 2, g, false);
+  buildPreviewPyramid(mapped, 2, g, false);
   test::fillLevel(lum.back(), [](int x, int) { return x % 2 ? 1.0f : 2.0f; });
   MappingSettings panel;
   panel.brightness = 10;
-  mapReceptor(panel, lum, mapped);
+  mapReceptor(panel, state, lum, mapped);
   EXPECT_NEAR(test::at(mapped.back(), 0, 0), -0.6493466f, 1e-6);
   EXPECT_NEAR(test::at(mapped.back(), 1, 5), -1.1146454f, 1e-6);
   EXPECT_EQ(mapped.front()(0, 0), 0.0f);
@@ -145,7 +145,7 @@ TEST(ReceptorTest, MapsTheBaseLevelWithTheMeasuredLogRange) {
 // One-pixel post-processing with constant tables.
 struct PostFixture : ::testing::Test {
   PostFixture() {
-    PreviewState& state = PreviewState::instance();
+    SceneState& state = scene;
     state.evHigh2 = 0.0f;
     state.evLow2 = -8.0f;
     panel.tables.mappedMin = -4.0;
@@ -163,9 +163,10 @@ struct PostFixture : ::testing::Test {
     test::at(hdr[0], 0, 0) = in;
     test::at(toneMapped[0], 0, 0) = mapped;
     Levels<Out> out = test::wholeLevel<Out>(vigra::Diff2D(1, 1));
-    postProcess(panel, hdr[0], wb, toneMapped[0], out[0]);
+    postProcess(panel, scene, hdr[0], wb, toneMapped[0], out[0]);
     return test::at(out[0], 0, 0);
   }
+  SceneState scene;
   MappingSettings panel;
   WhiteBalance wb;
   Levels<FloatRgb> hdr = test::wholeLevel<FloatRgb>(vigra::Diff2D(1, 1));

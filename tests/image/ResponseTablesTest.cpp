@@ -166,6 +166,9 @@ TEST(ExposureRange, Log2OfTheGreenTableAtTheResponseLimits) {
       {"linear full range", linear, 0.0, 1.0, floor, std::log2(65535.0)},
       {"sRGB curve starting at 0", srgb, 0.0, 1.0, floor, std::log2(65535.0)},
       {"all zero", zero, 0.5, 0.9, floor, floor},
+      // Levels outside 0..1 (above 1 used to wrap to entry 0) and NaN read the nearer end.
+      {"out of range", linear, -0.5, 1.5, floor, std::log2(65535.0)},
+      {"not a number", linear, std::nan(""), std::nan(""), floor, floor},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

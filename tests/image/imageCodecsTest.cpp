@@ -4,10 +4,16 @@
 #include "image/codecs/ImageImportInfo.h"
 #include "tests/image/imageTestFixture.h"
 #include "base/md5.h"
+#include "image/codecs/codecErrors.h"
+#include "image/codecs/writtenFiles.h"
 
 #include <Imath/half.h>
 #include <gtest/gtest.h>
 #include <vigra/sized_int.hxx>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -202,6 +208,83 @@ TEST(ImageCodecs, WriteFailuresAreReported) {
   EXPECT_THROW(writeRamp<half>("/dev/full", "HALF", "", 0, 1, "EXR"), std::runtime_error);
   EXPECT_THROW(writeRamp<vigra::UInt8>("/dev/full", "UINT8", "", 0, 1, "TIFF"), std::exception);
   EXPECT_THROW(writeRamp<vigra::UInt8>("/dev/full", "UINT8", "", 0, 1, "JPEG"), std::exception);
+}
+
+// The message of writing a noisy 300 x 300 image of `type` to `fileName`, "" when it was written.
+std::string writeFailure(const std::string& fileName, const std::string& type) {
+  try {
+    orx::ImageExportInfo info(fileName);
+    info.setFileType(type.c_str());
+    std::unique_ptr<vigra::Encoder> enc = orx::encoder(info);
+    enc->setWidth(300);
+    enc->setHeight(300);
+    enc->setNumBands(3);
+    enc->setPixelType(type == "HDR" ? "FLOAT" : "UINT8");
+    enc->finalizeSettings();
+    for (int y = 0; y < 300; ++y) {
+      for (int b = 0; b < 3; ++b) {
+        auto* s = static_cast<unsigned char*>(enc->currentScanlineOfBand(b));
+        for (int x = 0; x < 300; ++x, s += enc->getOffset() * (type == "HDR" ? 4 : 1))
+          if (type == "HDR") *reinterpret_cast<float*>(s) = float(x + y) / 600;
+          else *s = static_cast<unsigned char>((unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) >> 9);
+      }
+      enc->nextScanline();
+    }
+    enc->close();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// A write that fails names the file and says in the user's words why, never a library's
+// internals ("libtiff does not offer the compression asked for"): on a full device, and past
+// the process's file-size limit, in a child process that ignores SIGXFSZ as the program does.
+TEST(ImageCodecs, AFailedWriteSaysWhyInTheUsersWords) {
+  const char* const types[] = {"TIFF", "JPEG", "PNG", "HDR"};
+  const std::string prefix = " could not be written: ";
+  if (std::filesystem::exists("/dev/full")) {
+    // libtiff does not open a device; the others see their writes fail.
+    for (const char* type : {"JPEG", "PNG", "HDR"}) {
+      const std::string message = writeFailure("/dev/full", type);
+      EXPECT_EQ(message.rfind(orx::quoted("/dev/full") + prefix, 0), 0u) << type << ": " << message;
+      if (std::string(type) == "JPEG") {
+        EXPECT_NE(message.find("the disk is full"), std::string::npos) << message;
+      }
+    }
+  }
+  ScratchFolder scratch;
+  for (const char* type : types) {
+    SCOPED_TRACE(type);
+    const std::string file = scratch.file(std::string("big.") + type);
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(channel[0]);
+      orx::ignoreFileSizeSignal();
+      struct rlimit small;
+      getrlimit(RLIMIT_FSIZE, &small);
+      small.rlim_cur = 4096;
+      setrlimit(RLIMIT_FSIZE, &small);
+      const std::string message = writeFailure(file, type);
+      const bool sent = write(channel[1], message.data(), message.size()) == ssize_t(message.size());
+      _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) message.append(buffer, std::size_t(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << WTERMSIG(status);
+    EXPECT_EQ(message.rfind(orx::quoted(file) + prefix, 0), 0u) << message;
+    if (std::string(type) == "TIFF" || std::string(type) == "JPEG") {
+      EXPECT_NE(message.find("larger than this system allows"), std::string::npos) << message;
+    }
+  }
 }
 
 // Real and generated files, cut short or with damaged markers, are refused: JPEG through the

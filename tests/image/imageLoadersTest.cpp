@@ -1,6 +1,7 @@
 #include "image/loaders/imageHandlers.h"
 #include "tests/scopedGlobals.h"
 
+#include "image/codecs/codecErrors.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxException.h"
 #include "toolkit/ProgressScope.h"
@@ -271,6 +272,48 @@ TEST_F(Loaders, ImagesOf2To31PixelsOrMoreAreRefused) {
     EXPECT_EQ(openFailure(handler, big), "Error: Image is too big to open.");
     testing::internal::GetCapturedStdout();
   }
+}
+
+// Sizes that the memory could hold but the file cannot, or beyond a gigapixel, are refused
+// by their header, naming the file and the size, before a pixel is allocated.
+TEST_F(Loaders, HeadersClaimingMoreThanTheFileCanHoldAreRefused) {
+  // A real 16 x 16 JPEG whose frame header is patched to claim 20000 x 20000 (400
+  // megapixels; at one bit per 8 x 8 block they need 781,250 bytes) and to 46340 x 46340.
+  const std::string jpeg = scratch.file("small.jpg");
+  writeImage(jpeg, 16, 16, 3, "UINT8", std::vector<double>(16 * 16 * 3, 90));
+  std::string bytes = orxtest::readBytes(jpeg);
+  const std::size_t sof = bytes.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  struct Case {
+    std::string file, size, why;
+  };
+  std::vector<Case> cases;
+  for (int side : {20000, 46340}) {
+    std::string patched = bytes;
+    for (std::size_t at : {sof + 5, sof + 7}) {
+      patched[at] = char(side >> 8);
+      patched[at + 1] = char(side & 255);
+    }
+    const std::string file = scratch.file("claims" + std::to_string(side) + ".jpg");
+    orxtest::writeBytes(file, patched);
+    cases.push_back({file, std::to_string(side) + " x " + std::to_string(side),
+                     side == 20000 ? "more pixels than the file can hold" : "a gigapixel"});
+  }
+  // An RGBE header alone claiming one line of 536870911 pixels.
+  const std::string rgbe = scratch.file("line.hdr");
+  orxtest::writeBytes(rgbe, "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 536870911\n");
+  cases.push_back({rgbe, "536870911 x 1", "more pixels than the file can hold"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    testing::internal::CaptureStdout();
+    const std::string why = openFailure(orx::fileImageHandler, c.file);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(why.find(orx::quoted(c.file)), std::string::npos) << why;
+    EXPECT_NE(why.find(c.size), std::string::npos) << why;
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  }
+  // The unpatched file opens.
+  EXPECT_EQ(openWith(orx::fileImageHandler, jpeg).shared->width, 16);
 }
 
 // An open while another task runs would give an empty image: it fails and registers nothing.

@@ -85,7 +85,7 @@ TEST_F(AlignerTest, OnlyTheTripodTabShows) {
     EXPECT_TRUE(aligner->tripodShown());
     EXPECT_TRUE(aligner->tripod()->visible());
     EXPECT_FALSE(aligner->handheld()->visible());
-    EXPECT_EQ(aligner->visibleLayerList(), aligner->tripod()->layerList);
+    EXPECT_EQ(aligner->visibleLayerList(), aligner->tripod()->layerList());
   }
   EXPECT_TRUE(log.empty());  // only the user's tab switch reports
 }

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "base/ExiftoolRedirector.h"
-#include "pyramid/PreviewState.h"
+#include "engine/SceneState.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
@@ -120,6 +120,7 @@ TEST_F(ExposerTest, PublishedRangeFromTheIncludedRowsWithinTheHistogramWidth) {
       {"20 EV", -14, 6, -14, 6},
       {"40 EV", -30, 10, float(10 - 31.9921875), 10},
   };
+  orx::SceneState scene;
   for (const auto& k : cases) {
     // The first and last rows are excluded: the range comes from the middle ones.
     std::vector<orx::Image> images = {syntheticImage(-1, 12, 16), syntheticImage(-4, k.highest, 14),
@@ -130,15 +131,15 @@ TEST_F(ExposerTest, PublishedRangeFromTheIncludedRowsWithinTheHistogramWidth) {
     averageRow(3)->setIncluded(false);
     averageRow(1)->setRelativeEv(1, 3);
     averageRow(2)->setRelativeEv(1, 3);  // same exposure scale: no shift
-    exposer->publishValueRange();
-    const orx::PreviewState& state = orx::PreviewState::instance();
+    exposer->publishValueRange(scene);
+    const orx::SceneState& state = scene;
     EXPECT_FLOAT_EQ(state.evHigh, k.hi) << k.name;
     EXPECT_FLOAT_EQ(state.evLow, k.lo) << k.name;
   }
   exposer->excludeAll();
-  exposer->publishValueRange();
-  EXPECT_FLOAT_EQ(orx::PreviewState::instance().evLow, -15.99609375f);
-  EXPECT_FLOAT_EQ(orx::PreviewState::instance().evHigh, 15.99609375f);
+  exposer->publishValueRange(scene);
+  EXPECT_FLOAT_EQ(scene.evLow, -15.99609375f);
+  EXPECT_FLOAT_EQ(scene.evHigh, 15.99609375f);
 }
 
 TEST_F(ExposerTest, MenuCommandsReachTheVisibleMode) {

@@ -41,7 +41,7 @@ void finish(ImageData& data) {
         data.minimum[c] = std::min(data.minimum[c], v);
         data.maximum[c] = std::max(data.maximum[c], v);
       }
-  orx::reducePyramid(data.levels);
+  orx::reducePyramid(data.levels, data.wrap);
 }
 
 }  // namespace

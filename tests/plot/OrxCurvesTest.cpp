@@ -282,6 +282,32 @@ TEST_F(Curves, LoadPointsTakesOnlyWellFormedArrays) {
   EXPECT_EQ(shown(), (Points{{0, 1}, {1, 0}}));
 }
 
+// Stored points lie in the user range: values beyond it are clamped to its edges, and a list
+// longer than any editor holds is refused (loading 100,000 points took most of a minute).
+TEST_F(Curves, LoadPointsClampsToWhatTheEditorShowsAndRefusesOverlongLists) {
+  build(2);
+  curves->setUserRange(0.0, -8.0, 1.0, 0.0);
+  orx::json::Object object;
+  orx::json::Array& huge = orx::addArray(object, "huge");
+  for (double v : {0.0, -1e300, 1.0, 1e300}) huge.emplace_back(v);
+  ASSERT_TRUE(curves->loadPoints(object, "huge"));
+  // The pad shows 0..1 on both axes: the low point stops at the user range's floor (-8), the
+  // high one at the pad's top edge (1), above the user range's top (0).
+  EXPECT_EQ(shown(), (Points{{0, -8}, {1, 1}}));
+  orx::json::Array& crossing = orx::addArray(object, "crossing");
+  for (double v : {-5.0, 0.5, -3.0, 0.5}) crossing.emplace_back(v);  // both x clamp to 0
+  EXPECT_FALSE(curves->loadPoints(object, "crossing"));
+  for (std::size_t n : {OrxCurves::maxStoredPoints, OrxCurves::maxStoredPoints + 1}) {
+    orx::json::Array& many = orx::addArray(object, "many" + std::to_string(n));
+    for (std::size_t i = 0; i < n; ++i) {
+      many.emplace_back(double(i) / double(n));
+      many.emplace_back(0.5);
+    }
+    EXPECT_EQ(curves->loadPoints(object, "many" + std::to_string(n)),
+              n == OrxCurves::maxStoredPoints) << n;
+  }
+}
+
 TEST_F(Curves, SavingDuringADragOutLeavesThePointOut) {
   build(2);
   pushAt(0.5, 0.5);

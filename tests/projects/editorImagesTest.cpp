@@ -72,15 +72,22 @@ TEST_F(EditorImages, AnotherSizeOrAnUnreadableFileEndsTheListWithAnAlert) {
       << dialogs.alerts[1];
 }
 
-TEST_F(EditorImages, ImagesOfAnotherSizeAreDroppedFromTheFront) {
+// The first image's size holds: images held already are not lost to a new one of another
+// size, and each one dropped is named with both sizes.
+TEST_F(EditorImages, ImagesOfAnotherSizeThanTheFirstAreDropped) {
+  const std::string bigOfSmall = "\nImage dimensions differ from previous images: this image is "
+                                 "1024 x 768 pixels, the others are 200 x 113. It is not opened.";
+  const std::string smallOfBig = "\nImage dimensions differ from previous images: this image is "
+                                 "200 x 113 pixels, the others are 1024 x 768. It is not opened.";
   const struct {
     std::vector<std::string> order;
-    std::size_t alerts;
     std::vector<std::string> left;
+    std::vector<std::string> alerts;
   } cases[] = {
-      {{big, smallA, smallB}, 1, {smallA, smallB}},
-      {{smallA, big, smallB}, 2, {smallB}},
-      {{smallA, smallB}, 0, {smallA, smallB}},
+      {{big, smallA, smallB}, {big}, {testData(smallA) + smallOfBig, testData(smallB) + smallOfBig}},
+      {{smallA, big, smallB}, {smallA, smallB}, {testData(big) + bigOfSmall}},
+      {{smallA, smallB, big}, {smallA, smallB}, {testData(big) + bigOfSmall}},
+      {{smallA, smallB}, {smallA, smallB}, {}},
   };
   for (const auto& c : cases) {
     std::vector<orx::Image> images;
@@ -90,8 +97,7 @@ TEST_F(EditorImages, ImagesOfAnotherSizeAreDroppedFromTheFront) {
     std::vector<std::string> left;
     for (const std::string& name : c.left) left.push_back(testData(name));
     EXPECT_EQ(names(images), left);
-    EXPECT_EQ(dialogs.alerts,
-              std::vector<std::string>(c.alerts, "Image dimensions differ from previous images."));
+    EXPECT_EQ(dialogs.alerts, c.alerts);
   }
 }
 
@@ -114,9 +120,10 @@ TEST_F(EditorImages, LoadingWithMetadataAddsEachImageOnceWithItsExif) {
   manager.removeMetadataFile(paths[0]);
   EXPECT_FALSE(std::filesystem::exists(metadata));
 
-  // A file that cannot be opened adds nothing.
-  EXPECT_FALSE(manager.loadImagesWithMetadata({testData(big), home.file("none.jpg")}, editor));
-  EXPECT_EQ(editor.size(), 2u);
+  // Files that cannot be opened add nothing; one of another size is dropped as well.
+  EXPECT_FALSE(manager.loadImagesWithMetadata({home.file("none.jpg")}, editor));
+  EXPECT_TRUE(manager.loadImagesWithMetadata({testData(big), home.file("none.jpg")}, editor));
+  EXPECT_EQ(names(editor), paths);
 }
 
 TEST_F(EditorImages, ARecordedImageKeepsItsMetadataFile) {

@@ -67,6 +67,26 @@ TEST_F(Parser, ValuesOfTheTagsTheImageKeeps) {
   EXPECT_EQ(image.infoText, "\n" + infoLine("ISO", "100") + infoLine("White Balance", "Auto"));
 }
 
+// A value that is not a number or not plausible counts as absent: the light value stays
+// FLT_MAX (no Exif exposures, as without the tag) and the balances stay 1.
+TEST_F(Parser, ImplausibleValuesCountAsAbsent) {
+  const struct {
+    const char *lightValue, *balance;
+  } cases[] = {{"nan", "inf"}, {"inf", "0"}, {"-inf", "-2"}, {"1e30", "1e30"}, {"41", "nan"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lightValue);
+    parse(padded("Light Value", c.lightValue) + "\n" + padded("Red Balance", c.balance) + "\n" +
+          padded("Blue Balance", c.balance) + "\n" + padded("X Resolution", c.balance) + "\n");
+    EXPECT_EQ(image.lightValue, FLT_MAX);
+    EXPECT_EQ(image.redBalance, 1.0f);
+    EXPECT_EQ(image.blueBalance, 1.0f);
+    EXPECT_EQ(image.xResolution, 0.0f);
+  }
+  parse(padded("Light Value", "-6.5") + "\n" + padded("Red Balance", "0.25") + "\n");
+  EXPECT_EQ(image.lightValue, -6.5f);
+  EXPECT_EQ(image.redBalance, 0.25f);
+}
+
 TEST_F(Parser, DefaultsWithoutTheTagsAndForAnEmptyFile) {
   image.lightValue = 3;
   image.redBalance = 2;
@@ -116,6 +136,10 @@ TEST(CaptureTime, FirstDateTimeOriginalAndItsOrderingValue) {
             2011LL * 31536000 + 5 * 2592000 + 3 * 86400 + 10 * 3600 + 20 * 60 + 30);
   EXPECT_EQ(OrxProjectManager::dateTimeSeconds("0000:00:00 00:00:00"), 0);
   EXPECT_EQ(OrxProjectManager::dateTimeSeconds("2011:05"), 2011LL * 31536000 + 5 * 2592000);
+  // Fields beyond their range would overflow the sum or sort wrongly: the time counts as absent.
+  for (const char* damaged : {"9223372036854775807:01:01 00:00:00", "99999999999999999999:01:01",
+                              "2011:13:01 00:00:00", "2011:05:03 10:20:99", "-5:01:01"})
+    EXPECT_EQ(OrxProjectManager::dateTimeSeconds(damaged), 0) << damaged;
 }
 
 TEST(ArgumentFile, LinesThatExiftoolWouldReadOtherwiseAreCStrings) {

@@ -27,6 +27,11 @@ class ExiftoolCounter {
 
 #include <vector>
 
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include "projects/OrxProjectBrowser.h"
+#include "projects/OrxProjectManager.h"
 #include "toolkit/Dialogs.h"
 
 namespace orxtest {
@@ -40,6 +45,23 @@ class RecordedDialogs : public orx::Dialogs {
   int choice(const std::string&, const char*, const char*, const char*) override { return 0; }
   bool input(const std::string&, std::string&) override { return false; }
   std::vector<std::string> alerts;
+};
+
+// A project manager over two scratch tab folders, under a scratch HOME.
+class ProjectManagerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Fl::lock(); }
+  void SetUp() override {
+    manager.end();  // as its window would: later tests' widgets must not join it
+    setenv("HOME", home.folder().c_str(), 1);
+    manager.setDirectories(projects.folder(), templates.folder());
+  }
+  // The projects tab's browser.
+  OrxProjectBrowser& tab() { return *manager.projectsBrowser; }
+
+  ScratchFolder home, projects, templates;
+  RecordedDialogs dialogs;
+  OrxProjectManager manager{0, 0, 400, 400};
 };
 
 }  // namespace orxtest

@@ -16,12 +16,12 @@ class PreviewPyramid : public testing::Test {
  protected:
   void SetUp() override { setSwitches(false, false, false); }
   void TearDown() override { setSwitches(false, false, false); }
-  static void setSwitches(bool pano, bool zenith, bool nadir) {
-    PreviewState& state = PreviewState::instance();
-    state.setPanorama360(pano);
-    state.setZenith(zenith);
-    state.setNadir(nadir);
+  void setSwitches(bool pano, bool zenith, bool nadir) {
+    wrap = pano;
+    flags = previewPyramidFlags(pano, zenith, nadir);
   }
+  bool wrap = false;  // the panorama switches the placements are given
+  int flags = pyramidPlain;
   template <class Pyramid>
   static std::vector<Diff2D> sizes(const Pyramid& pyramid) {
     std::vector<Diff2D> s;
@@ -67,7 +67,7 @@ TEST_F(PreviewPyramid, FullPyramidBytesCountEveryLevelWithItsMargins) {
 TEST_F(PreviewPyramid, ModesGiveTheirLevels) {
   const PreviewGeometry g{{4000, 3000}, {1000, 750}, {100, 50}, {300, 200}};
   std::vector<PyramidPreviewImage<float>> pyramid;
-  ASSERT_TRUE(buildPreviewPyramid(pyramid, 3, g));
+  ASSERT_TRUE(buildPreviewPyramid(pyramid, 3, g, wrap));
   EXPECT_EQ(sizes(pyramid), chain({4000, 3000}, {4, 3}));  // 11 levels
   EXPECT_EQ(findBaseLevel(pyramid) - pyramid.begin(), 8);  // 1000 x 750
   for (const auto& level : pyramid) {
@@ -76,14 +76,14 @@ TEST_F(PreviewPyramid, ModesGiveTheirLevels) {
     EXPECT_EQ(level.window, Diff2D(300, 200));
   }
   pyramid.clear();
-  ASSERT_TRUE(buildPreviewPyramid(pyramid, 2, g));
+  ASSERT_TRUE(buildPreviewPyramid(pyramid, 2, g, wrap));
   EXPECT_EQ(sizes(pyramid), chain({1000, 750}, {4, 3}));  // 9 levels
   pyramid.clear();
-  ASSERT_TRUE(buildPreviewPyramid(pyramid, 1, g));
+  ASSERT_TRUE(buildPreviewPyramid(pyramid, 1, g, wrap));
   EXPECT_EQ(sizes(pyramid), std::vector<Diff2D>{Diff2D(1000, 750)});
 
   std::vector<PyramidPreviewImage<MaskValue>> small;
-  ASSERT_TRUE(buildPreviewPyramid(small, 3, PreviewGeometry{{5, 5}, {5, 5}, {0, 0}, {5, 5}}));
+  ASSERT_TRUE(buildPreviewPyramid(small, 3, PreviewGeometry{{5, 5}, {5, 5}, {0, 0}, {5, 5}}, wrap));
   EXPECT_EQ(sizes(small), std::vector<Diff2D>({{3, 3}, {5, 5}}));
 }
 
@@ -108,10 +108,11 @@ TEST_F(PreviewPyramid, BordersWrapAndFlags) {
   } cases[] = {{false, true, true, 2}, {true, true, true, 28}, {true, false, true, 20}};
   for (const auto& c : cases) {
     setSwitches(c.pano, c.zenith, c.nadir);
-    ASSERT_TRUE(configurePreviewPyramid(pyramid, {20, 20}, {20, 20}, {0, 0}, {20, 20}, false));
-    EXPECT_EQ(pyramid[2].flags, c.flags);
     ASSERT_TRUE(
-        configurePreviewPyramid(pyramid, PreviewGeometry{{20, 20}, {20, 20}, {0, 0}, {20, 20}}));
+        configurePreviewPyramid(pyramid, {20, 20}, {20, 20}, {0, 0}, {20, 20}, false, flags));
+    EXPECT_EQ(pyramid[2].flags, c.flags);
+    ASSERT_TRUE(configurePreviewPyramid(
+        pyramid, PreviewGeometry{{20, 20}, {20, 20}, {0, 0}, {20, 20}}, wrap, flags));
     EXPECT_EQ(pyramid[2].wrapRect, c.pano ? (IntRect{-10, 0, 10, 0}) : IntRect{});
   }
 }
@@ -119,14 +120,14 @@ TEST_F(PreviewPyramid, BordersWrapAndFlags) {
 TEST_F(PreviewPyramid, PlacedLevelsKeepTheirSizesOnTheNewChain) {
   const PreviewGeometry g{{4000, 3000}, {1000, 750}, {0, 0}, {1000, 750}};
   std::vector<PyramidPreviewImage<float>> pyramid;
-  ASSERT_TRUE(buildPreviewPyramid(pyramid, 2, g));
+  ASSERT_TRUE(buildPreviewPyramid(pyramid, 2, g, wrap));
   const float* coarsest = pyramid[0].data();
-  ASSERT_TRUE(buildPreviewPyramid(pyramid, 3, g));  // 9 -> 11 levels
+  ASSERT_TRUE(buildPreviewPyramid(pyramid, 3, g, wrap));  // 9 -> 11 levels
   EXPECT_EQ(sizes(pyramid), chain({4000, 3000}, {4, 3}));
   EXPECT_EQ(pyramid[0].data(), coarsest);  // kept, buffer and all
 
   // An all-zero geometry empties every level; the next placement starts from scratch.
-  ASSERT_TRUE(configurePreviewPyramid(pyramid, PreviewGeometry{}));
+  ASSERT_TRUE(configurePreviewPyramid(pyramid, PreviewGeometry{}, wrap));
   for (const auto& level : pyramid) {
     EXPECT_EQ(level.levelSize, Diff2D(0, 0));
     EXPECT_EQ(level.data(), nullptr);
@@ -150,15 +151,18 @@ TEST_F(PreviewPyramid, PlacementsTheWalkCannotMeetAreRejected) {
 TEST_F(PreviewPyramid, BaseLevelAndLevelsOfEqualSize) {
   std::vector<PyramidPreviewImage<float>> pyramid;
   ASSERT_TRUE(buildPreviewPyramid(pyramid, 3,
-                                  PreviewGeometry{{4000, 3000}, {1200, 900}, {0, 0}, {10, 10}}));
+                                  PreviewGeometry{{4000, 3000}, {1200, 900}, {0, 0}, {10, 10}},
+                                  wrap));
   EXPECT_EQ(findBaseLevel(pyramid), pyramid.end());  // 1200 x 900 is not on the chain
 
   std::vector<PyramidPreviewImage<MaskValue>> mask;
   ASSERT_TRUE(
-      buildPreviewPyramid(mask, 2, PreviewGeometry{{4000, 3000}, {1000, 750}, {0, 0}, {10, 10}}));
+      buildPreviewPyramid(mask, 2, PreviewGeometry{{4000, 3000}, {1000, 750}, {0, 0}, {10, 10}},
+                          wrap));
   std::vector<PyramidPreviewImage<float>> full;
   ASSERT_TRUE(
-      buildPreviewPyramid(full, 3, PreviewGeometry{{4000, 3000}, {1000, 750}, {0, 0}, {10, 10}}));
+      buildPreviewPyramid(full, 3, PreviewGeometry{{4000, 3000}, {1000, 750}, {0, 0}, {10, 10}},
+                          wrap));
   EXPECT_EQ(findLevelOfSize(full, mask[3]) - full.begin(), 3);
   EXPECT_EQ(findLevelOfSize(mask, full[10]), mask.end());
 }

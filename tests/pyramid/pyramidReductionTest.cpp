@@ -2,7 +2,6 @@
 #include "tests/scopedGlobals.h"
 
 #include "tests/pyramid/levelFixture.h"
-#include "pyramid/PreviewState.h"
 #include "base/paths.h"
 #include "base/parallel.h"
 
@@ -21,11 +20,7 @@ namespace {
 
 class PyramidReduction : public testing::Test {
  protected:
-  void SetUp() override { PreviewState::instance().setPanorama360(false); }
-  void TearDown() override {
-    PreviewState::instance().setPanorama360(false);
-    setWorkerThreadCount(0);
-  }
+  void TearDown() override { setWorkerThreadCount(0); }
 };
 
 bool sameHalf(const HalfRgb& a, const HalfRgb& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -57,14 +52,13 @@ TEST_F(PyramidReduction, TileSizes) {
 
 TEST_F(PyramidReduction, SameBitsForAnyWorkerCountAndAsWithoutTiles) {
   for (bool wrap : {false, true}) {
-    PreviewState::instance().setPanorama360(wrap);
     for (Diff2D size : {Diff2D(1, 1), Diff2D(7, 5), Diff2D(37, 23), Diff2D(700, 650)}) {
       const HalfPyramid image = randomImagePyramid(size, unsigned(size.x));
       const HalfPyramid expected = reducedWithoutTiles(image, wrap);
       for (int workers : {1, 2, 8}) {
         const orxtest::ScopedWorkerCount pinned(workers);
         HalfPyramid pyramid = image;
-        reducePyramid(pyramid);
+        reducePyramid(pyramid, wrap);
         for (std::size_t i = 0; i < pyramid.size(); ++i)
           EXPECT_TRUE(sameBits(pyramid[i], expected[i]))
               << size.x << "x" << size.y << " level " << i << " workers " << workers;
@@ -78,7 +72,7 @@ TEST_F(PyramidReduction, ConstantImageStaysConstant) {
   HalfLevel& finest = pyramid.back();
   for (int y = 0; y < finest.height(); ++y)
     std::fill(finest.rowBegin(y), finest.rowEnd(y), HalfRgb(2.5f, -1.0f, 0.125f));
-  reducePyramid(pyramid);
+  reducePyramid(pyramid, false);
   for (const HalfLevel& level : pyramid)
     for (int y = 0; y < level.height(); ++y)
       for (int x = 0; x < level.width(); ++x)
@@ -87,9 +81,8 @@ TEST_F(PyramidReduction, ConstantImageStaysConstant) {
 
 TEST_F(PyramidReduction, SideColumnsWrapOrRepeatTheEdge) {
   for (bool pano : {false, true}) {
-    PreviewState::instance().setPanorama360(pano);
     HalfPyramid pyramid = randomImagePyramid(Diff2D(37, 23), 5);
-    reducePyramid(pyramid);
+    reducePyramid(pyramid, pano);
     for (const HalfLevel& level : pyramid) {
       const int w = level.levelSize.x;
       const int bx = std::min(w, 10);
@@ -107,9 +100,8 @@ TEST_F(PyramidReduction, SideColumnsWrapOrRepeatTheEdge) {
 TEST_F(PyramidReduction, SwitchingPanoramaChangesOnlyColumnsNearTheEdges) {
   HalfPyramid plain = randomImagePyramid(Diff2D(90, 40), 9);
   HalfPyramid panorama = plain;
-  reducePyramid(plain);
-  PreviewState::instance().setPanorama360(true);
-  reducePyramid(panorama);
+  reducePyramid(plain, false);
+  reducePyramid(panorama, true);
   for (std::size_t i = 0; i + 1 < plain.size(); ++i) {
     const HalfLevel& a = plain[i];
     const int w = a.levelSize.x;
@@ -128,19 +120,18 @@ TEST_F(PyramidReduction, SwitchingPanoramaChangesOnlyColumnsNearTheEdges) {
 }
 
 TEST_F(PyramidReduction, OneLevelEmptyFinestAndMissingBuffers) {
-  PreviewState::instance().setPanorama360(true);
   HalfPyramid one = randomImagePyramid(Diff2D(4, 3), 1);
   ASSERT_EQ(one.size(), 1u);
-  reducePyramid(one);
+  reducePyramid(one, true);
   EXPECT_TRUE(sameHalf(atColumn(one[0], -1, 2), atColumn(one[0], 3, 2)));
 
   HalfPyramid empty(3);
-  EXPECT_NO_THROW(reducePyramid(empty));
+  EXPECT_NO_THROW(reducePyramid(empty, true));
 
   HalfPyramid holes = randomImagePyramid(Diff2D(40, 40), 2);
   holes[1].resizeBuffer(Diff2D(0, 0));
   try {
-    reducePyramid(holes);
+    reducePyramid(holes, true);
     ADD_FAILURE() << "no exception";
   } catch (const vigra::PreconditionViolation& e) {
     EXPECT_THAT(e.what(), HasSubstr("BasicImage::upperLeft(): image must have non-zero size."));

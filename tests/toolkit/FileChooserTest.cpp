@@ -88,6 +88,42 @@ TEST_F(FileChooserRun, PassesTheRequestOn) {
   EXPECT_EQ(open.options, 7);  // confirm replacing, new folder, preview
   EXPECT_EQ(dialog->requests[1].directory, "/tmp");
   EXPECT_EQ(dialog->requests[1].presetFile, "state.json");
+  // The program asks itself before replacing a file; the save dialog asking too made two
+  // questions for one save.
+  EXPECT_EQ(dialog->requests[1].options, 6);  // new folder, preview
+}
+
+TEST(FileChooserFilter, LongDescriptionsAreCutAfterAWholePattern) {
+  const struct {
+    const char* filter;
+    std::size_t most;
+    const char* fitted;
+  } cases[] = {
+      {"All (*.jpg;*.jpeg;*.tif)\t*.{jpg,jpeg,tif}\n", 15, "All (*.jpg;...)\t*.{jpg,jpeg,tif}\n"},
+      {"All (*.jpg;*.jpeg;*.tif)\t*.{jpg,jpeg,tif}", 24, "All (*.jpg;*.jpeg;*.tif)\t*.{jpg,jpeg,tif}"},
+      {"TIFF (*.tif)\t*.tif\nA long name\t*\n", 6, "TIFF (\t*.tif\nA long\t*\n"},
+      {"", 6, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(orx::fitFilterDescriptions(c.filter, c.most), c.fitted) << c.filter;
+}
+
+// Forty raw extensions in one description made the dialog wider than the screen.
+TEST_F(FileChooserRun, TheDialogIsGivenDescriptionsThatFitTheScreen) {
+  std::string description = "Generic DCRAW RAW File Formats (";
+  for (int i = 0; i < 40; ++i) description += "*.ra" + std::to_string(i) + ";";
+  description.back() = ')';
+  dialog->answer.result = 1;
+  chooser()->run("Open Images", (description + "\t*.{raw}\n").c_str(), 0,
+                 Fl_Native_File_Chooser::BROWSE_MULTI_FILE, nullptr, nullptr);
+  ASSERT_EQ(dialog->requests.size(), 1u);
+  const std::string& sent = dialog->requests[0].filter;
+  const std::size_t tab = sent.find('\t');
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h);
+  EXPECT_LE(tab * 8, std::size_t(w) / 2) << sent;
+  EXPECT_EQ(sent.substr(tab), "\t*.{raw}\n");
+  EXPECT_EQ(sent.substr(tab - 4, 4), "...)");
 }
 
 TEST_F(FileChooserRun, AnswersAsTheCallersReadThem) {

@@ -62,8 +62,15 @@ TEST_F(InfoBox, RestingShowsTheHoverTextInItsFontAndLeavingRestoresTheSettings) 
   EXPECT_EQ(std::string(box->tooltip()), hover);
   EXPECT_EQ(Fl_Tooltip::font(), FL_TIMES);
 
-  movePointer(window.get(), 60, 35);  // moving clears it at the next look
-  ASSERT_TRUE(xvfb::waitFor([&] { return box->tooltip() && !*box->tooltip(); }));
+  // Moving clears it at the next look. A look at rest shows the text again one interval
+  // later, and on a busy machine two looks may pass between two of the test's: so the
+  // pointer keeps moving (a pixel to and fro) until the test has seen it cleared.
+  int moves = 0;
+  ASSERT_TRUE(xvfb::waitFor([&] {
+    XWarpPointer(fl_display, 0, fl_xid(window.get()), 0, 0, 0, 0, 60 + moves++ % 2, 35);
+    XSync(fl_display, False);
+    return box->tooltip() && !*box->tooltip();
+  }));
 
   movePointer(window.get(), 180, 80);
   ASSERT_TRUE(xvfb::waitFor([&] { return Fl_Tooltip::font() == FL_COURIER; }));

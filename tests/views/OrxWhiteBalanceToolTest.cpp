@@ -32,7 +32,8 @@ class WhiteBalance : public ::testing::Test {
     window->end();
     pyramid.resize(1);
     const vigra::Diff2D size(300, 200);
-    orx::configurePreviewPyramid(pyramid, orx::PreviewGeometry{size, size, vigra::Diff2D(0, 0), size});
+    orx::configurePreviewPyramid(
+        pyramid, orx::PreviewGeometry{size, size, vigra::Diff2D(0, 0), size}, false);
     tool->pyramid = &pyramid;
     tool->signal_changed.connect([this] { ++changes; });
     xvfb::showAndWait(window.get());

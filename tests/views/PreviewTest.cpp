@@ -44,7 +44,7 @@ class PreviewTest : public ::testing::Test {
     const vigra::Diff2D size(400, 300);
     level.resize(1);
     orx::configurePreviewPyramid(level,
-                                 orx::PreviewGeometry{size, size, vigra::Diff2D(0, 0), size});
+                                 orx::PreviewGeometry{size, size, vigra::Diff2D(0, 0), size}, false);
     orx::fillPyramid(level, value);
     preview->scroll->level = &level[0];
   }

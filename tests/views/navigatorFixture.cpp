@@ -1,16 +1,12 @@
 #include "tests/views/navigatorFixture.h"
 
-#include <omp.h>
-
-#include "pyramid/PreviewState.h"
 #include "engine/render/levelAreas.h"
 #include "plot/TH1D.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/Progress.h"
 #include "views/Preview.h"
 
-void FakeExposer::publishValueRange() {
-  orx::PreviewState& state = orx::PreviewState::instance();
+void FakeExposer::publishValueRange(orx::SceneState& state) {
   state.evLow2 = published.low;
   state.evHigh2 = published.high;
   state.darkestPixel = published.darkest;
@@ -18,6 +14,7 @@ void FakeExposer::publishValueRange() {
 }
 
 orx::MappingTables FakeCompressor::updateMappingHistogram(orx::ToneMappingOperator,
+                                                          const orx::SceneState&,
                                                           const orx::PyramidPreviewImage<float>&) {
   orx::MappingTables tables;
   tables.mappingCurveTable = std::make_shared<const TH1D>("", "", 16, -8.0, 0.0);
@@ -43,18 +40,18 @@ void NavigatorTest::SetUp() {
   window = std::make_unique<navigatorUI>(600, 420, "Navigator");
   window->attachModules(&aligner, &exposer, &compressor);
   window->signal_changed.connect([this] { ++changes; });
-  window->passes.region = [this](const orx::RenderSettings&, orx::PipelineViews&,
+  window->passes.region = [this](const orx::RenderSettings& s, orx::PipelineViews&,
                                  orx::PreviewStageFlags flags, const orx::PreviewGeometry& g) {
-    const Pass pass{flags, g, false, false};
+    const Pass pass{flags, g, false, false, s.toneOperator, s.mapping.compressor.measurePoles};
     if (onPass) onPass(pass);
     std::lock_guard<std::mutex> hold(recordLock);
     recorded.push_back(pass);
   };
+  window->passes.check = nullptr;  // the recording passes need no pyramids
   window->passes.tiles = [this](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
-                                orx::PreviewStageFlags flags, const orx::RenderSettings&) {
-    // The team calls it once per thread; one of them records.
-    if (omp_get_thread_num() != 0) return;
-    const Pass pass{flags, g, true, &set == &window->previewSet};
+                                orx::PreviewStageFlags flags, const orx::RenderSettings& s) {
+    const Pass pass{flags, g, true, &set == &window->previewSet, s.toneOperator,
+                    s.mapping.compressor.measurePoles};
     if (onPass) onPass(pass);
     if (!pass.previewSet && &set != &window->navigatorSet && probeValue && flags.hdrCreation) {
       orx::PyramidPreviewImage<orx::FloatRgb>& finest = set.hdr.back();
@@ -66,12 +63,7 @@ void NavigatorTest::SetUp() {
   };
 }
 
-void NavigatorTest::TearDown() {
-  orx::PreviewState& state = orx::PreviewState::instance();
-  state.setPanorama360(false);
-  state.setZenith(false);
-  state.setNadir(false);
-}
+void NavigatorTest::TearDown() {}
 
 void NavigatorTest::loadImages(int w, int h, int count) {
   exposer.width = w;

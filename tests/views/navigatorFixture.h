@@ -43,8 +43,8 @@ struct FakeExposer : NavigatorExposer {
   int activeMode() const override { return mode; }
   std::vector<int> shownRows() const override { return shown; }
   orx::AverageSettings averageSettings() const override { return average; }
-  // Writes `published` into the render state.
-  void publishValueRange() override;
+  // Writes `published` into the scene.
+  void publishValueRange(orx::SceneState& state) override;
   void showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>&) override {}
   sigc::signal<void> modeChanged, changed, anchorChanged;
   int width = 0, height = 0, levels = 0, mode = orx::blendAverageMode;
@@ -71,7 +71,7 @@ struct FakeCompressor : NavigatorCompressor {
   void setLevelCount(int levels) override { levelCount = levels; }
   void setBandStatistics(bool on) override { bandStatistics.push_back(on); }
   // Tables and lookup that let post-processing run.
-  orx::MappingTables updateMappingHistogram(orx::ToneMappingOperator,
+  orx::MappingTables updateMappingHistogram(orx::ToneMappingOperator, const orx::SceneState&,
                                             const orx::PyramidPreviewImage<float>&) override;
   std::shared_ptr<const TH1D> buildToneLut(orx::ToneMappingOperator) override;
   sigc::signal<void> selected, changed, postProcessing;
@@ -101,6 +101,9 @@ struct Pass {
   orx::PreviewGeometry region;
   bool tiles = false;
   bool previewSet = false;
+  // What the pass was given of the Compressor.
+  int toneOperator = orx::identityOperator;
+  bool measuresPoles = false;
 };
 
 std::string text(orx::PreviewStageFlags f);

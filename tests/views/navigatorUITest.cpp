@@ -14,7 +14,6 @@
 
 #include "tests/toolkit/DisplayFixture.h"
 #include "tests/views/navigatorFixture.h"
-#include "pyramid/PreviewState.h"
 #include "image/model/Image.h"
 #include "image/model/ImageData.h"
 #include "toolkit/Orx_Button.h"
@@ -34,12 +33,6 @@ class Navigator : public ::testing::Test {
     xvfb::initToolkit();
     window = std::make_unique<navigatorUI>(600, 420, "Navigator");
     window->attachModules(&aligner, &exposer, &compressor);
-  }
-  void TearDown() override {
-    orx::PreviewState& state = orx::PreviewState::instance();
-    state.setPanorama360(false);
-    state.setZenith(false);
-    state.setNadir(false);
   }
   std::vector<DisplayLut*> lookups() {
     return {&window->navigator->lut, &window->preview->scroll->lut,
@@ -148,7 +141,7 @@ TEST_F(Navigator, PanoramaSwitchActivatesZenithAndNadirWithoutChangingThem) {
   window->navigatorGroup->activate();
   switches->zenithSwitch->value(1);
   xvfb::showAndWait(window.get());
-  const orx::PreviewState& state = orx::PreviewState::instance();
+  const orx::SceneState& state = window->scene;
 
   xvfb::click(switches->panoramaSwitch);
   EXPECT_TRUE(state.pano360);
@@ -168,7 +161,7 @@ TEST_F(Navigator, PanoramaSwitchActivatesZenithAndNadirWithoutChangingThem) {
   // An inactive switch takes no click; the render state's change signal sets the switch.
   xvfb::click(switches->nadirSwitch);
   EXPECT_EQ(switches->nadirSwitch->value(), 0);
-  orx::PreviewState::instance().setNadir(true);
+  window->panorama.setNadir(true);
   EXPECT_EQ(switches->nadirSwitch->value(), 1);
 }
 

@@ -2,7 +2,6 @@
 // renders, the progress units, the record of what the set holds (also when the Preview moves
 // while an update runs), and a scrolled set equal to a full render pixel for pixel.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include "views/navigatorUI.h"
 
@@ -71,12 +70,12 @@ class PreviewUpdate : public ::testing::Test {
       w->activate();
     window->passes.tiles = [this](const orx::PreviewGeometry& g, orx::PipelinePyramids&,
                                   orx::PreviewStageFlags, const orx::RenderSettings&) {
-      if (omp_get_thread_num() != 0) return;
       rendered.push_back({g.origin, g.window});
       if (duringPass) duringPass();
     };
     window->passes.region = [](const orx::RenderSettings&, orx::PipelineViews&,
                                orx::PreviewStageFlags, const orx::PreviewGeometry&) {};
+    window->passes.check = nullptr;
     xvfb::showAndWait(window.get());
     window->navigator->viewX = 0.3;
     window->navigator->viewY = 0.3;
@@ -225,7 +224,7 @@ TEST_F(PreviewUpdate, AResizeIsRecordedForTheNextScroll) {
 TEST_F(PreviewUpdate, AResizeDuringAnotherUpdateFollowsIt) {
   clear();
   duringFirstPass([this] { window->size(500, 380); });
-  compressor.updateMappingHistogram(compressor.toneOperator, {});  // tables to apply
+  compressor.updateMappingHistogram(compressor.toneOperator, {}, {});  // tables to apply
   compressor.postProcessing.emit();  // renders the navigator, then the preview
   ASSERT_TRUE(guiActionDone);
   ASSERT_EQ(shown().window, Diff2D(484, 344));
@@ -287,7 +286,7 @@ orx::test::Levels<orx::HalfRgb> sourcePyramid(Diff2D size, unsigned seed) {
   orx::test::Levels<orx::HalfRgb> pyramid(std::size_t(orx::pyramidLevelCount(size)));
   pyramid.push_back(std::move(finest[0]));
   orx::configurePreviewPyramid(pyramid, size, size, Diff2D(0, 0), size, true);
-  orx::reducePyramid(pyramid);
+  orx::reducePyramid(pyramid, false);
   return pyramid;
 }
 
@@ -296,29 +295,30 @@ class PreviewPixels : public ::testing::Test {
  protected:
   void SetUp() override {
     xvfb::initToolkit();
-    orx::PreviewState& state = orx::PreviewState::instance();
+    orx::SceneState& state = scene;
     state.evHigh2 = 6.0f;
     state.evLow2 = -10.0f;
     state.logMean = -1.0;
     state.logMax = 9.0;
     for (unsigned k = 0; k < 3; ++k) sources.push_back(sourcePyramid(full, 7 + k));
     holdSettings(aligner, exposer, compressor,
-                 orx::test::chainSettings(sources, orx::receptorOperator));
+                 orx::test::chainSettings(sources, orx::receptorOperator, scene));
     exposer.rows.resize(3);
     exposer.width = full.x;
     exposer.height = full.y;
     window = std::make_unique<navigatorUI>(600, 420, "Navigator");
     window->attachModules(&aligner, &exposer, &compressor);
     window->imagesLoaded = 1;
+    window->scene = scene;
     window->passes.tiles = [this](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
                                   orx::PreviewStageFlags flags, const orx::RenderSettings& s) {
-      if (omp_get_thread_num() == 0) rendered.push_back({g.origin, g.window});
+      rendered.push_back({g.origin, g.window});
       orx::renderPreviewTiles(g, set, flags, s);
     };
   }
-  void TearDown() override { orx::PreviewState::instance().setPanorama360(false); }
 
   const Diff2D full{600, 450};
+  orx::SceneState scene;  // the navigator renders with it
   std::vector<orx::test::Levels<orx::HalfRgb>> sources;
   FakeAligner aligner;
   FakeExposer exposer;
@@ -351,7 +351,7 @@ TEST_F(PreviewPixels, AScrolledSetEqualsAFullRender) {
     SCOPED_TRACE(::testing::Message() << "mode " << r.mode << ", move " << r.move.x << ", "
                                       << r.move.y << (r.panorama ? ", 360" : ""));
     aligner.levels = exposer.levels = compressor.mode = r.mode;
-    orx::PreviewState::instance().setPanorama360(r.panorama);
+    window->panorama.setPanorama360(r.panorama);
     window->previewSet = {};
     window->renderedPreviewGeometry = {};
     navigatorUI::PreviewSnapshot shot = window->previewSnapshot();

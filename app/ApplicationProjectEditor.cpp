@@ -1,0 +1,76 @@
+#include "app/ApplicationProjectEditor.h"
+
+#include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxPreferencesWindow.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/findMenuItemIndex.h"
+#include "views/navigatorUI.h"
+
+std::vector<orx::Image>& ApplicationProjectEditor::editorImages() { return app_.images; }
+ORXAlignerUI& ApplicationProjectEditor::aligner() { return *app_.windows->aligner; }
+ORXExposerUI& ApplicationProjectEditor::exposer() { return *app_.windows->exposer; }
+ORXCompressorUI& ApplicationProjectEditor::compressor() { return *app_.windows->compressor; }
+OrxWhiteBalanceTool& ApplicationProjectEditor::whiteBalanceTool() {
+  return *app_.windows->whiteBalanceTool;
+}
+orx::PanoramaSwitches& ApplicationProjectEditor::panorama() { return app_.windows->navigator->panorama; }
+
+std::string ApplicationProjectEditor::parameterSetName() {
+  const char* label = app_.parameters->preferencesWindow->parameterSetChoice->text();
+  return label ? label : "";
+}
+
+int ApplicationProjectEditor::parameterSetIndex(const std::string& name) {
+  return orx::findMenuItemIndex(app_.parameters->preferencesWindow->parameterSetChoice,
+                                name.c_str());
+}
+
+int ApplicationProjectEditor::currentParameterSetIndex() {
+  return app_.parameters->preferencesWindow->parameterSetChoice->value();
+}
+
+// The project names a set; the open road picks by input device, so the set's device is
+// looked up, and a set that is no input device lets the first file choose.
+void ApplicationProjectEditor::selectParameterSet(int index, const std::string& firstPath) {
+  const std::vector<InputDevice> devices = app_.openRoad->collectInputDevices();
+  int device = -1;
+  for (std::size_t i = 0; i < devices.size(); ++i)
+    if (index >= 0 && devices[i].index == index) device = int(i);
+  app_.openRoad->selectInputDevice(devices, device, firstPath);
+}
+
+void ApplicationProjectEditor::restoreParameterSet(int index) {
+  if (index < 0) return;
+  app_.parameters->preferencesWindow->parameterSetChoice->value(index);
+  app_.parameters->showCurrentParameterSet();
+  app_.parameters->applyParameterSet();
+}
+
+std::string ApplicationProjectEditor::shownModule() {
+  if (app_.windows->alignmentButton->value()) return "ORXAligner";
+  if (app_.windows->toneMappingButton->value()) return "ORXCompressor";
+  return "ORXExposer";
+}
+
+void ApplicationProjectEditor::showModule(const std::string& name) {
+  OrxMainWindow& w = *app_.windows;
+  for (Orx_Light_Button* button : {w.alignmentButton, w.hdriCreationButton, w.toneMappingButton})
+    button->value(0);
+  if (name == "ORXAligner") w.switchModule(w.alignmentButton);
+  else if (name == "ORXCompressor") w.switchModule(w.toneMappingButton);
+  else w.switchModule(w.hdriCreationButton);
+}
+
+void ApplicationProjectEditor::updateModules(bool align) { app_.openRoad->updateModules(align); }
+
+void ApplicationProjectEditor::imagesOpened(const std::vector<std::string>& paths) {
+  app_.openRoad->imagesOpened(paths);
+}
+
+void ApplicationProjectEditor::setTitle(const std::string& name) {
+  app_.windows->setTitle(name + " - " + app_.windowTitle);
+}

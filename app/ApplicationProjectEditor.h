@@ -1,0 +1,31 @@
+// The application object as the project document sees it: its images, module panels,
+// parameter sets, module buttons and window titles.
+#pragma once
+#include "projects/OrxProjectEditor.h"
+
+class OrxApplication;
+
+class ApplicationProjectEditor : public OrxProjectEditor {
+ public:
+  explicit ApplicationProjectEditor(OrxApplication& application) : app_(application) {}
+
+  std::vector<orx::Image>& editorImages() override;
+  ORXAlignerUI& aligner() override;
+  ORXExposerUI& exposer() override;
+  ORXCompressorUI& compressor() override;
+  OrxWhiteBalanceTool& whiteBalanceTool() override;
+  orx::PanoramaSwitches& panorama() override;
+  std::string parameterSetName() override;
+  int parameterSetIndex(const std::string& name) override;
+  int currentParameterSetIndex() override;
+  void selectParameterSet(int index, const std::string& firstPath) override;
+  void restoreParameterSet(int index) override;
+  std::string shownModule() override;
+  void showModule(const std::string& name) override;
+  void updateModules(bool align) override;
+  void imagesOpened(const std::vector<std::string>& paths) override;
+  void setTitle(const std::string& name) override;
+
+ private:
+  OrxApplication& app_;
+};

@@ -1,0 +1,171 @@
+#include "app/OrxProfilingRun.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Preferences.H>
+#include <FL/Fl_Text_Buffer.H>
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxPreferencesWindow.h"
+#include "app/OrxSaveRoad.h"
+#include "app/preferenceValues.h"
+#include "app/profilerCommand.h"
+#include "base/i18n.h"
+#include "base/paths.h"
+#include "image/model/ImageData.h"
+#include "image/params/OrxParameterSet.h"
+#include "modules/ORXProfilerUI.h"
+#include "modules/Orx_Profile_Layer.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/FileChooser.h"
+#include "toolkit/JoinedVisibilityWindow.h"
+#include "toolkit/ORXRedirector.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Counter.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Text_Display.h"
+#include "toolkit/Orx_Value_Output.h"
+
+namespace {
+
+ORXRedirector& profilerRedirector() {
+  static ORXRedirector redirector;
+  return redirector;
+}
+
+std::string formatted(const char* format, const std::string& insert) {
+  const int size = std::snprintf(nullptr, 0, format, insert.c_str());
+  if (size < 0) return format;
+  std::string text(std::size_t(size) + 1, '\0');
+  std::snprintf(&text[0], text.size(), format, insert.c_str());
+  text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string OrxProfilingRun::profilerDirectory() {
+  return orx::getText(*app_.preferences, "application_dir_", ".");
+}
+
+orx::ProfilerCommand OrxProfilingRun::profilerCommand() {
+  orx::ProfilerCommand command;
+  command.program = profilerDirectory() + "/orxprofiler";
+  if (OrxParameterSet* set = app_.parameters->currentParameterSet())
+    if (const char* format = set->inputFormatChoice->text()) command.inputFormat = format;
+  command.intervalIndex = app_.windows->profiler->trcPanel()->intervalChoice->value();
+  std::string output = app_.windows->trcOutputPath->value();
+  if (!output.empty() && output[0] != '/') {
+    const std::string absolute = orx::absolutePath(output);
+    if (!absolute.empty()) output = absolute;
+  }
+  command.outputPath = output;
+  trcProfilingUI& panel = *app_.windows->profiler->trcPanel();
+  for (int i = 0; i < panel.rowCount(); ++i) {
+    const Orx_Profile_Layer* row = panel.row(i);
+    command.rows.push_back({row->image.fileName(), row->isIncluded(),
+                            row->relativeEvOutput->value()});
+  }
+  return command;
+}
+
+void OrxProfilingRun::buildProfilerCommand() {
+  Fl_Text_Buffer* commandBuffer = app_.windows->textBuffers[2];
+  Fl_Text_Buffer* outputBuffer = app_.windows->textBuffers[3];
+  commandBuffer->text(orx::profilerCommandText(profilerCommand()).c_str());
+  outputBuffer->text((orx::profilerCommandText(profilerCommand()) + "\n\n").c_str());
+  app_.windows->profileCommandDisplay->buffer(outputBuffer);
+}
+
+void OrxProfilingRun::saveProfileAs() {
+  const std::string current = app_.windows->trcOutputPath->value();
+  std::string preset = orx::fileNameOfPath(current);
+  const std::size_t dot = preset.rfind('.');
+  if (dot != std::string::npos) preset.erase(dot);
+  const char* picked = orx::FileChooser::instance()->run(
+      _("Save Profile"), _("ORX Profile (*.trc)\t*.trc"), 0, 4,
+      app_.parameters->preferencesWindow->trcDirectoryOutput->value(), preset.c_str());
+  if (!picked) return;
+  app_.windows->trcOutputPath->value(orx::withTrcExtension(picked).c_str());
+  if (std::string(app_.windows->trcOutputPath->value()).empty()) return;
+  buildProfilerCommand();
+  if (!profilerRunning_) app_.windows->runProfilerButton->activate();
+}
+
+bool OrxProfilingRun::findProfiler() {
+  const std::string directory = profilerDirectory();
+  if (orx::isExecutableFile(directory + "/orxprofiler")) return true;
+  orx::alert(formatted(_("Can't find ORXProfiler in directory %s."), directory));
+  return false;
+}
+
+void OrxProfilingRun::runProfiler() {
+  if (profilerRunning_) return;
+  const orx::ProfilerCommand command = profilerCommand();
+  if (orx::profiledImages(command.rows).size() < 2) {
+    orx::alert(_("Include at least two images of the bracket: the response is measured from "
+                 "the differences between their exposures."));
+    return;
+  }
+  // The response limits span the first and the last included row's mean green response.
+  trcProfilingUI& panel = *app_.windows->profiler->trcPanel();
+  std::vector<double> means;
+  for (int i = 0; i < panel.rowCount(); ++i)
+    if (panel.row(i)->isIncluded()) means.push_back(panel.row(i)->image.data->histograms[1].GetMean());
+  const double lo = std::min(means.front(), means.back());
+  const double hi = std::max(means.front(), means.back());
+
+  Fl_Text_Buffer* output = app_.windows->textBuffers[3];
+  bool done = false;
+  ORXRedirector& redirector = profilerRedirector();
+  redirector.attach(output, &done);
+  profilerRunning_ = true;
+  app_.windows->runProfilerButton->deactivate();
+  if (redirector.Open(orx::profilerArguments(command))) {
+    while (!done) {
+      Fl::wait(1.0);
+      // The newest lines stay in view.
+      app_.windows->profileCommandDisplay->insert_position(output->length());
+      app_.windows->profileCommandDisplay->show_insert_position();
+    }
+    const int end = redirector.Wait();
+    if (end == 0) {
+      output->append(_("\nfinished\n"));
+      if (OrxParameterSet* set = app_.parameters->currentParameterSet()) {
+        for (int c = 0; c < 3; ++c) {
+          set->minResponse[c]->value(std::exp2(lo) / 65535.0);
+          set->maxResponse[c]->value(std::exp2(hi) / 65535.0);
+        }
+      }
+      app_.parameters->savePreferences();
+      // The new file joins the TRC list of the Preferences.
+      app_.parameters->reloadParameterGroup();
+    } else if (end > 0) {
+      output->append(formatted(_("\nORXProfiler ended with status %s.\n"), std::to_string(end)).c_str());
+    } else {
+      output->append(_("\nORXProfiler did not finish.\n"));
+    }
+  }
+  profilerRunning_ = false;
+  app_.windows->runProfilerButton->activate();
+}
+
+void OrxProfilingRun::saveTrcProfile() {
+  const char* name = app_.parameters->preferencesWindow->parameterSetChoice->text();
+  app_.windows->trcOutputPath->value(
+      orx::trcPathForSet(app_.parameters->preferencesWindow->trcDirectoryOutput->value(), name ? name : "")
+          .c_str());
+  buildProfilerCommand();
+  app_.windows->profileWindow->show();
+}
+
+void OrxProfilingRun::saveProfileOrImage() {
+  if (app_.windows->profileButton->value()) saveTrcProfile();
+  else app_.saveRoad->prepareSavePanel();
+}

@@ -1,0 +1,86 @@
+// Reads the frames of a bracket for the response fit: each frame's integer samples as
+// levels, row by row, and the pixels the fit samples, chosen in smooth areas of one frame.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orx {
+
+// A frame's size and its level count: 256 for 8-bit samples, 1024 bins for 16-bit ones.
+struct FrameHeader {
+  int width = 0;
+  int height = 0;
+  int levels = 0;
+  int bits = 0;  // 8 or 16
+};
+
+// One decoded row, read where it lies: level(x, c) of channel c (0 R, 1 G, 2 B) of pixel x.
+// Only the pixels a reader asks for are converted to levels.
+struct FrameRow {
+  const void* band[3];
+  unsigned offset;  // samples between two pixels of a band
+  int bits;         // 8 or 16
+  int levels;
+  int width;
+
+  int level(int x, int c) const {
+    const std::size_t i = std::size_t(x) * offset;
+    if (bits == 8) return static_cast<const std::uint8_t*>(band[c])[i];
+    const std::uint16_t sample = static_cast<const std::uint16_t*>(band[c])[i];
+    return int((std::uint32_t(sample) * std::uint32_t(levels)) >> 16);
+  }
+  // Levels of all pixels, width x R, G, B, into `levels`.
+  void convert(std::uint16_t* levels) const;
+  // The sum of the green levels of the row.
+  double greenSum() const;
+};
+
+// Called with each row.
+using FrameRowSink = std::function<void(int y, const FrameRow& row)>;
+
+// Reads `path` in `format` ("JPEG", "TIFF" through the codec layer, "DCRAW" through the raw
+// decoder as linear 16-bit). `accept` sees the header before any row and may refuse the
+// frame by returning false with its reason in `message`. False with `message` naming the
+// file when it cannot be read, holds no RGB samples of 8 or 16 bits, or is refused.
+bool scanFrame(const std::string& path, const std::string& format,
+               const std::function<bool(const FrameHeader&, std::string&)>& accept,
+               const FrameRowSink& sink, std::string& message);
+
+// A pixel of the frame a chooser was fed: its index y * width + x and its levels.
+struct ChosenPixel {
+  std::uint64_t index = 0;
+  std::uint16_t levels[3] = {0, 0, 0};
+};
+
+// Chooses up to `perLevel` pixels for each green level of a frame fed row by row: the
+// smoothest ones (the least largest difference to the 8 neighbours over R, G and B), ties
+// broken by a fixed hash of the position so that equal areas are sampled spread out. Border
+// pixels are never chosen; a frame of more than 1 megapixel is weighed on a grid. The result is the same for the same frame on every run.
+class SmoothPixelChooser {
+ public:
+  SmoothPixelChooser(const FrameHeader& header, int perLevel);
+  void addRow(int y, const FrameRow& row);
+  // The chosen pixels, ascending by index.
+  std::vector<ChosenPixel> chosen() const;
+
+ private:
+  void chooseInRow(int y);
+
+  FrameHeader header_;
+  std::size_t perLevel_;
+  int step_ = 1;  // candidates on every step_-th row and column
+  std::vector<std::uint16_t> rows_[3];  // rows y - 2, y - 1, y
+  int rowsHeld_ = 0;
+  struct Candidate {
+    std::uint64_t key;  // roughness, then the position hash
+    ChosenPixel pixel;
+    bool operator<(const Candidate& other) const { return key < other.key; }
+  };
+  // Per level, a max-heap of the best pixels so far.
+  std::vector<std::vector<Candidate>> best_;
+};
+
+}  // namespace orx

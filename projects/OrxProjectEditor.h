@@ -1,0 +1,54 @@
+// What the project document needs of the editor around the module panels. The application
+// object implements it; tests give a fake over real panels. GUI thread only.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "image/model/Image.h"
+
+class ORXAlignerUI;
+class ORXCompressorUI;
+class ORXExposerUI;
+class OrxWhiteBalanceTool;
+
+namespace orx {
+class PanoramaSwitches;
+}
+
+class OrxProjectEditor {
+ public:
+  virtual ~OrxProjectEditor() = default;
+
+  // The images loaded in the editor, in opening order.
+  virtual std::vector<orx::Image>& editorImages() = 0;
+  virtual ORXAlignerUI& aligner() = 0;
+  virtual ORXExposerUI& exposer() = 0;
+  virtual ORXCompressorUI& compressor() = 0;
+  virtual OrxWhiteBalanceTool& whiteBalanceTool() = 0;
+  // The Navigator's 360 Pano, Zenith and Nadir switches.
+  virtual orx::PanoramaSwitches& panorama() = 0;
+
+  // The label of the selected parameter set, the index of a label (-1 for none) and the
+  // selected index.
+  virtual std::string parameterSetName() = 0;
+  virtual int parameterSetIndex(const std::string& name) = 0;
+  virtual int currentParameterSetIndex() = 0;
+  // Selects and applies the set `index` with its input device, or, when it is no input
+  // device, the set that suits `firstPath`.
+  virtual void selectParameterSet(int index, const std::string& firstPath) = 0;
+  // Selects and applies the set `index` again, after a project that did not open.
+  virtual void restoreParameterSet(int index) = 0;
+
+  // The module shown: "ORXAligner", "ORXCompressor" or "ORXExposer" (also for the
+  // profiling module and the save panel); showing one releases the three module buttons
+  // first, and any other name shows the HDR creation module.
+  virtual std::string shownModule() = 0;
+  virtual void showModule(const std::string& name) = 0;
+  // Hands the editor's images to the module panels (with the histogram refresh), aligning
+  // them first when asked.
+  virtual void updateModules(bool align) = 0;
+  // Enables what open images make available; `paths` are the project's.
+  virtual void imagesOpened(const std::vector<std::string>& paths) = 0;
+  // Titles the main and the icon window "`name` - " and the program's title.
+  virtual void setTitle(const std::string& name) = 0;
+};

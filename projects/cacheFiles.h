@@ -1,0 +1,19 @@
+// The cache files the project manager keeps per image in a tab's folder: named after the
+// image path's MD5 and a suffix, 32 upper-case hex digits. Records read from a file may
+// name anything, so every name is checked before a file is read, renamed or deleted.
+#pragma once
+#include <string>
+
+namespace orx {
+
+// md5Hex(imagePath + suffix); suffix ".metadata", ".thumbnail" or ".prepared".
+std::string cacheFileName(const std::string& imagePath, const char* suffix);
+// 32 upper-case hex digits and nothing else.
+bool isCacheFileName(const std::string& name);
+// directory + "/" + name for a valid name, else empty.
+std::string cacheFilePath(const std::string& directory, const std::string& name);
+// Deletes the named cache file when the name is valid and names a regular file (not a link);
+// creates nothing, and a failure is not reported.
+void removeCacheFile(const std::string& directory, const std::string& name);
+
+}  // namespace orx

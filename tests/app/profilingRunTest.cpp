@@ -1,0 +1,185 @@
+// The profiling run under Xvfb: a bracket opened from the profiling row, the Profile
+// window, the program started with its output shown as it arrives, and the failures.
+#include "app/OrxApplication.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Preferences.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
+#include "app/OrxPreferencesWindow.h"
+#include "app/OrxProfilingRun.h"
+#include "image/params/OrxParameterSet.h"
+#include "modules/ORXProfilerUI.h"
+#include "modules/Orx_Profile_Layer.h"
+#include "modules/trcWindow.h"
+#include "tests/app/ParameterFixture.h"
+#include "toolkit/FileChooser.h"
+#include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/JoinedVisibilityWindow.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Counter.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Output.h"
+
+using namespace orxtest;
+
+namespace {
+
+std::string testData(const std::string& relative) {
+  return std::string(ORX_TESTDATA_DIR) + "/" + relative;
+}
+
+void clickWidget(Fl_Widget* widget) {
+  Fl_Window* window = widget->top_window();
+  click(window, widget->x() + widget->w() / 2, widget->y() + widget->h() / 2);
+}
+
+class ProfilingRun : public ParameterApp {
+ protected:
+  void SetUp() override {
+    ParameterApp::SetUp();
+    start(true);
+  }
+
+  // Opens the images, then turns to the profiling row as a user does.
+  void openInProfilingRow(std::vector<std::string> paths) {
+    std::vector<char*> arguments{const_cast<char*>("orxgui")};
+    for (std::string& p : paths) arguments.push_back(p.data());
+    app().openRoad->openCommandLineImages(int(arguments.size()), arguments.data());
+    ASSERT_EQ(app().images.size(), paths.size());
+    clickWidget(app().windows->toolbarRowToggle);
+    ASSERT_TRUE(app().windows->profileButton->value());
+    ASSERT_EQ(app().windows->profiler->imageCount(), int(paths.size()));
+  }
+  void useProgramFolder(const std::string& folder) {
+    app().preferences->set("application_dir_", folder.c_str());
+  }
+  std::string output() {
+    char* text = app().windows->textBuffers[3]->text();
+    std::string s = text;
+    free(text);
+    return s;
+  }
+  double greenMinimum() { return app().parameters->currentParameterSet()->minResponse[1]->value(); }
+};
+
+// Looks at the Run button once the program's first line has arrived.
+struct RunWatch {
+  OrxApplication* app;
+  bool runInactive = false;
+};
+void watchRun(void* data) {
+  auto* watch = static_cast<RunWatch*>(data);
+  char* text = watch->app->windows->textBuffers[3]->text();
+  const bool started = std::string(text).find("Read ") != std::string::npos;
+  free(text);
+  if (!started) return Fl::repeat_timeout(0.01, watchRun, data);
+  watch->runInactive = !watch->app->windows->runProfilerButton->active();
+}
+
+const std::string programFolder = std::filesystem::path(ORXPROFILER_PROGRAM).parent_path();
+
+TEST_F(ProfilingRun, SaveThenRunWritesTheCurveShowsTheLinesAndListsIt) {
+  openInProfilingRow({testData("bracketed-window-tripod/window_ev0.jpg"),
+                      testData("bracketed-window-tripod/window_ev-2.jpg"),
+                      testData("bracketed-window-tripod/window_ev-4.jpg")});
+  EXPECT_TRUE(orx::trcWindowInstance()->shown());
+  useProgramFolder(programFolder);
+  const std::string folder = home + "/curves";
+  std::filesystem::create_directories(folder);
+  window().trcDirectoryOutput->value(folder.c_str());
+  clickWidget(app().windows->saveProfileButton);
+  ASSERT_TRUE(app().windows->profileWindow->shown());
+  const std::string target = folder + "/Generic JPEG.trc";
+  EXPECT_EQ(app().windows->trcOutputPath->value(), target);
+  EXPECT_NE(output().find("-outfile \"" + target + "\""), std::string::npos) << output();
+
+  // Run is inactive while the program runs; its lines reach the window meanwhile.
+  const double before = greenMinimum();
+  RunWatch watch{&app()};
+  Fl::add_timeout(0.01, watchRun, &watch);
+  clickWidget(app().windows->runProfilerButton);
+  ASSERT_TRUE(waitUntil([&] { return output().find("finished") != std::string::npos; }, 60))
+      << output();
+  EXPECT_TRUE(watch.runInactive);
+  EXPECT_TRUE(app().windows->runProfilerButton->active());
+  EXPECT_NE(output().find("Wrote \"" + target + "\"."), std::string::npos) << output();
+  EXPECT_EQ(std::filesystem::file_size(target), 524288u);
+  EXPECT_NE(greenMinimum(), before);
+  const orx::MenuItemList& listed = window().trcItems;
+  bool found = false;
+  for (int i = 0; i < listed.size(); ++i) found |= listed.label(i) == "Generic JPEG.trc";
+  EXPECT_TRUE(found);
+}
+
+TEST_F(ProfilingRun, FailuresAreReportedAndLeaveTheLimits) {
+  openInProfilingRow({testData("bracketed-window-tripod/window_ev0.jpg"),
+                      testData("bracketed-window-tripod/window_ev-2.jpg")});
+  clickWidget(app().windows->saveProfileButton);
+  const double before = greenMinimum();
+
+  // No program in the program folder.
+  useProgramFolder(home);
+  clickWidget(app().windows->runProfilerButton);
+  ASSERT_FALSE(dialogs.texts.empty());
+  EXPECT_EQ(dialogs.texts.back(), "Can't find ORXProfiler in directory " + home + ".");
+
+  // One included row is no bracket.
+  useProgramFolder(programFolder);
+  app().windows->profiler->trcPanel()->excludeAll();
+  app().windows->profiler->trcPanel()->row(0)->setIncluded(true);
+  const std::size_t alerts = dialogs.texts.size();
+  clickWidget(app().windows->runProfilerButton);
+  ASSERT_EQ(dialogs.texts.size(), alerts + 1);
+  EXPECT_NE(dialogs.texts.back().find("at least two images"), std::string::npos);
+
+  // A program that refuses the frames: its message and its status are shown.
+  const std::string refusing = home + "/refusing";
+  std::filesystem::create_directories(refusing);
+  writeFile(refusing + "/orxprofiler",
+            "#!/bin/sh\necho '\"b.jpg\" is 10 x 10 pixels; all frames must have the same "
+            "size.' >&2\nexit 1\n");
+  std::filesystem::permissions(refusing + "/orxprofiler", std::filesystem::perms::owner_all);
+  useProgramFolder(refusing);
+  app().windows->profiler->trcPanel()->includeAll();
+  clickWidget(app().windows->runProfilerButton);
+  ASSERT_TRUE(waitUntil([&] { return output().find("status 1") != std::string::npos; }, 60))
+      << output();
+  EXPECT_NE(output().find("same size"), std::string::npos) << output();
+  EXPECT_EQ(output().find("finished"), std::string::npos);
+  EXPECT_EQ(greenMinimum(), before);
+  EXPECT_TRUE(app().windows->runProfilerButton->active());
+}
+
+TEST_F(ProfilingRun, BrowseAddsTheExtensionOnlyToANameWithoutOne) {
+  struct Pick : orx::FileChooserDialog {
+    std::string path;
+    orx::FileChooserAnswer show(const orx::FileChooserRequest& request) override {
+      EXPECT_EQ(request.title, "Save Profile");
+      return {0, {path}, 0, ""};
+    }
+  };
+  auto pick = std::make_unique<Pick>();
+  Pick* dialog = pick.get();
+  orx::FileChooser::instance()->setDialog(std::move(pick));
+  const struct { std::string chosen, shown; } cases[] = {
+      {home + "/j.doe/resp", home + "/j.doe/resp.trc"},
+      {home + "/resp.curve", home + "/resp.curve"},
+  };
+  for (const auto& c : cases) {
+    dialog->path = c.chosen;
+    app().profiling->saveProfileAs();
+    EXPECT_EQ(app().windows->trcOutputPath->value(), c.shown);
+    EXPECT_NE(output().find("-outfile \"" + c.shown + "\""), std::string::npos) << output();
+  }
+  orx::FileChooser::instance()->setDialog(nullptr);
+}
+
+}  // namespace

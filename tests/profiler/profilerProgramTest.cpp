@@ -1,0 +1,272 @@
+#include "profiler/profilerProgram.h"
+
+#include "bracketFixture.h"
+#include "image/colour/ResponseTables.h"
+#include "image/colour/trcFormat.h"
+#include "profiler/frameSamples.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string errors;
+};
+
+RunResult run(const std::string& format, double step, const std::string& outFile,
+              const std::vector<std::string>& images) {
+  orx::ProfilerOptions options;
+  options.format = format;
+  options.step = step;
+  options.outFile = outFile;
+  options.images = images;
+  std::ostringstream out, errors;
+  const int status = orx::runResponseMeasurement(options, out, errors);
+  return {status, out.str(), errors.str()};
+}
+
+// The written curve as the loaders' table: 65536 linear responses.
+std::vector<float> readCurve(const std::string& path) {
+  orx::ResponseTables tables;
+  std::string warning;
+  EXPECT_TRUE(orx::readTrcFile(path, tables, warning)) << warning;
+  return std::vector<float>(tables[1], tables[1] + 65536);
+}
+
+// The largest log2 difference between the curve and the truth at `positions`, after the
+// mean difference is removed (a response curve has no fixed origin).
+double worstOffsetRemoved(const std::vector<float>& curve, const std::vector<int>& positions,
+                          const std::vector<double>& truthLog2) {
+  double mean = 0;
+  std::vector<double> d;
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    d.push_back(std::log2(double(curve[positions[i]])) - truthLog2[i]);
+    mean += d.back();
+  }
+  mean /= double(d.size());
+  double worst = 0;
+  for (double v : d) worst = std::max(worst, std::abs(v - mean));
+  return worst;
+}
+
+class ProfilerProgram : public ::testing::Test {
+ protected:
+  void SetUp() override { directory = orxtest::makeTemporaryDirectory(); }
+  void TearDown() override { fs::remove_all(directory); }
+  std::string directory;
+};
+
+TEST(ProfilerArguments, AcceptsTheOptionsInAnyOrderAndStepsAsFractions) {
+  orx::ProfilerOptions o;
+  std::string message;
+  ASSERT_TRUE(orx::parseProfilerArguments(
+      {"-ev", "1/3", "-outfile", "/t/r.trc", "-infmt", "TIFF", "/a.tif", "/b.tif"}, o, message));
+  EXPECT_EQ(o.format, "TIFF");
+  EXPECT_DOUBLE_EQ(o.step, 1.0 / 3.0);
+  EXPECT_EQ(o.outFile, "/t/r.trc");
+  EXPECT_EQ(o.images, (std::vector<std::string>{"/a.tif", "/b.tif"}));
+
+  const struct { const char* text; double step; } steps[] = {
+      {"1", 1}, {"0.5", 0.5}, {"2", 2}, {"1/2", 0.5}, {"2/3", 2.0 / 3}};
+  for (const auto& s : steps) {
+    double step = 0;
+    EXPECT_TRUE(orx::parseExposureStep(s.text, step)) << s.text;
+    EXPECT_DOUBLE_EQ(step, s.step) << s.text;
+  }
+}
+
+TEST(ProfilerArguments, RefusesWhatCannotBeProfiled) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* says;
+  } cases[] = {
+      {{"-infmt", "JPEG", "-outfile", "r.trc", "a", "b"}, "-ev is missing"},
+      {{"-infmt", "JPEG", "-ev", "0", "-outfile", "r.trc", "a", "b"}, "-ev 0 is no exposure step"},
+      {{"-infmt", "JPEG", "-ev", "-1", "-outfile", "r.trc", "a", "b"}, "-ev -1 is no"},
+      {{"-infmt", "JPEG", "-ev", "1/0", "-outfile", "r.trc", "a", "b"}, "-ev 1/0 is no"},
+      {{"-infmt", "JPEG", "-ev", "one", "-outfile", "r.trc", "a", "b"}, "-ev one is no"},
+      {{"-infmt", "JPEG", "-ev", "1", "-outfile", "r.trc", "a", "b", "-ev"}, "-ev needs a value"},
+      {{"-infmt", "RGBE", "-ev", "1", "-outfile", "r.trc", "a", "b"}, "floating-point frames"},
+      {{"-infmt", "OpenEXR", "-ev", "1", "-outfile", "r.trc", "a", "b"}, "floating-point"},
+      {{"-infmt", "PNG", "-ev", "1", "-outfile", "r.trc", "a", "b"}, "-infmt PNG is not known"},
+      {{"-infmt", "JPEG", "-ev", "1", "-o", "r.trc", "a", "b"}, "-o is not an option"},
+      {{"-infmt", "JPEG", "-ev", "1", "a", "b"}, "-outfile is missing"},
+      {{"-infmt", "JPEG", "-ev", "1", "-outfile", "r.trc", "a"}, "At least two images"},
+      {{"-ev", "1", "-outfile", "r.trc", "a", "b"}, "-infmt is missing"},
+  };
+  for (const auto& c : cases) {
+    orx::ProfilerOptions o;
+    std::string message;
+    EXPECT_FALSE(orx::parseProfilerArguments(c.arguments, o, message)) << c.says;
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+  }
+}
+
+// Brackets of a known scene through the sRGB curve: the written curve is a valid response
+// file that follows the inverse sRGB curve over the well-exposed levels.
+TEST_F(ProfilerProgram, RecoversTheSrgbCurveFromKnownBrackets) {
+  const struct {
+    orxtest::BracketSpec spec;
+    const char* format;
+  } cases[] = {
+      {{".tif", "UINT8", 1.0, 5}, "TIFF"},
+      {{".tif", "UINT8", 1.0 / 3.0, 13}, "TIFF"},
+      {{".jpg", "UINT8", 1.0, 5}, "JPEG"},
+      {{".jpg", "UINT8", 1.0 / 3.0, 13}, "JPEG"},
+      {{".tif", "UINT16", 1.0, 5}, "TIFF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.spec.pixelType + " step " +
+                 std::to_string(c.spec.step));
+    const std::string sub = directory + "/" + std::to_string(&c - cases);
+    fs::create_directory(sub);
+    const std::vector<std::string> frames = orxtest::writeBracket(sub, c.spec);
+    const std::string out = sub + "/camera.trc";
+    const RunResult r = run(c.format, c.spec.step, out, frames);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(fs::file_size(out), orx::trcFileSize);
+    // A line per frame, one for the fit, one naming the file.
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), c.spec.frames + 2) << r.out;
+    EXPECT_NE(r.out.find("Wrote \"" + out + "\"."), std::string::npos) << r.out;
+
+    const std::vector<float> curve = readCurve(out);
+    EXPECT_EQ(curve[65535], 65535.0f);
+    EXPECT_TRUE(std::is_sorted(curve.begin(), curve.end()));
+    std::vector<int> positions;
+    std::vector<double> truth;
+    if (c.spec.pixelType == "UINT8") {
+      for (int s = 10; s <= 245; ++s) {
+        positions.push_back(256 * s);
+        truth.push_back(std::log2(orxtest::srgbDecode(s / 255.0)));
+      }
+    } else {
+      for (int v = 655; v <= 64880; v += 64) {
+        positions.push_back(v);
+        truth.push_back(std::log2(orxtest::srgbDecode(v / 65535.0)));
+      }
+    }
+    EXPECT_LT(worstOffsetRemoved(curve, positions, truth), 0.08);
+
+    // Given from the least exposed up, the frames give the same curve.
+    const std::vector<std::string> reversed(frames.rbegin(), frames.rend());
+    const std::string backwards = sub + "/reversed.trc";
+    ASSERT_EQ(run(c.format, c.spec.step, backwards, reversed).status, 0);
+    const std::vector<float> again = readCurve(backwards);
+    for (std::size_t i = 0; i < curve.size(); i += 97)
+      ASSERT_NEAR(again[i], curve[i], 1e-4 * curve[i] + 1e-6) << "entry " << i;
+  }
+}
+
+// Whatever is wrong with the input, the run names the file, fails with status 1 and
+// leaves an existing output file as it was.
+TEST_F(ProfilerProgram, RefusesUnusableFramesAndKeepsTheOldFile) {
+  orxtest::BracketSpec spec;
+  spec.frames = 3;
+  const std::vector<std::string> good = orxtest::writeBracket(directory, spec);
+  const std::string small = directory + "/small.tif";
+  orxtest::writeImage(small, 32, 24, 3, "UINT8", std::vector<double>(32 * 24 * 3, 40));
+  const std::string deep = directory + "/deep.tif";
+  orxtest::writeImage(deep, spec.width, spec.height, 3, "UINT16",
+                      std::vector<double>(std::size_t(spec.width) * spec.height * 3, 4000));
+  const std::string grey = directory + "/grey.tif";
+  orxtest::writeImage(grey, spec.width, spec.height, 1, "UINT8",
+                      std::vector<double>(std::size_t(spec.width) * spec.height, 40));
+  const std::string floating = directory + "/float.tif";
+  orxtest::writeImage(floating, spec.width, spec.height, 3, "FLOAT",
+                      std::vector<double>(std::size_t(spec.width) * spec.height * 3, 0.2));
+  const std::string white = directory + "/white.tif";
+  orxtest::writeImage(white, spec.width, spec.height, 3, "UINT8",
+                      std::vector<double>(std::size_t(spec.width) * spec.height * 3, 255));
+  const std::string black = directory + "/black.tif";
+  orxtest::writeImage(black, spec.width, spec.height, 3, "UINT8",
+                      std::vector<double>(std::size_t(spec.width) * spec.height * 3, 0));
+  const std::string missing = directory + "/missing.tif";
+
+  const struct {
+    std::vector<std::string> frames;
+    std::string named;
+    const char* says;
+  } cases[] = {
+      {{good[0], small, good[2]}, small, "same size"},
+      {{good[0], good[1], deep}, deep, "same depth"},
+      {{good[0], grey}, grey, "only RGB"},
+      {{good[0], floating}, floating, "only 8-bit and 16-bit integer"},
+      {{good[0], missing}, missing, ""},
+      {{good[0], good[2], good[1]}, good[1], "ordered by exposure"},
+      {{white, black}, white, "no well-exposed pixels in common"},
+  };
+  const std::string out = directory + "/kept.trc";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    { std::ofstream(out) << "old"; }
+    const RunResult r = run("TIFF", 1.0, out, c.frames);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("\"" + c.named + "\""), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+    std::ifstream in(out);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "old");
+  }
+  // A JPEG where TIFF frames were announced.
+  orxtest::BracketSpec jpeg;
+  jpeg.extension = ".jpg";
+  jpeg.frames = 2;
+  fs::create_directory(directory + "/j");
+  const std::vector<std::string> jpegs = orxtest::writeBracket(directory + "/j", jpeg);
+  const RunResult r = run("TIFF", 1.0, out, jpegs);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.errors.find("is a JPEG file"), std::string::npos) << r.errors;
+  // Nothing but the kept file is left in the folder: no temporary file remains.
+  for (const auto& entry : fs::directory_iterator(directory))
+    EXPECT_EQ(entry.path().string().find(".trc."), std::string::npos) << entry.path();
+}
+
+// The six frames of a real tripod bracket, 2 EV apart: through the written curve,
+// neighbouring frames differ by 2 EV at the pixels both expose well.
+TEST_F(ProfilerProgram, RealBracketFramesComeOutTwoEvApart) {
+  const std::string folder = std::string(ORX_TESTDATA_DIR) + "/bracketed-window-tripod/";
+  std::vector<std::string> frames;
+  for (const char* name : {"window_ev+4.jpg", "window_ev+2.jpg", "window_ev0.jpg",
+                           "window_ev-2.jpg", "window_ev-4.jpg", "window_ev-6.jpg"})
+    frames.push_back(folder + name);
+  const std::string out = directory + "/window.trc";
+  const RunResult r = run("JPEG", 2.0, out, frames);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::vector<float> curve = readCurve(out);
+
+  std::vector<std::vector<std::uint16_t>> green(frames.size());
+  for (std::size_t j = 0; j < frames.size(); ++j) {
+    std::string message;
+    ASSERT_TRUE(orx::scanFrame(
+        frames[j], "JPEG", [](const orx::FrameHeader&, std::string&) { return true; },
+        [&](int, const orx::FrameRow& row) {
+          for (int x = 0; x < 1024; ++x) green[j].push_back(std::uint16_t(row.level(x, 1)));
+        },
+        message))
+        << message;
+  }
+  for (std::size_t j = 0; j + 1 < frames.size(); ++j) {
+    std::vector<double> differences;
+    for (std::size_t p = 0; p < green[j].size(); ++p) {
+      const int a = green[j][p], b = green[j + 1][p];
+      if (a < 16 || a > 240 || b < 16 || b > 240) continue;
+      differences.push_back(std::log2(double(curve[256 * a]) / double(curve[256 * b])));
+    }
+    ASSERT_GT(differences.size(), 1000u);
+    std::nth_element(differences.begin(), differences.begin() + differences.size() / 2,
+                     differences.end());
+    EXPECT_NEAR(differences[differences.size() / 2], 2.0, 0.15) << frames[j];
+  }
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Rewriting the images tables and the projects' image lists after image folders moved.
+#include "projects/OrxProjectManager.h"
+
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/md5.h"
+#include "projects/OrxDirectorySplitter.h"
+#include "projects/OrxProjectBrowser.h"
+#include "tests/projects/projectsFixture.h"
+
+using namespace orxtest;
+using orx::json::Object;
+using orx::json::Value;
+
+namespace {
+
+Value parse(const std::string& text) {
+  Value v;
+  orx::json::read(text, v);
+  return v;
+}
+
+std::string md5(const std::string& text) { return orx::md5Hex(text); }
+
+using PathRecovery = ProjectManagerTest;
+
+TEST_F(PathRecovery, MissingFoldersAreCollectedOncePerFolder) {
+  ScratchFolder present;
+  tab().imagesTable = Object{{"/gone/x/a.jpg", Object()},
+                             {present.file("b.jpg"), Object()},
+                             {"/gone/x/c.jpg", Object()},
+                             {"/gone/y/a.jpg", Object()}};
+  manager.showTab(0);
+  manager.collectMissingDirectories();
+  ASSERT_EQ(manager.pathCorrections.size(), 2u);
+  const PathCorrection& x = manager.pathCorrections.at("/gone/x/");
+  EXPECT_EQ(x.images, (std::map<std::string, bool>{{"a.jpg", false}, {"c.jpg", false}}));
+  EXPECT_TRUE(manager.pathCorrections.at("/gone/y/").replacement.empty());
+}
+
+// A prefilled correction rewrites the table: the moved record renames its cache files after
+// its new path (a name whose file is gone is dropped, so the file is made again), a record
+// that meets an existing one merges into it, and every cache name becomes a valid bare name.
+TEST_F(PathRecovery, CorrectionsRewriteTheTablesAndTheirCacheFiles) {
+  const std::string oldA = "/old/a.jpg", newA = "/new/a.jpg", oldB = "/old/b.jpg",
+                    newB = "/new/b.jpg";
+  writeText(projects.file(md5(oldA + ".metadata")), "a");
+  writeText(projects.file(md5(oldB + ".thumbnail")), "b's old thumbnail");
+  writeText(projects.file(md5(newB + ".thumbnail")), "b's thumbnail");
+  writeText(projects.file(md5(oldB + ".metadata")), "b's old metadata");
+  tab().imagesTable = parse(R"({
+      "/old/a.jpg": {"count": 2, "prepared": "", "thumbnail": "/elsewhere/)" + md5("x") + R"(",
+                     "metadata": ")" + md5(oldA + ".metadata") + R"(", "extra": 1},
+      "/new/b.jpg": {"count": 1, "prepared": "", "thumbnail": ")" + md5(newB + ".thumbnail") + R"(",
+                     "metadata": ""},
+      "/old/b.jpg": {"count": 3, "prepared": "../canary", "thumbnail": ")" + md5(oldB + ".thumbnail") + R"(",
+                     "metadata": ")" + md5(oldB + ".metadata") + R"("},
+      "/kept/c.jpg": {"count": 1, "prepared": ".orxprojects", "thumbnail": "", "metadata": ""}})")
+                          .getObj();
+  manager.pathCorrections["/old/"].replacement = "/new/";
+  manager.pathCorrections["/kept/"];  // missing, no replacement
+  manager.showTab(0);
+  manager.applyPathCorrections();
+
+  EXPECT_EQ(Value(tab().imagesTable), parse(R"({
+      "/new/a.jpg": {"count": 2, "prepared": "", "thumbnail": "",
+                     "metadata": ")" + md5(newA + ".metadata") + R"("},
+      "/new/b.jpg": {"count": 4, "prepared": "", "thumbnail": ")" + md5(newB + ".thumbnail") + R"(",
+                     "metadata": ")" + md5(newB + ".metadata") + R"("},
+      "/kept/c.jpg": {"count": 1, "prepared": "", "thumbnail": "", "metadata": ""}})"));
+  EXPECT_EQ(readBytes(projects.file(md5(newA + ".metadata"))), "a");
+  EXPECT_EQ(readBytes(projects.file(md5(newB + ".thumbnail"))), "b's thumbnail");
+  EXPECT_EQ(readBytes(projects.file(md5(newB + ".metadata"))), "b's old metadata");
+  EXPECT_FALSE(std::filesystem::exists(projects.file(md5(oldB + ".thumbnail"))));
+  EXPECT_FALSE(std::filesystem::exists(projects.file(md5(oldA + ".metadata"))));
+}
+
+TEST_F(PathRecovery, ProjectsTakeTheCorrectionsAndAnUnreplacedFolderMarksTheProject) {
+  writeText(projects.file(".orxprojects"), R"({"Kelvanta Projects File": 4,
+      "Scene": {"Images": ["/gone/a.jpg", "/old/b.jpg", "/old/c.jpg"]},
+      "Fine": {"Images": ["/old/d.jpg"]}})");
+  manager.pathCorrections["/gone/"];
+  manager.pathCorrections["/old/"].replacement = "/new/";
+  manager.loadProjectsFiles();
+  EXPECT_EQ(Value(manager.projectImages(tab(), "Scene")),
+            parse(R"(["/gone/a.jpg", "/new/b.jpg", "/new/c.jpg"])"));
+  EXPECT_EQ(Value(manager.projectImages(tab(), "Fine")), parse(R"(["/new/d.jpg"])"));
+  EXPECT_EQ(tab().incompleteProjects, std::set<std::string>{"Scene"});
+}
+
+TEST(DirectorySplitter, LevelsAndTheOldPrefixOfALevel) {
+  const struct {
+    const char* path;
+    std::vector<std::string> levels;
+    int clicked;
+    const char* prefix;
+  } cases[] = {
+      {"/data/Photos/2010/", {"data", "Photos", "2010"}, 1, "/data/Photos/"},
+      {"/data/Photos/2010/", {"data", "Photos", "2010"}, 2, "/data/Photos/2010/"},
+      {"/a/x/a/", {"a", "x", "a"}, 1, "/a/x/"},
+      {"//server/share/dir/", {"", "server", "share", "dir"}, 0, "//"},
+      {"C:/Photos/2010/", {"C:", "Photos", "2010"}, 0, "C:/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(OrxDirectorySplitter::levels(c.path), c.levels);
+    EXPECT_EQ(OrxDirectorySplitter::levelPrefix(c.path, c.clicked), c.prefix);
+  }
+}
+
+}  // namespace

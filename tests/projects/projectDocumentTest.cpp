@@ -1,0 +1,373 @@
+// The project document: storing the editor's state into a project object and opening it
+// again, through a fake editor over the real module panels and the fairy photographs.
+#include "projects/projectDocument.h"
+
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/SceneState.h"
+#include "image/loaders/imageHandlers.h"
+#include "image/model/ImageData.h"
+#include "image/model/OrxSharedImage.h"
+#include "modules/ORXAlignerUI.h"
+#include "modules/ORXExposerUI.h"
+#include "modules/Orx_Expose_Layer.h"
+#include "modules/Orx_TripodAlignment_Layer.h"
+#include "modules/TripodAlignmentUI.h"
+#include "modules/averageBlendingUI.h"
+#include "modules/creativeBlendingUI.h"
+#include "modules/separationBlendingUI.h"
+#include "modules/xDOFBlendingUI.h"
+#include "plot/OrxCurves.h"
+#include "projects/OrxProjectBrowser.h"
+#include "projects/OrxProjectEditor.h"
+#include "projects/OrxProjectManager.h"
+#include "tests/projects/projectsFixture.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "tonemap/ORXCompressorUI.h"
+#include "tonemap/receptorMappingUI.h"
+#include "tonemap/simplexMappingUI.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Double_Window.h"
+#include "toolkit/Orx_Input_Slider.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Value_Input.h"
+#include "views/OrxWhiteBalanceTool.h"
+
+using namespace orxtest;
+using orx::json::Array;
+using orx::json::Object;
+using orx::json::Value;
+
+namespace {
+
+const char* const fairy[] = {"fairy_ev-2.jpg", "fairy_ev-1.jpg", "fairy_ev0.jpg", "fairy_ev+1.jpg",
+                             "fairy_ev+2.jpg"};
+
+// The editor around real module panels: the images are handed straight to the panels.
+class FakeEditor : public OrxProjectEditor {
+ public:
+  FakeEditor() {
+    window.begin();
+    alignerPanel = new ORXAlignerUI(0, 0, 416, 510);
+    exposerPanel = new ORXExposerUI(0, 0, 416, 510);
+    compressorPanel = new ORXCompressorUI(0, 0, 416, 450);
+    balance = new OrxWhiteBalanceTool(0, 0, 150, 160);
+    window.end();
+    alignerPanel->connectSignals();
+    exposerPanel->connectSignals();
+    compressorPanel->connectSignals();
+  }
+  std::vector<orx::Image>& editorImages() override { return images; }
+  ORXAlignerUI& aligner() override { return *alignerPanel; }
+  ORXExposerUI& exposer() override { return *exposerPanel; }
+  ORXCompressorUI& compressor() override { return *compressorPanel; }
+  OrxWhiteBalanceTool& whiteBalanceTool() override { return *balance; }
+  orx::PanoramaSwitches& panorama() override { return switches; }
+  std::string parameterSetName() override { return sets[std::size_t(set)]; }
+  int parameterSetIndex(const std::string& name) override {
+    const auto found = std::find(sets.begin(), sets.end(), name);
+    return found == sets.end() ? -1 : int(found - sets.begin());
+  }
+  int currentParameterSetIndex() override { return set; }
+  void selectParameterSet(int index, const std::string&) override {
+    set = index >= 0 ? index : 0;
+    log.push_back("select set " + std::to_string(index));
+  }
+  void restoreParameterSet(int index) override {
+    set = index;
+    log.push_back("restore set " + std::to_string(index));
+  }
+  std::string shownModule() override { return module; }
+  void showModule(const std::string& name) override {
+    module = name == "ORXAligner" || name == "ORXCompressor" ? name : "ORXExposer";
+  }
+  void updateModules(bool align) override {
+    log.push_back(align ? "update aligned" : "update");
+    alignerPanel->setImages(images);
+    alignerPanel->showShifts();
+    exposerPanel->setImages(images);
+    exposerPanel->recomputeExposures();
+  }
+  void imagesOpened(const std::vector<std::string>&) override { log.push_back("opened"); }
+  void setTitle(const std::string& name) override { title = name; }
+
+  // What closing a project does to the editor.
+  void reset() {
+    images.clear();
+    alignerPanel->reset();
+    exposerPanel->reset();
+    compressorPanel->reset();
+    updateModules(false);
+    balance->redSlider->input->value(0);
+    balance->redSlider->slider->value(0);
+    balance->blueSlider->input->value(0);
+    balance->blueSlider->slider->value(0);
+    module = "ORXExposer";
+    set = 0;
+    switches.setPanorama360(false);
+    switches.setZenith(false);
+  }
+
+  Orx_Double_Window window{416, 600};
+  ORXAlignerUI* alignerPanel;
+  ORXExposerUI* exposerPanel;
+  ORXCompressorUI* compressorPanel;
+  OrxWhiteBalanceTool* balance;
+  orx::SceneState scene;
+  orx::PanoramaSwitches switches{scene};
+  std::vector<orx::Image> images;
+  std::vector<std::string> sets{"Generic JPEG", "Generic TIFF", "My camera"};
+  int set = 0;
+  std::string module = "ORXExposer";
+  std::string title;
+  std::vector<std::string> log;
+};
+
+class ProjectDocument : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { xvfb::initToolkit(); }
+  void SetUp() override {
+    OrxSharedImage::clearHandlers();
+    OrxSharedImage::addHandler(orx::fileImageHandler);
+    setenv("HOME", home.folder().c_str(), 1);
+    manager.end();
+    manager.setDirectories(projects.folder(), templates.folder());
+    manager.setEditor(&editor);
+    for (const char* name : fairy) paths.push_back(testData(std::string("bracketed-fairy-phone/") + name));
+  }
+  void TearDown() override { editor.reset(); }
+
+  // A project "Scene" of the paths in the projects tab, active.
+  void makeProject(const std::vector<std::string>& images) {
+    Array list;
+    for (const std::string& path : images) list.push_back(path);
+    manager.projectsBrowser->projectsTable.push_back({"Scene", Object{{"Images", list}}});
+    manager.showTab(0);
+    manager.setActiveProject("Scene");
+  }
+  Object& scene() { return manager.findProject(*manager.projectsBrowser, "Scene")->value.getObj(); }
+
+  // Every module off its defaults, as a user could leave it.
+  void changeEverything() {
+    editor.module = "ORXCompressor";
+    editor.set = 2;
+    editor.switches.setPanorama360(true);
+    TripodAlignmentUI& tripod = *editor.alignerPanel->tripod();
+    for (int i = 0; i < tripod.rowCount(); ++i) {
+      tripod.row(i)->showValues(3 * i - 4, 2 - i);
+      tripod.row(i)->storeShift();
+    }
+    averageBlendingUI& average = *editor.exposerPanel->average();
+    average.selectExifExposure();
+    average.setColorPlus(1);
+    average.setPresetCurveIndex(2);
+    average.applyPresetCurves();
+    average.row(1)->setIncluded(false);
+    average.row(3)->weightingCurve->setPoints({{0, 0}, {0.3, 0.9}, {1, 0.2}}, true);
+    average.row(3)->evaluateWeightingCurve();
+    average.row(2)->whiteBalanceReference->value(1);
+    separationBlendingUI& separation = *editor.exposerPanel->separation();
+    separation.selectExifExposure();
+    separation.setTransitionRange(1.5);
+    separation.setAnchorOpacity(0.25);
+    separation.setNoiseSuppression(3);
+    separation.setAnchor(separation.row(4), true);
+    separation.row(0)->setChannelLimit(1, -2.5);
+    creativeBlendingUI& creative = *editor.exposerPanel->creative();
+    creative.setPresetCurveIndex(3);
+    creative.setHistogramScalingIndex(1);
+    creative.setCurveTab(2);
+    creative.saturationCurve()->setPoints({{0, 0.5}, {0.5, 0.7}, {1, 0.5}}, true);
+    creative.row(0)->setIncluded(false);
+    editor.exposerPanel->setActiveMode(1);
+    editor.balance->redSlider->input->value(0.25);
+    editor.balance->blueSlider->input->value(-0.5);
+    ORXCompressorUI& compressor = *editor.compressorPanel;
+    compressor.receptor->compression->input->value(7);
+    compressor.receptor->compression->slider->value(7);
+    Object receptorSection{{"Active", "Receptor"}};
+    compressor.loadSettings(Object{{"ORXCompressor", receptorSection}});
+  }
+
+  ScratchFolder home, projects, templates;
+  RecordedDialogs dialogs;
+  OrxProjectManager manager{0, 0, 400, 400};
+  FakeEditor editor;
+  std::vector<std::string> paths;
+};
+
+// The include states that the tripod and xDOF rows do not keep over a load.
+void dropVisibility(Object& project) {
+  for (auto& section : project) {
+    if (section.name != "ORXAligner" && section.name != "ORXExposer") continue;
+    for (auto& mode : section.value.getObj()) {
+      if (mode.name != "Tripod" && mode.name != "xDOF") continue;
+      for (auto& pair : mode.value.getObj()) {
+        if (pair.name != "Layers") continue;
+        for (Value& layer : pair.value.getArray()) {
+          Object& o = layer.getObj();
+          o.erase(std::remove_if(o.begin(), o.end(), [](const auto& p) { return p.name == "Visibility"; }),
+                  o.end());
+        }
+      }
+    }
+  }
+}
+
+// Blending layers in path order: they pair with their rows by "Path", so their order in the
+// array carries nothing once every layer has one.
+void sortLayersByPath(Object& project) {
+  for (auto& section : project) {
+    if (section.name != "ORXExposer") continue;
+    for (auto& mode : section.value.getObj()) {
+      if (mode.value.type() != orx::json::Type::Object) continue;
+      for (auto& pair : mode.value.getObj()) {
+        if (pair.name != "Layers") continue;
+        Array& layers = pair.value.getArray();
+        std::stable_sort(layers.begin(), layers.end(), [](const Value& a, const Value& b) {
+          return orx::findMember(a.getObj(), "Path").getStr() <
+                 orx::findMember(b.getObj(), "Path").getStr();
+        });
+      }
+    }
+  }
+}
+
+TEST_F(ProjectDocument, StoreResetLoadStoreGivesTheSameObject) {
+  makeProject(paths);
+  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_EQ(editor.images.size(), 5u);
+  changeEverything();
+  const orx::ProjectRowValues row{true, 1300000000, 1300000100, true, false};
+  manager.storeProject("Scene", row);
+  Object first = scene();
+  editor.reset();
+  ASSERT_EQ(manager.loadProject(), 1);
+  manager.storeProject("Scene", row);
+  Object second = scene();
+  dropVisibility(first);
+  dropVisibility(second);
+  EXPECT_EQ(orx::json::writeFormatted(Value(second)), orx::json::writeFormatted(Value(first)));
+  EXPECT_EQ(editor.title, "Scene");
+  // Spot checks that the values were really written, not merely carried.
+  EXPECT_EQ(orx::findMember(first, "ParameterSet"), Value("My camera"));
+  EXPECT_EQ(orx::findMember(first, "Active"), Value("ORXCompressor"));
+  EXPECT_EQ(orx::findMember(first, "360 Pano"), Value(1));
+  EXPECT_EQ(orx::findMember(orx::findMember(first, "ORXCompressor").getObj(), "Active"),
+            Value("Receptor"));
+  EXPECT_EQ(editor.compressorPanel->receptor->compression->input->value(), 7);
+}
+
+// The last image cannot be opened: the other four keep their own settings, a store keeps the
+// fifth with its layers, and once it is back all five return as stored.
+TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
+  ScratchFolder copies;
+  std::vector<std::string> local;
+  for (const std::string& path : paths) {
+    local.push_back(copies.file(orx::fileNameOfPath(path)));
+    std::filesystem::copy_file(path, local.back());
+  }
+  makeProject(local);
+  ASSERT_EQ(manager.loadProject(), 1);
+  changeEverything();
+  const orx::ProjectRowValues row;
+  manager.storeProject("Scene", row);
+  const Object stored = scene();
+  editor.reset();
+
+  const std::string hidden = local.back() + ".away";
+  std::filesystem::rename(local.back(), hidden);
+  ASSERT_EQ(manager.loadProject(), 1);
+  EXPECT_EQ(editor.images.size(), 4u);
+  // By path, not by position: every open image kept its own Average row values.
+  averageBlendingUI& average = *editor.exposerPanel->average();
+  const Array& storedAverage = orx::findMember(
+      orx::findMember(orx::findMember(stored, "ORXExposer").getObj(), "Average").getObj(), "Layers").getArray();
+  for (int i = 0; i < average.rowCount(); ++i) {
+    for (const Value& layer : storedAverage) {
+      if (orx::findMember(layer.getObj(), "Path").getStr() != average.row(i)->fileName) continue;
+      EXPECT_EQ(average.row(i)->isIncluded(), orx::findMember(layer.getObj(), "Visibility").getInt() != 0)
+          << average.row(i)->fileName;
+    }
+  }
+  manager.storeProject("Scene", row);
+  EXPECT_EQ(Value(orx::findMember(scene(), "Images")), Value(orx::findMember(stored, "Images")));
+  Object kept = scene(), original = stored;
+  dropVisibility(kept);
+  dropVisibility(original);
+  Object sortedOriginal = original;
+  sortLayersByPath(kept);
+  sortLayersByPath(sortedOriginal);
+  EXPECT_EQ(orx::json::writeFormatted(Value(kept)), orx::json::writeFormatted(Value(sortedOriginal)));
+
+  editor.reset();
+  std::filesystem::rename(hidden, local.back());
+  ASSERT_EQ(manager.loadProject(), 1);
+  EXPECT_EQ(editor.images.size(), 5u);
+  manager.storeProject("Scene", row);
+  Object back = scene();
+  dropVisibility(back);
+  EXPECT_EQ(orx::json::writeFormatted(Value(back)), orx::json::writeFormatted(Value(original)));
+}
+
+TEST_F(ProjectDocument, WithoutActiveTheModulesKeepTheirDefaults) {
+  makeProject(paths);
+  scene().push_back({"ORXExposer", Object{{"Active", "Creative"}}});
+  scene().push_back({"ORXCompressor", Object{{"Active", "Receptor"}}});
+  ASSERT_EQ(manager.loadProject(), 1);
+  EXPECT_EQ(editor.exposerPanel->activeMode(), 0);
+  EXPECT_EQ(editor.compressorPanel->activeOperator(), orx::simplexOperator);
+  EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "update aligned"), editor.log.end());
+}
+
+TEST_F(ProjectDocument, NoImageOpenedRestoresTheSetAndTheSwitches) {
+  makeProject({"/nowhere/a.jpg"});
+  scene().push_back({"ParameterSet", "Generic TIFF"});
+  scene().push_back({"360 Pano", 1});
+  editor.set = 2;
+  EXPECT_EQ(manager.loadProject(), 0);
+  EXPECT_EQ(editor.set, 2);
+  EXPECT_EQ(editor.log, (std::vector<std::string>{"select set 1", "restore set 2"}));
+  EXPECT_FALSE(editor.scene.pano360);
+  EXPECT_EQ(dialogs.alerts.size(), 1u);
+}
+
+TEST_F(ProjectDocument, ReceptorWithOnlyPostProcessingKeepsItsCompression) {
+  ORXCompressorUI& compressor = *editor.compressorPanel;
+  compressor.receptor->compression->input->value(8);
+  Object section;
+  compressor.saveSettings(section);
+  Object& receptor = section.at(0).value.getObj().at(3).value.getObj();
+  ASSERT_EQ(receptor.front().name, "ToneMapping");
+  receptor.erase(receptor.begin());
+  compressor.receptor->compression->input->value(2);
+  compressor.loadSettings(section);
+  EXPECT_EQ(compressor.receptor->compression->input->value(), 2);
+  EXPECT_EQ(compressor.activeOperator(), orx::simplexOperator);
+}
+
+TEST(ProjectReaders, TypesAndTitles) {
+  const Object object{{"bool", true}, {"int", 0},     {"real", 2.5},
+                      {"whole", 3},   {"text", "x"}, {"null", Value()}};
+  bool on = false;
+  EXPECT_TRUE(orx::readSwitch(object, "bool", on) && on);
+  EXPECT_TRUE(orx::readSwitch(object, "int", on) && !on);
+  EXPECT_FALSE(orx::readSwitch(object, "text", on));
+  double v = 0;
+  EXPECT_TRUE(orx::readReal(object, "whole", v) && v == 3);
+  EXPECT_FALSE(orx::readReal(object, "null", v));
+  int i = 7;
+  EXPECT_FALSE(orx::readInt(object, "real", i));
+  EXPECT_EQ(i, 7);
+  const struct {
+    const char* name;
+    const char* title;
+  } titles[] = {{"a.b.c", "a.b"}, {"Scene", "Scene"}, {"x/y.z", "y"}, {"x\\y", "y"}};
+  for (const auto& t : titles) EXPECT_EQ(orx::projectTitle(t.name), t.title) << t.name;
+}
+
+}  // namespace
