@@ -181,7 +181,7 @@ void ORXCompressorUI::reset() {
   simplex->onDefaults();
   receptor->onDefaults();
   compressor->onDefaults();
-  compressor->history->clear();
+  compressor->restartHistory();
   selectSimplex();
 }
 

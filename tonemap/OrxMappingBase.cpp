@@ -274,14 +274,15 @@ Orx_Group* makeDivider(int X, int Y, int W) {
   return o;
 }
 
-Orx_Button* OrxMappingBase::buildHeader(const char* defaultsTooltip) {
+Orx_Button* OrxMappingBase::buildHeader(const char* defaultsTooltip, int top) {
   Orx_Button* defaults;
+  const int Y = y() + top;
   begin();
-  { Orx_Group* header = new Orx_Group(x(), y(), w(), 50);
-    { Orx_Group* o = makeDivider(x(), y(), w());
+  { Orx_Group* header = new Orx_Group(x(), Y, w(), 50);
+    { Orx_Group* o = makeDivider(x(), Y, w());
       o->hide();
     } // Orx_Group* o
-    { defaults = new Orx_Button(x() + 10, y() + 10, 70, 20, _("Defaults"));
+    { defaults = new Orx_Button(x() + 10, Y + 10, 70, 20, _("Defaults"));
       defaults->tooltip(defaultsTooltip);
       defaults->labelsize(12);
       defaults->align(FL_ALIGN_INSIDE);
@@ -290,11 +291,11 @@ Orx_Button* OrxMappingBase::buildHeader(const char* defaultsTooltip) {
       defaults->down_box(FL_UP_BOX);
       defaults->value(1);
     } // Orx_Button* defaults
-    makeDivider(x(), y() + 38, w());
+    makeDivider(x(), Y + 38, w());
     header->end();
   } // Orx_Group* header
   end();
-  scroll->resize(scroll->x(), y() + 50, scroll->w(), std::max(0, scroll->h() - 50));
+  scroll->resize(scroll->x(), Y + 50, scroll->w(), std::max(0, scroll->h() - top - 50));
   return defaults;
 }
 

@@ -136,8 +136,9 @@ protected:
   static Orx_Input_Slider* makeControl(int X, int Y, const ControlSpec& spec);
   static Orx_Input_Slider* makeRow(int X, int Y, const ControlSpec& spec);
   // The operator's header above the scroll: dividers and the "Defaults" button, whose
-  // tooltip names the operator. Subclass constructors call it once.
-  Orx_Button* buildHeader(const char* defaultsTooltip);
+  // tooltip names the operator. Subclass constructors call it once; `top` pixels above it
+  // stay free for a bar of the operator's own.
+  Orx_Button* buildHeader(const char* defaultsTooltip, int top = 0);
   // Sets input and slider of a control, without a signal.
   static void setValue(Orx_Input_Slider* control, double v);
   static void setRange(Orx_Input_Slider* control, double min, double max);

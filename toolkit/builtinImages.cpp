@@ -261,6 +261,14 @@ Canvas draw(BuiltinImageKind kind) {
       }, ink);
       return c;
     }
+    case K::SlowWave:
+    case K::FastWave: {
+      Canvas c(20, 20, 4, clear);
+      const float periods = kind == K::SlowWave ? 1 : 4;
+      c.curve([=](float x) { return 10 - 6 * std::sin((x - 2) / 16 * periods * 6.2832f); }, 2,
+              18, 1.4f, ink);
+      return c;
+    }
     case K::ProgramIcon: {
       Canvas c(32, 32, 4, clear);
       c.rect(2, 2, 30, 30, {0.1f, 0.12f, 0.3f, 1});

@@ -8,7 +8,8 @@ enum class BuiltinImageKind {
   ProjectSettings, OneProject, ManyProjects, Batch, DeleteProjects,
   Alignment, HdriCreation, HdriCreationInactive, ToneMapping, ToneMappingInactive,
   Profile, Open, Save, SaveInactive, About, WhiteBalance, WhiteBalanceInactive,
-  StateLoad, StateSave, SliderLeft, SliderRight, ProgramIcon
+  StateLoad, StateSave, SliderLeft, SliderRight, ProgramIcon,
+  SlowWave, FastWave  // the ends of a frequency axis: low and high frequencies
 };
 
 struct BuiltinImage {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "tonemap/OrxHistory.h"
 #include "tonemap/compressorMappingUI.h"
@@ -121,6 +122,7 @@ TEST_F(CompressorPanelTest, EachDefaultsTooltipNamesItsOperator) {
   EXPECT_NE(std::string(module->identity->defaultsButton->tooltip()).find("Identity"), std::string::npos);
   EXPECT_NE(std::string(module->simplex->defaultsButton->tooltip()).find("Simplex"), std::string::npos);
   EXPECT_NE(std::string(module->receptor->defaultsButton->tooltip()).find("Receptor"), std::string::npos);
+  EXPECT_NE(std::string(module->compressor->defaultsButton->tooltip()).find("Compressor"), std::string::npos);
 }
 
 TEST_F(CompressorPanelTest, ResetEmptiesTheUndoHistory) {
@@ -129,6 +131,63 @@ TEST_F(CompressorPanelTest, ResetEmptiesTheUndoHistory) {
   module->reset();
   EXPECT_EQ(module->compressor->history->branch(0).position, -1);
   EXPECT_TRUE(module->compressor->history->branch(0).states.empty());
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(CompressorPanelTest, TheProjectSectionRestoresEveryPanelSilently) {
+  using orx::json::Object;
+  module->setLevelCount(3);
+  clickTab(module->receptorTab);
+  module->identity->onExposureChanged(2);
+  module->simplex->onSaturationChanged(1.5);
+  module->receptor->compression->input->value(7);
+  module->receptor->compression->slider->value(7);
+  module->compressor->onLocalContrastChanged(2);
+  module->compressor->setSmoothingCollapsed(false);
+  Object project;
+  module->saveSettings(project);
+  const std::string compressorState = module->compressor->stateText();
+
+  module->reset();
+  log.clear();
+  module->loadSettings(project);
+  EXPECT_EQ(module->activeOperator(), orx::receptorOperator);
+  EXPECT_EQ(module->identity->exposure->input->value(), 2);
+  EXPECT_EQ(module->simplex->saturationSlider->input->value(), 1.5);
+  EXPECT_EQ(module->receptor->compression->input->value(), 7);
+  EXPECT_EQ(module->compressor->stateText(), compressorState);
+  EXPECT_TRUE(log.empty());
+
+  struct Case {
+    const char* name;
+    Object section;
+    orx::ToneMappingOperator active;
+  };
+  const std::vector<Case> cases = {
+      {"an unknown operator keeps the tab", Object{{"Active", "Bogus"}}, orx::receptorOperator},
+      {"a name of another type keeps the tab", Object{{"Active", 3}}, orx::receptorOperator},
+      {"Compressor", Object{{"Active", "Compressor"}}, orx::compressorOperator},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    module->loadSettings(Object{{"ORXCompressor", c.section}});
+    EXPECT_EQ(module->activeOperator(), c.active);
+    EXPECT_EQ(module->compressor->stateText(), compressorState);
+  }
+  // Receptor's post-processing alone leaves its own two parameters.
+  module->loadSettings(Object{{"ORXCompressor",
+      Object{{"Receptor", Object{{"PostProcessing", Object{{"Saturation", 0.5}}}}}}}});
+  EXPECT_EQ(module->receptor->saturationSlider->input->value(), 0.5);
+  EXPECT_EQ(module->receptor->compression->input->value(), 7);
+  EXPECT_EQ(module->receptor->receptorBrightness->input->value(), 5);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(CompressorPanelTest, AProjectWithoutTheSectionChangesNothing) {
+  const std::string before = module->compressor->stateText();
+  module->loadSettings(orx::json::Object{{"ORXAligner", orx::json::Object{}}});
+  EXPECT_EQ(module->activeOperator(), orx::simplexOperator);
+  EXPECT_EQ(module->compressor->stateText(), before);
   EXPECT_TRUE(log.empty());
 }
 

@@ -80,7 +80,8 @@ TEST(BuiltinImages, SizesAndDepths) {
       {BuiltinImageKind::ToneMappingInactive, 44, 22, 3}, {BuiltinImageKind::Open, 22, 22, 4},
       {BuiltinImageKind::About, 96, 96, 3},           {BuiltinImageKind::WhiteBalance, 32, 32, 3},
       {BuiltinImageKind::StateSave, 16, 16, 4},       {BuiltinImageKind::SliderLeft, 21, 20, 4},
-      {BuiltinImageKind::SliderRight, 20, 20, 4},
+      {BuiltinImageKind::SliderRight, 20, 20, 4},     {BuiltinImageKind::SlowWave, 20, 20, 4},
+      {BuiltinImageKind::FastWave, 20, 20, 4},
   };
   for (const auto& c : cases) {
     const BuiltinImage& img = builtinImage(c.kind);
