@@ -41,6 +41,31 @@ struct AverageSettings {
   bool colorPlus = false;  // "Color+"
 };
 
+// One row of the Separation panel.
+struct SeparationRow {
+  int image = 0;                   // row identity
+  bool included = true;            // "Include"
+  bool selected = false;           // selected in the list: the mask marks its pixels
+  bool anchor = false;             // "Anchor", the moving-object anchor
+  double relativeEv = 0.0;         // the green "rel. EV"
+  double limits[3] = {0.0, 0.0, 0.0};          // "Intensity Separation" R, G, B, merged EV
+  double channelOffsets[3] = {0.0, 0.0, 0.0};  // Auto exposure
+  double wbOffsets[3] = {0.0, 0.0, 0.0};       // R, G, B; all 0 unless some row is the reference
+  // Auto exposure: per-cell EV offsets of histogram matching, one table per channel.
+  std::shared_ptr<const Orx_Histogram> matching[3];
+};
+
+// The Separation panel, rows in list order (darkest image first).
+struct SeparationSettings {
+  std::vector<SeparationRow> rows;
+  bool autoExposure = true;       // "Auto"; else "Exif"
+  bool mask = false;              // "Separation Mask"
+  double transitionRange = 0.5;   // "Exposure Transition Range", EV, 0 .. 1
+  double anchorOpacity = 3.0;     // "Anchor Image Opacity", 0 .. 6
+  double noiseSuppression = 1.0;  // "Noise suppression", whole, 1 .. 5
+  float maxResponse = 0.0f;       // log2 of the input device's maximum response
+};
+
 enum BlendMode : int { blendAverageMode = 0, blendSeparationMode = 1, blendCreativeMode = 2,
                        blendXdofMode = 3 };
 enum ToneMappingOperator : int { identityOperator = 0, simplexOperator = 1, receptorOperator = 2,
@@ -96,8 +121,8 @@ struct PyramidSet {
 using PipelinePyramids = PyramidSet<PyramidPreviewImage>;
 using PipelineViews = PyramidSet<PyramidPreviewImageView>;
 
-// Kernels that other modules supply (the Separation and Creative merges and the
-// gradient-domain compressor), each with a variant on own levels (save) and on views.
+// Kernels that other modules supply (the Creative merge and the gradient-domain
+// compressor), each with a variant on own levels (save) and on views.
 // An empty entry leaves its output as it was.
 struct StageKernels {
   template <class T>
@@ -106,9 +131,9 @@ struct StageKernels {
   using Views = std::vector<PyramidPreviewImageView<T>>;
 
   std::function<void(const SourcePyramids<PyramidPreviewImage<HalfRgb>>&, Levels<FloatRgb>&,
-                     Levels<MaskValue>&)> separation, creative;
+                     Levels<MaskValue>&)> creative;
   std::function<void(const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&, Views<FloatRgb>&,
-                     Views<MaskValue>&)> separationView, creativeView;
+                     Views<MaskValue>&)> creativeView;
   std::function<void(Levels<float>&, Levels<float>&)> compressor;
   std::function<void(Views<float>&, Views<float>&)> compressorView;
 };
@@ -133,6 +158,7 @@ struct RenderSettings {
   int hdrPyramidMode = 1;            // HDR and mask pyramids
   std::vector<int> shownRows;        // identities of the shown rows of the active panel, in order
   AverageSettings average;
+  SeparationSettings separation;
 
   int toneOperator = identityOperator;
   int luminancePyramidMode = 1;

@@ -57,6 +57,7 @@ class NavigatorExposer {
   // is not hidden, top first.
   virtual std::vector<int> shownRows() const = 0;
   virtual orx::AverageSettings averageSettings() const = 0;
+  virtual orx::SeparationSettings separationSettings() const = 0;
   // The merged image's EV range and its darkest and brightest pixels into `scene`; called
   // by the update task.
   virtual void publishValueRange(orx::SceneState& scene) = 0;

@@ -80,6 +80,7 @@ orx::RenderSettings navigatorUI::renderSettings() const {
   s.hdrPyramidMode = exposer->previewLevels();
   s.shownRows = exposer->shownRows();
   s.average = exposer->averageSettings();
+  if (s.blendMode == orx::blendSeparationMode) s.separation = exposer->separationSettings();
   s.toneOperator = compressor->activeOperator();
   s.luminancePyramidMode = compressor->previewPyramidMode();
   s.mapping = compressor->mappingSettings();

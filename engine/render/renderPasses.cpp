@@ -2,6 +2,7 @@
 
 #include "base/i18n.h"
 #include "engine/blend/averageBlending.h"
+#include "engine/blend/separationBlending.h"
 #include "engine/render/alignmentView.h"
 #include "engine/tonemap/luminance.h"
 #include "engine/tonemap/postProcess.h"
@@ -58,11 +59,7 @@ void hdrStage(const RenderSettings& s, const SourcePyramids<ImageLevel>& images,
   const StageKernels& k = s.kernels;
   switch (s.blendMode) {
     case blendAverageMode: blendAverage(s.average, s.scene, images, hdr); break;
-    case blendSeparationMode: {
-      const auto& separation = kernelFor<HdrPyramid>(k.separation, k.separationView);
-      if (separation) separation(images, hdr, mask);
-      break;
-    }
+    case blendSeparationMode: blendSeparation(s.separation, s.scene, images, hdr, mask); break;
     case blendCreativeMode: {
       const auto& creative = kernelFor<HdrPyramid>(k.creative, k.creativeView);
       if (creative) creative(images, hdr, mask);
@@ -466,6 +463,28 @@ void checkPreviewStages(const RenderSettings& s, PreviewStageFlags f, PipelinePy
     }
   }
 
+  if (f.hdrCreation && s.blendMode == blendSeparationMode) {
+    const SeparationRow* anchor = separationAnchor(s.separation, s.shownRows);
+    for (const SeparationRow& row : s.separation.rows) {
+      if (!row.included ||
+          std::find(s.shownRows.begin(), s.shownRows.end(), row.image) == s.shownRows.end())
+        continue;
+      for (const PyramidPreviewImage<FloatRgb>& level : pipeline.hdr) {
+        const PyramidPreviewImage<HalfRgb>* from = levelOfSize(imagesOf(row.image), level.levelSize);
+        if (!from)
+          refuse(&row == anchor
+                     ? "blendSeparation(): the anchor pyramid has no level of the output's size"
+                     : "blendSeparation(): a source pyramid has no level of the output's size");
+        if (!from->data() || !level.data())
+          refuse("blendSeparation(): a source or merged level holds no pixels");
+        if (s.separation.mask) {
+          const PyramidPreviewImage<MaskValue>* marks = levelOfSize(pipeline.mask, level.levelSize);
+          if (marks && !marks->data()) refuse("blendSeparation(): a mask level holds no pixels");
+        }
+      }
+    }
+  }
+
   if (f.toneMapping) {
     if (computesLuminance)
       for (const PyramidPreviewImage<float>& level : pipeline.luminance) {
@@ -542,13 +561,28 @@ void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipel
                         PreviewStageFlags flags, const RenderSettings& settings) {
   const RenderSettings& s = settings;
   checkPreviewStages(s, flags, pipeline, true, false);
-  forEachPlacement(s, geometry, geometry.window, s.tileWidth, s.tileHeight, [&] {
-    return [&, views = std::make_shared<ThreadViews>(s, pipeline)](const Placement& p) {
-      ThreadViews& v = *views;
-      if (!placeForStages(flags, p, v.images, v.hdr, v.mask, v.lum, v.toneMapped, v.out)) return;
-      runStages(s, flags, true, false, v.images, v.hdr, v.mask, v.lum, v.toneMapped, v.out);
-    };
-  });
+  const auto renderTiles = [&](const RenderSettings& settings, PreviewStageFlags stages) {
+    forEachPlacement(settings, geometry, geometry.window, s.tileWidth, s.tileHeight, [&] {
+      return [&, views = std::make_shared<ThreadViews>(s, pipeline)](const Placement& p) {
+        ThreadViews& v = *views;
+        if (!placeForStages(stages, p, v.images, v.hdr, v.mask, v.lum, v.toneMapped, v.out))
+          return;
+        runStages(s, stages, true, false, v.images, v.hdr, v.mask, v.lum, v.toneMapped, v.out);
+      };
+    });
+  };
+  // The anchor step reads the images' borders, which the neighbouring tiles' alignment view
+  // writes: every tile's images are complete before any tile merges. The first loop is no
+  // part of the progress.
+  if (flags.alignmentView && flags.hdrCreation && s.blendMode == blendSeparationMode &&
+      separationAnchor(s.separation, s.shownRows)) {
+    RenderSettings quiet = s;
+    quiet.progressStep = nullptr;
+    renderTiles(quiet, {true, false, false, false});
+    renderTiles(s, {false, true, flags.toneMapping, flags.postProcessing});
+    return;
+  }
+  renderTiles(s, flags);
 }
 
 void renderPreviewRegion(const RenderSettings& settings, PipelineViews& views,

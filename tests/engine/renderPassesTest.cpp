@@ -189,16 +189,12 @@ TEST_F(PassFixture, HiddenRowsKeepTheirPairing) {
 
 TEST_F(PassFixture, DispatchReachesTheSuppliedKernels) {
   makeSources(vigra::Diff2D(40, 30), 2);
-  int separation = 0, creative = 0, compressor = 0;
+  int creative = 0, compressor = 0;
   RenderSettings s = test::chainSettings(sources, compressorOperator, scene);
-  s.kernels.separation = [&](const auto& images, auto& hdr, auto& mask) {
+  s.kernels.creative = [&](const auto& images, auto& hdr, auto& mask) {
     EXPECT_EQ(images.size(), 2u);
     EXPECT_FALSE(hdr.empty());
     EXPECT_FALSE(mask.empty());
-#pragma omp atomic
-    ++separation;
-  };
-  s.kernels.creative = [&](const auto&, auto&, auto&) {
 #pragma omp atomic
     ++creative;
   };
@@ -208,28 +204,22 @@ TEST_F(PassFixture, DispatchReachesTheSuppliedKernels) {
 #pragma omp atomic
     ++compressor;
   };
-  s.blendMode = blendSeparationMode;
-  save(s, 20, 2);
   s.blendMode = blendCreativeMode;
   save(s, 20, 2);
-  EXPECT_EQ(separation, 4);
   EXPECT_EQ(creative, 4);
-  EXPECT_EQ(compressor, 8);
+  EXPECT_EQ(compressor, 4);
 
   int views = 0;
-  s.kernels.separationView = [&](const auto&, auto&, auto&) { views += 1; };
   s.kernels.creativeView = [&](const auto&, auto&, auto&) { views += 10; };
   s.kernels.compressorView = [&](auto&, auto&) { views += 100; };
   std::vector<PyramidPreviewImageView<FloatRgb>> hdr;
   std::vector<PyramidPreviewImageView<MaskValue>> mask;
   std::vector<PyramidPreviewImageView<float>> lum, mapped;
   runHdrCreationStage(s, {}, hdr, mask);
-  s.blendMode = blendSeparationMode;
-  runHdrCreationStage(s, {}, hdr, mask);
   s.blendMode = blendXdofMode;
   runHdrCreationStage(s, {}, hdr, mask);
   runToneMappingStage(s, lum, mapped);
-  EXPECT_EQ(views, 111);
+  EXPECT_EQ(views, 110);
 }
 
 // A navigator pipeline over the whole image (or the given window of it), one level per

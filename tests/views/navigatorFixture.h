@@ -43,6 +43,7 @@ struct FakeExposer : NavigatorExposer {
   int activeMode() const override { return mode; }
   std::vector<int> shownRows() const override { return shown; }
   orx::AverageSettings averageSettings() const override { return average; }
+  orx::SeparationSettings separationSettings() const override { return separation; }
   // Writes `published` into the scene.
   void publishValueRange(orx::SceneState& state) override;
   void showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>&) override {}
@@ -51,6 +52,7 @@ struct FakeExposer : NavigatorExposer {
   std::vector<orx::Image> rows;
   std::vector<int> shown;
   orx::AverageSettings average;
+  orx::SeparationSettings separation;
   struct {
     float low = -10.0f, high = 10.0f;
     vigra::Diff2D darkest{0, 0}, brightest{0, 0};
