@@ -73,6 +73,10 @@ class OrxBlendingPanel : public OrxModePanel {
  protected:
   // Builds the statistics group (0, 40; 416 x 100) with its divider and the row list below.
   void buildStatisticsAndList();
+  // The same in two steps for a group of `height` that holds the mode's own controls too:
+  // the group is left open for them until endStatisticsAndList.
+  void beginStatistics(int height);
+  void endStatisticsAndList();
   // Enables or clears the statistics for the row count (none: cleared and inactive).
   void updateStatistics();
   // A plain exposure row of 400 x 85 with its image set and the shared wiring.

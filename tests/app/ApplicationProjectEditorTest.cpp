@@ -125,7 +125,7 @@ TEST_F(ProjectInApplication, StoreCloseLoadStoreGivesTheSameProject) {
   idle();
   app().windows->navigator->panorama.setZenith(false);
   ASSERT_TRUE(app().images.empty());
-  EXPECT_EQ(app().windows->exposer->separation()->transitionRange(), 0);
+  EXPECT_EQ(app().windows->exposer->separation()->transitionRange(), 0.5);
 
   open();
   EXPECT_TRUE(app().windows->toneMappingButton->value());
