@@ -43,17 +43,20 @@ namespace {
 const char* const fairy[] = {"fairy_ev-2.jpg", "fairy_ev-1.jpg", "fairy_ev0.jpg", "fairy_ev+1.jpg",
                              "fairy_ev+2.jpg"};
 
-// The include states that the tripod and xDOF rows do not keep over a load.
-void dropVisibility(Object& project) {
+// What a load does not keep verbatim: the include states of the tripod and xDOF rows, and the
+// Separation rows' limits, which the exposure estimation recomputes around each loaded row.
+void dropUnkept(Object& project) {
   for (auto& section : project) {
     if (section.name != "ORXAligner" && section.name != "ORXExposer") continue;
     for (auto& mode : section.value.getObj()) {
-      if (mode.name != "Tripod" && mode.name != "xDOF") continue;
+      const bool separation = mode.name == "Separation";
+      if (mode.name != "Tripod" && mode.name != "xDOF" && !separation) continue;
+      const char* const dropped = separation ? "Separation" : "Visibility";
       for (auto& pair : mode.value.getObj()) {
         if (pair.name != "Layers") continue;
         for (Value& layer : pair.value.getArray()) {
           Object& o = layer.getObj();
-          o.erase(std::remove_if(o.begin(), o.end(), [](const auto& p) { return p.name == "Visibility"; }),
+          o.erase(std::remove_if(o.begin(), o.end(), [&](const auto& p) { return p.name == dropped; }),
                   o.end());
         }
       }
@@ -131,8 +134,8 @@ TEST_F(ProjectInApplication, StoreCloseLoadStoreGivesTheSameProject) {
   EXPECT_TRUE(app().windows->toneMappingButton->value());
   EXPECT_TRUE(app().windows->navigator->scene.zenith);
   Object second = storeAndRead();
-  dropVisibility(first);
-  dropVisibility(second);
+  dropUnkept(first);
+  dropUnkept(second);
   EXPECT_EQ(orx::json::writeFormatted(Value(second)), orx::json::writeFormatted(Value(first)));
   app().windows->navigator->panorama.setZenith(false);
 }

@@ -200,17 +200,20 @@ class ProjectDocument : public ::testing::Test {
   std::vector<std::string> paths;
 };
 
-// The include states that the tripod and xDOF rows do not keep over a load.
-void dropVisibility(Object& project) {
+// What a load does not keep verbatim: the include states of the tripod and xDOF rows, and the
+// Separation rows' limits, which the exposure estimation recomputes around each loaded row.
+void dropUnkept(Object& project) {
   for (auto& section : project) {
     if (section.name != "ORXAligner" && section.name != "ORXExposer") continue;
     for (auto& mode : section.value.getObj()) {
-      if (mode.name != "Tripod" && mode.name != "xDOF") continue;
+      const bool separation = mode.name == "Separation";
+      if (mode.name != "Tripod" && mode.name != "xDOF" && !separation) continue;
+      const char* const dropped = separation ? "Separation" : "Visibility";
       for (auto& pair : mode.value.getObj()) {
         if (pair.name != "Layers") continue;
         for (Value& layer : pair.value.getArray()) {
           Object& o = layer.getObj();
-          o.erase(std::remove_if(o.begin(), o.end(), [](const auto& p) { return p.name == "Visibility"; }),
+          o.erase(std::remove_if(o.begin(), o.end(), [&](const auto& p) { return p.name == dropped; }),
                   o.end());
         }
       }
@@ -249,8 +252,8 @@ TEST_F(ProjectDocument, StoreResetLoadStoreGivesTheSameObject) {
   ASSERT_EQ(manager.loadProject(), 1);
   manager.storeProject("Scene", row);
   Object second = scene();
-  dropVisibility(first);
-  dropVisibility(second);
+  dropUnkept(first);
+  dropUnkept(second);
   EXPECT_EQ(orx::json::writeFormatted(Value(second)), orx::json::writeFormatted(Value(first)));
   EXPECT_EQ(editor.title, "Scene");
   // Spot checks that the values were really written, not merely carried.
@@ -297,8 +300,8 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
   manager.storeProject("Scene", row);
   EXPECT_EQ(Value(orx::findMember(scene(), "Images")), Value(orx::findMember(stored, "Images")));
   Object kept = scene(), original = stored;
-  dropVisibility(kept);
-  dropVisibility(original);
+  dropUnkept(kept);
+  dropUnkept(original);
   Object sortedOriginal = original;
   sortLayersByPath(kept);
   sortLayersByPath(sortedOriginal);
@@ -310,7 +313,7 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
   EXPECT_EQ(editor.images.size(), 5u);
   manager.storeProject("Scene", row);
   Object back = scene();
-  dropVisibility(back);
+  dropUnkept(back);
   EXPECT_EQ(orx::json::writeFormatted(Value(back)), orx::json::writeFormatted(Value(original)));
 }
 
