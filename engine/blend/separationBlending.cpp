@@ -192,6 +192,33 @@ PyramidPreviewImage<MaskValue>* maskLike(std::vector<MaskLevel>& mask, const Lev
   return found == mask.end() ? nullptr : &*found;
 }
 
+template <class T>
+void placeZeroed(std::vector<PyramidPreviewImage<T>>& pyramid,
+                 const std::vector<PyramidPreviewImage<FloatRgb>>& like) {
+  pyramid.resize(like.size());
+  for (std::size_t i = 0; i < like.size(); ++i) {
+    pyramid[i].assignGeometry(like[i]);
+    for (int y = 0; y < pyramid[i].height(); ++y)
+      std::fill(pyramid[i].rowBegin(y), pyramid[i].rowBegin(y) + pyramid[i].width(), T(0, 0, 0));
+  }
+}
+
+// The four statistic pyramids of one blend, all 0, placed like `output`. Each thread keeps
+// its own from blend to blend, so that the tiles of a pass reuse their buffers.
+struct AnchorStatistics {
+  std::vector<PyramidPreviewImage<FloatRgb>> outputSums, anchorSums;
+  std::vector<PyramidPreviewImage<IntRgb>> outputCounts, anchorCounts;
+};
+
+AnchorStatistics& statisticsLike(const std::vector<PyramidPreviewImage<FloatRgb>>& output) {
+  thread_local AnchorStatistics statistics;
+  placeZeroed(statistics.outputSums, output);
+  placeZeroed(statistics.anchorSums, output);
+  placeZeroed(statistics.outputCounts, output);
+  placeZeroed(statistics.anchorCounts, output);
+  return statistics;
+}
+
 // Separation with the anchor step on levels of their own, whose own area is their whole
 // bordered area: the step reads each pixel's right and lower neighbours.
 template <class HalfLevel>
@@ -201,14 +228,11 @@ void separateWithAnchor(const SeparationSettings& panel, const SceneState& scene
                         std::vector<PyramidPreviewImage<FloatRgb>>& output,
                         std::vector<PyramidPreviewImage<MaskValue>*>& mask) {
   const std::size_t levels = output.size();
-  std::vector<PyramidPreviewImage<FloatRgb>> outputSums(levels), anchorSums(levels);
-  std::vector<PyramidPreviewImage<IntRgb>> outputCounts(levels), anchorCounts(levels);
-  for (std::size_t i = 0; i < levels; ++i) {
-    outputSums[i].assignGeometry(output[i]);
-    anchorSums[i].assignGeometry(output[i]);
-    outputCounts[i].assignGeometry(output[i]);
-    anchorCounts[i].assignGeometry(output[i]);
-  }
+  AnchorStatistics& statistics = statisticsLike(output);
+  auto& outputSums = statistics.outputSums;
+  auto& anchorSums = statistics.anchorSums;
+  auto& outputCounts = statistics.outputCounts;
+  auto& anchorCounts = statistics.anchorCounts;
   const double evLast = layers.back()->relativeEv;
   const SeparationRow& anchorRow = *layers[std::size_t(anchor)];
   for (std::size_t i = 0; i < levels; ++i) {
