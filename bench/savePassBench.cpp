@@ -6,45 +6,24 @@
 // merge, over pyramids from the reference size, is then timed as a ratio to the Average pass
 // at 2 threads and at all of them.
 #include "base/parallel.h"
+#include "bench/saveSources.h"
 #include "engine/render/renderPasses.h"
 #include "engine/tonemap/mappingHistogram.h"
 
 #include <omp.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
 using orx::HalfRgb;
-using HalfPyramid = std::vector<orx::PyramidPreviewImage<HalfRgb>>;
-
-double seconds(const std::function<void()>& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// An image pyramid as the loaders place it, its base window filled with varied log2 values.
-HalfPyramid sourceImage(vigra::Diff2D size, int exposure) {
-  HalfPyramid pyramid(1 + orx::pyramidLevelCount(size));
-  orx::configurePreviewPyramid(pyramid, size, size, vigra::Diff2D(0, 0), size, true);
-  orx::PyramidPreviewImage<HalfRgb>& base = pyramid.back();
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < size.y; ++y) {
-    HalfRgb* row = &*base.locate(0, y);
-    for (int x = 0; x < size.x; ++x)
-      row[x] = HalfRgb(half(float((x * 7 + y * 3) % 61) * 0.2f - 8.0f - exposure),
-                       half(float((x + y * 11) % 37) * 0.3f - 7.0f - exposure),
-                       half(float((x ^ y) % 23) * 0.5f - 6.0f - exposure));
-  }
-  return pyramid;
-}
+using orx::bench::HalfPyramid;
+using orx::bench::seconds;
+using orx::bench::sourceImage;
 
 void streamingPass(const std::vector<HalfPyramid>& in, orx::PyramidPreviewImage<HalfRgb>& out,
                    vigra::Diff2D size, int threads) {

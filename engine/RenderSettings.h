@@ -52,6 +52,31 @@ struct CreativeSettings {
   std::shared_ptr<const TH1D> contrastWeights;    // over 0 .. 3
 };
 
+// One row of the Separation panel.
+struct SeparationRow {
+  int image = 0;                   // row identity
+  bool included = true;            // "Include"
+  bool selected = false;           // selected in the list: the mask marks its pixels
+  bool anchor = false;             // "Anchor", the moving-object anchor
+  double relativeEv = 0.0;         // the green "rel. EV"
+  double limits[3] = {0.0, 0.0, 0.0};          // "Intensity Separation" R, G, B, merged EV
+  double channelOffsets[3] = {0.0, 0.0, 0.0};  // Auto exposure
+  double wbOffsets[3] = {0.0, 0.0, 0.0};       // R, G, B; all 0 unless some row is the reference
+  // Auto exposure: per-cell EV offsets of histogram matching, one table per channel.
+  std::shared_ptr<const Orx_Histogram> matching[3];
+};
+
+// The Separation panel, rows in list order (darkest image first).
+struct SeparationSettings {
+  std::vector<SeparationRow> rows;
+  bool autoExposure = true;       // "Auto"; else "Exif"
+  bool mask = false;              // "Separation Mask"
+  double transitionRange = 0.5;   // "Exposure Transition Range", EV, 0 .. 1
+  double anchorOpacity = 3.0;     // "Anchor Image Opacity", 0 .. 6
+  double noiseSuppression = 1.0;  // "Noise suppression", whole, 1 .. 5
+  float maxResponse = 0.0f;       // log2 of the input device's maximum response
+};
+
 enum BlendMode : int { blendAverageMode = 0, blendSeparationMode = 1, blendCreativeMode = 2,
                        blendXdofMode = 3 };
 enum ToneMappingOperator : int { identityOperator = 0, simplexOperator = 1, receptorOperator = 2,
@@ -108,21 +133,6 @@ struct PyramidSet {
 using PipelinePyramids = PyramidSet<PyramidPreviewImage>;
 using PipelineViews = PyramidSet<PyramidPreviewImageView>;
 
-// Kernels that other modules supply (the Separation merge), each with a variant on own
-// levels (save) and on views.
-// An empty entry leaves its output as it was.
-struct StageKernels {
-  template <class T>
-  using Levels = std::vector<PyramidPreviewImage<T>>;
-  template <class T>
-  using Views = std::vector<PyramidPreviewImageView<T>>;
-
-  std::function<void(const SourcePyramids<PyramidPreviewImage<HalfRgb>>&, Levels<FloatRgb>&,
-                     Levels<MaskValue>&)> separation;
-  std::function<void(const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&, Views<FloatRgb>&,
-                     Views<MaskValue>&)> separationView;
-};
-
 // buildPreviewPyramid placed with the scene's panorama switches (wrap and poles).
 template <class T>
 bool buildScenePyramid(std::vector<PyramidPreviewImage<T>>& pyramid, int mode,
@@ -144,6 +154,7 @@ struct RenderSettings {
   std::vector<int> shownRows;        // identities of the shown rows of the active panel, in order
   AverageSettings average;
   CreativeSettings creative;
+  SeparationSettings separation;
 
   int toneOperator = identityOperator;
   int luminancePyramidMode = 1;
@@ -151,7 +162,6 @@ struct RenderSettings {
   WhiteBalance whiteBalance;
   SceneState scene;  // ranges, log range, pole means and panorama switches
 
-  StageKernels kernels;
   // The background task's re-run request (any thread) and one step of the progress bar
   // (any thread, the bar locks itself). Empty: never re-run, no progress.
   std::function<bool()> rerunRequested;

@@ -215,6 +215,28 @@ orx::CreativeSettings ORXExposerUI::creativeSettings() const {
   return creative_->creativeSettings(loadedImages());
 }
 
+orx::SeparationSettings ORXExposerUI::separationSettings() const {
+  std::vector<orx::Image> loaded;
+  for (int k = 0; k < average_->rowCount(); ++k) loaded.push_back(average_->row(k)->image);
+  return separation_->separationSettings(loaded);
+}
+
+bool ORXExposerUI::separationMaskShown() const {
+  return activeMode() == orx::blendSeparationMode && separation_->separationMask();
+}
+
+int ORXExposerUI::minimumPreviewLevels() const {
+  switch (activeMode()) {
+    case orx::blendCreativeMode: return orx::pyramidFromReference;
+    case orx::blendSeparationMode: {
+      for (int i = 0; i < separation_->rowCount(); ++i)
+        if (separation_->isAnchor(separation_->row(i))) return orx::pyramidFromReference;
+      return orx::pyramidOneLevel;
+    }
+    default: return orx::pyramidOneLevel;
+  }
+}
+
 void ORXExposerUI::publishValueRange(orx::SceneState& scene) {
   // The rows are read under the toolkit lock: the update task calls this.
   Fl::lock();

@@ -67,7 +67,7 @@ class ORXExposerUI : public OrxModulePanel, public NavigatorExposer {
   sigc::signal<void>& anchorChangedSignal() override { return signal_anchor_changed; }
   int layerCount() const override;
   const orx::Image& layerImage(int row) const override;
-  bool separationMaskShown() const override { return false; }
+  bool separationMaskShown() const override;
   void recomputeExposures();
 
   void includeAll();
@@ -81,12 +81,14 @@ class ORXExposerUI : public OrxModulePanel, public NavigatorExposer {
   std::vector<int> shownRows() const override;
   orx::AverageSettings averageSettings() const override;
   orx::CreativeSettings creativeSettings() const override;
+  orx::SeparationSettings separationSettings() const override;
   // Writes the EV range of the visible mode's included images, limited to 31.9921875 EV,
   // and their darkest and brightest pixels into the scene state.
   void publishValueRange(orx::SceneState& scene) override;
   int previewLevels() const override { return previewLevels_; }
   void setPreviewLevels(int levels) override { previewLevels_ = levels; }
-  int minimumPreviewLevels() const override { return activeMode() == orx::blendCreativeMode ? 2 : 1; }
+  // Creative, and Separation with an anchor, need the HDR pyramid from the reference size.
+  int minimumPreviewLevels() const override;
 
   // Every mode's Defaults, then the Average tab.
   void reset();

@@ -37,7 +37,12 @@ OrxBlendingPanel::OrxBlendingPanel(int X, int Y, int W, int H, const char* L)
     : OrxModePanel(X, Y, W, H, L) {}
 
 void OrxBlendingPanel::buildStatisticsAndList() {
-  { statisticsGroup = new Orx_Group(0, 40, 416, 100);
+  beginStatistics(100);
+  endStatisticsAndList();
+}
+
+void OrxBlendingPanel::beginStatistics(int height) {
+  { statisticsGroup = new Orx_Group(0, 40, 416, height);
     statisticsGroup->box(FL_FLAT_BOX);
     { mergedHistogramDisplay = new Orx_Histogram_Display(10, 50, 240, 67);
       mergedHistogramDisplay->tooltip(
@@ -57,13 +62,17 @@ void OrxBlendingPanel::buildStatisticsAndList() {
     { dynamicRangeOutput = statisticsOutput(100, _("Dynamic Range"));
       dynamicRangeOutput->tooltip(_("Gives an estimation of the scene dynamic range in EV units."));
     } // Orx_Output* dynamicRangeOutput
-    { Orx_Box* o = new Orx_Box(0, 138, 416, 2);
+    { Orx_Box* o = new Orx_Box(0, 38 + height, 416, 2);
       o->box(FL_THIN_DOWN_BOX);
     } // Orx_Box* divider
-    statisticsGroup->end();
-    statisticsGroup->deactivate();
-  } // Orx_Group* statisticsGroup
-  buildList(140, 345);
+  } // Orx_Group* statisticsGroup, left open
+}
+
+void OrxBlendingPanel::endStatisticsAndList() {
+  statisticsGroup->end();
+  statisticsGroup->deactivate();
+  const int listY = statisticsGroup->y() + statisticsGroup->h();
+  buildList(listY, 485 - listY);
 }
 
 void OrxBlendingPanel::connectStatistics() {

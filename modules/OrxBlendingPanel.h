@@ -79,6 +79,10 @@ class OrxBlendingPanel : public OrxModePanel {
   static Orx_Output* statisticsOutput(int y, const char* label);
   // The row's identity: the position of its image in `loadedImages`; -1 when absent.
   static int identityOf(const Orx_Expose_Layer& row, const std::vector<orx::Image>& loadedImages);
+  // The same in two steps for a group of `height` that holds the mode's own controls too:
+  // the group is left open for them until endStatisticsAndList.
+  void beginStatistics(int height);
+  void endStatisticsAndList();
   // Enables or clears the statistics for the row count (none: cleared and inactive).
   void updateStatistics();
   // A plain exposure row of 400 x 85 with its image set and the shared wiring.

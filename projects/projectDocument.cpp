@@ -25,6 +25,7 @@
 #include "toolkit/Orx_Slider.h"
 #include "toolkit/findMenuItemIndex.h"
 #include "views/OrxWhiteBalanceTool.h"
+#include "base/evRange.h"
 #include "base/i18n.h"
 
 namespace orx {
@@ -242,7 +243,9 @@ void loadSeparation(separationBlendingUI& separation, const Object& section,
     separation.onAnchorToggled(row);
     if (const Object* limits = memberObject(*layer, "Separation")) {
       for (int c = 0; c < 3; ++c)
-        if (readReal(*limits, channelNames[c], v) && std::isfinite(v)) row->setChannelLimit(c, v);
+        // setChannelLimit bounds a limit above only; no merged value lies below -evLimit.
+        if (readReal(*limits, channelNames[c], v) && std::isfinite(v))
+          row->setChannelLimit(c, std::max(v, double(-orx::evLimit)));
     }
     separation.onSeparationSliderMoved(row);
   }

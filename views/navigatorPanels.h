@@ -59,6 +59,7 @@ class NavigatorExposer {
   virtual orx::AverageSettings averageSettings() const = 0;
   // The Creative panel's rows and tables, identities as for shownRows.
   virtual orx::CreativeSettings creativeSettings() const = 0;
+  virtual orx::SeparationSettings separationSettings() const = 0;
   // The merged image's EV range and its darkest and brightest pixels into `scene`; called
   // by the update task.
   virtual void publishValueRange(orx::SceneState& scene) = 0;

@@ -114,7 +114,9 @@ void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer
       sigc::mem_fun(*this, &navigatorUI::onAlignmentChanged));
   exposer->modeChangedSignal().connect(sigc::mem_fun(*this, &navigatorUI::onExposerLevelsChanged));
   exposer->changedSignal().connect(sigc::mem_fun(*this, &navigatorUI::onExposureChanged));
-  exposer->anchorChangedSignal().connect(sigc::mem_fun(*this, &navigatorUI::onExposureChanged));
+  // An anchor needs the HDR pyramid from the reference size down.
+  exposer->anchorChangedSignal().connect(
+      sigc::mem_fun(*this, &navigatorUI::onExposerLevelsChanged));
   compressor->operatorSelectedSignal().connect(
       sigc::mem_fun(*this, &navigatorUI::onCompressorLevelsChanged));
   compressor->operatorChangedSignal().connect(

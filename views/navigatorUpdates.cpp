@@ -82,6 +82,7 @@ orx::RenderSettings navigatorUI::renderSettings() const {
   s.shownRows = exposer->shownRows();
   s.average = exposer->averageSettings();
   s.creative = exposer->creativeSettings();
+  if (s.blendMode == orx::blendSeparationMode) s.separation = exposer->separationSettings();
   s.toneOperator = compressor->activeOperator();
   s.luminancePyramidMode = compressor->previewPyramidMode();
   s.mapping = compressor->mappingSettings();

@@ -3,6 +3,7 @@
 #include "base/i18n.h"
 #include "engine/blend/averageBlending.h"
 #include "engine/blend/creativeBlending.h"
+#include "engine/blend/separationBlending.h"
 #include "engine/render/alignmentView.h"
 #include "engine/render/levelAreas.h"
 #include "engine/tonemap/compressor.h"
@@ -48,25 +49,12 @@ struct IsView<PyramidPreviewImageView<T>> : std::true_type {};
 
 // The entry of a kernel that other modules supply for the kind of pyramid at hand: own
 // levels (the save) or views (previews).
-template <class Pyramid, class Save, class View>
-const auto& kernelFor(const Save& save, const View& view) {
-  if constexpr (IsView<typename Pyramid::value_type>::value)
-    return view;
-  else
-    return save;
-}
-
 template <class ImageLevel, class HdrPyramid, class MaskPyramid>
 void hdrStage(const RenderSettings& s, const SourcePyramids<ImageLevel>& images, HdrPyramid& hdr,
               MaskPyramid& mask) {
-  const StageKernels& k = s.kernels;
   switch (s.blendMode) {
     case blendAverageMode: blendAverage(s.average, s.scene, images, hdr); break;
-    case blendSeparationMode: {
-      const auto& separation = kernelFor<HdrPyramid>(k.separation, k.separationView);
-      if (separation) separation(images, hdr, mask);
-      break;
-    }
+    case blendSeparationMode: blendSeparation(s.separation, s.scene, images, hdr, mask); break;
     case blendCreativeMode: blendCreative(s.creative, s.scene, images, hdr); break;
     default: break;  // xDOF merges nothing
   }
@@ -605,6 +593,28 @@ void checkPreviewStages(const RenderSettings& s, PreviewStageFlags f, PipelinePy
     checkMerge(layers, true, "blendCreative", "blendCreative");
   }
 
+  if (f.hdrCreation && s.blendMode == blendSeparationMode) {
+    const SeparationRow* anchor = separationAnchor(s.separation, s.shownRows);
+    for (const SeparationRow& row : s.separation.rows) {
+      if (!row.included ||
+          std::find(s.shownRows.begin(), s.shownRows.end(), row.image) == s.shownRows.end())
+        continue;
+      for (const PyramidPreviewImage<FloatRgb>& level : pipeline.hdr) {
+        const PyramidPreviewImage<HalfRgb>* from = levelOfSize(imagesOf(row.image), level.levelSize);
+        if (!from)
+          refuse(&row == anchor
+                     ? "blendSeparation(): the anchor pyramid has no level of the output's size"
+                     : "blendSeparation(): a source pyramid has no level of the output's size");
+        if (!from->data() || !level.data())
+          refuse("blendSeparation(): a source or merged level holds no pixels");
+        if (s.separation.mask) {
+          const PyramidPreviewImage<MaskValue>* marks = levelOfSize(pipeline.mask, level.levelSize);
+          if (marks && !marks->data()) refuse("blendSeparation(): a mask level holds no pixels");
+        }
+      }
+    }
+  }
+
   if (f.toneMapping) {
     if (computesLuminance)
       for (const PyramidPreviewImage<float>& level : pipeline.luminance) {
@@ -660,7 +670,9 @@ void renderImageTiles(const RenderSettings& settings,
 }
 
 bool mergeReadsNeighbours(const RenderSettings& settings) {
-  return settings.blendMode == blendCreativeMode;
+  return settings.blendMode == blendCreativeMode ||
+         (settings.blendMode == blendSeparationMode &&
+          separationAnchor(settings.separation, settings.shownRows));
 }
 
 void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipeline,

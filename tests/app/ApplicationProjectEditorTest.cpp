@@ -119,14 +119,14 @@ TEST_F(ProjectInApplication, StoreCloseLoadStoreGivesTheSameProject) {
   idle();
   app().windows->navigator->panorama.setZenith(false);
   ASSERT_TRUE(app().images.empty());
-  EXPECT_EQ(app().windows->exposer->separation()->transitionRange(), 0);
+  EXPECT_EQ(app().windows->exposer->separation()->transitionRange(), 0.5);
 
   open();
   EXPECT_TRUE(app().windows->toneMappingButton->value());
   EXPECT_TRUE(app().windows->navigator->scene.zenith);
   Object second = storeAndRead();
-  dropVisibility(first);
-  dropVisibility(second);
+  dropUnkept(first);
+  dropUnkept(second);
   EXPECT_EQ(orx::json::writeFormatted(Value(second)), orx::json::writeFormatted(Value(first)));
   app().windows->navigator->panorama.setZenith(false);
 }
@@ -253,8 +253,8 @@ TEST_F(ProjectInApplication, ARenamedImageKeepsItsPlaceAndLayers) {
   }
   Object kept = storeAndRead(), original = stored;
   EXPECT_EQ(Value(orx::findMember(kept, "Images")), Value(orx::findMember(original, "Images")));
-  dropVisibility(kept);
-  dropVisibility(original);
+  dropUnkept(kept);
+  dropUnkept(original);
   Object sortedOriginal = original;
   sortLayersByPath(kept);
   sortLayersByPath(sortedOriginal);
@@ -267,7 +267,7 @@ TEST_F(ProjectInApplication, ARenamedImageKeepsItsPlaceAndLayers) {
   open();
   ASSERT_EQ(app().images.size(), 5u);
   Object back = storeAndRead();
-  dropVisibility(back);
+  dropUnkept(back);
   EXPECT_EQ(orx::json::writeFormatted(Value(back)), orx::json::writeFormatted(Value(original)));
   app().windows->navigator->panorama.setZenith(false);
 }

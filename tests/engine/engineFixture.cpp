@@ -1,6 +1,7 @@
 #include "tests/engine/engineFixture.h"
 
 #include "engine/tonemap/mappingHistogram.h"
+#include "pyramid/pyramidReduction.h"
 
 #include <random>
 
@@ -28,6 +29,15 @@ Levels<HalfRgb> randomSource(vigra::Diff2D size, unsigned seed) {
   fillLevel(pyramid[0], [&](int, int) {
     return HalfRgb(half(value(random)), half(value(random)), half(value(random)));
   });
+  return pyramid;
+}
+
+Levels<HalfRgb> randomPyramid(vigra::Diff2D size, unsigned seed) {
+  Levels<HalfRgb> finest = randomSource(size, seed);
+  Levels<HalfRgb> pyramid(std::size_t(pyramidLevelCount(size)));
+  pyramid.push_back(std::move(finest[0]));
+  configurePreviewPyramid(pyramid, size, size, vigra::Diff2D(0, 0), size, true);
+  reducePyramid(pyramid, false);
   return pyramid;
 }
 

@@ -65,6 +65,8 @@ std::shared_ptr<TH1D> identityTable(double lo, double hi);
 // A full-resolution image pyramid as the loaders place it (whole image, wrap margin), its
 // finest level filled with reproducible values in [-6, 6].
 Levels<HalfRgb> randomSource(vigra::Diff2D size, unsigned seed);
+// The same with every coarser level reduced from it, as a loaded image's pyramid.
+Levels<HalfRgb> randomPyramid(vigra::Diff2D size, unsigned seed);
 
 // Three Average rows over `sources`, identity tables for post-processing, the given operator.
 // The tables span the EV range of `scene`, which the settings carry.

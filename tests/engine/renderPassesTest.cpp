@@ -210,31 +210,6 @@ TEST_F(PassFixture, HiddenRowsKeepTheirPairing) {
   EXPECT_TRUE(test::sameBits(save(hidden, 300, 2)[0], expected[0]));
 }
 
-TEST_F(PassFixture, DispatchReachesTheSuppliedKernels) {
-  makeSources(vigra::Diff2D(40, 30), 2);
-  int separation = 0;
-  RenderSettings s = test::chainSettings(sources, identityOperator, scene);
-  s.kernels.separation = [&](const auto& images, auto& hdr, auto& mask) {
-    EXPECT_EQ(images.size(), 2u);
-    EXPECT_FALSE(hdr.empty());
-    EXPECT_FALSE(mask.empty());
-#pragma omp atomic
-    ++separation;
-  };
-  s.blendMode = blendSeparationMode;
-  save(s, 20, 2);
-  EXPECT_EQ(separation, 4);
-
-  int views = 0;
-  s.kernels.separationView = [&](const auto&, auto&, auto&) { views += 1; };
-  std::vector<PyramidPreviewImageView<FloatRgb>> hdr;
-  std::vector<PyramidPreviewImageView<MaskValue>> mask;
-  runHdrCreationStage(s, {}, hdr, mask);
-  s.blendMode = blendXdofMode;
-  runHdrCreationStage(s, {}, hdr, mask);
-  EXPECT_EQ(views, 1);
-}
-
 // A navigator pipeline over the whole image (or the given window of it), one level per
 // pyramid.
 struct NavigatorPipeline {

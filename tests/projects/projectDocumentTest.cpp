@@ -134,8 +134,8 @@ TEST_F(ProjectDocument, StoreResetLoadStoreGivesTheSameObject) {
   ASSERT_EQ(manager.loadProject(), 1);
   manager.storeProject("Scene", row);
   Object second = scene();
-  dropVisibility(first);
-  dropVisibility(second);
+  dropUnkept(first);
+  dropUnkept(second);
   EXPECT_EQ(orx::json::writeFormatted(Value(second)), orx::json::writeFormatted(Value(first)));
   EXPECT_EQ(editor.title, "Scene");
   // Spot checks that the values were really written, not merely carried.
@@ -182,8 +182,8 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
   manager.storeProject("Scene", row);
   EXPECT_EQ(Value(orx::findMember(scene(), "Images")), Value(orx::findMember(stored, "Images")));
   Object kept = scene(), original = stored;
-  dropVisibility(kept);
-  dropVisibility(original);
+  dropUnkept(kept);
+  dropUnkept(original);
   Object sortedOriginal = original;
   sortLayersByPath(kept);
   sortLayersByPath(sortedOriginal);
@@ -195,7 +195,7 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
   EXPECT_EQ(editor.images.size(), 5u);
   manager.storeProject("Scene", row);
   Object back = scene();
-  dropVisibility(back);
+  dropUnkept(back);
   EXPECT_EQ(orx::json::writeFormatted(Value(back)), orx::json::writeFormatted(Value(original)));
 }
 

@@ -7,18 +7,21 @@
 
 namespace orxtest {
 
-// The include states that the tripod and xDOF rows do not keep over a load.
-inline void dropVisibility(orx::json::Object& project) {
+// What a load does not keep verbatim: the include states of the tripod and xDOF rows, and the
+// Separation rows' limits, which the exposure estimation recomputes around each loaded row.
+inline void dropUnkept(orx::json::Object& project) {
   for (auto& section : project) {
     if (section.name != "ORXAligner" && section.name != "ORXExposer") continue;
     for (auto& mode : section.value.getObj()) {
-      if (mode.name != "Tripod" && mode.name != "xDOF") continue;
+      const bool separation = mode.name == "Separation";
+      if (mode.name != "Tripod" && mode.name != "xDOF" && !separation) continue;
+      const char* const dropped = separation ? "Separation" : "Visibility";
       for (auto& pair : mode.value.getObj()) {
         if (pair.name != "Layers") continue;
         for (orx::json::Value& layer : pair.value.getArray()) {
           orx::json::Object& o = layer.getObj();
           o.erase(std::remove_if(o.begin(), o.end(),
-                                 [](const auto& p) { return p.name == "Visibility"; }),
+                                 [&](const auto& p) { return p.name == dropped; }),
                   o.end());
         }
       }

@@ -44,6 +44,7 @@ struct FakeExposer : NavigatorExposer {
   std::vector<int> shownRows() const override { return shown; }
   orx::AverageSettings averageSettings() const override { return average; }
   orx::CreativeSettings creativeSettings() const override { return creative; }
+  orx::SeparationSettings separationSettings() const override { return separation; }
   // Writes `published` into the scene.
   void publishValueRange(orx::SceneState& state) override;
   void showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>&) override {}
@@ -53,6 +54,7 @@ struct FakeExposer : NavigatorExposer {
   std::vector<int> shown;
   orx::AverageSettings average;
   orx::CreativeSettings creative;
+  orx::SeparationSettings separation;
   struct {
     float low = -10.0f, high = 10.0f;
     vigra::Diff2D darkest{0, 0}, brightest{0, 0};

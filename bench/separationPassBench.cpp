@@ -1,0 +1,119 @@
+// Times orx::renderImage through Separation blending on the save pass's three 6000 x 4000
+// RGB half images, Receptor and post-processing, and prints it as a ratio to the same pass
+// through Average blending, timed in turns in the same run. With an anchor the HDR and image
+// pyramids reach from the full size down, as the anchor needs.
+#include "base/parallel.h"
+#include "bench/saveSources.h"
+#include "engine/render/renderPasses.h"
+#include "engine/tonemap/mappingHistogram.h"
+#include "pyramid/pyramidReduction.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orx::bench::HalfPyramid;
+using orx::bench::seconds;
+
+// Average rows as the save-pass benchmark has them, and Separation rows with limits 3 EV
+// apart on the darkest image's scale; every matching table shifts by 0.25 EV.
+orx::RenderSettings settings(const std::vector<HalfPyramid>& sources) {
+  orx::RenderSettings s;
+  orx::SceneState& state = s.scene;
+  state.evHigh2 = 8.0f;
+  state.evLow2 = -14.0f;
+  state.logMean = -2.0;
+  state.logMax = 8.0;
+  auto matching = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
+  for (int i = 0; i < matching->GetNcells(); ++i) matching->GetArray()[i] = 0.25;
+  for (int k = 0; k < 3; ++k) {
+    s.tripod.push_back({&sources[std::size_t(k)], 0, 0});
+    s.shownRows.push_back(k);
+    orx::ExposeRow row;
+    row.image = k;
+    row.relativeEv = 2.0 * (2 - k);
+    auto weights = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
+    for (int i = 0; i < weights->GetNcells(); ++i) {
+      const double d = (i - 2048.0) / 512.0;
+      weights->GetArray()[i] = std::max(0.01, 1.0 - d * d);
+    }
+    row.weights = weights;
+    s.average.rows.push_back(row);
+    orx::SeparationRow separation;
+    separation.image = k;
+    separation.relativeEv = row.relativeEv;
+    for (int c = 0; c < 3; ++c) {
+      separation.limits[c] = -1.0 + 3.0 * k;
+      separation.matching[c] = matching;
+    }
+    s.separation.rows.push_back(separation);
+  }
+  s.separation.maxResponse = 7.0f;
+  s.toneOperator = orx::receptorOperator;
+  const double S = double(state.evHigh2) - double(state.evLow2);
+  s.mapping.tables.mappedMin = -6.0;
+  s.mapping.tables.mappedMax = 0.5;
+  s.mapping.tables.mappingCurveTable = orx::mappingCurveTable(S, -0.4 * S);
+  s.mapping.toneLut = orx::mappingCurveTable(S, -0.5 * S);
+  s.whiteBalance = {0.1, -0.2};
+  return s;
+}
+
+}  // namespace
+
+int main() {
+  const vigra::Diff2D size(6000, 4000);
+  std::vector<HalfPyramid> sources;
+  for (int k = 0; k < 3; ++k) {
+    sources.push_back(orx::bench::sourceImage(size, 2 * k));
+    orx::reducePyramid(sources.back(), false);
+  }
+  const orx::RenderSettings average = settings(sources);
+  orx::RenderSettings automatic = average;
+  automatic.blendMode = orx::blendSeparationMode;
+  orx::RenderSettings exif = automatic;
+  exif.separation.autoExposure = false;
+  orx::RenderSettings anchored = exif;
+  anchored.separation.rows[1].anchor = true;
+  anchored.hdrPyramidMode = anchored.imagePyramidMode = orx::pyramidFromFullSize;
+  const struct {
+    const char* name;
+    const orx::RenderSettings* s;
+  } passes[] = {{"Separation, Auto", &automatic},
+                {"Separation, Exif", &exif},
+                {"Separation, Exif, anchor", &anchored}};
+
+  std::vector<orx::PyramidPreviewImage<orx::HalfRgb>> output(1);
+  orx::configurePreviewPyramid(output, size, size, vigra::Diff2D(0, 0), size, false);
+  const orx::PreviewGeometry geometry{size, size, vigra::Diff2D(0, 0), vigra::Diff2D(300, 300)};
+  const auto render = [&](const orx::RenderSettings& s) {
+    return seconds([&] {
+      std::string error;
+      if (!orx::renderImage(s, output, geometry, error)) std::printf("%s\n", error.c_str());
+    });
+  };
+
+  std::printf("save pass, 3 x %d x %d RGB half -> blending -> Receptor -> RGB half\n", size.x,
+              size.y);
+  for (int threads : {1, omp_get_num_procs()}) {
+    orx::setWorkerThreadCount(threads);
+    const int repetitions = threads == 1 ? 3 : 7;
+    double floor = 1e30;
+    double best[3] = {1e30, 1e30, 1e30};
+    for (int i = 0; i < repetitions; ++i) {
+      floor = std::min(floor, render(average));
+      for (int p = 0; p < 3; ++p) best[p] = std::min(best[p], render(*passes[p].s));
+    }
+    std::printf("threads %2d: Average %8.2f ms\n", threads, floor * 1e3);
+    for (int p = 0; p < 3; ++p)
+      std::printf("            %-26s %8.2f ms, ratio %.2f (best of %d)\n", passes[p].name,
+                  best[p] * 1e3, best[p] / floor, repetitions);
+  }
+  return 0;
+}

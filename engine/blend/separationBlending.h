@@ -1,0 +1,52 @@
+// Separation blending: every merged pixel comes from one source, the brightest whose green
+// value on the merged scale stays within its row's separation limit, faded linearly into the
+// next darker source over the Exposure Transition Range below that limit. A mask pyramid
+// records which pixels came from rows selected in the list, and an anchor row, when one is
+// included, replaces separated pixels by its own where that is safe (anchorBlending.h).
+// Results are log2 values shifted so that the scene's evHigh2 lands at 15.99609375, floored
+// at -15.99609375, as in Average blending.
+#pragma once
+#include "engine/RenderSettings.h"
+
+#include <vector>
+
+namespace orx {
+
+// Mask values: 1 where the pixel was taken from a row selected in the list, else 0. The mask
+// is written only while SeparationSettings::mask is on.
+
+// Converts a pixel's three log2 channel values of `row`'s image to the merged scale, in
+// place: under Auto exposure plus the row's matching offset (cell of the value) and channel
+// offset, under Exif plus (row.relativeEv - referenceEv); then plus the white-balance offset.
+void toMergedIntensity(float v[3], const SeparationRow& row, bool autoExposure,
+                       double referenceEv);
+
+// Merges every output level and writes the mask levels of the same sizes. Rows are walked
+// from the last to the first and paired with their source pyramid by identity; included rows
+// without a pyramid take no part, and the top-most included row with "Anchor" on is the
+// anchor. Source, mask and anchor levels are found by the output level's size. With no row
+// taking part the output becomes (0, 0, 0), unshifted, and the mask 0. A level writes only
+// its own area (views leave the borders to their neighbours); with an anchor a view's whole
+// bordered area is merged in private levels first, since the anchor step reads neighbours.
+// Throws vigra's PreconditionViolation when a level is missing or holds no pixels
+// (checkPreviewStages finds this before a team starts).
+template <class HalfLevel, class FloatLevel, class MaskLevel>
+void blendSeparation(const SeparationSettings& panel, const SceneState& scene,
+                     const SourcePyramids<HalfLevel>& images, std::vector<FloatLevel>& output,
+                     std::vector<MaskLevel>& mask);
+
+// Separates one level over its own area. `layers` are the rows taking part, lowest
+// (brightest) first; `sources` their levels of the output's size, placed like it; `mask` the
+// mask level of that size, or null; evLast the relative EV of the last layer.
+void blendSeparationLevel(const SeparationSettings& panel, const SceneState& scene,
+                          const std::vector<const SeparationRow*>& layers,
+                          const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
+                          PyramidPreviewImage<FloatRgb>& output, PyramidPreviewImage<MaskValue>* mask,
+                          double evLast);
+
+// The anchor row that blendSeparation would use for the rows `shown`: the top-most included
+// row with "Anchor" on; null when there is none.
+const SeparationRow* separationAnchor(const SeparationSettings& panel,
+                                      const std::vector<int>& shown);
+
+}  // namespace orx

@@ -1,0 +1,222 @@
+// Separation blending: the choice of the source by separation limits, the transition, the
+// mask, the merged scale, the anchor row; and identical pixels for any schedule.
+#include "engine/blend/separationBlending.h"
+#include "engine/render/renderPasses.h"
+#include "tests/engine/engineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace orx {
+namespace {
+
+using test::Levels;
+
+struct Pixel {
+  float green;
+  double relEv;
+  double greenLimit;
+  bool included = true;
+  bool selected = false;
+};
+
+struct SeparationFixture : ::testing::Test {
+  SeparationFixture() { scene.evHigh2 = 15.99609375f; }  // no shift
+  // Separates one pixel of the given rows (listed darkest first) under Exif exposure.
+  FloatRgb separate(const std::vector<Pixel>& rows, double transitionRange,
+                    MaskValue* mark = nullptr) {
+    SeparationSettings panel;
+    panel.autoExposure = false;
+    panel.mask = true;
+    panel.transitionRange = transitionRange;
+    std::vector<Levels<HalfRgb>> images(rows.size());
+    SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      images[k] = test::wholeLevel<HalfRgb>(vigra::Diff2D(1, 1));
+      const half g(rows[k].green);
+      test::at(images[k][0], 0, 0) = HalfRgb(g, g, g);
+      SeparationRow row;
+      row.image = int(k);
+      row.included = rows[k].included;
+      row.selected = rows[k].selected;
+      row.relativeEv = rows[k].relEv;
+      for (double& limit : row.limits) limit = rows[k].greenLimit;
+      panel.rows.push_back(row);
+      pyramids.push_back({int(k), &images[k]});
+    }
+    Levels<FloatRgb> out = test::wholeLevel<FloatRgb>(vigra::Diff2D(1, 1));
+    Levels<MaskValue> mask = test::wholeLevel<MaskValue>(vigra::Diff2D(1, 1));
+    test::at(mask[0], 0, 0) = 7;  // a stale value
+    blendSeparation(panel, scene, pyramids, out, mask);
+    if (mark) *mark = test::at(mask[0], 0, 0);
+    return test::at(out[0], 0, 0);
+  }
+  SceneState scene;
+};
+
+TEST_F(SeparationFixture, SourceChoiceTransitionAndMask) {
+  // The darker row (relEV 2, green 1.0) is listed first; the brighter one (relEV 0, green
+  // 4.75) lies at 4.75 - 2 = 2.75 on the darker row's scale.
+  struct Case {
+    const char* what;
+    double limit;  // the brighter row's green limit
+    double transitionRange;
+    bool darkerSelected;
+    float expected;
+    MaskValue mark;
+  };
+  const Case cases[] = {
+      // e = 2.75 - 2.45 = 0.3, f = 2.95 - 2.75 = 0.2: (1.0 * 0.3 + 2.75 * 0.2) / 0.5
+      {"within the transition", 2.95, 0.5, false, 1.7f, 0},
+      {"at the limit: weight 0 for the brighter row", 2.75, 0.5, false, 1.0f, 0},
+      {"above the limit: the darker row", 2.7, 0.5, true, 1.0f, 1},
+      {"no transition range", 2.95, 0.0, false, 2.75f, 0},
+  };
+  for (const Case& c : cases) {
+    MaskValue mark = 9;
+    const FloatRgb out = separate({{1.0f, 2.0, 99.0, true, c.darkerSelected},
+                                   {4.75f, 0.0, c.limit}},
+                                  c.transitionRange, &mark);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_FLOAT_EQ(out[ch], c.expected) << c.what;
+    EXPECT_EQ(mark, c.mark) << c.what;
+  }
+}
+
+TEST_F(SeparationFixture, NoOrOneRowWritesTheMaskToo) {
+  MaskValue mark = 9;
+  // No row: zeros, unshifted; the mask says no selected row.
+  scene.evHigh2 = 3.0f;
+  EXPECT_EQ(separate({{1.0f, 2.0, 0.0, false, true}}, 0.5, &mark)[1], 0.0f);
+  EXPECT_EQ(mark, 0);
+  // One row: its own values plus the shift, no relative EV; marked when selected.
+  EXPECT_FLOAT_EQ(separate({{1.0f, 2.0, -5.0, true, true}}, 0.5, &mark)[1],
+                  1.0f + 15.99609375f - 3.0f);
+  EXPECT_EQ(mark, 1);
+}
+
+TEST(SeparationScale, ToMergedIntensity) {
+  SeparationRow row;
+  row.relativeEv = 2.0;
+  float v[3] = {1, 1, 1};
+  toMergedIntensity(v, row, false, 0.5);
+  for (float x : v) EXPECT_EQ(x, 2.5f);  // 2 - 0.5 + 1
+
+  // Auto: 1 + 0.5 (matching) + 0.25 (channel offset) + 0.125 (white balance)
+  auto matching = test::constantWeights(0.5);
+  for (int c = 0; c < 3; ++c) {
+    row.matching[c] = matching;
+    row.channelOffsets[c] = 0.25;
+    row.wbOffsets[c] = 0.125;
+  }
+  float w[3] = {1, 1, 1};
+  toMergedIntensity(w, row, true, 0.5);
+  for (float x : w) EXPECT_EQ(x, 1.875f);
+}
+
+TEST(SeparationAnchor, TheTopMostIncludedShownRowWins) {
+  SeparationSettings panel;
+  for (int k = 0; k < 4; ++k) {
+    SeparationRow row;
+    row.image = k;
+    row.anchor = k != 1;
+    panel.rows.push_back(row);
+  }
+  EXPECT_EQ(separationAnchor(panel, {0, 1, 2, 3})->image, 0);
+  panel.rows[0].included = false;
+  EXPECT_EQ(separationAnchor(panel, {0, 1, 2, 3})->image, 2);
+  EXPECT_EQ(separationAnchor(panel, {0, 1, 3})->image, 3);  // row 2 hidden
+  EXPECT_EQ(separationAnchor(panel, {0, 1}), nullptr);
+}
+
+// A Separation chain over three random sources: the save and the preview tile pass.
+struct SeparationPasses : ::testing::Test {
+  SeparationPasses() {
+    scene.evHigh2 = 6.0f;
+    scene.evLow2 = -10.0f;
+    scene.logMean = -1.0;
+    scene.logMax = 9.0;
+    for (int k = 0; k < 3; ++k) sources.push_back(test::randomPyramid(size, unsigned(3 + k)));
+  }
+  ~SeparationPasses() override { setWorkerThreadCount(0); }
+
+  RenderSettings settings(bool anchor) const {
+    RenderSettings s = test::chainSettings(sources, identityOperator, scene);
+    s.blendMode = blendSeparationMode;
+    s.hdrPyramidMode = pyramidFromReference;
+    s.imagePyramidMode = pyramidFromReference;
+    s.separation.autoExposure = false;
+    s.separation.mask = true;
+    s.separation.maxResponse = 5.0f;
+    s.separation.anchorOpacity = 4.0;
+    for (int k = 0; k < 3; ++k) {
+      SeparationRow row;
+      row.image = k;
+      row.relativeEv = 2.0 * (2 - k);
+      row.selected = k == 1;
+      row.anchor = anchor && k == 1;
+      for (double& limit : row.limits) limit = 1.0 + 2.0 * k;
+      s.separation.rows.push_back(row);
+    }
+    return s;
+  }
+  Levels<HalfRgb> save(const RenderSettings& s, int tile, int threads) {
+    setWorkerThreadCount(threads);
+    Levels<HalfRgb> out(1);
+    configurePreviewPyramid(out, size, size, vigra::Diff2D(0, 0), size, false);
+    std::string error;
+    EXPECT_TRUE(renderImage(s, out, PreviewGeometry{size, size, {0, 0}, {tile, tile}}, error))
+        << error;
+    return out;
+  }
+  PipelinePyramids preview(const RenderSettings& s, int threads) {
+    setWorkerThreadCount(threads);
+    const vigra::Diff2D ref(165, 105);  // a level size of the sources
+    const PreviewGeometry g{size, ref, {10, 5}, {140, 95}};
+    PipelinePyramids p;
+    p.images.resize(sources.size());
+    for (auto& image : p.images) buildPreviewPyramid(image, pyramidFromReference, g, false);
+    buildPreviewPyramid(p.hdr, pyramidFromReference, g, false);
+    buildPreviewPyramid(p.mask, pyramidFromReference, g, false);
+    buildPreviewPyramid(p.luminance, 1, g, false);
+    buildPreviewPyramid(p.toneMapped, 1, g, false);
+    buildPreviewPyramid(p.output, 1, g, false);
+    RenderSettings tiled = s;
+    tiled.tileWidth = 37;
+    tiled.tileHeight = 29;
+    renderPreviewTiles(g, p, {true, true, true, true}, tiled);
+    return p;
+  }
+
+  vigra::Diff2D size{330, 210};
+  SceneState scene;
+  std::vector<Levels<HalfRgb>> sources;
+};
+
+TEST_F(SeparationPasses, SamePixelsForAnyThreadCount) {
+  for (bool anchor : {false, true}) {
+    const RenderSettings s = settings(anchor);
+    const Levels<HalfRgb> saved = save(s, 100, 1);
+    const PipelinePyramids shown = preview(s, 1);
+    for (int threads : {2, 8}) {
+      EXPECT_TRUE(test::sameBits(save(s, 100, threads)[0], saved[0]))
+          << "anchor " << anchor << ", " << threads << " threads";
+      const PipelinePyramids p = preview(s, threads);
+      EXPECT_TRUE(test::sameBits(p.output[0], shown.output[0]))
+          << "anchor " << anchor << ", " << threads << " threads";
+      EXPECT_TRUE(test::sameBits(p.mask.back(), shown.mask.back()));
+    }
+  }
+  // Without an anchor every pixel is local: the tile size changes nothing.
+  const RenderSettings plain = settings(false);
+  EXPECT_TRUE(test::sameBits(save(plain, 300, 2)[0], save(plain, 1000, 1)[0]));
+}
+
+TEST_F(SeparationPasses, TheAnchorChangesThePicture) {
+  const Levels<HalfRgb> plain = save(settings(false), 1000, 2);
+  const Levels<HalfRgb> anchored = save(settings(true), 1000, 2);
+  EXPECT_FALSE(test::sameBits(plain[0], anchored[0]));
+}
+
+}  // namespace
+}  // namespace orx
