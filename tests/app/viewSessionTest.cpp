@@ -294,13 +294,14 @@ class ViewSession : public ParameterApp {
                sendButton(window, wx + x - tabs->x(), wy + y - tabs->y(), Button1, false);
              }}};
   }
+  // A pick turns the picker off, so each pick of the script arms it again first.
   Steps pick(const char* name, Step::When when, double fx, double fy) {
-    OrxXYReader* picker = app().windows->whiteBalanceTool->picker;
-    return {{name, when, [picker, fx, fy] { sendClick(picker, fx, fy); }}};
-  }
-  Steps togglePicker() {
-    Orx_Toggle_Button* button = app().windows->whiteBalanceTool->pickerButton;
-    return {{"toggle the picker", Step::calm, [button] { sendClick(button); }}};
+    OrxWhiteBalanceTool* tool = app().windows->whiteBalanceTool;
+    return {{name, when, [tool, fx, fy] {
+               tool->pickerButton->value(1);
+               tool->onPickerToggled(tool->pickerButton);
+               sendClick(tool->picker, fx, fy);
+             }}};
   }
   // A press in the Preview, four moves by (dx, dy) with the button held, and a release.
   Steps drag(const char* name, Step::When when, int dx, int dy) {
@@ -436,7 +437,6 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   // The preview page: drags, wheel turns and scrollbar clicks, with picks and resizes.
   play({
       press("Zoom", Step::starting, v.zoomButton),
-      togglePicker(),
       wheel("zoom in to 100 %", Step::starting, 4),
       hover("read a pixel", Step::busy, 0.3, 0.3),
       drag("drag right", Step::busy, 20, 10),
@@ -453,14 +453,12 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
       scrollbar("page left", Step::starting, true, 0.05),
       drag("drag up", Step::busy, 10, 25),
       wheel("zoom out", Step::busy, 5),
-      togglePicker(),
       pick("pick on the preview", Step::starting, 0.5, 0.5),
       tab("Simplex, refused", Step::busy, compressor.tabs, compressor.simplexTab),
       pick("pick on the preview again", Step::busy, 0.2, 0.3),
       tab("Simplex", Step::starting, compressor.tabs, compressor.simplexTab),
       resize("first size", Step::busy, 600, 420),
       pick("pick as the cascade ends", Step::busy, 0.7, 0.6),
-      togglePicker(),
       wheel("zoom out", Step::starting, 5),
       drag("drag back", Step::busy, 30, 10),
   });
