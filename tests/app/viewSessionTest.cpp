@@ -23,6 +23,7 @@
 #include "image/model/ImageData.h"
 #include "modules/ORXExposerUI.h"
 #include "tests/app/ParameterFixture.h"
+#include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
@@ -494,6 +495,35 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   EXPECT_TRUE(previewOutput->window == v.preview->regionSize);
   EXPECT_TRUE(previewOutput->origin == v.preview->regionOrigin);
   expectFreshRender();
+}
+
+// The window manager's resize of the Navigator, to a larger size and back: once it has
+// settled, the picture is drawn fitted to the new canvas, its edges on the screen and the
+// margins beside it plain background.
+TEST_F(ViewSession, ANavigatorResizeShowsThePictureFittedToTheNewSize) {
+  openBracket();
+  navigatorUI& v = views();
+  OrxImageNavigator* canvas = v.navigator;
+  unsigned char background[3];
+  Fl::get_color(canvas->color(), background[0], background[1], background[2]);
+  // As drawn into the window's back buffer, which other windows cannot cover.
+  const auto isBackground = [&](int x, int y) {
+    const std::vector<unsigned char> p = xvfb::readPixels(&v, x, y, 1, 1);
+    return p[0] == background[0] && p[1] == background[1] && p[2] == background[2];
+  };
+  for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{600, 420}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    XResizeWindow(fl_display, fl_xid(&v), unsigned(w), unsigned(h));
+    ASSERT_TRUE(waitUntil([&] { return v.w() == w && v.h() == h; }));
+    quiet();
+    // A 4:3 picture in a canvas 20 pixels lower than the window: full height, centred.
+    ASSERT_EQ(canvas->drawHeight, h - 20);
+    const int mid = canvas->drawY + canvas->drawHeight / 2;
+    EXPECT_TRUE(isBackground(canvas->drawX - 3, mid));
+    EXPECT_FALSE(isBackground(canvas->drawX + 3, mid));
+    EXPECT_FALSE(isBackground(canvas->drawX + canvas->drawWidth - 4, mid));
+    EXPECT_TRUE(isBackground(canvas->drawX + canvas->drawWidth + 2, mid));
+  }
 }
 
 // Turning 360 Panorama off keeps what Zenith and Nadir were set to, and turning it on again
