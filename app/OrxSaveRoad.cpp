@@ -200,11 +200,19 @@ bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
     orx::removeTemporaryFile(temporary);
     return false;
   }
+  // Taken here, on the GUI thread: the user may change the panels while the job runs.
+  const orx::RenderSettings settings = w.navigator->renderSettings();
+  // Without its kernel the Creative blend would write a flat file.
+  if (settings.blendMode == orx::blendCreativeMode && !settings.kernels.creative) {
+    orx::removeTemporaryFile(temporary);
+    orx::alert(orx::formatMessage(_("\"%s\" was not saved: the Creative blend is not available "
+                                    "yet. Choose Average or Separation."),
+                                  path));
+    return false;
+  }
   const orx::SaveSettings s = saveSettings(path, temporary);
   orx::SaveRenderer renderer = saveRenderer;
   if (!renderer) {
-    // Taken here, on the GUI thread: the user may change the panels while the job runs.
-    const orx::RenderSettings settings = w.navigator->renderSettings();
     renderer = [settings](std::vector<orx::SaveLevel>& output, const orx::PreviewGeometry& tiles,
                           std::string& error) {
       return orx::renderImage(settings, output, tiles, error);

@@ -234,6 +234,32 @@ TEST_F(FirstLight, ATripodBracketIsAlignedMergedToneMappedShownAndSaved) {
 
 // A phone's bracket and a camera raw file opened alone, each saved as JPEG with the camera's
 // make copied from the source.
+// The Creative blend has no kernel yet: its save is refused with a message, and no file
+// is left, instead of a flat picture reported as saved.
+TEST_F(FirstLight, ASaveInTheCreativeBlendIsRefused) {
+  open(filesIn(testData("bracketed-night-aeb-tiny"), ".JPG"));
+  press(app().windows->hdriCreationButton);
+  auto* tabs = dynamic_cast<Fl_Tabs*>(app().windows->exposer->child(0));
+  ASSERT_NE(tabs, nullptr);
+  Fl_Widget* creativePage = nullptr;
+  for (int i = 0; i < tabs->children(); ++i)
+    if (tabs->child(i)->label() && std::string(tabs->child(i)->label()) == "Creative")
+      creativePage = tabs->child(i);
+  ASSERT_NE(creativePage, nullptr);
+  selectTab(tabs, creativePage);
+  ASSERT_EQ(app().windows->exposer->activeMode(), orx::blendCreativeMode);
+  const std::string path = home + "/creative.tif";
+  app().windows->savePanel->saveImageAsOutput->value(path.c_str());
+  EXPECT_FALSE(app().saveRoad->startSaveImage());
+  ASSERT_EQ(dialogs.texts.size(), 1u);
+  EXPECT_EQ(dialogs.texts[0], "\"" + path +
+                                  "\" was not saved: the Creative blend is not available yet. "
+                                  "Choose Average or Separation.");
+  EXPECT_FALSE(fs::exists(path));
+  for (const fs::directory_entry& e : fs::directory_iterator(home))
+    EXPECT_EQ(e.path().filename().string().find("creative"), std::string::npos) << e.path();
+}
+
 TEST_F(FirstLight, APhoneBracketAndARawFileAreSavedAsJpeg) {
   const struct {
     std::vector<std::string> files;
