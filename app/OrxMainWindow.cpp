@@ -365,6 +365,8 @@ void OrxMainWindow::buildModulePanels() {
 
 void OrxMainWindow::installSharedMenus() {
   orx::attachMainMenu(projectManager->contextMenu, orx::menuCreateOne);
+  projectManager->setTemplateMenu(&orx::mainMenu[orx::menuCreateTemplate],
+                                  &orx::mainMenu[orx::menuCopyTemplate]);
   for (Orx_Menu_Button* menu : modePanelMenus(*this)) {
     orx::attachMainMenu(menu, orx::menuOpen);
     menu->parent()->user_data(&app_);

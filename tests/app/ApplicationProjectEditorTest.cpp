@@ -3,6 +3,7 @@
 #include "app/ApplicationProjectEditor.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Spinner.H>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,14 +19,19 @@
 #include "modules/averageBlendingUI.h"
 #include "modules/separationBlendingUI.h"
 #include "plot/OrxCurves.h"
+#include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "tests/app/ParameterFixture.h"
+#include "tests/app/ShellFixture.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "views/navigatorUI.h"
 #include "tonemap/receptorMappingUI.h"
 #include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/FileChooser.h"
+#include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Round_Button.h"
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Light_Button.h"
@@ -135,6 +141,86 @@ TEST_F(ProjectInApplication, StoreCloseLoadStoreGivesTheSameProject) {
   dropVisibility(second);
   EXPECT_EQ(orx::json::writeFormatted(Value(second)), orx::json::writeFormatted(Value(first)));
   app().windows->navigator->panorama.setZenith(false);
+}
+
+// The chooser answers with the same images every time.
+struct PickImages : orx::FileChooserDialog {
+  explicit PickImages(std::vector<std::string> chosen) : paths(std::move(chosen)) {}
+  orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
+    orx::FileChooserAnswer answer;
+    answer.result = 0;
+    answer.paths = paths;
+    return answer;
+  }
+  std::vector<std::string> paths;
+};
+
+class ManagerInApplication : public ParameterApp {
+ protected:
+  void SetUp() override {
+    ParameterApp::SetUp();
+    start(true);
+    manager().loadImagesFiles();
+    manager().validateImagePaths();
+    manager().loadProjectsFiles();
+  }
+  void TearDown() override {
+    orx::FileChooser::instance()->setDialog(nullptr);
+    ParameterApp::TearDown();
+  }
+  OrxProjectManager& manager() { return *app().windows->projectManager; }
+  std::vector<std::string> names() {
+    std::vector<std::string> list;
+    for (const orx::json::Pair& p : manager().projectsBrowser->projectsTable) list.push_back(p.name);
+    return list;
+  }
+  // The toolbar's "Many", clicked as a user does.
+  void clickMany() {
+    const Fl_Widget* many = manager().manyButton;
+    click(app().windows->mainWindow, many->x() + many->w() / 2, many->y() + many->h() / 2);
+  }
+};
+
+TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) {
+  std::vector<std::string> chosen;
+  for (int i = 1; i <= 5; ++i)
+    chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG");
+  for (const char* name : fairy) chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/" + name);
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(chosen));
+
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 2; }, 120));
+  EXPECT_EQ(names(), (std::vector<std::string>{"DSC08201---DSC08205", "fairy_ev+1---fairy_ev0"}));
+  EXPECT_EQ(OrxProjectManager::rows(*manager().projectsBrowser).size(), 2u);
+
+  manager().selectAll();
+  dialogs.choiceAnswers = {1};
+  manager().deleteSelected();
+  ASSERT_TRUE(names().empty());
+  manager().countButton->setonly();
+  manager().countField->value(3);
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 4; }, 120));
+  std::vector<std::size_t> sizes;
+  for (const orx::json::Pair& p : manager().projectsBrowser->projectsTable)
+    sizes.push_back(orx::findMember(p.value.getObj(), "Images").getArray().size());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 3, 3, 1}));
+
+  // Quitting writes the files: ten images, each used once.
+  const std::string folder = manager().projectsBrowser->directory();
+  application->hideAllWindows();
+  delete application;
+  Value images, projects;
+  ASSERT_TRUE(orx::json::read(readFile(folder + "/.orximages"), images));
+  ASSERT_TRUE(orx::json::read(readFile(folder + "/.orxprojects"), projects));
+  EXPECT_EQ(projects.getObj().size(), 5u);  // the version and four projects
+  int records = 0;
+  for (const orx::json::Pair& record : images.getObj()) {
+    if (record.value.type() != orx::json::Type::Object) continue;
+    ++records;
+    EXPECT_EQ(orx::findMember(record.value.getObj(), "count").getInt(), 1) << record.name;
+  }
+  EXPECT_EQ(records, 10);
 }
 
 }  // namespace
