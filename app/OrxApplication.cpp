@@ -122,8 +122,10 @@ void OrxApplication::connectSignals() {
       [this](const char* chapter, const char* anchor) { openManual(chapter, anchor); });
 }
 
+// Only a project open in the editor can take its changes, so only then is there a question.
 bool OrxApplication::closeActiveProject() {
-  if (windows->projectManager->modified()) {
+  OrxProjectManager& manager = *windows->projectManager;
+  if (manager.modified() && !manager.activeProjectName().empty()) {
     const int answer = orx::choice(
         _("The current project has unsaved changes.\nWhat shall happen to the changes?"),
         _("Cancel"), _("Save"), _("Discard"));
@@ -134,7 +136,7 @@ bool OrxApplication::closeActiveProject() {
   return true;
 }
 
-void OrxApplication::saveActiveProject() { windows->projectManager->setModified(false); }
+void OrxApplication::saveActiveProject() { windows->projectManager->storeActiveProject(); }
 
 void OrxApplication::closeProject() {
   OrxMainWindow& w = *windows;

@@ -1,5 +1,8 @@
 #include "app/OrxSaveRoad.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Preferences.H>
 #include <unistd.h>
@@ -39,6 +42,13 @@ namespace {
 std::string writeFailure(const std::string& path) {
   return orx::formatMessage(_("Can't write to \"%s\".\nMake sure you have permission to write to the file."),
                 path);
+}
+
+// The temporary file beside the target could not be made, for the system's `reason`.
+std::string creationFailure(const std::string& path, const std::string& reason) {
+  if (reason == std::strerror(ENOSPC))
+    return orx::formatMessage(_("\"%s\" could not be written: the disk is full."), path);
+  return writeFailure(path);
 }
 
 const char* chosenFormat(Orx_Choice* choice) {
@@ -168,7 +178,7 @@ void OrxSaveRoad::saveImage() {
   orx::removeStaleTemporaryFiles(orx::folderOfPath(path));
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
-    orx::alert(writeFailure(path));
+    orx::alert(creationFailure(path, reason));
     return;
   }
   app_.parameters->savePreferences();
@@ -187,7 +197,7 @@ bool OrxSaveRoad::startSaveImage() {
   orx::removeStaleTemporaryFiles(orx::folderOfPath(path));
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
-    orx::alert(writeFailure(path));
+    orx::alert(creationFailure(path, reason));
     return false;
   }
   return startSaveImage(temporary);
@@ -217,7 +227,8 @@ bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
   });
   // A task refused because another one runs leaves its file behind.
   orx::removeTemporaryFile(temporary);
-  if (outcome == orx::SaveOutcome::failed) orx::alert(writeFailure(path) + "\n" + error);
+  // The job's message names the file and its cause (a full disk is no missing permission).
+  if (outcome == orx::SaveOutcome::failed) orx::alert(error.empty() ? writeFailure(path) : error);
   if (outcome == orx::SaveOutcome::written)
     orx::Progress::instance()->announce(orx::formatMessage(_("Saved \"%s\"."), path));
   if (outcome == orx::SaveOutcome::written && !error.empty()) orx::alert(error);

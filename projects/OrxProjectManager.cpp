@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <map>
 
 #include "base/i18n.h"
@@ -398,6 +399,21 @@ void OrxProjectManager::storeProject(const std::string& name, const orx::Project
                           pair->value.getObj());
   modified_ = false;
   saveAll();
+}
+
+bool OrxProjectManager::storeActiveProject() {
+  if (activeProjectName_.empty()) return false;
+  const auto pair = findProject(*current_, activeProjectName_);
+  orx::ProjectRowValues row;
+  if (pair != current_->projectsTable.end()) {
+    const orx::json::Value& stored = pair->value;
+    row = orx::readProjectRow(stored.getObj());
+  }
+  const int64_t now = int64_t(std::time(nullptr));
+  if (row.created == 0) row.created = now;
+  row.modified = now;
+  storeProject(activeProjectName_, row);
+  return true;
 }
 
 int OrxProjectManager::loadProject() {

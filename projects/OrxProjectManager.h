@@ -150,6 +150,9 @@ class OrxProjectManager : public Orx_Group {
   // the project that the last load could not open are kept with their layers. Clears the
   // unsaved-changes flag and writes the files (saveAll).
   void storeProject(const std::string& name, const orx::ProjectRowValues& row);
+  // Stores the project open in the editor under its name, its row values kept and its
+  // modification date now; false when no project is open.
+  bool storeActiveProject();
   // Opens the active project in the editor: 1 when open, 0 when none of its images could be
   // opened (the editor's parameter set is then restored).
   int loadProject();

@@ -396,6 +396,17 @@ void storeProjectObject(OrxProjectEditor& editor, const ProjectRowValues& row,
   editor.compressor().saveSettings(project);
 }
 
+ProjectRowValues readProjectRow(const Object& project) {
+  ProjectRowValues row;
+  double created = 0, modified = 0;
+  readSwitch(project, "Collapsed", row.collapsed);
+  if (readReal(project, "CreationDate", created)) row.created = int64_t(created);
+  if (readReal(project, "ModificationDate", modified)) row.modified = int64_t(modified);
+  readSwitch(project, "PrepareInclude", row.prepareInclude);
+  readSwitch(project, "RenderInclude", row.renderInclude);
+  return row;
+}
+
 std::vector<UnopenedImage> unopenedImages(OrxProjectEditor& editor,
                                           const std::vector<std::string>& paths,
                                           const Object& project) {

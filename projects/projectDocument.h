@@ -51,6 +51,9 @@ void loadModuleSections(OrxProjectEditor& editor, const json::Object& project);
 void savePanoramaFlags(const PanoramaSwitches& switches, json::Object& project);
 void loadPanoramaFlags(PanoramaSwitches& switches, const json::Object& project);
 
+// The row values a stored project holds; absent members keep the defaults.
+ProjectRowValues readProjectRow(const json::Object& project);
+
 // A project name as the windows' title shows it: after its last '/' or '\', before the
 // last '.' of that.
 std::string projectTitle(const std::string& name);

@@ -35,7 +35,7 @@ extern Fl_Widget* emittingRoot;
 // cleared by the main loop, withdrawn by the runner when it stopped a task early.
 extern std::atomic<bool> closeRequested;
 // Widgets that show task results, redrawn once after every task. Panels insert them when
-// they are built; they must outlive the last task. Entries are never removed.
+// they are built; they must outlive the last task. A widget deleted before the program ends removes its entry.
 extern std::set<Fl_Widget*> redrawAfterTask;
 // Emitted after each wait for events while no task runs and no mouse button is down.
 extern sigc::signal<void> signal_idle;

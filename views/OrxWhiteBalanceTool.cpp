@@ -7,6 +7,7 @@
 
 #include "pyramid/previewPyramid.h"
 #include "image/model/regionAverage.h"
+#include "toolkit/CustomCursor.h"
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Toggle_Button.h"
@@ -113,10 +114,12 @@ void OrxWhiteBalanceTool::onPickerToggled(Fl_Widget*) {
     picker->deactivate();
 }
 
+// One pick per press of the picker button: the next click belongs to the canvas again.
 // Workers may be re-placing the pyramid during a task, and the update a change starts would
 // be dropped, so a click then is sampled after the task.
 void OrxWhiteBalanceTool::sample(Fl_Widget*) {
   const int rx = Fl::event_x() - picker->x(), ry = Fl::event_y() - picker->y();
+  disarm();
   if (taskState.load() != taskIdle) {
     pendingSample_ = true;
     pendingX_ = rx;
@@ -125,6 +128,14 @@ void OrxWhiteBalanceTool::sample(Fl_Widget*) {
   }
   pendingSample_ = false;
   sampleAt(rx, ry);
+}
+
+// An inactive picker gets no leave event, so its cursor is put back here.
+void OrxWhiteBalanceTool::disarm() {
+  pickerButton->value(0);
+  picker->deactivate();
+  if (picker->window())
+    orx::setWindowCursor(picker->window(), FL_CURSOR_DEFAULT, Fl_Color(56), Fl_Color(255));
 }
 
 void OrxWhiteBalanceTool::samplePending() {

@@ -21,7 +21,8 @@ class OrxWhiteBalanceTool : public Orx_Group {
   OrxWhiteBalanceTool(int X, int Y, int W, int H, const char* L = nullptr);
 
   void onPickerToggled(Fl_Widget*);
-  // Samples the pyramid's base level at the pointer (the event position over the picker).
+  // Samples the pyramid's base level at the pointer (the event position over the picker)
+  // and turns the picker button off.
   // A click while a background task runs is kept and sampled by samplePending once no
   // task runs: workers may be re-placing the pyramid meanwhile.
   void sample(Fl_Widget*);
@@ -46,6 +47,7 @@ class OrxWhiteBalanceTool : public Orx_Group {
   double customBlue = 0.0;
 
  private:
+  void disarm();
   void setOffsets(double red, double blue);
   void sampleAt(int rx, int ry);
 

@@ -4,6 +4,7 @@
 #include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/parallel.h"
@@ -54,6 +55,7 @@ navigatorUI::navigatorUI(int W, int H, const char* L) : JoinedVisibilityWindow(W
 }
 
 navigatorUI::~navigatorUI() {
+  for (Fl_Widget* canvas : canvases()) redrawAfterTask.erase(canvas);
   if (whiteBalanceTool) whiteBalanceTool->remove_destroy_notify_callback(this);
 }
 
@@ -90,6 +92,13 @@ void navigatorUI::buildWidgets() {
   set_non_modal();
   end();
   resizable(this);
+  // A canvas drawn during a task only copies its last picture, which a resize or a new
+  // level may have made stale.
+  for (Fl_Widget* canvas : canvases()) redrawAfterTask.insert(canvas);
+}
+
+std::array<Fl_Widget*, 3> navigatorUI::canvases() const {
+  return {navigator, preview->scroll, preview->thumbnail};
 }
 
 void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer* exposerPanel,

@@ -7,6 +7,7 @@
 #include <sigc++/connection.h>
 #include <sigc++/signal.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -191,6 +192,8 @@ class navigatorUI : public JoinedVisibilityWindow {
 
  private:
   void buildWidgets();
+  // The navigator, the preview's scroll canvas and its thumbnail.
+  std::array<Fl_Widget*, 3> canvases() const;
   void settingsChanged();
   // Sets the progress bar for `total` rendered regions and runs `task` in the background;
   // then applies what was deferred while a task ran.

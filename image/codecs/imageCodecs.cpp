@@ -52,18 +52,35 @@ std::string lowerExtension(const std::string& fileName) {
   return ext;
 }
 
+// A file that fopen refused, by the system's reason.
+[[noreturn]] void refuseUnopenable(const std::string& fileName, int error) {
+  if (error == EACCES || error == EPERM)
+    orx::throwFileError(N_("\"%s\" cannot be opened: you have no permission to read it."),
+                        fileName);
+  orx::throwFileError(N_("\"%s\" cannot be opened."), fileName, std::strerror(error));
+}
+
 // "EXR" and "HDR" by their first bytes or extension, since vigra would take both to its own
 // readers; "undefined" leaves the choice to vigra.
 std::string decoderType(const std::string& fileName) {
   std::FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) orx::throwFileError(N_("\"%s\" cannot be opened."), fileName);
+  if (!f) refuseUnopenable(fileName, errno);
   unsigned char head[4] = {};
   const std::size_t n = std::fread(head, 1, sizeof head, f);
+  const bool unreadable = std::ferror(f) != 0;
   std::fclose(f);
+  if (unreadable)
+    orx::throwFileError(N_("\"%s\" is not an image file: it cannot be read as a file."), fileName);
+  if (n == 0) orx::throwFileError(N_("\"%s\" is empty: it holds no image."), fileName);
   const unsigned char exrMagic[4] = {0x76, 0x2f, 0x31, 0x01};
   const std::string ext = lowerExtension(fileName);
   if ((n == 4 && std::memcmp(head, exrMagic, 4) == 0) || ext == "exr") return "EXR";
   if ((n >= 2 && head[0] == '#' && head[1] == '?') || ext == "hdr") return "HDR";
+  // vigra's codecs would refuse it with their own internals.
+  if (!vigra::isImage(fileName.c_str()))
+    orx::throwFileError(N_("\"%s\" is not an image file: its contents are of no image format "
+                           "that can be opened."),
+                        fileName);
   return "undefined";
 }
 

@@ -254,6 +254,7 @@ TEST_F(App, CtrlSPicksTheVisibleSaveOfTheMode) {
 TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {
   ScriptedDialogs dialogs;
   dialogs.choiceAnswers = {0};  // "Cancel"
+  app().windows->projectManager->setActiveProject("Scene");
   app().windows->projectManager->setModified(true);
   sendKey(app().windows->mainWindow, 'q', controlMask);
   ASSERT_EQ(dialogs.texts.size(), 1u);
@@ -262,6 +263,43 @@ TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {
   ASSERT_NE(application, nullptr);
   EXPECT_TRUE(app().windows->mainWindow->shown());
   EXPECT_TRUE(app().windows->projectManager->modified());
+}
+
+// The question comes only when a project is open to take the changes, and its "Save"
+// stores the project before the editor closes it.
+TEST_F(App, CloseAsksOnlyWhenAProjectCanTakeTheChangesAndSaveStoresIt) {
+  OrxProjectManager& manager = *app().windows->projectManager;
+  const auto storedScene = [&manager] {
+    const orx::json::Value& project = orx::findMember(manager.projectsTable(), "Scene");
+    return project.isNull() ? orx::json::Object() : project.getObj();
+  };
+  struct Case {
+    const char* name;
+    std::string project;
+    int answer;  // 1 "Save", 2 "Discard"
+    std::size_t questions;
+    bool stored;
+  } cases[] = {
+      {"images without a project", "", 1, 0, false},
+      {"project, discarded", "Scene", 2, 1, false},
+      {"project, saved", "Scene", 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedDialogs dialogs;
+    dialogs.choiceAnswers = {c.answer};
+    manager.setActiveProject(c.project);
+    manager.setModified(true);
+    EXPECT_TRUE(app().closeActiveProject());
+    EXPECT_EQ(dialogs.texts.size(), c.questions);
+    const orx::json::Object stored = storedScene();
+    EXPECT_EQ(!stored.empty(), c.stored);
+    if (c.stored) {
+      EXPECT_FALSE(orx::findMember(stored, "Images").isNull());
+      EXPECT_GT(orx::findMember(stored, "ModificationDate").getReal(), 0.0);
+    }
+    EXPECT_FALSE(manager.modified());
+  }
 }
 
 TEST_F(App, SwitchingModulesRestacksTheEditorAndMarksTheProject) {

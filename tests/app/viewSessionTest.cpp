@@ -23,6 +23,7 @@
 #include "image/model/ImageData.h"
 #include "modules/ORXExposerUI.h"
 #include "tests/app/ParameterFixture.h"
+#include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
@@ -294,13 +295,14 @@ class ViewSession : public ParameterApp {
                sendButton(window, wx + x - tabs->x(), wy + y - tabs->y(), Button1, false);
              }}};
   }
+  // A pick turns the picker off, so each pick of the script arms it again first.
   Steps pick(const char* name, Step::When when, double fx, double fy) {
-    OrxXYReader* picker = app().windows->whiteBalanceTool->picker;
-    return {{name, when, [picker, fx, fy] { sendClick(picker, fx, fy); }}};
-  }
-  Steps togglePicker() {
-    Orx_Toggle_Button* button = app().windows->whiteBalanceTool->pickerButton;
-    return {{"toggle the picker", Step::calm, [button] { sendClick(button); }}};
+    OrxWhiteBalanceTool* tool = app().windows->whiteBalanceTool;
+    return {{name, when, [tool, fx, fy] {
+               tool->pickerButton->value(1);
+               tool->onPickerToggled(tool->pickerButton);
+               sendClick(tool->picker, fx, fy);
+             }}};
   }
   // A press in the Preview, four moves by (dx, dy) with the button held, and a release.
   Steps drag(const char* name, Step::When when, int dx, int dy) {
@@ -436,7 +438,6 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   // The preview page: drags, wheel turns and scrollbar clicks, with picks and resizes.
   play({
       press("Zoom", Step::starting, v.zoomButton),
-      togglePicker(),
       wheel("zoom in to 100 %", Step::starting, 4),
       hover("read a pixel", Step::busy, 0.3, 0.3),
       drag("drag right", Step::busy, 20, 10),
@@ -453,14 +454,12 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
       scrollbar("page left", Step::starting, true, 0.05),
       drag("drag up", Step::busy, 10, 25),
       wheel("zoom out", Step::busy, 5),
-      togglePicker(),
       pick("pick on the preview", Step::starting, 0.5, 0.5),
       tab("Simplex, refused", Step::busy, compressor.tabs, compressor.simplexTab),
       pick("pick on the preview again", Step::busy, 0.2, 0.3),
       tab("Simplex", Step::starting, compressor.tabs, compressor.simplexTab),
       resize("first size", Step::busy, 600, 420),
       pick("pick as the cascade ends", Step::busy, 0.7, 0.6),
-      togglePicker(),
       wheel("zoom out", Step::starting, 5),
       drag("drag back", Step::busy, 30, 10),
   });
@@ -496,6 +495,35 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   EXPECT_TRUE(previewOutput->window == v.preview->regionSize);
   EXPECT_TRUE(previewOutput->origin == v.preview->regionOrigin);
   expectFreshRender();
+}
+
+// The window manager's resize of the Navigator, to a larger size and back: once it has
+// settled, the picture is drawn fitted to the new canvas, its edges on the screen and the
+// margins beside it plain background.
+TEST_F(ViewSession, ANavigatorResizeShowsThePictureFittedToTheNewSize) {
+  openBracket();
+  navigatorUI& v = views();
+  OrxImageNavigator* canvas = v.navigator;
+  unsigned char background[3];
+  Fl::get_color(canvas->color(), background[0], background[1], background[2]);
+  // As drawn into the window's back buffer, which other windows cannot cover.
+  const auto isBackground = [&](int x, int y) {
+    const std::vector<unsigned char> p = xvfb::readPixels(&v, x, y, 1, 1);
+    return p[0] == background[0] && p[1] == background[1] && p[2] == background[2];
+  };
+  for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{600, 420}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    XResizeWindow(fl_display, fl_xid(&v), unsigned(w), unsigned(h));
+    ASSERT_TRUE(waitUntil([&] { return v.w() == w && v.h() == h; }));
+    quiet();
+    // A 4:3 picture in a canvas 20 pixels lower than the window: full height, centred.
+    ASSERT_EQ(canvas->drawHeight, h - 20);
+    const int mid = canvas->drawY + canvas->drawHeight / 2;
+    EXPECT_TRUE(isBackground(canvas->drawX - 3, mid));
+    EXPECT_FALSE(isBackground(canvas->drawX + 3, mid));
+    EXPECT_FALSE(isBackground(canvas->drawX + canvas->drawWidth - 4, mid));
+    EXPECT_TRUE(isBackground(canvas->drawX + canvas->drawWidth + 2, mid));
+  }
 }
 
 // Turning 360 Panorama off keeps what Zenith and Nadir were set to, and turning it on again

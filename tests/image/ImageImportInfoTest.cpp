@@ -57,6 +57,8 @@ TEST(ImageImportInfo, RefusesMissingUnknownAndEmptyImagesByName) {
   orxtest::ScratchFolder scratch;
   orxtest::writeBytes(scratch.file("empty.ppm"), "P6\n0 5\n255\n");
   orxtest::writeBytes(scratch.file("text.txt"), "no image here");
+  orxtest::writeBytes(scratch.file("renamed.jpg"), "a text file renamed to look like a JPEG");
+  orxtest::writeBytes(scratch.file("zero.jpg"), "");
   const struct {
     std::string file;
     const char* reason;
@@ -64,6 +66,8 @@ TEST(ImageImportInfo, RefusesMissingUnknownAndEmptyImagesByName) {
       {scratch.file("missing.jpg"), "cannot be opened"},
       {scratch.file("empty.ppm"), "reports an empty or impossibly large image"},
       {scratch.file("text.txt"), ""},
+      {scratch.file("renamed.jpg"), "is not an image file"},
+      {scratch.file("zero.jpg"), "is empty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -73,6 +77,7 @@ TEST(ImageImportInfo, RefusesMissingUnknownAndEmptyImagesByName) {
     } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find("\"" + c.file + "\""), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("Precondition"), std::string::npos) << e.what();
     }
   }
 }

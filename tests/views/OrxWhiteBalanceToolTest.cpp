@@ -73,6 +73,23 @@ TEST_F(WhiteBalance, APointSampleMakesRedAndBlueEqualGreen) {
   EXPECT_EQ(changes, 1);
 }
 
+// One pick per press of the button: the next click is the canvas's, until the button is
+// pressed again.
+TEST_F(WhiteBalance, APickTurnsThePickerOff) {
+  setPixel(120, 80, orx::FloatRgb(0.5f, 1.0f, 2.0f));
+  setPixel(30, 30, orx::FloatRgb(1.0f, 1.0f, 1.0f));
+  clickPicker(120, 80);
+  EXPECT_EQ(tool->pickerButton->value(), 0);
+  EXPECT_FALSE(tool->picker->active());
+  clickPicker(30, 30);
+  EXPECT_DOUBLE_EQ(tool->redOffset(), 0.5);
+  EXPECT_EQ(changes, 1);
+  togglePicker();
+  clickPicker(30, 30);
+  EXPECT_DOUBLE_EQ(tool->redOffset(), 0.0);
+  EXPECT_EQ(changes, 2);
+}
+
 TEST_F(WhiteBalance, AnAverageIsCutAtTheImageEdge) {
   // Red = x + 10 y over the 3 x 3 corner: mean 1 + 10; anything outside would raise it.
   for (int y = 0; y < 4; ++y)
