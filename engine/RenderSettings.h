@@ -2,10 +2,9 @@
 // taken on the GUI thread before the background task starts, so that no kernel reads a
 // widget. The views layer fills them; tests fill them directly.
 #pragma once
+#include "base/cellTable.h"
 #include "engine/SceneState.h"
 #include "pyramid/previewPyramid.h"
-#include "plot/Orx_Histogram.h"
-#include "plot/TH1D.h"
 
 #include <functional>
 #include <memory>
@@ -32,7 +31,7 @@ struct ExposeRow {
   double relativeEv = 0.0;    // the green "rel. EV"
   bool wbReference = false;   // "WB Ref."
   double wbOffsets[3] = {0.0, 0.0, 0.0};   // R, G, B; all 0 unless some row is the reference
-  std::shared_ptr<const Orx_Histogram> weights;  // EV histogram of the weighting curve
+  std::shared_ptr<const CellTable> weights;  // the weighting curve over the EV axis
 };
 
 // The Average panel, rows in list order (darkest image first).
@@ -58,8 +57,8 @@ struct WhiteBalance {
 struct MappingTables {
   double mappedMin = 0.0;
   double mappedMax = 0.0;
-  std::shared_ptr<const TH1D> mappingHistogram;   // 4097 bins over [-S, 0]
-  std::shared_ptr<const TH1D> mappingCurveTable;  // 4097 bins over [-S, 0]
+  std::shared_ptr<const CellTable> mappingHistogram;   // 4097 bins over [-S, 0]
+  std::shared_ptr<const CellTable> mappingCurveTable;  // 4097 bins over [-S, 0]
 };
 
 // The active operator panel of the tone-mapping module.
@@ -69,7 +68,7 @@ struct MappingSettings {
   double compression = 5.0;    // Receptor "Compression ", 0 .. 10
   double brightness = 5.0;     // Receptor "Brightness", 0 .. 10
   MappingTables tables;
-  std::shared_ptr<const TH1D> toneLut;  // 4097 bins, from the tone curve
+  std::shared_ptr<const CellTable> toneLut;  // 4097 bins, from the tone curve
 };
 
 // A source pyramid of one row, as a kernel receives it.
