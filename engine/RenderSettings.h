@@ -4,6 +4,7 @@
 #pragma once
 #include "base/cellTable.h"
 #include "engine/SceneState.h"
+#include "engine/tonemap/compressorSettings.h"
 #include "pyramid/previewPyramid.h"
 
 #include <functional>
@@ -69,6 +70,7 @@ struct MappingSettings {
   double brightness = 5.0;     // Receptor "Brightness", 0 .. 10
   MappingTables tables;
   std::shared_ptr<const CellTable> toneLut;  // 4097 bins, from the tone curve
+  CompressorSettings compressor;             // the Compressor panel's per-band tables
 };
 
 // A source pyramid of one row, as a kernel receives it.
@@ -95,8 +97,8 @@ struct PyramidSet {
 using PipelinePyramids = PyramidSet<PyramidPreviewImage>;
 using PipelineViews = PyramidSet<PyramidPreviewImageView>;
 
-// Kernels that other modules supply (the Separation and Creative merges and the
-// gradient-domain compressor), each with a variant on own levels (save) and on views.
+// Kernels that other modules supply (the Separation and Creative merges), each with a
+// variant on own levels (save) and on views.
 // An empty entry leaves its output as it was.
 struct StageKernels {
   template <class T>
@@ -108,8 +110,6 @@ struct StageKernels {
                      Levels<MaskValue>&)> separation, creative;
   std::function<void(const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&, Views<FloatRgb>&,
                      Views<MaskValue>&)> separationView, creativeView;
-  std::function<void(Levels<float>&, Levels<float>&)> compressor;
-  std::function<void(Views<float>&, Views<float>&)> compressorView;
 };
 
 // buildPreviewPyramid placed with the scene's panorama switches (wrap and poles).

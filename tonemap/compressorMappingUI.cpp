@@ -26,12 +26,20 @@ void compressorMappingUI::onDefaults() { resetDefaults(); }
 
 void compressorMappingUI::recordHistory() {}
 
-std::vector<BandStatistics> bandStatistics;
-bool bandStatisticsEnabled = false;
-
 void compressorMappingUI::setBandStatistics(bool on) {
-  if (on) bandStatistics.assign(std::size_t(std::max(frequencyBandCount, 0)), BandStatistics{});
-  bandStatisticsEnabled = on;
+  if (on) poles->reset(frequencyBandCount);
+  measuringPoles = on;
+}
+
+orx::MappingSettings compressorMappingUI::mappingSettings() const {
+  orx::MappingSettings s = OrxMappingBase::mappingSettings();
+  const std::size_t bands = std::size_t(std::max(frequencyBandCount, 0));
+  s.compressor.gains.assign(bands, 1.0);
+  s.compressor.factors.assign(bands, 0.0);
+  s.compressor.sweeps.assign(bands, orx::PoleTable::sweepsPerBand);
+  s.compressor.poles = poles;
+  s.compressor.measurePoles = measuringPoles;
+  return s;
 }
 
 void compressorMappingUI::saveState(orx::json::Object& parent) const {

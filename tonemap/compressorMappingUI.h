@@ -1,21 +1,13 @@
 // Stand-in for the gradient-domain Compressor panel until it is built: the post-processing
-// of every operator panel and the undo bar, with the operations the module panel calls.
+// of every operator panel and the undo bar, with the operations the module panel calls, and
+// the Compressor's tables at their defaults (gain 1, local contrast 0, 20 sweeps per band).
 #pragma once
+#include "engine/tonemap/compressorSettings.h"
 #include "tonemap/OrxMappingBase.h"
 
-#include <array>
-#include <vector>
+#include <memory>
 
 class OrxHistory;
-
-// The pole values of each frequency band of a 360-degree panorama, per relaxation sweep; 0
-// marks a value not yet measured. Measured while bandStatisticsEnabled is set.
-struct BandStatistics {
-  std::array<double, 20> zenith{};
-  std::array<double, 20> nadir{};
-};
-extern std::vector<BandStatistics> bandStatistics;
-extern bool bandStatisticsEnabled;
 
 class compressorMappingUI : public OrxMappingBase {
 public:
@@ -26,9 +18,13 @@ public:
   // Takes an undo snapshot when a control changed since the last one; the stand-in has no
   // parameters of its own to store yet.
   void recordHistory();
-  // On: bandStatistics gets frequencyBandCount records of 20 unmeasured (0) zenith and
-  // nadir values each. Both: bandStatisticsEnabled = on.
+  // On: the pole table gets frequencyBandCount bands of unmeasured values. Both: renders
+  // started from now on measure missing pole values while `on`.
   void setBandStatistics(bool on);
+  bool bandStatisticsEnabled() const { return measuringPoles; }
+
+  // The base panel's values with the Compressor's tables, one entry per band.
+  orx::MappingSettings mappingSettings() const override;
 
   // "Compressor": {"PostProcessing": ...} in the module's section; the operator's own
   // "ToneMapping" comes with the real panel. loadState is false without the member.
@@ -36,4 +32,8 @@ public:
   bool loadState(const orx::json::Object& parent);
 
   OrxHistory* history;
+
+private:
+  std::shared_ptr<orx::PoleTable> poles = std::make_shared<orx::PoleTable>();
+  bool measuringPoles = false;
 };

@@ -86,6 +86,9 @@ orx::RenderSettings navigatorUI::renderSettings() const {
   if (whiteBalanceTool)
     s.whiteBalance = {whiteBalanceTool->redOffset(), whiteBalanceTool->blueOffset()};
   s.scene = scene;
+  s.mapping.compressor.topRowMeans = scene.topRowMeans;
+  s.mapping.compressor.bottomRowMeans = scene.bottomRowMeans;
+  s.mapping.compressor.measurePoles = false;
   s.rerunRequested = orx::isRerunRequested;
   s.progressStep = [] { orx::Progress::instance()->step(); };
   return s;
@@ -274,9 +277,14 @@ void navigatorUI::updateNavigatorToneMapping(orx::RenderSettings& s) {
                                navigatorSet.luminance);
   orx::computeLevelStatistics(state, navigatorSet.luminance);
   keepMeasurements(state);
+  s.mapping.compressor.topRowMeans = state.topRowMeans;
+  s.mapping.compressor.bottomRowMeans = state.bottomRowMeans;
   const bool panorama = state.pano360;
   if (panorama) compressor->setBandStatistics(true);
+  // Only this render measures the Compressor's pole values; later passes read them.
+  s.mapping.compressor.measurePoles = panorama;
   renderNavigatorSet(s, toneMappingStage);
+  s.mapping.compressor.measurePoles = false;
   // An aborted pass leaves the band statistics on until a completed one turns them off.
   if (orx::isRerunRequested()) return;
   if (panorama) compressor->setBandStatistics(false);
@@ -299,6 +307,16 @@ void navigatorUI::renderNavigatorSet(const orx::RenderSettings& settings,
   if (!finestHdrGeometry(navigatorSet, g)) return;
   const orx::PreviewStageFlags flags = applicable(stageFlags, settings);
   if (!anyStage(flags)) return;
+  // The Compressor integrates over the whole image at once: strips and tiles solved on their
+  // own would disagree along their edges (and race for the pole values they measure).
+  if (flags.toneMapping && settings.toneOperator == orx::compressorOperator) {
+    renderNavigatorSet(settings, {flags.alignmentView, flags.hdrCreation, false, false});
+    if (orx::isRerunRequested()) return;
+    orx::PipelineViews views = orx::viewsOf(navigatorSet);
+    passes.region(settings, views, {false, false, true, false}, g);
+    renderNavigatorSet(settings, {false, false, false, flags.postProcessing});
+    return;
+  }
   const int W = g.window.x, H = g.window.y;
   // Windows lower than two strips: the bottom strip takes only the rows the top one leaves,
   // and none when it leaves none.
@@ -341,6 +359,21 @@ void navigatorUI::renderPreviewSet(orx::PipelinePyramids& set, orx::PreviewStage
   if (!finestHdrGeometry(set, g)) return;
   const orx::PreviewStageFlags applied = applicable(flags, settings);
   if (!anyStage(applied)) return;
+  if (applied.toneMapping && settings.toneOperator == orx::compressorOperator) {
+    // The tiles' luminance first, then the Compressor over the whole set as one region, then
+    // post-processing.
+    orx::RenderSettings luminance = settings;
+    luminance.toneOperator = orx::identityOperator;
+    luminance.progressStep = nullptr;
+    const orx::PreviewStageFlags before{applied.alignmentView, applied.hdrCreation, true, false};
+    passes.tiles(g, set, before, luminance);
+    if (orx::isRerunRequested()) return;
+    orx::PipelineViews views = orx::viewsOf(set);
+    passes.region(settings, views, {false, false, true, false}, g);
+    if (!applied.postProcessing) return;
+    passes.tiles(g, set, orx::PreviewStageFlags{false, false, false, true}, settings);
+    return;
+  }
   passes.tiles(g, set, applied, settings);
 }
 

@@ -132,9 +132,14 @@ void navigatorUI::updatePreviewRegion(const PreviewSnapshot& shot) {
   orx::RenderSettings settings = shot.settings;
   const orx::PreviewScrollPlan plan = orx::planPreviewScroll(
       heldPreviewRegion(), shot.geometry, settings.tileWidth, settings.tileHeight);
-  orx::ProgressScope progress(plan.tiles);
+  // The Compressor solves the whole Preview as one domain: strips rendered on their own
+  // would show their edges, so a scroll renders it all again.
+  const bool reuse = plan.reuse && settings.toneOperator != orx::compressorOperator;
+  orx::ProgressScope progress(
+      reuse ? plan.tiles
+            : orx::tileCount(shot.geometry.window, settings.tileWidth, settings.tileHeight));
   settings.progressStep = [&progress] { progress.step(); };
-  if (!plan.reuse || !scrollPreviewSet(shot, plan, settings)) renderWholePreview(shot, settings);
+  if (!reuse || !scrollPreviewSet(shot, plan, settings)) renderWholePreview(shot, settings);
   recordPreviewRegion(shot.geometry, settings);
 }
 

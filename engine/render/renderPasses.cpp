@@ -3,9 +3,12 @@
 #include "base/i18n.h"
 #include "engine/blend/averageBlending.h"
 #include "engine/render/alignmentView.h"
+#include "engine/render/levelAreas.h"
+#include "engine/tonemap/compressor.h"
 #include "engine/tonemap/luminance.h"
 #include "engine/tonemap/postProcess.h"
 #include "engine/tonemap/receptor.h"
+#include "pyramid/levelResampling.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -78,12 +81,7 @@ void toneStage(const RenderSettings& s, FloatPyramid& luminance, FloatPyramid& t
     case identityOperator:
     case simplexOperator: mapIdentity(luminance, toneMapped); break;
     case receptorOperator: mapReceptor(s.mapping, s.scene, luminance, toneMapped); break;
-    default: {
-      const auto& compressor =
-          kernelFor<FloatPyramid>(s.kernels.compressor, s.kernels.compressorView);
-      if (compressor) compressor(luminance, toneMapped);
-      break;
-    }
+    default: mapCompressor(s.mapping.compressor, luminance, toneMapped); break;
   }
 }
 
@@ -119,19 +117,29 @@ const PyramidPreviewImage<float>* computedLuminance(const RenderSettings& s, boo
   return baseLevelOf(luminance);
 }
 
-// The stages of one tile or region on one pipeline's pyramids (own levels or views alike).
+// The tone stage by the operator.
+struct OperatorTone {
+  const RenderSettings& s;
+  template <class FloatPyramid>
+  void operator()(FloatPyramid& luminance, FloatPyramid& toneMapped) const {
+    toneStage(s, luminance, toneMapped);
+  }
+};
+
+// The stages of one tile or region on one pipeline's pyramids (own levels or views alike);
+// `tone` maps the luminance into the tone-mapped pyramid.
 template <class ImageLevel, class HdrPyramid, class MaskPyramid, class FloatPyramid,
-          class OutPyramid>
+          class OutPyramid, class Tone>
 void runStages(const RenderSettings& s, PreviewStageFlags f, bool luminance, bool fillUnshifted,
                const SourcePyramids<ImageLevel>& images, HdrPyramid& hdr, MaskPyramid& mask,
-               FloatPyramid& lum, FloatPyramid& toneMapped, OutPyramid& output) {
+               FloatPyramid& lum, FloatPyramid& toneMapped, OutPyramid& output, Tone&& tone) {
   if (f.alignmentView && (s.tripodShown || fillUnshifted))
     renderAlignmentView(s.tripod, images, s.tripodShown);
   if (f.hdrCreation) hdrStage(s, images, hdr, mask);
   if (f.toneMapping) {
     if (luminance)
       computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
-    toneStage(s, lum, toneMapped);
+    tone(lum, toneMapped);
   }
   if (f.postProcessing)
     postStage(s, hdr, toneMapped, output,
@@ -321,13 +329,18 @@ class SourceWindows {
   SourcePyramids<PyramidPreviewImageView<HalfRgb>> list;
 };
 
-// One thread's pyramids of the save, and the stages of one tile on them. The image pyramids
-// are built only for tiles that cannot read their sources in place.
+// One thread's pyramids of the save, and `stages` of one tile on them, `tone` mapping each
+// tile's luminance (see runStages). The image pyramids are built only for tiles that cannot
+// read their sources in place.
+template <class Tone>
 class SaveTile {
  public:
   SaveTile(const RenderSettings& s, std::vector<PyramidPreviewImage<HalfRgb>>& output,
-           const PreviewGeometry& g)
-      : s(s), g(g), imageLevels(s.shownRows.size()), out(makePyramidViews(output)),
+           const PreviewGeometry& g, PreviewStageFlags stages, Tone tone)
+      : s(s), g(g), all(stages), afterMerge{false, false, stages.toneMapping,
+                                            stages.postProcessing},
+        byBands(stages.toneMapping && stages.postProcessing), tone(std::move(tone)),
+        imageLevels(s.shownRows.size()), out(makePyramidViews(output)),
         sources(s, g.referenceSize) {  // the size of a one-level HDR pyramid
     for (std::size_t k = 0; k < s.shownRows.size(); ++k)
       images.push_back({s.shownRows[k], &imageLevels[k]});
@@ -341,13 +354,11 @@ class SaveTile {
   SaveTile& operator=(const SaveTile&) = delete;
 
   void operator()(const Placement& p) {
-    constexpr PreviewStageFlags all{true, true, true, true};
-    constexpr PreviewStageFlags afterMerge{false, false, true, true};
     if (sources.place(p)) {
       if (!placeForStages(afterMerge, p, images, hdr, mask, lum, toneMapped, out)) return;
-      if (runStagesByBands(s, sources.pyramids(), hdr, lum, toneMapped, out)) return;
+      if (byBands && runStagesByBands(s, sources.pyramids(), hdr, lum, toneMapped, out)) return;
       blendAverage(s.average, s.scene, sources.pyramids(), hdr);
-      runStages(s, afterMerge, true, true, images, hdr, mask, lum, toneMapped, out);
+      runStages(s, afterMerge, true, true, images, hdr, mask, lum, toneMapped, out, tone);
       return;
     }
     if (!imagesBuilt) {
@@ -356,12 +367,15 @@ class SaveTile {
       imagesBuilt = true;
     }
     if (!placeForStages(all, p, images, hdr, mask, lum, toneMapped, out)) return;
-    runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out);
+    runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out, tone);
   }
 
  private:
   const RenderSettings& s;
   const PreviewGeometry& g;
+  const PreviewStageFlags all, afterMerge;
+  const bool byBands;
+  Tone tone;
   const bool wrap = s.scene.pano360;
   const int flags = s.scene.pyramidFlags();
   std::vector<Levels<HalfRgb>> imageLevels;
@@ -419,6 +433,122 @@ const typename Pyramid::value_type* levelOfSize(const Pyramid& pyramid, vigra::D
   const auto found = std::find_if(pyramid.begin(), pyramid.end(),
                                   [&](const LevelGeometry& l) { return l.levelSize == size; });
   return found == pyramid.end() ? nullptr : &*found;
+}
+
+// Copies the window of `from` (a level at its reference size) into `to`, a level of the same
+// size whose window holds the other's.
+void copyWindowInto(const PyramidPreviewImage<float>& from, PyramidPreviewImage<float>& to) {
+  const BufferRect a = windowArea(from);
+  const vigra::Diff2D at = to.indexPosition(from.origin.x, from.origin.y);
+  for (int y = a.y0; y < a.y1; ++y)
+    std::copy(from.rowBegin(y) + a.x0, from.rowBegin(y) + a.x1,
+              to.rowBegin(at.y + y - a.y0) + at.x);
+}
+
+// The reverse: the part of `from`'s window that `to`'s window shows.
+void copyWindowFrom(const PyramidPreviewImage<float>& from, PyramidPreviewImage<float>& to) {
+  const BufferRect b = windowArea(to);
+  const vigra::Diff2D at = from.indexPosition(to.origin.x, to.origin.y);
+  for (int y = b.y0; y < b.y1; ++y)
+    std::copy(from.rowBegin(at.y + y - b.y0) + at.x,
+              from.rowBegin(at.y + y - b.y0) + at.x + b.width(), to.rowBegin(y) + b.x0);
+}
+
+// Fills the border entries of a level whose window is the whole level from the window: wrap
+// columns from the columns they repeat, anything else from the nearest edge sample.
+void fillBordersFromWindow(PyramidPreviewImage<float>& level) {
+  const BufferRect w = windowArea(level);
+  const int width = level.levelSize.x, height = level.levelSize.y;
+  const auto column = [&](int c) {
+    int x = level.xIndex[std::size_t(c)];
+    x = (level.flags & pyramidWrap) ? ((x % width) + width) % width : std::clamp(x, 0, width - 1);
+    return level.indexPosition(x, 0).x;
+  };
+  for (int y = w.y0; y < w.y1; ++y) {
+    float* row = level.rowBegin(y);
+    for (int c = 0; c < int(level.xIndex.size()); ++c)
+      if (c < w.x0 || c >= w.x1) row[c] = row[column(c)];
+  }
+  for (int r = 0; r < int(level.yIndex.size()); ++r)
+    if (r < w.y0 || r >= w.y1) {
+      const int y =
+          level.indexPosition(0, std::clamp(level.yIndex[std::size_t(r)], 0, height - 1)).y;
+      std::copy(level.rowBegin(y), level.rowBegin(y) + level.width(), level.rowBegin(r));
+    }
+}
+
+// Checks what the save's tiles will meet, as one thread places its pyramids on its first
+// tile, before any team starts.
+void checkSaveTiles(const RenderSettings& s, const PreviewGeometry& g, PreviewStageFlags stages) {
+  PreviewGeometry first = g;
+  first.window = vigra::Diff2D(std::min(g.window.x, g.fullSize.x - g.origin.x),
+                               std::min(g.window.y, g.fullSize.y - g.origin.y));
+  PipelinePyramids probe;
+  int rows = 0;
+  for (int row : s.shownRows) rows = std::max(rows, row + 1);
+  probe.images.resize(std::size_t(rows));
+  for (int row : s.shownRows)
+    if (row >= 0)
+      buildScenePyramid(probe.images[std::size_t(row)], s.imagePyramidMode, first, s.scene);
+  buildScenePyramid(probe.hdr, s.hdrPyramidMode, first, s.scene);
+  buildScenePyramid(probe.luminance, s.luminancePyramidMode, first, s.scene);
+  buildScenePyramid(probe.toneMapped, pyramidOneLevel, first, s.scene);
+  buildScenePyramid(probe.output, pyramidOneLevel, first, s.scene);
+  checkPreviewStages(s, stages, probe, true, true);
+}
+
+// The save's tiles through `stages`, `tone` mapping each tile's luminance.
+template <class Tone>
+void renderSaveTiles(const RenderSettings& s, std::vector<PyramidPreviewImage<HalfRgb>>& output,
+                     const PreviewGeometry& g, PreviewStageFlags stages, const Tone& tone) {
+  if (g.fullSize.x < 1 || g.fullSize.y < 1 || g.window.x < 1 || g.window.y < 1) return;
+  checkSaveTiles(s, g, stages);
+  forEachPlacement(s, g, g.fullSize, g.window.x, g.window.y,
+                   [&] { return SaveTile<Tone>(s, output, g, stages, tone); });
+}
+
+// The Compressor's save: tiles solved on their own would disagree along their edges (a grid
+// of steps in smooth sky), so the luminance of the whole image is solved as one domain. The
+// tiles first give the full-size luminance, which is reduced to a pyramid and compressed; the
+// tiles then post-process the solved level. Pole values are copied as the save starts, and
+// the save never measures poles.
+void renderCompressedImage(const RenderSettings& settings, Levels<HalfRgb>& output,
+                           const PreviewGeometry& g) {
+  const PreviewGeometry whole{g.fullSize, g.fullSize, vigra::Diff2D(0, 0), g.fullSize};
+  RenderSettings tiles = settings;
+  tiles.luminancePyramidMode = pyramidOneLevel;
+  if (tiles.blendMode == blendAverageMode)
+    tiles.hdrPyramidMode = tiles.imagePyramidMode = pyramidOneLevel;
+  CompressorSettings compressor = settings.mapping.compressor;
+  if (compressor.poles) compressor.poles = std::make_shared<PoleTable>(*compressor.poles);
+  compressor.measurePoles = false;
+
+  Levels<float> luminance, solved(1);
+  buildScenePyramid(luminance, settings.luminancePyramidMode, whole, settings.scene);
+  configurePreviewPyramid(solved, whole.fullSize, whole.fullSize, whole.origin, whole.window,
+                          settings.scene.pano360, settings.scene.pyramidFlags());
+  {
+    RenderSettings first = tiles;
+    first.progressStep = nullptr;
+    PyramidPreviewImage<float>& full = luminance.back();
+    renderSaveTiles(first, output, g, {true, true, true, false},
+                    [&full](Levels<float>& lum, Levels<float>&) {
+                      if (PyramidPreviewImage<float>* base = baseLevelOf(lum))
+                        copyWindowInto(*base, full);
+                    });
+  }
+  if (rerunRequested(settings)) return;
+  fillBordersFromWindow(luminance.back());
+  for (std::size_t k = luminance.size() - 1; k-- > 0;)
+    resampleLevel(luminance[k], luminance[k + 1]);
+  mapCompressor(compressor, luminance, solved, workerThreadCount());
+  luminance.clear();
+
+  renderSaveTiles(tiles, output, g, {true, true, true, true},
+                  [&solved](Levels<float>&, Levels<float>& toneMapped) {
+                    if (PyramidPreviewImage<float>* base = baseLevelOf(toneMapped))
+                      copyWindowFrom(solved[0], *base);
+                  });
 }
 
 }  // namespace
@@ -506,6 +636,10 @@ bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage
     error = _("The output image is not prepared at the full image size.");
     return false;
   }
+  if (settings.toneOperator == compressorOperator) {
+    renderCompressedImage(settings, output, geometry);
+    return true;
+  }
   renderImageTiles(settings, output, geometry);
   return true;
 }
@@ -513,29 +647,7 @@ bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage
 void renderImageTiles(const RenderSettings& settings,
                       std::vector<PyramidPreviewImage<HalfRgb>>& output,
                       const PreviewGeometry& geometry) {
-  const RenderSettings& s = settings;
-  const PreviewGeometry& g = geometry;
-  if (g.fullSize.x < 1 || g.fullSize.y < 1 || g.window.x < 1 || g.window.y < 1) return;
-  {
-    // Pyramids as one thread places them on its first tile show what every tile will meet.
-    PreviewGeometry first = g;
-    first.window = vigra::Diff2D(std::min(g.window.x, g.fullSize.x - g.origin.x),
-                                 std::min(g.window.y, g.fullSize.y - g.origin.y));
-    PipelinePyramids probe;
-    int rows = 0;
-    for (int row : s.shownRows) rows = std::max(rows, row + 1);
-    probe.images.resize(std::size_t(rows));
-    for (int row : s.shownRows)
-      if (row >= 0)
-        buildScenePyramid(probe.images[std::size_t(row)], s.imagePyramidMode, first, s.scene);
-    buildScenePyramid(probe.hdr, s.hdrPyramidMode, first, s.scene);
-    buildScenePyramid(probe.luminance, s.luminancePyramidMode, first, s.scene);
-    buildScenePyramid(probe.toneMapped, pyramidOneLevel, first, s.scene);
-    buildScenePyramid(probe.output, pyramidOneLevel, first, s.scene);
-    checkPreviewStages(s, {true, true, true, true}, probe, true, true);
-  }
-  forEachPlacement(s, g, g.fullSize, g.window.x, g.window.y,
-                   [&] { return SaveTile(s, output, g); });
+  renderSaveTiles(settings, output, geometry, {true, true, true, true}, OperatorTone{settings});
 }
 
 void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipeline,
@@ -546,7 +658,8 @@ void renderPreviewTiles(const PreviewGeometry& geometry, PipelinePyramids& pipel
     return [&, views = std::make_shared<ThreadViews>(s, pipeline)](const Placement& p) {
       ThreadViews& v = *views;
       if (!placeForStages(flags, p, v.images, v.hdr, v.mask, v.lum, v.toneMapped, v.out)) return;
-      runStages(s, flags, true, false, v.images, v.hdr, v.mask, v.lum, v.toneMapped, v.out);
+      runStages(s, flags, true, false, v.images, v.hdr, v.mask, v.lum, v.toneMapped, v.out,
+                OperatorTone{s});
     };
   });
 }
@@ -564,7 +677,7 @@ void renderPreviewRegion(const RenderSettings& settings, PipelineViews& views,
   if (placeForStages(flags, p, images, views.hdr, views.mask, views.luminance, views.toneMapped,
                      views.output))
     runStages(s, flags, false, false, images, views.hdr, views.mask, views.luminance,
-              views.toneMapped, views.output);
+              views.toneMapped, views.output, OperatorTone{s});
   stepProgress(s);
 }
 

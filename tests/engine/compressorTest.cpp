@@ -114,6 +114,40 @@ TEST(CompressorTest, PoleRowsUseTheZenithAndNadirValues) {
   EXPECT_EQ(at(div, 1, 1), 0.0f);
 }
 
+// Zenith and nadir values come from the luminance's stored row means; a band without a
+// usable entry (the table short after the level count changed, or not finite) takes the
+// level's own row mean, the mean over the whole buffer row.
+TEST(CompressorTest, MissingRowMeansFallBackToTheLevelsOwn) {
+  Levels<float> lum(1), out(1);
+  const vigra::Diff2D size(5, 4);
+  for (Levels<float>* p : {&lum, &out})
+    configurePreviewPyramid(*p, size, size, vigra::Diff2D(0, 0), size, true,
+                            previewPyramidFlags(true, true, true));
+  test::fillLevel(lum[0], [](int x, int y) { return 0.3f * float(x * x) - 0.7f * float(y); });
+  const PyramidPreviewImage<float>& level = lum[0];
+  const auto rowMean = [&](int row) {
+    double sum = 0.0;
+    for (int c = 0; c < int(level.xIndex.size()); ++c) sum += level(c, row);
+    return sum / double(level.xIndex.size());
+  };
+  ASSERT_EQ(level.xRuns.size(), 1u);
+  const double top = rowMean(level.yRuns.front().first);
+  const double bottom = rowMean(level.yRuns.back().end - 1);
+  const auto solve = [&](std::vector<double> topMeans, std::vector<double> bottomMeans) {
+    CompressorSettings s;
+    s.factors = {1.0};
+    s.topRowMeans = std::move(topMeans);
+    s.bottomRowMeans = std::move(bottomMeans);
+    mapCompressor(s, lum, out);
+    return out;
+  };
+  const Levels<float> stored = solve({top}, {bottom});
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(test::sameBits(solve({}, {})[0], stored[0]));
+  EXPECT_TRUE(test::sameBits(solve({nan}, {nan})[0], stored[0]));
+  EXPECT_FALSE(test::sameBits(solve({top + 1.0}, {bottom})[0], stored[0]));
+}
+
 TEST(CompressorTest, ViewsAndOwnLevelsGiveTheSameResult) {
   const vigra::Diff2D size(40, 24);
   const PreviewGeometry whole{size, size, vigra::Diff2D(0, 0), size};

@@ -93,6 +93,29 @@ TEST_F(PassFixture, SamePixelsForAnyThreadCountAndTileSize) {
   }
 }
 
+// The Compressor's save solves the whole image as one domain: neither the tile size nor the
+// thread count changes a pixel, so no tile grid can show, with a panorama's poles as well.
+// A save never measures pole values, even when the flag was left on by an aborted preview.
+TEST_F(PassFixture, CompressorSaveIsOneDomain) {
+  makeSources(vigra::Diff2D(430, 310), 3);
+  for (bool pano : {false, true}) {
+    scene.pano360 = scene.zenith = scene.nadir = pano;
+    RenderSettings s = test::chainSettings(sources, compressorOperator, scene);
+    s.luminancePyramidMode = s.hdrPyramidMode = s.imagePyramidMode = pyramidFromFullSize;
+    s.mapping.compressor.factors.assign(8, 1.5);
+    s.mapping.compressor.poles = std::make_shared<PoleTable>();
+    s.mapping.compressor.poles->reset(8);
+    s.mapping.compressor.measurePoles = true;
+    const Levels<HalfRgb> reference = save(s, 1000, 1);
+    EXPECT_EQ(s.mapping.compressor.poles->value(PoleTable::zenith, 3, 0), 0.0);
+    for (int threads : {1, 2, 8})
+      EXPECT_TRUE(test::sameBits(save(s, 100, threads)[0], reference[0]))
+          << "panorama " << pano << ", " << threads << " threads";
+    EXPECT_TRUE(test::sameBits(save(s, 64, 8)[0], reference[0])) << "panorama " << pano;
+    EXPECT_NE(float(test::at(reference[0], 10, 10)[1]), float(test::at(reference[0], 400, 300)[1]));
+  }
+}
+
 // The save pass takes shortcuts between its stages (unshifted images are merged where they
 // lie, a tile's window is carried through the stages a band of rows at a time, post-processing
 // reads the luminance the tone stage read); the stages run one by one on whole levels must
@@ -189,8 +212,8 @@ TEST_F(PassFixture, HiddenRowsKeepTheirPairing) {
 
 TEST_F(PassFixture, DispatchReachesTheSuppliedKernels) {
   makeSources(vigra::Diff2D(40, 30), 2);
-  int separation = 0, creative = 0, compressor = 0;
-  RenderSettings s = test::chainSettings(sources, compressorOperator, scene);
+  int separation = 0, creative = 0;
+  RenderSettings s = test::chainSettings(sources, identityOperator, scene);
   s.kernels.separation = [&](const auto& images, auto& hdr, auto& mask) {
     EXPECT_EQ(images.size(), 2u);
     EXPECT_FALSE(hdr.empty());
@@ -202,24 +225,16 @@ TEST_F(PassFixture, DispatchReachesTheSuppliedKernels) {
 #pragma omp atomic
     ++creative;
   };
-  s.kernels.compressor = [&](auto& lum, auto& mapped) {
-    EXPECT_FALSE(lum.empty());
-    EXPECT_EQ(mapped.size(), 1u);
-#pragma omp atomic
-    ++compressor;
-  };
   s.blendMode = blendSeparationMode;
   save(s, 20, 2);
   s.blendMode = blendCreativeMode;
   save(s, 20, 2);
   EXPECT_EQ(separation, 4);
   EXPECT_EQ(creative, 4);
-  EXPECT_EQ(compressor, 8);
 
   int views = 0;
   s.kernels.separationView = [&](const auto&, auto&, auto&) { views += 1; };
   s.kernels.creativeView = [&](const auto&, auto&, auto&) { views += 10; };
-  s.kernels.compressorView = [&](auto&, auto&) { views += 100; };
   std::vector<PyramidPreviewImageView<FloatRgb>> hdr;
   std::vector<PyramidPreviewImageView<MaskValue>> mask;
   std::vector<PyramidPreviewImageView<float>> lum, mapped;
@@ -228,8 +243,7 @@ TEST_F(PassFixture, DispatchReachesTheSuppliedKernels) {
   runHdrCreationStage(s, {}, hdr, mask);
   s.blendMode = blendXdofMode;
   runHdrCreationStage(s, {}, hdr, mask);
-  runToneMappingStage(s, lum, mapped);
-  EXPECT_EQ(views, 111);
+  EXPECT_EQ(views, 11);
 }
 
 // A navigator pipeline over the whole image (or the given window of it), one level per

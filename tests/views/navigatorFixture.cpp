@@ -39,17 +39,18 @@ void NavigatorTest::SetUp() {
   window = std::make_unique<navigatorUI>(600, 420, "Navigator");
   window->attachModules(&aligner, &exposer, &compressor);
   window->signal_changed.connect([this] { ++changes; });
-  window->passes.region = [this](const orx::RenderSettings&, orx::PipelineViews&,
+  window->passes.region = [this](const orx::RenderSettings& s, orx::PipelineViews&,
                                  orx::PreviewStageFlags flags, const orx::PreviewGeometry& g) {
-    const Pass pass{flags, g, false, false};
+    const Pass pass{flags, g, false, false, s.toneOperator, s.mapping.compressor.measurePoles};
     if (onPass) onPass(pass);
     std::lock_guard<std::mutex> hold(recordLock);
     recorded.push_back(pass);
   };
   window->passes.check = nullptr;  // the recording passes need no pyramids
   window->passes.tiles = [this](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
-                                orx::PreviewStageFlags flags, const orx::RenderSettings&) {
-    const Pass pass{flags, g, true, &set == &window->previewSet};
+                                orx::PreviewStageFlags flags, const orx::RenderSettings& s) {
+    const Pass pass{flags, g, true, &set == &window->previewSet, s.toneOperator,
+                    s.mapping.compressor.measurePoles};
     if (onPass) onPass(pass);
     if (!pass.previewSet && &set != &window->navigatorSet && probeValue && flags.hdrCreation) {
       orx::PyramidPreviewImage<orx::FloatRgb>& finest = set.hdr.back();

@@ -101,6 +101,9 @@ struct Pass {
   orx::PreviewGeometry region;
   bool tiles = false;
   bool previewSet = false;
+  // What the pass was given of the Compressor.
+  int toneOperator = orx::identityOperator;
+  bool measuresPoles = false;
 };
 
 std::string text(orx::PreviewStageFlags f);

@@ -319,6 +319,42 @@ TEST_F(Updates, AModeChangeDuringATaskWaitsForItsEnd) {
   EXPECT_GT(luminanceLevels.back(), 1u);
 }
 
+// With the Compressor the tone stage solves each set as one region: strips and tiles of
+// their own would meet at seams, and the Navigator's two strips would race for the pole
+// values they measure. Only the Navigator's region measures a panorama's poles.
+TEST_F(Updates, TheCompressorSolvesEachSetAsOneRegionAndOnlyTheNavigatorMeasures) {
+  loadImages(width, height);
+  window->panorama.setPanorama360(true);
+  window->panorama.setZenith(true);
+  window->panorama.setNadir(true);
+  compressor.toneOperator = orx::compressorOperator;
+  compressor.selected.emit();
+  showPreviewSet();
+  takePasses();
+  compressor.bandStatistics.clear();
+  compressor.changed.emit();
+  std::vector<Pass> solves;
+  int measuring = 0;
+  for (const Pass& pass : takePasses()) {
+    measuring += pass.measuresPoles;
+    if (!pass.flags.toneMapping) continue;
+    if (pass.tiles)  // the Preview's tiles give the luminance only
+      EXPECT_EQ(pass.toneOperator, orx::identityOperator);
+    else
+      solves.push_back(pass);
+  }
+  ASSERT_EQ(solves.size(), 2u);  // the Navigator's, then the Preview's
+  for (const Pass& solve : solves) {
+    EXPECT_EQ(solve.toneOperator, orx::compressorOperator);
+    EXPECT_EQ(text(solve.flags), "0010");
+    EXPECT_EQ(solve.region.origin, vigra::Diff2D(0, 0));
+    EXPECT_EQ(solve.region.window, vigra::Diff2D(width, height));
+  }
+  EXPECT_TRUE(solves[0].measuresPoles);
+  EXPECT_EQ(measuring, 1);
+  EXPECT_EQ(compressor.bandStatistics, (std::vector<bool>{true, false}));
+}
+
 // A resized navigator renders its set again from the alignment view, with the picker laid
 // over the new draw rectangle, and marks nothing changed.
 TEST_F(Updates, ANavigatorResizeRendersTheNavigatorSetAgain) {
