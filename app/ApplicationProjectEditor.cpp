@@ -74,3 +74,13 @@ void ApplicationProjectEditor::imagesOpened(const std::vector<std::string>& path
 void ApplicationProjectEditor::setTitle(const std::string& name) {
   app_.windows->setTitle(name + " - " + app_.windowTitle);
 }
+
+bool ApplicationProjectEditor::chooseImageFiles(const std::string& title,
+                                                std::vector<std::string>& paths) {
+  return app_.openRoad->chooseImageFiles(title, paths);
+}
+
+void ApplicationProjectEditor::selectInputDevice(const std::string& firstPath) {
+  const std::vector<InputDevice> devices = app_.openRoad->collectInputDevices();
+  app_.openRoad->selectInputDevice(devices, int(devices.size()), firstPath);
+}

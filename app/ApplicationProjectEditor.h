@@ -25,6 +25,8 @@ class ApplicationProjectEditor : public OrxProjectEditor {
   void updateModules(bool align) override;
   void imagesOpened(const std::vector<std::string>& paths) override;
   void setTitle(const std::string& name) override;
+  bool chooseImageFiles(const std::string& title, std::vector<std::string>& paths) override;
+  void selectInputDevice(const std::string& firstPath) override;
 
  private:
   OrxApplication& app_;

@@ -365,6 +365,8 @@ void OrxMainWindow::buildModulePanels() {
 
 void OrxMainWindow::installSharedMenus() {
   orx::attachMainMenu(projectManager->contextMenu, orx::menuCreateOne);
+  projectManager->setTemplateMenu(&orx::mainMenu[orx::menuCreateTemplate],
+                                  &orx::mainMenu[orx::menuCopyTemplate]);
   for (Orx_Menu_Button* menu : modePanelMenus(*this)) {
     orx::attachMainMenu(menu, orx::menuOpen);
     menu->parent()->user_data(&app_);
@@ -377,6 +379,12 @@ void OrxMainWindow::installSharedMenus() {
 }
 
 OrxMainWindow::~OrxMainWindow() {
+  delete navigator;  // before the panels it shows
+  // Only the panel shown is a child of the editor; the others belong to no group.
+  for (Orx_Group* p : {static_cast<Orx_Group*>(aligner), static_cast<Orx_Group*>(exposer),
+                       static_cast<Orx_Group*>(compressor), static_cast<Orx_Group*>(profiler),
+                       static_cast<Orx_Group*>(savePanel)})
+    if (!p->parent()) delete p;
   orx::deleteTrcWindow();
   delete aboutWindow;
   delete exifInfoWindow;

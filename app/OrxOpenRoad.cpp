@@ -17,6 +17,7 @@
 #include "app/mainMenu.h"
 #include "app/preferenceValues.h"
 #include "base/ExiftoolRedirector.h"
+#include "base/droppedPaths.h"
 #include "base/i18n.h"
 #include "base/paths.h"
 #include "image/colour/iccProfiles.h"

@@ -15,37 +15,6 @@ void eraseFirst(std::string& text, const std::string& part) {
   if (at != std::string::npos) text.erase(at, part.size());
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The path of a "file:" URI with "%XX" escapes decoded; empty for a URI naming another host
-// (its path is not this machine's) or one whose path holds a NUL, which would cut the name.
-std::string uriPath(const std::string& uri) {
-  std::string rest = uri.substr(5);
-  if (rest.compare(0, 2, "//") == 0) {
-    const std::size_t slash = rest.find('/', 2);
-    const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
-    if (!host.empty() && strcasecmp(host.c_str(), "localhost") != 0) return "";
-    rest = slash == std::string::npos ? "" : rest.substr(slash);
-  }
-  std::string path;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && hexDigit(rest[i + 1]) >= 0 &&
-        hexDigit(rest[i + 2]) >= 0) {
-      path += char(hexDigit(rest[i + 1]) * 16 + hexDigit(rest[i + 2]));
-      i += 2;
-    } else {
-      path += rest[i];
-    }
-  }
-  if (path.find('\0') != std::string::npos) return "";
-  return path;
-}
-
 }  // namespace
 
 std::vector<InputDevice> inputDevices(const std::vector<InputSet>& sets, bool customDevices,
@@ -105,24 +74,6 @@ int deviceNamed(const std::vector<InputDevice>& devices, const std::string& labe
   for (std::size_t i = 0; i < devices.size(); ++i)
     if (devices[i].label == label) return int(i);
   return -1;
-}
-
-std::vector<std::string> droppedPaths(const std::string& text) {
-  std::vector<std::string> paths;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (line.size() >= 1024) break;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    // Backslashes are ordinary characters of Linux file names.
-    if (line.compare(0, 5, "file:") == 0) line = uriPath(line);
-    if (!line.empty()) paths.push_back(line);
-  }
-  return paths;
 }
 
 int turnedOrientation(int row, int old) {

@@ -40,11 +40,6 @@ int deviceForExtension(const std::vector<InputDevice>& devices, const std::strin
 // The device labelled `label`, or -1.
 int deviceNamed(const std::vector<InputDevice>& devices, const std::string& label);
 
-// The paths of a drop's text, one per line; a line of 1024 characters or more ends the list.
-// "file:" URIs of this machine (no host or "localhost") are decoded to their paths; one
-// naming another host or decoding to a NUL is left out. Other lines are paths as they stand.
-std::vector<std::string> droppedPaths(const std::string& text);
-
 // The new Exif orientation after command `row` (0 clockwise, 1 counter-clockwise, 2 half turn,
 // 3 horizontal flip, 4 vertical flip) of an image of orientation `old` (1..8; any other code
 // counts as 1).

@@ -316,6 +316,8 @@ void benchPicture(const std::string& name, const std::string& file, const Pictur
 
   std::printf("\n%s: %d x %d, one-image bracket, Compressor (Smoothing 10, local contrast 3)\n",
               name.c_str(), size.x, size.y);
+  // The output's pages are touched once before any timing, so that no run pays for them.
+  streamingPass(source, output[0], size, 1);
   for (int threads : counts) {
     orx::setWorkerThreadCount(threads);
     double floor = 1e30, pass = 1e30, plain = 1e30;

@@ -143,6 +143,7 @@ SmoothPixelChooser::SmoothPixelChooser(const FrameHeader& header, int perLevel)
   const double pixels = double(header.width) * double(header.height);
   step_ = std::max(1, int(std::sqrt(pixels / candidatePixels)));
   for (auto& row : rows_) row.resize(std::size_t(header.width) * 3);
+  for (auto& heap : best_) heap.reserve(perLevel_);
 }
 
 void SmoothPixelChooser::addRow(int y, const FrameRow& row) {
@@ -187,6 +188,7 @@ void SmoothPixelChooser::chooseInRow(int y) {
 
 std::vector<ChosenPixel> SmoothPixelChooser::chosen() const {
   std::vector<ChosenPixel> pixels;
+  pixels.reserve(best_.size() * perLevel_);
   for (const auto& heap : best_)
     for (const Candidate& candidate : heap) pixels.push_back(candidate.pixel);
   std::sort(pixels.begin(), pixels.end(),

@@ -24,9 +24,12 @@ namespace orx {
 
 namespace {
 
-// Pixels sampled in all, spread evenly over the middle frame's levels: enough to fix every
-// level several times over, few enough that reading the frames dominates the run.
-constexpr int sampledPixels = 16384;
+// Pixels sampled in all, spread evenly over the middle frame's levels. The smoothest pixels of
+// a level gather on a few flat surfaces, so a level needs many of them before the curve stops
+// following those surfaces' own quirks: at 64 per level a real bracket's curve waved 0.29 EV
+// around an all-pixel calibration, at 512 it keeps within 0.14 (0.06 rms). Reading the frames
+// still dominates the run.
+constexpr int sampledPixels = 131072;
 
 bool parseNumber(const std::string& text, double& value) {
   const char* end = text.data() + text.size();

@@ -51,4 +51,15 @@ class OrxProjectEditor {
   virtual void imagesOpened(const std::vector<std::string>& paths) = 0;
   // Titles the main and the icon window "`name` - " and the program's title.
   virtual void setTitle(const std::string& name) = 0;
+
+  // The image chooser titled `title`, which also selects the parameter set for the chosen
+  // files; false with `paths` empty when cancelled. A fake without a chooser chooses nothing.
+  virtual bool chooseImageFiles(const std::string& title, std::vector<std::string>& paths) {
+    (void)title;
+    paths.clear();
+    return false;
+  }
+  // Selects the parameter set for dropped files, as the image chooser does for its "All"
+  // filter, by the first file.
+  virtual void selectInputDevice(const std::string& firstPath) { (void)firstPath; }
 };

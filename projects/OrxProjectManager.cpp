@@ -1,70 +1,385 @@
 #include "projects/OrxProjectManager.h"
 
+#include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_RGB_Image.H>
+#include <sigc++/adaptors/hide.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
+#include "base/i18n.h"
+#include "projects/OrxOrderButton.h"
+#include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
+#include "projects/OrxThumbnail.h"
+#include "toolkit/OrxCollapseButton.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Group.h"
 #include "toolkit/Orx_Menu_Button.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/JoinedVisibilityWindow.h"
+#include "toolkit/Orx_Tabs.h"
+#include "toolkit/Progress.h"
 #include "toolkit/builtinImages.h"
-#include "base/i18n.h"
-
-namespace {
-
-Fl_RGB_Image* builtin(orx::BuiltinImageKind kind) {
-  const orx::BuiltinImage& b = orx::builtinImage(kind);
-  return new Fl_RGB_Image(b.pixels, b.width, b.height, b.depth);
-}
-
-}  // namespace
 
 OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
     : Orx_Group(X, Y, W, H, L) {
   using Kind = orx::BuiltinImageKind;
-  // The toolbar: settings, One, Many, Prepare, Render (one shared image), Delete.
-  const struct {
-    Kind kind;
-    int w;
-  } tools[] = {{Kind::ProjectSettings, 36}, {Kind::OneProject, 41}, {Kind::ManyProjects, 50},
-               {Kind::Batch, 41},           {Kind::Batch, 41},      {Kind::DeleteProjects, 41}};
-  int x = X + 5;
-  for (const auto& t : tools) {
-    Orx_Button* o = new Orx_Button(x, Y + 5, t.w, 30);
-    o->image(builtin(t.kind));
-    x += t.w + 5;
-  }
-  { Orx_Box* o = new Orx_Box(X, Y + 40, W, H - 60, _("No projects"));
-    o->labelsize(12);
+  { Orx_Group* o = new Orx_Group(X + 5, Y, 411, 58);
+    o->clear_visible_focus();
+    const struct {
+      Orx_Button** button;
+      int x;
+      const char* label;
+      const char* tooltip;
+      Kind picture;
+      void (OrxProjectManager::*action)();
+    } tools[] = {
+        {&settingsButton, 10, N_("Projects"), N_("Project Manager settings."),
+         Kind::ProjectSettings, &OrxProjectManager::showSettings},
+        {&oneButton, 75, N_("One"), N_("Create a project from a set of images."),
+         Kind::OneProject, &OrxProjectManager::createOneProject},
+        {&manyButton, 140, N_("Many"), N_("Create projects by grouping related images."),
+         Kind::ManyProjects, &OrxProjectManager::createManyProjects},
+        {&prepareButton, 210, N_("Prepare"), N_("Prepare marked projects for faster editing."),
+         Kind::Batch, &OrxProjectManager::prepareMarked},
+        {&renderButton, 275, N_("Render"), N_("Render marked projects."), Kind::Batch,
+         &OrxProjectManager::renderMarked},
+        {&deleteButton, 345, N_("Delete"),
+         N_("Delete selected projects. (Note: this will NOT delete the original images.)"),
+         Kind::DeleteProjects, &OrxProjectManager::deleteSelected},
+    };
+    for (const auto& t : tools) {
+      Orx_Button* b = *t.button = new Orx_Button(X + t.x, Y + 5, 60, 50, _(t.label));
+      b->tooltip(_(t.tooltip));
+      b->labelsize(10);
+      b->align(FL_ALIGN_BOTTOM | FL_ALIGN_INSIDE);
+      const orx::BuiltinImage& picture = orx::builtinImage(t.picture);
+      toolbarImages_.push_back(std::make_unique<Fl_RGB_Image>(picture.pixels, picture.width,
+                                                              picture.height, picture.depth));
+      b->image(toolbarImages_.back().get());
+      const auto action = t.action;
+      b->signal_clicked.connect([this, action](Fl_Widget*) { (this->*action)(); });
+    }
+    deleteButton->deactivate();
+    o->end();
+  } // Orx_Group* o
+  { Orx_Box* o = new Orx_Box(X, Y + 59, 416, 2);
+    o->box(FL_THIN_DOWN_FRAME);
   } // Orx_Box* o
-  { projectsBrowser = new OrxProjectBrowser(X, Y + 105, 400, 480);
-    projectsBrowser->hide();
-  } // OrxProjectBrowser* projectsBrowser
-  { templatesBrowser = new OrxProjectBrowser(X, Y + 105, 400, 480);
-    templatesBrowser->hide();
-  } // OrxProjectBrowser* templatesBrowser
-  { contextMenu = new Orx_Menu_Button(X, Y + 85, 400, 480);
+  { tabs = new Orx_Tabs(X, Y + 60, 416, 30);
+    tabs->selection_color(12);
+    tabs->labelsize(12);
+    { projectsTab = new Orx_Group(X + 20, Y + 80, 0, 0, _("Projects"));
+      projectsTab->labelsize(12);
+      projectsTab->end();
+    } // Orx_Group* projectsTab
+    { templatesTab = new Orx_Group(X + 20, Y + 80, 0, 0, _("Templates"));
+      templatesTab->labelsize(12);
+      templatesTab->hide();
+      templatesTab->end();
+    } // Orx_Group* templatesTab
+    tabs->end();
+    tabs->signal_tab_changed.connect(
+        [this](Fl_Widget*) { showTab(tabs->value() == templatesTab ? 1 : 0); });
+  } // Orx_Tabs* tabs
+  { Orx_Group* o = new Orx_Group(X, Y + 84, 416, 21);
+    { collapseAllButton = new OrxCollapseButton(X, Y + 85, 20, 20);
+      collapseAllButton->box(FL_ENGRAVED_BOX);
+      collapseAllButton->labeltype(FL_NORMAL_LABEL);
+      collapseAllButton->labelsize(10);
+      collapseAllButton->align(FL_ALIGN_CENTER);
+      collapseAllButton->signal_clicked.connect([this](Fl_Widget*) { collapseAll(); });
+    } // OrxCollapseButton* collapseAllButton
+    { nameOrder = new OrxOrderButton(X + 20, Y + 85, 220, 20, _("Name"));
+    } // OrxOrderButton* nameOrder
+    { createdOrder = new OrxOrderButton(X + 240, Y + 85, 80, 20, _("Created"));
+    } // OrxOrderButton* createdOrder
+    { modifiedOrder = new OrxOrderButton(X + 320, Y + 85, 80, 20, _("Modified"));
+    } // OrxOrderButton* modifiedOrder
+    { Orx_Box* e = new Orx_Box(X + 400, Y + 85, 16, 20);
+      e->box(FL_ENGRAVED_BOX);
+    } // Orx_Box* e
+    o->end();
+    OrxOrderButton* const orders[] = {nameOrder, createdOrder, modifiedOrder};
+    for (OrxOrderButton* clicked : orders)
+      clicked->signal_order_changed.connect([this, clicked, orders](int) {
+        for (OrxOrderButton* other : orders)
+          if (other != clicked) other->setState(0);
+        reorder();
+      });
+  } // Orx_Group* o
+  for (OrxProjectBrowser** browser : {&projectsBrowser, &templatesBrowser}) {
+    OrxProjectBrowser* o = *browser = new OrxProjectBrowser(X, Y + 105, 416, 480);
+    o->type(Fl_Scroll::VERTICAL_ALWAYS);
+    o->box(FL_FLAT_BOX);
+    o->color(52);
+    o->end();
+    o->signal_drop.connect([this] { handleDrop(nullptr); });
+  } // OrxProjectBrowser* projectsBrowser, templatesBrowser
+  templatesBrowser->hide();
+  { contextMenu = new Orx_Menu_Button(X, Y + 105, 400, 480);
     contextMenu->type(Fl_Menu_Button::POPUP3);
   } // Orx_Menu_Button* contextMenu
+  { Orx_Box* o = new Orx_Box(X, Y + 574, 1, 1);
+    o->hide();
+    o->deactivate();
+    resizable(o);
+  } // Orx_Box* o
+  end();
   current_ = projectsBrowser;
+  buildSettingsDialog();
 }
 
 OrxProjectManager::~OrxProjectManager() {
   saveSettings();
   saveAll();
+  delete settingsWindow;
 }
 
 void OrxProjectManager::setDirectories(const std::string& projects, const std::string& templates) {
   projectsBrowser->setDirectory(projects);
   templatesBrowser->setDirectory(templates);
+  projectsDirectoryField->value(projects.c_str());
+  templatesDirectoryField->value(templates.c_str());
 }
 
-void OrxProjectManager::showTab(int tab) { current_ = tab == 1 ? templatesBrowser : projectsBrowser; }
+void OrxProjectManager::setTemplateMenu(Fl_Menu_Item* createTemplate, Fl_Menu_Item* copyTemplate) {
+  createTemplateEntry_ = createTemplate;
+  copyTemplateEntry_ = copyTemplate;
+}
+
+void OrxProjectManager::showTab(int tab) {
+  OrxProjectBrowser* shown = tab == 1 ? templatesBrowser : projectsBrowser;
+  OrxProjectBrowser* hidden = tab == 1 ? projectsBrowser : templatesBrowser;
+  current_ = shown;
+  tabs->value(tab == 1 ? templatesTab : projectsTab);
+  hidden->hide();
+  shown->show();
+  for (Fl_Menu_Item* entry : {createTemplateEntry_, copyTemplateEntry_}) {
+    if (!entry) continue;
+    if (tab == 1) entry->hide();
+    else entry->show();
+  }
+  // Delete and the selection's menu entries follow the rows of the tab now shown.
+  updateSelection();
+  reorder();
+}
+
 int OrxProjectManager::currentTab() const { return current_ == templatesBrowser ? 1 : 0; }
 orx::json::Object& OrxProjectManager::imagesTable() { return current_->imagesTable; }
 orx::json::Object& OrxProjectManager::projectsTable() { return current_->projectsTable; }
+
+std::vector<OrxProject*> OrxProjectManager::rows(OrxProjectBrowser& browser) {
+  std::vector<OrxProject*> list;
+  for (int i = 0; i < browser.children() - 2; ++i)
+    list.push_back(static_cast<OrxProject*>(browser.child(i)));
+  return list;
+}
+
+void OrxProjectManager::stack(const std::vector<OrxProject*>& ordered) {
+  OrxProjectBrowser& browser = *current_;
+  // Rows scroll with the list: its top is where the first row begins.
+  const int left = browser.x() + Fl::box_dx(browser.box()) - browser.xposition();
+  int top = browser.y() + Fl::box_dy(browser.box()) - browser.yposition();
+  for (OrxProject* row : ordered) {
+    row->position(left, top);
+    top += row->h();
+  }
+}
+
+void OrxProjectManager::reorder() {
+  if (nameOrder->state() > 0) orderByName(nameOrder->state());
+  else if (createdOrder->state() > 0) orderByCreated(createdOrder->state());
+  else if (modifiedOrder->state() > 0) orderByModified(modifiedOrder->state());
+  else stack(rows(*current_));
+  current_->redraw();
+}
+
+namespace {
+
+// Equal keys keep child order going up and come in reverse child order going down.
+template <class Key>
+std::vector<OrxProject*> orderedRows(const std::vector<OrxProject*>& rows, int direction,
+                                     Key (*key)(const OrxProject*)) {
+  std::multimap<Key, OrxProject*> byKey;
+  for (OrxProject* row : rows) byKey.emplace(key(row), row);
+  std::vector<OrxProject*> ordered;
+  for (const auto& pair : byKey) ordered.push_back(pair.second);
+  if (direction == 2) std::reverse(ordered.begin(), ordered.end());
+  return ordered;
+}
+
+// std::string compares as unsigned bytes: upper case before lower, a prefix first.
+std::string nameKey(const OrxProject* row) { return row->name(); }
+int64_t createdKey(const OrxProject* row) { return row->creationTime(); }
+int64_t modifiedKey(const OrxProject* row) { return row->modificationTime(); }
+
+}  // namespace
+
+void OrxProjectManager::orderByName(int direction) {
+  stack(orderedRows(rows(*current_), direction, nameKey));
+}
+void OrxProjectManager::orderByCreated(int direction) {
+  stack(orderedRows(rows(*current_), direction, createdKey));
+}
+void OrxProjectManager::orderByModified(int direction) {
+  stack(orderedRows(rows(*current_), direction, modifiedKey));
+}
+
+void OrxProjectManager::collapseAll() {
+  const bool collapsed = collapseAllButton->value() != 0;
+  for (OrxProject* row : rows(*current_)) row->setCollapsed(collapsed);
+  reorder();
+}
+
+void OrxProjectManager::updateSelection() {
+  const std::vector<OrxProject*> list = rows(*current_);
+  const bool any = std::any_of(list.begin(), list.end(), [](OrxProject* r) { return r->selected(); });
+  if (any) {
+    deleteButton->activate();
+    signal_selection.emit();
+  } else {
+    deleteButton->deactivate();
+    signal_no_selection.emit();
+  }
+}
+
+void OrxProjectManager::selectAll() {
+  for (OrxProject* row : rows(*current_)) row->setSelected(true);
+  deleteButton->activate();
+  signal_selection.emit();
+}
+
+void OrxProjectManager::deselectAll() {
+  for (OrxProject* row : rows(*current_)) row->setSelected(false);
+  deleteButton->deactivate();
+  signal_no_selection.emit();
+}
+
+void OrxProjectManager::fillTemplateMenu() {
+  const std::vector<OrxProject*> templates = rows(*templatesBrowser);
+  for (std::size_t i = 0; i < templateNames_.size(); ++i) {
+    const bool used = i < templates.size();
+    templateNames_[i] = used ? templates[i]->name() : std::string();
+    // '&' marks a shortcut in a menu label; "&&" shows one.
+    templateLabels_[i].clear();
+    for (char c : templateNames_[i]) templateLabels_[i] += c == '&' ? std::string("&&") : std::string(1, c);
+    if (!copyTemplateEntry_) continue;
+    Fl_Menu_Item& entry = copyTemplateEntry_[1 + i];
+    entry.label(templateLabels_[i].c_str());
+    if (used) entry.show();
+    else entry.hide();
+  }
+}
+
+OrxProject* OrxProjectManager::createProjectRow(const std::string& name) {
+  OrxProjectBrowser* browser = current_;
+  // Built outside any group; its creator inserts it.
+  Fl_Group* const outer = Fl_Group::current();
+  Fl_Group::current(nullptr);
+  OrxProject* row = new OrxProject(browser->x(), browser->y(), 400);
+  Fl_Group::current(outer);
+  row->setName(name);
+  row->chooseImages = [this](std::vector<std::string>& paths) { return chooseImages(paths); };
+  row->signal_relayout.connect(sigc::mem_fun(*this, &OrxProjectManager::reorder));
+  row->signal_rename.connect(sigc::mem_fun(*this, &OrxProjectManager::renameProject));
+  row->signal_rename_ended.connect(sigc::mem_fun(*this, &OrxProjectManager::renameEnded));
+  row->signal_add_images.connect([this, browser](OrxProject* r, std::vector<std::string> paths) {
+    addImagesToProject(*browser, r, paths);
+  });
+  row->signal_remove_images.connect([this, browser](OrxProject* r, std::vector<std::string> paths) {
+    removeImagesFromProject(*browser, r, paths);
+  });
+  row->signal_prepare.connect(sigc::mem_fun(*this, &OrxProjectManager::prepareProject));
+  row->signal_edit.connect(sigc::mem_fun(*this, &OrxProjectManager::editProject));
+  row->signal_render.connect(sigc::mem_fun(*this, &OrxProjectManager::renderProject));
+  row->signal_drag_start.connect(sigc::mem_fun(*this, &OrxProjectManager::setDragSource));
+  row->signal_drag_end.connect(sigc::mem_fun(*this, &OrxProjectManager::forgetDragSource));
+  row->signal_drop.connect(sigc::mem_fun(*this, &OrxProjectManager::handleDrop));
+  row->signal_selection_changed.connect(sigc::hide(sigc::mem_fun(*this, &OrxProjectManager::updateSelection)));
+  return row;
+}
+
+void OrxProjectManager::insertRow(OrxProjectBrowser& browser, OrxProject* row, int index) {
+  browser.insert(*row, std::min(index, browser.children() - 2));
+}
+
+void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
+  for (OrxProject* row : rows(browser)) delete row;
+  orx::Progress* progress = orx::Progress::instance();
+  progress->label = _("Loading projects...");
+  progress->total = double(browser.projectsTable.size());
+  progress->ticks = std::min(progress->total, 10.0);
+  progress->step_size = 1;
+  progress->start();
+  for (orx::json::Pair& project : browser.projectsTable) {
+    OrxProject* row = createProjectRow(project.name);
+    const orx::json::Object& object = project.value.getObj();
+    bool on = false;
+    if (orx::readSwitch(object, "Collapsed", on)) row->setCollapsed(on);
+    double seconds = 0;
+    if (orx::readReal(object, "CreationDate", seconds)) row->setCreationTime(int64_t(seconds));
+    if (orx::readReal(object, "ModificationDate", seconds)) row->setModificationTime(int64_t(seconds));
+    if (orx::readSwitch(object, "PrepareInclude", on)) row->setPrepareInclude(on);
+    if (orx::readSwitch(object, "RenderInclude", on)) row->setRenderInclude(on);
+    if (browser.incompleteProjects.count(project.name)) row->body->deactivate();
+    std::vector<std::string> paths;
+    for (const orx::json::Value& path : projectImages(browser, project.name))
+      paths.push_back(path.getStr());
+    showThumbnails(row, browser, paths);
+    insertRow(browser, row, browser.children());
+    progress->step();
+  }
+  progress->finish();
+}
+
+void OrxProjectManager::showThumbnails(OrxProject* row, OrxProjectBrowser& browser,
+                                       const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    const auto record = findImageRecord(browser, path);
+    if (record != browser.imagesTable.end() && record->value.type() == orx::json::Type::Object)
+      row->addThumbnail(browser.directory(), *record);
+  }
+}
+
+void OrxProjectManager::storeRowValues(OrxProjectBrowser& browser) {
+  for (OrxProject* row : rows(browser)) {
+    const auto pair = findProject(browser, row->name());
+    if (pair == browser.projectsTable.end() || pair->value.type() != orx::json::Type::Object)
+      continue;
+    orx::json::Object& object = pair->value.getObj();
+    const orx::ProjectRowValues values = row->rowValues();
+    const orx::json::Pair fields[] = {{"Collapsed", values.collapsed},
+                                      {"CreationDate", double(values.created)},
+                                      {"ModificationDate", double(values.modified)},
+                                      {"PrepareInclude", values.prepareInclude},
+                                      {"RenderInclude", values.renderInclude}};
+    for (const orx::json::Pair& field : fields) {
+      const auto place = std::find_if(object.begin(), object.end(),
+                                      [&](const orx::json::Pair& p) { return p.name == field.name; });
+      if (place != object.end()) place->value = field.value;
+      else object.push_back(field);
+    }
+  }
+}
+
+void OrxProjectManager::clearTabs() {
+  for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser}) {
+    for (OrxProject* row : rows(*browser)) delete row;
+    browser->projectsTable.clear();
+    browser->imagesTable.clear();
+    browser->incompleteProjects.clear();
+  }
+  dragSource_ = nullptr;
+  dropTarget_ = nullptr;
+  activeProjectName_.clear();
+  unopened_.clear();
+  fillTemplateMenu();
+}
 
 void OrxProjectManager::setActiveProject(const std::string& name) {
   activeProjectName_ = name;
@@ -118,18 +433,3 @@ int OrxProjectManager::loadProject() {
   editor_->setTitle(orx::projectTitle(activeProjectName_));
   return 1;
 }
-
-void OrxProjectManager::loadSettings(Fl_Preferences&) {}
-void OrxProjectManager::saveSettings() {}
-
-void OrxProjectManager::createOneProject() {}
-void OrxProjectManager::createManyProjects() {}
-void OrxProjectManager::prepareMarked() {}
-void OrxProjectManager::renderMarked() {}
-void OrxProjectManager::selectAll() {}
-void OrxProjectManager::deselectAll() { signal_no_selection.emit(); }
-void OrxProjectManager::deleteSelected() {}
-void OrxProjectManager::duplicateSelected() {}
-void OrxProjectManager::createTemplateFromSelected() {}
-void OrxProjectManager::copyTemplateSettings(const Fl_Menu_Item*) {}
-void OrxProjectManager::fillTemplateMenu() {}

@@ -1,13 +1,15 @@
-// The project manager. Built so far: the two tabs' tables and their files, the images
-// registry, the recovery of moved image folders, the project document (storing the editor's
-// state into a project and opening it again) and the images of the editor; the panel's
-// rows and toolbar are still stand-ins. GUI thread only.
+// The project manager: the panel with its toolbar, the two tabs' lists of project rows and
+// their header, the settings window, the tables and their files, the images registry, the
+// recovery of moved image folders, the project document (storing the editor's state into a
+// project and opening it again) and the images of the editor. GUI thread only.
 #pragma once
 #include "toolkit/Orx_Group.h"
 #include <sigc++/signal.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,13 +17,25 @@
 #include "image/model/Image.h"
 #include "projects/projectDocument.h"
 
+class OrxCollapseButton;
+class OrxOrderButton;
+class OrxProject;
 class OrxProjectBrowser;
 class OrxProjectEditor;
 struct OrxTableFileState;
 
+class Fl_Spinner;
+class JoinedVisibilityWindow;
+class Orx_Button;
+class Orx_Check_Button;
+class Orx_Group;
 class Orx_Menu_Button;
+class Orx_Output;
+class Orx_Round_Button;
+class Orx_Tabs;
 struct Fl_Menu_Item;
 class Fl_Preferences;
+class Fl_RGB_Image;
 
 // A missing image folder and what the recovery found for it.
 struct PathCorrection {
@@ -42,7 +56,39 @@ class OrxProjectManager : public Orx_Group {
   // The manual is asked for at a chapter and an anchor.
   sigc::signal<void, const char*, const char*> signal_manual;
 
-  Orx_Menu_Button* contextMenu;  // right mouse button, 0, 105, 400 x 480
+  // The toolbar: settings ("Projects"), One, Many, Prepare, Render, Delete.
+  Orx_Button* settingsButton;
+  Orx_Button* oneButton;
+  Orx_Button* manyButton;
+  Orx_Button* prepareButton;
+  Orx_Button* renderButton;
+  Orx_Button* deleteButton;  // active while a row of the current tab is selected
+  Orx_Tabs* tabs;
+  Orx_Group* projectsTab;
+  Orx_Group* templatesTab;
+  OrxCollapseButton* collapseAllButton;
+  OrxOrderButton* nameOrder;
+  OrxOrderButton* createdOrder;
+  OrxOrderButton* modifiedOrder;
+  Orx_Menu_Button* contextMenu;  // right mouse button over the lists
+
+  // The settings window "Project Manager Settings" and its fields.
+  JoinedVisibilityWindow* settingsWindow;
+  Orx_Output* projectsDirectoryField;
+  Orx_Output* templatesDirectoryField;
+  Orx_Round_Button* timeGapButton;
+  Fl_Spinner* timeGapField;  // seconds
+  Orx_Round_Button* countButton;
+  Fl_Spinner* countField;
+  Orx_Check_Button* developRawCheck;
+  Orx_Check_Button* alignCheck;
+  Fl_Spinner* thumbnailsPerRowField;
+
+  // The shell's menu entries that the panel keeps: "Create &Template from selected" and
+  // "&Copy Template settings to selected", whose ten entries follow it.
+  void setTemplateMenu(Fl_Menu_Item* createTemplate, Fl_Menu_Item* copyTemplate);
+  // The node whose group "projects" holds the settings; set before loadSettings.
+  void setPreferencesParent(Fl_Preferences* parent) { preferencesParent_ = parent; }
 
   // The two tabs' folders (UTF-8, '/' separators, no trailing '/'); until set, the
   // default folders are used when the files are first read.
@@ -61,12 +107,16 @@ class OrxProjectManager : public Orx_Group {
   // Without the rows, which the panel makes from the tables.
   int readProjectsFile(const std::string& fileName, OrxProjectBrowser& browser);
   int loadProjectsFiles();  // the templates file's result
-  void writeImagesFile(const std::string& directory, OrxProjectBrowser& browser);
-  void writeProjectsFile(const std::string& directory, const std::string& fileName,
+  // False when the write failed (already reported); a file that is not written this run
+  // counts as written.
+  bool writeImagesFile(const std::string& directory, OrxProjectBrowser& browser);
+  // Takes the rows' five values into their project objects first.
+  bool writeProjectsFile(const std::string& directory, const std::string& fileName,
                          OrxProjectBrowser& browser);
   // Both projects files and both images files of the tabs' folders. Also after every change
   // of a table, so that a crash loses no stored project.
-  void saveAll();
+  // False when a write failed (already reported).
+  bool saveAll();
   // The target takes every member of the source but its own five bookkeeping values and
   // its "Images".
   static void copyProjectSettings(const orx::json::Object& source, orx::json::Object& target);
@@ -103,12 +153,23 @@ class OrxProjectManager : public Orx_Group {
   // Opens the active project in the editor: 1 when open, 0 when none of its images could be
   // opened (the editor's parameter set is then restored).
   int loadProject();
+  // Reads the group "projects" of `root` into the settings window, the header and
+  // thumbnailEdge; out-of-range values are brought into range.
   void loadSettings(Fl_Preferences& root);
-  void saveSettings();
+  // Hides the settings window, switches the tabs' folders when the fields name others
+  // (after writing the old folders' files), writes the group and resizes the Projects
+  // tab's thumbnails. False when the switch was refused (reported).
+  bool saveSettings();
+  void showSettings();
+  void browseProjectsDirectory();
+  void browseTemplatesDirectory();
+  void loadDefaultSettings();
+  void cancelSettings();
 
   void setModified(bool modified) { modified_ = modified; }
   bool modified() const { return modified_; }
 
+  // The operations on the current tab. Each one that changes a table ends with saveAll.
   void createOneProject();
   void createManyProjects();
   void prepareMarked();
@@ -118,11 +179,57 @@ class OrxProjectManager : public Orx_Group {
   void deleteSelected();
   void duplicateSelected();
   void createTemplateFromSelected();
+  // Copies the settings of the template named by the picked entry of the template submenu
+  // (or by `name`) into the selected projects.
   void copyTemplateSettings(const Fl_Menu_Item* picked);
+  void copyTemplateSettings(const std::string& name);
   void fillTemplateMenu();
+  // The labels of the template submenu's ten entries as they are shown ("" for hidden).
+  const std::array<std::string, 10>& templateMenuNames() const { return templateNames_; }
+
+  // Makes a project of registered images at the end of the current list: its name comes
+  // from the images, its object from the editor; null for no paths.
+  OrxProject* createProjectFromImages(const std::vector<std::string>& paths);
+  // A new row of `name` wired to the manager, not yet in a list.
+  OrxProject* createProjectRow(const std::string& name);
+  void addImagesToProject(OrxProjectBrowser& browser, OrxProject* row,
+                          const std::vector<std::string>& paths);
+  void removeImagesFromProject(OrxProjectBrowser& browser, OrxProject* row,
+                               const std::vector<std::string>& paths);
+  orx::json::Object::iterator findImageRecord(OrxProjectBrowser& browser, const std::string& path);
+  // The rows' Prepare, Edit and Render: stand-ins until the batches and the opening of a
+  // project in the editor exist.
+  void prepareProject(OrxProject* row);
+  void editProject(OrxProject* row);
+  void renderProject(OrxProject* row);
+  // Stand-in until the thumbnail and metadata jobs exist: queues nothing.
+  void queueImageJobs(OrxProjectBrowser& browser, const std::vector<std::string>& paths);
+
+  // A valid name that no other project of the tab has applies at once; any other text
+  // waits for the end of the edit (renameEnded), which reports it and shows the old name.
+  void renameProject(OrxProject* row, const std::string& oldName, const std::string& newName);
+  void renameEnded(OrxProject* row);
+  void setDragSource(OrxProject* row) { dragSource_ = row; }
+  void forgetDragSource() { dragSource_ = nullptr; }
+  // A drop on a row's thumbnail area (row) or on the list (null): thumbnails dragged
+  // between rows move there; files make a project or join the row.
+  void handleDrop(OrxProject* row);
+
   // 0 Projects, 1 Templates: the tab whose browser the operations work on.
   void showTab(int tab);
   int currentTab() const;
+  // The rows of a browser in child order.
+  static std::vector<OrxProject*> rows(OrxProjectBrowser& browser);
+  // Stacks the current list's rows by the first order button that is set, else in child
+  // order; `direction` 1 ascending, 2 descending.
+  void reorder();
+  void orderByName(int direction);
+  void orderByCreated(int direction);
+  void orderByModified(int direction);
+  void collapseAll();
+  // Enables Delete and emits signal_selection when a row of the current tab is selected,
+  // else disables it and emits signal_no_selection.
+  void updateSelection();
   OrxProjectBrowser* projectsBrowser;
   OrxProjectBrowser* templatesBrowser;
   OrxProjectBrowser& currentBrowser() { return *current_; }
@@ -174,11 +281,40 @@ class OrxProjectManager : public Orx_Group {
  private:
   int readTableFile(const std::string& path, const char* versionKey, orx::json::Object& table,
                     OrxTableFileState& state);
-  void writeTableFile(const std::string& path, const char* versionKey,
+  bool writeTableFile(const std::string& path, const char* versionKey,
                       const orx::json::Object& table, OrxTableFileState& state);
   void correctProjectImages(OrxProjectBrowser& browser);
   void normaliseBookkeeping(orx::json::Object& project);
+  void makeRows(OrxProjectBrowser& browser);
+  void storeRowValues(OrxProjectBrowser& browser);
+  void insertRow(OrxProjectBrowser& browser, OrxProject* row, int index);
+  void clearTabs();
+  void stack(const std::vector<OrxProject*>& ordered);
+  void showThumbnails(OrxProject* row, OrxProjectBrowser& browser,
+                      const std::vector<std::string>& paths);
+  void fillProjectObject(const std::string& name, const OrxProject& row);
+  void takeImagesOut(OrxProjectBrowser& browser, OrxProject* row,
+                     const std::vector<std::string>& paths);
+  void moveThumbnails(OrxProject* target, const std::vector<std::string>& paths);
+  void addDroppedFiles(OrxProject* row, const std::vector<std::string>& paths);
+  bool chooseImages(std::vector<std::string>& paths);
+  void buildSettingsDialog();
+  void onSaveClicked();
+  bool switchDirectories();
+  void applyThumbnailEdge();
+  bool differentFolders(const std::string& a, const std::string& b) const;
+  void browseDirectory(Orx_Output* field, Orx_Output* otherField, OrxProjectBrowser* otherTab,
+                       const char* title);
 
+  Fl_Menu_Item* createTemplateEntry_ = nullptr;
+  Fl_Menu_Item* copyTemplateEntry_ = nullptr;  // the submenu; its ten entries follow
+  std::array<std::string, 10> templateNames_;
+  std::array<std::string, 10> templateLabels_;  // as the menu shows them ('&' doubled)
+  Fl_Preferences* preferencesParent_ = nullptr;
+  OrxProject* dragSource_ = nullptr;
+  OrxProject* dropTarget_ = nullptr;
+  // Owns the toolbar's pictures.
+  std::vector<std::unique_ptr<Fl_RGB_Image>> toolbarImages_;
   bool modified_ = false;
   std::string activeProjectName_;
   OrxProjectBrowser* current_;

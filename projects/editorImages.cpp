@@ -15,6 +15,7 @@
 #include "image/model/ImageData.h"
 #include "image/model/OrxException.h"
 #include "image/model/OrxSharedImage.h"
+#include "projects/projectNames.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/cacheFiles.h"
 #include "projects/imageMetadata.h"
@@ -49,7 +50,7 @@ std::string OrxProjectManager::projectNameFromImages(std::vector<std::string> pa
   std::sort(paths.begin(), paths.end());
   std::string name = withoutExtension(fileNamePart(paths.front()));
   if (paths.size() > 1) name += "---" + withoutExtension(fileNamePart(paths.back()));
-  return name;
+  return orx::cleanProjectName(name);
 }
 
 std::string OrxProjectManager::makeUniqueName(const std::string& name) {

@@ -128,9 +128,9 @@ int OrxProjectManager::readTableFile(const std::string& path, const char* versio
   return result;
 }
 
-void OrxProjectManager::writeTableFile(const std::string& path, const char* versionKey,
+bool OrxProjectManager::writeTableFile(const std::string& path, const char* versionKey,
                                        const Object& table, OrxTableFileState& state) {
-  if (!state.writable) return;
+  if (!state.writable) return true;
   std::string error;
   if (state.foreignVersion != 0) {
     std::ifstream old(path);
@@ -143,18 +143,20 @@ void OrxProjectManager::writeTableFile(const std::string& path, const char* vers
                                         "aside, so it was not overwritten."),
                                       path) +
                    "\n" + error);
-        return;
+        return false;
       }
     }
     state.foreignVersion = 0;
   }
   Object file{{versionKey, fileVersion}};
   file.insert(file.end(), table.begin(), table.end());
-  if (!orx::replaceFile(path, orx::json::writeFormatted(Value(std::move(file))), error))
-    orx::alert(orx::formatMessage(_("Can't write to \"%s\".\nMake sure you have permission to "
-                                    "write to the file."),
-                                  path) +
-               "\n" + error);
+  if (orx::replaceFile(path, orx::json::writeFormatted(Value(std::move(file))), error))
+    return true;
+  orx::alert(orx::formatMessage(_("Can't write to \"%s\".\nMake sure you have permission to "
+                                  "write to the file."),
+                                path) +
+             "\n" + error);
+  return false;
 }
 
 int OrxProjectManager::readImagesFile(const std::string& directory) {
@@ -173,8 +175,8 @@ void OrxProjectManager::loadImagesFiles() {
   readImagesFile(templatesBrowser->directory());
 }
 
-void OrxProjectManager::writeImagesFile(const std::string& directory, OrxProjectBrowser& browser) {
-  writeTableFile(directory + "/.orximages", imagesVersionKey, browser.imagesTable,
+bool OrxProjectManager::writeImagesFile(const std::string& directory, OrxProjectBrowser& browser) {
+  return writeTableFile(directory + "/.orximages", imagesVersionKey, browser.imagesTable,
                  browser.imagesFile);
 }
 
@@ -222,6 +224,7 @@ int OrxProjectManager::readProjectsFile(const std::string& fileName, OrxProjectB
   const int result = readTableFile(browser.directory() + "/" + fileName, projectsVersionKey,
                                    browser.projectsTable, browser.projectsFile);
   correctProjectImages(browser);
+  makeRows(browser);
   return result;
 }
 
@@ -232,23 +235,28 @@ int OrxProjectManager::loadProjectsFiles() {
   const int result = readProjectsFile(".orxtemplates", *templatesBrowser);
   showTab(0);
   fillTemplateMenu();
+  reorder();
   return result;
 }
 
-void OrxProjectManager::writeProjectsFile(const std::string& directory, const std::string& fileName,
+bool OrxProjectManager::writeProjectsFile(const std::string& directory, const std::string& fileName,
                                           OrxProjectBrowser& browser) {
-  writeTableFile(directory + "/" + fileName, projectsVersionKey, browser.projectsTable,
+  storeRowValues(browser);
+  return writeTableFile(directory + "/" + fileName, projectsVersionKey, browser.projectsTable,
                  browser.projectsFile);
 }
 
-void OrxProjectManager::saveAll() {
+bool OrxProjectManager::saveAll() {
+  bool written = true;
   for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser}) {
     if (browser->directory().empty()) continue;
-    writeProjectsFile(browser->directory(),
-                      browser == projectsBrowser ? ".orxprojects" : ".orxtemplates", *browser);
+    written &= writeProjectsFile(browser->directory(),
+                                 browser == projectsBrowser ? ".orxprojects" : ".orxtemplates",
+                                 *browser);
   }
   for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser})
-    if (!browser->directory().empty()) writeImagesFile(browser->directory(), *browser);
+    if (!browser->directory().empty()) written &= writeImagesFile(browser->directory(), *browser);
+  return written;
 }
 
 void OrxProjectManager::copyProjectSettings(const Object& source, Object& target) {

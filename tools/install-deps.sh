@@ -10,7 +10,7 @@ packages=(
   libfltk1.3-dev libsigc++-2.0-dev libvigraimpex-dev libopenexr-dev
   libtiff-dev libjpeg-dev libpng-dev liblcms2-dev libfreetype-dev libfontconfig-dev
   nlohmann-json3-dev libboost-dev libssl-dev gettext
-  dcraw libimage-exiftool-perl xdg-utils
+  dcraw libimage-exiftool-perl xdg-utils pfstools
   xvfb xauth x11-utils xdotool imagemagick libmagickcore-6.q16-6-extra
   fonts-dejavu-core locales
 )

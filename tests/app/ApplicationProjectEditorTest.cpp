@@ -3,9 +3,11 @@
 #include "app/ApplicationProjectEditor.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Spinner.H>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
@@ -18,14 +20,20 @@
 #include "modules/averageBlendingUI.h"
 #include "modules/separationBlendingUI.h"
 #include "plot/OrxCurves.h"
+#include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "tests/app/ParameterFixture.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/projects/projectObjects.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "views/navigatorUI.h"
 #include "tonemap/receptorMappingUI.h"
 #include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/FileChooser.h"
+#include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Round_Button.h"
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Light_Button.h"
@@ -42,24 +50,6 @@ namespace {
 
 const char* const fairy[] = {"fairy_ev-2.jpg", "fairy_ev-1.jpg", "fairy_ev0.jpg", "fairy_ev+1.jpg",
                              "fairy_ev+2.jpg"};
-
-// The include states that the tripod and xDOF rows do not keep over a load.
-void dropVisibility(Object& project) {
-  for (auto& section : project) {
-    if (section.name != "ORXAligner" && section.name != "ORXExposer") continue;
-    for (auto& mode : section.value.getObj()) {
-      if (mode.name != "Tripod" && mode.name != "xDOF") continue;
-      for (auto& pair : mode.value.getObj()) {
-        if (pair.name != "Layers") continue;
-        for (Value& layer : pair.value.getArray()) {
-          Object& o = layer.getObj();
-          o.erase(std::remove_if(o.begin(), o.end(), [](const auto& p) { return p.name == "Visibility"; }),
-                  o.end());
-        }
-      }
-    }
-  }
-}
 
 class ProjectInApplication : public ParameterApp {
  protected:
@@ -86,6 +76,27 @@ class ProjectInApplication : public ParameterApp {
     ASSERT_EQ(manager().loadProject(), 1);
     idle();
   }
+  // Every module off its defaults, as a user could leave it.
+  void changeEverything() {
+    TripodAlignmentUI& tripod = *app().windows->aligner->tripod();
+    for (int i = 0; i < tripod.rowCount(); ++i) {
+      tripod.row(i)->showValues(2 * i - 3, 1 - i);
+      tripod.row(i)->storeShift();
+    }
+    averageBlendingUI& average = *app().windows->exposer->average();
+    average.setColorPlus(1);
+    average.row(2)->setIncluded(false);
+    average.row(4)->weightingCurve->setPoints({{0, 0.1}, {0.6, 1}, {1, 0}}, true);
+    app().windows->exposer->separation()->setTransitionRange(2);
+    app().windows->exposer->separation()->setAnchor(app().windows->exposer->separation()->row(0), true);
+    app().windows->exposer->setActiveMode(1);
+    app().windows->whiteBalanceTool->redSlider->input->value(0.5);
+    app().windows->compressor->receptor->compression->input->value(6.5);
+    app().windows->compressor->loadSettings(Object{{"ORXCompressor", Object{{"Active", "Receptor"}}}});
+    app().windows->navigator->panorama.setZenith(true);
+    app().windows->switchModule(app().windows->toneMappingButton);
+    idle();
+  }
   Object storeAndRead() {
     manager().storeProject("fairy.hdr", orx::ProjectRowValues{false, 1300000000, 1300000000, false, true});
     return project();
@@ -97,24 +108,7 @@ TEST_F(ProjectInApplication, StoreCloseLoadStoreGivesTheSameProject) {
   ASSERT_EQ(app().images.size(), 5u);
   EXPECT_STREQ(app().windows->mainWindow->label(), "fairy - Kelvanta Studio");
 
-  TripodAlignmentUI& tripod = *app().windows->aligner->tripod();
-  for (int i = 0; i < tripod.rowCount(); ++i) {
-    tripod.row(i)->showValues(2 * i - 3, 1 - i);
-    tripod.row(i)->storeShift();
-  }
-  averageBlendingUI& average = *app().windows->exposer->average();
-  average.setColorPlus(1);
-  average.row(2)->setIncluded(false);
-  average.row(4)->weightingCurve->setPoints({{0, 0.1}, {0.6, 1}, {1, 0}}, true);
-  app().windows->exposer->separation()->setTransitionRange(2);
-  app().windows->exposer->separation()->setAnchor(app().windows->exposer->separation()->row(0), true);
-  app().windows->exposer->setActiveMode(1);
-  app().windows->whiteBalanceTool->redSlider->input->value(0.5);
-  app().windows->compressor->receptor->compression->input->value(6.5);
-  app().windows->compressor->loadSettings(Object{{"ORXCompressor", Object{{"Active", "Receptor"}}}});
-  app().windows->navigator->panorama.setZenith(true);
-  app().windows->switchModule(app().windows->toneMappingButton);
-  idle();
+  changeEverything();
 
   Object first = storeAndRead();
   EXPECT_EQ(orx::findMember(first, "Active"), Value("ORXCompressor"));
@@ -134,6 +128,147 @@ TEST_F(ProjectInApplication, StoreCloseLoadStoreGivesTheSameProject) {
   dropVisibility(first);
   dropVisibility(second);
   EXPECT_EQ(orx::json::writeFormatted(Value(second)), orx::json::writeFormatted(Value(first)));
+  app().windows->navigator->panorama.setZenith(false);
+}
+
+// The chooser answers with the same images every time.
+struct PickImages : orx::FileChooserDialog {
+  explicit PickImages(std::vector<std::string> chosen) : paths(std::move(chosen)) {}
+  orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
+    orx::FileChooserAnswer answer;
+    answer.result = 0;
+    answer.paths = paths;
+    return answer;
+  }
+  std::vector<std::string> paths;
+};
+
+class ManagerInApplication : public ParameterApp {
+ protected:
+  void SetUp() override {
+    ParameterApp::SetUp();
+    start(true);
+    manager().loadImagesFiles();
+    manager().validateImagePaths();
+    manager().loadProjectsFiles();
+  }
+  void TearDown() override {
+    orx::FileChooser::instance()->setDialog(nullptr);
+    ParameterApp::TearDown();
+  }
+  OrxProjectManager& manager() { return *app().windows->projectManager; }
+  std::vector<std::string> names() {
+    std::vector<std::string> list;
+    for (const orx::json::Pair& p : manager().projectsBrowser->projectsTable) list.push_back(p.name);
+    return list;
+  }
+  // The toolbar's "Many", clicked as a user does.
+  void clickMany() {
+    const Fl_Widget* many = manager().manyButton;
+    click(app().windows->mainWindow, many->x() + many->w() / 2, many->y() + many->h() / 2);
+  }
+};
+
+TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) {
+  std::vector<std::string> chosen;
+  for (int i = 1; i <= 5; ++i)
+    chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG");
+  for (const char* name : fairy) chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/" + name);
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(chosen));
+
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 2; }, 120));
+  EXPECT_EQ(names(), (std::vector<std::string>{"DSC08201---DSC08205", "fairy_ev+1---fairy_ev0"}));
+  EXPECT_EQ(OrxProjectManager::rows(*manager().projectsBrowser).size(), 2u);
+
+  manager().selectAll();
+  dialogs.choiceAnswers = {1};
+  manager().deleteSelected();
+  ASSERT_TRUE(names().empty());
+  manager().countButton->setonly();
+  manager().countField->value(3);
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 4; }, 120));
+  std::vector<std::size_t> sizes;
+  for (const orx::json::Pair& p : manager().projectsBrowser->projectsTable)
+    sizes.push_back(orx::findMember(p.value.getObj(), "Images").getArray().size());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 3, 3, 1}));
+
+  // Quitting writes the files: ten images, each used once.
+  const std::string folder = manager().projectsBrowser->directory();
+  application->hideAllWindows();
+  delete application;
+  Value images, projects;
+  ASSERT_TRUE(orx::json::read(readFile(folder + "/.orximages"), images));
+  ASSERT_TRUE(orx::json::read(readFile(folder + "/.orxprojects"), projects));
+  EXPECT_EQ(projects.getObj().size(), 5u);  // the version and four projects
+  int records = 0;
+  for (const orx::json::Pair& record : images.getObj()) {
+    if (record.value.type() != orx::json::Type::Object) continue;
+    ++records;
+    EXPECT_EQ(orx::findMember(record.value.getObj(), "count").getInt(), 1) << record.name;
+  }
+  EXPECT_EQ(records, 10);
+}
+
+// The last file renamed: the other four keep their own settings, a store keeps the fifth
+// with its layers, and renamed back all five return as stored.
+TEST_F(ProjectInApplication, ARenamedImageKeepsItsPlaceAndLayers) {
+  const std::string folder = home + "/photos";
+  std::filesystem::create_directories(folder);
+  Array images;
+  for (const char* name : fairy) {
+    images.push_back(folder + "/" + name);
+    std::filesystem::copy_file(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/" + name,
+                               images.back().getStr());
+  }
+  for (auto& pair : project())
+    if (pair.name == "Images") pair.value = images;
+  open();
+  ASSERT_EQ(app().images.size(), 5u);
+  changeEverything();
+  const Object stored = storeAndRead();
+
+  const std::string last = images.back().getStr(), away = last + ".away";
+  dialogs.choiceAnswers = {2};
+  app().closeProject();
+  idle();
+  std::filesystem::rename(last, away);
+  open();
+  ASSERT_EQ(app().images.size(), 4u);
+  // By path, not by position: every open image kept its own Average row values.
+  averageBlendingUI& average = *app().windows->exposer->average();
+  const Array& storedAverage =
+      orx::findMember(orx::findMember(orx::findMember(stored, "ORXExposer").getObj(), "Average").getObj(),
+                      "Layers")
+          .getArray();
+  ASSERT_EQ(average.rowCount(), 4);
+  for (int i = 0; i < average.rowCount(); ++i) {
+    for (const Value& layer : storedAverage) {
+      if (orx::findMember(layer.getObj(), "Path").getStr() != average.row(i)->fileName) continue;
+      EXPECT_EQ(average.row(i)->isIncluded(),
+                orx::findMember(layer.getObj(), "Visibility").getInt() != 0)
+          << average.row(i)->fileName;
+    }
+  }
+  Object kept = storeAndRead(), original = stored;
+  EXPECT_EQ(Value(orx::findMember(kept, "Images")), Value(orx::findMember(original, "Images")));
+  dropVisibility(kept);
+  dropVisibility(original);
+  Object sortedOriginal = original;
+  sortLayersByPath(kept);
+  sortLayersByPath(sortedOriginal);
+  EXPECT_EQ(orx::json::writeFormatted(Value(kept)), orx::json::writeFormatted(Value(sortedOriginal)));
+
+  dialogs.choiceAnswers = {2};
+  app().closeProject();
+  idle();
+  std::filesystem::rename(away, last);
+  open();
+  ASSERT_EQ(app().images.size(), 5u);
+  Object back = storeAndRead();
+  dropVisibility(back);
+  EXPECT_EQ(orx::json::writeFormatted(Value(back)), orx::json::writeFormatted(Value(original)));
   app().windows->navigator->panorama.setZenith(false);
 }
 

@@ -1,5 +1,5 @@
-// The device list and filter text of the open chooser, the device an extension picks, the
-// paths of a drop and the orientation tables.
+// The device list and filter text of the open chooser, the device an extension picks and
+// the orientation tables.
 #include "app/inputDevices.h"
 
 #include <gtest/gtest.h>
@@ -66,25 +66,6 @@ TEST(InputDevices, AnExtensionPicksTheFirstDeviceListingItAsAWholePattern) {
     EXPECT_EQ(deviceForExtension(devices, fileExtension(c.path)), c.device) << c.path;
   EXPECT_EQ(deviceNamed(devices, "Generic TIFF"), 2);
   EXPECT_EQ(deviceNamed(inputDevices(sets, false, false), "MyCam"), -1);
-}
-
-TEST(InputDevices, DroppedTextBecomesOnePathPerLine) {
-  const struct {
-    std::string text;
-    std::vector<std::string> paths;
-  } cases[] = {
-      {"file:///tmp/a%20b.jpg\r\nfile:///tmp/c.jpg\r\n", {"/tmp/a b.jpg", "/tmp/c.jpg"}},
-      {"file://localhost/tmp/%C3%A9t%C3%A9.jpg", {"/tmp/\xC3\xA9t\xC3\xA9.jpg"}},
-      {"file:///tmp/100%.jpg\n", {"/tmp/100%.jpg"}},
-      // Backslashes are ordinary characters of Linux names.
-      {"/tmp/back\\slash.jpg\nfile:///tmp/a%5Cb.jpg", {"/tmp/back\\slash.jpg", "/tmp/a\\b.jpg"}},
-      // A NUL would cut the name short, another host's path is not ours: both left out.
-      {"file:///tmp/plain.jpg%00.txt\nfile://otherhost/tmp/c.jpg\n/tmp/d.jpg",
-       {"/tmp/d.jpg"}},
-      {"/tmp/a.jpg\n" + std::string(1024, 'x') + "\n/tmp/b.jpg", {"/tmp/a.jpg"}},
-      {"", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(droppedPaths(c.text), c.paths) << c.text;
 }
 
 TEST(InputDevices, OrientationTablesComposeLikeTurnsAndFlips) {

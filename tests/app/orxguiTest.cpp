@@ -180,8 +180,9 @@ TEST_F(Program, ASecondStartRestoresTheStoredPosition) {
 }
 
 // Saves killed before they finished left their temporary files in the last save folder: a
-// start removes them and no other file.
-TEST_F(Program, AStartRemovesKilledSavesFilesAndNoOther) {
+// start removes them and no other file. A whole start and quit frees what it made: in the
+// sanitizer build, LeakSanitizer (switched on for the child) fails its exit status on a leak.
+TEST_F(Program, AStartRemovesKilledSavesFilesAndAQuitLeavesNoLeak) {
   ASSERT_EQ(closeAndWait(start()), 0);
   const std::string saves = home + "/saves";
   std::filesystem::create_directories(saves);
@@ -196,6 +197,13 @@ TEST_F(Program, AStartRemovesKilledSavesFilesAndNoOther) {
   const auto rested = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
   for (const auto& entry : std::filesystem::directory_iterator(saves))
     std::filesystem::last_write_time(entry.path(), rested);
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string leaks = std::string(options ? options : "") + ":detect_leaks=1";
+  const ScopedEnvironment withLeakCheck("ASAN_OPTIONS", leaks.c_str());
+  const char* lsanOptions = std::getenv("LSAN_OPTIONS");
+  const std::string suppressed =
+      std::string(lsanOptions ? lsanOptions : "") + ":suppressions=" ORX_LEAK_SUPPRESSIONS;
+  const ScopedEnvironment withSuppressions("LSAN_OPTIONS", suppressed.c_str());
   const Window w = start();
   ASSERT_NE(w, 0u);
   EXPECT_TRUE(poll([&] { return !std::filesystem::exists(killed); }, 30));

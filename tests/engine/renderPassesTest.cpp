@@ -416,5 +416,50 @@ TEST_F(PassFixture, TilesOfAWindowLeaveEveryStageAsOneTileDoes) {
   EXPECT_TRUE(test::sameBits(tiled.p.output[0], whole.p.output[0]));
 }
 
+// The Navigator's Compressor pass over a 360-degree panorama with zenith and nadir: one
+// region over the whole luminance pyramid that measures the poles. Repeated, measuring into
+// a new table or reading the stored one with measuring off, it gives the same bits; other
+// stored values change it.
+TEST_F(PassFixture, PanoramaCompressorRegionRepeatsBitForBit) {
+  size = vigra::Diff2D(96, 40);
+  scene.pano360 = scene.zenith = scene.nadir = true;
+  RenderSettings s = test::chainSettings(sources, compressorOperator, scene);
+  s.mapping.compressor.factors.assign(8, 1.5);
+  const PreviewGeometry g{size, size, vigra::Diff2D(0, 0), size};
+  const auto render = [&](std::shared_ptr<PoleTable> poles, bool measure) {
+    Levels<float> luminance, toneMapped;
+    buildScenePyramid(luminance, pyramidFromFullSize, g, scene);
+    buildScenePyramid(toneMapped, pyramidOneLevel, g, scene);
+    for (auto& level : luminance)
+      test::fillLevel(level, [&](int x, int y) {
+        return std::sin(0.2f * float(x * size.x / level.levelSize.x)) * 4.0f -
+               0.05f * float(y * size.y / level.levelSize.y);
+      });
+    s.mapping.compressor.poles = std::move(poles);
+    s.mapping.compressor.measurePoles = measure;
+    PipelineViews views;
+    views.luminance = makePyramidViews(luminance);
+    views.toneMapped = makePyramidViews(toneMapped);
+    renderPreviewRegion(s, views, {false, false, true, false}, g);
+    return toneMapped;
+  };
+  const auto fresh = [] {
+    auto table = std::make_shared<PoleTable>();
+    table->reset(8);
+    return table;
+  };
+  const std::shared_ptr<PoleTable> measured = fresh();
+  const Levels<float> first = render(measured, true);
+  EXPECT_NE(measured->value(PoleTable::zenith, 2, 5), 0.0);
+  EXPECT_NE(measured->value(PoleTable::nadir, 1, 19), 0.0);
+  EXPECT_TRUE(test::sameBits(render(fresh(), true)[0], first[0])) << "measured again";
+  EXPECT_TRUE(test::sameBits(render(measured, false)[0], first[0])) << "stored values";
+  // The stored values are what the pass reads: other ones give another picture.
+  const std::shared_ptr<PoleTable> other = fresh();
+  other->storeFirst(PoleTable::zenith, 2, 5, measured->value(PoleTable::zenith, 2, 5) + 1.0);
+  EXPECT_FALSE(test::sameBits(render(other, false)[0], first[0])) << "other stored values";
+  EXPECT_NE(test::at(first[0], 5, 5), test::at(first[0], 70, 30));
+}
+
 }  // namespace
 }  // namespace orx

@@ -6,12 +6,20 @@
 #include "profiler/frameSamples.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+extern char** environ;
 
 namespace {
 
@@ -57,6 +65,60 @@ double worstOffsetRemoved(const std::vector<float>& curve, const std::vector<int
   double worst = 0;
   for (double v : d) worst = std::max(worst, std::abs(v - mean));
   return worst;
+}
+
+// The six frames of the real tripod bracket, most exposed first, 2 EV apart.
+std::vector<std::string> windowFrames() {
+  const std::string folder = std::string(ORX_TESTDATA_DIR) + "/bracketed-window-tripod/";
+  std::vector<std::string> frames;
+  for (const char* name : {"window_ev+4.jpg", "window_ev+2.jpg", "window_ev0.jpg",
+                           "window_ev-2.jpg", "window_ev-4.jpg", "window_ev-6.jpg"})
+    frames.push_back(folder + name);
+  return frames;
+}
+
+// Whether `program` is an executable file in a folder of PATH.
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// Runs `arguments` (the program sought on PATH) with standard input from `in` and standard
+// output into `out` (empty: unchanged); its exit status, -1 when it did not end normally.
+int runTool(std::vector<std::string> arguments, const std::string& in, const std::string& out) {
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!in.empty()) posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  if (!out.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (failed || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The green response of a saved calibration: level -> relative exposure, 256 levels. The
+// file holds per channel a commented header and rows "log10(response) level response".
+std::vector<double> readGreenResponse(const std::string& path) {
+  std::ifstream file(path);
+  std::vector<double> response;
+  bool green = false;
+  for (std::string line; std::getline(file, line) && response.size() < 256;) {
+    if (line.rfind("# name:", 0) == 0) green = line == "# name: IG";
+    if (line.rfind("#", 0) == 0) continue;
+    std::istringstream row(line);
+    double log10Response, level, value;
+    if (green && row >> log10Response >> level >> value) response.push_back(value);
+  }
+  return response;
 }
 
 class ProfilerProgram : public ::testing::Test {
@@ -234,11 +296,7 @@ TEST_F(ProfilerProgram, RefusesUnusableFramesAndKeepsTheOldFile) {
 // The six frames of a real tripod bracket, 2 EV apart: through the written curve,
 // neighbouring frames differ by 2 EV at the pixels both expose well.
 TEST_F(ProfilerProgram, RealBracketFramesComeOutTwoEvApart) {
-  const std::string folder = std::string(ORX_TESTDATA_DIR) + "/bracketed-window-tripod/";
-  std::vector<std::string> frames;
-  for (const char* name : {"window_ev+4.jpg", "window_ev+2.jpg", "window_ev0.jpg",
-                           "window_ev-2.jpg", "window_ev-4.jpg", "window_ev-6.jpg"})
-    frames.push_back(folder + name);
+  const std::vector<std::string> frames = windowFrames();
   const std::string out = directory + "/window.trc";
   const RunResult r = run("JPEG", 2.0, out, frames);
   ASSERT_EQ(r.status, 0) << r.errors;
@@ -267,6 +325,51 @@ TEST_F(ProfilerProgram, RealBracketFramesComeOutTwoEvApart) {
                      differences.end());
     EXPECT_NEAR(differences[differences.size() / 2], 2.0, 0.15) << frames[j];
   }
+}
+
+// The same real frames calibrated by an independent tool (pfstools' Robertson fit): the
+// green curves agree within 0.2 EV at every level 16-240 and 0.08 EV rms, once the mean
+// log2 difference is removed (a response has no fixed origin).
+TEST_F(ProfilerProgram, RealBracketFitAgreesWithAnIndependentCalibration) {
+  if (!onPath("pfsinhdrgen") || !onPath("pfshdrcalibrate"))
+    GTEST_SKIP() << "pfstools is not installed";
+  const std::vector<std::string> frames = windowFrames();
+  const std::string out = directory + "/window.trc";
+  const RunResult r = run("JPEG", 2.0, out, frames);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::vector<float> curve = readCurve(out);
+
+  // The tool's exposure list: file, 1/time, aperture, ISO, 0; the least exposed is 1/1024 s.
+  const std::string script = directory + "/window.hdrgen";
+  {
+    std::ofstream s(script);
+    for (std::size_t j = 0; j < frames.size(); ++j)
+      s << frames[j] << " " << (1 << (2 * j)) << " 1 100 0\n";
+  }
+  const std::string stream = directory + "/window.pfs", saved = directory + "/response.m";
+  ASSERT_EQ(runTool({"pfsinhdrgen", script}, "", stream), 0);
+  ASSERT_EQ(runTool({"pfshdrcalibrate", "-s", saved}, stream, "/dev/null"), 0);
+  const std::vector<double> theirs = readGreenResponse(saved);
+  ASSERT_EQ(theirs.size(), 256u);
+
+  std::vector<double> d;
+  double mean = 0;
+  for (int level = 16; level <= 240; ++level) {
+    d.push_back(std::log2(double(curve[256 * level]) / theirs[std::size_t(level)]));
+    mean += d.back();
+  }
+  mean /= double(d.size());
+  double worst = 0, squares = 0;
+  for (double v : d) {
+    worst = std::max(worst, std::abs(v - mean));
+    squares += (v - mean) * (v - mean);
+  }
+  const double rms = std::sqrt(squares / double(d.size()));
+
+  EXPECT_LT(worst, 0.2);
+  EXPECT_LT(rms, 0.08);
+  std::printf("green fit against the independent calibration: worst %.3f EV, rms %.3f EV\n",
+              worst, rms);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxProjectManager.h"
+#include "tests/projects/fakeEditor.h"
+#include "tests/projects/projectObjects.h"
 #include "tests/projects/projectsFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "tonemap/ORXCompressorUI.h"
@@ -46,86 +48,6 @@ namespace {
 
 const char* const fairy[] = {"fairy_ev-2.jpg", "fairy_ev-1.jpg", "fairy_ev0.jpg", "fairy_ev+1.jpg",
                              "fairy_ev+2.jpg"};
-
-// The editor around real module panels: the images are handed straight to the panels.
-class FakeEditor : public OrxProjectEditor {
- public:
-  FakeEditor() {
-    window.begin();
-    alignerPanel = new ORXAlignerUI(0, 0, 416, 510);
-    exposerPanel = new ORXExposerUI(0, 0, 416, 510);
-    compressorPanel = new ORXCompressorUI(0, 0, 416, 450);
-    balance = new OrxWhiteBalanceTool(0, 0, 150, 160);
-    window.end();
-    alignerPanel->connectSignals();
-    exposerPanel->connectSignals();
-    compressorPanel->connectSignals();
-  }
-  std::vector<orx::Image>& editorImages() override { return images; }
-  ORXAlignerUI& aligner() override { return *alignerPanel; }
-  ORXExposerUI& exposer() override { return *exposerPanel; }
-  ORXCompressorUI& compressor() override { return *compressorPanel; }
-  OrxWhiteBalanceTool& whiteBalanceTool() override { return *balance; }
-  orx::PanoramaSwitches& panorama() override { return switches; }
-  std::string parameterSetName() override { return sets[std::size_t(set)]; }
-  int parameterSetIndex(const std::string& name) override {
-    const auto found = std::find(sets.begin(), sets.end(), name);
-    return found == sets.end() ? -1 : int(found - sets.begin());
-  }
-  int currentParameterSetIndex() override { return set; }
-  void selectParameterSet(int index, const std::string&) override {
-    set = index >= 0 ? index : 0;
-    log.push_back("select set " + std::to_string(index));
-  }
-  void restoreParameterSet(int index) override {
-    set = index;
-    log.push_back("restore set " + std::to_string(index));
-  }
-  std::string shownModule() override { return module; }
-  void showModule(const std::string& name) override {
-    module = name == "ORXAligner" || name == "ORXCompressor" ? name : "ORXExposer";
-  }
-  void updateModules(bool align) override {
-    log.push_back(align ? "update aligned" : "update");
-    alignerPanel->setImages(images);
-    alignerPanel->showShifts();
-    exposerPanel->setImages(images);
-    exposerPanel->recomputeExposures();
-  }
-  void imagesOpened(const std::vector<std::string>&) override { log.push_back("opened"); }
-  void setTitle(const std::string& name) override { title = name; }
-
-  // What closing a project does to the editor.
-  void reset() {
-    images.clear();
-    alignerPanel->reset();
-    exposerPanel->reset();
-    compressorPanel->reset();
-    updateModules(false);
-    balance->redSlider->input->value(0);
-    balance->redSlider->slider->value(0);
-    balance->blueSlider->input->value(0);
-    balance->blueSlider->slider->value(0);
-    module = "ORXExposer";
-    set = 0;
-    switches.setPanorama360(false);
-    switches.setZenith(false);
-  }
-
-  Orx_Double_Window window{416, 600};
-  ORXAlignerUI* alignerPanel;
-  ORXExposerUI* exposerPanel;
-  ORXCompressorUI* compressorPanel;
-  OrxWhiteBalanceTool* balance;
-  orx::SceneState scene;
-  orx::PanoramaSwitches switches{scene};
-  std::vector<orx::Image> images;
-  std::vector<std::string> sets{"Generic JPEG", "Generic TIFF", "My camera"};
-  int set = 0;
-  std::string module = "ORXExposer";
-  std::string title;
-  std::vector<std::string> log;
-};
 
 class ProjectDocument : public ::testing::Test {
  protected:
@@ -199,43 +121,6 @@ class ProjectDocument : public ::testing::Test {
   FakeEditor editor;
   std::vector<std::string> paths;
 };
-
-// The include states that the tripod and xDOF rows do not keep over a load.
-void dropVisibility(Object& project) {
-  for (auto& section : project) {
-    if (section.name != "ORXAligner" && section.name != "ORXExposer") continue;
-    for (auto& mode : section.value.getObj()) {
-      if (mode.name != "Tripod" && mode.name != "xDOF") continue;
-      for (auto& pair : mode.value.getObj()) {
-        if (pair.name != "Layers") continue;
-        for (Value& layer : pair.value.getArray()) {
-          Object& o = layer.getObj();
-          o.erase(std::remove_if(o.begin(), o.end(), [](const auto& p) { return p.name == "Visibility"; }),
-                  o.end());
-        }
-      }
-    }
-  }
-}
-
-// Blending layers in path order: they pair with their rows by "Path", so their order in the
-// array carries nothing once every layer has one.
-void sortLayersByPath(Object& project) {
-  for (auto& section : project) {
-    if (section.name != "ORXExposer") continue;
-    for (auto& mode : section.value.getObj()) {
-      if (mode.value.type() != orx::json::Type::Object) continue;
-      for (auto& pair : mode.value.getObj()) {
-        if (pair.name != "Layers") continue;
-        Array& layers = pair.value.getArray();
-        std::stable_sort(layers.begin(), layers.end(), [](const Value& a, const Value& b) {
-          return orx::findMember(a.getObj(), "Path").getStr() <
-                 orx::findMember(b.getObj(), "Path").getStr();
-        });
-      }
-    }
-  }
-}
 
 TEST_F(ProjectDocument, StoreResetLoadStoreGivesTheSameObject) {
   makeProject(paths);

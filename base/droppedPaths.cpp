@@ -1,0 +1,62 @@
+#include "base/droppedPaths.h"
+
+#include <strings.h>
+
+namespace orx {
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The path of a "file:" URI with "%XX" escapes decoded; empty for a URI naming another host
+// (its path is not this machine's) or one whose path holds a NUL, which would cut the name.
+std::string uriPath(const std::string& uri) {
+  std::string rest = uri.substr(5);
+  if (rest.compare(0, 2, "//") == 0) {
+    const std::size_t slash = rest.find('/', 2);
+    const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+    if (!host.empty() && strcasecmp(host.c_str(), "localhost") != 0) return "";
+    rest = slash == std::string::npos ? "" : rest.substr(slash);
+  }
+  std::string path;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '%' && i + 2 < rest.size() && hexDigit(rest[i + 1]) >= 0 &&
+        hexDigit(rest[i + 2]) >= 0) {
+      path += char(hexDigit(rest[i + 1]) * 16 + hexDigit(rest[i + 2]));
+      i += 2;
+    } else {
+      path += rest[i];
+    }
+  }
+  if (path.find('\0') != std::string::npos) return "";
+  return path;
+}
+
+}  // namespace
+
+std::vector<std::string> droppedPaths(const std::string& text, std::vector<std::string>* skipped) {
+  std::vector<std::string> paths;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > maxDroppedLine) {
+      if (skipped) skipped->push_back(line.substr(0, 60) + "...");
+      continue;
+    }
+    if (line.empty()) continue;
+    if (line.compare(0, 5, "file:") == 0) line = uriPath(line);
+    if (!line.empty()) paths.push_back(line);
+  }
+  return paths;
+}
+
+}  // namespace orx

@@ -1,0 +1,53 @@
+// One image of a project row: its picture with an information box over it. A click selects
+// it, a drag carries its path to another row.
+#pragma once
+#include <sigc++/connection.h>
+#include <sigc++/signal.h>
+
+#include <string>
+
+#include "image/model/Image.h"
+#include "toolkit/Orx_Group.h"
+
+class OrxImageDisplay;
+class OrxInfoBox;
+
+// Edge in pixels of every thumbnail built from now on: 87, 64 or 50 for 3, 4 or 5 per line
+// of a row. GUI thread.
+extern int thumbnailEdge;
+
+class OrxThumbnail : public Orx_Group {
+ public:
+  // Built 50 x 50 at (0, 0) and then sized thumbnailEdge square; shows "?" until an image
+  // is given.
+  OrxThumbnail();
+
+  // A click toggled the selection; the new selection.
+  sigc::signal<void, bool> signal_selection_changed;
+  // A drag of the thumbnail begins; its path is the drag's text.
+  sigc::signal<void> signal_drag_start;
+  // The drag has ended, dropped or not (the toolkit's drag loop returned).
+  sigc::signal<void> signal_drag_end;
+  // The row that holds the thumbnail owns these connections, so that a move to another
+  // row re-connects the thumbnail to it.
+  sigc::connection selectionConnection, dragStartConnection, dragEndConnection;
+
+  // Shows `image` (owned from now on) and points the information box at its texts.
+  void setImage(const orx::Image& image);
+  // Resizes to thumbnailEdge square and shows the image again at that size.
+  void applyEdge();
+  void setSelected(bool selected);
+  bool selected() const { return selected_; }
+
+  int handle(int event) override;
+
+  std::string path;
+  orx::Image image;
+  OrxImageDisplay* display;
+  OrxInfoBox* infoBox;
+
+ private:
+  void startDrag();
+  bool dragging_ = false;
+  bool selected_ = false;
+};

@@ -1,0 +1,336 @@
+// The project manager's settings: the group "projects" of the preferences, the window
+// "Project Manager Settings", the switch of the tabs' folders and the thumbnail edge.
+#include "projects/OrxProjectManager.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Preferences.H>
+#include <FL/Fl_Spinner.H>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "base/i18n.h"
+#include "base/paths.h"
+#include "projects/OrxOrderButton.h"
+#include "projects/OrxProject.h"
+#include "projects/OrxProjectBrowser.h"
+#include "projects/OrxThumbnail.h"
+#include "projects/OrxThumbnailBrowser.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/FileChooser.h"
+#include "toolkit/JoinedVisibilityWindow.h"
+#include "toolkit/OrxCollapseButton.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Group.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Round_Button.h"
+
+namespace {
+
+// Edges that fill a line of a row's 300-pixel area beside its 16-pixel scrollbar with
+// 5-pixel gaps: 3, 4 or 5 thumbnails.
+int edgeForThumbnailsPerRow(int perRow) { return perRow <= 3 ? 87 : perRow == 4 ? 64 : 50; }
+
+std::string canonical(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string result = resolved;
+  std::free(resolved);
+  return result;
+}
+
+std::string readDirectory(Fl_Preferences& group, const char* key) {
+  char buffer[1024] = "";
+  group.get(key, buffer, "", int(sizeof buffer));
+  return buffer;
+}
+
+void setSpinner(Fl_Spinner* spinner, int minimum, int maximum, int value) {
+  spinner->type(FL_INT_INPUT);
+  spinner->range(minimum, maximum);
+  spinner->step(1);
+  spinner->value(value);
+  spinner->textsize(12);
+  spinner->labelsize(12);
+  spinner->align(FL_ALIGN_RIGHT);
+}
+
+}  // namespace
+
+void OrxProjectManager::buildSettingsDialog() {
+  Fl_Group* const outer = Fl_Group::current();
+  Fl_Group::current(nullptr);
+  { settingsWindow = new JoinedVisibilityWindow(400, 376, _("Project Manager Settings"));
+    settingsWindow->box(FL_FLAT_BOX);
+    settingsWindow->labelsize(12);
+    settingsWindow->set_modal();
+    // The close box undoes the edits as Cancel does.
+    settingsWindow->callback([](Fl_Widget*, void* m) {
+      static_cast<OrxProjectManager*>(m)->cancelSettings();
+    }, this);
+    const struct {
+      int y;
+      const char* label;
+      Orx_Output** field;
+      void (OrxProjectManager::*browse)();
+    } folders[] = {{25, N_("Projects Directory"), &projectsDirectoryField,
+                    &OrxProjectManager::browseProjectsDirectory},
+                   {80, N_("Templates Directory"), &templatesDirectoryField,
+                    &OrxProjectManager::browseTemplatesDirectory}};
+    for (const auto& f : folders) {
+      Orx_Group* o = new Orx_Group(10, f.y, 380, 30, _(f.label));
+      o->labelsize(12);
+      o->align(FL_ALIGN_TOP_LEFT);
+      { Orx_Output* field = *f.field = new Orx_Output(20, f.y + 5, 295, 20);
+        field->color(51);
+        field->textsize(12);
+        o->resizable(field);
+      } // Orx_Output* field
+      { Orx_Button* b = new Orx_Button(320, f.y + 5, 60, 20, _("Browse..."));
+        b->labelsize(12);
+        const auto browse = f.browse;
+        b->signal_clicked.connect([this, browse](Fl_Widget*) { (this->*browse)(); });
+      } // Orx_Button* b
+      o->end();
+    } // Orx_Group* o
+    { Orx_Group* o = new Orx_Group(10, 135, 335, 55, _("Many Projects grouping criterion"));
+      o->labelsize(12);
+      o->align(FL_ALIGN_TOP_LEFT);
+      { timeGapButton = new Orx_Round_Button(20, 140, 20, 20);
+        timeGapButton->type(FL_RADIO_BUTTON);
+        timeGapButton->value(1);
+      } // Orx_Round_Button* timeGapButton
+      { timeGapField = new Fl_Spinner(45, 140, 40, 20,
+                                      _("Maximal difference in creation time [sec]"));
+        setSpinner(timeGapField, 1, 300, 60);
+      } // Fl_Spinner* timeGapField
+      { countButton = new Orx_Round_Button(20, 165, 20, 20);
+        countButton->type(FL_RADIO_BUTTON);
+      } // Orx_Round_Button* countButton
+      { countField = new Fl_Spinner(45, 165, 40, 20, _("Number of images"));
+        setSpinner(countField, 1, 10, 3);
+      } // Fl_Spinner* countField
+      o->end();
+    } // Orx_Group* o
+    { Orx_Group* o = new Orx_Group(10, 215, 270, 55, _("Prepare Projects"));
+      o->labelsize(12);
+      o->align(FL_ALIGN_TOP_LEFT);
+      { developRawCheck = new Orx_Check_Button(20, 220, 160, 20, _("Develop RAW images"));
+        developRawCheck->labelsize(12);
+        developRawCheck->value(1);
+      } // Orx_Check_Button* developRawCheck
+      { alignCheck = new Orx_Check_Button(20, 245, 105, 20, _("Align images"));
+        alignCheck->labelsize(12);
+        alignCheck->value(1);
+      } // Orx_Check_Button* alignCheck
+      o->end();
+    } // Orx_Group* o
+    { Orx_Group* o = new Orx_Group(10, 295, 300, 30, _("GUI"));
+      o->labelsize(12);
+      o->align(FL_ALIGN_TOP_LEFT);
+      { thumbnailsPerRowField = new Fl_Spinner(20, 300, 40, 20,
+                                               _("Project: number of thumbnails per row"));
+        setSpinner(thumbnailsPerRowField, 3, 5, 5);
+      } // Fl_Spinner* thumbnailsPerRowField
+      o->end();
+    } // Orx_Group* o
+    { Orx_Group* o = new Orx_Group(160, 345, 230, 20);
+      { Orx_Box* r = new Orx_Box(170, 349, 10, 12);
+        o->resizable(r);
+      } // Orx_Box* r
+      const struct {
+        int x;
+        const char* label;
+        void (OrxProjectManager::*action)();
+      } buttons[] = {{185, N_("Defaults"), &OrxProjectManager::loadDefaultSettings},
+                     {255, N_("Save"), &OrxProjectManager::onSaveClicked},
+                     {325, N_("Cancel"), &OrxProjectManager::cancelSettings}};
+      for (const auto& b : buttons) {
+        Orx_Button* button = new Orx_Button(b.x, 345, 65, 20, _(b.label));
+        button->labelsize(12);
+        const auto action = b.action;
+        button->signal_clicked.connect([this, action](Fl_Widget*) { (this->*action)(); });
+      }
+      o->end();
+    } // Orx_Group* o
+    { Orx_Box* o = new Orx_Box(373, 338, 1, 1);
+      settingsWindow->resizable(o);
+    } // Orx_Box* o
+    settingsWindow->size_range(400, 376, 0, 376);
+    settingsWindow->end();
+  } // JoinedVisibilityWindow* settingsWindow
+  Fl_Group::current(outer);
+}
+
+void OrxProjectManager::showSettings() {
+  timeGapButton->clear_visible_focus();
+  countButton->clear_visible_focus();
+  if (Fl_Window* holder = window()) settingsWindow->position(holder->x() + 50, holder->y() + 100);
+  settingsWindow->show();
+  while (settingsWindow->shown()) Fl::wait(1);
+}
+
+bool OrxProjectManager::differentFolders(const std::string& a, const std::string& b) const {
+  return canonical(a) != canonical(b);
+}
+
+void OrxProjectManager::browseDirectory(Orx_Output* field, Orx_Output* otherField,
+                                        OrxProjectBrowser* otherTab, const char* title) {
+  for (;;) {
+    const char* chosen =
+        orx::FileChooser::instance()->run(title, "*", 0, 1, field->value(), nullptr);
+    if (!chosen) return;
+    const std::string folder = chosen;
+    // Two tabs in one folder would overwrite each other's images file and cache files.
+    if (differentFolders(folder, otherTab->directory()) &&
+        differentFolders(folder, otherField->value())) {
+      field->value(folder.c_str());
+      return;
+    }
+    orx::alert(_("Projects directory must not be identical to Templates directory."));
+  }
+}
+
+void OrxProjectManager::browseProjectsDirectory() {
+  browseDirectory(projectsDirectoryField, templatesDirectoryField, templatesBrowser,
+                  _("Projects Directory"));
+}
+
+void OrxProjectManager::browseTemplatesDirectory() {
+  browseDirectory(templatesDirectoryField, projectsDirectoryField, projectsBrowser,
+                  _("Templates Directory"));
+}
+
+void OrxProjectManager::loadDefaultSettings() {
+  Fl_Preferences defaults(orx::dataDirectory().c_str(), orx::preferencesVendor, "default");
+  loadSettings(defaults);
+}
+
+void OrxProjectManager::cancelSettings() {
+  settingsWindow->hide();
+  if (preferencesParent_) loadSettings(*preferencesParent_);
+  else setDirectories(projectsBrowser->directory(), templatesBrowser->directory());
+}
+
+void OrxProjectManager::onSaveClicked() {
+  if (!differentFolders(projectsDirectoryField->value(), templatesDirectoryField->value())) {
+    orx::alert(_("Projects directory must not be identical to Templates directory."));
+    return;
+  }
+  saveSettings();
+}
+
+void OrxProjectManager::loadSettings(Fl_Preferences& root) {
+  if (!preferencesParent_) preferencesParent_ = &root;
+  Fl_Preferences group(root, "projects");
+  int value = 0;
+  group.get("collapse_all_", value, 0);
+  collapseAllButton->value(value != 0);
+  OrxOrderButton* const orders[] = {nameOrder, createdOrder, modifiedOrder};
+  const char* const orderKeys[] = {"order_by_name_", "order_by_created_", "order_by_modified_"};
+  for (int i = 0; i < 3; ++i) {
+    group.get(orderKeys[i], value, 0);
+    orders[i]->setState(value);
+  }
+  std::string projects = readDirectory(group, "projects_directory_");
+  if (!orx::isDirectory(projects)) projects = orx::defaultProjectsDirectory();
+  std::string templates = readDirectory(group, "templates_directory_");
+  if (!orx::isDirectory(templates) || !differentFolders(templates, projects))
+    templates = orx::defaultTemplatesDirectory();
+  projectsDirectoryField->value(projects.c_str());
+  templatesDirectoryField->value(templates.c_str());
+  // Numbers are read as whole numbers ("90.5" is 90); values no dialog can give are
+  // brought back into range, and exactly one grouping rule is on.
+  int timeGap = 0, byTimeGap = 0, byCount = 0, count = 0, developRaw = 0, align = 0, perRow = 0;
+  group.get("ctd_button_", byTimeGap, 1);
+  group.get("creation_time_difference_", timeGap, 60);
+  group.get("noi_button_", byCount, 0);
+  group.get("number_of_images_", count, 3);
+  group.get("develop_raw_images_", developRaw, 1);
+  group.get("align_images_", align, 1);
+  group.get("thumbnails_per_row_", perRow, 5);
+  if ((byTimeGap != 0) == (byCount != 0)) byTimeGap = 1, byCount = 0;
+  timeGapButton->value(byTimeGap != 0);
+  countButton->value(byCount != 0);
+  timeGapField->value(std::max(timeGap, 1));
+  countField->value(std::max(count, 1));
+  developRawCheck->value(developRaw != 0);
+  alignCheck->value(align != 0);
+  thumbnailsPerRowField->value(std::clamp(perRow, 3, 5));
+  thumbnailEdge = edgeForThumbnailsPerRow(int(thumbnailsPerRowField->value()));
+  // At start the tabs take the stored folders; later only Save switches them.
+  if (projectsBrowser->directory().empty() && templatesBrowser->directory().empty())
+    setDirectories(projects, templates);
+}
+
+bool OrxProjectManager::saveSettings() {
+  settingsWindow->hide();
+  bool switched = true;
+  const std::string projects = projectsDirectoryField->value();
+  const std::string templates = templatesDirectoryField->value();
+  const bool change = !projects.empty() && !templates.empty() &&
+                      (projects != projectsBrowser->directory() ||
+                       templates != templatesBrowser->directory());
+  if (change) {
+    if (!differentFolders(projects, templates)) {
+      orx::alert(_("Projects directory must not be identical to Templates directory."));
+      switched = false;
+    } else {
+      switched = switchDirectories();
+    }
+    if (!switched) {
+      projectsDirectoryField->value(projectsBrowser->directory().c_str());
+      templatesDirectoryField->value(templatesBrowser->directory().c_str());
+    }
+  }
+  if (preferencesParent_) {
+    Fl_Preferences group(*preferencesParent_, "projects");
+    group.set("collapse_all_", int(collapseAllButton->value()));
+    group.set("order_by_name_", nameOrder->state());
+    group.set("order_by_created_", createdOrder->state());
+    group.set("order_by_modified_", modifiedOrder->state());
+    group.set("projects_directory_", projectsDirectoryField->value());
+    group.set("templates_directory_", templatesDirectoryField->value());
+    group.set("ctd_button_", int(timeGapButton->value()));
+    group.set("creation_time_difference_", timeGapField->value());
+    group.set("noi_button_", int(countButton->value()));
+    group.set("number_of_images_", countField->value());
+    group.set("develop_raw_images_", int(developRawCheck->value()));
+    group.set("align_images_", int(alignCheck->value()));
+    group.set("thumbnails_per_row_", thumbnailsPerRowField->value());
+  }
+  thumbnailEdge = edgeForThumbnailsPerRow(std::clamp(int(thumbnailsPerRowField->value()), 3, 5));
+  applyThumbnailEdge();
+  return switched;
+}
+
+bool OrxProjectManager::switchDirectories() {
+  // The old folders keep the current state; a folder whose files could not be written is
+  // not left, so that nothing of it is lost.
+  if (!saveAll()) {
+    orx::alert(_("The folders were not switched, because the lists of the folders in use "
+                 "could not be written."));
+    return false;
+  }
+  const std::string projects = projectsDirectoryField->value();
+  const std::string templates = templatesDirectoryField->value();
+  clearTabs();
+  setDirectories(projects, templates);
+  loadImagesFiles();
+  validateImagePaths();
+  // The readers name a file they could not use in their own alerts.
+  loadProjectsFiles();
+  return true;
+}
+
+void OrxProjectManager::applyThumbnailEdge() {
+  for (OrxProject* row : rows(*projectsBrowser)) {
+    for (int i = 0; i < row->thumbnails->thumbnailCount(); ++i)
+      row->thumbnails->thumbnail(i)->applyEdge();
+    row->thumbnails->redraw();
+  }
+  projectsBrowser->redraw();
+}

@@ -1,0 +1,340 @@
+// The operations on a tab's list: creating projects from chosen, dropped or grouped images,
+// duplicating and deleting them, adding and removing images, renaming, moving thumbnails
+// between rows, and the templates.
+#include "projects/OrxProjectManager.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Window.H>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/droppedPaths.h"
+#include "base/formatMessage.h"
+#include "base/i18n.h"
+#include "projects/OrxProject.h"
+#include "projects/OrxProjectBrowser.h"
+#include "projects/OrxProjectEditor.h"
+#include "projects/OrxThumbnail.h"
+#include "projects/projectNames.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Orx_Round_Button.h"
+
+#include <FL/Fl_Spinner.H>
+
+namespace {
+
+using orx::json::Object;
+
+bool isRegularFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void eraseFirst(orx::json::Array& images, const std::string& path) {
+  const auto place = std::find_if(images.begin(), images.end(), [&](const orx::json::Value& v) {
+    return v.type() == orx::json::Type::String && v.getStr() == path;
+  });
+  if (place != images.end()) images.erase(place);
+}
+
+std::vector<std::string> imagePaths(const orx::json::Array& images) {
+  std::vector<std::string> paths;
+  for (const orx::json::Value& path : images)
+    if (path.type() == orx::json::Type::String) paths.push_back(path.getStr());
+  return paths;
+}
+
+}  // namespace
+
+bool OrxProjectManager::chooseImages(std::vector<std::string>& paths) {
+  paths.clear();
+  return editor_ && editor_->chooseImageFiles(_("Open Images"), paths) && !paths.empty();
+}
+
+void OrxProjectManager::queueImageJobs(OrxProjectBrowser&, const std::vector<std::string>&) {}
+
+void OrxProjectManager::prepareMarked() {}
+void OrxProjectManager::renderMarked() {}
+void OrxProjectManager::prepareProject(OrxProject*) {}
+void OrxProjectManager::editProject(OrxProject*) {}
+void OrxProjectManager::renderProject(OrxProject*) {}
+
+Object::iterator OrxProjectManager::findImageRecord(OrxProjectBrowser& browser,
+                                                    const std::string& path) {
+  return std::find_if(browser.imagesTable.begin(), browser.imagesTable.end(),
+                      [&](const orx::json::Pair& p) { return p.name == path; });
+}
+
+void OrxProjectManager::fillProjectObject(const std::string& name, const OrxProject& row) {
+  Object& object = findProject(*current_, name)->value.getObj();
+  static const std::vector<orx::UnopenedImage> none;
+  if (editor_) orx::storeProjectObject(*editor_, row.rowValues(), none, object);
+  // The project holds the images it was made of, whatever the editor shows.
+  for (orx::json::Pair& pair : object)
+    if (pair.name == "Images") pair.value = orx::json::Array();
+}
+
+OrxProject* OrxProjectManager::createProjectFromImages(const std::vector<std::string>& paths) {
+  if (paths.empty()) return nullptr;
+  const std::string name = makeUniqueName(projectNameFromImages(paths));
+  OrxProject* row = createProjectRow(name);
+  showThumbnails(row, *current_, paths);
+  current_->projectsTable.push_back({name, Object()});
+  fillProjectObject(name, *row);
+  orx::json::Array& images = projectImages(*current_, name);
+  for (const std::string& path : paths) images.push_back(path);
+  insertRow(*current_, row, current_->children());
+  fillTemplateMenu();
+  reorder();
+  return row;
+}
+
+void OrxProjectManager::createOneProject() {
+  std::vector<std::string> paths;
+  if (!chooseImages(paths)) return;
+  registerImages(*current_, paths);
+  createProjectFromImages(paths);
+  queueImageJobs(*current_, paths);
+  saveAll();
+}
+
+void OrxProjectManager::createManyProjects() {
+  std::vector<std::string> paths;
+  if (!chooseImages(paths)) return;
+  registerImages(*current_, paths);
+  std::vector<orx::CapturedImage> images;
+  for (const std::string& path : paths) {
+    const auto record = findImageRecord(*current_, path);
+    std::string time = "0000:00:00 00:00:00";
+    if (record != current_->imagesTable.end()) {
+      const std::string& metadata = orx::findMember(record->value.getObj(), "metadata").getStr();
+      if (!metadata.empty()) time = readCaptureTime(current_->directory() + "/" + metadata);
+    }
+    images.push_back({path, time});
+  }
+  const std::vector<orx::CapturedImage> ordered = orx::captureOrder(images);
+  const auto groups = timeGapButton->value() ? orx::groupByTimeGap(ordered, timeGapField->value())
+                                             : orx::groupByCount(ordered, int(countField->value()));
+  for (const std::vector<std::string>& group : groups) createProjectFromImages(group);
+  queueImageJobs(*current_, paths);
+  saveAll();
+}
+
+void OrxProjectManager::duplicateSelected() {
+  OrxProjectBrowser& browser = *current_;
+  for (OrxProject* source : rows(browser)) {
+    if (!source->selected()) continue;
+    const auto sourcePair = findProject(browser, source->name());
+    if (sourcePair == browser.projectsTable.end()) continue;
+    const std::string name = makeUniqueName(source->name());
+    OrxProject* row = createProjectRow(name);
+    row->setCollapsed(source->collapsed());
+    row->setCreationTime(source->creationTime());
+    row->setModificationTime(source->modificationTime());
+    row->setPrepareInclude(source->prepareInclude());
+    row->setRenderInclude(source->renderInclude());
+    orx::json::Pair copy = *sourcePair;
+    copy.name = name;
+    const std::vector<std::string> paths = imagePaths(projectImages(browser, source->name()));
+    browser.projectsTable.insert(findProject(browser, source->name()) + 1, std::move(copy));
+    registerImages(browser, paths);
+    showThumbnails(row, browser, paths);
+    insertRow(browser, row, browser.find(source) + 1);
+  }
+  // The template submenu shows the Templates tab's rows, duplicates included.
+  fillTemplateMenu();
+  reorder();
+  saveAll();
+}
+
+void OrxProjectManager::deleteSelected() {
+  if (orx::choice(_("Please confirm this operation. Delete cannot be undone."), _("Cancel"),
+                  _("Confirm"), nullptr) != 1)
+    return;
+  OrxProjectBrowser& browser = *current_;
+  for (OrxProject* row : rows(browser)) {
+    if (!row->selected()) continue;
+    const auto pair = findProject(browser, row->name());
+    if (pair != browser.projectsTable.end()) {
+      // Every image of the project, also one that shows no thumbnail, gives its use back.
+      row->selectAllThumbnails();
+      takeImagesOut(browser, row, imagePaths(projectImages(browser, row->name())));
+      browser.projectsTable.erase(findProject(browser, row->name()));
+    }
+    if (dragSource_ == row) dragSource_ = nullptr;
+    if (dropTarget_ == row) dropTarget_ = nullptr;
+    delete row;
+  }
+  updateSelection();
+  fillTemplateMenu();
+  reorder();
+  saveAll();
+}
+
+void OrxProjectManager::addImagesToProject(OrxProjectBrowser& browser, OrxProject* row,
+                                           const std::vector<std::string>& paths) {
+  std::vector<std::string> fresh;
+  for (const std::string& path : paths)
+    if (!row->findThumbnail(path) && std::find(fresh.begin(), fresh.end(), path) == fresh.end())
+      fresh.push_back(path);
+  if (fresh.empty()) return;
+  registerImages(browser, fresh);
+  orx::json::Array& images = projectImages(browser, row->name());
+  for (const std::string& path : fresh) images.push_back(path);
+  showThumbnails(row, browser, fresh);
+  row->setPrepareInclude(true);
+  row->setRenderInclude(true);
+  queueImageJobs(browser, fresh);
+  saveAll();
+}
+
+void OrxProjectManager::takeImagesOut(OrxProjectBrowser& browser, OrxProject* row,
+                                      const std::vector<std::string>& paths) {
+  orx::json::Array& images = projectImages(browser, row->name());
+  for (const std::string& path : paths) {
+    delete row->removeThumbnail(path);
+    eraseFirst(images, path);
+  }
+  releaseImages(browser, paths);
+}
+
+void OrxProjectManager::removeImagesFromProject(OrxProjectBrowser& browser, OrxProject* row,
+                                                const std::vector<std::string>& paths) {
+  if (findProject(browser, row->name()) == browser.projectsTable.end()) return;
+  takeImagesOut(browser, row, paths);
+  saveAll();
+}
+
+void OrxProjectManager::renameProject(OrxProject* row, const std::string& oldName,
+                                      const std::string& newName) {
+  if (newName == oldName) return;
+  // Refused texts wait for the end of the edit, so that "Scene2" can be typed over "Scene".
+  if (!orx::isValidProjectName(newName) || findProject(*current_, newName) != current_->projectsTable.end())
+    return;
+  const auto pair = findProject(*current_, oldName);
+  if (pair != current_->projectsTable.end()) pair->name = newName;
+  row->rename(newName);
+  if (activeProjectName_ == oldName) activeProjectName_ = newName;
+  fillTemplateMenu();
+  reorder();
+}
+
+void OrxProjectManager::renameEnded(OrxProject* row) {
+  const std::string text = row->nameInput->value();
+  if (text != row->name()) {
+    const bool taken = findProject(*current_, text) != current_->projectsTable.end();
+    row->nameInput->value(row->name().c_str());
+    orx::alert(taken ? _("A project with this name already exists. Please choose a different "
+                         "name.")
+                     : _("A project name must not be empty, begin with '.' or hold '/', '\\' "
+                         "or control characters, and it may have at most 200 bytes."));
+  }
+  saveAll();
+}
+
+void OrxProjectManager::handleDrop(OrxProject* row) {
+  dropTarget_ = row;
+  const char* text = Fl::event_text();
+  std::vector<std::string> skipped;
+  const std::vector<std::string> paths =
+      orx::droppedPaths(text ? std::string(text, std::size_t(std::max(Fl::event_length(), 0))) : "",
+                        &skipped);
+  if (dragSource_) {
+    if (row && !paths.empty()) moveThumbnails(row, paths);
+  } else {
+    std::vector<std::string> files;
+    for (const std::string& path : paths) {
+      if (isRegularFile(path)) files.push_back(path);
+      else skipped.push_back(path);
+    }
+    if (!skipped.empty()) {
+      std::string list;
+      for (const std::string& s : skipped) list += "\n" + s;
+      orx::alert(std::string(_("These dropped items are no image files and were left out:")) + list);
+    }
+    if (!files.empty()) addDroppedFiles(row, files);
+  }
+  dragSource_ = nullptr;
+  dropTarget_ = nullptr;
+}
+
+void OrxProjectManager::addDroppedFiles(OrxProject* row, const std::vector<std::string>& paths) {
+  if (window()) Fl::focus(window());
+  if (row) {
+    addImagesToProject(*current_, row, paths);
+    return;
+  }
+  if (editor_) editor_->selectInputDevice(paths.front());
+  registerImages(*current_, paths);
+  createProjectFromImages(paths);
+  queueImageJobs(*current_, paths);
+  saveAll();
+}
+
+void OrxProjectManager::moveThumbnails(OrxProject* target, const std::vector<std::string>& paths) {
+  OrxProject* source = dragSource_;
+  OrxProjectBrowser& browser = *current_;
+  bool moved = false;
+  for (const std::string& path : paths) {
+    if (target->findThumbnail(path) || !source->findThumbnail(path)) continue;
+    source->setRenderInclude(true);
+    OrxThumbnail* thumbnail = source->removeThumbnail(path);
+    eraseFirst(projectImages(browser, source->name()), path);
+    target->setRenderInclude(true);
+    target->attachThumbnail(thumbnail);
+    projectImages(browser, target->name()).push_back(path);
+    moved = true;
+  }
+  if (moved) saveAll();
+}
+
+void OrxProjectManager::createTemplateFromSelected() {
+  if (current_ != projectsBrowser) return;
+  std::vector<OrxProject*> selected;
+  for (OrxProject* row : rows(*projectsBrowser))
+    if (row->selected()) selected.push_back(row);
+  std::vector<std::string> all;
+  for (OrxProject* row : selected) {
+    showTab(0);
+    const auto pair = findProject(*projectsBrowser, row->name());
+    if (pair == projectsBrowser->projectsTable.end()) continue;
+    const Object project = pair->value.getObj();
+    const std::vector<std::string> paths = imagePaths(projectImages(*projectsBrowser, row->name()));
+    if (paths.empty()) {
+      orx::alert(orx::formatMessage(_("\"%s\" has no images, so no template was made of it."),
+                                    row->name()));
+      continue;
+    }
+    showTab(1);
+    registerImages(*templatesBrowser, paths);
+    OrxProject* made = createProjectFromImages(paths);
+    copyProjectSettings(project, findProject(*templatesBrowser, made->name())->value.getObj());
+    all.insert(all.end(), paths.begin(), paths.end());
+  }
+  queueImageJobs(*templatesBrowser, all);
+  showTab(0);
+  saveAll();
+}
+
+void OrxProjectManager::copyTemplateSettings(const Fl_Menu_Item* picked) {
+  if (!copyTemplateEntry_ || picked <= copyTemplateEntry_ || picked > copyTemplateEntry_ + 10)
+    return;
+  copyTemplateSettings(templateNames_[std::size_t(picked - copyTemplateEntry_ - 1)]);
+}
+
+void OrxProjectManager::copyTemplateSettings(const std::string& name) {
+  const auto pair = findProject(*templatesBrowser, name);
+  if (pair == templatesBrowser->projectsTable.end()) return;
+  const Object source = pair->value.getObj();
+  showTab(0);
+  for (OrxProject* row : rows(*projectsBrowser)) {
+    if (!row->selected()) continue;
+    const auto target = findProject(*projectsBrowser, row->name());
+    if (target != projectsBrowser->projectsTable.end())
+      copyProjectSettings(source, target->value.getObj());
+  }
+  saveAll();
+}

@@ -1,0 +1,618 @@
+// The project manager panel in a real window under Xvfb: ordering, collapsing, selection,
+// the template submenu, the thumbnails' flow, renaming, drops and thumbnail moves, and the
+// operations that make, copy and delete projects.
+#include "projects/OrxProjectManager.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Preferences.H>
+#include <FL/Fl_Spinner.H>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "base/ExiftoolRedirector.h"
+#include "base/json.h"
+#include "image/loaders/imageHandlers.h"
+#include "image/model/OrxSharedImage.h"
+#include "projects/OrxOrderButton.h"
+#include "projects/OrxProject.h"
+#include "projects/OrxProjectBrowser.h"
+#include "projects/OrxThumbnail.h"
+#include "projects/OrxThumbnailBrowser.h"
+#include "tests/projects/fakeEditor.h"
+#include "tests/projects/projectsFixture.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/OrxCollapseButton.h"
+#include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Input.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Round_Button.h"
+#include "toolkit/Orx_Tabs.h"
+
+using namespace orxtest;
+using orx::json::Object;
+
+namespace {
+
+// Alerts are recorded; questions answer `answer`.
+class ScriptedDialogs : public RecordedDialogs {
+ public:
+  int choice(const std::string&, const char*, const char*, const char*) override { return answer; }
+  int answer = 1;
+};
+
+std::string arrowOf(const OrxOrderButton* button) {
+  const char* label = button->arrow->label();
+  return label ? label : "";
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// A drop as the display delivers it, on whatever lies at (x, y) of the window.
+void dropText(Fl_Window* window, int x, int y, const std::string& text) {
+  static std::string dropped;  // the toolkit keeps a pointer to the event text
+  dropped = text;
+  Fl::e_x = x;
+  Fl::e_y = y;
+  Fl::e_x_root = window->x() + x;
+  Fl::e_y_root = window->y() + y;
+  Fl::handle(FL_DND_ENTER, window);
+  Fl::handle(FL_DND_DRAG, window);
+  Fl::handle(FL_DND_RELEASE, window);
+  Fl::e_text = const_cast<char*>(dropped.c_str());
+  Fl::e_length = int(dropped.size());
+  if (Fl_Widget* target = Fl::belowmouse()) target->handle(FL_PASTE);
+}
+
+class ManagerPanel : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { xvfb::initToolkit(); }
+  void SetUp() override {
+    setenv("HOME", home.folder().c_str(), 1);
+    window.begin();
+    manager = new OrxProjectManager(0, 20, 416, 585);
+    window.end();
+    manager->setDirectories(projects.folder(), templates.folder());
+    manager->setTemplateMenu(&menu[0], &menu[1]);
+    manager->setEditor(&editor);
+    manager->signal_selection.connect([this] { signals.push_back("selection"); });
+    manager->signal_no_selection.connect([this] { signals.push_back("none"); });
+    manager->loadImagesFiles();
+    manager->loadProjectsFiles();
+    xvfb::showAndWait(&window);
+  }
+  void TearDown() override {
+    window.remove(manager);
+    delete manager;
+  }
+
+  OrxProjectBrowser& browser() { return manager->currentBrowser(); }
+  std::vector<OrxProject*> rows() { return OrxProjectManager::rows(browser()); }
+  OrxProject* row(const std::string& name) {
+    for (OrxProject* r : rows())
+      if (r->name() == name) return r;
+    return nullptr;
+  }
+  // The rows from the top of the list down.
+  std::vector<std::string> shownOrder() {
+    std::vector<OrxProject*> list = rows();
+    std::stable_sort(list.begin(), list.end(),
+                     [](OrxProject* a, OrxProject* b) { return a->y() < b->y(); });
+    std::vector<std::string> names;
+    for (OrxProject* r : list) names.push_back(r->name());
+    return names;
+  }
+  std::vector<std::string> tableNames() {
+    std::vector<std::string> names;
+    for (const orx::json::Pair& p : manager->projectsTable()) names.push_back(p.name);
+    return names;
+  }
+  std::vector<std::string> projectImages(const std::string& name) {
+    std::vector<std::string> paths;
+    for (const orx::json::Value& v : manager->projectImages(browser(), name))
+      paths.push_back(v.getStr());
+    return paths;
+  }
+  int count(const std::string& path) {
+    return orx::findMember(orx::findMember(manager->imagesTable(), path).getObj(), "count").getInt();
+  }
+  // An empty file of that name among the test's images.
+  std::string image(const std::string& name) {
+    writeText(images.file(name), "");
+    return images.file(name);
+  }
+  // A copy of a real JPEG.
+  std::string photo(const std::string& name) {
+    std::filesystem::copy_file(testData("bracketed-fairy-phone/fairy_ev0.jpg"), images.file(name),
+                               std::filesystem::copy_options::overwrite_existing);
+    return images.file(name);
+  }
+  // A click on the row's free area below its buttons.
+  void clickRow(OrxProject* r) {
+    xvfb::mousePush(&window, r->x() + 50, r->y() + 143);
+    xvfb::mouseRelease(&window, r->x() + 50, r->y() + 143);
+  }
+  OrxProject* make(const std::vector<std::string>& paths) {
+    manager->registerImages(browser(), paths);
+    return manager->createProjectFromImages(paths);
+  }
+
+  ScratchFolder home, projects, templates, images;
+  ScriptedDialogs dialogs;
+  FakeEditor editor;
+  Orx_Double_Window window{416, 605};
+  OrxProjectManager* manager = nullptr;
+  Fl_Menu_Item menu[12] = {};
+  std::vector<std::string> signals;
+};
+
+TEST_F(ManagerPanel, OrderButtonsStackTheRowsWithoutGaps) {
+  for (const char* name : {"b", "B", "a", "ab"}) manager->createProjectFromImages({std::string("/i/") + name + ".jpg"});
+  const int top = browser().y();
+  const struct {
+    std::string arrow;
+    std::vector<std::string> order;
+  } clicks[] = {
+      {"@2<", {"B", "a", "ab", "b"}},  // bytes: upper case first, a prefix before its extension
+      {"@2>", {"b", "ab", "a", "B"}},
+      {"", {"b", "B", "a", "ab"}},     // child order
+  };
+  for (const auto& c : clicks) {
+    xvfb::click(manager->nameOrder->button);
+    EXPECT_EQ(arrowOf(manager->nameOrder), c.arrow);
+    EXPECT_EQ(shownOrder(), c.order) << c.arrow;
+    const std::vector<std::string> order = shownOrder();
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(row(order[i])->y(), top + 150 * int(i));
+  }
+
+  // Equal creation seconds: child order ascending, reversed descending.
+  for (OrxProject* r : rows()) r->setCreationTime(1300000000);
+  xvfb::click(manager->nameOrder->button);
+  xvfb::click(manager->createdOrder->button);
+  EXPECT_EQ(arrowOf(manager->nameOrder), "") << "another column's click resets it";
+  EXPECT_EQ(shownOrder(), (std::vector<std::string>{"b", "B", "a", "ab"}));
+  xvfb::click(manager->createdOrder->button);
+  EXPECT_EQ(shownOrder(), (std::vector<std::string>{"ab", "a", "B", "b"}));
+
+  // A collapsed row takes 20 pixels.
+  xvfb::click(row("ab")->collapseButton);
+  EXPECT_EQ(row("ab")->h(), 20);
+  EXPECT_EQ(row("a")->y(), top + 20);
+  xvfb::click(manager->collapseAllButton);
+  for (OrxProject* r : rows()) EXPECT_TRUE(r->collapsed()) << r->name();
+  EXPECT_EQ(row("b")->y(), top + 60);
+}
+
+TEST_F(ManagerPanel, TemplateSubmenuShowsTheFirstTenTemplatesInChildOrder) {
+  manager->showTab(1);
+  EXPECT_FALSE(menu[0].visible()) << "no templates made of templates";
+  EXPECT_FALSE(menu[1].visible());
+  for (int i = 0; i < 12; ++i) manager->createProjectFromImages({"/i/t" + std::to_string(11 - i) + ".jpg"});
+  xvfb::click(manager->nameOrder->button);
+  int shown = 0;
+  for (int i = 0; i < 10; ++i) {
+    shown += menu[2 + i].visible() ? 1 : 0;
+    EXPECT_STREQ(menu[2 + i].label(), ("t" + std::to_string(11 - i)).c_str());
+  }
+  EXPECT_EQ(shown, 10);
+
+  manager->selectAll();
+  manager->deleteSelected();
+  for (int i = 0; i < 3; ++i) manager->createProjectFromImages({"/i/u" + std::to_string(i) + ".jpg"});
+  int hidden = 0;
+  for (int i = 0; i < 10; ++i) hidden += menu[2 + i].visible() ? 0 : 1;
+  EXPECT_EQ(hidden, 7);
+  manager->showTab(0);
+  EXPECT_TRUE(menu[0].visible());
+}
+
+TEST_F(ManagerPanel, ThumbnailsFlowInLinesByTheirEdge) {
+  const struct {
+    int edge, perLine;
+  } cases[] = {{50, 5}, {64, 4}, {87, 3}};
+  for (const auto& c : cases) {
+    thumbnailEdge = c.edge;
+    OrxProject* r = manager->createProjectFromImages({"/i/flow" + std::to_string(c.edge) + ".jpg"});
+    for (int i = 0; i < 6; ++i) r->attachThumbnail(new OrxThumbnail);
+    r->thumbnails->flow();
+    const OrxThumbnailBrowser& area = *r->thumbnails;
+    const int left = area.anchor->x() + 5, top = area.anchor->y() + 5;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(area.thumbnail(i)->x(), left + (i % c.perLine) * (c.edge + 5)) << c.edge << " #" << i;
+      EXPECT_EQ(area.thumbnail(i)->y(), top + (i / c.perLine) * (c.edge + 5)) << c.edge << " #" << i;
+    }
+  }
+  thumbnailEdge = 50;
+}
+
+TEST_F(ManagerPanel, ProjectsAreNamedAfterTheirImages) {
+  editor.choices = {{image("b.jpg"), image("a.jpg"), image("c.jpg")},
+                    {image("archive.tar.gz")},
+                    {image("IMG_0001.CR2")},
+                    {image("IMG_0001.CR2")},
+                    {image(".hidden.jpg")},
+                    {image("noextension")}};
+  for (std::size_t i = 0; i < 6; ++i) manager->createOneProject();
+  EXPECT_EQ(tableNames(), (std::vector<std::string>{"a---c", "archive.tar", "IMG_0001", "IMG_0001_1",
+                                                    "_hidden", "noextension"}));
+  EXPECT_EQ(projectImages("a---c"),
+            (std::vector<std::string>{images.file("b.jpg"), images.file("a.jpg"), images.file("c.jpg")}));
+  EXPECT_EQ(count(images.file("IMG_0001.CR2")), 2);
+  manager->createOneProject();  // cancelled
+  EXPECT_EQ(rows().size(), 6u);
+  // Written at once.
+  orx::json::Value file;
+  ASSERT_TRUE(orx::json::read(readBytes(projects.file(".orxprojects")), file));
+  EXPECT_FALSE(orx::findMember(file.getObj(), "_hidden").isNull());
+}
+
+TEST_F(ManagerPanel, DuplicateGoesRightAfterItsSourceWithOneMoreUseOfEachImage) {
+  const std::string scene = image("Scene.jpg");
+  make({scene});
+  make({scene});
+  ASSERT_EQ(tableNames(), (std::vector<std::string>{"Scene", "Scene_1"}));
+  OrxProject* source = row("Scene");
+  source->setCreationTime(1000);
+  source->setRenderInclude(false);
+  clickRow(source);
+  EXPECT_TRUE(source->selected());
+  EXPECT_TRUE(manager->deleteButton->active());
+  manager->duplicateSelected();
+  EXPECT_EQ(tableNames(), (std::vector<std::string>{"Scene", "Scene_2", "Scene_1"}));
+  std::vector<std::string> childOrder;
+  for (OrxProject* r : rows()) childOrder.push_back(r->name());
+  EXPECT_EQ(childOrder, tableNames());
+  OrxProject* copy = row("Scene_2");
+  EXPECT_EQ(copy->creationTime(), 1000);
+  EXPECT_FALSE(copy->renderInclude());
+  EXPECT_FALSE(copy->selected());
+  EXPECT_NE(copy->findThumbnail(scene), nullptr);
+  EXPECT_EQ(count(scene), 3);
+}
+
+TEST_F(ManagerPanel, DeletingTheOnlyUserRemovesTheRecordAndCacheFilesNotTheImage) {
+  const std::string kept = image("kept.jpg"), shared = image("shared.jpg");
+  make({kept});
+  make({kept, shared});
+  for (orx::json::Pair& record : manager->imagesTable()) {
+    // Names of the cache files that go with the record.
+    const std::string stem = record.name == kept ? "A" : "B";
+    for (const char* field : {"prepared", "thumbnail", "metadata"}) {
+      const std::string name = std::string(31, stem[0]) + (field[0] == 'p' ? "1" : field[0] == 't' ? "2" : "3");
+      for (orx::json::Pair& f : record.value.getObj())
+        if (f.name == field) f.value = name;
+      writeText(projects.file(name), "cache");
+    }
+  }
+  clickRow(rows()[1]);
+  dialogs.answer = 0;
+  manager->deleteSelected();
+  EXPECT_EQ(rows().size(), 2u) << "Cancel";
+  dialogs.answer = 1;
+  manager->deleteSelected();
+  EXPECT_EQ(tableNames(), (std::vector<std::string>{"kept"}));
+  EXPECT_TRUE(orx::findMember(manager->imagesTable(), shared).isNull());
+  EXPECT_EQ(count(kept), 1);
+  for (const char* suffix : {"1", "2", "3"}) {
+    EXPECT_FALSE(exists(projects.file(std::string(31, 'B') + suffix)));
+    EXPECT_TRUE(exists(projects.file(std::string(31, 'A') + suffix)));
+  }
+  EXPECT_TRUE(exists(shared));
+  EXPECT_FALSE(manager->deleteButton->active());
+  EXPECT_EQ(signals.back(), "none");
+}
+
+TEST_F(ManagerPanel, CreateManyGroupsByCaptureTimeOrCount) {
+  const char* const times[] = {"2020:05:01 10:00:00", "2020:05:01 10:00:30", "2020:05:01 10:01:10",
+                               "2020:05:01 10:03:00", "2020:05:01 10:03:20", "", ""};
+  std::vector<std::string> chosen;
+  for (int i = 0; i < 7; ++i) {
+    const std::string path = photo("p" + std::to_string(i) + ".jpg");
+    std::string output;
+    orx::runExiftool({"-overwrite_original", std::string("-DateTimeOriginal=") + times[i], path}, output);
+    chosen.push_back(path);
+  }
+  editor.choices = {chosen};
+  manager->createManyProjects();
+  ASSERT_EQ(tableNames().size(), 3u);
+  EXPECT_EQ(projectImages(tableNames()[0]), (std::vector<std::string>{chosen[5], chosen[6]}));
+  EXPECT_EQ(projectImages(tableNames()[1]), (std::vector<std::string>{chosen[0], chosen[1], chosen[2]}));
+  EXPECT_EQ(projectImages(tableNames()[2]), (std::vector<std::string>{chosen[3], chosen[4]}));
+  EXPECT_EQ(tableNames()[1], "p0---p2");
+
+  manager->selectAll();
+  manager->deleteSelected();
+  manager->countButton->setonly();
+  manager->countField->value(3);
+  editor.choices = {chosen};
+  manager->createManyProjects();
+  std::vector<std::size_t> sizes;
+  for (const std::string& name : tableNames()) sizes.push_back(projectImages(name).size());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 3, 1}));
+}
+
+TEST_F(ManagerPanel, RenamingAppliesValidFreeNamesAsTypedAndRestoresTheOldOneAtTheEnd) {
+  make({image("Scene.jpg")});
+  make({image("Scen.jpg")});
+  OrxProject* r = row("Scen");
+  Orx_Input* input = r->nameInput;
+  xvfb::mousePush(&window, input->x() + input->w() - 4, ToolkitTest::centreY(input));
+  xvfb::mouseRelease(&window, input->x() + input->w() - 4, ToolkitTest::centreY(input));
+  ASSERT_EQ(Fl::focus(), input);
+  xvfb::typeText(&window, "e");
+  EXPECT_EQ(r->name(), "Scen") << "Scene is taken";
+  EXPECT_STREQ(input->value(), "Scene");
+  EXPECT_TRUE(dialogs.alerts.empty()) << "no alert while typing";
+  xvfb::typeText(&window, "2");
+  EXPECT_EQ(r->name(), "Scene2");
+  EXPECT_EQ(tableNames(), (std::vector<std::string>{"Scene", "Scene2"}));
+  xvfb::pressKey(&window, FL_BackSpace);
+  EXPECT_EQ(r->name(), "Scene2");
+  xvfb::pressKey(&window, FL_Enter);
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0], "A project with this name already exists. Please choose a different name.");
+  EXPECT_STREQ(input->value(), "Scene2");
+  EXPECT_EQ(Fl::focus(), input);
+
+  // Texts that cannot become file names wait too, and are refused at the end.
+  for (const char* text : {"/b", ".x", ""}) {
+    input->value("");
+    xvfb::typeText(&window, text);
+    EXPECT_EQ(r->name(), "Scene2") << text;
+    xvfb::pressKey(&window, FL_Enter);
+    EXPECT_STREQ(input->value(), "Scene2") << text;
+  }
+  EXPECT_EQ(dialogs.alerts.size(), 4u);
+  orx::json::Value file;
+  ASSERT_TRUE(orx::json::read(readBytes(projects.file(".orxprojects")), file));
+  EXPECT_FALSE(orx::findMember(file.getObj(), "Scene2").isNull());
+}
+
+TEST_F(ManagerPanel, FileDropsMakeProjectsOrJoinRowsAndNameWhatIsLeftOut) {
+  const std::string spaced = photo("my photo.jpg");
+  dropText(&window, 200, 400, "file://" + images.folder() + "/my%20photo.jpg\r\n");
+  ASSERT_EQ(tableNames(), (std::vector<std::string>{"my photo"}));
+  EXPECT_EQ(editor.log.back(), "device for " + spaced);
+  EXPECT_TRUE(dialogs.alerts.empty());
+
+  // A folder and a missing file: one message naming both, nothing made.
+  dropText(&window, 200, 400, images.folder() + "\n" + images.file("gone.jpg") + "\n");
+  EXPECT_EQ(rows().size(), 1u);
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_NE(dialogs.alerts[0].find(images.folder() + "\n"), std::string::npos);
+  EXPECT_NE(dialogs.alerts[0].find("gone.jpg"), std::string::npos);
+
+  // Files dropped on a row's thumbnail area join it, after a drag that ended without a drop.
+  OrxProject* r = rows()[0];
+  r->thumbnails->thumbnail(0)->signal_drag_start.emit();
+  r->thumbnails->thumbnail(0)->signal_drag_end.emit();
+  const std::string second = photo("second.jpg");
+  OrxThumbnailBrowser* area = r->thumbnails;
+  dropText(&window, area->x() + 250, area->y() + 100, second);
+  EXPECT_EQ(projectImages("my photo"), (std::vector<std::string>{spaced, second}));
+  EXPECT_NE(r->findThumbnail(second), nullptr);
+}
+
+TEST_F(ManagerPanel, AThumbnailDraggedToAnotherRowMovesItsImage) {
+  const std::string a = image("a.jpg"), b = image("b.jpg");
+  OrxProject* source = make({a});
+  OrxProject* target = make({b});
+  source->setRenderInclude(false);
+  target->setRenderInclude(false);
+  OrxThumbnail* moved = source->findThumbnail(a);
+  moved->signal_drag_start.emit();
+  dropText(&window, target->thumbnails->x() + 250, target->thumbnails->y() + 100, a);
+  moved->signal_drag_end.emit();
+  EXPECT_EQ(source->findThumbnail(a), nullptr);
+  EXPECT_EQ(target->findThumbnail(a), moved);
+  for (Fl_Widget* button : {static_cast<Fl_Widget*>(source->removeButton), static_cast<Fl_Widget*>(source->prepareButton),
+                            static_cast<Fl_Widget*>(source->editButton), static_cast<Fl_Widget*>(source->renderButton)})
+    EXPECT_FALSE(button->active()) << button->label();
+  EXPECT_TRUE(source->renderInclude());
+  EXPECT_TRUE(target->renderInclude());
+  EXPECT_TRUE(projectImages("a").empty());
+  EXPECT_EQ(projectImages("b"), (std::vector<std::string>{b, a}));
+  EXPECT_EQ(count(a), 1);
+  // The moved thumbnail reports to its new row, once drawn there.
+  ASSERT_TRUE(xvfb::waitFor([&] { return moved->y() > target->y(); }));
+  xvfb::click(moved);
+  EXPECT_TRUE(target->removeButton->active());
+}
+
+TEST_F(ManagerPanel, TabSwitchRefreshesTheSelectionCommands) {
+  make({image("x.jpg")});
+  clickRow(rows()[0]);
+  ASSERT_TRUE(manager->deleteButton->active());
+  // The tab labels lie in the top 20 pixels of the tabs; "Templates" begins after "Projects".
+  xvfb::mousePush(&window, manager->tabs->x() + 110, manager->tabs->y() + 10);
+  xvfb::mouseRelease(&window, manager->tabs->x() + 110, manager->tabs->y() + 10);
+  ASSERT_EQ(manager->currentTab(), 1);
+  EXPECT_FALSE(manager->deleteButton->active());
+  EXPECT_EQ(signals.back(), "none");
+  EXPECT_FALSE(menu[0].visible());
+  xvfb::mousePush(&window, manager->tabs->x() + 20, manager->tabs->y() + 10);
+  xvfb::mouseRelease(&window, manager->tabs->x() + 20, manager->tabs->y() + 10);
+  ASSERT_EQ(manager->currentTab(), 0);
+  EXPECT_TRUE(manager->deleteButton->active());
+  EXPECT_EQ(signals.back(), "selection");
+  EXPECT_TRUE(rows()[0]->selected());
+}
+
+TEST_F(ManagerPanel, TemplatesAreMadeOfProjectsWithImagesAndTheirSettingsCopied) {
+  make({image("t.jpg")});
+  const std::string gone = image("bare.jpg");
+  manager->removeImagesFromProject(browser(), make({gone}), {gone});
+  for (orx::json::Pair& p : manager->findProject(browser(), "t")->value.getObj())
+    if (p.name == "ParameterSet") p.value = std::string("My camera");
+  manager->selectAll();
+  manager->createTemplateFromSelected();
+  EXPECT_EQ(manager->currentTab(), 0);
+  ASSERT_EQ(manager->templatesBrowser->projectsTable.size(), 1u);
+  EXPECT_EQ(orx::findMember(manager->templatesBrowser->projectsTable[0].value.getObj(), "ParameterSet").getStr(),
+            "My camera");
+  EXPECT_EQ(manager->templateMenuNames()[0], "t");
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_NE(dialogs.alerts[0].find("\"bare\""), std::string::npos);
+
+  make({image("other.jpg")});
+  manager->deselectAll();
+  clickRow(row("other"));
+  manager->copyTemplateSettings(&menu[2]);
+  const Object& other = manager->findProject(browser(), "other")->value.getObj();
+  EXPECT_EQ(orx::findMember(other, "ParameterSet").getStr(), "My camera");
+  EXPECT_EQ(orx::findMember(other, "Images").getArray().size(), 1u) << "keeps its own images";
+}
+
+TEST_F(ManagerPanel, ThumbnailFilesThatAreGoneAreMadeAgainAndBrokenOnesNamed) {
+  const std::string a = image("a.jpg"), b = image("b.jpg");
+  manager->registerImages(browser(), {a, b});
+  writeText(projects.file(std::string(32, 'B')), "not a picture");
+  for (orx::json::Pair& record : manager->imagesTable())
+    for (orx::json::Pair& field : record.value.getObj())
+      if (field.name == "thumbnail") field.value = std::string(32, record.name == a ? 'A' : 'B');
+  OrxSharedImage::clearHandlers();
+  OrxSharedImage::addHandler(orx::fileImageHandler);
+  manager->createProjectFromImages({a, b});
+  // The missing file is forgotten without a word, so that it is made again.
+  EXPECT_EQ(orx::findMember(orx::findMember(manager->imagesTable(), a).getObj(), "thumbnail").getStr(), "");
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0].find(projects.file(std::string(32, 'B')) + "\n"), 0u);
+  EXPECT_EQ(OrxSharedImage::firstHandler(), orx::fileImageHandler) << "the handler is back";
+  OrxSharedImage::clearHandlers();
+}
+
+}  // namespace
+
+namespace {
+
+std::string entry(Fl_Preferences& group, const char* key) {
+  char buffer[1024] = "";
+  group.get(key, buffer, "", int(sizeof buffer));
+  return buffer;
+}
+
+// A manager as the application starts it: settings first, then the files of the folders.
+class ManagerSettings : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { xvfb::initToolkit(); }
+  void SetUp() override {
+    setenv("HOME", home.folder().c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), 1);
+    manager = std::make_unique<OrxProjectManager>(0, 20, 416, 585);
+    manager->end();
+  }
+  void start() {
+    manager->loadSettings(preferences);
+    manager->saveSettings();
+    manager->loadImagesFiles();
+    manager->validateImagePaths();
+    manager->loadProjectsFiles();
+  }
+  Fl_Preferences group() { return Fl_Preferences(preferences, "projects"); }
+
+  ScratchFolder home, store;
+  RecordedDialogs dialogs;
+  Fl_Preferences preferences{store.folder().c_str(), "orx", "test"};
+  std::unique_ptr<OrxProjectManager> manager;
+};
+
+TEST_F(ManagerSettings, FirstStartWritesEveryKeyWithTheDefaults) {
+  start();
+  Fl_Preferences projects = group();
+  EXPECT_EQ(projects.entries(), 13);
+  EXPECT_EQ(entry(projects, "projects_directory_"), home.file("orxprojects"));
+  EXPECT_EQ(entry(projects, "templates_directory_"), home.file("orxtemplates"));
+  EXPECT_EQ(manager->projectsBrowser->directory(), home.file("orxprojects"));
+  EXPECT_EQ(entry(projects, "ctd_button_"), "1");
+  EXPECT_EQ(entry(projects, "creation_time_difference_"), "60");
+  EXPECT_EQ(entry(projects, "thumbnails_per_row_"), "5");
+  EXPECT_EQ(thumbnailEdge, 50);
+}
+
+TEST_F(ManagerSettings, StoredNumbersAreWholeAndOutOfRangeValuesComeBackIntoRange) {
+  const struct {
+    const char* gap;
+    const char* byGap;
+    const char* byCount;
+    const char* perRow;
+    int shownGap;
+    bool gapOn;
+    int edge;
+  } cases[] = {
+      {"90.5", "1", "0", "4", 90, true, 64},
+      {"500", "0", "1", "3", 500, false, 87},  // beyond the arrows' 300, as stored
+      {"-5", "1", "1", "9", 1, true, 50},      // both rules on: the time gap
+      {"0", "0", "0", "1", 1, true, 87},       // neither: the time gap
+  };
+  for (const auto& c : cases) {
+    Fl_Preferences projects = group();
+    projects.set("creation_time_difference_", c.gap);
+    projects.set("ctd_button_", c.byGap);
+    projects.set("noi_button_", c.byCount);
+    projects.set("thumbnails_per_row_", c.perRow);
+    manager->loadSettings(preferences);
+    EXPECT_EQ(manager->timeGapField->value(), c.shownGap) << c.gap;
+    EXPECT_EQ(manager->timeGapButton->value() != 0, c.gapOn) << c.gap;
+    EXPECT_NE(manager->timeGapButton->value(), manager->countButton->value()) << c.gap;
+    EXPECT_EQ(thumbnailEdge, c.edge) << c.perRow;
+  }
+  thumbnailEdge = 50;
+}
+
+TEST_F(ManagerSettings, SaveResizesTheProjectsThumbnails) {
+  start();
+  OrxProject* row = manager->createProjectFromImages({"/i/a.jpg"});
+  row->attachThumbnail(new OrxThumbnail);
+  manager->thumbnailsPerRowField->value(4);
+  manager->saveSettings();
+  EXPECT_EQ(row->thumbnails->thumbnail(0)->w(), 64);
+  EXPECT_EQ(entry(*std::make_unique<Fl_Preferences>(preferences, "projects"), "thumbnails_per_row_"), "4");
+  manager->thumbnailsPerRowField->value(5);
+  manager->saveSettings();
+}
+
+TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
+  start();
+  manager->createProjectFromImages({"/i/old.jpg"});
+  ScratchFolder other;
+  writeText(other.file(".orxprojects"), "{\"Kelvanta Projects File\": 4, \"New\": {\"Images\": []}}");
+
+  // Equal folders are refused: nothing switches.
+  manager->projectsDirectoryField->value(manager->templatesBrowser->directory().c_str());
+  EXPECT_FALSE(manager->saveSettings());
+  EXPECT_EQ(manager->projectsBrowser->directory(), home.file("orxprojects"));
+  EXPECT_EQ(dialogs.alerts.back(), "Projects directory must not be identical to Templates directory.");
+
+  manager->projectsDirectoryField->value(other.folder().c_str());
+  EXPECT_TRUE(manager->saveSettings());
+  EXPECT_EQ(manager->projectsBrowser->directory(), other.folder());
+  for (const char* file : {"orxprojects/.orxprojects", "orxprojects/.orximages",
+                           "orxtemplates/.orxtemplates", "orxtemplates/.orximages"})
+    EXPECT_TRUE(exists(home.file(file))) << file;
+  EXPECT_NE(readBytes(home.file("orxprojects/.orxprojects")).find("\"old\""), std::string::npos);
+  std::vector<std::string> names;
+  for (OrxProject* r : OrxProjectManager::rows(*manager->projectsBrowser)) names.push_back(r->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"New"}));
+  EXPECT_EQ(entry(*std::make_unique<Fl_Preferences>(preferences, "projects"), "projects_directory_"),
+            other.folder());
+
+  // An old folder that cannot be written keeps the tabs where they are.
+  std::filesystem::remove_all(other.folder());
+  manager->projectsDirectoryField->value(home.file("orxprojects").c_str());
+  EXPECT_FALSE(manager->saveSettings());
+  EXPECT_EQ(manager->projectsBrowser->directory(), other.folder());
+  EXPECT_STREQ(manager->projectsDirectoryField->value(), other.folder().c_str());
+  EXPECT_EQ(OrxProjectManager::rows(*manager->projectsBrowser).size(), 1u);
+  // Nothing left to write at the end either: the folder is gone.
+  manager->projectsDirectoryField->value(home.file("orxprojects").c_str());
+  std::filesystem::create_directories(other.folder());
+}
+
+}  // namespace
