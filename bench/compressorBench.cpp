@@ -158,8 +158,8 @@ orx::RenderSettings bracketSettings(const HalfPyramid& source, int toneOperator)
   s.tripod.push_back({&source, 0, 0});
   s.shownRows.push_back(0);
   orx::ExposeRow row;
-  auto weights = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
-  for (int i = 0; i < weights->GetNcells(); ++i) weights->GetArray()[i] = 1.0;
+  auto weights = std::make_shared<orx::CellTable>(4095, -double(orx::evLimit), double(orx::evLimit));
+  std::fill(weights->cells.begin(), weights->cells.end(), 1.0);
   row.weights = weights;
   s.average.rows.push_back(row);
   s.toneOperator = toneOperator;

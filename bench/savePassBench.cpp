@@ -57,10 +57,10 @@ int main() {
     orx::ExposeRow row;
     row.image = k;
     row.relativeEv = 2.0 * (2 - k);
-    auto weights = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
-    for (int i = 0; i < weights->GetNcells(); ++i) {
-      const double d = (i - 2048.0) / 512.0;
-      weights->GetArray()[i] = std::max(0.01, 1.0 - d * d);
+    auto weights = std::make_shared<orx::CellTable>(4095, -double(orx::evLimit), double(orx::evLimit));
+    for (std::size_t i = 0; i < weights->cells.size(); ++i) {
+      const double d = (double(i) - 2048.0) / 512.0;
+      weights->cells[i] = std::max(0.01, 1.0 - d * d);
     }
     row.weights = weights;
     s.average.rows.push_back(row);
@@ -97,10 +97,10 @@ int main() {
   creative.hdrPyramidMode = orx::pyramidFromReference;
   creative.imagePyramidMode = orx::pyramidFromReference;
   creative.creative.rows = s.average.rows;
-  auto flat = std::make_shared<TH1D>("", "", 385, 0.0, 3.0);
-  for (int i = 0; i < flat->GetNcells(); ++i) flat->GetArray()[i] = 1.0;
-  auto intensity = std::make_shared<TH1D>("", "", 2305, -6.0, 12.0);
-  for (int i = 0; i < intensity->GetNcells(); ++i) intensity->GetArray()[i] = 1.0;
+  auto flat = std::make_shared<orx::CellTable>(385, 0.0, 3.0);
+  std::fill(flat->cells.begin(), flat->cells.end(), 1.0);
+  auto intensity = std::make_shared<orx::CellTable>(2305, -6.0, 12.0);
+  std::fill(intensity->cells.begin(), intensity->cells.end(), 1.0);
   creative.creative.intensityWeights = intensity;
   creative.creative.saturationWeights = flat;
   creative.creative.contrastWeights = flat;

@@ -30,18 +30,18 @@ orx::RenderSettings settings(const std::vector<HalfPyramid>& sources) {
   state.evLow2 = -14.0f;
   state.logMean = -2.0;
   state.logMax = 8.0;
-  auto matching = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
-  for (int i = 0; i < matching->GetNcells(); ++i) matching->GetArray()[i] = 0.25;
+  auto matching = std::make_shared<orx::CellTable>(4095, -double(orx::evLimit), double(orx::evLimit));
+  std::fill(matching->cells.begin(), matching->cells.end(), 0.25);
   for (int k = 0; k < 3; ++k) {
     s.tripod.push_back({&sources[std::size_t(k)], 0, 0});
     s.shownRows.push_back(k);
     orx::ExposeRow row;
     row.image = k;
     row.relativeEv = 2.0 * (2 - k);
-    auto weights = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
-    for (int i = 0; i < weights->GetNcells(); ++i) {
-      const double d = (i - 2048.0) / 512.0;
-      weights->GetArray()[i] = std::max(0.01, 1.0 - d * d);
+    auto weights = std::make_shared<orx::CellTable>(4095, -double(orx::evLimit), double(orx::evLimit));
+    for (std::size_t i = 0; i < weights->cells.size(); ++i) {
+      const double d = (double(i) - 2048.0) / 512.0;
+      weights->cells[i] = std::max(0.01, 1.0 - d * d);
     }
     row.weights = weights;
     s.average.rows.push_back(row);

@@ -150,7 +150,7 @@ class AverageRow : public orx::ExposureRowData {
 
 // The weight table of a row with curve preset `preset`, evaluated over the input device's
 // exposure range with the linear axis, as a fresh row of 8-bit input shows it.
-std::shared_ptr<Orx_Histogram> weightTable(int preset, const orx::ExposureRange& range) {
+std::shared_ptr<orx::CellTable> weightTable(int preset, const orx::ExposureRange& range) {
   OrxCurves editor(0, 0, 200, 75);
   editor.setPreset(preset);
   orx::WeightingCurve curve;
@@ -159,9 +159,9 @@ std::shared_ptr<Orx_Histogram> weightTable(int preset, const orx::ExposureRange&
     curve.y.push_back(p.GetY());
   }
   curve.splineKind = editor.splineKind();
-  auto table = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
-  orx::evaluateWeightTable(curve, range.minimum, range.maximum, false, *table);
-  return table;
+  Orx_Histogram table = Orx_Histogram::evHistogram();
+  orx::evaluateWeightTable(curve, range.minimum, range.maximum, false, table);
+  return std::make_shared<orx::CellTable>(table.cellTable());
 }
 
 // The navigator's pipeline over the whole image at the first level of at most `side` pixels

@@ -2,11 +2,10 @@
 // taken on the GUI thread before the background task starts, so that no kernel reads a
 // widget. The views layer fills them; tests fill them directly.
 #pragma once
+#include "base/cellTable.h"
 #include "engine/SceneState.h"
 #include "engine/tonemap/compressorSettings.h"
 #include "pyramid/previewPyramid.h"
-#include "plot/Orx_Histogram.h"
-#include "plot/TH1D.h"
 
 #include <functional>
 #include <memory>
@@ -33,7 +32,7 @@ struct ExposeRow {
   double relativeEv = 0.0;    // the green "rel. EV"
   bool wbReference = false;   // "WB Ref."
   double wbOffsets[3] = {0.0, 0.0, 0.0};   // R, G, B; all 0 unless some row is the reference
-  std::shared_ptr<const Orx_Histogram> weights;  // EV histogram of the weighting curve
+  std::shared_ptr<const CellTable> weights;  // the weighting curve over the EV axis
 };
 
 // The Average panel, rows in list order (darkest image first).
@@ -47,9 +46,9 @@ struct AverageSettings {
 // table once published is never changed, so a render keeps reading the one it started with.
 struct CreativeSettings {
   std::vector<ExposeRow> rows;
-  std::shared_ptr<const TH1D> intensityWeights;   // over the Intensity curve's x range
-  std::shared_ptr<const TH1D> saturationWeights;  // over 0 .. 3
-  std::shared_ptr<const TH1D> contrastWeights;    // over 0 .. 3
+  std::shared_ptr<const CellTable> intensityWeights; // over the Intensity curve's x range
+  std::shared_ptr<const CellTable> saturationWeights;  // over 0 .. 3
+  std::shared_ptr<const CellTable> contrastWeights;  // over 0 .. 3
 };
 
 // One row of the Separation panel.
@@ -63,7 +62,7 @@ struct SeparationRow {
   double channelOffsets[3] = {0.0, 0.0, 0.0};  // Auto exposure
   double wbOffsets[3] = {0.0, 0.0, 0.0};       // R, G, B; all 0 unless some row is the reference
   // Auto exposure: per-cell EV offsets of histogram matching, one table per channel.
-  std::shared_ptr<const Orx_Histogram> matching[3];
+  std::shared_ptr<const CellTable> matching[3];
 };
 
 // The Separation panel, rows in list order (darkest image first).
@@ -94,8 +93,8 @@ struct WhiteBalance {
 struct MappingTables {
   double mappedMin = 0.0;
   double mappedMax = 0.0;
-  std::shared_ptr<const TH1D> mappingHistogram;   // 4097 bins over [-S, 0]
-  std::shared_ptr<const TH1D> mappingCurveTable;  // 4097 bins over [-S, 0]
+  std::shared_ptr<const CellTable> mappingHistogram;   // 4097 bins over [-S, 0]
+  std::shared_ptr<const CellTable> mappingCurveTable;  // 4097 bins over [-S, 0]
 };
 
 // The active operator panel of the tone-mapping module.
@@ -105,8 +104,8 @@ struct MappingSettings {
   double compression = 5.0;    // Receptor "Compression ", 0 .. 10
   double brightness = 5.0;     // Receptor "Brightness", 0 .. 10
   MappingTables tables;
-  std::shared_ptr<const TH1D> toneLut;  // 4097 bins, from the tone curve
-  CompressorSettings compressor;        // the Compressor panel's per-band tables
+  std::shared_ptr<const CellTable> toneLut;  // 4097 bins, from the tone curve
+  CompressorSettings compressor;             // the Compressor panel's per-band tables
 };
 
 // A source pyramid of one row, as a kernel receives it.

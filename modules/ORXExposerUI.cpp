@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 
 #include <algorithm>
+#include <memory>
 
 #include "base/i18n.h"
 #include "image/model/ImageData.h"
@@ -20,6 +21,7 @@
 #include "toolkit/OrxWidgetBrowser.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Tabs.h"
+#include "toolkit/redrawRequests.h"
 #include "views/OrxImageDisplay.h"
 
 ORXExposerUI::ORXExposerUI(int X, int Y, int W, int H, const char* L)
@@ -178,12 +180,22 @@ void ORXExposerUI::excludeAll() { visibleMode()->excludeAll(); }
 void ORXExposerUI::includeSelected() { visibleMode()->includeSelected(); }
 void ORXExposerUI::excludeSelected() { visibleMode()->excludeSelected(); }
 
-void ORXExposerUI::showMergedStatistics(const orx::PyramidPreviewImage<orx::HalfRgb>& level) {
-  if (activeMode() != orx::blendXdofMode) visibleMode()->showMergedStatistics(level);
-}
-
-void ORXExposerUI::showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>& level) {
-  if (activeMode() != orx::blendXdofMode) visibleMode()->showMergedStatistics(level);
+// The shown panel is found through widgets, so a worker's statistics wait for the GUI thread.
+void ORXExposerUI::showMergedStatistics(const orx::MergedStatistics& statistics) {
+  if (orx::isGuiThread()) {
+    if (activeMode() != orx::blendXdofMode) visibleMode()->applyMergedStatistics(statistics);
+    return;
+  }
+  struct Delivery {
+    ORXExposerUI* panel;
+    orx::MergedStatistics statistics;
+  };
+  Fl::awake(
+      [](void* data) {
+        std::unique_ptr<Delivery> d(static_cast<Delivery*>(data));
+        d->panel->showMergedStatistics(d->statistics);
+      },
+      new Delivery{this, statistics});
 }
 
 std::vector<int> ORXExposerUI::shownRows() const {

@@ -75,8 +75,7 @@ class ORXExposerUI : public OrxModulePanel, public NavigatorExposer {
   void includeSelected();
   void excludeSelected();
 
-  void showMergedStatistics(const orx::PyramidPreviewImage<orx::HalfRgb>& level);
-  void showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>& level) override;
+  void showMergedStatistics(const orx::MergedStatistics& statistics) override;
   // The rows' identity is the position of their image in the Average list.
   std::vector<int> shownRows() const override;
   orx::AverageSettings averageSettings() const override;

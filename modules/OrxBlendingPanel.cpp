@@ -139,30 +139,6 @@ void OrxBlendingPanel::updateStatistics() {
   statisticsGroup->deactivate();
 }
 
-template <class Pixel>
-void OrxBlendingPanel::showMergedStatistics(const orx::PyramidPreviewImage<Pixel>& level) {
-  auto measured = std::make_unique<orx::MergedStatistics>(orx::measureMergedStatistics(level));
-  if (orx::isGuiThread()) {
-    applyMergedStatistics(*measured);
-    return;
-  }
-  struct Delivery {
-    OrxBlendingPanel* panel;
-    std::unique_ptr<orx::MergedStatistics> statistics;
-  };
-  Fl::awake(
-      [](void* data) {
-        std::unique_ptr<Delivery> d(static_cast<Delivery*>(data));
-        d->panel->applyMergedStatistics(*d->statistics);
-      },
-      new Delivery{this, std::move(measured)});
-}
-
-template void OrxBlendingPanel::showMergedStatistics(
-    const orx::PyramidPreviewImage<orx::HalfRgb>& level);
-template void OrxBlendingPanel::showMergedStatistics(
-    const orx::PyramidPreviewImage<orx::FloatRgb>& level);
-
 void OrxBlendingPanel::applyMergedStatistics(const orx::MergedStatistics& statistics) {
   orx::copyCells(statistics.green, mergedHistogram);
   mergedLow = statistics.low;

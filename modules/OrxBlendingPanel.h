@@ -19,7 +19,7 @@ class Orx_Output;
 class Orx_Slider;
 class Orx_Histogram_Display;
 
-// GUI thread only, except showMergedStatistics.
+// GUI thread only.
 class OrxBlendingPanel : public OrxModePanel {
  public:
   OrxBlendingPanel(int X, int Y, int W, int H, const char* L = nullptr);
@@ -46,14 +46,8 @@ class OrxBlendingPanel : public OrxModePanel {
   void includeSelected();
   void excludeSelected();
 
-  // Measures the merged preview level (orx::measureMergedStatistics) and shows its lowest
-  // and highest occupied EV as "Min Lumi", "Max Lumi" and "Dynamic Range". May run on the
-  // update task's thread, which then only measures: the widgets are written on the GUI
-  // thread, which Fl::awake wakes.
-  // Pixel: orx::HalfRgb (a source image) or orx::FloatRgb (the merged preview).
-  template <class Pixel>
-  void showMergedStatistics(const orx::PyramidPreviewImage<Pixel>& level);
-  // Shows statistics measured elsewhere. GUI thread.
+  // Shows the merged preview's statistics (orx::measureMergedStatistics): its lowest and
+  // highest occupied EV as "Min Lumi", "Max Lumi" and "Dynamic Range".
   void applyMergedStatistics(const orx::MergedStatistics& statistics);
   // Also moves the merged histogram's display band.
   void setDisplayRange(double ev) override;

@@ -294,7 +294,7 @@ orx::AverageSettings averageBlendingUI::averageSettings(
     copy.relativeEv = r->relativeEv(r->currentChannel);
     copy.wbReference = r->isWhiteBalanceReference();
     std::copy(std::begin(r->whiteBalanceOffset), std::end(r->whiteBalanceOffset), copy.wbOffsets);
-    copy.weights = std::make_shared<const Orx_Histogram>(r->weightTable);
+    copy.weights = std::make_shared<const orx::CellTable>(r->weightTable.cellTable());
     settings.rows.push_back(std::move(copy));
   }
   return settings;

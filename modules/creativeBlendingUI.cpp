@@ -268,15 +268,16 @@ void creativeBlendingUI::applyHistogramScaling() {
   }
 }
 
-std::shared_ptr<const TH1D> creativeBlendingUI::sampledTable(const OrxCurves& curve, double x0,
-                                                             double x1) const {
+std::shared_ptr<const orx::CellTable> creativeBlendingUI::sampledTable(const OrxCurves& curve,
+                                                                       double x0,
+                                                                       double x1) const {
   const int bins = mergedHistogram.FindBin(x1) - mergedHistogram.FindBin(x0) + 1;
-  auto table = std::make_shared<TH1D>("", "", bins, x0, x1);
+  TH1D table("", "", bins, x0, x1);
   std::string name;
-  orx::pointerName(name, table.get());
-  table->SetName(name);
-  curve.fillHistogram(*table);
-  return table;
+  orx::pointerName(name, &table);
+  table.SetName(name);
+  curve.fillHistogram(table);
+  return std::make_shared<const orx::CellTable>(table.cellTable());
 }
 
 void creativeBlendingUI::rebuildIntensityWeights() {
@@ -355,7 +356,7 @@ orx::CreativeSettings creativeBlendingUI::creativeSettings(
     orx::ExposeRow copy;
     copy.image = identity;
     copy.included = r->isIncluded();
-    copy.weights = std::make_shared<const Orx_Histogram>(r->weightTable);
+    copy.weights = std::make_shared<const orx::CellTable>(r->weightTable.cellTable());
     settings.rows.push_back(std::move(copy));
   }
   settings.intensityWeights = intensityWeights;

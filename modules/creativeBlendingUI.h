@@ -75,13 +75,14 @@ class creativeBlendingUI : public OrxBlendingPanel {
   Orx_Group* contrastTab;
 
   // Replaced whole by each rebuild; a render holding the old one keeps it alive.
-  std::shared_ptr<const TH1D> intensityWeights;
-  std::shared_ptr<const TH1D> saturationWeights;
-  std::shared_ptr<const TH1D> contrastWeights;
+  std::shared_ptr<const orx::CellTable> intensityWeights;
+  std::shared_ptr<const orx::CellTable> saturationWeights;
+  std::shared_ptr<const orx::CellTable> contrastWeights;
 
  private:
   // The curve sampled over [x0, x1].
-  std::shared_ptr<const TH1D> sampledTable(const OrxCurves& curve, double x0, double x1) const;
+  std::shared_ptr<const orx::CellTable> sampledTable(const OrxCurves& curve, double x0,
+                                                     double x1) const;
 
   Orx_Group* toolbar_;
   OrxCurves* intensityCurve_;

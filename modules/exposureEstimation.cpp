@@ -6,32 +6,16 @@
 
 #include "base/evRange.h"
 #include "engine/SceneState.h"
+#include "engine/stats/relativeExposure.h"
 #include "image/model/ImageData.h"
 #include "plot/histogramMath.h"
 
 namespace {
 
+using orx::ExposureEstimateRow;
 using orx::ExposureRowData;
 using orx::ExposureRows;
-
-// Pixels in the cells from the underflow cell up to the cell of `ev`, inclusive.
-double countUpTo(const Orx_Histogram& h, int cell) { return h.Integral(0, cell); }
-double countBelow(const Orx_Histogram& h, double ev) { return countUpTo(h, h.FindBin(ev)); }
-
-// The cell of `ev`, moved past empty cells downwards; cell 0 ends the walk.
-int occupiedCellAtOrBelow(const Orx_Histogram& h, double ev) {
-  int cell = h.FindBin(ev);
-  while (cell > 0 && h.GetArray()[cell] == 0.0) --cell;
-  return cell;
-}
-
-// The same upwards; the last cell ends the walk.
-int occupiedCellAtOrAbove(const Orx_Histogram& h, double ev) {
-  int cell = h.FindBin(ev);
-  const int last = h.GetNcells() - 1;
-  while (cell > 0 && cell < last && h.GetArray()[cell] == 0.0) ++cell;
-  return cell;
-}
+using orx::SilentReport;
 
 size_t referenceIndex(const ExposureRows& rows, const ExposureRowData* preferred) {
   const auto found = std::find(rows.begin(), rows.end(), preferred);
@@ -41,11 +25,39 @@ size_t referenceIndex(const ExposureRows& rows, const ExposureRowData* preferred
 const Orx_Histogram& histogram(const ExposureRowData* row, int c) {
   return row->imageData().histograms[c];
 }
-double imageMaximum(const ExposureRowData* row, int c) { return row->imageData().maximum[c]; }
+// The engine's copy of a row: the image's counts with their cell rule, the row's values.
+std::vector<ExposureEstimateRow> plainRows(const ExposureRows& rows) {
+  std::vector<ExposureEstimateRow> plain(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ExposureRowData& row = *rows[i];
+    const ImageData& image = row.imageData();
+    ExposureEstimateRow& p = plain[i];
+    for (int c = 0; c < 3; ++c) {
+      const Orx_Histogram& h = image.histograms[c];
+      p.counts[c].cells.assign(h.GetArray(), h.GetArray() + h.GetNcells());
+      p.counts[c].lower = h.GetXaxis()->GetXmin();
+      p.counts[c].upper = h.GetXaxis()->GetXmax();
+      p.cellRule[c] = {h.scale(), h.offset(), h.GetNcells()};
+      p.maximum[c] = image.maximum[c];
+      p.relativeEv[c] = row.relativeEv(c);
+      p.channelLimit[c] = row.channelLimit(c);
+      p.channelMaximum[c] = row.channelMaximum[c];
+    }
+    p.lightValue = image.lightValue;
+    p.redBalance = image.redBalance;
+    p.blueBalance = image.blueBalance;
+    p.currentChannel = row.currentChannel;
+  }
+  return plain;
+}
 
-double log2Balance(float balance) {
-  const float b = balance > 0.0f ? balance : 1.0f;
-  return double(std::log(b) / orx::ln2);
+void writeBack(const std::vector<ExposureEstimateRow>& plain, ExposureRows& rows) {
+  for (size_t i = 0; i < rows.size(); ++i)
+    for (int c = 0; c < 3; ++c) {
+      rows[i]->channelMaximum[c] = plain[i].channelMaximum[c];
+      rows[i]->setRelativeEv(c, plain[i].relativeEv[c]);
+      rows[i]->setChannelLimit(c, plain[i].channelLimit[c]);
+    }
 }
 
 }  // namespace
@@ -53,58 +65,10 @@ double log2Balance(float balance) {
 namespace orx {
 
 void estimateExposureAuto(ExposureRows& rows, const ExposureRowData* preferred, double margin) {
-  if (rows.empty()) return;
-  const size_t rowCount = rows.size();
-  const size_t n = referenceIndex(rows, preferred);
-  std::vector<double> distance(rowCount);
-
-  // Every slider keeps its distance below its channel's new top.
-  for (int c = 0; c < 3; ++c)
-    for (ExposureRowData* row : rows) {
-      const double d = row->channelMaximum[c] - row->channelLimit(c);
-      row->channelMaximum[c] = imageMaximum(row, c) - margin;
-      row->setChannelLimit(c, row->channelMaximum[c] - d);
-    }
-
-  // The reference row cuts its three channels at the same pixel count.
-  ExposureRowData* reference = rows[n];
-  const int g = reference->currentChannel;
-  const double count = countBelow(histogram(reference, g), reference->channelLimit(g));
-  for (int c = 0; c < 3; ++c)
-    if (c != g) reference->setChannelLimit(c, countQuantileEv(histogram(reference, c), count));
-
-  for (int c = 0; c < 3; ++c) {
-    for (size_t i = n + 1; i < rowCount; ++i) {
-      const Orx_Histogram& h = histogram(rows[i], c);
-      if (countBelow(h, rows[i]->channelLimit(c)) > count)
-        rows[i]->setChannelLimit(
-            c, h.GetBinCenter(occupiedCellAtOrBelow(h, countQuantileEv(h, count))));
-    }
-    for (size_t i = n; i-- > 0;) {
-      const Orx_Histogram& h = histogram(rows[i], c);
-      if (countBelow(h, rows[i]->channelLimit(c)) < count)
-        rows[i]->setChannelLimit(
-            c, h.GetBinCenter(occupiedCellAtOrAbove(h, countQuantileEv(h, count))));
-    }
-    for (size_t i = 0; i < rowCount; ++i)
-      distance[i] = rows[i]->channelMaximum[c] - rows[i]->channelLimit(c);
-
-    // Step from each row to the one before it, where both hold the same pixel count.
-    const double top = imageMaximum(rows[0], c) - margin;
-    double sum = 0.0;
-    for (size_t i = 0; i < rowCount; ++i) {
-      if (i > 0) {
-        const Orx_Histogram& h = histogram(rows[i], c);
-        const int cell = occupiedCellAtOrBelow(h, rows[i]->channelLimit(c));
-        sum += countQuantileEv(histogram(rows[i - 1], c), countUpTo(h, cell)) -
-               h.GetBinCenter(cell);
-      }
-      ExposureRowData* row = rows[i];
-      row->setRelativeEv(c, top + sum);
-      row->channelMaximum[c] = imageMaximum(row, c) - margin + sum;
-      row->setChannelLimit(c, row->channelMaximum[c] - distance[i]);
-    }
-  }
+  std::vector<ExposureEstimateRow> plain = plainRows(rows);
+  SilentReport report;
+  orx::estimateExposureAuto(plain, referenceIndex(rows, preferred), margin, report);
+  writeBack(plain, rows);
 }
 
 bool hasLightValues(const ExposureRows& rows) {
@@ -114,40 +78,10 @@ bool hasLightValues(const ExposureRows& rows) {
 }
 
 void estimateExposureExif(ExposureRows& rows, const ExposureRowData* preferred, double margin) {
-  if (rows.empty()) return;
-  const size_t rowCount = rows.size();
-  const ExposureRowData* reference = rows[referenceIndex(rows, preferred)];
-
-  // Sliders ordered like the relative EVs, seen from the reference row.
-  for (int c = 0; c < 3; ++c) {
-    const double b = reference->channelLimit(c);
-    const double r = reference->relativeEv(c);
-    for (ExposureRowData* row : rows) {
-      const double s = row->channelLimit(c);
-      const double ev = row->relativeEv(c);
-      if ((r < ev && b > s) || (r > ev && b < s)) row->setChannelLimit(c, b > s ? b + 0.01 : b - 0.01);
-    }
-  }
-
-  std::vector<double> distance(rowCount * 3);
-  for (size_t i = 0; i < rowCount; ++i)
-    for (int c = 0; c < 3; ++c)
-      distance[i * 3 + c] = rows[i]->channelMaximum[c] - rows[i]->channelLimit(c);
-
-  const ImageData& first = rows[0]->imageData();
-  for (int c = 0; c < 3; ++c) {
-    const double top = first.maximum[c] - margin;
-    for (size_t i = 0; i < rowCount; ++i) {
-      ExposureRowData* row = rows[i];
-      const ImageData& image = row->imageData();
-      double ev = top + (double(image.lightValue) - double(first.lightValue));
-      if (c == 0) ev += log2Balance(first.redBalance) - log2Balance(image.redBalance);
-      if (c == 2) ev += log2Balance(first.blueBalance) - log2Balance(image.blueBalance);
-      row->setRelativeEv(c, ev);
-      row->channelMaximum[c] = ev - top + (image.maximum[c] - margin);
-      row->setChannelLimit(c, row->channelMaximum[c] - distance[i * 3 + c]);
-    }
-  }
+  std::vector<ExposureEstimateRow> plain = plainRows(rows);
+  SilentReport report;
+  orx::estimateExposureExif(plain, referenceIndex(rows, preferred), margin, report);
+  writeBack(plain, rows);
 }
 
 void buildMatchingCurves(ExposureRows& rows) {

@@ -1,6 +1,7 @@
 // Relative exposure of every image of a series per colour channel, estimated from the
-// images' histograms ("Auto") or from their Exif light values and colour balances ("Exif"),
-// and the white-balance matching to a reference row. No pixel work: only row values and the
+// images' histograms ("Auto") or from their Exif light values and colour balances ("Exif")
+// by the engine (engine/stats/relativeExposure.h) over copies of the rows, and the
+// white-balance matching to a reference row. No pixel work: only row values and the
 // images' statistics are read.
 #pragma once
 #include <vector>

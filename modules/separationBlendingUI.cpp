@@ -445,9 +445,8 @@ void separationBlendingUI::onWhiteBalanceReference(Orx_Expose_Layer* reference) 
 
 namespace {
 
-// The row's values as the kernels read them; the matching tables are shared, not copied,
-// when `copyTables` is false (the caller keeps the row alive).
-orx::SeparationRow rowSnapshot(const Orx_Expose_Layer* r, bool autoExposure, bool copyTables) {
+// The row's values as the kernels read them, its matching tables copied as plain tables.
+orx::SeparationRow rowSnapshot(const Orx_Expose_Layer* r, bool autoExposure) {
   orx::SeparationRow s;
   s.included = r->isIncluded();
   s.selected = r->selected;
@@ -458,11 +457,7 @@ orx::SeparationRow rowSnapshot(const Orx_Expose_Layer* r, bool autoExposure, boo
     s.channelOffsets[c] = r->channelOffset[c];
     s.wbOffsets[c] = r->whiteBalanceOffset[c];
     if (!autoExposure) continue;
-    if (copyTables)
-      s.matching[c] = std::make_shared<const Orx_Histogram>(r->matchingCurve[c]);
-    else
-      s.matching[c] = std::shared_ptr<const Orx_Histogram>(std::shared_ptr<void>(),
-                                                           &r->matchingCurve[c]);
+    s.matching[c] = std::make_shared<const orx::CellTable>(r->matchingCurve[c].cellTable());
   }
   return s;
 }
@@ -472,7 +467,7 @@ orx::SeparationRow rowSnapshot(const Orx_Expose_Layer* r, bool autoExposure, boo
 void separationBlendingUI::toMergedIntensity(float v[3], const Orx_Expose_Layer* r,
                                              double referenceEv) const {
   const bool autoExposure = isAutoExposure();
-  orx::toMergedIntensity(v, rowSnapshot(r, autoExposure, false), autoExposure, referenceEv);
+  orx::toMergedIntensity(v, rowSnapshot(r, autoExposure), autoExposure, referenceEv);
 }
 
 orx::SeparationSettings separationBlendingUI::separationSettings(
@@ -489,7 +484,7 @@ orx::SeparationSettings separationBlendingUI::separationSettings(
     const auto found = std::find_if(loadedImages.begin(), loadedImages.end(),
                                     [r](const orx::Image& image) { return image.data == r->image.data; });
     if (found == loadedImages.end()) continue;
-    orx::SeparationRow copy = rowSnapshot(r, settings.autoExposure, true);
+    orx::SeparationRow copy = rowSnapshot(r, settings.autoExposure);
     copy.image = int(found - loadedImages.begin());
     settings.rows.push_back(std::move(copy));
   }

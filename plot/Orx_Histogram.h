@@ -17,6 +17,8 @@ public:
 
   // Empty name and title. Fewer than 3 cells make the smallest histogram, one bin.
   Orx_Histogram(int cells, double lower, double upper);
+  // A copy of an engine table, to be drawn.
+  explicit Orx_Histogram(const orx::CellTable& table);
   static Orx_Histogram evHistogram();
 
   // clamp(int(x * scale - offset + 1), 0, cells - 1), computed so that no value, however

@@ -44,6 +44,14 @@ double TH1D::GetMean() const {
   return sum == 0.0 ? 0.0 : weighted / sum;
 }
 
+orx::CellTable TH1D::cellTable() const {
+  orx::CellTable table;
+  table.lower = axis.GetXmin();
+  table.upper = axis.GetXmax();
+  table.cells = cells;
+  return table;
+}
+
 void TH1D::Reset() { std::fill(cells.begin(), cells.end(), 0.0); }
 
 void TH1D::Scale(double factor) {

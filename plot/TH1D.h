@@ -47,6 +47,9 @@ public:
   // Count-weighted mean of the bin centres over the bins 1..n; 0 when they are all empty.
   double GetMean() const;
 
+  // The axis and cells as the engine's plain table.
+  orx::CellTable cellTable() const;
+
   void Reset();  // all cells 0
   void Scale(double factor);
   // Adds factor x other cell by cell; false (nothing changed) when the cell counts differ.

@@ -1,6 +1,6 @@
 // The cubic curve kind: the default smooth curve of the curve editor and of the presets.
 #pragma once
-#include "plot/PolynomialPieces.h"
+#include "base/naturalCubic.h"
 #include "plot/TSpline.h"
 
 // The natural cubic spline through the knots: C2, second derivative 0 at both end knots,
@@ -16,7 +16,5 @@ public:
   double Eval(double x) const override;
 
 private:
-  double unlimited(double x) const;
-
-  orx::PolynomialPieces pieces;
+  orx::NaturalCubic cubic;
 };

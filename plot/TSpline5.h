@@ -1,6 +1,6 @@
 // The quintic curve kind of the curve editor.
 #pragma once
-#include "plot/PolynomialPieces.h"
+#include "base/PolynomialPieces.h"
 #include "plot/TSpline.h"
 
 // The quintic spline through the knots: one polynomial of degree 5 per knot interval, C4

@@ -162,7 +162,7 @@ orx::MappingTables ORXCompressorUI::updateMappingHistogram(
   return panel->mappingTables;
 }
 
-std::shared_ptr<const TH1D> ORXCompressorUI::buildToneLut(orx::ToneMappingOperator op) {
+std::shared_ptr<const orx::CellTable> ORXCompressorUI::buildToneLut(orx::ToneMappingOperator op) {
   OrxMappingBase* panel = mapping(op);
   panel->buildToneLut();
   return panel->toneLut;

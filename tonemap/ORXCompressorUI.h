@@ -57,7 +57,7 @@ public:
   orx::MappingTables updateMappingHistogram(orx::ToneMappingOperator op,
                                             const orx::SceneState& scene,
                                             const orx::PyramidPreviewImage<float>& level) override;
-  std::shared_ptr<const TH1D> buildToneLut(orx::ToneMappingOperator op) override;
+  std::shared_ptr<const orx::CellTable> buildToneLut(orx::ToneMappingOperator op) override;
   // The operator panel of `op`.
   OrxMappingBase* mapping(orx::ToneMappingOperator op) const;
 

@@ -13,7 +13,6 @@
 #include "plot/OrxCurvePointLinkage.h"
 #include "plot/OrxCurves.h"
 #include "plot/OrxHistogramAxisScaling.h"
-#include "plot/TH1D.h"
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
@@ -330,13 +329,9 @@ orx::MappingSettings OrxMappingBase::mappingSettings() const {
 
 // The display draws on the GUI thread, so it gets a copy of its own, swapped in under the
 // lock; the engine may drop the histogram as soon as this returns.
-void OrxMappingBase::showMappingHistogram(const std::shared_ptr<const TH1D>& histogram,
+void OrxMappingBase::showMappingHistogram(const std::shared_ptr<const orx::CellTable>& histogram,
                                           double blackMax, double whiteMin) {
-  auto shown = std::make_unique<Orx_Histogram>(histogram->GetNcells(),
-                                               histogram->GetXaxis()->GetXmin(),
-                                               histogram->GetXaxis()->GetXmax());
-  std::copy(histogram->GetArray(), histogram->GetArray() + histogram->GetNcells(),
-            shown->GetArray());
+  auto shown = std::make_unique<Orx_Histogram>(*histogram);
   Fl::lock();
   histogramDisplay->source = shown.get();
   shownHistogram_ = std::move(shown);

@@ -29,7 +29,6 @@ class OrxCurvePointLinkage;
 class OrxCurves;
 class OrxHistogramAxisScaling;
 class Orx_Histogram;
-class TH1D;
 
 // The number of frequency bands of the Compressor: the level count of the preview pyramid.
 extern int frequencyBandCount;
@@ -68,7 +67,7 @@ public:
   // From the render task: shows the new mapping histogram over the curve's visible x range
   // and gives Black Point the range -5..blackMax and White Point whiteMin..5. Takes the
   // toolkit lock.
-  void showMappingHistogram(const std::shared_ptr<const TH1D>& histogram, double blackMax,
+  void showMappingHistogram(const std::shared_ptr<const orx::CellTable>& histogram, double blackMax,
                             double whiteMin) override;
   // The values the tone lookup needs; GUI thread or under the toolkit lock.
   orx::ToneLutParams toneLutParams() const;
@@ -109,7 +108,7 @@ public:
   // -span..0). toneLut is replaced only by buildToneLut (4097 bins over the curve's
   // visible x range); null until the first one.
   orx::MappingTables mappingTables;
-  std::shared_ptr<const TH1D> toneLut;
+  std::shared_ptr<const orx::CellTable> toneLut;
 
   Orx_Scroll* scroll;
   Orx_Group* pack;  // operator panels insert their own group at index 0

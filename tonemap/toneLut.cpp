@@ -1,10 +1,6 @@
 #include "tonemap/toneLut.h"
 
-#include <string>
-
-#include "plot/TH1D.h"
 #include "plot/TSpline3.h"
-#include "plot/histogramMath.h"
 
 namespace {
 
@@ -28,7 +24,7 @@ std::vector<double> sampleCubic(const Points& points) {
 
 }  // namespace
 
-std::unique_ptr<TH1D> orx::buildToneLut(const ToneLutParams& p) {
+std::unique_ptr<orx::CellTable> orx::buildToneLut(const ToneLutParams& p) {
   const Points diagonal = {{0.0, 0.0}, {1.0, 1.0}};
   const std::vector<double> tone = sampleCubic(p.collapsed || p.points.empty() ? diagonal : p.points);
   const std::vector<double> brightness =
@@ -37,11 +33,8 @@ std::unique_ptr<TH1D> orx::buildToneLut(const ToneLutParams& p) {
   const std::vector<double> contrast =
       sampleCubic({{0.0, 0.0}, {0.3, 0.3 - k}, {0.75, 0.75}, {1.0, 1.0}});
 
-  auto lut = std::make_unique<TH1D>("", "", toneLutBins, p.xmin, p.xmax);
-  std::string name;
-  pointerName(name, lut.get());
-  lut->SetName(name);
-  double* cells = lut->GetArray();
+  auto lut = std::make_unique<CellTable>(toneLutBins, p.xmin, p.xmax);
+  std::vector<double>& cells = lut->cells;
   for (int i = 1; i <= toneLutBins; ++i) {
     const double u = (i - 0.5) / toneLutBins;
     cells[i] = p.ymin + (p.ymax - p.ymin) * tone[i] * (brightness[i] / u) * (contrast[i] / u);

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-class TH1D;
+#include "base/cellTable.h"
 
 namespace orx {
 
@@ -33,6 +33,6 @@ struct ToneLutParams {
 // (0.75, 0.75), (1,1) with k = contrast/25 for a positive contrast, contrast/100 else.
 // The under- and overflow cells repeat the first and last bin, so values outside the
 // range are clamped. Any thread.
-std::unique_ptr<TH1D> buildToneLut(const ToneLutParams& params);
+std::unique_ptr<CellTable> buildToneLut(const ToneLutParams& params);
 
 }  // namespace orx

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/RenderSettings.h"
+#include "engine/stats/mergedStatistics.h"
 
 namespace orx {
 class Image;
@@ -63,9 +64,9 @@ class NavigatorExposer {
   // The merged image's EV range and its darkest and brightest pixels into `scene`; called
   // by the update task.
   virtual void publishValueRange(orx::SceneState& scene) = 0;
-  // The shown panel's merged-image statistics from the navigator's merged HDR level; called
-  // by the update task.
-  virtual void showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>& level) = 0;
+  // Shows statistics the update task measured on the navigator's merged HDR level in the
+  // shown panel. Any thread: the widgets are written on the GUI thread.
+  virtual void showMergedStatistics(const orx::MergedStatistics& statistics) = 0;
 };
 
 // The tone-mapping panel.
@@ -95,5 +96,5 @@ class NavigatorCompressor {
       orx::ToneMappingOperator op, const orx::SceneState& scene,
       const orx::PyramidPreviewImage<float>& level) = 0;
   // From the update task: the new tone lookup of that operator's panel.
-  virtual std::shared_ptr<const TH1D> buildToneLut(orx::ToneMappingOperator op) = 0;
+  virtual std::shared_ptr<const orx::CellTable> buildToneLut(orx::ToneMappingOperator op) = 0;
 };

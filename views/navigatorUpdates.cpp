@@ -266,10 +266,7 @@ void navigatorUI::updateNavigatorExposure(orx::RenderSettings& s) {
   renderNavigatorSet(s, hdrStage);
   if (orx::isRerunRequested()) return;
   if (orx::PyramidPreviewImage<orx::FloatRgb>* base = orx::baseLevelOf(navigatorSet.hdr)) {
-    // The panel finds its shown tab through widgets.
-    Fl::lock();
-    exposer->showMergedStatistics(*base);
-    Fl::unlock();
+    exposer->showMergedStatistics(orx::measureMergedStatistics(*base));
     orx::measureLogRange(state, *base);
     keepMeasurements(state);
   }

@@ -34,24 +34,24 @@ struct WeightsByHalf {
   std::vector<float> weight;
 };
 
-const float* weightsByHalf(const Orx_Histogram& table) {
+const float* weightsByHalf(const CellTable& table, const EvCellLookup& lookup) {
   thread_local std::vector<std::unique_ptr<WeightsByHalf>> cache;
-  const double* cells = table.GetArray();
-  const std::size_t n = std::size_t(table.GetNcells());
+  const double* cells = table.cells.data();
+  const std::size_t n = table.cells.size();
   for (const auto& e : cache)
-    if (e->scale == table.scale() && e->offset == table.offset() && e->cells.size() == n &&
+    if (e->scale == lookup.scale && e->offset == lookup.offset && e->cells.size() == n &&
         std::memcmp(e->cells.data(), cells, n * sizeof(double)) == 0)
       return e->weight.data();
   if (cache.size() >= 8) cache.erase(cache.begin());
   auto e = std::make_unique<WeightsByHalf>();
   e->cells.assign(cells, cells + n);
-  e->scale = table.scale();
-  e->offset = table.offset();
+  e->scale = lookup.scale;
+  e->offset = lookup.offset;
   e->weight.resize(0x10000);
   for (unsigned bits = 0; bits < 0x10000; ++bits) {
     half h;
     h.setBits(std::uint16_t(bits));
-    e->weight[bits] = float(cells[table.FindBin(double(float(h)))]);
+    e->weight[bits] = float(cells[lookup.cell(double(float(h)))]);
   }
   cache.push_back(std::move(e));
   return cache.back()->weight.data();
@@ -263,7 +263,7 @@ void mergeRows(bool colorPlus, const std::vector<Layer>& list,
           const HalfRgb& p = in[std::size_t(j)][x];
           FloatRgb& vj = v[std::size_t(j)];
           vj = FloatRgb(float(p[0]), float(p[1]), float(p[2]));
-          const float wj = float(l.weights[l.table->FindBin(double(vj[1]))]);
+          const float wj = float(l.weights[l.lookup.cell(double(vj[1]))]);
           for (int c = 0; c < 3; ++c) {
             vj[c] = float(l.deltaEv + double(vj[c]));
             if (reference) vj[c] = float(double(vj[c]) + l.offsets[c]);
@@ -323,9 +323,9 @@ AverageLevelMerge::AverageLevelMerge(const AverageSettings& panel, const SceneSt
     const ExposeRow& row = *rows[std::size_t(j)];
     vigra_precondition(n == 1 || row.weights, "blendAverageLevel(): a row has no weight table");
     Layer& l = layers[std::size_t(j)];
-    l.table = row.weights.get();
-    l.weights = row.weights ? row.weights->GetArray() : nullptr;
-    l.weightOfHalf = vectors ? weightsByHalf(*row.weights) : nullptr;
+    l.lookup = row.weights ? clampedLookup(*row.weights) : EvCellLookup{};
+    l.weights = row.weights ? row.weights->cells.data() : nullptr;
+    l.weightOfHalf = vectors ? weightsByHalf(*row.weights, l.lookup) : nullptr;
     l.deltaEv = row.relativeEv - rows[std::size_t(n - 1)]->relativeEv;
     l.deltaEvInFloat = addsExactlyInFloat(l.deltaEv);
     for (int c = 0; c < 3; ++c) l.offsets[c] = reference ? row.wbOffsets[c] : 0.0;

@@ -7,6 +7,7 @@
 #include "base/evRange.h"
 #include "engine/RenderSettings.h"
 #include "engine/render/levelAreas.h"
+#include "engine/stats/evCounts.h"
 
 #include <memory>
 #include <vector>
@@ -56,7 +57,7 @@ class AverageLevelMerge {
   // One row taking part, as the pixel loops read it.
   struct Layer {
     const double* weights;       // cells of the weight table
-    const Orx_Histogram* table;
+    EvCellLookup lookup;         // the weight table's cell of a green value
     const float* weightOfHalf;   // the weight of each half pattern of green (vector merge)
     double deltaEv;              // relative EV minus that of the darkest layer
     bool deltaEvInFloat;         // float(double(h) + deltaEv) == h + float(deltaEv) for any half h

@@ -13,13 +13,13 @@ namespace {
 
 // The three panel tables, looked up by their axis (no virtual call per sample).
 struct PanelTables {
-  const TH1D& intensity;
-  const TH1D& saturation;
-  const TH1D& contrast;
+  const CellTable& intensity;
+  const CellTable& saturation;
+  const CellTable& contrast;
 };
 
-inline double cellOf(const TH1D& table, double v) {
-  return table.GetArray()[table.GetXaxis()->FindFixBin(v)];
+inline double cellOf(const CellTable& table, double v) {
+  return table.cells[table.cellOf(v)];
 }
 
 // One buffer row of the working sums of a level.
@@ -48,8 +48,8 @@ struct LevelSums {
 // products and gradient sums are formed in double and stored in float; the colour sums stay in
 // float.
 void accumulateRow(const HalfRgb* row, const HalfRgb* below, int width,
-                   const Orx_Histogram& rowTable, const PanelTables& t, const SumRow& s) {
-  const double* w = rowTable.GetArray();
+                   const CellTable& rowTable, const PanelTables& t, const SumRow& s) {
+  const double* w = rowTable.cells.data();
   for (int x = 0; x < width; ++x) {
     const float g = float(row[x][1]);
     const float gr = float(row[std::min(x + 1, width - 1)][1]);
@@ -57,9 +57,9 @@ void accumulateRow(const HalfRgb* row, const HalfRgb* below, int width,
     const float dx = gr - g, dy = gd - g;
     const double a =
         cellOf(t.intensity, double(g)) * cellOf(t.contrast, double(std::sqrt(dy * dy + dx * dx)));
-    const double wg = w[rowTable.FindBin(double(g))];
-    const double wx = wg * w[rowTable.FindBin(double(gr))] * a;
-    const double wy = wg * w[rowTable.FindBin(double(gd))] * a;
+    const double wg = w[rowTable.cellOf(double(g))];
+    const double wx = wg * w[rowTable.cellOf(double(gr))] * a;
+    const double wy = wg * w[rowTable.cellOf(double(gd))] * a;
     s.wx[x] = float(double(s.wx[x]) + wx);
     s.wy[x] = float(double(s.wy[x]) + wy);
     s.gx[x] = float(double(s.gx[x]) + double(dx) * wx);

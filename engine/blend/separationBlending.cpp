@@ -82,8 +82,8 @@ void toMergedIntensity(float v[3], const SeparationRow& row, bool autoExposure,
   for (int c = 0; c < 3; ++c) {
     float m;
     if (autoExposure) {
-      const Orx_Histogram* matching = row.matching[c].get();
-      const double offset = matching ? matching->GetArray()[matching->FindBin(v[c])] : 0.0;
+      const CellTable* matching = row.matching[c].get();
+      const double offset = matching ? matching->cells[matching->cellOf(v[c])] : 0.0;
       m = float(double(v[c]) + offset);
       m = float(double(m) + row.channelOffsets[c]);
     } else {

@@ -29,6 +29,14 @@ EvCellLookup evCellLookupEndingAt(double top) {
   return lookup;
 }
 
+EvCellLookup clampedLookup(const CellTable& table) {
+  EvCellLookup lookup;
+  lookup.scale = table.bins() / (table.upper - table.lower);
+  lookup.offset = lookup.scale * table.lower;
+  lookup.cells = int(table.cells.size());
+  return lookup;
+}
+
 std::vector<std::uint16_t> halfCellTable(const EvCellLookup& lookup) {
   std::vector<std::uint16_t> table(65536);
   for (unsigned bits = 0; bits < 65536; ++bits) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/cellTable.h"
 #include "base/evRange.h"
 
 // Cells: 0 counts values below `lower` (and NaN), 1 .. n the n bins of equal width over
@@ -38,6 +39,8 @@ struct EvCellLookup {
 // The standard EV axis' lookup, and that of the axis of the same width moved to end at `top`.
 EvCellLookup evCellLookup();
 EvCellLookup evCellLookupEndingAt(double top);
+// The clamped lookup over `table`'s axis and cells (the weight tables' rule).
+EvCellLookup clampedLookup(const CellTable& table);
 // The cell of every half bit pattern (of its value as float): per-pixel counting is then
 // one table load.
 std::vector<std::uint16_t> halfCellTable(const EvCellLookup& lookup);

@@ -2,7 +2,7 @@
 
 #include "engine/render/levelAreas.h"
 #include "engine/tonemap/levelBlocks.h"
-#include "plot/TAxis.h"
+#include "base/cellTable.h"
 #include "pyramid/levelResampling.h"
 
 #include <cmath>
@@ -11,10 +11,9 @@ namespace orx {
 
 namespace {
 
-const TAxis& magnitudeAxis() {
-  static const TAxis axis(1000, -8.0, 4.0);
-  return axis;
-}
+// The attenuation table's axis: 1000 bins over log2 magnitudes [-8, 4).
+constexpr int magnitudeBins = 1000;
+constexpr double magnitudeLow = -8.0, magnitudeHigh = 4.0;
 
 // The zenith and nadir values of one level.
 struct Poles {
@@ -62,17 +61,18 @@ void magnitudeRow(const float* u, const float* down, const double* upPole, const
 
 AttenuationTable attenuationTable(double gain, double factor) {
   AttenuationTable table;
-  const TAxis& axis = magnitudeAxis();
   const double slope = double(float((factor * -2.0) / 12.0));
   for (int bin = 0; bin < int(table.size()); ++bin) {
-    const float e = float(axis.GetBinCenter(bin) * slope - factor / 3.0);
+    const double centre = axisCentre(bin, magnitudeBins, magnitudeLow, magnitudeHigh);
+    const float e = float(centre * slope - factor / 3.0);
     table[std::size_t(bin)] = std::pow(2.0f, e) * float(gain);
   }
   return table;
 }
 
 int attenuationBin(float magnitude) {
-  return magnitudeAxis().FindFixBin(double(std::log(magnitude) / std::log(2.0f)));
+  return axisCell(double(std::log(magnitude) / std::log(2.0f)), magnitudeBins, magnitudeLow,
+                  magnitudeHigh);
 }
 
 template <class Level>

@@ -1,8 +1,7 @@
 #include "engine/tonemap/mappingHistogram.h"
 
+#include "base/naturalCubic.h"
 #include "engine/render/levelAreas.h"
-#include "plot/TSpline3.h"
-#include "plot/histogramMath.h"
 
 namespace orx {
 
@@ -10,12 +9,8 @@ namespace {
 
 constexpr int mappingBins = 4097;
 
-std::shared_ptr<TH1D> newMappingHistogram(double S) {
-  auto h = std::make_shared<TH1D>("", "", mappingBins, -S, 0.0);
-  std::string name;
-  pointerName(name, h.get());
-  h->SetName(name);
-  return h;
+std::shared_ptr<CellTable> newMappingHistogram(double S) {
+  return std::make_shared<CellTable>(mappingBins, -S, 0.0);
 }
 
 double rowMean(const PyramidPreviewImage<float>& level, int row, const BufferRect& area) {
@@ -39,15 +34,20 @@ void computeLevelStatistics(SceneState& state,
   }
 }
 
-std::shared_ptr<TH1D> mappingCurveTable(double S, double mean) {
+std::shared_ptr<CellTable> mappingCurveTable(double S, double mean) {
   const double x[3] = {-S, mean, 0.0};
   const double y[3] = {-S, -0.4 * S, 0.0};
-  TSpline3 curve("", x, y, 3);
-  curve.SetXRange(-S, 0.0);
-  curve.SetYLimits(-S, 0.0);
-  std::shared_ptr<TH1D> table = newMappingHistogram(S);
-  double* cells = table->GetArray();
-  for (int i = 1; i <= mappingBins; ++i) cells[i] = curve.Eval(table->GetBinCenter(i));
+  const NaturalCubic curve(x, y, 3);
+  // Flat outside [-S, 0] and never leaving it, as the curve editor shows the curve.
+  const auto eval = [&](double u) {
+    double v = curve(u <= -S ? -S : (u >= 0.0 ? 0.0 : u));
+    if (v < -S) v = -S;
+    if (v > 0.0) v = 0.0;
+    return v;
+  };
+  std::shared_ptr<CellTable> table = newMappingHistogram(S);
+  std::vector<double>& cells = table->cells;
+  for (int i = 1; i <= mappingBins; ++i) cells[std::size_t(i)] = eval(table->centre(i));
   cells[0] = cells[1];
   cells[mappingBins + 1] = cells[mappingBins];
   return table;
@@ -73,14 +73,14 @@ void updateMappingHistogram(MappingTables& tables, const SceneState& scene,
   const double mappedMax = hi;
 
   // A flat window rescales to NaN, which lands in the overflow: the bins stay empty.
-  std::shared_ptr<TH1D> histogram = newMappingHistogram(S);
+  std::shared_ptr<CellTable> histogram = newMappingHistogram(S);
   for (int y = area.y0; y < area.y1; ++y) {
     const float* p = level.rowBegin(y);
     for (int x = area.x0; x < area.x1; ++x)
-      histogram->AddBinContent(
-          histogram->FindBin((double(p[x]) - mappedMin) / (mappedMax - mappedMin) * S - S));
+      histogram->cells[std::size_t(
+          histogram->cellOf((double(p[x]) - mappedMin) / (mappedMax - mappedMin) * S - S))] += 1.0;
   }
-  const double mean = histogram->GetMean();
+  const double mean = histogram->mean();
 
   MappingTables next{mappedMin, mappedMax, histogram, mappingCurveTable(S, mean)};
   if (display) display->showMappingHistogram(histogram, mean + S - 0.1, mean + 0.1);

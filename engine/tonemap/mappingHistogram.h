@@ -21,13 +21,13 @@ class MappingHistogramDisplay {
   virtual ~MappingHistogramDisplay() = default;
   // blackMax: the "Black Point" maximum (its minimum is -5); whiteMin: the "White Point"
   // minimum (its maximum is 5).
-  virtual void showMappingHistogram(const std::shared_ptr<const TH1D>& histogram,
+  virtual void showMappingHistogram(const std::shared_ptr<const CellTable>& histogram,
                                     double blackMax, double whiteMin) = 0;
 };
 
 // The cubic curve through (-S, -S), (mean, -0.4 S) and (0, 0), sampled at the centres of
 // 4097 bins over [-S, 0]; the underflow and overflow take the first and last bin.
-std::shared_ptr<TH1D> mappingCurveTable(double S, double mean);
+std::shared_ptr<CellTable> mappingCurveTable(double S, double mean);
 
 // Measures the tone-mapped level's window: replaces `tables` (min, max, histogram of the
 // values rescaled onto [-S, 0], curve table) and tells `display` (may be null);

@@ -15,11 +15,8 @@
 
 namespace orx {
 
-CellLookup::CellLookup(const TH1D& table)
-    : cells(table.GetArray()),
-      n(table.GetNbinsX()),
-      low(table.GetXaxis()->GetXmin()),
-      high(table.GetXaxis()->GetXmax()) {}
+CellLookup::CellLookup(const CellTable& table)
+    : cells(table.cells.data()), n(table.bins()), low(table.lower), high(table.upper) {}
 
 namespace {
 
@@ -55,9 +52,9 @@ inline int curveCell(double S, double mappedMin, double span, const CellLookup& 
   return curve.cellOf(u);
 }
 
-bool sameCells(const std::vector<double>& kept, const TH1D& table) {
-  return kept.size() == std::size_t(table.GetNcells()) &&
-         std::memcmp(kept.data(), table.GetArray(), kept.size() * sizeof(double)) == 0;
+bool sameCells(const std::vector<double>& kept, const CellTable& table) {
+  return kept.size() == table.cells.size() &&
+         std::memcmp(kept.data(), table.cells.data(), kept.size() * sizeof(double)) == 0;
 }
 
 // Floats in their numeric order as integers (both zeros 0), and back.
@@ -127,9 +124,9 @@ void findFirstValues(ToneCells& t, const CellLookup& curve) {
   t.first[std::size_t(n) + 2] = std::numeric_limits<float>::infinity();
 }
 
-const ToneCells& toneCellsFor(double S, const MappingTables& tables, const TH1D& toneLut) {
+const ToneCells& toneCellsFor(double S, const MappingTables& tables, const CellTable& toneLut) {
   thread_local std::unique_ptr<ToneCells> kept;
-  const TH1D& curveTable = *tables.mappingCurveTable;
+  const CellTable& curveTable = *tables.mappingCurveTable;
   const CellLookup curve(curveTable);
   const CellLookup lut(toneLut);
   const double span = tables.mappedMax - tables.mappedMin;
@@ -142,8 +139,8 @@ const ToneCells& toneCellsFor(double S, const MappingTables& tables, const TH1D&
   t->S = S;
   t->mappedMin = tables.mappedMin;
   t->span = span;
-  t->curveCells.assign(curveTable.GetArray(), curveTable.GetArray() + curveTable.GetNcells());
-  t->lutCells.assign(toneLut.GetArray(), toneLut.GetArray() + toneLut.GetNcells());
+  t->curveCells = curveTable.cells;
+  t->lutCells = toneLut.cells;
   t->curveLow = curve.lower();
   t->curveHigh = curve.upper();
   t->lutLow = lut.lower();

@@ -10,18 +10,13 @@
 
 namespace orx {
 
-// A histogram's cell lookup by its axis rule, inlined for per-pixel use: the underflow
+// A table's cell lookup by its axis rule, inlined for per-pixel use: the underflow
 // below the axis, the overflow at or above its upper edge and for NaN.
 class CellLookup {
  public:
-  explicit CellLookup(const TH1D& table);
+  explicit CellLookup(const CellTable& table);
   double operator()(double x) const { return cells[cellOf(x)]; }
-  int cellOf(double x) const {
-    if (x < low) return 0;
-    if (!(x < high)) return n + 1;
-    const int bin = 1 + int(n * (x - low) / (high - low));
-    return bin < n ? bin : n;
-  }
+  int cellOf(double x) const { return axisCell(x, n, low, high); }
   int cellCount() const { return n + 2; }
   double cell(int k) const { return cells[k]; }
   int bins() const { return n; }

@@ -19,14 +19,13 @@ using test::at;
 
 // A table over [lo, hi] in `bins` bins whose every cell (outer ones too) is f(bin centre).
 template <class F>
-std::shared_ptr<TH1D> table(int bins, double lo, double hi, F f) {
-  auto t = std::make_shared<TH1D>("", "", bins, lo, hi);
-  for (int i = 0; i <= bins + 1; ++i)
-    t->GetArray()[i] = f(t->GetBinCenter(std::clamp(i, 1, bins)));
+std::shared_ptr<CellTable> table(int bins, double lo, double hi, F f) {
+  auto t = std::make_shared<CellTable>(bins, lo, hi);
+  for (int i = 0; i <= bins + 1; ++i) t->cells[i] = f(t->centre(std::clamp(i, 1, bins)));
   return t;
 }
 
-std::shared_ptr<TH1D> constantTable(double lo, double hi) {
+std::shared_ptr<CellTable> constantTable(double lo, double hi) {
   return table(385, lo, hi, [](double) { return 1.0; });
 }
 
@@ -108,7 +107,7 @@ TEST(CreativeBlendingTest, RowWeightsOutsideTheTableTakeItsEndCells) {
         source(3, 2, [](int, int) { return FloatRgb(0, 0, 0); })};
     CreativeSettings panel = flatPanel(2);
     auto a = test::constantWeights(1.0);
-    a->GetArray()[0] = a->GetArray()[a->GetNcells() - 1] = 3.0;
+    a->cells.front() = a->cells.back() = 3.0;
     panel.rows[0].weights = a;
     Merge m(vigra::Diff2D(3, 2));
     m.run(panel, images);
@@ -127,7 +126,7 @@ TEST(CreativeBlendingTest, AWeightlessSampleIsGrey) {
   std::vector<Levels<HalfRgb>> images{source(4, 3, rgb)};
   CreativeSettings panel = flatPanel(1);
   auto w = test::constantWeights(1.0);
-  w->GetArray()[w->FindBin(5.0)] = 0.0;
+  w->cells[w->cellOf(5.0)] = 0.0;
   panel.rows[0].weights = w;
   Merge m(vigra::Diff2D(4, 3));
   m.run(panel, images);

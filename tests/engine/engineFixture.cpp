@@ -3,21 +3,26 @@
 #include "engine/tonemap/mappingHistogram.h"
 #include "pyramid/pyramidReduction.h"
 
+#include <algorithm>
 #include <random>
 
 namespace orx::test {
 
-std::shared_ptr<Orx_Histogram> constantWeights(double w) {
-  auto h = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
-  for (int i = 0; i < h->GetNcells(); ++i) h->GetArray()[i] = w;
+std::shared_ptr<CellTable> evTable() {
+  return std::make_shared<CellTable>(4095, -double(evLimit), double(evLimit));
+}
+
+std::shared_ptr<CellTable> constantWeights(double w) {
+  auto h = evTable();
+  std::fill(h->cells.begin(), h->cells.end(), w);
   return h;
 }
 
-std::shared_ptr<TH1D> identityTable(double lo, double hi) {
-  auto h = std::make_shared<TH1D>("", "", 4097, lo, hi);
-  for (int i = 1; i <= 4097; ++i) h->SetBinContent(i, h->GetBinCenter(i));
-  h->SetBinContent(0, h->GetBinCenter(1));
-  h->SetBinContent(4098, h->GetBinCenter(4097));
+std::shared_ptr<CellTable> identityTable(double lo, double hi) {
+  auto h = std::make_shared<CellTable>(4097, lo, hi);
+  for (int i = 1; i <= 4097; ++i) h->cells[std::size_t(i)] = h->centre(i);
+  h->cells[0] = h->centre(1);
+  h->cells[4098] = h->centre(4097);
   return h;
 }
 
@@ -51,10 +56,10 @@ RenderSettings chainSettings(const std::vector<Levels<HalfRgb>>& sources, int to
     ExposeRow row;
     row.image = int(k);
     row.relativeEv = 2.0 * double(sources.size() - 1 - k);
-    auto weights = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
-    for (int i = 0; i < weights->GetNcells(); ++i) {  // a bell over the EV axis
-      const double d = i - 2048.0 - 100.0 * double(k);
-      weights->GetArray()[i] = 0.01 + 1.0 / (1.0 + d * d / 1e5);
+    auto weights = evTable();
+    for (std::size_t i = 0; i < weights->cells.size(); ++i) {  // a bell over the EV axis
+      const double d = double(i) - 2048.0 - 100.0 * double(k);
+      weights->cells[i] = 0.01 + 1.0 / (1.0 + d * d / 1e5);
     }
     row.weights = weights;
     s.average.rows.push_back(row);

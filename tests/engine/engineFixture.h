@@ -57,11 +57,13 @@ bool sameWindowBits(const PyramidPreviewImage<T>& a, const PyramidPreviewImage<T
   return true;
 }
 
+// The EV weight tables' axis: 4095 bins of 1/128 EV over [-evLimit, evLimit), cells 0.
+std::shared_ptr<CellTable> evTable();
 // An EV weight table holding w in every cell.
-std::shared_ptr<Orx_Histogram> constantWeights(double w);
+std::shared_ptr<CellTable> constantWeights(double w);
 // 4097 bins over [lo, hi] whose contents are the bin centres (the under- and overflow
 // take the first and last bin's): a lookup that returns about its argument.
-std::shared_ptr<TH1D> identityTable(double lo, double hi);
+std::shared_ptr<CellTable> identityTable(double lo, double hi);
 // A full-resolution image pyramid as the loaders place it (whole image, wrap margin), its
 // finest level filled with reproducible values in [-6, 6].
 Levels<HalfRgb> randomSource(vigra::Diff2D size, unsigned seed);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 namespace orx {
 namespace {
 
@@ -32,14 +34,14 @@ TEST(LevelStatisticsTest, FirstAndLastWindowRowOfEveryLevel) {
 }
 
 struct RecordingDisplay : MappingHistogramDisplay {
-  void showMappingHistogram(const std::shared_ptr<const TH1D>& h, double blackMax,
+  void showMappingHistogram(const std::shared_ptr<const CellTable>& h, double blackMax,
                             double whiteMin) override {
     shown = h;
     this->blackMax = blackMax;
     this->whiteMin = whiteMin;
     previousStillHeld = tables && tables->mappingHistogram && tables->mappingHistogram != h;
   }
-  std::shared_ptr<const TH1D> shown;
+  std::shared_ptr<const CellTable> shown;
   double blackMax = 0, whiteMin = 0;
   MappingTables* tables = nullptr;
   bool previousStillHeld = false;
@@ -62,33 +64,34 @@ struct MappingFixture : ::testing::Test {
 };
 
 TEST_F(MappingFixture, RangesAndCurveForMeanMinus3) {
-  tables.mappingHistogram = std::make_shared<TH1D>("", "", 3, 0.0, 1.0);
+  tables.mappingHistogram = std::make_shared<CellTable>(3, 0.0, 1.0);
   // Rescaled onto [-8, 0]: -8, -0.5, -0.5 and the maximum in the overflow: mean -3.
   measure({0.0f, 7.5f, 7.5f, 8.0f});
   EXPECT_EQ(tables.mappedMin, 0.0);
   EXPECT_EQ(tables.mappedMax, 8.0);
   EXPECT_EQ(display.shown, tables.mappingHistogram);
   EXPECT_TRUE(display.previousStillHeld);  // the display was re-pointed before the swap
-  const double M = tables.mappingHistogram->GetMean();
+  const double M = tables.mappingHistogram->mean();
   EXPECT_NEAR(M, -3.0, 1e-3);
   EXPECT_NEAR(display.blackMax, 4.9, 1e-3);  // Black Point [-5, 4.9]
   EXPECT_NEAR(display.whiteMin, -2.9, 1e-3);  // White Point [-2.9, 5]
-  EXPECT_EQ(tables.mappingHistogram->GetBinContent(1), 1.0);
-  EXPECT_EQ(tables.mappingHistogram->GetBinContent(4098), 1.0);  // the maximum overflows
+  EXPECT_EQ(tables.mappingHistogram->cells[1], 1.0);
+  EXPECT_EQ(tables.mappingHistogram->cells[4098], 1.0);  // the maximum overflows
 
-  const TH1D& curve = *tables.mappingCurveTable;
-  EXPECT_NEAR(curve.GetBinContent(1), -8.0, 1e-2);
-  EXPECT_NEAR(curve.GetBinContent(curve.FindBin(M)), -3.2, 1e-2);
-  EXPECT_NEAR(curve.GetBinContent(4097), 0.0, 1e-2);
-  EXPECT_EQ(curve.GetBinContent(0), curve.GetBinContent(1));
-  EXPECT_EQ(curve.GetBinContent(4098), curve.GetBinContent(4097));
+  const CellTable& curve = *tables.mappingCurveTable;
+  EXPECT_NEAR(curve.cells[1], -8.0, 1e-2);
+  EXPECT_NEAR(curve.cells[std::size_t(curve.cellOf(M))], -3.2, 1e-2);
+  EXPECT_NEAR(curve.cells[4097], 0.0, 1e-2);
+  EXPECT_EQ(curve.cells[0], curve.cells[1]);
+  EXPECT_EQ(curve.cells[4098], curve.cells[4097]);
 }
 
 TEST_F(MappingFixture, FlatWindowLeavesTheBinsEmpty) {
   measure({-1.5f, -1.5f, -1.5f});
   EXPECT_EQ(tables.mappedMin, tables.mappedMax);
-  EXPECT_EQ(tables.mappingHistogram->Integral(1, 4097), 0.0);
-  EXPECT_EQ(tables.mappingHistogram->GetBinContent(4098), 3.0);
+  EXPECT_EQ(std::accumulate(tables.mappingHistogram->cells.begin() + 1,
+                            tables.mappingHistogram->cells.begin() + 4098, 0.0), 0.0);
+  EXPECT_EQ(tables.mappingHistogram->cells[4098], 3.0);
   EXPECT_NEAR(display.blackMax, 7.9, 1e-12);
   EXPECT_NEAR(display.whiteMin, 0.1, 1e-12);
 }

@@ -128,9 +128,9 @@ TEST_F(PixelVectorsTest, AverageMatchesThePortableMerge) {
       row.wbReference = c.reference && k == 1;
       if (c.reference)
         for (int ch = 0; ch < 3; ++ch) row.wbOffsets[ch] = 0.3 * ch - 0.41 * k;
-      auto weights = std::make_shared<Orx_Histogram>(Orx_Histogram::evHistogram());
-      for (int i = 0; i < weights->GetNcells(); ++i)
-        weights->GetArray()[i] =
+      auto weights = test::evTable();
+      for (int i = 0; i < int(weights->cells.size()); ++i)
+        weights->cells[std::size_t(i)] =
             c.zeroWeights || i % 7 == 0 ? 0.0 : 0.001 * double(random() % 1000);
       row.weights = weights;
       panel.rows.push_back(row);
@@ -216,8 +216,8 @@ TEST_F(PixelVectorsTest, PostProcessingMatchesThePortableLoop) {
     panel.tables.mappedMin = c.mappedMin;
     panel.tables.mappedMax = c.mappedMax;
     panel.tables.mappingCurveTable = test::identityTable(c.curveLow, c.curveHigh);
-    auto lut = std::make_shared<TH1D>("", "", 4097, c.curveLow, c.curveHigh);
-    for (int i = 0; i < lut->GetNcells(); ++i) lut->GetArray()[i] = 1e5 * std::sin(i * 0.01);
+    auto lut = std::make_shared<CellTable>(4097, c.curveLow, c.curveHigh);
+    for (int i = 0; i < int(lut->cells.size()); ++i) lut->cells[std::size_t(i)] = 1e5 * std::sin(i * 0.01);
     panel.toneLut = lut;
     const WhiteBalance wb{-0.2, 0.45};
     const auto [vectorsHalf, plainHalf] = allWays([&] {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -153,9 +154,9 @@ struct PostFixture : ::testing::Test {
     panel.tables.mappingCurveTable = test::identityTable(-8.0, 0.0);
     panel.toneLut = constant(0.0);
   }
-  static std::shared_ptr<TH1D> constant(double v) {
-    auto h = std::make_shared<TH1D>("", "", 4097, -8.0, 0.0);
-    for (int i = 0; i < h->GetNcells(); ++i) h->GetArray()[i] = v;
+  static std::shared_ptr<CellTable> constant(double v) {
+    auto h = std::make_shared<CellTable>(4097, -8.0, 0.0);
+    std::fill(h->cells.begin(), h->cells.end(), v);
     return h;
   }
   template <class Out>

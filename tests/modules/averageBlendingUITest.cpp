@@ -155,7 +155,8 @@ TEST_F(AverageTest, MergedStatisticsTextsFromAWorkerThread) {
   for (int y = 0; y < pixels.height; ++y)
     for (int x = 0; x < pixels.width; ++x) pixels.row(y)[3 * x + 1] = half(x == 0 ? -3.0f : 5.0f);
   pixels.row(1)[1] = half(0.0f);
-  std::thread worker([&] { exposer->showMergedStatistics(level.levels.back()); });
+  std::thread worker(
+      [&] { exposer->showMergedStatistics(orx::measureMergedStatistics(level.levels.back())); });
   worker.join();
   ASSERT_TRUE(xvfb::waitFor([&] { return panel()->mergedHigh != 0; }));
   EXPECT_STREQ(panel()->minLumiOutput->value(), "0.1250");
@@ -191,8 +192,8 @@ TEST_F(AverageTest, SettingsPairRowsWithTheirImages) {
     EXPECT_EQ(copy.relativeEv, row->relativeEv(1));
     EXPECT_EQ(copy.wbOffsets[0], row->whiteBalanceOffset[0]);
     ASSERT_TRUE(copy.weights);
-    EXPECT_EQ(copy.weights->GetBinContent(2048), row->weightTable.GetBinContent(2048));
-    EXPECT_NE(copy.weights->GetArray(), row->weightTable.GetArray());
+    EXPECT_EQ(copy.weights->cells[2048], row->weightTable.GetBinContent(2048));
+    EXPECT_NE(copy.weights->cells.data(), row->weightTable.GetArray());
   }
   EXPECT_TRUE(panel()->averageSettings({loaded[0]}).rows.size() == 1);
 }

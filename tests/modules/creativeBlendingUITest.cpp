@@ -47,11 +47,11 @@ class CreativeTest : public ExposerTest {
   }
   // Whether every cell of the table holds its curve at the bin's centre (the outer cells
   // the first and last bin's).
-  static bool samplesCurve(const TH1D& table, const OrxCurves& curve) {
-    const int n = table.GetNbinsX();
+  static bool samplesCurve(const orx::CellTable& table, const OrxCurves& curve) {
+    const int n = table.bins();
     for (int i = 0; i <= n + 1; ++i) {
-      const double x = table.GetBinCenter(std::clamp(i, 1, n));
-      if (std::abs(table.GetArray()[i] - curve.eval(x)) > 1e-12) return false;
+      const double x = table.centre(std::clamp(i, 1, n));
+      if (std::abs(table.cells[i] - curve.eval(x)) > 1e-12) return false;
     }
     return true;
   }
@@ -96,15 +96,15 @@ TEST_F(CreativeTest, RangesAndTableBins) {
     EXPECT_EQ(top->evMax, expected[integer][1]);
     EXPECT_EQ(bottom->evMin, expected[integer][2]);
     EXPECT_EQ(bottom->evMax, expected[integer][3]);
-    EXPECT_EQ(panel()->saturationWeights->GetNbinsX(), 385);
-    EXPECT_EQ(panel()->contrastWeights->GetNbinsX(), 385);
+    EXPECT_EQ(panel()->saturationWeights->bins(), 385);
+    EXPECT_EQ(panel()->contrastWeights->bins(), 385);
   }
   exposer->setIntegerInput(0);
   showImages({12, 10});
   EXPECT_EQ(panel()->intensityCurve()->GetX1(), -6.0);
   EXPECT_EQ(panel()->intensityCurve()->GetX2(), 12.0);
-  EXPECT_EQ(panel()->intensityWeights->GetNbinsX(), 2305);
-  EXPECT_EQ(panel()->intensityWeights->GetXaxis()->GetXmin(), -6.0);
+  EXPECT_EQ(panel()->intensityWeights->bins(), 2305);
+  EXPECT_EQ(panel()->intensityWeights->lower, -6.0);
   // Ranges below 0 EV still give the curve their span.
   showImages({-3, -5});
   EXPECT_EQ(panel()->intensityCurve()->GetX1(), -21.0);
@@ -142,7 +142,7 @@ TEST_F(CreativeTest, ATabSwitchShowsItsCurveAndEmitsNothing) {
   showImages({12, 10});
   int changes = 0;
   exposer->signal_changed.connect([&] { ++changes; });
-  const TH1D* intensity = panel()->intensityWeights.get();
+  const orx::CellTable* intensity = panel()->intensityWeights.get();
   EXPECT_TRUE(panel()->intensityCurve()->visible());
   EXPECT_FALSE(panel()->contrastCurve()->visible());
   clickTab(panel()->contrastTab);
@@ -160,18 +160,18 @@ TEST_F(CreativeTest, TablesFollowEveryCurveChangeAndSnapshotsKeepTheirs) {
   showImages({12, 10});
   clickTab(panel()->contrastTab);
   const orx::CreativeSettings snapshot = panel()->creativeSettings({});
-  const std::vector<double> before(snapshot.contrastWeights->GetArray(),
-                                   snapshot.contrastWeights->GetArray() + 387);
+  const std::vector<double> before(snapshot.contrastWeights->cells.begin(),
+                                   snapshot.contrastWeights->cells.begin() + 387);
   dragCurve(panel()->contrastCurve());
   ASSERT_EQ(panel()->contrastCurve()->preset(), 0) << "the drag did not reach the curve";
   EXPECT_NE(panel()->contrastWeights, snapshot.contrastWeights);
   EXPECT_TRUE(samplesCurve(*panel()->contrastWeights, *panel()->contrastCurve()));
   EXPECT_FALSE(samplesCurve(*snapshot.contrastWeights, *panel()->contrastCurve()));
-  EXPECT_TRUE(std::equal(before.begin(), before.end(), snapshot.contrastWeights->GetArray()));
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), snapshot.contrastWeights->cells.begin()));
 
   click(panel()->defaultsButton);
   EXPECT_TRUE(samplesCurve(*panel()->contrastWeights, *panel()->contrastCurve()));
-  EXPECT_EQ(panel()->contrastWeights->GetArray()[100], 1.0);
+  EXPECT_EQ(panel()->contrastWeights->cells[100], 1.0);
 
   panel()->saturationCurve()->setPoints({{0, 0.2}, {0.5, 1}, {1, 0.2}}, true);
   orx::json::Object stored;
@@ -184,8 +184,8 @@ TEST_F(CreativeTest, TablesFollowEveryCurveChangeAndSnapshotsKeepTheirs) {
   exposer->setMinResponse(-2);
   exposer->setMaxResponse(14);
   showImages({4, 2});  // the row defaults move the Intensity range to [2 - 16, 4]
-  EXPECT_EQ(panel()->intensityWeights->GetXaxis()->GetXmin(), -14.0);
-  EXPECT_EQ(panel()->intensityWeights->GetXaxis()->GetXmax(), 4.0);
+  EXPECT_EQ(panel()->intensityWeights->lower, -14.0);
+  EXPECT_EQ(panel()->intensityWeights->upper, 4.0);
   EXPECT_TRUE(samplesCurve(*panel()->intensityWeights, *panel()->intensityCurve()));
 }
 
@@ -211,7 +211,7 @@ TEST_F(CreativeTest, SettingsPairRowsWithTheirImages) {
   EXPECT_FALSE(s.rows[0].included);
   EXPECT_EQ(s.rows[1].image, 0);
   ASSERT_TRUE(s.rows[1].weights);
-  EXPECT_NE(s.rows[1].weights->GetArray(), panel()->row(1)->weightTable.GetArray());
+  EXPECT_NE(s.rows[1].weights->cells.data(), panel()->row(1)->weightTable.GetArray());
   EXPECT_EQ(s.intensityWeights, panel()->intensityWeights);
 }
 

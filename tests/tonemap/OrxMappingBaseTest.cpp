@@ -16,7 +16,6 @@
 #include "plot/OrxCurvePointLinkage.h"
 #include "plot/OrxCurves.h"
 #include "plot/OrxHistogramAxisScaling.h"
-#include "plot/TH1D.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "tonemap/receptorMappingUI.h"
 #include "tonemap/simplexMappingUI.h"
@@ -97,26 +96,26 @@ TEST_F(MappingTest, TheToneLutIsTheCurveAsDrawn) {
   panel->setCurveCollapsed(true);
   panel->buildToneLut();
   ASSERT_TRUE(panel->toneLut);
-  EXPECT_DOUBLE_EQ(panel->toneLut->GetXaxis()->GetXmin(), -12.0);
+  EXPECT_DOUBLE_EQ(panel->toneLut->lower, -12.0);
   for (int i = 1; i <= 4097; ++i)
-    ASSERT_NEAR(panel->toneLut->GetBinContent(i), -8 + 8 * u(i), 1e-9) << i;
+    ASSERT_NEAR(panel->toneLut->cells[std::size_t(i)], -8 + 8 * u(i), 1e-9) << i;
 
   // Expanded, the default diagonal moves with Exposure exactly once.
   panel->setCurveCollapsed(false);
   panel->onExposureChanged(1);
   panel->buildToneLut();
   for (int i = 1; i <= 4097; i += 128)
-    ASSERT_NEAR(panel->toneLut->GetBinContent(i), -7 + 8 * u(i), 1e-9) << i;
+    ASSERT_NEAR(panel->toneLut->cells[std::size_t(i)], -7 + 8 * u(i), 1e-9) << i;
 
   // An edited curve over a narrowed window: each cell is the curve's value there.
   panel->toneCurve->setPoints({TMarker(-12, -7, 25), TMarker(-6, -5, 25), TMarker(0, 1, 25)},
                               false);
   panel->onBlackPointChanged(2);
   panel->buildToneLut();
-  const TH1D& lut = *panel->toneLut;
-  EXPECT_DOUBLE_EQ(lut.GetXaxis()->GetXmin(), -10.0);
+  const orx::CellTable& lut = *panel->toneLut;
+  EXPECT_DOUBLE_EQ(lut.lower, -10.0);
   for (int i = 1; i <= 4097; i += 128)
-    ASSERT_NEAR(lut.GetBinContent(i), panel->toneCurve->eval(lut.GetBinCenter(i)), 1e-6) << i;
+    ASSERT_NEAR(lut.cells[std::size_t(i)], panel->toneCurve->eval(lut.centre(i)), 1e-6) << i;
 }
 
 // The render task hands the panel a new mapping histogram from its own thread.
@@ -129,8 +128,8 @@ TEST_F(MappingTest, TheEngineReadsTheSettingsAndShowsItsHistogram) {
   EXPECT_DOUBLE_EQ(settings.colorContrast, 5.0);
   EXPECT_EQ(settings.toneLut, panel->toneLut);
 
-  auto histogram = std::make_shared<TH1D>("", "", 4097, -12.0, 0.0);
-  histogram->SetBinContent(1000, 7.0);
+  auto histogram = std::make_shared<orx::CellTable>(4097, -12.0, 0.0);
+  histogram->cells[1000] = 7.0;
   std::atomic<bool> done{false};
   std::thread task([&] {
     panel->showMappingHistogram(histogram, 3.5, -6.0);

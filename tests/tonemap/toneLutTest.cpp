@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "plot/TH1D.h"
 #include "plot/TSpline3.h"
 
 namespace {
@@ -19,12 +18,12 @@ TEST(ToneLut, DefaultsGiveAStraightLineOverTheOutputRange) {
   p.points = {{0.0, 1.0}, {1.0, 0.0}};  // ignored while collapsed
   p.xmin = -12.0;
   const auto lut = orx::buildToneLut(p);
-  ASSERT_EQ(lut->GetNbinsX(), 4097);
-  EXPECT_DOUBLE_EQ(lut->GetXaxis()->GetXmin(), -12.0);
-  EXPECT_DOUBLE_EQ(lut->GetXaxis()->GetXmax(), 0.0);
-  for (int i = 1; i <= 4097; ++i) ASSERT_NEAR(lut->GetBinContent(i), -8.0 + 8.0 * u(i), 1e-9) << i;
-  EXPECT_EQ(lut->GetBinContent(0), lut->GetBinContent(1));  // below the range: clamped
-  EXPECT_EQ(lut->GetBinContent(4098), lut->GetBinContent(4097));
+  ASSERT_EQ(lut->bins(), 4097);
+  EXPECT_DOUBLE_EQ(lut->lower, -12.0);
+  EXPECT_DOUBLE_EQ(lut->upper, 0.0);
+  for (int i = 1; i <= 4097; ++i) ASSERT_NEAR(lut->cells[std::size_t(i)], -8.0 + 8.0 * u(i), 1e-9) << i;
+  EXPECT_EQ(lut->cells[std::size_t(0)], lut->cells[std::size_t(1)]);  // below the range: clamped
+  EXPECT_EQ(lut->cells[std::size_t(4098)], lut->cells[std::size_t(4097)]);
 }
 
 // Each gain is checked at a knot, where the spline's value is known by hand, and over the
@@ -59,16 +58,16 @@ TEST(ToneLut, CurveBrightnessAndContrastShapeTheTable) {
     const TSpline3 curve("", c.knotX.data(), c.knotY.data(), int(c.knotX.size()));
     const double low = c.params.ymin, range = c.params.ymax - c.params.ymin;
     for (int i = 1; i <= 4097; i += 64)
-      ASSERT_NEAR(lut->GetBinContent(i), low + range * curve.Eval(u(i)), 1e-9) << i;
+      ASSERT_NEAR(lut->cells[std::size_t(i)], low + range * curve.Eval(u(i)), 1e-9) << i;
     if (c.knotCell) {
-      EXPECT_NEAR(lut->GetBinContent(c.knotCell), c.atKnot, 1e-12);
+      EXPECT_NEAR(lut->cells[std::size_t(c.knotCell)], c.atKnot, 1e-12);
     }
   }
   const int near03 = 1229;  // u = 0.29985
   const double diagonal = -8.0 + 8.0 * u(near03);
-  EXPECT_GT(orx::buildToneLut(brighter)->GetBinContent(middle), -4.0);
-  EXPECT_LT(orx::buildToneLut(harder)->GetBinContent(near03), diagonal - 1.5);
-  EXPECT_GT(orx::buildToneLut(softer)->GetBinContent(near03), diagonal + 0.3);
+  EXPECT_GT(orx::buildToneLut(brighter)->cells[std::size_t(middle)], -4.0);
+  EXPECT_LT(orx::buildToneLut(harder)->cells[std::size_t(near03)], diagonal - 1.5);
+  EXPECT_GT(orx::buildToneLut(softer)->cells[std::size_t(near03)], diagonal + 0.3);
 }
 
 }  // namespace

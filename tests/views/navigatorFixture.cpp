@@ -1,7 +1,6 @@
 #include "tests/views/navigatorFixture.h"
 
 #include "engine/render/levelAreas.h"
-#include "plot/TH1D.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/Progress.h"
 #include "views/Preview.h"
@@ -17,14 +16,14 @@ orx::MappingTables FakeCompressor::updateMappingHistogram(orx::ToneMappingOperat
                                                           const orx::SceneState&,
                                                           const orx::PyramidPreviewImage<float>&) {
   orx::MappingTables tables;
-  tables.mappingCurveTable = std::make_shared<const TH1D>("", "", 16, -8.0, 0.0);
+  tables.mappingCurveTable = std::make_shared<const orx::CellTable>(16, -8.0, 0.0);
   tables.mappingHistogram = tables.mappingCurveTable;
   mapping.tables = tables;
   return tables;
 }
 
-std::shared_ptr<const TH1D> FakeCompressor::buildToneLut(orx::ToneMappingOperator) {
-  mapping.toneLut = std::make_shared<const TH1D>("", "", 16, -8.0, 0.0);
+std::shared_ptr<const orx::CellTable> FakeCompressor::buildToneLut(orx::ToneMappingOperator) {
+  mapping.toneLut = std::make_shared<const orx::CellTable>(16, -8.0, 0.0);
   return mapping.toneLut;
 }
 

@@ -47,7 +47,7 @@ struct FakeExposer : NavigatorExposer {
   orx::SeparationSettings separationSettings() const override { return separation; }
   // Writes `published` into the scene.
   void publishValueRange(orx::SceneState& state) override;
-  void showMergedStatistics(const orx::PyramidPreviewImage<orx::FloatRgb>&) override {}
+  void showMergedStatistics(const orx::MergedStatistics&) override {}
   sigc::signal<void> modeChanged, changed, anchorChanged;
   int width = 0, height = 0, levels = 0, mode = orx::blendAverageMode;
   std::vector<orx::Image> rows;
@@ -77,7 +77,7 @@ struct FakeCompressor : NavigatorCompressor {
   // Tables and lookup that let post-processing run.
   orx::MappingTables updateMappingHistogram(orx::ToneMappingOperator, const orx::SceneState&,
                                             const orx::PyramidPreviewImage<float>&) override;
-  std::shared_ptr<const TH1D> buildToneLut(orx::ToneMappingOperator) override;
+  std::shared_ptr<const orx::CellTable> buildToneLut(orx::ToneMappingOperator) override;
   sigc::signal<void> selected, changed, postProcessing;
   int mode = 0, levelCount = 0;
   orx::ToneMappingOperator toneOperator = orx::simplexOperator;

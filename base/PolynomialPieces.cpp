@@ -1,4 +1,4 @@
-#include "plot/PolynomialPieces.h"
+#include "base/PolynomialPieces.h"
 
 #include <algorithm>
 #include <cmath>
