@@ -46,9 +46,9 @@ struct AverageSettings {
 // table once published is never changed, so a render keeps reading the one it started with.
 struct CreativeSettings {
   std::vector<ExposeRow> rows;
-  std::shared_ptr<const CellTable> intensityWeights; // over the Intensity curve's x range
+  std::shared_ptr<const CellTable> intensityWeights;   // over the Intensity curve's x range
   std::shared_ptr<const CellTable> saturationWeights;  // over 0 .. 3
-  std::shared_ptr<const CellTable> contrastWeights;  // over 0 .. 3
+  std::shared_ptr<const CellTable> contrastWeights;    // over 0 .. 3
 };
 
 // One row of the Separation panel.
