@@ -218,13 +218,15 @@ compressorMappingUI::compressorMappingUI(int X, int Y, int W, int H, const char*
   Fl_Group* topBar = defaultsButton->parent();
   topBar->begin();
   { loadStateButton = new Orx_Button(X + 365, Y + 35, 20, 20);
-    loadStateButton->image(builtin(orx::BuiltinImageKind::StateLoad));
+    buttonImages_.emplace_back(builtin(orx::BuiltinImageKind::StateLoad));
+    loadStateButton->image(buttonImages_.back().get());
     loadStateButton->tooltip(_("Load state from file."));
     loadStateButton->signal_clicked.connect(
         sigc::hide(sigc::mem_fun(*this, &compressorMappingUI::loadStateFile)));
   } // Orx_Button* loadStateButton
   { saveStateButton = new Orx_Button(X + 387, Y + 35, 20, 20);
-    saveStateButton->image(builtin(orx::BuiltinImageKind::StateSave));
+    buttonImages_.emplace_back(builtin(orx::BuiltinImageKind::StateSave));
+    saveStateButton->image(buttonImages_.back().get());
     saveStateButton->tooltip(_("Save current state to file."));
     saveStateButton->signal_clicked.connect(
         sigc::hide(sigc::mem_fun(*this, &compressorMappingUI::saveStateFile)));

@@ -10,6 +10,8 @@
 #include "engine/tonemap/compressorSettings.h"
 #include "tonemap/OrxMappingBase.h"
 
+#include <FL/Fl_RGB_Image.H>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -139,4 +141,6 @@ private:
 
   std::shared_ptr<orx::PoleTable> poles = std::make_shared<orx::PoleTable>();
   bool measuringPoles = false;
+  // The state buttons' images: a button does not own its image.
+  std::vector<std::unique_ptr<Fl_RGB_Image>> buttonImages_;
 };
