@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <type_traits>
 
 namespace orx {
 
@@ -179,16 +180,22 @@ CandidateGrid::CandidateGrid(const FrameHeader& header) {
   rows = header.height > 0 ? (header.height - 1) / step + 1 : 0;
 }
 
-CandidateLevels::CandidateLevels(const FrameHeader& header)
-    : grid_(header),
-      width_(header.width),
-      levels_(new std::uint16_t[3 * std::size_t(grid_.columns) * std::size_t(grid_.rows)]) {}
+CandidateLevels::CandidateLevels(const FrameHeader& header) : grid_(header), width_(header.width) {
+  const std::size_t values = 3 * std::size_t(grid_.columns) * std::size_t(grid_.rows);
+  if (header.levels <= 256) bytes_.reset(new std::uint8_t[values]);
+  else words_.reset(new std::uint16_t[values]);
+}
 
 void CandidateLevels::addRow(int y, const FrameRow& row) {
   if (!grid_.holdsRow(y)) return;
-  std::uint16_t* out = levels_.get() + 3 * std::size_t(y / grid_.step) * std::size_t(grid_.columns);
-  for (int i = 0; i < grid_.columns; ++i, out += 3)
-    for (int c = 0; c < 3; ++c) out[c] = std::uint16_t(row.level(1 + i * grid_.step, c));
+  const std::size_t start = 3 * std::size_t(y / grid_.step) * std::size_t(grid_.columns);
+  auto fill = [&](auto* out) {
+    using Level = std::remove_reference_t<decltype(*out)>;
+    for (int i = 0; i < grid_.columns; ++i, out += 3)
+      for (int c = 0; c < 3; ++c) out[c] = Level(row.level(1 + i * grid_.step, c));
+  };
+  if (bytes_) fill(bytes_.get() + start);
+  else fill(words_.get() + start);
 }
 
 SmoothPixelChooser::SmoothPixelChooser(const FrameHeader& header, int perLevel)
@@ -247,19 +254,18 @@ void SmoothPixelChooser::chooseInRow(int y) {
     const std::uint64_t index = std::uint64_t(y) * std::uint64_t(w) + std::uint64_t(x);
     const std::uint64_t key = (std::uint64_t(roughness) << 32) | positionHash(index);
     if (key >= level.bar) continue;
-    if (level.kept.empty()) level.kept.reserve(2 * perLevel_);
+    if (level.kept.empty()) level.kept.reserve(poolSize());
     level.kept.push_back({key, {index, {mid[3 * x], mid[3 * x + 1], mid[3 * x + 2]}}});
-    if (level.kept.size() == 2 * perLevel_) prune(level);
+    if (level.kept.size() == poolSize()) prune(level);
   }
 }
 
-std::vector<ChosenPixel> SmoothPixelChooser::chosen() const {
+std::vector<ChosenPixel> SmoothPixelChooser::chosen() {
   std::vector<ChosenPixel> pixels;
   pixels.reserve(best_.size() * perLevel_);
-  for (const Level& level : best_) {
-    Level last = level;
-    if (last.kept.size() > perLevel_) prune(last);
-    for (const Candidate& candidate : last.kept) pixels.push_back(candidate.pixel);
+  for (Level& level : best_) {
+    if (level.kept.size() > perLevel_) prune(level);
+    for (const Candidate& candidate : level.kept) pixels.push_back(candidate.pixel);
   }
   std::sort(pixels.begin(), pixels.end(),
             [](const ChosenPixel& a, const ChosenPixel& b) { return a.index < b.index; });

@@ -77,15 +77,19 @@ class CandidateLevels {
  public:
   explicit CandidateLevels(const FrameHeader& header);
   void addRow(int y, const FrameRow& row);
-  // Levels R, G, B of a grid pixel, given by its index y * width + x.
-  const std::uint16_t* levels(std::uint64_t index) const {
-    return levels_.get() + 3 * grid_.position(index, width_);
+  // Level of channel c of a grid pixel, given by its index y * width + x.
+  int level(std::uint64_t index, int c) const {
+    const std::size_t i = 3 * grid_.position(index, width_) + std::size_t(c);
+    return bytes_ ? bytes_[i] : words_[i];
   }
 
  private:
   CandidateGrid grid_;
   int width_;
-  std::unique_ptr<std::uint16_t[]> levels_;  // grid rows as they come: never read unwritten
+  // Grid rows as they come (never read unwritten): bytes for 8-bit frames, which halves the
+  // fresh memory a frame held beside the middle one needs.
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::unique_ptr<std::uint16_t[]> words_;
 };
 
 // Chooses up to `perLevel` pixels for each green level of a frame fed row by row: the
@@ -97,8 +101,8 @@ class SmoothPixelChooser {
  public:
   SmoothPixelChooser(const FrameHeader& header, int perLevel);
   void addRow(int y, const FrameRow& row);
-  // The chosen pixels, ascending by index.
-  std::vector<ChosenPixel> chosen() const;
+  // The chosen pixels, ascending by index (once all rows are fed).
+  std::vector<ChosenPixel> chosen();
 
  private:
   void chooseInRow(int y);
@@ -122,6 +126,8 @@ class SmoothPixelChooser {
     std::uint64_t bar = ~std::uint64_t(0);
   };
   void prune(Level& level) const;
+  // Room for a quarter more than the pixels kept: pruning stays rare, fresh memory small.
+  std::size_t poolSize() const { return perLevel_ + perLevel_ / 4 + 1; }
   std::vector<Level> best_;
 };
 
