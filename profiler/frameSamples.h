@@ -57,8 +57,8 @@ struct ChosenPixel {
 };
 
 // The pixels a SmoothPixelChooser weighs in a frame: rows y and columns x with
-// y % step == 0 and x % step == 1 % step, inside the border. A frame of more than 1 megapixel
-// is weighed on a grid (step > 1).
+// y % step == 0 and x % step == 1 % step, inside the border. A frame of 4 megapixels or more
+// is weighed on a grid (step > 1) of about 1 megapixel.
 struct CandidateGrid {
   explicit CandidateGrid(const FrameHeader& header);
   int step = 1;
@@ -116,7 +116,6 @@ class SmoothPixelChooser {
   struct Candidate {
     std::uint64_t key;  // roughness, then the position hash
     ChosenPixel pixel;
-    bool operator<(const Candidate& other) const { return key < other.key; }
   };
   // Per level, the best pixels so far: the perLevel smallest keys lie among them once the
   // level is pruned, and only keys below `bar` may still join. Appending and pruning now and

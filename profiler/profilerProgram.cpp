@@ -276,7 +276,8 @@ int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
     for (int f = 0; f < frames; ++f) samples[c].logExposure.push_back(-f * options.step);
     for (std::size_t p = 0; p < pixels.size(); ++p) {
       samples[c].values[p * frames + middle] = pixels[p].levels[c];
-      if (held) samples[c].values[p * frames + second] = std::uint16_t(held->level(pixels[p].index, c));
+      if (held)
+        samples[c].values[p * frames + second] = std::uint16_t(held->level(pixels[p].index, c));
     }
   }
   held.reset();

@@ -44,7 +44,8 @@ int roughness(const Frame& f, int x, int y) {
   int r = 0;
   for (int c = 0; c < 3; ++c)
     for (int dy = -1; dy <= 1; ++dy)
-      for (int dx = -1; dx <= 1; ++dx) r = std::max(r, std::abs(f.at(x + dx, y + dy, c) - f.at(x, y, c)));
+      for (int dx = -1; dx <= 1; ++dx)
+        r = std::max(r, std::abs(f.at(x + dx, y + dy, c) - f.at(x, y, c)));
   return r;
 }
 
@@ -95,7 +96,8 @@ TEST(SmoothPixelChooser, TakesTheSmoothestCandidatesOfEachLevel) {
       if (i > 0) {
         ASSERT_LT(chosen[i - 1].index, p.index);
       }
-      const int x = int(p.index % std::uint64_t(f.width)), y = int(p.index / std::uint64_t(f.width));
+      const int x = int(p.index % std::uint64_t(f.width));
+      const int y = int(p.index / std::uint64_t(f.width));
       for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(p.levels[ch], f.at(x, y, ch));
       taken.insert(p.index);
     }
