@@ -228,6 +228,14 @@ int RenderSession::previewTileCount() const {
 NavigatorMeasurements RenderSession::renderNavigator(RenderSettings& s, NavigatorStage from,
                                                      const ChainPanels& panels) {
   NavigatorMeasurements measured;
+  // Every stage the chain runs is checked before its first team: a stage that would fail
+  // after the earlier ones rendered reaches the caller just the same, only later.
+  const PreviewStageFlags chain{from == NavigatorStage::alignment,
+                                from <= NavigatorStage::exposure,
+                                from <= NavigatorStage::toneMapping, true};
+  PreviewGeometry g;
+  if (passes.check && finestHdrGeometry(navigatorSet, g))
+    passes.check(s, applicable(chain, s), navigatorSet, true, false);
   switch (from) {
     case NavigatorStage::alignment: renderAlignment(s, measured, panels); break;
     case NavigatorStage::exposure: renderExposure(s, measured, panels); break;

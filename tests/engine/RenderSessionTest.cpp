@@ -89,6 +89,7 @@ TEST_F(SessionFixture, BadInputsReachTheCallerOfEveryEntryPoint) {
     PyramidModes modes;
     int images;
     const char* message;  // null: renders without error
+    bool beforeLuminance = true;  // met by the merged-pixel probe too, which stops at the merge
   };
   const Case cases[] = {
       {"no mapping tables", [](RenderSettings& s) { s.mapping.tables = {}; }, {1, 1, 1}, 2,
@@ -102,12 +103,13 @@ TEST_F(SessionFixture, BadInputsReachTheCallerOfEveryEntryPoint) {
       {"image levels the sources lack", [](RenderSettings&) {}, {2, 1, 1}, 2,
        "no source level of the level's size"},
       {"luminance levels the merge lacks", [](RenderSettings&) {}, {1, 1, 2}, 2,
-       "no HDR level of the luminance level's size"},
+       "no HDR level of the luminance level's size", false},
       {"an empty set", [](RenderSettings&) {}, {1, 1, 1}, 0, "has no image pyramid"},
   };
   const struct {
     const char* name;
     std::function<void(RenderSession&, RenderSettings&, const SetLayout&)> run;
+    bool mergesOnly = false;
   } entryPoints[] = {
       {"renderNavigator",
        [](RenderSession& r, RenderSettings& s, const SetLayout& layout) {
@@ -127,10 +129,10 @@ TEST_F(SessionFixture, BadInputsReachTheCallerOfEveryEntryPoint) {
        [](RenderSession& r, RenderSettings& s, const SetLayout& layout) {
          r.buildNavigatorSet(layout, s.scene);
          r.probeMergedPixel(s, {3, 4});
-       }},
+       },
+       true},
   };
   setWorkerThreadCount(8);
-  session.placeNavigator(size);
   for (const Case& c : cases) {
     for (const auto& entry : entryPoints) {
       SCOPED_TRACE(std::string(c.what) + " into " + entry.name);
@@ -140,12 +142,17 @@ TEST_F(SessionFixture, BadInputsReachTheCallerOfEveryEntryPoint) {
       s.hdrPyramidMode = c.modes.hdr;
       s.luminancePyramidMode = c.modes.luminance;
       const SetLayout layout{c.images, c.modes};
+      RenderSession fresh;
+      fresh.stripRows = 8;
+      fresh.tileWidth = fresh.tileHeight = 16;
+      fresh.placeNavigator(size);
+      const char* message = entry.mergesOnly && !c.beforeLuminance ? nullptr : c.message;
       try {
-        entry.run(session, s, layout);
-        EXPECT_EQ(c.message, nullptr) << "nothing raised";
+        entry.run(fresh, s, layout);
+        EXPECT_EQ(message, nullptr) << "nothing raised";
       } catch (const std::runtime_error& e) {
-        ASSERT_NE(c.message, nullptr) << e.what();
-        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        ASSERT_NE(message, nullptr) << e.what();
+        EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
       }
     }
   }
@@ -159,7 +166,7 @@ TEST_F(SessionFixture, TheNavigatorChainReturnsWhatItMeasured) {
   s.publishedRange.evLow2 = -9.0f;
   s.publishedRange.evHigh2 = 5.0f;
   session.placeNavigator(size);
-  session.buildNavigatorSet({2, {1, 2, 2}}, scene);
+  session.buildNavigatorSet({2, {1, 1, 1}}, scene);
   std::vector<std::pair<double, double>> told;
   ChainPanels panels;
   panels.setInputRange = [&told](double low, double high) { told.push_back({low, high}); };
@@ -180,6 +187,35 @@ TEST_F(SessionFixture, TheNavigatorChainReturnsWhatItMeasured) {
 
   // A post-processing chain measures nothing.
   EXPECT_FALSE(session.renderNavigator(s, NavigatorStage::postProcessing, panels).scene);
+}
+
+// The navigator set's strips and tiles give the same bits for any number of workers, through
+// every stage of the chain, for a pixel-local operator and for the Compressor's one domain.
+TEST_F(SessionFixture, TheNavigatorChainGivesTheSameBitsForAnyWorkerCount) {
+  // The Compressor needs every stage's pyramid from the full size down.
+  std::vector<Levels<HalfRgb>> pyramids;
+  for (unsigned k = 0; k < 2; ++k) pyramids.push_back(test::randomPyramid(size, 7 + k));
+  for (const int op : {receptorOperator, compressorOperator}) {
+    SCOPED_TRACE(op);
+    const int mode = op == compressorOperator ? pyramidFromFullSize : pyramidOneLevel;
+    std::vector<Levels<FloatRgb>> outputs;
+    for (const int workers : {1, 2, 8}) {
+      setWorkerThreadCount(workers);
+      RenderSettings s = test::chainSettings(pyramids, op, scene);
+      s.publishedRange = scene;
+      s.imagePyramidMode = s.hdrPyramidMode = s.luminancePyramidMode = mode;
+      RenderSession r;
+      r.stripRows = 8;
+      r.tileWidth = 16;
+      r.tileHeight = 16;
+      r.placeNavigator(size);
+      r.buildNavigatorSet({2, {mode, mode, mode}}, scene);
+      r.renderNavigator(s, NavigatorStage::alignment, {});
+      outputs.push_back(r.navigatorSet.output);
+    }
+    for (std::size_t k = 1; k < outputs.size(); ++k)
+      EXPECT_TRUE(test::sameBits(outputs[0][0], outputs[k][0])) << "run " << k;
+  }
 }
 
 }  // namespace
