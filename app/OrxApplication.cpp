@@ -128,9 +128,12 @@ void OrxApplication::connectSignals() {
       [this](const char* chapter, const char* anchor) { openManual(chapter, anchor); });
 }
 
+// Changes can be saved into the active project or into a new one made of the editor's
+// images; with neither there is nothing to ask about.
 int OrxApplication::closeActiveProject() {
+  OrxProjectManager& manager = *windows->projectManager;
   int answer = 1;
-  if (windows->projectManager->modified()) {
+  if (manager.modified() && (!manager.activeProjectName().empty() || !images.empty())) {
     answer = orx::choice(
         _("The current project has unsaved changes.\nWhat shall happen to the changes?"),
         _("Cancel"), _("Save"), _("Discard"));
@@ -149,12 +152,13 @@ void OrxApplication::saveActiveProject() {
     manager.createProjectFromEditor(paths);
     return;
   }
-  if (OrxProject* row = manager.activeRow()) {
+  OrxProject* row = manager.activeRow();
+  if (row) {
     row->setRenderInclude(true);
     syncProjectImages(row);
-    manager.storeActiveProject();
-    row->setModificationTime(int64_t(std::time(nullptr)));
   }
+  manager.storeActiveProject();
+  if (row) row->setModificationTime(int64_t(std::time(nullptr)));
 }
 
 void OrxApplication::syncProjectImages(OrxProject* row) {

@@ -73,6 +73,7 @@ class ProjectInApplication : public ParameterApp {
   }
   void open() {
     app().windows->showEditor();
+    manager().setActiveProject("fairy.hdr");  // closing the project leaves none active
     ASSERT_EQ(manager().loadProject(), 1);
     idle();
   }
