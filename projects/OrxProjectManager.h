@@ -339,7 +339,8 @@ class OrxProjectManager : public Orx_Group {
   void closeForBatch();
   bool keptImage(const std::string& path, orx::Image& image);
   bool openDevelopedFile(const std::string& path, const std::string& name, orx::Image& image);
-  void forgetDevelopedFile(const std::string& path);
+  // Rewrites the image's record with "prepared" = name; a file named before is removed.
+  void setDevelopedFile(const std::string& path, const std::string& name);
   void buildSettingsDialog();
   void onSaveClicked();
   bool switchDirectories();

@@ -119,17 +119,20 @@ bool OrxProjectManager::openDevelopedFile(const std::string& path, const std::st
   return ok;
 }
 
-// A missing or unreadable developed file is forgotten, so that the next Prepare makes it anew.
-void OrxProjectManager::forgetDevelopedFile(const std::string& path) {
+void OrxProjectManager::setDevelopedFile(const std::string& path, const std::string& name) {
   const auto record = findImageRecord(*current_, path);
   if (record == current_->imagesTable.end()) return;
   orx::json::Pair rewritten = *record;
   orx::json::Object& fields = rewritten.value.getObj();
-  for (orx::json::Pair& field : fields)
-    if (field.name == "prepared") {
-      orx::removeCacheFile(tabDirectory(), field.value.getStr());
-      field.value = std::string();
-    }
+  const auto field = std::find_if(fields.begin(), fields.end(),
+                                  [](const orx::json::Pair& f) { return f.name == "prepared"; });
+  if (field == fields.end()) {
+    fields.push_back({"prepared", name});
+  } else {
+    if (field->value.type() == orx::json::Type::String && field->value.getStr() != name)
+      orx::removeCacheFile(tabDirectory(), field->value.getStr());
+    field->value = name;
+  }
   current_->imagesTable.erase(record);
   current_->imagesTable.push_back(std::move(rewritten));
 }
@@ -154,7 +157,8 @@ bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
     std::vector<orx::Image> opened(1);
     if (!keptImage(path, opened[0]) &&
         (prepared.empty() || !openDevelopedFile(path, prepared, opened[0]))) {
-      if (!prepared.empty()) forgetDevelopedFile(path);
+      // Forgotten, so that the next Prepare makes it anew.
+      if (!prepared.empty()) setDevelopedFile(path, "");
       if (!openImageList({path}, opened)) return false;
     }
     const std::string metadata = orx::cacheFilePath(

@@ -148,19 +148,7 @@ bool OrxProjectManager::developRawImages(const std::vector<std::string>& paths) 
                      : error);
       return false;
     }
-    const auto record = findImageRecord(*current_, path);
-    if (record == current_->imagesTable.end()) continue;
-    orx::json::Pair rewritten = *record;
-    orx::json::Object& fields = rewritten.value.getObj();
-    bool named = false;
-    for (orx::json::Pair& field : fields)
-      if (field.name == "prepared") {
-        field.value = name;
-        named = true;
-      }
-    if (!named) fields.push_back({"prepared", name});
-    current_->imagesTable.erase(record);
-    current_->imagesTable.push_back(std::move(rewritten));
+    setDevelopedFile(path, name);
   }
   return true;
 }
