@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/OrxApplication.h"
@@ -258,6 +260,53 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
   EXPECT_TRUE(manager().activeProjectName().empty());
   EXPECT_STREQ(app().windows->savePanel->saveImageAsOutput->value(), "");
   EXPECT_FALSE(app().windows->editorGroup->visible());
+}
+
+namespace {
+
+std::string projectsFileAtExit;  // read by the exit handler of the child below
+
+// The Render marks that the projects file holds once the program has quit.
+void printRenderMarks() {
+  Value projects;
+  if (!orx::json::read(readFile(projectsFileAtExit), projects)) return;
+  for (const char* name : {"DSC08201---DSC08203", "DSC08204---DSC08205"}) {
+    const Value& project = orx::findMember(projects.getObj(), name);
+    std::fprintf(stderr, "%s=%d ", name,
+                 int(orx::findMember(project.getObj(), "RenderInclude").getBool()));
+  }
+  std::fflush(stderr);
+}
+
+void closeMainWindow(void*) { application->onCloseWindow(); }
+
+}  // namespace
+
+// A close of the main window during Render marked lets the current project finish, keeps the
+// later project's mark and then quits, writing the files.
+TEST_F(ManagerInApplication, ClosingDuringRenderMarkedEndsAfterTheCurrentProject) {
+  std::vector<std::string> chosen;
+  for (int i = 1; i <= 5; ++i)
+    chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG");
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(chosen));
+  manager().countButton->setonly();
+  manager().countField->value(3);
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 2; }, 120));
+  for (OrxProject* row : OrxProjectManager::rows(*manager().projectsBrowser))
+    row->setRenderInclude(true);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        projectsFileAtExit = manager().projectsBrowser->directory() + "/.orxprojects";
+        std::atexit(printRenderMarks);
+        dialogs.choiceAnswers = {1};
+        // Fires in the first project's loading, as a click on the close box would.
+        Fl::add_timeout(0.0, closeMainWindow);
+        manager().renderMarked();
+        std::_Exit(9);  // the batch ended without quitting
+      },
+      ::testing::ExitedWithCode(0), "DSC08201---DSC08203=0 DSC08204---DSC08205=1");
 }
 
 // The last file renamed: the other four keep their own settings, a store keeps the fifth
