@@ -56,12 +56,6 @@ bool OrxProjectManager::chooseImages(std::vector<std::string>& paths) {
 
 void OrxProjectManager::queueImageJobs(OrxProjectBrowser&, const std::vector<std::string>&) {}
 
-void OrxProjectManager::prepareMarked() {}
-void OrxProjectManager::renderMarked() {}
-void OrxProjectManager::prepareProject(OrxProject*) {}
-void OrxProjectManager::editProject(OrxProject*) {}
-void OrxProjectManager::renderProject(OrxProject*) {}
-
 Object::iterator OrxProjectManager::findImageRecord(OrxProjectBrowser& browser,
                                                     const std::string& path) {
   return std::find_if(browser.imagesTable.begin(), browser.imagesTable.end(),
@@ -151,6 +145,7 @@ void OrxProjectManager::duplicateSelected() {
 }
 
 void OrxProjectManager::deleteSelected() {
+  if (batchRunning_) return;  // the batch walks these rows
   if (orx::choice(_("Please confirm this operation. Delete cannot be undone."), _("Cancel"),
                   _("Confirm"), nullptr) != 1)
     return;
