@@ -548,7 +548,9 @@ TEST_F(ViewSession, ANavigatorResizeShowsThePictureFittedToTheNewSize) {
     const std::vector<unsigned char> p = xvfb::readPixels(&v, x, y, 1, 1);
     return p[0] == background[0] && p[1] == background[1] && p[2] == background[2];
   };
-  for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{600, 420}}) {
+  for (const std::pair<int, int>& size : {std::pair{1000, 700}, std::pair{600, 420}}) {
+    // Plain names: lambdas below capture them, which bindings allow only from C++20 on.
+    const int w = size.first, h = size.second;
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
     XResizeWindow(fl_display, fl_xid(&v), unsigned(w), unsigned(h));
     ASSERT_TRUE(waitUntil([&] { return v.w() == w && v.h() == h; }));
