@@ -354,8 +354,8 @@ void describeOutput(const std::string& fileName) {
 // ---- Creative against enfuse ----
 
 // The Average snapshot turned into the Creative panel's defaults: every row flat ("Constant"),
-// the three panel curves flat, Intensity over the rows' exposure range; the tone tables as
-// the Navigator measured them on the Average merge.
+// the three panel curves flat, Intensity over the rows' exposure range; the Navigator's
+// tables measured again on the Creative merge.
 orx::RenderSettings creativeSettings(const std::vector<orx::Image>& images,
                                      const orx::ExposureRange& range) {
   orx::RenderSettings s = mergeSettings(images, range);
@@ -373,6 +373,7 @@ orx::RenderSettings creativeSettings(const std::vector<orx::Image>& images,
                                      range.minimum, range.maximum);
   s.creative.saturationWeights = flat(385, 0.0, 3.0);
   s.creative.contrastWeights = flat(385, 0.0, 3.0);
+  measureOnNavigator(s, images.front().data->levels.back().levelSize, 700);
   return s;
 }
 
