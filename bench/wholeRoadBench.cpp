@@ -5,6 +5,8 @@
 // the input/output floor measured in the same run: decoding the three JPEG files with libjpeg
 // and writing one 24-megapixel 16-bit TIFF with libtiff. The metadata copy by exiftool is
 // timed apart, since it is a child program's start-up and one more rewrite of the file.
+// Then the same frames, loaded, are merged with Creative and saved, against enfuse fusing
+// the JPEG files into a TIFF of 16 bits, at 2 threads and at all of them.
 //
 // The frames are made in a temporary folder at start-up, outside every timing. The machine
 // may be shared: each figure is the best of several runs, road and floor taken in turns so
@@ -35,9 +37,12 @@
 
 #include <FL/Fl.H>
 #include <sigc++/connection.h>
+#include <fcntl.h>
 #include <omp.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <tiffio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vigra/impex.hxx>
 #include <vigra/stdimage.hxx>
@@ -45,6 +50,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -250,6 +256,48 @@ Road keepBest(const Road& a, const Road& b) {
   return best;
 }
 
+struct Save {
+  double place = 0, render = 0, write = 0;
+};
+
+// Saves the merged picture of `images` as a TIFF 16 at full size through the save road, split
+// into placing the output, rendering and writing (colour transform, encoding, renaming).
+Save saveMerged(const orx::RenderSettings& settings, const std::vector<orx::Image>& images,
+                const orx::ColourState& colour, const std::string& output) {
+  orx::SaveSettings save;
+  save.path = output;
+  std::string error;
+  if (!orx::createTemporaryFile(save.path, save.temporaryPath, error))
+    throw std::runtime_error("cannot save beside " + output + ": " + error);
+  save.format = "TIFF 16";
+  save.compression = "NONE";
+  save.outputColourSpace = 1;
+  save.outputProfileBytes = orx::listedProfileBytes(1);
+  save.width = images.front().data->levels.back().levelSize.x;
+  save.height = images.front().data->levels.back().levelSize.y;
+  Clock::time_point renderStart, renderEnd;
+  const orx::SaveRenderer renderer = [&](std::vector<orx::SaveLevel>& level,
+                                         const orx::PreviewGeometry& g, std::string& message) {
+    renderStart = Clock::now();
+    const bool ok = orx::renderImage(settings, level, g, message);
+    renderEnd = Clock::now();
+    return ok;
+  };
+  orx::SaveOutcome outcome = orx::SaveOutcome::failed;
+  const auto saveStart = Clock::now();
+  orx::runInBackground([&] {
+    outcome = orx::renderAndWriteImage(save, colour.inputProfile(), renderer, error);
+  });
+  const auto end = Clock::now();
+  if (outcome != orx::SaveOutcome::written) {
+    unlink(save.temporaryPath.c_str());
+    throw std::runtime_error("the save failed: " + error);
+  }
+  return {std::chrono::duration<double>(renderStart - saveStart).count(),
+          std::chrono::duration<double>(renderEnd - renderStart).count(),
+          std::chrono::duration<double>(end - renderEnd).count()};
+}
+
 Road runRoad(const std::vector<std::string>& frames, const orx::ColourState& colour,
              const std::string& output) {
   Road t;
@@ -266,41 +314,11 @@ Road runRoad(const std::vector<std::string>& frames, const orx::ColourState& col
   orx::RenderSettings settings;
   t.prepare = seconds([&] { settings = mergeSettings(images, colour.exposureRange()); });
 
-  orx::SaveSettings save;
-  save.path = output;
-  std::string error;
-  if (!orx::createTemporaryFile(save.path, save.temporaryPath, error))
-    throw std::runtime_error("cannot save beside " + output + ": " + error);
-  save.format = "TIFF 16";
-  save.compression = "NONE";
-  save.outputColourSpace = 1;
-  save.outputProfileBytes = orx::listedProfileBytes(1);
-  save.width = images.front().data->levels.back().levelSize.x;
-  save.height = images.front().data->levels.back().levelSize.y;
-  // The renderer's start and end split the save into placing the output, rendering and
-  // writing (colour transform, encoding, renaming).
-  Clock::time_point renderStart, renderEnd;
-  const orx::SaveRenderer renderer = [&](std::vector<orx::SaveLevel>& level,
-                                         const orx::PreviewGeometry& g, std::string& message) {
-    renderStart = Clock::now();
-    const bool ok = orx::renderImage(settings, level, g, message);
-    renderEnd = Clock::now();
-    return ok;
-  };
-  orx::SaveOutcome outcome = orx::SaveOutcome::failed;
-  const auto saveStart = Clock::now();
-  orx::runInBackground([&] {
-    outcome = orx::renderAndWriteImage(save, colour.inputProfile(), renderer, error);
-  });
-  const auto end = Clock::now();
-  t.total = std::chrono::duration<double>(end - start).count();
-  t.place = std::chrono::duration<double>(renderStart - saveStart).count();
-  t.render = std::chrono::duration<double>(renderEnd - renderStart).count();
-  t.write = std::chrono::duration<double>(end - renderEnd).count();
-  if (outcome != orx::SaveOutcome::written) {
-    unlink(save.temporaryPath.c_str());
-    throw std::runtime_error("the save failed: " + error);
-  }
+  const Save saved = saveMerged(settings, images, colour, output);
+  t.place = saved.place;
+  t.render = saved.render;
+  t.write = saved.write;
+  t.total = std::chrono::duration<double>(Clock::now() - start).count();
   for (std::size_t i = 0; i < images.size() && i < 3; ++i) {
     t.shifts[i][0] = images[i].data->tripodShiftX;
     t.shifts[i][1] = images[i].data->tripodShiftY;
@@ -331,6 +349,102 @@ void describeOutput(const std::string& fileName) {
               info.getPixelType() == std::string("UINT16") ? 16 : 0, mean,
               std::sqrt(std::max(0.0, squares / n - mean * mean)),
               make.empty() ? "missing" : "copied");
+}
+
+// ---- Creative against enfuse ----
+
+// The Average snapshot turned into the Creative panel's defaults: every row flat ("Constant"),
+// the three panel curves flat, Intensity over the rows' exposure range; the Navigator's
+// tables measured again on the Creative merge.
+orx::RenderSettings creativeSettings(const std::vector<orx::Image>& images,
+                                     const orx::ExposureRange& range) {
+  orx::RenderSettings s = mergeSettings(images, range);
+  s.blendMode = orx::blendCreativeMode;
+  s.hdrPyramidMode = s.imagePyramidMode = orx::pyramidFromReference;
+  s.creative.rows = s.average.rows;
+  for (orx::ExposeRow& row : s.creative.rows) row.weights = weightTable(1, range);
+  const auto flat = [](int bins, double lower, double upper) {
+    auto table = std::make_shared<orx::CellTable>(bins, lower, upper);
+    std::fill(table->cells.begin(), table->cells.end(), 1.0);
+    return table;
+  };
+  // Bins of 1/128 EV, as wide as the merged histogram's.
+  s.creative.intensityWeights = flat(int(std::lround((range.maximum - range.minimum) * 128)) + 1,
+                                     range.minimum, range.maximum);
+  s.creative.saturationWeights = flat(385, 0.0, 3.0);
+  s.creative.contrastWeights = flat(385, 0.0, 3.0);
+  measureOnNavigator(s, images.front().data->levels.back().levelSize, 700);
+  return s;
+}
+
+// Runs enfuse with `threads` threads on the frames into a TIFF of 16 bits per sample, as an
+// argument vector without a shell; its notes on both outputs are dropped. False when it cannot
+// be started or fails.
+bool runEnfuse(const std::vector<std::string>& frames, const std::string& output, int threads) {
+  std::vector<std::string> arguments{"enfuse", "--depth=16", "--compression=none", "-o", output};
+  arguments.insert(arguments.end(), frames.begin(), frames.end());
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("OMP_NUM_THREADS=", 0) != 0) environment.push_back(*e);
+  environment.push_back("OMP_NUM_THREADS=" + std::to_string(threads));
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int started = posix_spawnp(&pid, "enfuse", &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The frames loaded, aligned and set up for the Creative merge outside the timing; then its
+// render and TIFF write against enfuse fusing the same JPEG files, taken in turns, at 2
+// threads and at all of them.
+void measureCreative(const std::vector<std::string>& frames, const orx::ColourState& colour,
+                     const std::string& folder, int runs) {
+  const std::string output = folder + "/creative.tif", fused = folder + "/enfused.tif";
+  std::printf("\nCreative against enfuse: the %d frames loaded; render and TIFF 16 write "
+              "against enfuse --depth=16 on the JPEG files\n", int(frames.size()));
+  const bool haveEnfuse = runEnfuse(frames, fused, 1);
+  if (!haveEnfuse)
+    std::printf("enfuse is missing or failed (Debian package enfuse): Creative timed alone\n");
+  std::vector<orx::Image> images;
+  for (const std::string& f : frames) images.emplace_back(f);
+  orx::refreshHistograms(images);
+  orx::alignTripodImages(images, colour.exposureRange().minimum);
+  orx::refreshHistograms(images);
+  for (int threads : {2, omp_get_num_procs()}) {
+    orx::setWorkerThreadCount(threads);
+    const orx::RenderSettings settings = creativeSettings(images, colour.exposureRange());
+    Save best{1e30, 1e30, 1e30};
+    double enfuse = 1e30;
+    for (int i = 0; i < runs; ++i) {
+      const Save t = saveMerged(settings, images, colour, output);
+      if (t.render + t.write < best.render + best.write) best = t;
+      if (haveEnfuse)
+        enfuse = std::min(enfuse, seconds([&] {
+                            if (!runEnfuse(frames, fused, threads))
+                              throw std::runtime_error("enfuse failed");
+                          }));
+    }
+    std::printf("%d threads: Creative render %.3f s + write %.3f s = %.3f s", threads,
+                best.render, best.write, best.render + best.write);
+    if (haveEnfuse)
+      std::printf(", enfuse %.3f s, ratio %.2f (target 0.3)", enfuse,
+                  (best.render + best.write) / enfuse);
+    std::printf(" (best of %d)\n", runs);
+  }
+  describeOutput(output);
 }
 
 // Makes the frames in `folder`, then measures floor and road with one thread and with all.
@@ -415,6 +529,7 @@ void measure(const std::string& folder, int runs) {
     std::printf("\n");
   }
   describeOutput(output);
+  measureCreative(frames, colour, folder, runs);
 }
 
 }  // namespace

@@ -11,8 +11,13 @@
 #include "base/i18n.h"
 #include "modules/Orx_Expose_Layer.h"
 #include "modules/statisticsCells.h"
+#include "plot/OrxCurves.h"
 #include "plot/Orx_Histogram_Display.h"
 #include "toolkit/Orx_Box.h"
+#include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Round_Button.h"
+#include "toolkit/PackLayout.h"
 #include "toolkit/Orx_Output.h"
 #include "toolkit/Orx_Slider.h"
 #include "toolkit/redrawRequests.h"
@@ -35,6 +40,39 @@ int OrxBlendingPanel::identityOf(const Orx_Expose_Layer& row,
 
 OrxBlendingPanel::OrxBlendingPanel(int X, int Y, int W, int H, const char* L)
     : OrxModePanel(X, Y, W, H, L) {}
+
+OrxBlendingPanel::Toolbar OrxBlendingPanel::beginHeaderAndToolbar(int toolbarWidth,
+                                                                  const char* defaultsTooltip) {
+  Toolbar t;
+  { Orx_Box* o = new Orx_Box(0, 0, 416, 40);
+    o->box(FL_FLAT_BOX);
+  } // Orx_Box* header
+  { Orx_Box* o = new Orx_Box(0, 0, 416, 2);
+    o->box(FL_THIN_DOWN_BOX);
+    o->hide();
+  } // Orx_Box* top divider
+  { Orx_Box* o = new Orx_Box(0, 38, 416, 2);
+    o->box(FL_THIN_DOWN_BOX);
+  } // Orx_Box* divider
+  { t.group = new Orx_Group(10, 10, toolbarWidth, 20);
+    t.group->direction = orx::packHorizontal;
+    t.group->spacing = 5;
+    { t.defaults = new Orx_Button(10, 10, 70, 20, _("Defaults"));
+      t.defaults->tooltip(defaultsTooltip);
+      t.defaults->labelsize(12);
+      t.defaults->deactivate();
+    } // Orx_Button* defaults
+  } // Orx_Group* toolbar, left open
+  return t;
+}
+
+Orx_Round_Button* OrxBlendingPanel::exposureRadio(int x, const char* label) {
+  Orx_Round_Button* o = new Orx_Round_Button(x, 10, 45, 20, label);
+  o->type(FL_RADIO_BUTTON);
+  o->down_box(FL_ROUND_DOWN_BOX);
+  o->labelsize(12);
+  return o;
+}
 
 void OrxBlendingPanel::buildStatisticsAndList() {
   beginStatistics(100);
@@ -112,6 +150,43 @@ void OrxBlendingPanel::connectRowSignals(Orx_Expose_Layer* newRow) {
     signal_changed.emit();
   });
   connectSelection(newRow);
+}
+
+void OrxBlendingPanel::connectWeightedRow(Orx_Expose_Layer* newRow) {
+  connectRowSignals(newRow);
+  newRow->weightingCurve->signal_hover.connect([this, newRow] { syncSelectedCurves(newRow); });
+  newRow->weightingCurve->signal_edited.connect([this, newRow](Fl_Widget*) {
+    syncSelectedCurves(newRow);
+    signal_changed.emit();
+  });
+  newRow->signal_white_balance_reference.connect([this, newRow] {
+    onWhiteBalanceReference(newRow);
+    signal_changed.emit();
+  });
+}
+
+void OrxBlendingPanel::syncSelectedCurves(Orx_Expose_Layer* source) {
+  if (!source->selected) return;
+  const std::vector<TMarker> points = source->weightingCurve->points(true);
+  for (int i = 0; i < rowCount(); ++i) {
+    Orx_Expose_Layer* r = row(i);
+    if (r == source || !r->selected) continue;
+    r->weightingCurve->setPoints(points, true);
+    r->evaluateWeightingCurve();
+  }
+}
+
+void OrxBlendingPanel::onWhiteBalanceReference(Orx_Expose_Layer* reference) {
+  if (reference->isWhiteBalanceReference())
+    for (int i = 0; i < rowCount(); ++i)
+      if (row(i) != reference) row(i)->whiteBalanceReference->value(0);
+  matchWhiteBalanceToReference();
+  Fl::flush();
+}
+
+void OrxBlendingPanel::matchWhiteBalanceToReference() {
+  orx::ExposureRows rows = allRows();
+  orx::matchWhiteBalance(rows);
 }
 
 void OrxBlendingPanel::setIncludedAndReport(bool included, bool selectedOnly) {

@@ -14,8 +14,10 @@
 #include "modules/OrxModePanel.h"
 #include "toolkit/Orx_Group.h"
 
+class Orx_Button;
 class Orx_Expose_Layer;
 class Orx_Output;
+class Orx_Round_Button;
 class Orx_Slider;
 class Orx_Histogram_Display;
 
@@ -53,6 +55,12 @@ class OrxBlendingPanel : public OrxModePanel {
   void setDisplayRange(double ev) override;
   void setIntegerInput(int integer) { integerInput = integer; }
 
+  // When the row is selected, gives every other selected row its curve.
+  void syncSelectedCurves(Orx_Expose_Layer* row);
+  // Keeps the given row as the only white-balance reference (when it is on), then matches
+  // the rows' white balance to it (matchWhiteBalanceToReference).
+  void onWhiteBalanceReference(Orx_Expose_Layer* row);
+
   // Green histogram of the merged preview; cells written in place.
   Orx_Histogram mergedHistogram = Orx_Histogram::evHistogram();
   // Its lowest and highest occupied EV, shown as the statistics.
@@ -84,6 +92,24 @@ class OrxBlendingPanel : public OrxModePanel {
   // Wires what every row of every mode shares: include clicks refresh and report, clicks
   // report the selection.
   void connectRowSignals(Orx_Expose_Layer* row);
+
+  // connectRowSignals, and for a row with a weighting curve: its hover and edits pass the
+  // curve on to the other selected rows, its WB Ref. stays the only one; edits and WB Ref.
+  // report a change.
+  void connectWeightedRow(Orx_Expose_Layer* row);
+  // Matches every row's white balance to the reference (orx::matchWhiteBalance).
+  virtual void matchWhiteBalanceToReference();
+
+  // The header (0, 0; 416 x 40) with its dividers, and the toolbar (10, 10; width x 20)
+  // packing its children from the left, its inactive "Defaults" button (10, 10; 70 x 20)
+  // first. The toolbar is left open for the mode's own controls; the caller ends it.
+  struct Toolbar {
+    Orx_Group* group;
+    Orx_Button* defaults;
+  };
+  Toolbar beginHeaderAndToolbar(int toolbarWidth, const char* defaultsTooltip);
+  // A radio button of the exposure source group at (x, 10).
+  static Orx_Round_Button* exposureRadio(int x, const char* label);
 
   // Points the merged histogram display at the merged histogram.
   void connectStatistics();

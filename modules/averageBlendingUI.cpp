@@ -30,14 +30,6 @@ namespace {
 constexpr double exposureMargin = 0.1;
 constexpr int defaultPreset = 3;  // "Triangle 2"
 
-Orx_Round_Button* exposureRadio(int x, const char* label) {
-  Orx_Round_Button* o = new Orx_Round_Button(x, 10, 45, 20, label);
-  o->type(FL_RADIO_BUTTON);
-  o->down_box(FL_ROUND_DOWN_BOX);
-  o->labelsize(12);
-  return o;
-}
-
 }  // namespace
 
 namespace orx {
@@ -56,24 +48,10 @@ std::vector<int> presetCurveNumbers(int rows, int choice) {
 
 averageBlendingUI::averageBlendingUI(int X, int Y, int W, int H, const char* L)
     : OrxBlendingPanel(X, Y, W, H, L) {
-  { Orx_Box* o = new Orx_Box(0, 0, 416, 40);
-    o->box(FL_FLAT_BOX);
-  } // Orx_Box* header
-  { Orx_Box* o = new Orx_Box(0, 0, 416, 2);
-    o->box(FL_THIN_DOWN_BOX);
-    o->hide();
-  } // Orx_Box* top divider
-  { Orx_Box* o = new Orx_Box(0, 38, 416, 2);
-    o->box(FL_THIN_DOWN_BOX);
-  } // Orx_Box* divider
-  { toolbar_ = new Orx_Group(10, 10, 390, 20);
-    toolbar_->direction = orx::packHorizontal;
-    toolbar_->spacing = 5;
-    { defaultsButton = new Orx_Button(10, 10, 70, 20, _("Defaults"));
-      defaultsButton->tooltip(_("Resets all Average blending parameters to their default values."));
-      defaultsButton->labelsize(12);
-      defaultsButton->deactivate();
-    } // Orx_Button* defaultsButton
+  { const Toolbar t = beginHeaderAndToolbar(
+        390, _("Resets all Average blending parameters to their default values."));
+    toolbar_ = t.group;
+    defaultsButton = t.defaults;
     { exposureGroup = new Orx_Group(85, 10, 90, 20);
       exposureGroup->tooltip(
           _("The exposure of an image can be determined either automatically or by evaluating "
@@ -143,16 +121,7 @@ Orx_Expose_Layer* averageBlendingUI::createRow(const orx::Image& image) {
   Orx_Group::current(nullptr);
   auto* row = new Orx_Average_Layer(0, 0, 400, 85);
   row->setImage(image);
-  connectRowSignals(row);
-  row->weightingCurve->signal_hover.connect([this, row] { syncSelectedCurves(row); });
-  row->weightingCurve->signal_edited.connect([this, row](Fl_Widget*) {
-    syncSelectedCurves(row);
-    signal_changed.emit();
-  });
-  row->signal_white_balance_reference.connect([this, row] {
-    onWhiteBalanceReference(row);
-    signal_changed.emit();
-  });
+  connectWeightedRow(row);
   return row;
 }
 
@@ -258,26 +227,6 @@ void averageBlendingUI::applyPresetCurves() {
   for (size_t i = 0; i < numbers.size(); ++i)
     static_cast<Orx_Expose_Layer*>(rows[i])->weightingCurve->setPreset(numbers[i]);
   for (orx::ExposureRowData* r : rows) static_cast<Orx_Expose_Layer*>(r)->evaluateWeightingCurve();
-}
-
-void averageBlendingUI::syncSelectedCurves(Orx_Expose_Layer* source) {
-  if (!source->selected) return;
-  const std::vector<TMarker> points = source->weightingCurve->points(true);
-  for (int i = 0; i < rowCount(); ++i) {
-    Orx_Expose_Layer* r = row(i);
-    if (r == source || !r->selected) continue;
-    r->weightingCurve->setPoints(points, true);
-    r->evaluateWeightingCurve();
-  }
-}
-
-void averageBlendingUI::onWhiteBalanceReference(Orx_Expose_Layer* reference) {
-  if (reference->isWhiteBalanceReference())
-    for (int i = 0; i < rowCount(); ++i)
-      if (row(i) != reference) row(i)->whiteBalanceReference->value(0);
-  orx::ExposureRows rows = allRows();
-  orx::matchWhiteBalance(rows);
-  Fl::flush();
 }
 
 orx::AverageSettings averageBlendingUI::averageSettings(

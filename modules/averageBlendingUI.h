@@ -33,11 +33,6 @@ class averageBlendingUI : public OrxBlendingPanel {
   void recomputeExposures(const Orx_Expose_Layer* preferred = nullptr);
   void refresh() override;
   void applyPresetCurves();
-  // When the row is selected, gives every other selected row its curve.
-  void syncSelectedCurves(Orx_Expose_Layer* row);
-  // Keeps the given row as the only white-balance reference (when it is on) and matches
-  // every row's white balance to it.
-  void onWhiteBalanceReference(Orx_Expose_Layer* row);
 
   // The Average pass's copy of the rows, top first, and of Color+, taken on the GUI thread
   // before a render. A row's identity is the position of its image in `loadedImages`; a row

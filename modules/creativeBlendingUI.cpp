@@ -64,25 +64,10 @@ Orx_Choice* toolbarChoice(int x, const char* tooltip, Fl_Menu_Item* items) {
 
 creativeBlendingUI::creativeBlendingUI(int X, int Y, int W, int H, const char* L)
     : OrxBlendingPanel(X, Y, W, H, L) {
-  { Orx_Box* o = new Orx_Box(0, 0, 416, 40);
-    o->box(FL_FLAT_BOX);
-  } // Orx_Box* header
-  { Orx_Box* o = new Orx_Box(0, 0, 416, 2);
-    o->box(FL_THIN_DOWN_BOX);
-    o->hide();
-  } // Orx_Box* top divider
-  { Orx_Box* o = new Orx_Box(0, 38, 416, 2);
-    o->box(FL_THIN_DOWN_BOX);
-  } // Orx_Box* divider
-  { toolbar_ = new Orx_Group(10, 10, 300, 20);
-    toolbar_->direction = orx::packHorizontal;
-    toolbar_->spacing = 5;
-    { defaultsButton = new Orx_Button(10, 10, 70, 20, _("Defaults"));
-      defaultsButton->tooltip(
-          _("Resets all Creative blending parameters to their default values."));
-      defaultsButton->labelsize(12);
-      defaultsButton->deactivate();
-    } // Orx_Button* defaultsButton
+  { const Toolbar t = beginHeaderAndToolbar(
+        300, _("Resets all Creative blending parameters to their default values."));
+    toolbar_ = t.group;
+    defaultsButton = t.defaults;
     presetChoice = toolbarChoice(85, _("Preset weighting curves."), orx::creativeWeightingItems);
     histogramScalingChoice = toolbarChoice(200, _("Layer histogram scaling."),
                                            orx::creativeHistogramScalingItems);
@@ -175,16 +160,7 @@ Orx_Expose_Layer* creativeBlendingUI::createRow(const orx::Image& image) {
   Orx_Group::current(nullptr);
   auto* row = new Orx_Creative_Layer(0, 0, 400, 85);
   row->attachImage(image);
-  connectRowSignals(row);
-  row->weightingCurve->signal_hover.connect([this, row] { syncSelectedCurves(row); });
-  row->weightingCurve->signal_edited.connect([this, row](Fl_Widget*) {
-    syncSelectedCurves(row);
-    signal_changed.emit();
-  });
-  row->signal_white_balance_reference.connect([this, row] {
-    onWhiteBalanceReference(row);
-    signal_changed.emit();
-  });
+  connectWeightedRow(row);
   row->signal_exposure_changed.connect([this](double) { signal_changed.emit(); });
   return row;
 }
@@ -319,24 +295,6 @@ void creativeBlendingUI::showCurveOfTab() {
   for (const auto& [tab, curve] : pairs)
     if (tab->visible()) curve->show();
   statisticsGroup->redraw();
-}
-
-void creativeBlendingUI::syncSelectedCurves(Orx_Expose_Layer* source) {
-  if (!source->selected) return;
-  const std::vector<TMarker> points = source->weightingCurve->points(true);
-  for (int i = 0; i < rowCount(); ++i) {
-    Orx_Expose_Layer* r = row(i);
-    if (r == source || !r->selected) continue;
-    r->weightingCurve->setPoints(points, true);
-    r->evaluateWeightingCurve();
-  }
-}
-
-void creativeBlendingUI::onWhiteBalanceReference(Orx_Expose_Layer* reference) {
-  if (reference->isWhiteBalanceReference())
-    for (int i = 0; i < rowCount(); ++i)
-      if (row(i) != reference) row(i)->whiteBalanceReference->value(0);
-  Fl::flush();
 }
 
 int creativeBlendingUI::presetCurveIndex() const { return presetChoice->value(); }

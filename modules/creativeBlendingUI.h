@@ -49,11 +49,6 @@ class creativeBlendingUI : public OrxBlendingPanel {
   void setCurveTab(int tab);
   void showCurveOfTab();
 
-  // When the row is selected, gives every other selected row its curve.
-  void syncSelectedCurves(Orx_Expose_Layer* row);
-  // Keeps the given row as the only white-balance reference; no white balance is matched.
-  void onWhiteBalanceReference(Orx_Expose_Layer* row);
-
   int presetCurveIndex() const;
   void setPresetCurveIndex(int index);
   int histogramScalingIndex() const;
@@ -78,6 +73,10 @@ class creativeBlendingUI : public OrxBlendingPanel {
   std::shared_ptr<const orx::CellTable> intensityWeights;
   std::shared_ptr<const orx::CellTable> saturationWeights;
   std::shared_ptr<const orx::CellTable> contrastWeights;
+
+ protected:
+  // The Creative merge takes no white balance from the reference.
+  void matchWhiteBalanceToReference() override {}
 
  private:
   // The curve sampled over [x0, x1].

@@ -35,14 +35,6 @@ constexpr double defaultTransitionRange = 0.5;
 constexpr double defaultAnchorOpacity = 3.0;
 constexpr double defaultNoiseSuppression = 1.0;
 
-Orx_Round_Button* exposureRadio(int x, const char* label) {
-  Orx_Round_Button* o = new Orx_Round_Button(x, 10, 45, 20, label);
-  o->type(FL_RADIO_BUTTON);
-  o->down_box(FL_ROUND_DOWN_BOX);
-  o->labelsize(12);
-  return o;
-}
-
 Orx_Input_Slider* valueSlider(int y, const char* label, const char* tip, double lo, double hi,
                               double step, double value) {
   Orx_Input_Slider* o = new Orx_Input_Slider(35, y, 190, 15, label);
@@ -79,25 +71,10 @@ void setActive(Fl_Widget* w, bool active) {
 
 separationBlendingUI::separationBlendingUI(int X, int Y, int W, int H, const char* L)
     : OrxBlendingPanel(X, Y, W, H, L) {
-  { Orx_Box* o = new Orx_Box(0, 0, 416, 40);
-    o->box(FL_FLAT_BOX);
-  } // Orx_Box* header
-  { Orx_Box* o = new Orx_Box(0, 0, 416, 2);
-    o->box(FL_THIN_DOWN_BOX);
-    o->hide();
-  } // Orx_Box* top divider
-  { Orx_Box* o = new Orx_Box(0, 38, 416, 2);
-    o->box(FL_THIN_DOWN_BOX);
-  } // Orx_Box* divider
-  { toolbar_ = new Orx_Group(10, 10, 300, 20);
-    toolbar_->direction = orx::packHorizontal;
-    toolbar_->spacing = 5;
-    { defaultsButton = new Orx_Button(10, 10, 70, 20, _("Defaults"));
-      defaultsButton->tooltip(
-          _("Resets all Separation blending parameters to their default values."));
-      defaultsButton->labelsize(12);
-      defaultsButton->deactivate();
-    } // Orx_Button* defaultsButton
+  { const Toolbar t = beginHeaderAndToolbar(
+        300, _("Resets all Separation blending parameters to their default values."));
+    toolbar_ = t.group;
+    defaultsButton = t.defaults;
     { exposureGroup = new Orx_Group(85, 10, 90, 20);
       exposureGroup->tooltip(
           _("The exposure of an image can be determined either automatically or by evaluating "
@@ -433,15 +410,6 @@ void separationBlendingUI::onSeparationSliderDragged(Orx_Expose_Layer* r) {
 }
 
 void separationBlendingUI::onSeparationSliderMoved(Orx_Expose_Layer* r) { recomputeExposures(r); }
-
-void separationBlendingUI::onWhiteBalanceReference(Orx_Expose_Layer* reference) {
-  if (reference->isWhiteBalanceReference())
-    for (int i = 0; i < rowCount(); ++i)
-      if (row(i) != reference) row(i)->whiteBalanceReference->value(0);
-  orx::ExposureRows rows = allRows();
-  orx::matchWhiteBalance(rows);
-  Fl::flush();
-}
 
 namespace {
 

@@ -72,9 +72,6 @@ class separationBlendingUI : public OrxBlendingPanel {
   // The row's separation limits changed (by the user or the loader): recomputes with it as
   // the moved row.
   void onSeparationSliderMoved(Orx_Expose_Layer* row);
-  // Keeps the given row as the only white-balance reference (when it is on) and matches
-  // every row's white balance to it.
-  void onWhiteBalanceReference(Orx_Expose_Layer* row);
 
   // Converts a pixel's three log2 channel values of the row's image to the merged scale,
   // in place (orx::toMergedIntensity with this panel's exposure source).

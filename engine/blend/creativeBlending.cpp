@@ -27,39 +27,41 @@ struct SumRow {
   float *gx, *gy, *wx, *wy, *cr, *cb, *ws;
 };
 
-// The weighted sums of a level: gradients and their weights, colour differences and theirs.
-struct LevelSums {
-  FloatLevels gx, gy, wx, wy, cr, cb, ws;
+// The sums of one row that only its own divergence reads, and the mean vertical gradients of
+// the row above; the colour sums lie in the level-sized pyramids.
+struct GradientRows {
+  std::vector<float> gx, gy, wx, wy, ws, gyAbove;
 
-  template <class FloatLevel>
-  explicit LevelSums(const std::vector<FloatLevel>& like)
-      : gx(makeFloatPyramidLike(like)), gy(makeFloatPyramidLike(like)),
-        wx(makeFloatPyramidLike(like)), wy(makeFloatPyramidLike(like)),
-        cr(makeFloatPyramidLike(like)), cb(makeFloatPyramidLike(like)),
-        ws(makeFloatPyramidLike(like)) {}
+  explicit GradientRows(int width)
+      : gx(std::size_t(width)), gy(gx), wx(gx), wy(gx), ws(gx), gyAbove(gx) {}
 
-  SumRow row(std::size_t k, int y) {
-    return {gx[k].rowBegin(y), gy[k].rowBegin(y), wx[k].rowBegin(y), wy[k].rowBegin(y),
-            cr[k].rowBegin(y), cb[k].rowBegin(y), ws[k].rowBegin(y)};
+  SumRow cleared(float* cr, float* cb) {
+    for (std::vector<float>* v : {&gx, &gy, &wx, &wy, &ws}) std::fill(v->begin(), v->end(), 0.0f);
+    return {gx.data(), gy.data(), wx.data(), wy.data(), cr, cb, ws.data()};
   }
 };
 
-// Adds one source row. `below` is the next row, or the row itself at the last one. Weight
-// products and gradient sums are formed in double and stored in float; the colour sums stay in
-// float.
-void accumulateRow(const HalfRgb* row, const HalfRgb* below, int width,
-                   const CellTable& rowTable, const PanelTables& t, const SumRow& s) {
-  const double* w = rowTable.cells.data();
+// The row table's weight of every sample's green in one source row.
+void rowWeights(const HalfRgb* row, int width, const CellTable& rowTable, double* weights) {
+  for (int x = 0; x < width; ++x) weights[x] = cellOf(rowTable, double(float(row[x][1])));
+}
+
+// Adds one source row. `below` is the next row, or the row itself at the last one; `weights`
+// and `weightsBelow` their rowWeights. Weight products and gradient sums are formed in double
+// and stored in float; the colour sums stay in float.
+void accumulateRow(const HalfRgb* row, const HalfRgb* below, const double* weights,
+                   const double* weightsBelow, int width, const PanelTables& t, const SumRow& s) {
   for (int x = 0; x < width; ++x) {
+    const int right = std::min(x + 1, width - 1);
     const float g = float(row[x][1]);
-    const float gr = float(row[std::min(x + 1, width - 1)][1]);
+    const float gr = float(row[right][1]);
     const float gd = float(below[x][1]);
     const float dx = gr - g, dy = gd - g;
     const double a =
         cellOf(t.intensity, double(g)) * cellOf(t.contrast, double(std::sqrt(dy * dy + dx * dx)));
-    const double wg = w[rowTable.cellOf(double(g))];
-    const double wx = wg * w[rowTable.cellOf(double(gr))] * a;
-    const double wy = wg * w[rowTable.cellOf(double(gd))] * a;
+    const double wg = weights[x];
+    const double wx = wg * weights[right] * a;
+    const double wy = wg * weightsBelow[x] * a;
     s.wx[x] = float(double(s.wx[x]) + wx);
     s.wy[x] = float(double(s.wy[x]) + wy);
     s.gx[x] = float(double(s.gx[x]) + double(dx) * wx);
@@ -117,14 +119,13 @@ void layersOf(const CreativeSettings& panel, const SourcePyramids<HalfLevel>& im
   }
 }
 
-// Accumulates every included image into level k of the sums over the level's bordered area,
-// then turns the sums into means.
+// The sources' levels of level k's size, checked before anything is written.
 template <class HalfLevel>
-void accumulateLevel(const std::vector<const ExposeRow*>& layers,
-                     const std::vector<std::vector<HalfLevel>*>& pyramids,
-                     const LevelGeometry& level, const PanelTables& tables, LevelSums& sums,
-                     std::size_t k) {
+std::vector<const PyramidPreviewImage<HalfRgb>*> sourcesOfLevel(
+    const std::vector<const ExposeRow*>& layers,
+    const std::vector<std::vector<HalfLevel>*>& pyramids, const LevelGeometry& level) {
   const int width = int(level.xIndex.size()), height = int(level.yIndex.size());
+  std::vector<const PyramidPreviewImage<HalfRgb>*> sources;
   for (std::size_t m = 0; m < layers.size(); ++m) {
     vigra_precondition(layers[m]->weights != nullptr, "blendCreative(): a row has no weight table");
     const auto from = findLevelOfSize(*pyramids[m], level);
@@ -134,11 +135,40 @@ void accumulateLevel(const std::vector<const ExposeRow*>& layers,
     source.upperLeft();
     vigra_precondition(source.width() >= width && source.height() >= height,
                        "blendCreative(): a source level is not placed like the output level");
-    for (int y = 0; y < height; ++y)
-      accumulateRow(source.rowBegin(y), source.rowBegin(std::min(y + 1, height - 1)), width,
-                    *layers[m]->weights, tables, sums.row(k, y));
+    sources.push_back(&source);
   }
-  for (int y = 0; y < height; ++y) meanRow(sums.row(k, y), width);
+  return sources;
+}
+
+// Level k's right-hand side and mean colour differences over its bordered area, one buffer
+// row at a time: every included image is added into the row's sums, which become means, and
+// the row's divergence follows from them and from the row above.
+void rightHandSideOfLevel(const std::vector<const ExposeRow*>& layers,
+                          const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
+                          const PanelTables& tables, PyramidPreviewImage<float>& cr,
+                          PyramidPreviewImage<float>& cb, PyramidPreviewImage<float>& rhs) {
+  const int width = int(rhs.xIndex.size()), height = int(rhs.yIndex.size());
+  GradientRows sums(width);
+  // Each source's row weights of the row at hand and of the one below, each row's computed once.
+  std::vector<std::vector<double>> weights(layers.size(), std::vector<double>(std::size_t(width)));
+  std::vector<std::vector<double>> weightsBelow = weights;
+  for (std::size_t m = 0; m < layers.size(); ++m)
+    rowWeights(sources[m]->rowBegin(0), width, *layers[m]->weights, weights[m].data());
+  for (int y = 0; y < height; ++y) {
+    const SumRow row = sums.cleared(cr.rowBegin(y), cb.rowBegin(y));
+    const int below = std::min(y + 1, height - 1);
+    for (std::size_t m = 0; m < layers.size(); ++m) {
+      rowWeights(sources[m]->rowBegin(below), width, *layers[m]->weights,
+                 weightsBelow[m].data());
+      accumulateRow(sources[m]->rowBegin(y), sources[m]->rowBegin(below), weights[m].data(),
+                    weightsBelow[m].data(), width, tables, row);
+      weights[m].swap(weightsBelow[m]);
+    }
+    meanRow(row, width);
+    divergenceRow(sums.gx.data(), sums.gy.data(), y > 0 ? sums.gyAbove.data() : nullptr,
+                  rhs.rowBegin(y), width);
+    sums.gy.swap(sums.gyAbove);
+  }
 }
 
 }  // namespace
@@ -169,17 +199,12 @@ void blendCreative(const CreativeSettings& panel, const SceneState& scene,
   const PanelTables tables{*panel.intensityWeights, *panel.saturationWeights,
                            *panel.contrastWeights};
 
-  LevelSums sums(output);
-  FloatLevels rhs = makeFloatPyramidLike(output);
-  for (std::size_t k = 0; k < output.size(); ++k) {
-    accumulateLevel(layers, pyramids, output[k], tables, sums, k);
-    const int width = int(output[k].xIndex.size()), height = int(output[k].yIndex.size());
-    for (int y = 0; y < height; ++y)
-      divergenceRow(sums.gx[k].rowBegin(y), sums.gy[k].rowBegin(y),
-                    y > 0 ? sums.gy[k].rowBegin(y - 1) : nullptr, rhs[k].rowBegin(y), width);
-  }
-  // Only the means of the colour differences outlive the right-hand sides.
-  for (FloatLevels* spent : {&sums.gx, &sums.gy, &sums.wx, &sums.wy, &sums.ws}) spent->clear();
+  std::vector<std::vector<const PyramidPreviewImage<HalfRgb>*>> sources;
+  for (const FloatLevel& level : output) sources.push_back(sourcesOfLevel(layers, pyramids, level));
+  FloatLevels rhs = makeFloatPyramidLike(output), cr = makeFloatPyramidLike(output),
+              cb = makeFloatPyramidLike(output);
+  for (std::size_t k = 0; k < output.size(); ++k)
+    rightHandSideOfLevel(layers, sources[k], tables, cr[k], cb[k], rhs[k]);
 
   FloatLevels u = makeFloatPyramidLike(output);
   const std::vector<unsigned> sweeps(output.size(), creativeSweeps);
@@ -191,7 +216,7 @@ void blendCreative(const CreativeSettings& panel, const SceneState& scene,
     area.x1 = std::min(area.x1, int(output[k].xIndex.size()));
     area.y1 = std::min(area.y1, int(output[k].yIndex.size()));
     for (int y = area.y0; y < area.y1; ++y)
-      outputRow(u[k].rowBegin(y), sums.cr[k].rowBegin(y), sums.cb[k].rowBegin(y), shift,
+      outputRow(u[k].rowBegin(y), cr[k].rowBegin(y), cb[k].rowBegin(y), shift,
                 output[k].rowBegin(y), area.x0, area.x1);
   }
 }

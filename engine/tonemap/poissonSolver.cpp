@@ -95,18 +95,68 @@ void sweepRowOf(float* u, const float* f, int w, const Vertical& n) {
     sweepRow<0>(u, f, w, n);
 }
 
+// Rows inside a block are interleaved this many at a time (see sweepInnerRows).
+constexpr int interleavedRows = 4;
+
+// Sample x of an inner row (neighbours up and down) of width w >= 2, as sweepRow<2> gives it.
+inline void sweepInnerSample(float* u, const float* f, const float* up, const float* down,
+                             int w, int x) {
+  const float v = up[x] + down[x];
+  if (x == 0)
+    u[0] = ((v + u[1]) - f[0]) * inverse[3];
+  else if (x == w - 1)
+    u[x] = ((v + u[x - 1]) - f[x]) * inverse[3];
+  else
+    u[x] = (((v + u[x + 1]) + u[x - 1]) - f[x]) * inverse[4];
+}
+
+// `interleavedRows` inner rows of a block at once, each one sample behind the row above: row r
+// takes sample t - r in step t. Each sample then reads the new values above and left of it
+// and the old ones right and below, as the rows one after another give it, bit for bit; but
+// the rows' chains of dependent additions overlap instead of waiting for each other.
+void sweepInnerRows(float* u, std::ptrdiff_t su, const float* f, std::ptrdiff_t sf, int w) {
+  constexpr int K = interleavedRows;
+  const auto step = [&](int r, int x) {
+    float* row = u + r * su;
+    sweepInnerSample(row, f + r * sf, row - su, row + su, w, x);
+  };
+  // The first and last steps meet an edge; the ones between only inner samples of every row.
+  const int inner0 = K, inner1 = w - 1;  // steps t with 1 <= t - r <= w - 2 for every r
+  for (int t = 0; t < std::min(inner0, w + K - 1); ++t)
+    for (int r = 0; r < K; ++r)
+      if (t - r >= 0 && t - r < w) step(r, t - r);
+  for (int t = inner0; t < inner1; ++t) {
+    float* r0 = u + t;
+    const float* f0 = f + t;
+    for (int r = 0; r < K; ++r) {
+      float* p = r0 + r * su - r;
+      p[0] = ((((p[-su] + p[su]) + p[1]) + p[-1]) - f0[r * sf - r]) * inverse[4];
+    }
+  }
+  for (int t = std::max(inner0, inner1); t < w + K - 1; ++t)
+    for (int r = 0; r < K; ++r)
+      if (t - r >= 0 && t - r < w) step(r, t - r);
+}
+
 // One sweep of one block; `top` and `bottom` the pole values of its first and last row, or
 // null.
 void sweepBlock(float* u, int su, const float* f, int sf, const LevelBlock& b, const double* top,
                 const double* bottom) {
-  for (int y = 0; y < b.height; ++y) {
+  for (int y = 0; y < b.height;) {
     float* row = u + std::ptrdiff_t(y) * su;
+    const float* rhs = f + std::ptrdiff_t(y) * sf;
+    if (y > 0 && y + interleavedRows < b.height && b.width >= 2) {
+      sweepInnerRows(row, su, rhs, sf, b.width);
+      y += interleavedRows;
+      continue;
+    }
     Vertical n;
     if (y > 0) n.up = row - su;
     if (y + 1 < b.height) n.down = row + su;
     if (y == 0) n.upPole = top;
     if (y + 1 == b.height) n.downPole = bottom;
-    sweepRowOf(row, f + std::ptrdiff_t(y) * sf, b.width, n);
+    sweepRowOf(row, rhs, b.width, n);
+    ++y;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Tabs.H>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
 #include "app/OrxSaveRoad.h"
+#include "modules/ORXExposerUI.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "app/OrxPreferencesWindow.h"
@@ -129,6 +131,17 @@ OrxParameterSet& ParameterApp::set(int index) {
 void ParameterApp::select(int index) {
   window().parameterSetChoice->value(index);
   app().parameters->showCurrentParameterSet();
+}
+
+Fl_Tabs* ParameterApp::exposerTabs() {
+  return dynamic_cast<Fl_Tabs*>(app().windows->exposer->child(0));
+}
+
+Fl_Widget* ParameterApp::exposerPage(const std::string& label) {
+  Fl_Tabs* tabs = exposerTabs();
+  for (int i = 0; tabs && i < tabs->children(); ++i)
+    if (tabs->child(i)->label() && tabs->child(i)->label() == label) return tabs->child(i);
+  return nullptr;
 }
 
 }  // namespace orxtest

@@ -8,6 +8,8 @@
 
 #include "tests/app/ShellFixture.h"
 
+class Fl_Tabs;
+class Fl_Widget;
 class OrxApplication;
 class OrxParameterSet;
 class OrxPreferencesWindow;
@@ -46,6 +48,9 @@ class ParameterApp : public TempHome {
   std::vector<std::string> setNames();
   OrxParameterSet& set(int index);
   void select(int index);  // in the "Parameter Set" choice, with its handler
+  // The HDR creation module's tab bar and its page labelled `label` (null when absent).
+  Fl_Tabs* exposerTabs();
+  Fl_Widget* exposerPage(const std::string& label);
 
   ScriptedDialogs dialogs;
 };

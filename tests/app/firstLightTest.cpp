@@ -14,11 +14,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/saveRoad.h"
 #include "app/savePanelUI.h"
+#include "engine/render/renderPasses.h"
 #include "image/params/OrxParameterSet.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
@@ -239,14 +243,9 @@ TEST_F(FirstLight, ATripodBracketIsAlignedMergedToneMappedShownAndSaved) {
 TEST_F(FirstLight, APhoneBracketMergedByCreativeIsShownAndSaved) {
   open(filesIn(testData("bracketed-fairy-phone"), ".jpg"));
   press(app().windows->hdriCreationButton);
-  auto* exposerTabs = dynamic_cast<Fl_Tabs*>(app().windows->exposer->child(0));
-  ASSERT_NE(exposerTabs, nullptr);
-  Fl_Widget* creativePage = nullptr;
-  for (int i = 0; i < exposerTabs->children(); ++i)
-    if (exposerTabs->child(i)->label() && std::string(exposerTabs->child(i)->label()) == "Creative")
-      creativePage = exposerTabs->child(i);
+  Fl_Widget* creativePage = exposerPage("Creative");
   ASSERT_NE(creativePage, nullptr);
-  selectTab(exposerTabs, creativePage);
+  selectTab(exposerTabs(), creativePage);
   EXPECT_EQ(app().windows->exposer->activeMode(), orx::blendCreativeMode);
   creativeBlendingUI* creative = app().windows->exposer->creative();
   EXPECT_EQ(creative->rowCount(), 5);
@@ -258,6 +257,33 @@ TEST_F(FirstLight, APhoneBracketMergedByCreativeIsShownAndSaved) {
   chooseFormat("TIFF 16");
   save(tiff);
   expectPicture(tiff, 16);
+}
+
+// xDOF has no merged image: a save in that mode is refused with its message before the
+// user's file is touched, and leaves no temporary file beside it.
+TEST_F(FirstLight, AnXdofSaveShowsItsMessageAndLeavesTheTarget) {
+  open(filesIn(testData("bracketed-night-aeb-tiny"), ".JPG"));
+  const std::string target = home + "/xdof.tif";
+  const std::string before = "the user's earlier file";
+  { std::ofstream(target) << before; }
+  // No tab leads to xDOF: the save's snapshot is taken as the exposer would give it there.
+  orx::RenderSettings settings = app().windows->navigator->renderSettings();
+  settings.blendMode = orx::blendXdofMode;
+  app().saveRoad->saveRenderer = [settings](std::vector<orx::SaveLevel>& output,
+                                            const orx::PreviewGeometry& tiles,
+                                            std::string& error) {
+    return orx::renderImage(settings, output, tiles, error);
+  };
+  chooseFormat("TIFF 16");
+  app().windows->savePanel->saveImageAsOutput->value(target.c_str());
+  const std::size_t alerts = dialogs.texts.size();
+  EXPECT_FALSE(app().saveRoad->startSaveImage());
+  ASSERT_EQ(dialogs.texts.size(), alerts + 1);
+  EXPECT_EQ(dialogs.texts.back(), "The xDOF blending mode has no merged image to save.");
+  std::ifstream kept(target);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), before);
+  EXPECT_EQ(filesIn(home, ".tif"), std::vector<std::string>{target});  // no temporary file
+  app().saveRoad->saveRenderer = nullptr;
 }
 
 // A phone's bracket and a camera raw file opened alone, each saved as JPEG with the camera's

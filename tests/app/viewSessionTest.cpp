@@ -22,6 +22,8 @@
 #include "pyramid/pyramidReduction.h"
 #include "image/model/ImageData.h"
 #include "modules/ORXExposerUI.h"
+#include "modules/creativeBlendingUI.h"
+#include "plot/OrxCurves.h"
 #include "tests/app/ParameterFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/JoinedVisibilityWindow.h"
@@ -306,9 +308,13 @@ class ViewSession : public ParameterApp {
   }
   // A press in the Preview, four moves by (dx, dy) with the button held, and a release.
   Steps drag(const char* name, Step::When when, int dx, int dy) {
-    OrxImageScroll* scroll = views().preview->scroll;
-    const auto at = [scroll](int i, int dx, int dy, int& x, int& y) {
-      Fl_Window* window = pointIn(scroll, 0.5, 0.45, x, y);
+    return dragOn(name, when, views().preview->scroll, 0.5, 0.45, dx, dy);
+  }
+  // The same on any widget, from the point at fractions (fx, fy) of its box.
+  Steps dragOn(const char* name, Step::When when, Fl_Widget* widget, double fx, double fy,
+               int dx, int dy) {
+    const auto at = [widget, fx, fy](int i, int dx, int dy, int& x, int& y) {
+      Fl_Window* window = pointIn(widget, fx, fy, x, y);
       x += dx * i;
       y += dy * i;
       return window;
@@ -402,14 +408,9 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   openBracket();
   navigatorUI& v = views();
   ORXCompressorUI& compressor = *app().windows->compressor;
-  auto* exposerTabs = dynamic_cast<Fl_Tabs*>(app().windows->exposer->child(0));
+  Fl_Tabs* exposerTabs = this->exposerTabs();
   ASSERT_NE(exposerTabs, nullptr);
-  Fl_Widget *averagePage = nullptr, *creativePage = nullptr;
-  for (int i = 0; i < exposerTabs->children(); ++i) {
-    const std::string label = exposerTabs->child(i)->label() ? exposerTabs->child(i)->label() : "";
-    if (label == "Average") averagePage = exposerTabs->child(i);
-    if (label == "Creative") creativePage = exposerTabs->child(i);
-  }
+  Fl_Widget *averagePage = exposerPage("Average"), *creativePage = exposerPage("Creative");
   ASSERT_TRUE(averagePage && creativePage);
 
   app().windows->toolsWindow->show();
@@ -497,6 +498,42 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   expectFreshRender();
 }
 
+// Creative curves edited while the slowed updates run: every drag replaces a table that a
+// running pass may still read, and the Defaults reset all three; the views end as a fresh
+// render of the last curves.
+TEST_F(ViewSession, CreativeCurveDragsDuringSlowUpdatesEndAsAFreshRender) {
+  openBracket();
+  Fl_Widget* creativePage = exposerPage("Creative");
+  ASSERT_NE(creativePage, nullptr);
+  creativeBlendingUI& creative = *app().windows->exposer->creative();
+
+  app().windows->toolsWindow->show();
+  ASSERT_TRUE(waitUntil([&] { return app().windows->toolsWindow->shown() != 0; }));
+  clickNow(app().windows->hdriCreationButton);
+  ASSERT_TRUE(app().windows->exposer->visible_r());
+  slowDown();
+  // Near the top of the plot: the drag pulls the flat curve down.
+  const double top = 0.1;
+  play({
+      tab("Creative", Step::starting, exposerTabs(), creativePage),
+      dragOn("Intensity drag", Step::busy, creative.intensityCurve(), 0.5, top, 3, 8),
+      dragOn("Intensity drag again", Step::busy, creative.intensityCurve(), 0.3, top, -2, 6),
+      tab("Contrast tab", Step::busy, creative.curveTabs, creative.contrastTab),
+      dragOn("Contrast drag", Step::starting, creative.contrastCurve(), 0.5, top, 2, 10),
+      dragOn("Contrast drag during it", Step::busy, creative.contrastCurve(), 0.7, top, -3, 7),
+      tab("Saturation tab", Step::busy, creative.curveTabs, creative.saturationTab),
+      dragOn("Saturation drag", Step::busy, creative.saturationCurve(), 0.4, top, 2, 9),
+      press("Defaults", Step::busy, creative.defaultsButton),
+      tab("Contrast tab again", Step::busy, creative.curveTabs, creative.contrastTab),
+      dragOn("Contrast drag at the end", Step::busy, creative.contrastCurve(), 0.6, top, 1, 8),
+  });
+  EXPECT_EQ(app().windows->exposer->activeMode(), orx::blendCreativeMode);
+  EXPECT_EQ(creative.contrastCurve()->preset(), 0) << "the last drag did not reach the curve";
+  EXPECT_EQ(taskState.load(), taskIdle);
+  expectNestedModes(*app().windows);
+  expectFreshRender();
+}
+
 // The window manager's resize of the Navigator, to a larger size and back: once it has
 // settled, the picture is drawn fitted to the new canvas, its edges on the screen and the
 // margins beside it plain background.
@@ -511,7 +548,9 @@ TEST_F(ViewSession, ANavigatorResizeShowsThePictureFittedToTheNewSize) {
     const std::vector<unsigned char> p = xvfb::readPixels(&v, x, y, 1, 1);
     return p[0] == background[0] && p[1] == background[1] && p[2] == background[2];
   };
-  for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{600, 420}}) {
+  for (const std::pair<int, int>& size : {std::pair{1000, 700}, std::pair{600, 420}}) {
+    // Plain names: lambdas below capture them, which bindings allow only from C++20 on.
+    const int w = size.first, h = size.second;
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
     XResizeWindow(fl_display, fl_xid(&v), unsigned(w), unsigned(h));
     ASSERT_TRUE(waitUntil([&] { return v.w() == w && v.h() == h; }));

@@ -265,13 +265,21 @@ TEST_F(XdofTest, RowsSpanTheirOwnGreenAndExcludingReportsOnce) {
     EXPECT_EQ(xdof->row(i)->histogramDisplay->evMin, ranges[i][0]) << i;
     EXPECT_EQ(xdof->row(i)->histogramDisplay->evMax, ranges[i][1]) << i;
   }
+  std::vector<std::vector<double>> tables;
+  for (int i = 0; i < 3; ++i) tables.push_back(xdof->row(i)->weightTable.cellTable().cells);
   int includeChanges = 0, changes = 0;
   xdof->signal_include_changed.connect([&] { ++includeChanges; });
   xdof->signal_changed.connect([&] { ++changes; });
   xdof->excludeAll();
   EXPECT_EQ(includeChanges, 1);
   EXPECT_EQ(changes, 1);
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(xdof->row(i)->isIncluded()) << i;
+  // Nothing recomputed: every row keeps its range and its weight table.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(xdof->row(i)->isIncluded()) << i;
+    EXPECT_EQ(xdof->row(i)->histogramDisplay->evMin, ranges[i][0]) << i;
+    EXPECT_EQ(xdof->row(i)->histogramDisplay->evMax, ranges[i][1]) << i;
+    EXPECT_EQ(xdof->row(i)->weightTable.cellTable().cells, tables[std::size_t(i)]) << i;
+  }
 }
 
 }  // namespace
