@@ -261,14 +261,8 @@ int removeStaleTemporaryFiles(const std::string& folder) {
   return removed;
 }
 
-std::vector<std::string> metadataCopyArguments(const std::string& source, const std::string& target,
-                                               bool overrideResolution, const std::string& x,
-                                               const std::string& y) {
-  std::vector<std::string> args = {"-TagsFromFile", source,           "--Orientation",
-                                   "--ModifyDate",  "--FileModifyDate", "-ColorSpace="};
-  // The source's own storage (its size, sample depth, subsampling, compression and colour
-  // encoding) describes another file; exiftool would keep what the target format lacks in
-  // XMP, where readers take it for the new file's.
+std::vector<std::string> sourceStructureExclusions() {
+  std::vector<std::string> args;
   for (const char* structure :
        {"ImageWidth", "ImageHeight", "ExifImageWidth", "ExifImageHeight", "BitsPerSample",
         "SamplesPerPixel", "Compression", "CompressedBitsPerPixel", "PhotometricInterpretation",
@@ -276,6 +270,14 @@ std::vector<std::string> metadataCopyArguments(const std::string& source, const 
         "InteropIndex"})
     args.push_back(std::string("--") + structure);
   args.push_back("-ComponentsConfiguration=");  // exiftool adds its own "Y, Cb, Cr" otherwise
+  return args;
+}
+
+std::vector<std::string> metadataCopyArguments(const std::string& source, const std::string& target,
+                                               bool overrideResolution, const std::string& x,
+                                               const std::string& y) {
+  std::vector<std::string> args = {"-TagsFromFile", source,           "--Orientation",
+                                   "--ModifyDate",  "--FileModifyDate", "-ColorSpace="};
   if (overrideResolution && isPositiveInteger(x) && isPositiveInteger(y)) {
     args.push_back("-exif:XResolution=" + x);
     args.push_back("-exif:YResolution=" + y);
@@ -321,9 +323,11 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
     if (s.copyMetadata && !s.metadataSource.empty()) {
       // The picture is kept without its metadata, but the user is told.
       std::string output;
-      if (!runExiftool(metadataCopyArguments(s.metadataSource, s.temporaryPath,
-                                             s.overrideResolution, s.xResolution, s.yResolution),
-                       output))
+      std::vector<std::string> args = metadataCopyArguments(
+          s.metadataSource, s.temporaryPath, s.overrideResolution, s.xResolution, s.yResolution);
+      const std::vector<std::string> exclusions = sourceStructureExclusions();
+      args.insert(args.end() - 1, exclusions.begin(), exclusions.end());  // before the target
+      if (!runExiftool(args, output))
         metadataError = formatMessage(_("\"%s\" was saved without the metadata of \"%s\": the "
                                         "metadata could not be copied."),
                                       s.path, s.metadataSource);
