@@ -39,6 +39,8 @@
 
 namespace {
 
+constexpr int rawInputFormat = 2;  // index of "DCRAW" in the input-format list
+
 std::string writeFailure(const std::string& path) {
   return orx::formatMessage(_("Can't write to \"%s\".\nMake sure you have permission to write to the file."),
                 path);
@@ -254,6 +256,12 @@ orx::SaveSettings OrxSaveRoad::saveSettings(const std::string& path,
     s.outputColourSpace = v.outputColourSpace;
     s.linearOutput = v.outputTrc == 1;  // "(i) linear", second in the TRC list
     s.preserveInputProfile = v.preserveInputProfile && !embedded.empty();
+    // The raw decoder's linear working space is no profile the user chose: the input
+    // device's own colour space is the one preserved.
+    if (s.preserveInputProfile && v.inputFormat == rawInputFormat) {
+      s.outputColourSpace = v.inputColourSpace;
+      s.preserveInputProfile = false;
+    }
   }
   if (orx::outputFormats.find(s.format) == orx::outputFormats.end()) s.format = "TIFF 16";
   s.compression = app_.parameters->compressionText(orx::outputFormats.at(s.format).group);

@@ -56,18 +56,49 @@ std::string codecFileType(const OutputFormat& format) {
   return type == "PPM" ? "PNM" : type;
 }
 
+// The profile the written samples are encoded in, with the bytes to embed: the chosen one,
+// or for the output TRC "(i) linear" its linear copy, so that the file says what it holds.
+// 8-bit samples are too few for linear light (about 18 levels would cover the darkest
+// quarter of a photograph): they keep the chosen curves, and a linear profile gets the
+// sRGB tone curve over its own colorants.
+struct OutputEncoding {
+  Profile profile;
+  IccBytes bytes;
+};
+
+OutputEncoding outputEncoding(const SaveSettings& s, const OutputFormat& format) {
+  OutputEncoding e;
+  e.profile = s.preserveInputProfile
+                  ? Profile(cmsOpenProfileFromMem(s.outputProfileBytes.data(),
+                                                  cmsUInt32Number(s.outputProfileBytes.size())))
+                  : openListedProfile(s.outputColourSpace);
+  if (!e.profile) throw std::runtime_error(_("The output colour profile cannot be opened."));
+  e.bytes = s.outputProfileBytes;
+  const bool eightBit = std::string(format.pixelType) == "UINT8";
+  const bool linear = hasLinearToneCurves(e.profile.get());
+  const std::string name = profileDescription(e.profile.get());
+  Profile encoding;
+  if (eightBit && linear)
+    encoding = profileCopyWithCurve(e.profile.get(), srgbToneCurve().get(),
+                                    (name + " (sRGB tone curve)").c_str());
+  else if (!eightBit && !linear && s.linearOutput)
+    encoding = profileCopyWithCurve(e.profile.get(), ToneCurve(cmsBuildGamma(nullptr, 1.0)).get(),
+                                    (name + " (linear)").c_str());
+  else
+    return e;
+  if (!encoding || !serializeProfile(encoding.get(), e.bytes))
+    throw std::runtime_error(_("The output colour transform cannot be made."));
+  e.profile = std::move(encoding);
+  return e;
+}
+
 void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfile) {
   const OutputFormat& format = outputFormats.at(s.format);
-  Profile output = s.preserveInputProfile
-                       ? Profile(cmsOpenProfileFromMem(s.outputProfileBytes.data(),
-                                                       cmsUInt32Number(s.outputProfileBytes.size())))
-                       : openListedProfile(s.outputColourSpace);
-  if (!output) throw std::runtime_error(_("The output colour profile cannot be opened."));
+  const OutputEncoding output = outputEncoding(s, format);
   TransformSpec spec;
   spec.input = inputProfile;
-  spec.output = output.get();
+  spec.output = output.profile.get();
   spec.linearizeInput = true;
-  spec.linearizeOutput = s.linearOutput;
   Transform transform = createTransform(spec);
   if (!transform) throw std::runtime_error(_("The output colour transform cannot be made."));
 
@@ -75,9 +106,8 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   info.setFileType(codecFileType(format).c_str());
   info.setPixelType(format.pixelType);
   info.setCompression(s.compression.c_str());
-  if (!s.outputProfileBytes.empty())
-    info.setICCProfile(vigra::ImageExportInfo::ICCProfile(s.outputProfileBytes.begin(),
-                                                          s.outputProfileBytes.end()));
+  if (!output.bytes.empty())
+    info.setICCProfile(vigra::ImageExportInfo::ICCProfile(output.bytes.begin(), output.bytes.end()));
   info.setFullScale(halfMaximum);
 
   OrientedImageView<vigra::RGBValue<half>> view;
@@ -231,6 +261,18 @@ int removeStaleTemporaryFiles(const std::string& folder) {
   return removed;
 }
 
+std::vector<std::string> sourceStructureExclusions() {
+  std::vector<std::string> args;
+  for (const char* structure :
+       {"ImageWidth", "ImageHeight", "ExifImageWidth", "ExifImageHeight", "BitsPerSample",
+        "SamplesPerPixel", "Compression", "CompressedBitsPerPixel", "PhotometricInterpretation",
+        "PlanarConfiguration", "YCbCrSubSampling", "YCbCrPositioning", "YCbCrCoefficients",
+        "InteropIndex"})
+    args.push_back(std::string("--") + structure);
+  args.push_back("-ComponentsConfiguration=");  // exiftool adds its own "Y, Cb, Cr" otherwise
+  return args;
+}
+
 std::vector<std::string> metadataCopyArguments(const std::string& source, const std::string& target,
                                                bool overrideResolution, const std::string& x,
                                                const std::string& y) {
@@ -281,9 +323,11 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
     if (s.copyMetadata && !s.metadataSource.empty()) {
       // The picture is kept without its metadata, but the user is told.
       std::string output;
-      if (!runExiftool(metadataCopyArguments(s.metadataSource, s.temporaryPath,
-                                             s.overrideResolution, s.xResolution, s.yResolution),
-                       output))
+      std::vector<std::string> args = metadataCopyArguments(
+          s.metadataSource, s.temporaryPath, s.overrideResolution, s.xResolution, s.yResolution);
+      const std::vector<std::string> exclusions = sourceStructureExclusions();
+      args.insert(args.end() - 1, exclusions.begin(), exclusions.end());  // before the target
+      if (!runExiftool(args, output))
         metadataError = formatMessage(_("\"%s\" was saved without the metadata of \"%s\": the "
                                         "metadata could not be copied."),
                                       s.path, s.metadataSource);

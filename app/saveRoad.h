@@ -76,6 +76,12 @@ inline constexpr int staleTemporarySeconds = 10;
 // exiftool's arguments for copying the source's tags into `target`: all but the orientation
 // and modification dates, without the colour-space tag, resolutions overridden when both
 // texts are positive integers; in place, without a backup file.
+// exiftool's arguments, to stand before the target, that leave out the tags of the source's
+// own storage (size, samples, compression, subsampling, colour encoding): they describe
+// another file, and exiftool would keep what the target format lacks as XMP, where readers
+// take it for the new file's.
+std::vector<std::string> sourceStructureExclusions();
+
 std::vector<std::string> metadataCopyArguments(const std::string& source, const std::string& target,
                                                bool overrideResolution, const std::string& x,
                                                const std::string& y);

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "toolkit/fontForText.h"
+
 namespace {
 
 // The toolkit's tooltip settings as they were when the last info box was built.
@@ -60,7 +62,7 @@ void OrxInfoBox::restingCheck(void* data) {
   box->lastY_ = y;
   if (moved < 1) {
     const char* text = box->hoverText ? box->hoverText->c_str() : "";
-    Fl_Tooltip::font(box->tooltipFont);
+    Fl_Tooltip::font(orx::fontForText(text, box->tooltipFont));
     Fl_Tooltip::delay(0);  // enter_area shows a tooltip at once only without a delay
     box->tooltip(text);
     Fl_Tooltip::enter_area(box, 0, 0, box->w(), box->h(), text);

@@ -12,7 +12,7 @@ packages=(
   nlohmann-json3-dev libboost-dev libssl-dev gettext
   dcraw libimage-exiftool-perl xdg-utils pfstools
   xvfb xauth x11-utils xdotool imagemagick libmagickcore-6.q16-6-extra
-  fonts-dejavu-core locales
+  fonts-dejavu-core fonts-wqy-zenhei locales
 )
 if [ "${1:-}" = "--tsan" ]; then
   packages+=(clang-14 libomp-14-dev libclang-rt-14-dev)

@@ -17,13 +17,11 @@ cmsHPROFILE sideProfile(cmsHPROFILE profile, bool linearize, Profile& copy) {
   return copy.get();
 }
 
-}  // namespace
-
-Profile linearProfileCopy(cmsHPROFILE profile) {
-  if (!profile || !isMatrixShaperRgb(profile)) return nullptr;
-  const ToneCurve identity(cmsBuildGamma(nullptr, 1.0));
+// The matrix-shaper part of `profile` with `curve` on all three channels.
+Profile copyWithCurve(cmsHPROFILE profile, const cmsToneCurve* curve) {
+  if (!profile || !curve || !isMatrixShaperRgb(profile)) return nullptr;
   Profile copy(cmsCreateProfilePlaceholder(nullptr));
-  if (!identity || !copy) return nullptr;
+  if (!copy) return nullptr;
   // The same version makes Little CMS read the white point tags the same way.
   cmsSetEncodedICCversion(copy.get(), cmsGetEncodedICCversion(profile));
   cmsSetDeviceClass(copy.get(), cmsSigDisplayClass);
@@ -34,8 +32,41 @@ Profile linearProfileCopy(cmsHPROFILE profile) {
                               cmsSigProfileDescriptionTag})
     copyTag(profile, copy.get(), tag);
   for (cmsTagSignature tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag})
-    if (!cmsWriteTag(copy.get(), tag, identity.get())) return nullptr;
+    if (!cmsWriteTag(copy.get(), tag, curve)) return nullptr;
   return copy;
+}
+
+}  // namespace
+
+Profile linearProfileCopy(cmsHPROFILE profile) {
+  const ToneCurve identity(cmsBuildGamma(nullptr, 1.0));
+  return copyWithCurve(profile, identity.get());
+}
+
+Profile profileCopyWithCurve(cmsHPROFILE profile, const cmsToneCurve* curve,
+                             const char* description) {
+  Profile copy = copyWithCurve(profile, curve);
+  if (!copy) return nullptr;
+  cmsMLU* text = cmsMLUalloc(nullptr, 1);
+  const bool written = text && cmsMLUsetASCII(text, "en", "US", description) &&
+                       cmsWriteTag(copy.get(), cmsSigProfileDescriptionTag, text);
+  if (text) cmsMLUfree(text);
+  return written ? std::move(copy) : nullptr;
+}
+
+ToneCurve srgbToneCurve() {
+  // Y = (aX + b)^g for X >= d, else cX
+  const cmsFloat64Number srgb[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+  return ToneCurve(cmsBuildParametricToneCurve(nullptr, 4, srgb));
+}
+
+bool hasLinearToneCurves(cmsHPROFILE profile) {
+  if (!profile || !isMatrixShaperRgb(profile)) return false;
+  for (cmsTagSignature tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag}) {
+    const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, tag));
+    if (!curve || !cmsIsToneCurveLinear(curve)) return false;
+  }
+  return true;
 }
 
 Transform createTransform(const TransformSpec& spec) {

@@ -24,6 +24,14 @@ struct TransformSpec {
 // The matrix-shaper part of `profile` with identity tone curves; null when the profile
 // is not a matrix-shaper RGB profile (isMatrixShaperRgb), which has no such part.
 Profile linearProfileCopy(cmsHPROFILE profile);
+// The matrix-shaper part of `profile` with `curve` on all three channels and the
+// description `description`; null as for linearProfileCopy.
+Profile profileCopyWithCurve(cmsHPROFILE profile, const cmsToneCurve* curve,
+                             const char* description);
+// The sRGB tone curve (IEC 61966-2-1) as a parametric curve.
+ToneCurve srgbToneCurve();
+// True for a matrix-shaper RGB profile whose three tone curves are all the identity.
+bool hasLinearToneCurves(cmsHPROFILE profile);
 
 // The transform of `spec`; null when Little CMS cannot make it or a side to be made
 // linear is not a matrix-shaper RGB profile.

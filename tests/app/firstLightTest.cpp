@@ -97,6 +97,18 @@ ScreenStatistics screenStatistics(Fl_Widget* widget) {
   return s;
 }
 
+// How many stored green values the darkest quarter of a file's pixels takes.
+int darkestQuarterLevels(const std::string& file) {
+  std::string green =
+      runChild({"convert", file, "-channel", "G", "-separate", "-depth", "8", "gray:-"},
+               CRedirector::ErrorOutput::apart)
+          .output;
+  std::sort(green.begin(), green.end(),
+            [](char a, char b) { return (unsigned char)a < (unsigned char)b; });
+  green.resize(green.size() / 4);
+  return int(std::unique(green.begin(), green.end()) - green.begin());
+}
+
 class FirstLight : public ParameterApp {
  protected:
   void SetUp() override {
@@ -287,7 +299,8 @@ TEST_F(FirstLight, AnXdofSaveShowsItsMessageAndLeavesTheTarget) {
 }
 
 // A phone's bracket and a camera raw file opened alone, each saved as JPEG with the camera's
-// make copied from the source.
+// make copied from the source, in the profile the save panel names (the raw decoder's linear
+// working space once reached the file, its darkest quarter in some 18 stored values).
 TEST_F(FirstLight, APhoneBracketAndARawFileAreSavedAsJpeg) {
   const struct {
     std::vector<std::string> files;
@@ -305,6 +318,9 @@ TEST_F(FirstLight, APhoneBracketAndARawFileAreSavedAsJpeg) {
     save(jpeg);
     expectPicture(jpeg, 8);
     EXPECT_EQ(output({"exiftool", "-s3", "-Make", jpeg}), c.make);
+    EXPECT_EQ(output({"exiftool", "-s3", "-ICC_Profile:ProfileDescription", jpeg}),
+              "sRGB G2.2 D65");  // the panel's "(i) sRGB G2.2"
+    EXPECT_GT(darkestQuarterLevels(jpeg), 40) << jpeg;
     dialogs.choiceAnswers = {2};  // close without keeping changes
     app().closeProject();
     idle();

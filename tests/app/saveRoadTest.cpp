@@ -323,6 +323,71 @@ TEST_F(SaveJob, MetadataOfTheSourceIsCopiedWithoutOrientationAndColourSpace) {
   EXPECT_NE(lastError.find(orx::quoted(s.path)), std::string::npos) << lastError;
 }
 
+// What a camera's JPEG says of its own storage must not reach a 16-bit TIFF (exiftool keeps
+// such tags as XMP when the target has no place for them); what it says of the shot stays.
+TEST_F(SaveJob, CopiedMetadataKeepsTheShotAndDropsTheSourcesImageStructure) {
+  const std::string source =
+      std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg";
+  orx::SaveSettings s = settings("TIFF 16", "out.tif", 40, 30);
+  s.copyMetadata = true;
+  s.metadataSource = source;
+  RampRenderer renderer;
+  ASSERT_EQ(save(s, renderer), orx::SaveOutcome::written) << lastError;
+  const struct { const char* tag; const char* value; } cases[] = {
+      {"ExposureTime", "1/11"},         // the shot, as the source has it
+      {"ISO", "100"},
+      {"Model", "IN2023"},
+      {"BitsPerSample", "16 16 16"},    // the file's own, not the source's 8
+      {"XMP-tiff:BitsPerSample", ""},
+      {"YCbCrSubSampling", ""},         // 4:2:0 in the source
+      {"XMP-tiff:ImageWidth", ""},
+      {"ExifImageWidth", ""},           // 1440 in the source
+      {"ComponentsConfiguration", ""},  // Y, Cb, Cr
+      {"InteropIndex", ""},             // "R98 - DCF basic file (sRGB)"
+  };
+  for (const auto& c : cases) EXPECT_EQ(tag(s.path, c.tag), c.value) << c.tag;
+}
+
+// The embedded profile says how the samples are encoded; 8-bit samples never hold linear
+// light. Index 0 of the profile list is the linear wide-gamut built-in, 1 the built-in sRGB.
+TEST_F(SaveJob, TheEmbeddedProfileDescribesTheSamplesAndEightBitsAreNeverLinear) {
+  const struct {
+    const char* format;
+    int colourSpace;
+    bool linearTrc;
+    const char* description;
+    bool linear;
+  } cases[] = {
+      {"JPEG", 0, false, "WideGamut RGB G1.0 D65 (sRGB tone curve)", false},
+      {"PNG 8", 0, true, "WideGamut RGB G1.0 D65 (sRGB tone curve)", false},
+      {"JPEG", 1, true, "sRGB G2.2 D65", false},
+      {"TIFF 16", 0, false, "WideGamut RGB G1.0 D65", true},
+      {"TIFF 16", 1, true, "sRGB G2.2 D65 (linear)", true},
+      {"TIFF 16", 1, false, "sRGB G2.2 D65", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.colourSpace) +
+                 (c.linearTrc ? " linear" : ""));
+    orx::SaveSettings s = settings(c.format, "profile.img", 40, 30);
+    s.outputColourSpace = c.colourSpace;
+    s.outputProfileBytes = orx::listedProfileBytes(c.colourSpace);
+    s.linearOutput = c.linearTrc;
+    RampRenderer renderer;
+    ASSERT_EQ(save(s, renderer), orx::SaveOutcome::written) << lastError;
+    const std::string icc = (folder / "profile.icc").string();
+    std::string out;
+    fs::remove(icc);
+    ASSERT_TRUE(orx::runExiftool({"-b", "-icc_profile", s.path, "-o", icc}, out));
+    const orx::Profile profile(cmsOpenProfileFromFile(icc.c_str(), "r"));
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(orx::profileDescription(profile.get()), c.description);
+    // Half-way in code values: 0.5 stays 0.5 on a linear curve, 0.214 on the sRGB curve.
+    const auto* red = static_cast<const cmsToneCurve*>(cmsReadTag(profile.get(), cmsSigRedTRCTag));
+    ASSERT_NE(red, nullptr);
+    EXPECT_NEAR(cmsEvalToneCurveFloat(red, 0.5f), c.linear ? 0.5 : 0.214, 0.002);
+  }
+}
+
 TEST(SaveNames, TheDefaultExtensionIsAddedOnlyWithoutADotInTheName) {
   const struct { const char* chosen; const char* expected; } cases[] = {
       {"out", "out.tif"},
