@@ -205,7 +205,9 @@ class OrxProjectManager : public Orx_Group {
   void prepareProject(OrxProject* row);
   void editProject(OrxProject* row);
   void renderProject(OrxProject* row);
-  // Stand-in until the thumbnail and metadata jobs exist: queues nothing.
+  // Queues the two background jobs of the tab (imageJobs.h): the missing thumbnails of
+  // every row whose parameter set exists, then the full metadata of those of `paths` that
+  // have no thumbnail yet. Nothing for an empty list.
   void queueImageJobs(OrxProjectBrowser& browser, const std::vector<std::string>& paths);
 
   // A valid name that no other project of the tab has applies at once; any other text

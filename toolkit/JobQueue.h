@@ -52,4 +52,8 @@ class JobQueue {
   bool leaveWhenEmpty_ = false;
 };
 
+// The process's queue: the project manager pushes on the GUI thread, the main loop's worker
+// runs the jobs.
+extern JobQueue jobQueue;
+
 }  // namespace orx

@@ -1,6 +1,8 @@
-#include "app/JobQueue.h"
+#include "toolkit/JobQueue.h"
 
 namespace orx {
+
+JobQueue jobQueue;
 
 void JobQueue::push(const sigc::signal<void, json::Array&>& signal,
                     const json::Array& arguments) {
