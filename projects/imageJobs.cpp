@@ -440,20 +440,29 @@ MadeThumbnail makeThumbnail(const std::string& directory, const std::string& pat
   return made;
 }
 
-// Job 1: row by row, each row inactive while its thumbnails are made.
+bool worthMaking(const ThumbnailJob& job) {
+  return job.tab.current() && !orx::jobQueue.closing();
+}
+
+// Job 1: row by row, each row inactive while its thumbnails are made. The files only count
+// once the GUI thread has taken them, so the job ends when no GUI loop is left.
 void makeThumbnails(const ThumbnailJob& job) {
   for (const ThumbnailRowJob& row : job.rows) {
-    if (!job.tab.current()) return;
+    if (!worthMaking(job)) return;
     post(onRowMessage, new RowMessage{job.tab, row.project, false, {}});
     std::string message;
     const orx::Transform transform =
         row.colour.inputFormat == "JPEG" ? nullptr : orx::thumbnailTransform(row.colour, message);
-    auto* done = new RowMessage{job.tab, row.project, true, {}};
+    auto done = std::make_unique<RowMessage>(RowMessage{job.tab, row.project, true, {}});
     for (const std::string& path : row.paths)
-      done->made.push_back(job.tab.current() ? makeThumbnail(job.tab.directory, path, row.colour,
-                                                             transform.get())
-                                             : MadeThumbnail{path, "", orx::Image()});
-    post(onRowMessage, done);
+      done->made.push_back(worthMaking(job) ? makeThumbnail(job.tab.directory, path, row.colour,
+                                                            transform.get())
+                                            : MadeThumbnail{path, "", orx::Image()});
+    if (orx::jobQueue.closing()) {
+      removeFiles(done->made);
+      return;
+    }
+    post(onRowMessage, done.release());
   }
 }
 

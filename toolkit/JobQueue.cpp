@@ -62,4 +62,9 @@ bool JobQueue::empty() const {
   return jobs_.empty();
 }
 
+bool JobQueue::closing() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return leaveWhenEmpty_ || stopped_;
+}
+
 }  // namespace orx

@@ -40,6 +40,9 @@ class JobQueue {
   void stop();
 
   bool empty() const;
+  // Whether the worker is to leave (leaveWhenEmpty(true) or stop()): no GUI loop is left to
+  // take what a job posts back, so a job whose work only counts once taken ends early.
+  bool closing() const;
 
  private:
   bool takeFront(BackgroundJob& job);
