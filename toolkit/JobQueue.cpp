@@ -6,10 +6,14 @@ JobQueue jobQueue;
 
 void JobQueue::push(const sigc::signal<void, json::Array&>& signal,
                     const json::Array& arguments) {
+  // A copy of the signal would share its slot list, whose counts are not guarded, with the
+  // worker; copied slots share nothing.
+  BackgroundJob job{{}, arguments};
+  for (const auto& slot : signal.slots()) job.signal.connect(slot);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) return;
-    jobs_.push_back(BackgroundJob{signal, arguments});
+    jobs_.push_back(std::move(job));
   }
   changed_.notify_all();
 }

@@ -14,7 +14,7 @@ namespace orx {
 
 // One queued unit of work; the queue owns it until the worker has run it.
 struct BackgroundJob {
-  sigc::signal<void, json::Array&> signal;  // a copy sharing the producer's slot list
+  sigc::signal<void, json::Array&> signal;  // the producer's slots, copied into a list of its own
   json::Array arguments;                    // passed by reference to every slot
 };
 
@@ -26,7 +26,8 @@ class JobQueue {
   JobQueue(const JobQueue&) = delete;
   JobQueue& operator=(const JobQueue&) = delete;
 
-  // Copies both into a new job at the back; any thread. Ignored once stop() was called.
+  // Copies the slots and the arguments into a new job at the back; the thread that owns
+  // `signal`. Ignored once stop() was called.
   void push(const sigc::signal<void, json::Array&>& signal, const json::Array& arguments);
 
   // The worker's loop: runs jobs until stop() is called, or until leaveWhenEmpty(true) was
