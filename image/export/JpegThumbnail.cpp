@@ -60,21 +60,8 @@ orx::JpegThumbnail::JpegThumbnail() : codec_(new Codec) {}
 
 orx::JpegThumbnail::~JpegThumbnail() { release(); }
 
-std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const std::string& path) {
-  std::unique_ptr<JpegThumbnail> thumbnail;
-  try {
-    thumbnail.reset(new JpegThumbnail);
-    thumbnail->sourcePath_ = path;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  return openSource(std::move(thumbnail));
-}
-
-std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const unsigned char* bytes,
-                                                             std::size_t size,
-                                                             const std::string& name) {
-  if (!bytes || size == 0) return nullptr;
+// A new object whose source is called `name`; null when memory is short.
+std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::named(const std::string& name) {
   std::unique_ptr<JpegThumbnail> thumbnail;
   try {
     thumbnail.reset(new JpegThumbnail);
@@ -82,8 +69,22 @@ std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const unsigned char
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  thumbnail->sourceBytes_ = bytes;
-  thumbnail->sourceSize_ = size;
+  return thumbnail;
+}
+
+std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const std::string& path) {
+  return openSource(named(path));
+}
+
+std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const unsigned char* bytes,
+                                                             std::size_t size,
+                                                             const std::string& name) {
+  if (!bytes || size == 0) return nullptr;
+  std::unique_ptr<JpegThumbnail> thumbnail = named(name);
+  if (thumbnail) {
+    thumbnail->sourceBytes_ = bytes;
+    thumbnail->sourceSize_ = size;
+  }
   return openSource(std::move(thumbnail));
 }
 
@@ -94,6 +95,7 @@ std::FILE* orx::JpegThumbnail::openSourceFile() const {
 
 std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::openSource(
     std::unique_ptr<JpegThumbnail> thumbnail) {
+  if (!thumbnail) return nullptr;
   Codec& codec = *thumbnail->codec_;
   codec.source = thumbnail->openSourceFile();
   if (!codec.source) return nullptr;

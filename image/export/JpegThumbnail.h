@@ -71,6 +71,7 @@ class JpegThumbnail {
  private:
   struct Codec;
   JpegThumbnail();
+  static std::unique_ptr<JpegThumbnail> named(const std::string& name);
   static std::unique_ptr<JpegThumbnail> openSource(std::unique_ptr<JpegThumbnail> thumbnail);
   std::FILE* openSourceFile() const;
   bool readHeader();
