@@ -3,7 +3,6 @@
 #include <FL/Fl.H>
 #include <lcms2.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +13,6 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <set>
 #include <utility>
 
 #include "base/formatTables.h"
@@ -39,8 +37,6 @@
 #include "projects/imageMetadata.h"
 #include "pyramid/previewPyramid.h"
 #include "toolkit/JobQueue.h"
-#include "toolkit/OrxInfoBox.h"
-#include "views/OrxImageDisplay.h"
 
 namespace orx {
 
