@@ -5,6 +5,11 @@
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
 #include "app/OrxPreferencesWindow.h"
+#include "app/OrxSaveRoad.h"
+#include "app/savePanelUI.h"
+#include "base/formatTables.h"
+#include "modules/ORXAlignerUI.h"
+#include "toolkit/Orx_Output.h"
 #include "image/colour/iccProfiles.h"
 #include "projects/imageJobs.h"
 #include "toolkit/choiceTables.h"
@@ -104,3 +109,36 @@ void ApplicationProjectEditor::selectInputDevice(const std::string& firstPath) {
   const std::vector<InputDevice> devices = app_.openRoad->collectInputDevices();
   app_.openRoad->selectInputDevice(devices, int(devices.size()), firstPath);
 }
+
+namespace {
+
+std::string choiceLabel(const Fl_Choice* choice) {
+  const Fl_Menu_Item* item = choice->mvalue();
+  return item && item->label() ? item->label() : "";
+}
+
+}  // namespace
+
+std::string ApplicationProjectEditor::inputFormat() {
+  const OrxParameterSet* set = app_.parameters->currentParameterSet();
+  return set ? choiceLabel(set->inputFormatChoice) : "";
+}
+
+// The save job writes "TIFF 16" for a set without a known output format, so its extension.
+std::string ApplicationProjectEditor::outputExtension() {
+  const OrxParameterSet* set = app_.parameters->currentParameterSet();
+  const auto format = orx::outputFormats.find(set ? choiceLabel(set->outputFormatChoice) : "");
+  return format != orx::outputFormats.end() ? format->second.extension
+                                            : orx::outputFormats.at("TIFF 16").extension;
+}
+
+void ApplicationProjectEditor::showEditor() { app_.windows->showEditor(); }
+void ApplicationProjectEditor::rebuildViews() { app_.windows->navigator->rebuildViews(); }
+void ApplicationProjectEditor::alignTripod() { app_.windows->aligner->alignTripod(); }
+
+void ApplicationProjectEditor::setOutputFile(const std::string& path) {
+  app_.windows->savePanel->saveImageAsOutput->value(path.c_str());
+}
+
+bool ApplicationProjectEditor::saveImage() { return app_.saveRoad->startSaveImage(); }
+void ApplicationProjectEditor::closeProject() { app_.closeProject(); }

@@ -28,6 +28,14 @@ class ApplicationProjectEditor : public OrxProjectEditor {
   void setTitle(const std::string& name) override;
   bool chooseImageFiles(const std::string& title, std::vector<std::string>& paths) override;
   void selectInputDevice(const std::string& firstPath) override;
+  std::string inputFormat() override;
+  std::string outputExtension() override;
+  void showEditor() override;
+  void rebuildViews() override;
+  void alignTripod() override;
+  void setOutputFile(const std::string& path) override;
+  bool saveImage() override;
+  void closeProject() override;
 
  private:
   OrxApplication& app_;

@@ -5,6 +5,7 @@
 #include <sigc++/functors/mem_fun.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "app/ApplicationProjectEditor.h"
 #include "app/OrxMainWindow.h"
@@ -30,6 +31,7 @@
 #include "modules/averageBlendingUI.h"
 #include "modules/creativeBlendingUI.h"
 #include "modules/separationBlendingUI.h"
+#include "projects/OrxProject.h"
 #include "projects/OrxProjectManager.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "toolkit/Dialogs.h"
@@ -118,25 +120,52 @@ void OrxApplication::connectSignals() {
   signal_raw_settings.connect(sigc::mem_fun(*parameters, &OrxParameterSets::queryRawSettings));
   signal_response_tables.connect(
       sigc::mem_fun(*parameters, &OrxParameterSets::queryResponseTables));
+  // A close during a batch waited for the batch's current project; now it closes.
+  windows->projectManager->signal_batch_ended.connect([this](bool endedByClose) {
+    if (endedByClose && !windows->editorGroup->visible()) quit();
+  });
   windows->projectManager->signal_manual.connect(
       [this](const char* chapter, const char* anchor) { openManual(chapter, anchor); });
 }
 
-// Only a project open in the editor can take its changes, so only then is there a question.
-bool OrxApplication::closeActiveProject() {
+// Changes can be saved into the active project or into a new one made of the editor's
+// images; with neither there is nothing to ask about.
+int OrxApplication::closeActiveProject() {
   OrxProjectManager& manager = *windows->projectManager;
-  if (manager.modified() && !manager.activeProjectName().empty()) {
-    const int answer = orx::choice(
+  int answer = 1;
+  if (manager.modified() && (!manager.activeProjectName().empty() || !images.empty())) {
+    answer = orx::choice(
         _("The current project has unsaved changes.\nWhat shall happen to the changes?"),
         _("Cancel"), _("Save"), _("Discard"));
-    if (answer == 0) return false;
+    if (answer == 0) return 0;
     if (answer == 1) saveActiveProject();
   }
   closeProject();
-  return true;
+  return answer;
 }
 
-void OrxApplication::saveActiveProject() { windows->projectManager->storeActiveProject(); }
+void OrxApplication::saveActiveProject() {
+  OrxProjectManager& manager = *windows->projectManager;
+  if (manager.activeProjectName().empty()) {
+    std::vector<std::string> paths;
+    for (const orx::Image& image : images) paths.push_back(image.fileName());
+    manager.createProjectFromEditor(paths);
+    return;
+  }
+  OrxProject* row = manager.activeRow();
+  if (row) {
+    row->setRenderInclude(true);
+    syncProjectImages(row);
+  }
+  manager.storeActiveProject();
+  if (row) row->setModificationTime(int64_t(std::time(nullptr)));
+}
+
+void OrxApplication::syncProjectImages(OrxProject* row) {
+  std::vector<std::string> paths;
+  for (const orx::Image& image : images) paths.push_back(image.fileName());
+  windows->projectManager->syncProjectImages(row, paths);
+}
 
 void OrxApplication::closeProject() {
   OrxMainWindow& w = *windows;
@@ -154,6 +183,7 @@ void OrxApplication::closeProject() {
   w.savePanel->saveImageAsOutput->value("");
   w.switchModule(w.hdriCreationButton);
   w.showProjectManager();
+  w.projectManager->setActiveProject("");
   w.projectManager->setModified(false);
   w.navigator->showNavigator();
 }
@@ -180,6 +210,10 @@ void OrxApplication::quit() {
 
 void OrxApplication::onCloseWindow() {
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+  if (windows->projectManager->batchRunning()) {
+    windows->projectManager->endBatchAfterCurrent();
+    return;
+  }
   closeRequested = true;
   if (orx::requestRerun()) return;  // a running task stops early; the request is dropped
   if (!windows->editorGroup->visible()) quit();

@@ -17,6 +17,7 @@ class ApplicationProjectEditor;
 class Fl_Preferences;
 class OrxMainWindow;
 class OrxOpenRoad;
+class OrxProject;
 class OrxParameterSets;
 class OrxProfilingRun;
 class OrxSaveRoad;
@@ -56,11 +57,18 @@ class OrxApplication : public sigc::trackable {
   void restoreWindowGeometry();
   void saveWindowGeometry();
 
-  // False when the user cancelled the unsaved-changes question; otherwise the changes
-  // were saved or discarded as asked and the project is closed.
-  bool closeActiveProject();
+  // Asks what happens to unsaved changes (also of images opened outside a project), then
+  // closes the project: 0 when the user cancelled (nothing changes), 1 after Save or when
+  // nothing was unsaved, 2 after Discard.
+  int closeActiveProject();
+  // Ticks the active project's Render mark, takes the editor's images into its row and
+  // stores it; without an active project the editor's images become a new project, which
+  // becomes the active one. Nothing without a project and images.
   void saveActiveProject();
+  // Closes the editor's images and the active project without asking.
   void closeProject();
+  // Makes the row's images those of the editor.
+  void syncProjectImages(OrxProject* row);
   void openFaqPage();
   // Opens manual chapter `chapter` ("index", "ii", "iii", "iv") at `anchor` (may be empty)
   // in the browser, online or from the Preferences' manual folder; failures are alerts.

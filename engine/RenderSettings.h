@@ -160,6 +160,9 @@ struct RenderSettings {
   MappingSettings mapping;
   WhiteBalance whiteBalance;
   SceneState scene;  // ranges, log range, pole means and panorama switches
+  // The exposer's merged range and extreme pixels over a copy of `scene` (evLow .. evHigh2,
+  // darkestPixel, brightestPixel), which the navigator chain's exposure stage takes over.
+  SceneState publishedRange;
 
   // The background task's re-run request (any thread) and one step of the progress bar
   // (any thread, the bar locks itself). Empty: never re-run, no progress.

@@ -65,4 +65,21 @@ class OrxProjectEditor {
   // Selects the parameter set for dropped files, as the image chooser does for its "All"
   // filter, by the first file.
   virtual void selectInputDevice(const std::string& firstPath) { (void)firstPath; }
+
+  // What Edit and the Prepare and Render batches ask of the shell; a fake without a shell
+  // does nothing and writes nothing.
+  // The label of the current set's input format ("JPEG", "DCRAW", ...); empty without a set.
+  virtual std::string inputFormat() { return ""; }
+  // The extension, with its dot, of the current set's output format.
+  virtual std::string outputExtension() { return ".tif"; }
+  virtual void showEditor() {}
+  virtual void rebuildViews() {}
+  // The Tripod panel's Align on the editor's images.
+  virtual void alignTripod() {}
+  // The save panel's output file name.
+  virtual void setOutputFile(const std::string& path) { (void)path; }
+  // The editor's Save job alone; true only when the file was written.
+  virtual bool saveImage() { return false; }
+  // Closes the images and resets the editor without asking (OrxApplication::closeProject).
+  virtual void closeProject() {}
 };

@@ -200,11 +200,40 @@ class OrxProjectManager : public Orx_Group {
   void removeImagesFromProject(OrxProjectBrowser& browser, OrxProject* row,
                                const std::vector<std::string>& paths);
   orx::json::Object::iterator findImageRecord(OrxProjectBrowser& browser, const std::string& path);
-  // The rows' Prepare, Edit and Render: stand-ins until the batches and the opening of a
-  // project in the editor exist.
-  void prepareProject(OrxProject* row);
+  // The rows' Edit: opens the project in the editor and shows it; on failure no project is
+  // active and the manager stays shown.
   void editProject(OrxProject* row);
+  // The rows' Prepare and Render, each a batch of one row (see prepareMarked).
+  void prepareProject(OrxProject* row);
   void renderProject(OrxProject* row);
+  // The row of the active project in the current tab, or null.
+  OrxProject* activeRow();
+  // Makes a project of the editor's images (`paths`, registered here) at the end of the
+  // current list, stores the editor's state into it and makes it the active project.
+  // Nothing for no paths.
+  void createProjectFromEditor(const std::vector<std::string>& paths);
+  // Makes the row's images those of `editorPaths` (in order): thumbnails of other paths and
+  // selected ones leave the project, paths without a thumbnail join it.
+  void syncProjectImages(OrxProject* row, const std::vector<std::string>& editorPaths);
+  // Writes the image's base level in stored order (its orientation stays a tag of the
+  // metadata, as for the source) as a ZIP OpenEXR file of log2 halves at `path`, through a
+  // file beside it that is renamed over `path` once complete. Runs on a task's thread and
+  // throws nothing; false with `error` naming the file when nothing was written.
+  static bool savePreparedImage(orx::Image& image, const std::string& path, std::string& error);
+
+  // The batches (prepareMarked, renderMarked and a row's Prepare or Render) run on the GUI
+  // thread; while one runs the panel is inactive and no other batch or Edit starts. A
+  // project is opened as Edit opens it, without showing the editor; one whose load lost an
+  // image (failed or of another size) is neither prepared, rendered nor stored, keeps its
+  // mark and is named in a message at the end.
+  bool batchRunning() const { return batchRunning_; }
+  // Ends the running batch after its current project; later rows keep their marks.
+  void endBatchAfterCurrent() { endRequested_ = true; }
+  // Emitted when a batch ends; true when endBatchAfterCurrent ended it early.
+  sigc::signal<void, bool> signal_batch_ended;
+  // The file Render writes for `name`: the tab's folder, the name made valid as a file name
+  // (cleanProjectName) and `extension`.
+  std::string renderPath(const std::string& name, const std::string& extension);
   // Queues the two background jobs of the tab (imageJobs.h): the missing thumbnails of
   // every row whose parameter set exists, then the full metadata of those of `paths` that
   // have no thumbnail yet. Nothing for an empty list.
@@ -303,6 +332,17 @@ class OrxProjectManager : public Orx_Group {
   void moveThumbnails(OrxProject* target, const std::vector<std::string>& paths);
   void addDroppedFiles(OrxProject* row, const std::vector<std::string>& paths);
   bool chooseImages(std::vector<std::string>& paths);
+  void runBatch(bool (OrxProjectManager::*step)(OrxProject*), bool (OrxProject::*marked)() const,
+                const std::vector<OrxProject*>& rows);
+  bool prepareStep(OrxProject* row);
+  bool renderStep(OrxProject* row);
+  bool developRawImages(const std::vector<std::string>& paths);
+  bool openForBatch(OrxProject* row);
+  void closeForBatch();
+  bool keptImage(const std::string& path, orx::Image& image);
+  bool openDevelopedFile(const std::string& path, const std::string& name, orx::Image& image);
+  // Rewrites the image's record with "prepared" = name; a file named before is removed.
+  void setDevelopedFile(const std::string& path, const std::string& name);
   void buildSettingsDialog();
   void onSaveClicked();
   bool switchDirectories();
@@ -322,13 +362,25 @@ class OrxProjectManager : public Orx_Group {
   std::vector<std::unique_ptr<Fl_RGB_Image>> toolbarImages_;
   bool modified_ = false;
   std::string activeProjectName_;
+  bool batchRunning_ = false;
+  bool endRequested_ = false;
+  std::vector<std::string> lostProjects_;  // named at the end of the batch
+  // The last batch project's images, held until the next one's are open, so that images
+  // two projects share are decoded once; used again only under the same parameter set.
+  std::vector<orx::Image> kept_;
+  int keptSet_ = -1;
   OrxProjectBrowser* current_;
   OrxProjectEditor* editor_ = nullptr;
   // The images of the active project that its load did not open, with their layer objects.
   std::vector<orx::UnopenedImage> unopened_;
 };
 
+class ImageData;
+
 namespace orx {
+// What the shell and the metadata set on a loaded image (tripod shift, orientation, the
+// metadata fields) back to a fresh load's values; the pixels stay.
+void resetImageState(ImageData& data);
 // Keeps the images of the first image's size and drops every other one, with one alert per
 // dropped image that names its file and both sizes: the images held already are kept when a
 // new one does not fit them.

@@ -4,6 +4,7 @@
 #include "projects/OrxProjectManager.h"
 
 #include <FL/Fl.H>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "image/model/OrxSharedImage.h"
 #include "projects/projectNames.h"
 #include "projects/OrxProjectBrowser.h"
+#include "projects/OrxProjectEditor.h"
 #include "projects/cacheFiles.h"
 #include "projects/imageMetadata.h"
 #include "toolkit/Dialogs.h"
@@ -30,6 +32,11 @@ std::string fileNamePart(const std::string& path) {
   start = start == std::string::npos ? 0 : start + 1;
   if (start == 0 && path.size() >= 2 && path[1] == ':') start = 2;
   return path.substr(start);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::string withoutExtension(const std::string& fileName) {
@@ -88,29 +95,75 @@ bool OrxProjectManager::openImageList(const std::vector<std::string>& paths,
   return true;
 }
 
+// Quiet: a developed file that cannot be read is only a cache, and the source stands in.
+bool OrxProjectManager::openDevelopedFile(const std::string& path, const std::string& name,
+                                          orx::Image& image) {
+  const std::string file = orx::cacheFilePath(tabDirectory(), name);
+  if (file.empty() || !isRegularFile(file)) return false;
+  // The developed file is a log OpenEXR cache; the shell's handler comes back after it.
+  const ImageFormatHandler shellHandler = OrxSharedImage::firstHandler();
+  OrxSharedImage::clearHandlers();
+  OrxSharedImage::addHandler(orx::logExrImageHandler);
+  bool ok = true;
+  try {
+    orx::Progress::instance()->label = std::string(_("Loading")) + " " + fileNamePart(path);
+    Fl::wait(0);
+    image = orx::Image(file);
+    image.shared->rename(path);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  orx::Progress::instance()->finish();
+  OrxSharedImage::clearHandlers();
+  if (shellHandler) OrxSharedImage::addHandler(shellHandler);
+  return ok;
+}
+
+void OrxProjectManager::setDevelopedFile(const std::string& path, const std::string& name) {
+  const auto record = findImageRecord(*current_, path);
+  if (record == current_->imagesTable.end()) return;
+  orx::json::Pair rewritten = *record;
+  orx::json::Object& fields = rewritten.value.getObj();
+  const auto field = std::find_if(fields.begin(), fields.end(),
+                                  [](const orx::json::Pair& f) { return f.name == "prepared"; });
+  if (field == fields.end()) {
+    fields.push_back({"prepared", name});
+  } else {
+    if (field->value.type() == orx::json::Type::String && field->value.getStr() != name)
+      orx::removeCacheFile(tabDirectory(), field->value.getStr());
+    field->value = name;
+  }
+  current_->imagesTable.erase(record);
+  current_->imagesTable.push_back(std::move(rewritten));
+}
+
+bool OrxProjectManager::keptImage(const std::string& path, orx::Image& image) {
+  const auto found = std::find_if(kept_.begin(), kept_.end(),
+                                  [&](const orx::Image& k) { return k.fileName() == path; });
+  if (found == kept_.end()) return false;
+  image = *found;
+  orx::resetImageState(*image.data);
+  return true;
+}
+
 bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
                                          std::vector<orx::Image>& images) {
+  // Kept images were decoded under the set in force then; another set decodes anew.
+  if (!kept_.empty() && (!editor_ || editor_->currentParameterSetIndex() != keptSet_))
+    kept_.clear();
   for (const std::string& path : paths) {
-    const orx::json::Value& record = orx::findMember(imagesTable(), path);
-    const std::string prepared =
-        orx::cacheFilePath(tabDirectory(), orx::findMember(record.getObj(), "prepared").getStr());
+    const std::string prepared = orx::findMember(
+        orx::findMember(imagesTable(), path).getObj(), "prepared").getStr();
     std::vector<orx::Image> opened(1);
-    bool ok;
-    if (!prepared.empty()) {
-      // The developed file is a log OpenEXR cache; the shell's handler comes back after it.
-      const ImageFormatHandler shellHandler = OrxSharedImage::firstHandler();
-      OrxSharedImage::clearHandlers();
-      OrxSharedImage::addHandler(orx::logExrImageHandler);
-      ok = openImageList({prepared}, opened);
-      OrxSharedImage::clearHandlers();
-      OrxSharedImage::addHandler(shellHandler);
-      if (ok) opened[0].shared->rename(path);
-    } else {
-      ok = openImageList({path}, opened);
+    if (!keptImage(path, opened[0]) &&
+        (prepared.empty() || !openDevelopedFile(path, prepared, opened[0]))) {
+      // Forgotten, so that the next Prepare makes it anew.
+      if (!prepared.empty()) setDevelopedFile(path, "");
+      if (!openImageList({path}, opened)) return false;
     }
-    if (!ok) return false;
-    const std::string metadata =
-        orx::cacheFilePath(tabDirectory(), orx::findMember(record.getObj(), "metadata").getStr());
+    const std::string metadata = orx::cacheFilePath(
+        tabDirectory(),
+        orx::findMember(orx::findMember(imagesTable(), path).getObj(), "metadata").getStr());
     if (!metadata.empty()) orx::parseMetadataFile(metadata, *opened[0].data);
     images.push_back(opened[0]);
   }
@@ -148,6 +201,17 @@ void OrxProjectManager::removeMetadataFile(const std::string& path) {
 }
 
 namespace orx {
+
+void resetImageState(ImageData& data) {
+  data.tripodShiftX = data.tripodShiftY = 0;
+  data.orientation = 1;
+  data.lightValue = FLT_MAX;
+  data.whiteBalance.clear();
+  data.redBalance = data.blueBalance = 1.0f;
+  data.xResolution = data.yResolution = 0.0f;
+  data.exifText.clear();
+  data.infoText.clear();
+}
 
 void checkImageDimensions(std::vector<Image>& images) {
   if (images.empty()) return;

@@ -54,12 +54,6 @@ bool OrxProjectManager::chooseImages(std::vector<std::string>& paths) {
   return editor_ && editor_->chooseImageFiles(_("Open Images"), paths) && !paths.empty();
 }
 
-void OrxProjectManager::prepareMarked() {}
-void OrxProjectManager::renderMarked() {}
-void OrxProjectManager::prepareProject(OrxProject*) {}
-void OrxProjectManager::editProject(OrxProject*) {}
-void OrxProjectManager::renderProject(OrxProject*) {}
-
 Object::iterator OrxProjectManager::findImageRecord(OrxProjectBrowser& browser,
                                                     const std::string& path) {
   return std::find_if(browser.imagesTable.begin(), browser.imagesTable.end(),
@@ -149,6 +143,7 @@ void OrxProjectManager::duplicateSelected() {
 }
 
 void OrxProjectManager::deleteSelected() {
+  if (batchRunning_) return;  // the batch walks these rows
   if (orx::choice(_("Please confirm this operation. Delete cannot be undone."), _("Cancel"),
                   _("Confirm"), nullptr) != 1)
     return;

@@ -16,10 +16,6 @@
 #include "views/OrxImageScroll.h"
 #include "views/canvasLines.h"
 
-namespace orx {
-std::mutex previewOutputLock;
-}  // namespace orx
-
 namespace {
 
 // One stored axis of a display walk: where it starts in stored order and how far it goes.

@@ -4,18 +4,10 @@
 #pragma once
 #include <vigra/diff2d.hxx>
 
-#include <mutex>
-
+#include "engine/render/RenderSession.h"
 #include "views/PreviewUI.h"
 
 class Fl_Widget;
-
-namespace orx {
-struct PreviewGeometry;
-// Held while the preview's output level is re-placed, rendered or read for the pixel
-// read-out. The read-out only tries it, so a worker that holds it may take the toolkit lock.
-extern std::mutex previewOutputLock;
-}  // namespace orx
 
 // Slider steps: 1 shows 400 %, 2 shows 200 %, v >= 3 shows 100 / (v - 2) % as a pyramid level
 // (the image halved n times) drawn at a zoom between 0.5 and 1. Everything runs on the GUI

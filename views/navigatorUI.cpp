@@ -36,14 +36,6 @@ void whiteAtFullScale(DisplayLut& lut) {
   lut.rebuild();
 }
 
-// An all-zero geometry is no placement, so the levels give up their pixels instead and the
-// canvases show no stale picture.
-template <class T>
-void placeNowhere(std::vector<orx::PyramidPreviewImage<T>>& pyramid) {
-  if (orx::configurePreviewPyramid(pyramid, orx::PreviewGeometry{}, false)) return;
-  for (orx::PyramidPreviewImage<T>& level : pyramid) level.resizeBuffer(vigra::Diff2D(0, 0));
-}
-
 void moveAfter(Fl_Widget* widget, Orx_Group* group, Fl_Widget* anchor) {
   group->insert(*widget, group->find(anchor) + 1);
 }
@@ -115,7 +107,8 @@ void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer
   aligner = alignerPanel;
   exposer = exposerPanel;
   compressor = compressorPanel;
-  for (auto* pyramid : {&navigatorSet.output, &navigatorSet.hdr, &previewSet.output, &previewSet.hdr})
+  for (auto* pyramid : {&session.navigatorSet.output, &session.navigatorSet.hdr,
+                        &session.previewSet.output, &session.previewSet.hdr})
     pyramid->resize(1);
   showNoImages();
 
@@ -167,9 +160,9 @@ void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer
   // What a task's end did not carry out (a task not started here) waits for the idle loop.
   signal_idle.connect(sigc::track_obj([this] { applyDeferredChanges(); }, *this));
 
-  stripRows = 16;
-  tileWidth = 128;
-  tileHeight = 128;
+  session.stripRows = 16;
+  session.tileWidth = 128;
+  session.tileHeight = 128;
 }
 
 void navigatorUI::connectWhiteBalanceTool(OrxWhiteBalanceTool* tool) {
@@ -186,23 +179,7 @@ void navigatorUI::connectWhiteBalanceTool(OrxWhiteBalanceTool* tool) {
 }
 
 void navigatorUI::computeNavigatorGeometry() {
-  if (!imagesLoaded) return;
-  const vigra::Diff2D full(exposer->imageWidth(), exposer->imageHeight());
-  vigra::Diff2D size = full;
-  for (;;) {
-    const vigra::Diff2D half = orx::halveSize(size);
-    if (std::max(half.x, half.y) < 1000) break;
-    size = half;
-  }
-  navigatorGeometry = {full, size, vigra::Diff2D(0, 0), size};
-}
-
-int navigatorUI::navigatorTileCount() const {
-  const int W = navigatorGeometry.window.x, H = navigatorGeometry.window.y;
-  // A window no higher than one strip is one strip.
-  if (H <= stripRows) return H > 0 ? 1 : 0;
-  if (stripRows >= H - stripRows) return 2;
-  return 2 + orx::tileCount(H - 2 * stripRows, tileHeight) * orx::tileCount(W, tileWidth);
+  if (imagesLoaded) session.placeNavigator({exposer->imageWidth(), exposer->imageHeight()});
 }
 
 void navigatorUI::propagateOrientation() {
@@ -215,7 +192,7 @@ void navigatorUI::propagateOrientation() {
 }
 
 void navigatorUI::updateDisplaySize() {
-  const vigra::Diff2D ref = navigatorGeometry.referenceSize;
+  const vigra::Diff2D ref = session.navigatorGeometry.referenceSize;
   for (OrxImageNavigator* canvas : {navigator, preview->thumbnail}) {
     orx::orientedSize(ref.x, ref.y, navigator->orientation, canvas->imageWidth,
                       canvas->imageHeight);
@@ -246,13 +223,13 @@ void navigatorUI::setDisplayDynamicRange(double ev) {
 
 void navigatorUI::updateMaskOverlay() {
   navigator->mask =
-      exposer->separationMaskShown() ? orx::baseLevelOf(navigatorSet.mask) : nullptr;
+      exposer->separationMaskShown() ? orx::baseLevelOf(session.navigatorSet.mask) : nullptr;
   navigator->redraw();
 }
 
 void navigatorUI::updatePreviewMaskOverlay() {
   preview->scroll->mask =
-      exposer->separationMaskShown() ? orx::baseLevelOf(previewSet.mask) : nullptr;
+      exposer->separationMaskShown() ? orx::baseLevelOf(session.previewSet.mask) : nullptr;
   preview->scroll->redraw();
   preview->thumbnail->redraw();
 }
@@ -264,7 +241,7 @@ void navigatorUI::showPreview() {
   preview->thumbnail->setViewY(navigator->viewY);
   attachPickerToPreview();
   preview->show();
-  renderedPreviewGeometry.window = vigra::Diff2D(0, 0);
+  session.renderedPreviewGeometry.window = vigra::Diff2D(0, 0);
   updatePreview();
 }
 
@@ -280,7 +257,7 @@ void navigatorUI::showNavigator() {
 
 void navigatorUI::attachPickerToNavigator() {
   if (!whiteBalanceTool) return;
-  whiteBalanceTool->pyramid = &navigatorSet.hdr;
+  whiteBalanceTool->pyramid = &session.navigatorSet.hdr;
   whiteBalanceTool->picker->canvas = navigator;
   whiteBalanceTool->picker->resize(0, 0, 0, 0);
   moveAfter(whiteBalanceTool->picker, navigatorGroup, navigator);
@@ -288,7 +265,7 @@ void navigatorUI::attachPickerToNavigator() {
 
 void navigatorUI::attachPickerToPreview() {
   if (!whiteBalanceTool) return;
-  whiteBalanceTool->pyramid = &previewSet.hdr;
+  whiteBalanceTool->pyramid = &session.previewSet.hdr;
   whiteBalanceTool->picker->canvas = preview->scroll;
   whiteBalanceTool->picker->resize(0, 0, 0, 0);
   moveAfter(whiteBalanceTool->picker, preview->canvasGroup, preview->scroll);
@@ -296,10 +273,7 @@ void navigatorUI::attachPickerToPreview() {
 
 void navigatorUI::showNoImages() {
   imagesLoaded = 0;
-  placeNowhere(navigatorSet.output);
-  placeNowhere(navigatorSet.hdr);
-  placeNowhere(previewSet.output);
-  placeNowhere(previewSet.hdr);
+  session.placeNowhere();
   navigator->label(_("No images loaded."));
   navigator->deactivate();
   navigator->redraw();
@@ -317,13 +291,5 @@ void navigatorUI::showNoImages() {
 
 
 void navigatorUI::buildPreviewSet(orx::PipelinePyramids& set, const orx::PreviewGeometry& g) {
-  set.images.resize(std::size_t(std::max(exposer->imageCount(), 0)));
-  for (auto& pyramid : set.images)
-    orx::buildScenePyramid(pyramid, aligner->previewLevels(), g, scene);
-  orx::buildScenePyramid(set.hdr, exposer->previewLevels(), g, scene);
-  orx::buildScenePyramid(set.mask, exposer->previewLevels(), g, scene);
-  orx::buildScenePyramid(set.luminance, compressor->previewPyramidMode(), g, scene);
-  orx::buildScenePyramid(set.toneMapped, orx::pyramidOneLevel, g, scene);
-  std::lock_guard<std::mutex> hold(orx::previewOutputLock);
-  orx::buildScenePyramid(set.output, orx::pyramidOneLevel, g, scene);
+  session.buildSet(set, g, setLayout(), scene);
 }

@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
 #include "app/OrxPreferencesWindow.h"
+#include "app/savePanelUI.h"
+#include "image/codecs/ImageImportInfo.h"
+#include "toolkit/Orx_Output.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/Orx_Expose_Layer.h"
@@ -73,6 +78,7 @@ class ProjectInApplication : public ParameterApp {
   }
   void open() {
     app().windows->showEditor();
+    manager().setActiveProject("fairy.hdr");  // closing the project leaves none active
     ASSERT_EQ(manager().loadProject(), 1);
     idle();
   }
@@ -157,6 +163,7 @@ class ManagerInApplication : public ParameterApp {
     ParameterApp::TearDown();
   }
   OrxProjectManager& manager() { return *app().windows->projectManager; }
+  std::string editorExtension() { return app().projectEditor->outputExtension(); }
   std::vector<std::string> names() {
     std::vector<std::string> list;
     for (const orx::json::Pair& p : manager().projectsBrowser->projectsTable) list.push_back(p.name);
@@ -209,6 +216,97 @@ TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) 
     EXPECT_EQ(orx::findMember(record.value.getObj(), "count").getInt(), 1) << record.name;
   }
   EXPECT_EQ(records, 10);
+}
+
+// A row's Edit opens the project in the editor; Save active marks it for Render, Close active
+// without changes asks nothing; Render marked then writes the project's picture beside the
+// tab's files through the editor's Save job and leaves no project open.
+TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
+  std::vector<std::string> chosen;
+  for (int i = 1; i <= 5; ++i)
+    chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG");
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(chosen));
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 1; }, 120));
+  OrxProject* row = OrxProjectManager::rows(*manager().projectsBrowser).front();
+
+  const Fl_Widget* edit = row->editButton;
+  click(app().windows->mainWindow, edit->x() + edit->w() / 2, edit->y() + edit->h() / 2);
+  ASSERT_TRUE(waitUntil([&] { return app().images.size() == 5 && taskState == taskIdle; }, 120));
+  EXPECT_TRUE(app().windows->editorGroup->visible());
+  EXPECT_EQ(manager().activeProjectName(), "DSC08201---DSC08205");
+
+  row->setRenderInclude(false);
+  app().saveActiveProject();
+  EXPECT_TRUE(row->renderInclude());
+  manager().setModified(false);
+  const std::size_t questions = dialogs.texts.size();
+  EXPECT_EQ(app().closeActiveProject(), 1);
+  EXPECT_EQ(dialogs.texts.size(), questions);
+  EXPECT_TRUE(app().images.empty());
+  EXPECT_TRUE(manager().activeProjectName().empty());
+  EXPECT_FALSE(app().windows->editorGroup->visible());
+
+  dialogs.choiceAnswers = {1};
+  const Fl_Widget* render = manager().renderButton;
+  click(app().windows->mainWindow, render->x() + render->w() / 2, render->y() + render->h() / 2);
+  ASSERT_TRUE(waitUntil([&] { return !row->renderInclude() && taskState == taskIdle; }, 180));
+  const std::string written =
+      manager().projectsBrowser->directory() + "/DSC08201---DSC08205" + editorExtension();
+  const orx::ImageImportInfo info(written);
+  EXPECT_EQ(info.width(), 200);
+  EXPECT_EQ(info.height(), 113);
+  EXPECT_TRUE(app().images.empty());
+  EXPECT_TRUE(manager().activeProjectName().empty());
+  EXPECT_STREQ(app().windows->savePanel->saveImageAsOutput->value(), "");
+  EXPECT_FALSE(app().windows->editorGroup->visible());
+}
+
+namespace {
+
+std::string projectsFileAtExit;  // read by the exit handler of the child below
+
+// The Render marks that the projects file holds once the program has quit.
+void printRenderMarks() {
+  Value projects;
+  if (!orx::json::read(readFile(projectsFileAtExit), projects)) return;
+  for (const char* name : {"DSC08201---DSC08203", "DSC08204---DSC08205"}) {
+    const Value& project = orx::findMember(projects.getObj(), name);
+    std::fprintf(stderr, "%s=%d ", name,
+                 int(orx::findMember(project.getObj(), "RenderInclude").getBool()));
+  }
+  std::fflush(stderr);
+}
+
+void closeMainWindow(void*) { application->onCloseWindow(); }
+
+}  // namespace
+
+// A close of the main window during Render marked lets the current project finish, keeps the
+// later project's mark and then quits, writing the files.
+TEST_F(ManagerInApplication, ClosingDuringRenderMarkedEndsAfterTheCurrentProject) {
+  std::vector<std::string> chosen;
+  for (int i = 1; i <= 5; ++i)
+    chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG");
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(chosen));
+  manager().countButton->setonly();
+  manager().countField->value(3);
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 2; }, 120));
+  for (OrxProject* row : OrxProjectManager::rows(*manager().projectsBrowser))
+    row->setRenderInclude(true);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        projectsFileAtExit = manager().projectsBrowser->directory() + "/.orxprojects";
+        std::atexit(printRenderMarks);
+        dialogs.choiceAnswers = {1};
+        // Fires in the first project's loading, as a click on the close box would.
+        Fl::add_timeout(0.0, closeMainWindow);
+        manager().renderMarked();
+        std::_Exit(9);  // the batch ended without quitting
+      },
+      ::testing::ExitedWithCode(0), "DSC08201---DSC08203=0 DSC08204---DSC08205=1");
 }
 
 // The last file renamed: the other four keep their own settings, a store keeps the fifth

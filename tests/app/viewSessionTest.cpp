@@ -244,18 +244,18 @@ class ViewSession : public ParameterApp {
   void expectFreshRender() {
     navigatorUI& v = views();
     const auto navigatorOutput = [&v] {
-      return windowPixels(orx::baseLevelOf(v.navigatorSet.output));
+      return windowPixels(orx::baseLevelOf(v.session.navigatorSet.output));
     };
-    const auto previewOutput = [&v] { return windowPixels(orx::baseLevelOf(v.previewSet.output)); };
+    const auto previewOutput = [&v] { return windowPixels(orx::baseLevelOf(v.session.previewSet.output)); };
     const std::vector<orx::FloatRgb> navigatorPixels = navigatorOutput();
     const std::vector<orx::FloatRgb> previewPixels = previewOutput();
     ASSERT_FALSE(navigatorPixels.empty());
     ASSERT_TRUE(!v.preview->visible() || !previewPixels.empty());
-    const navigatorUI::Passes current = v.passes;
-    if (real.region) v.passes = real;
+    const orx::RenderSession::Passes current = v.session.passes;
+    if (real.region) v.session.passes = real;
     v.onAlignmentChanged();
     quiet();
-    v.passes = current;
+    v.session.passes = current;
     EXPECT_EQ(differingPixels(navigatorOutput(), navigatorPixels), 0);
     if (v.preview->visible()) {
       EXPECT_EQ(differingPixels(previewOutput(), previewPixels), 0);
@@ -263,14 +263,14 @@ class ViewSession : public ParameterApp {
   }
 
   void slowDown() {
-    real = views().passes;
-    const navigatorUI::Passes fast = real;
-    views().passes.region = [fast](const orx::RenderSettings& s, orx::PipelineViews& v,
+    real = views().session.passes;
+    const orx::RenderSession::Passes fast = real;
+    views().session.passes.region = [fast](const orx::RenderSettings& s, orx::PipelineViews& v,
                                    orx::PreviewStageFlags f, const orx::PreviewGeometry& g) {
       std::this_thread::sleep_for(regionPause);
       fast.region(s, v, f, g);
     };
-    views().passes.tiles = [fast](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
+    views().session.passes.tiles = [fast](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
                                   orx::PreviewStageFlags f, const orx::RenderSettings& s) {
       orx::RenderSettings slowed = s;
       slowed.progressStep = [step = s.progressStep] {
@@ -381,7 +381,7 @@ class ViewSession : public ParameterApp {
         << "sent without a task running: " << script.missedTasks().front();
   }
 
-  navigatorUI::Passes real;
+  orx::RenderSession::Passes real;
 };
 
 // The pyramid modes stay nested and each at least its panel's lower bound.
@@ -487,9 +487,9 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   EXPECT_FLOAT_EQ(orx::Progress::instance()->value(), 0.0f);
   expectNestedModes(*app().windows);
   ASSERT_TRUE(v.preview->visible());
-  EXPECT_TRUE(v.renderedPreviewGeometry == v.preview->geometry());
-  auto* navigatorOutput = orx::baseLevelOf(v.navigatorSet.output);
-  auto* previewOutput = orx::baseLevelOf(v.previewSet.output);
+  EXPECT_TRUE(v.session.renderedPreviewGeometry == v.preview->geometry());
+  auto* navigatorOutput = orx::baseLevelOf(v.session.navigatorSet.output);
+  auto* previewOutput = orx::baseLevelOf(v.session.previewSet.output);
   ASSERT_EQ(v.navigator->level, navigatorOutput);
   ASSERT_EQ(v.preview->scroll->level, previewOutput);
   EXPECT_TRUE(previewOutput->window == v.preview->regionSize);

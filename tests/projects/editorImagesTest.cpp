@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
+#include "projects/cacheFiles.h"
 #include "projects/imageMetadata.h"
 #include "tests/projects/projectsFixture.h"
 
@@ -135,6 +137,49 @@ TEST_F(EditorImages, ARecordedImageKeepsItsMetadataFile) {
   manager.imagesTable().push_back({path, record});
   manager.removeMetadataFile(path);
   EXPECT_TRUE(std::filesystem::exists(metadata));
+}
+
+// A developed file is read under the source's name; one that is missing or unreadable lets
+// the source stand in, and its name and file are forgotten so that Prepare makes it anew.
+TEST_F(EditorImages, ADevelopedFileIsReadOrTheSourceStandsIn) {
+  const std::string path = testData(smallA);
+  const std::string name = orx::cacheFileName(path, ".prepared");
+  const std::string developed = manager.tabDirectory() + "/" + name;
+  // The developed file holds the other frame, so the test sees which file was read.
+  orx::Image other(testData(smallB));
+  std::string error;
+  const struct {
+    const char* what;
+    std::function<void()> lay;
+    const char* readFrom;
+    bool kept;
+  } cases[] = {
+      {"written", [&] { ASSERT_TRUE(OrxProjectManager::savePreparedImage(other, developed, error)); },
+       "developed", true},
+      {"missing", [&] { std::filesystem::remove(developed); }, "source", false},
+      {"damaged", [&] { writeText(developed, "not an image"); }, "source", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.lay();
+    orx::json::Object record = {{"count", 1}, {"prepared", name}, {"thumbnail", ""},
+                                {"metadata", ""}};
+    manager.imagesTable().clear();
+    manager.imagesTable().push_back({path, record});
+    std::vector<orx::Image> images;
+    ASSERT_TRUE(manager.loadEditorImages({path}, images));
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].fileName(), path);
+    const bool fromDeveloped = images[0].data->baseWindow().row(50)[30] ==
+                               other.data->baseWindow().row(50)[30];
+    EXPECT_EQ(fromDeveloped, std::string(c.readFrom) == "developed");
+    const std::string left = orx::findMember(
+        orx::findMember(manager.imagesTable(), path).getObj(), "prepared").getStr();
+    EXPECT_EQ(left, c.kept ? name : "");
+    EXPECT_EQ(std::filesystem::exists(developed), c.kept);
+    EXPECT_EQ(OrxSharedImage::firstHandler(), &orx::fileImageHandler);
+    EXPECT_TRUE(dialogs.alerts.empty());
+  }
 }
 
 TEST_F(EditorImages, ProjectNamesFromImages) {

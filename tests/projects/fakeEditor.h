@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,24 @@ class FakeEditor : public OrxProjectEditor {
   void selectInputDevice(const std::string& firstPath) override {
     log.push_back("device for " + firstPath);
   }
+  std::string inputFormat() override { return formats[std::size_t(set)]; }
+  void showEditor() override { log.push_back("show editor"); }
+  void rebuildViews() override { log.push_back("rebuild"); }
+  void alignTripod() override { log.push_back("align"); }
+  void setOutputFile(const std::string& path) override { outputs.push_back(path); }
+  // Answers with the next of `saveResults` (true when none is left), after `onSave`.
+  bool saveImage() override {
+    log.push_back("save");
+    if (onSave) onSave();
+    if (saveResults.empty()) return true;
+    const bool written = saveResults.front();
+    saveResults.erase(saveResults.begin());
+    return written;
+  }
+  void closeProject() override {
+    log.push_back("close");
+    reset();
+  }
 
   // What closing a project does to the editor.
   void reset() {
@@ -119,6 +138,10 @@ class FakeEditor : public OrxProjectEditor {
   std::vector<orx::Image> images;
   std::vector<std::string> sets{"Generic JPEG", "Generic TIFF", "My camera"};
   std::map<std::string, orx::ThumbnailColour> colours;
+  std::vector<std::string> formats{"JPEG", "TIFF", "DCRAW"};  // the sets' input formats
+  std::vector<std::string> outputs;  // the output files set, in order
+  std::vector<bool> saveResults;
+  std::function<void()> onSave;
   int set = 0;
   std::string module = "ORXExposer";
   std::string title;

@@ -2,7 +2,7 @@
 // progress units, for a 584 x 384 window in 128 x 128 tiles.
 #include <gtest/gtest.h>
 
-#include "views/previewScroll.h"
+#include "engine/render/previewScroll.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 // How the preview set follows a move of the Preview from the region it holds to the region
 // shown: either the whole window is rendered anew, or the overlap of the two is moved inside
 // the buffers and only the strips the move exposed are rendered. Pure arithmetic, so that
-// the updates of the Navigator and their tests share it.
+// the render session and its tests share it.
 #pragma once
 #include "pyramid/previewPyramid.h"
 #include "engine/render/copyPreviewRegions.h"

@@ -1,4 +1,4 @@
-#include "views/previewScroll.h"
+#include "engine/render/previewScroll.h"
 
 #include <algorithm>
 #include <cstdlib>

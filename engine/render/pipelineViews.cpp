@@ -1,4 +1,4 @@
-#include "views/pipelineViews.h"
+#include "engine/render/pipelineViews.h"
 
 namespace orx {
 

@@ -1,0 +1,281 @@
+// The Prepare and Render batches over a fake editor whose Save is scripted: which rows run
+// and keep their marks, where Render writes, what a batch refuses, and the developed files
+// of raw images that Prepare writes and Edit reads.
+#include "projects/OrxProjectManager.h"
+
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "base/md5.h"
+#include "image/loaders/imageHandlers.h"
+#include "image/model/ImageData.h"
+#include "image/model/OrxSharedImage.h"
+#include "projects/OrxProject.h"
+#include "projects/OrxProjectBrowser.h"
+#include "tests/projects/fakeEditor.h"
+#include "tests/projects/projectsFixture.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/Orx_Check_Button.h"
+
+using namespace orxtest;
+using orx::json::Array;
+using orx::json::Object;
+
+namespace {
+
+const std::string smallA = "bracketed-night-aeb-tiny/DSC08201.JPG";  // 200 x 113
+const std::string smallB = "bracketed-night-aeb-tiny/DSC08202.JPG";
+const std::string big = "bracketed-window-tripod/window_ev0.jpg";    // 1024 x 768
+const std::string raw = "raw/IMG_5952.CR2";                          // 3522 x 2348 developed
+
+class AnsweredDialogs : public RecordedDialogs {
+ public:
+  int choice(const std::string&, const char*, const char*, const char*) override { return answer; }
+  int answer = 1;
+};
+
+// Every base-level half of both images, in stored order.
+bool samePixels(orx::Image& a, orx::Image& b) {
+  const orx::RgbHalfRows ra = a.data->baseWindow(), rb = b.data->baseWindow();
+  if (ra.width != rb.width || ra.height != rb.height) return false;
+  for (int y = 0; y < ra.height; ++y)
+    if (std::memcmp(ra.row(y), rb.row(y), std::size_t(ra.width) * 3 * sizeof(half)) != 0)
+      return false;
+  return true;
+}
+
+class ProjectBatches : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { xvfb::initToolkit(); }
+  void SetUp() override {
+    setenv("HOME", home.folder().c_str(), 1);
+    OrxSharedImage::clearHandlers();
+    OrxSharedImage::addHandler(orx::fileImageHandler);
+    window.begin();
+    manager = new OrxProjectManager(0, 0, 416, 600);
+    window.end();
+    manager->setDirectories(projects.folder(), templates.folder());
+    manager->setEditor(&editor);
+    manager->developRawCheck->value(0);
+    manager->alignCheck->value(0);
+    manager->signal_batch_ended.connect([this](bool early) { ended.push_back(early); });
+    xvfb::showAndWait(&window);
+  }
+  void TearDown() override {
+    window.remove(manager);
+    delete manager;
+  }
+  OrxProjectBrowser& tab() { return manager->currentBrowser(); }
+  // A marked project of `images` (shared test files) under `set`.
+  OrxProject* make(const std::string& name, const std::vector<std::string>& images,
+                   const std::string& set = "Generic JPEG") {
+    std::vector<std::string> paths;
+    for (const std::string& image : images) paths.push_back(testData(image));
+    manager->registerImages(tab(), paths);
+    OrxProject* row = manager->createProjectFromImages(paths.empty() ? std::vector<std::string>{testData(smallA)} : paths);
+    // As a hand-edited projects file may name it.
+    manager->findProject(tab(), row->name())->name = name;
+    row->setName(name);
+    for (orx::json::Pair& member : manager->findProject(tab(), name)->value.getObj())
+      if (member.name == "ParameterSet") member.value = set;
+    if (paths.empty()) manager->projectImages(tab(), name).clear();
+    row->setPrepareInclude(true);
+    row->setRenderInclude(true);
+    return row;
+  }
+  std::string record(const std::string& path, const char* field) {
+    return orx::findMember(orx::findMember(manager->imagesTable(), path).getObj(), field).getStr();
+  }
+  std::string tabFile(const std::string& name) { return manager->tabDirectory() + "/" + name; }
+
+  ScratchFolder home, projects, templates;
+  AnsweredDialogs dialogs;
+  FakeEditor editor;
+  Orx_Double_Window window{416, 600};
+  OrxProjectManager* manager = nullptr;
+  std::vector<bool> ended;
+};
+
+// Rows run in child order; a failed save keeps the mark, an empty project writes nothing and
+// is done; an unmarked row is not opened. Images two projects share are decoded once and
+// start as a fresh load would.
+TEST_F(ProjectBatches, RenderMarkedUnticksOnlyWhatWasWritten) {
+  OrxProject* a = make("a", {smallA, smallB});
+  OrxProject* b = make("b", {smallA, smallB});
+  OrxProject* c = make("c", {});
+  OrxProject* d = make("d", {smallA});
+  d->setRenderInclude(false);
+
+  dialogs.answer = 0;
+  manager->renderMarked();
+  EXPECT_TRUE(editor.outputs.empty());
+  EXPECT_TRUE(a->renderInclude());
+
+  dialogs.answer = 1;
+  editor.saveResults = {true, false};
+  ImageData* firstOfA = nullptr;
+  std::vector<bool> active;
+  editor.onSave = [&] {
+    active.push_back(manager->active() != 0);
+    if (!firstOfA) {
+      firstOfA = editor.images[0].data;
+      firstOfA->tripodShiftX = 7;
+    } else {
+      EXPECT_EQ(editor.images[0].data, firstOfA);
+      EXPECT_EQ(firstOfA->tripodShiftX, 0);
+    }
+  };
+  manager->renderMarked();
+  EXPECT_EQ(editor.outputs, (std::vector<std::string>{tabFile("a.tif"), tabFile("b.tif")}));
+  EXPECT_EQ(active, (std::vector<bool>{false, false}));
+  EXPECT_FALSE(a->renderInclude());
+  EXPECT_TRUE(b->renderInclude());
+  EXPECT_FALSE(c->renderInclude());
+  EXPECT_FALSE(d->renderInclude());
+  EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "close"), 3);
+  EXPECT_TRUE(manager->activeProjectName().empty());
+  EXPECT_TRUE(editor.images.empty());
+  EXPECT_TRUE(manager->active());
+  EXPECT_EQ(ended, (std::vector<bool>{false}));
+}
+
+// The output is the project's name made a file name, in the tab's folder; a name that meets
+// a file of the tab's images (by any spelling) is refused with the mark kept.
+TEST_F(ProjectBatches, RenderWritesInsideTheTabFolderAndNeverOverAnImage) {
+  make("../x", {smallA});
+  EXPECT_EQ(editor.outputs.size(), 0u);
+  manager->renderMarked();
+  EXPECT_EQ(editor.outputs, (std::vector<std::string>{tabFile("_._x.tif")}));
+
+  const std::string source = tabFile("IMG.tif");
+  writeText(source, "the user's picture");
+  const std::string alias = home.file("alias.tif");
+  ASSERT_EQ(::symlink(source.c_str(), alias.c_str()), 0);
+  for (const std::string& imagePath : {source, alias}) {
+    SCOPED_TRACE(imagePath);
+    manager->registerImages(tab(), {imagePath});
+    OrxProject* row = make("IMG", {smallA});
+    editor.outputs.clear();
+    dialogs.alerts.clear();
+    manager->renderProject(row);
+    EXPECT_TRUE(editor.outputs.empty());
+    EXPECT_TRUE(row->renderInclude());
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_NE(dialogs.alerts[0].find(source), std::string::npos) << dialogs.alerts[0];
+    manager->releaseImages(tab(), {imagePath});
+    row->setSelected(true);
+    manager->deleteSelected();
+  }
+}
+
+// A project whose load loses an image (here to the size check) is neither rendered, prepared
+// nor stored, keeps its marks and is named once the batch is over.
+TEST_F(ProjectBatches, AProjectThatLostImagesIsNeitherRenderedPreparedNorStored) {
+  OrxProject* row = make("lost", {smallA, big});
+  manager->saveAll();  // the rows' values into the objects, as every batch's end does
+  const std::string before = orx::json::writeFormatted(manager->findProject(tab(), "lost")->value);
+  manager->alignCheck->value(1);
+  for (void (OrxProjectManager::*batch)() : {&OrxProjectManager::renderMarked,
+                                             &OrxProjectManager::prepareMarked}) {
+    dialogs.alerts.clear();
+    (manager->*batch)();
+    ASSERT_FALSE(dialogs.alerts.empty());
+    EXPECT_NE(dialogs.alerts.back().find("\nlost"), std::string::npos) << dialogs.alerts.back();
+  }
+  EXPECT_TRUE(editor.outputs.empty());
+  EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "align"), 0);
+  EXPECT_TRUE(row->renderInclude());
+  EXPECT_TRUE(row->prepareInclude());
+  EXPECT_EQ(orx::json::writeFormatted(manager->findProject(tab(), "lost")->value), before);
+}
+
+// A close of the main window ends the batch after the current project; while it runs the
+// panel refuses Delete, Edit and another batch.
+TEST_F(ProjectBatches, EndingABatchKeepsTheLaterMarksAndNothingRunsInsideIt) {
+  OrxProject* a = make("a", {smallA});
+  OrxProject* b = make("b", {smallB});
+  b->setSelected(true);
+  editor.onSave = [&] {
+    manager->deleteSelected();
+    manager->editProject(b);
+    manager->renderProject(b);
+    manager->endBatchAfterCurrent();
+  };
+  manager->renderMarked();
+  EXPECT_EQ(editor.outputs, (std::vector<std::string>{tabFile("a.tif")}));
+  EXPECT_FALSE(a->renderInclude());
+  EXPECT_TRUE(b->renderInclude());
+  EXPECT_EQ(OrxProjectManager::rows(tab()).size(), 2u);
+  EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "show editor"), 0);
+  EXPECT_EQ(ended, (std::vector<bool>{true}));
+  EXPECT_FALSE(manager->batchRunning());
+}
+
+// The developed file holds the decoder's pixels in stored order whatever the image's
+// orientation, and reads back half for half; it is renamed into place only when complete.
+TEST_F(ProjectBatches, APreparedImageIsWrittenInStoredOrder) {
+  orx::Image image(testData(smallA));
+  image.data->orientation = 6;
+  const std::string file = tabFile("developed");
+  std::string error;
+  ASSERT_TRUE(OrxProjectManager::savePreparedImage(image, file, error)) << error;
+  OrxSharedImage::clearHandlers();
+  OrxSharedImage::addHandler(orx::logExrImageHandler);
+  orx::Image back(file);
+  EXPECT_EQ(back.shared->width, 200);
+  EXPECT_EQ(back.shared->height, 113);
+  EXPECT_TRUE(samePixels(image, back));
+
+  // A folder where the file should go: nothing is written, nothing is left beside it.
+  std::filesystem::create_directory(tabFile("blocked"));
+  EXPECT_FALSE(OrxProjectManager::savePreparedImage(image, tabFile("blocked"), error));
+  EXPECT_NE(error.find("blocked"), std::string::npos) << error;
+  int left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(manager->tabDirectory()))
+    left += entry.path().filename().string().rfind(".prepared-", 0) == 0;
+  EXPECT_EQ(left, 0);
+}
+
+// Prepare develops raw images under the project's set (the current one comes back), names
+// the file in the record only once written and unticks; Edit then reads the developed file
+// under the source's name. A developed file that cannot be written keeps the mark.
+TEST_F(ProjectBatches, PrepareDevelopsRawImagesWithTheProjectsSet) {
+  const std::string path = testData(raw);
+  const std::string name = orx::md5Hex(path + ".prepared");
+  OrxProject* row = make("raw", {raw}, "My camera");
+  manager->developRawCheck->value(1);
+
+  std::filesystem::create_directory(tabFile(name));
+  manager->prepareProject(row);
+  EXPECT_TRUE(row->prepareInclude());
+  EXPECT_EQ(record(path, "prepared"), "");
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  std::filesystem::remove(tabFile(name));
+
+  editor.log.clear();
+  manager->prepareProject(row);
+  EXPECT_FALSE(row->prepareInclude());
+  EXPECT_EQ(record(path, "prepared"), name);
+  EXPECT_EQ(editor.log, (std::vector<std::string>{"select set 2", "restore set 0"}));
+
+  OrxSharedImage::clearHandlers();
+  OrxSharedImage::addHandler(orx::rawImageHandler);
+  orx::Image decoded(path);
+  std::vector<orx::Image> images;
+  OrxSharedImage::clearHandlers();
+  OrxSharedImage::addHandler(orx::fileImageHandler);
+  // The decode above holds the source's name; Edit must read the file, not find it.
+  decoded.shared->rename(path + ".decoded");
+  ASSERT_TRUE(manager->loadEditorImages({path}, images));
+  EXPECT_EQ(images[0].fileName(), path);
+  EXPECT_EQ(images[0].shared->width, 3522);
+  EXPECT_EQ(images[0].shared->height, 2348);
+  EXPECT_TRUE(samePixels(images[0], decoded));
+  EXPECT_EQ(OrxSharedImage::firstHandler(), &orx::fileImageHandler);
+}
+
+}  // namespace
