@@ -10,6 +10,9 @@
 #include "base/formatTables.h"
 #include "modules/ORXAlignerUI.h"
 #include "toolkit/Orx_Output.h"
+#include "image/colour/iccProfiles.h"
+#include "projects/imageJobs.h"
+#include "toolkit/choiceTables.h"
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/findMenuItemIndex.h"
@@ -36,6 +39,23 @@ int ApplicationProjectEditor::parameterSetIndex(const std::string& name) {
 
 int ApplicationProjectEditor::currentParameterSetIndex() {
   return app_.parameters->preferencesWindow->parameterSetChoice->value();
+}
+
+bool ApplicationProjectEditor::thumbnailColour(const std::string& name,
+                                               orx::ThumbnailColour& colour) {
+  const int index = parameterSetIndex(name);
+  if (index < 0) return false;
+  const auto* set = static_cast<const OrxParameterSet*>(
+      app_.parameters->preferencesWindow->parameterSetItems.userData(index));
+  if (!set) return false;
+  const ParameterSetValues v = set->values();
+  const bool listed = v.inputFormat >= 0 && v.inputFormat < orx::inputFormatItems[0].size() - 1;
+  const char* format = listed ? orx::inputFormatItems[v.inputFormat].label() : nullptr;
+  colour.inputFormat = format ? format : "";
+  colour.inputProfile = orx::listedProfileBytes(v.inputColourSpace);
+  colour.displayProfile = orx::listedProfileBytes(v.displayColourSpace);
+  colour.linearInput = v.inputTrc == 1;  // "(i) linear", second in the TRC list
+  return true;
 }
 
 // The project names a set; the open road picks by input device, so the set's device is

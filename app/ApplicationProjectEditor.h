@@ -18,6 +18,7 @@ class ApplicationProjectEditor : public OrxProjectEditor {
   std::string parameterSetName() override;
   int parameterSetIndex(const std::string& name) override;
   int currentParameterSetIndex() override;
+  bool thumbnailColour(const std::string& name, orx::ThumbnailColour& colour) override;
   void selectParameterSet(int index, const std::string& firstPath) override;
   void restoreParameterSet(int index) override;
   std::string shownModule() override;

@@ -18,8 +18,6 @@
 
 namespace orx {
 
-JobQueue jobQueue;
-
 namespace {
 
 std::thread::id guiThread;

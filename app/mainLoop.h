@@ -1,12 +1,9 @@
-// The main loop: the GUI loop on the main thread and the job worker beside it, the job
-// queue they share, and the stop after a failed allocation.
+// The main loop: the GUI loop on the main thread and the job worker beside it that runs
+// the job queue, and the stop after a failed allocation.
 #pragma once
-#include "app/JobQueue.h"
+#include "toolkit/JobQueue.h"
 
 namespace orx {
-
-// Jobs pushed by the project manager on the GUI thread, run by the main loop's worker.
-extern JobQueue jobQueue;
 
 // Records the calling thread as the toolkit's main thread; main calls it first.
 void setGuiThread();

@@ -3,6 +3,8 @@
 #pragma once
 #include "toolkit/OrxWidgetBrowser.h"
 
+#include <atomic>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -23,7 +25,8 @@ class OrxProjectBrowser : public OrxWidgetBrowser {
 
   // UTF-8 with '/' separators, without a trailing '/'.
   std::string directory() const { return directory_; }
-  void setDirectory(const std::string& directory) { directory_ = directory; }
+  // A new folder makes the tab another one for the background jobs.
+  void setDirectory(const std::string& directory);
 
   // Project name to project object, in file order.
   orx::json::Object projectsTable;
@@ -34,6 +37,12 @@ class OrxProjectBrowser : public OrxWidgetBrowser {
   // Projects of which an image lies in a missing folder that was given no replacement; their
   // rows show them inactive.
   std::set<std::string> incompleteProjects;
+
+  // Changed by every change of folder and by the browser's destruction: a background job's
+  // snapshot of the tab is valid while the value it copied is current. Any thread reads it.
+  std::shared_ptr<std::atomic<unsigned>> generation = std::make_shared<std::atomic<unsigned>>(0);
+  // Images whose thumbnail a queued or running job is making, so that it is made once.
+  std::set<std::string> thumbnailsQueued;
 
  private:
   std::string directory_;

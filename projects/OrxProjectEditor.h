@@ -13,6 +13,7 @@ class OrxWhiteBalanceTool;
 
 namespace orx {
 class PanoramaSwitches;
+struct ThumbnailColour;
 }
 
 class OrxProjectEditor {
@@ -33,6 +34,8 @@ class OrxProjectEditor {
   virtual std::string parameterSetName() = 0;
   virtual int parameterSetIndex(const std::string& name) = 0;
   virtual int currentParameterSetIndex() = 0;
+  // What the thumbnail job needs of the set named `name`; false when there is no such set.
+  virtual bool thumbnailColour(const std::string& name, orx::ThumbnailColour& colour) = 0;
   // Selects and applies the set `index` with its input device, or, when it is no input
   // device, the set that suits `firstPath`.
   virtual void selectParameterSet(int index, const std::string& firstPath) = 0;

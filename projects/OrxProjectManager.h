@@ -234,7 +234,9 @@ class OrxProjectManager : public Orx_Group {
   // The file Render writes for `name`: the tab's folder, the name made valid as a file name
   // (cleanProjectName) and `extension`.
   std::string renderPath(const std::string& name, const std::string& extension);
-  // Stand-in until the thumbnail and metadata jobs exist: queues nothing.
+  // Queues the two background jobs of the tab (imageJobs.h): the missing thumbnails of
+  // every row whose parameter set exists, then the full metadata of those of `paths` that
+  // have no thumbnail yet. Nothing for an empty list.
   void queueImageJobs(OrxProjectBrowser& browser, const std::vector<std::string>& paths);
 
   // A valid name that no other project of the tab has applies at once; any other text

@@ -54,8 +54,6 @@ bool OrxProjectManager::chooseImages(std::vector<std::string>& paths) {
   return editor_ && editor_->chooseImageFiles(_("Open Images"), paths) && !paths.empty();
 }
 
-void OrxProjectManager::queueImageJobs(OrxProjectBrowser&, const std::vector<std::string>&) {}
-
 Object::iterator OrxProjectManager::findImageRecord(OrxProjectBrowser& browser,
                                                     const std::string& path) {
   return std::find_if(browser.imagesTable.begin(), browser.imagesTable.end(),

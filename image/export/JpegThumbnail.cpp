@@ -60,19 +60,48 @@ orx::JpegThumbnail::JpegThumbnail() : codec_(new Codec) {}
 
 orx::JpegThumbnail::~JpegThumbnail() { release(); }
 
-std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const std::string& path) {
+// A new object whose source is called `name`; null when memory is short.
+std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::named(const std::string& name) {
   std::unique_ptr<JpegThumbnail> thumbnail;
   try {
     thumbnail.reset(new JpegThumbnail);
-    thumbnail->sourcePath_ = path;
+    thumbnail->sourcePath_ = name;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+  return thumbnail;
+}
+
+std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const std::string& path) {
+  return openSource(named(path));
+}
+
+std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const unsigned char* bytes,
+                                                             std::size_t size,
+                                                             const std::string& name) {
+  if (!bytes || size == 0) return nullptr;
+  std::unique_ptr<JpegThumbnail> thumbnail = named(name);
+  if (thumbnail) {
+    thumbnail->sourceBytes_ = bytes;
+    thumbnail->sourceSize_ = size;
+  }
+  return openSource(std::move(thumbnail));
+}
+
+std::FILE* orx::JpegThumbnail::openSourceFile() const {
+  if (sourceBytes_) return fmemopen(const_cast<unsigned char*>(sourceBytes_), sourceSize_, "rb");
+  return std::fopen(sourcePath_.c_str(), "rb");
+}
+
+std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::openSource(
+    std::unique_ptr<JpegThumbnail> thumbnail) {
+  if (!thumbnail) return nullptr;
   Codec& codec = *thumbnail->codec_;
-  codec.source = std::fopen(path.c_str(), "rb");
+  codec.source = thumbnail->openSourceFile();
   if (!codec.source) return nullptr;
   struct stat status;
-  if (fstat(fileno(codec.source), &status) == 0) thumbnail->modificationTime_ = status.st_mtime;
+  if (!thumbnail->sourceBytes_ && fstat(fileno(codec.source), &status) == 0)
+    thumbnail->modificationTime_ = status.st_mtime;
   if (!thumbnail->readHeader()) return nullptr;
   if (thumbnail->sourceWidth_ < 1 || thumbnail->sourceHeight_ < 1) return nullptr;
   thumbnail->readMarkers();
@@ -193,7 +222,7 @@ int orx::JpegThumbnail::decode() {
 // libjpeg pads a file cut short with grey and only warns; the image loader refuses such a
 // file, so it gets no thumbnail either. Read through a second handle: libjpeg owns the first.
 bool orx::JpegThumbnail::sourceReachesEnd() const {
-  std::FILE* file = std::fopen(sourcePath_.c_str(), "rb");
+  std::FILE* file = openSourceFile();
   if (!file) return false;
   const bool complete = jpegReachesEnd(file);
   std::fclose(file);

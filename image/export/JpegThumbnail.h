@@ -2,7 +2,9 @@
 // manager's thumbnails: libjpeg decodes at 1/2, 1/4 or 1/8 and nearest sampling finishes the
 // reduction. Optional thumbnail comments name the source, its modification time and full size.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,10 @@ class JpegThumbnail {
   // Reads the source's header (and its COM and APP7 thumbnail comments). Null when the file
   // cannot be opened, is not a JPEG file, is damaged in its header or has no pixel.
   static std::unique_ptr<JpegThumbnail> open(const std::string& path);
+  // The same for a JPEG file held in memory (a camera's embedded preview), which the caller
+  // keeps until the object goes; `name` stands for the source in the comments.
+  static std::unique_ptr<JpegThumbnail> open(const unsigned char* bytes, std::size_t size,
+                                             const std::string& name);
   ~JpegThumbnail();
   JpegThumbnail(const JpegThumbnail&) = delete;
   JpegThumbnail& operator=(const JpegThumbnail&) = delete;
@@ -65,6 +71,9 @@ class JpegThumbnail {
  private:
   struct Codec;
   JpegThumbnail();
+  static std::unique_ptr<JpegThumbnail> named(const std::string& name);
+  static std::unique_ptr<JpegThumbnail> openSource(std::unique_ptr<JpegThumbnail> thumbnail);
+  std::FILE* openSourceFile() const;
   bool readHeader();
   void readMarkers();
   int decode();
@@ -76,6 +85,8 @@ class JpegThumbnail {
 
   std::unique_ptr<Codec> codec_;
   std::string sourcePath_;
+  const unsigned char* sourceBytes_ = nullptr;  // a source in memory, else null
+  std::size_t sourceSize_ = 0;
   std::int64_t modificationTime_ = 0;
   int sourceWidth_ = 0;
   int sourceHeight_ = 0;

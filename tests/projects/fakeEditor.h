@@ -2,12 +2,15 @@
 // a scripted image chooser, and a log of what the manager asked of it.
 #pragma once
 #include <algorithm>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/SceneState.h"
+#include "image/colour/iccProfiles.h"
 #include "image/model/Image.h"
+#include "projects/imageJobs.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "projects/OrxProjectEditor.h"
@@ -44,6 +47,19 @@ class FakeEditor : public OrxProjectEditor {
     return found == sets.end() ? -1 : int(found - sets.begin());
   }
   int currentParameterSetIndex() override { return set; }
+  // Every set reads JPEG files in sRGB unless `colours` names it.
+  bool thumbnailColour(const std::string& name, orx::ThumbnailColour& colour) override {
+    if (parameterSetIndex(name) < 0) return false;
+    const auto found = colours.find(name);
+    if (found != colours.end()) {
+      colour = found->second;
+      return true;
+    }
+    colour = orx::ThumbnailColour{"JPEG", {}, {}, false};
+    orx::serializeProfile(orx::createSrgbProfile().get(), colour.inputProfile);
+    colour.displayProfile = colour.inputProfile;
+    return true;
+  }
   void selectParameterSet(int index, const std::string&) override {
     set = index >= 0 ? index : 0;
     log.push_back("select set " + std::to_string(index));
@@ -121,6 +137,7 @@ class FakeEditor : public OrxProjectEditor {
   orx::PanoramaSwitches switches{scene};
   std::vector<orx::Image> images;
   std::vector<std::string> sets{"Generic JPEG", "Generic TIFF", "My camera"};
+  std::map<std::string, orx::ThumbnailColour> colours;
   std::vector<std::string> formats{"JPEG", "TIFF", "DCRAW"};  // the sets' input formats
   std::vector<std::string> outputs;  // the output files set, in order
   std::vector<bool> saveResults;

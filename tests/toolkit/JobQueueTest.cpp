@@ -1,4 +1,4 @@
-#include "app/JobQueue.h"
+#include "toolkit/JobQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,19 @@
-#include "app/JobQueue.h"
+#include "toolkit/JobQueue.h"
 
 namespace orx {
 
+JobQueue jobQueue;
+
 void JobQueue::push(const sigc::signal<void, json::Array&>& signal,
                     const json::Array& arguments) {
+  // A copy of the signal would share its slot list, whose counts are not guarded, with the
+  // worker; copied slots share nothing.
+  BackgroundJob job{{}, arguments};
+  for (const auto& slot : signal.slots()) job.signal.connect(slot);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopped_) return;
-    jobs_.push_back(BackgroundJob{signal, arguments});
+    jobs_.push_back(std::move(job));
   }
   changed_.notify_all();
 }
@@ -58,6 +64,11 @@ void JobQueue::stop() {
 bool JobQueue::empty() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return jobs_.empty();
+}
+
+bool JobQueue::closing() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return leaveWhenEmpty_ || stopped_;
 }
 
 }  // namespace orx

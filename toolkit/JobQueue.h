@@ -14,7 +14,7 @@ namespace orx {
 
 // One queued unit of work; the queue owns it until the worker has run it.
 struct BackgroundJob {
-  sigc::signal<void, json::Array&> signal;  // a copy sharing the producer's slot list
+  sigc::signal<void, json::Array&> signal;  // the producer's slots, copied into a list of its own
   json::Array arguments;                    // passed by reference to every slot
 };
 
@@ -26,7 +26,8 @@ class JobQueue {
   JobQueue(const JobQueue&) = delete;
   JobQueue& operator=(const JobQueue&) = delete;
 
-  // Copies both into a new job at the back; any thread. Ignored once stop() was called.
+  // Copies the slots and the arguments into a new job at the back; the thread that owns
+  // `signal`. Ignored once stop() was called.
   void push(const sigc::signal<void, json::Array&>& signal, const json::Array& arguments);
 
   // The worker's loop: runs jobs until stop() is called, or until leaveWhenEmpty(true) was
@@ -40,6 +41,9 @@ class JobQueue {
   void stop();
 
   bool empty() const;
+  // Whether the worker is to leave (leaveWhenEmpty(true) or stop()): no GUI loop is left to
+  // take what a job posts back, so a job whose work only counts once taken ends early.
+  bool closing() const;
 
  private:
   bool takeFront(BackgroundJob& job);
@@ -51,5 +55,9 @@ class JobQueue {
   bool stopped_ = false;
   bool leaveWhenEmpty_ = false;
 };
+
+// The process's queue: the project manager pushes on the GUI thread, the main loop's worker
+// runs the jobs.
+extern JobQueue jobQueue;
 
 }  // namespace orx

@@ -1,0 +1,513 @@
+#include "projects/imageJobs.h"
+
+#include <FL/Fl.H>
+#include <lcms2.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "base/formatTables.h"
+#include "base/i18n.h"
+#include "base/paths.h"
+#include "image/codecs/ImageExportInfo.h"
+#include "image/codecs/ImageImportInfo.h"
+#include "image/colour/ColourTransformInfo.h"
+#include "image/colour/colourTransforms.h"
+#include "image/export/JpegThumbnail.h"
+#include "image/export/floatExport.h"
+#include "image/export/thumbnailImport.h"
+#include "image/model/ImageData.h"
+#include "image/model/OrxSharedImage.h"
+#include "image/raw/rawDecoder.h"
+#include "projects/OrxProject.h"
+#include "projects/OrxProjectBrowser.h"
+#include "projects/OrxProjectEditor.h"
+#include "projects/OrxProjectManager.h"
+#include "projects/OrxThumbnail.h"
+#include "projects/cacheFiles.h"
+#include "projects/imageMetadata.h"
+#include "pyramid/previewPyramid.h"
+#include "toolkit/JobQueue.h"
+
+namespace orx {
+
+namespace {
+
+constexpr int thumbnailSide = 160;
+constexpr int jpegThumbnailQuality = 80;
+constexpr float halfLimit = 65504.0f;
+
+// A new empty file of a unique name, made only for the caller: `directory`, "/", `stem`,
+// six random characters and `extension`. Empty when none can be made.
+std::string privateFile(const std::string& directory, const std::string& stem,
+                        const std::string& extension) {
+  std::string name = directory + "/" + stem + "XXXXXX" + extension;
+  const int descriptor = mkstemps(name.data(), int(extension.size()));
+  if (descriptor < 0) return "";
+  ::close(descriptor);
+  return name;
+}
+
+bool encodeJpegThumbnail(JpegThumbnail* jpeg, const std::string& target, std::string& message) {
+  if (!jpeg) {
+    message = _("Error opening image file.");
+    return false;
+  }
+  int width = 0, height = 0;
+  jpeg->size(&width, &height);
+  const ThumbnailSize size = thumbnailSize(width, height);
+  jpeg->setDecodeSize(size.width, size.height);
+  jpeg->setQuality(jpegThumbnailQuality);
+  jpeg->setComments(true);
+  jpeg->setOutputFile(target);
+  if (jpeg->encode() != JpegThumbnail::encoded) {
+    message = _("The thumbnail could not be written.");
+    return false;
+  }
+  return true;
+}
+
+bool writeDecodedThumbnail(const std::string& source, cmsHTRANSFORM transform,
+                           const std::string& target, std::string& message) {
+  if (!transform) {
+    message = _("The colour spaces of the parameter set cannot be used.");
+    return false;
+  }
+  try {
+    const ImageImportInfo info(source);
+    const ThumbnailSize size = thumbnailSize(info.width(), info.height());
+    vigra::FRGBImage pixels(size.width, size.height);
+    importThumbnailImage(info, pixels);
+    const OutputFormat& jpeg = outputFormats.at("JPEG");
+    ImageExportInfo output(target);
+    output.setFileType(jpeg.fileType);
+    output.setPixelType(jpeg.pixelType);
+    output.setFullScale(65535.0f);
+    ColourTransformInfo colour;
+    colour.transform = transform;
+    exportFloatImage(pixels.upperLeft(), pixels.lowerRight(), output, colour);
+    return true;
+  } catch (const std::exception& e) {
+    message = e.what();
+    return false;
+  }
+}
+
+// The codecs read files only, so a preview that is no JPEG passes through a private file.
+bool writeRawThumbnail(const std::string& source, cmsHTRANSFORM transform,
+                       const std::string& target, std::string& message) {
+  RawThumbnail preview;
+  if (!extractRawThumbnail(source, preview, message)) return false;
+  if (std::strcmp(preview.extension, ".jpg") == 0) {
+    const auto jpeg = JpegThumbnail::open(preview.bytes.data(), preview.bytes.size(), source);
+    return encodeJpegThumbnail(jpeg.get(), target, message);
+  }
+  std::error_code error;
+  const std::string map =
+      privateFile(std::filesystem::temp_directory_path(error).string(), "orxpreview-", preview.extension);
+  if (map.empty()) {
+    message = _("The thumbnail could not be written.");
+    return false;
+  }
+  std::FILE* file = std::fopen(map.c_str(), "wb");
+  bool written = file && std::fwrite(preview.bytes.data(), 1, preview.bytes.size(), file) ==
+                             preview.bytes.size();
+  if (file && std::fclose(file) != 0) written = false;
+  const bool made = written && writeDecodedThumbnail(map, transform, target, message);
+  if (!written) message = _("The thumbnail could not be written.");
+  std::remove(map.c_str());
+  return made;
+}
+
+void copyThumbnailRow(const vigra::RGBValue<float>* from, half* to, int width, float* low,
+                      float* high) {
+  for (int x = 0; x < width; ++x)
+    for (int c = 0; c < 3; ++c) {
+      const float v = std::min(from[x][c], halfLimit);
+      to[3 * x + c] = half(v);
+      if (std::isfinite(v)) {
+        low[c] = std::min(low[c], v);
+        high[c] = std::max(high[c], v);
+      }
+    }
+}
+
+}  // namespace
+
+ThumbnailSize thumbnailSize(int width, int height) {
+  const auto scaled = [](int side, int longer) {
+    return std::max(2, int(std::int64_t(side) * thumbnailSide / std::max(longer, 1)));
+  };
+  if (height < width) return {thumbnailSide, scaled(height, width)};
+  return {scaled(width, height), thumbnailSide};
+}
+
+Transform thumbnailTransform(const ThumbnailColour& colour, std::string& message) {
+  const Profile input(cmsOpenProfileFromMem(colour.inputProfile.data(),
+                                            cmsUInt32Number(colour.inputProfile.size())));
+  const Profile display(cmsOpenProfileFromMem(colour.displayProfile.data(),
+                                              cmsUInt32Number(colour.displayProfile.size())));
+  TransformSpec spec;
+  spec.input = input.get();
+  spec.output = display.get();
+  spec.flags = cmsFLAGS_NOOPTIMIZE;
+  spec.linearizeInput = colour.linearInput;
+  Transform transform = input && display ? createTransform(spec) : nullptr;
+  if (!transform) message = _("The colour spaces of the parameter set cannot be used.");
+  return transform;
+}
+
+bool writeThumbnail(const std::string& source, const ThumbnailColour& colour,
+                    cmsHTRANSFORM transform, const std::string& target, std::string& message) {
+  bool made = false;
+  if (colour.inputFormat == "JPEG") {
+    const auto jpeg = JpegThumbnail::open(source);
+    made = encodeJpegThumbnail(jpeg.get(), target, message);
+  } else if (colour.inputFormat == "DCRAW") {
+    made = writeRawThumbnail(source, transform, target, message);
+  } else {
+    made = writeDecodedThumbnail(source, transform, target, message);
+  }
+  if (!made) std::remove(target.c_str());
+  return made;
+}
+
+bool readThumbnail(const std::string& path, Image& picture, std::string& message) {
+  try {
+    const ImageImportInfo info(path);
+    if (info.width() < 2 || info.height() < 2) {
+      message = _("The thumbnail is smaller than 2 x 2 pixels.");
+      return false;
+    }
+    vigra::FRGBImage pixels(info.width(), info.height());
+    importThumbnailImage(info, pixels);
+    Image made;
+    ImageData& data = *made.data;
+    const vigra::Diff2D size(info.width(), info.height());
+    if (!configurePreviewPyramid(data.levels, size, size, vigra::Diff2D(0, 0), size, true)) {
+      message = _("The thumbnail is smaller than 2 x 2 pixels.");
+      return false;
+    }
+    const RgbHalfRows rows = data.baseWindow();
+    float low[3], high[3];
+    std::fill(low, low + 3, std::numeric_limits<float>::infinity());
+    std::fill(high, high + 3, -std::numeric_limits<float>::infinity());
+    for (int y = 0; y < rows.height; ++y)
+      copyThumbnailRow(&pixels(0, y), rows.row(y), rows.width, low, high);
+    for (int c = 0; c < 3; ++c) {
+      data.minimum[c] = std::isfinite(low[c]) ? low[c] : 0.0f;
+      data.maximum[c] = std::isfinite(high[c]) ? high[c] : 0.0f;
+    }
+    // The entry is nobody else's yet, so its size is set as a load sets it.
+    made.shared->width = rows.width;
+    made.shared->height = rows.height;
+    picture = made;
+    return true;
+  } catch (const std::exception& e) {
+    message = e.what();
+    return false;
+  }
+}
+
+ImageMetadata readImageMetadata(const std::string& path) {
+  ImageData parsed(0, 0);
+  parseMetadataFile(path, parsed);
+  return imageMetadataOf(parsed);
+}
+
+void applyImageMetadata(const ImageMetadata& metadata, ImageData& image) {
+  image.lightValue = metadata.lightValue;
+  image.whiteBalance = metadata.whiteBalance;
+  image.redBalance = metadata.redBalance;
+  image.blueBalance = metadata.blueBalance;
+  image.orientation = metadata.orientation;
+  image.xResolution = metadata.xResolution;
+  image.yResolution = metadata.yResolution;
+  image.exifText = metadata.exifText;
+  image.infoText = metadata.infoText;
+}
+
+ImageMetadata imageMetadataOf(const ImageData& image) {
+  return ImageMetadata{image.lightValue,  image.whiteBalance, image.redBalance,
+                       image.blueBalance, image.orientation,  image.xResolution,
+                       image.yResolution, image.exifText,     image.infoText};
+}
+
+}  // namespace orx
+
+// The jobs and what they post back. Everything a job reads is in its snapshot; it learns
+// whether the tab is still the one it was made for from the tab's generation alone.
+namespace {
+
+using orx::json::Object;
+
+// A tab as a job saw it. The browser may be used on the GUI thread only, and only while
+// current() holds: a folder switch and the browser's destruction both change the generation.
+struct TabSnapshot {
+  OrxProjectBrowser* browser = nullptr;
+  std::shared_ptr<std::atomic<unsigned>> generation;
+  unsigned seen = 0;
+  std::string directory;
+  bool current() const { return generation->load() == seen; }
+};
+
+struct ThumbnailRowJob {
+  std::string project;
+  orx::ThumbnailColour colour;
+  std::vector<std::string> paths;  // each path of the tab at most once over all rows
+};
+
+struct ThumbnailJob {
+  TabSnapshot tab;
+  std::vector<ThumbnailRowJob> rows;
+};
+
+struct MetadataJob {
+  TabSnapshot tab;
+  std::vector<std::string> paths;
+};
+
+// One image of a row's run: the private file beside the thumbnail's place and the picture
+// read back from it; no file when the thumbnail could not be made.
+struct MadeThumbnail {
+  std::string path;
+  std::string file;
+  orx::Image picture;
+};
+
+// A row's run begins (done false) or has ended with what it made.
+struct RowMessage {
+  TabSnapshot tab;
+  std::string project;
+  bool done = false;
+  std::vector<MadeThumbnail> made;
+};
+
+struct MetadataMessage {
+  TabSnapshot tab;
+  std::vector<std::pair<std::string, orx::ImageMetadata>> parsed;
+};
+
+void removeFiles(const std::vector<MadeThumbnail>& made) {
+  for (const MadeThumbnail& m : made)
+    if (!m.file.empty()) std::remove(m.file.c_str());
+}
+
+// Hands a message to the GUI thread. While the toolkit's queue of wake-ups is full the
+// worker waits a little; when it stays full (no GUI loop is left to empty it) the message
+// is dropped with its files.
+void post(Fl_Awake_Handler handler, RowMessage* message) {
+  for (int tries = 0; Fl::awake(handler, message) != 0; ++tries) {
+    if (tries == 500) {
+      removeFiles(message->made);
+      delete message;
+      return;
+    }
+    orx::sleepMilliseconds(10);
+  }
+}
+
+void post(Fl_Awake_Handler handler, MetadataMessage* message) {
+  for (int tries = 0; Fl::awake(handler, message) != 0; ++tries) {
+    if (tries == 500) {
+      delete message;
+      return;
+    }
+    orx::sleepMilliseconds(10);
+  }
+}
+
+OrxProject* findRow(OrxProjectBrowser& browser, const std::string& name) {
+  for (OrxProject* row : OrxProjectManager::rows(browser))
+    if (row->name() == name) return row;
+  return nullptr;
+}
+
+Object::iterator findRecord(OrxProjectBrowser& browser, const std::string& path) {
+  return std::find_if(browser.imagesTable.begin(), browser.imagesTable.end(),
+                      [&](const orx::json::Pair& p) { return p.name == path; });
+}
+
+bool hasThumbnail(OrxProjectBrowser& browser, const std::string& path) {
+  const auto record = findRecord(browser, path);
+  return record != browser.imagesTable.end() &&
+         !orx::findMember(record->value.getObj(), "thumbnail").getStr().empty();
+}
+
+OrxProjectManager* managerOf(Fl_Widget* widget) {
+  for (Fl_Widget* w = widget; w; w = w->parent())
+    if (auto* manager = dynamic_cast<OrxProjectManager*>(w)) return manager;
+  return nullptr;
+}
+
+// Renames the private file to the thumbnail's name, names it in the record (rewritten at
+// the table's end) and shows the picture, with the texts the thumbnails had, in every row
+// of the path. False when the tab no longer holds the image or has its thumbnail already.
+bool takeThumbnail(OrxProjectBrowser& browser, const MadeThumbnail& made) {
+  const auto record = findRecord(browser, made.path);
+  if (record == browser.imagesTable.end()) return false;
+  const Object old = record->value.getObj();
+  if (!orx::findMember(old, "thumbnail").getStr().empty()) return false;
+  const std::string name = orx::cacheFileName(made.path, ".thumbnail");
+  if (std::rename(made.file.c_str(), (browser.directory() + "/" + name).c_str()) != 0) return false;
+  browser.imagesTable.erase(record);
+  browser.imagesTable.push_back(
+      {made.path, Object{{"count", orx::findMember(old, "count")},
+                         {"prepared", orx::findMember(old, "prepared")},
+                         {"thumbnail", name},
+                         {"metadata", orx::findMember(old, "metadata")}}});
+  bool textsTaken = false;
+  for (OrxProject* row : OrxProjectManager::rows(browser)) {
+    OrxThumbnail* thumbnail = row->findThumbnail(made.path);
+    if (!thumbnail) continue;
+    if (!textsTaken) orx::applyImageMetadata(orx::imageMetadataOf(*thumbnail->image.data), *made.picture.data);
+    textsTaken = true;
+    thumbnail->setImage(made.picture);
+  }
+  return true;
+}
+
+void onRowMessage(void* data) {
+  std::unique_ptr<RowMessage> message(static_cast<RowMessage*>(data));
+  if (!message->tab.current()) {
+    removeFiles(message->made);
+    return;
+  }
+  OrxProjectBrowser& browser = *message->tab.browser;
+  OrxProject* row = findRow(browser, message->project);
+  if (!message->done) {
+    if (row) row->deactivate();
+    return;
+  }
+  bool changed = false;
+  for (const MadeThumbnail& made : message->made) {
+    browser.thumbnailsQueued.erase(made.path);
+    if (made.file.empty()) continue;
+    if (takeThumbnail(browser, made)) changed = true;
+    else std::remove(made.file.c_str());
+  }
+  if (row) row->activate();
+  if (!changed) return;
+  if (OrxProjectManager* manager = managerOf(&browser)) manager->saveAll();
+}
+
+// The metadata file of an image that the tab released meanwhile is not left behind.
+void onMetadataMessage(void* data) {
+  std::unique_ptr<MetadataMessage> message(static_cast<MetadataMessage*>(data));
+  if (!message->tab.current()) return;
+  OrxProjectBrowser& browser = *message->tab.browser;
+  const std::vector<OrxProject*> rows = OrxProjectManager::rows(browser);
+  for (const auto& [path, metadata] : message->parsed) {
+    if (findRecord(browser, path) == browser.imagesTable.end()) {
+      orx::removeCacheFile(browser.directory(), orx::metadataFileName(path));
+      continue;
+    }
+    for (OrxProject* row : rows)
+      if (OrxThumbnail* thumbnail = row->findThumbnail(path)) {
+        orx::applyImageMetadata(metadata, *thumbnail->image.data);
+        thumbnail->redraw();
+      }
+  }
+}
+
+// Makes the thumbnails of one image; the message's entry has no file when that failed.
+MadeThumbnail makeThumbnail(const std::string& directory, const std::string& path,
+                            const orx::ThumbnailColour& colour, cmsHTRANSFORM transform) {
+  MadeThumbnail made{path, "", orx::Image()};
+  const std::string file =
+      orx::privateFile(directory, "." + orx::cacheFileName(path, ".thumbnail") + "-", "");
+  std::string message;
+  if (file.empty()) return made;
+  if (orx::writeThumbnail(path, colour, transform, file, message) &&
+      orx::readThumbnail(file, made.picture, message)) {
+    made.file = file;
+  } else {
+    std::remove(file.c_str());
+  }
+  return made;
+}
+
+bool worthMaking(const ThumbnailJob& job) {
+  return job.tab.current() && !orx::jobQueue.closing();
+}
+
+// Job 1: row by row, each row inactive while its thumbnails are made. The files only count
+// once the GUI thread has taken them, so the job ends when no GUI loop is left.
+void makeThumbnails(const ThumbnailJob& job) {
+  for (const ThumbnailRowJob& row : job.rows) {
+    if (!worthMaking(job)) return;
+    post(onRowMessage, new RowMessage{job.tab, row.project, false, {}});
+    std::string message;
+    const orx::Transform transform =
+        row.colour.inputFormat == "JPEG" ? nullptr : orx::thumbnailTransform(row.colour, message);
+    auto done = std::make_unique<RowMessage>(RowMessage{job.tab, row.project, true, {}});
+    for (const std::string& path : row.paths)
+      done->made.push_back(worthMaking(job) ? makeThumbnail(job.tab.directory, path, row.colour,
+                                                            transform.get())
+                                            : MadeThumbnail{path, "", orx::Image()});
+    if (orx::jobQueue.closing()) {
+      removeFiles(done->made);
+      return;
+    }
+    post(onRowMessage, done.release());
+  }
+}
+
+// Job 2: the full batch, then each file parsed into fresh fields.
+void loadThumbnailMetadata(const MetadataJob& job) {
+  if (job.paths.empty() || !job.tab.current()) return;
+  orx::runFullMetadataBatch(job.tab.directory, job.paths);
+  auto* message = new MetadataMessage{job.tab, {}};
+  for (const std::string& path : job.paths)
+    message->parsed.emplace_back(
+        path, orx::readImageMetadata(job.tab.directory + "/" + orx::metadataFileName(path)));
+  post(onMetadataMessage, message);
+}
+
+TabSnapshot snapshotOf(OrxProjectBrowser& browser) {
+  return TabSnapshot{&browser, browser.generation, browser.generation->load(), browser.directory()};
+}
+
+// Each job is a slot owning its snapshot; the queue's arguments are not used.
+template <class Job>
+void pushJob(void (*run)(const Job&), Job job) {
+  auto shared = std::make_shared<const Job>(std::move(job));
+  sigc::signal<void, orx::json::Array&> signal;
+  signal.connect([run, shared](orx::json::Array&) { run(*shared); });
+  orx::jobQueue.push(signal, orx::json::Array());
+}
+
+}  // namespace
+
+void OrxProjectManager::queueImageJobs(OrxProjectBrowser& browser,
+                                       const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  MetadataJob metadata{snapshotOf(browser), {}};
+  for (const std::string& path : paths)
+    if (!hasThumbnail(browser, path)) metadata.paths.push_back(path);
+  ThumbnailJob thumbnails{snapshotOf(browser), {}};
+  for (OrxProject* row : rows(browser)) {
+    const auto project = findProject(browser, row->name());
+    if (project == browser.projectsTable.end()) continue;
+    ThumbnailRowJob job{row->name(), {}, {}};
+    const orx::json::Value& set = orx::findMember(project->value.getObj(), "ParameterSet");
+    if (!editor_ || set.type() != orx::json::Type::String ||
+        !editor_->thumbnailColour(set.getStr(), job.colour))
+      continue;
+    for (const std::string& path : row->thumbnailPaths())
+      if (!hasThumbnail(browser, path) && browser.thumbnailsQueued.insert(path).second)
+        job.paths.push_back(path);
+    if (!job.paths.empty()) thumbnails.rows.push_back(std::move(job));
+  }
+  pushJob(makeThumbnails, std::move(thumbnails));
+  pushJob(loadThumbnailMetadata, std::move(metadata));
+}

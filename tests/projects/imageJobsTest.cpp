@@ -1,0 +1,372 @@
+// The thumbnail and metadata jobs: the size rule, the three ways a thumbnail file is made and
+// read back, and the jobs run by a real worker thread beside a manager in a window, while the
+// user deletes rows and switches the folder.
+#include "projects/imageJobs.h"
+
+#include <FL/Fl.H>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "base/parallel.h"
+#include "image/codecs/ImageImportInfo.h"
+#include "image/colour/iccProfiles.h"
+#include "image/model/ImageData.h"
+#include "image/model/OrxSharedImage.h"
+#include "projects/OrxProject.h"
+#include "projects/OrxProjectBrowser.h"
+#include "projects/OrxProjectManager.h"
+#include "projects/OrxThumbnail.h"
+#include "projects/OrxThumbnailBrowser.h"
+#include "projects/cacheFiles.h"
+#include "tests/image/jpegFixture.h"
+#include "tests/image/loaderFixture.h"
+#include "tests/projects/fakeEditor.h"
+#include "tests/projects/projectsFixture.h"
+#include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/JobQueue.h"
+#include "toolkit/Orx_Output.h"
+
+using namespace orxtest;
+using orx::jpegtest::Samples;
+
+namespace {
+
+// A JPEG of a left half in full green and a right half black, so that its size tells.
+void writeTestJpeg(const std::string& path, int width, int height) {
+  Samples s{width, height, 3, std::vector<unsigned char>(std::size_t(width) * height * 3, 0)};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width / 2; ++x) s.data[(std::size_t(y) * width + x) * 3 + 1] = 255;
+  orx::jpegtest::writeJpeg(path, s, 80);
+}
+
+orx::ThumbnailColour srgbColour(const char* format, bool linear = false) {
+  orx::ThumbnailColour colour{format, {}, {}, linear};
+  EXPECT_TRUE(orx::serializeProfile(orx::createSrgbProfile().get(), colour.inputProfile));
+  colour.displayProfile = colour.inputProfile;
+  return colour;
+}
+
+std::vector<std::string> fileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+bool anyNameMatches(const std::string& folder, const std::regex& pattern) {
+  const std::vector<std::string> names = fileNames(folder);
+  return std::any_of(names.begin(), names.end(),
+                     [&](const std::string& n) { return std::regex_search(n, pattern); });
+}
+
+// Makes the thumbnail of `source` and reads it back; the picture's size, or 0 x 0 on failure
+// (when no file may remain).
+struct Made {
+  bool ok = false;
+  int width = 0, height = 0;
+  orx::Image picture;
+};
+Made makeAndRead(const std::string& source, const orx::ThumbnailColour& colour,
+                 const std::string& target) {
+  std::string message;
+  const orx::Transform transform = orx::thumbnailTransform(colour, message);
+  Made made;
+  made.ok = orx::writeThumbnail(source, colour, transform.get(), target, message) &&
+            orx::readThumbnail(target, made.picture, message);
+  if (made.ok) {
+    made.width = made.picture.shared->width;
+    made.height = made.picture.shared->height;
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(target)) << source;
+    EXPECT_FALSE(message.empty()) << source;
+  }
+  return made;
+}
+
+}  // namespace
+
+TEST(thumbnailSize, TheLongerSideIs160AndNoSideIsBelow2) {
+  // 3000 * 160 / 4000 = 120; 10 * 160 / 4000 = 0.4, raised to 2; 1000 * 160 / 1001 = 159.8 -> 159.
+  const struct {
+    int w, h, tw, th;
+  } cases[] = {{4000, 3000, 160, 120}, {3000, 4000, 120, 160}, {500, 500, 160, 160},
+               {4000, 10, 160, 2},     {10, 4000, 2, 160},     {1001, 1000, 160, 159},
+               {100, 80, 160, 128}};
+  for (const auto& c : cases) {
+    const orx::ThumbnailSize size = orx::thumbnailSize(c.w, c.h);
+    EXPECT_EQ(size.width, c.tw) << c.w << " x " << c.h;
+    EXPECT_EQ(size.height, c.th) << c.w << " x " << c.h;
+  }
+}
+
+TEST(writeThumbnail, MakesEachSourceAtItsSizeAndNothingElse) {
+  ScratchFolder sources, tab;
+  writeTestJpeg(sources.file("wide.jpg"), 4000, 3000);
+  writeTestJpeg(sources.file("tall.jpg"), 3000, 4000);
+  writeTestJpeg(sources.file("small.jpg"), 100, 80);
+  writeTestJpeg(sources.file("strip.jpg"), 4000, 10);
+  writeImage(sources.file("small.tif"), 100, 80, 3, "UINT16", std::vector<double>(100 * 80 * 3, 30000));
+  writeBytes(sources.file("damaged.jpg"), readBytes(sources.file("small.jpg")).substr(0, 300));
+  writeBytes(sources.file("text.jpg"), std::string("not an image"));
+  const struct {
+    std::string source;
+    const char* format;
+    bool ok;
+    int width, height;
+  } cases[] = {
+      {sources.file("wide.jpg"), "JPEG", true, 160, 120},
+      {sources.file("tall.jpg"), "JPEG", true, 120, 160},
+      {sources.file("small.jpg"), "JPEG", true, 100, 80},  // never larger than a JPEG source
+      {sources.file("strip.jpg"), "JPEG", true, 160, 2},
+      {sources.file("small.tif"), "TIFF", true, 160, 128},  // decoded at the rule's size
+      // The camera's 1728 x 1152 preview: 1152 * 160 / 1728 = 106.67 -> 106.
+      {testData("raw/IMG_5952.CR2"), "DCRAW", true, 160, 106},
+      {sources.file("damaged.jpg"), "JPEG", false, 0, 0},
+      {sources.file("text.jpg"), "JPEG", false, 0, 0},
+      {sources.file("text.jpg"), "TIFF", false, 0, 0},
+      {sources.file("small.jpg"), "DCRAW", false, 0, 0},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string target = tab.file("thumbnail" + std::to_string(n++));
+    const Made made = makeAndRead(c.source, srgbColour(c.format), target);
+    EXPECT_EQ(made.ok, c.ok) << c.source << " as " << c.format;
+    EXPECT_EQ(made.width, c.width) << c.source;
+    EXPECT_EQ(made.height, c.height) << c.source;
+    if (made.ok) {
+      // The left half is green: the brightest green sits at log2(65535) there.
+      EXPECT_NEAR(made.picture.data->maximum[1], std::log2(65535.0f), 0.05f) << c.source;
+      ASSERT_EQ(orx::ImageImportInfo(target).width(), c.width);
+    }
+  }
+  // The raw preview never became a file, neither beside the source nor in the tab.
+  const std::regex preview("\\.thumb\\.");
+  EXPECT_FALSE(anyNameMatches(tab.folder(), preview));
+  EXPECT_FALSE(anyNameMatches(std::filesystem::path(testData("raw/IMG_5952.CR2")).parent_path(), preview));
+  EXPECT_FALSE(anyNameMatches(std::filesystem::current_path(), preview));
+}
+
+// A 16-bit TIFF, left half 65535, right half 13107 (0.2 of full scale). Through sRGB to sRGB
+// the samples pass unchanged: 13107 / 257 = 51. With the input's curves taken as identity
+// the 0.2 is linear light, which sRGB encodes as 1.055 * 0.2^(1 / 2.4) - 0.055 = 0.4845,
+// that is 123.5 of 255.
+TEST(writeThumbnail, ALinearInputTakesTheProfileWithLinearCurves) {
+  ScratchFolder folder;
+  std::vector<double> samples;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      for (int c = 0; c < 3; ++c) samples.push_back(x < 8 ? 65535 : 13107);
+  writeImage(folder.file("grey.tif"), 16, 8, 3, "UINT16", samples);
+  const struct {
+    bool linear;
+    int expected;
+  } cases[] = {{false, 51}, {true, 124}};
+  for (const auto& c : cases) {
+    const std::string target = folder.file(c.linear ? "linear" : "curved");
+    ASSERT_TRUE(makeAndRead(folder.file("grey.tif"), srgbColour("TIFF", c.linear), target).ok);
+    const Samples written = orx::jpegtest::decodeJpeg(target);
+    EXPECT_NEAR(written.at(written.width - 1, written.height / 2, 1), c.expected, 3) << c.linear;
+    EXPECT_NEAR(written.at(0, 0, 1), 255, 2) << c.linear;
+  }
+}
+
+namespace {
+
+// Alerts are recorded; a question is confirmed.
+class ConfirmingDialogs : public RecordedDialogs {
+ public:
+  int choice(const std::string&, const char*, const char*, const char*) override { return 1; }
+};
+
+// A manager in a window over a fake editor, and the main loop's job worker on its own thread.
+class ImageJobs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { xvfb::initToolkit(); }
+  void SetUp() override {
+    setenv("HOME", home.folder().c_str(), 1);
+    window.begin();
+    manager = new OrxProjectManager(0, 20, 416, 585);
+    window.end();
+    manager->setDirectories(projects.folder(), templates.folder());
+    manager->setEditor(&editor);
+    manager->loadImagesFiles();
+    manager->loadProjectsFiles();
+    xvfb::showAndWait(&window);
+    orx::jobQueue.leaveWhenEmpty(false);
+    worker = std::thread([] {
+      orx::allowNestedTeams();
+      orx::jobQueue.runWorker();
+    });
+  }
+  void TearDown() override {
+    drainJobs();
+    orx::jobQueue.leaveWhenEmpty(true);
+    worker.join();
+    window.remove(manager);
+    delete manager;
+  }
+
+  // Waits until every job queued so far has run and its messages have been handled: a last
+  // job posts a wake-up of its own, which the GUI loop sees after theirs. Returns the longest
+  // time one turn of the GUI loop took meanwhile.
+  double drainJobs(double timeout = 120) {
+    bool done = false;
+    sigc::signal<void, orx::json::Array&> marker;
+    marker.connect([&done](orx::json::Array&) {
+      while (Fl::awake([](void* flag) { *static_cast<bool*>(flag) = true; }, &done) != 0)
+        std::this_thread::yield();
+    });
+    orx::jobQueue.push(marker, orx::json::Array());
+    double longest = 0;
+    const auto end = xvfb::deadline(timeout);
+    while (!done && std::chrono::steady_clock::now() < end) {
+      const auto start = std::chrono::steady_clock::now();
+      Fl::wait(0.01);
+      longest = std::max(longest,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    EXPECT_TRUE(done) << "the jobs did not finish";
+    return longest;
+  }
+
+  OrxProjectBrowser& browser() { return manager->currentBrowser(); }
+  OrxProject* row(const std::string& name) {
+    for (OrxProject* r : OrxProjectManager::rows(browser()))
+      if (r->name() == name) return r;
+    return nullptr;
+  }
+  std::string recordField(const std::string& path, const char* field) {
+    return orx::findMember(orx::findMember(manager->imagesTable(), path).getObj(), field).getStr();
+  }
+  void switchTo(const std::string& folder) {
+    manager->projectsDirectoryField->value(folder.c_str());
+    ASSERT_TRUE(manager->saveSettings());
+  }
+  // Keeps the worker busy until `open` is set.
+  void holdWorker(std::atomic<bool>& open) {
+    sigc::signal<void, orx::json::Array&> gate;
+    gate.connect([&open](orx::json::Array&) {
+      while (!open) std::this_thread::yield();
+    });
+    orx::jobQueue.push(gate, orx::json::Array());
+  }
+  OrxProject* make(const std::vector<std::string>& paths) {
+    editor.choices = {paths};
+    manager->createOneProject();
+    return row(OrxProjectManager::projectNameFromImages(paths));
+  }
+
+  ScratchFolder home, projects, templates, images;
+  ConfirmingDialogs dialogs;
+  FakeEditor editor;
+  Orx_Double_Window window{416, 605};
+  OrxProjectManager* manager = nullptr;
+  std::thread worker;
+};
+
+}  // namespace
+
+// Each good image gets its thumbnail, named in its record only once the file is complete,
+// and its full metadata; a damaged image between them leaves its record empty.
+TEST_F(ImageJobs, ThumbnailsAndTextsArriveInTheRows) {
+  writeTestJpeg(images.file("a_wide.jpg"), 4000, 3000);
+  writeBytes(images.file("b_damaged.jpg"), std::string("\xFF\xD8 broken", 9));
+  writeTestJpeg(images.file("c_strip.jpg"), 4000, 10);
+  std::filesystem::copy_file(testData("bracketed-fairy-phone/fairy_ev0.jpg"), images.file("d_fairy.jpg"));
+  const std::vector<std::string> paths = {images.file("a_wide.jpg"), images.file("b_damaged.jpg"),
+                                          images.file("c_strip.jpg"), images.file("d_fairy.jpg")};
+  OrxProject* r = make(paths);
+  ASSERT_TRUE(r);
+  for (const std::string& path : paths) EXPECT_EQ(recordField(path, "thumbnail"), "") << path;
+  drainJobs();
+
+  const struct {
+    std::string path;
+    int width, height;
+  } cases[] = {{paths[0], 160, 120}, {paths[1], 0, 0}, {paths[2], 160, 2}, {paths[3], 160, 120}};
+  for (const auto& c : cases) {
+    const std::string name = recordField(c.path, "thumbnail");
+    EXPECT_EQ(name.empty(), c.width == 0) << c.path;
+    if (!name.empty()) {
+      EXPECT_EQ(name, orx::cacheFileName(c.path, ".thumbnail"));
+      EXPECT_EQ(orx::ImageImportInfo(projects.file(name)).width(), c.width) << c.path;
+    }
+    const OrxThumbnail* thumbnail = r->findThumbnail(c.path);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->image.shared->width, c.width) << c.path;
+    EXPECT_EQ(thumbnail->image.shared->height, c.height) << c.path;
+  }
+  // The full batch's texts: the camera of the fairy photograph appears in its box.
+  const OrxThumbnail* fairy = r->findThumbnail(paths[3]);
+  EXPECT_NE(fairy->image.data->infoText.find("File Name"), std::string::npos);
+  EXPECT_NE(fairy->image.data->exifText.find("---- EXIF ----"), std::string::npos);
+  EXPECT_TRUE(r->active());
+  // Stored at once, and no private file is left in the tab's folder.
+  EXPECT_NE(readBytes(projects.file(".orximages")).find(orx::cacheFileName(paths[0], ".thumbnail")),
+            std::string::npos);
+  EXPECT_FALSE(anyNameMatches(projects.folder(), std::regex("^\\.[0-9A-F]{32}-")));
+}
+
+TEST_F(ImageJobs, AProjectWhoseSetIsGoneKeepsEmptyThumbnailsAndStaysActive) {
+  const std::vector<std::string> paths = {images.file("x.jpg")};
+  writeTestJpeg(paths[0], 64, 48);
+  manager->registerImages(browser(), paths);
+  OrxProject* r = manager->createProjectFromImages(paths);
+  for (orx::json::Pair& member : manager->findProject(browser(), r->name())->value.getObj())
+    if (member.name == "ParameterSet") member.value = std::string("Deleted set");
+  manager->queueImageJobs(browser(), paths);
+  drainJobs();
+  EXPECT_EQ(recordField(images.file("x.jpg"), "thumbnail"), "");
+  EXPECT_EQ(r->findThumbnail(images.file("x.jpg"))->image.shared->width, 0);
+  EXPECT_TRUE(r->active());
+}
+
+// 50 images in ten projects, queued while the worker is held. Four rows go before their jobs
+// run; once the first row's thumbnails have arrived the folder is switched to one whose table
+// holds some of the same images. Nothing the jobs made for the old folder reaches the new one,
+// nothing is left half-made, and the GUI loop keeps turning.
+TEST_F(ImageJobs, DeletingRowsAndSwitchingTheFolderWhileJobsRun) {
+  ScratchFolder other;
+  std::vector<std::string> all;
+  for (int p = 0; p < 10; ++p)
+    for (int i = 0; i < 5; ++i) {
+      all.push_back(images.file("p" + std::to_string(p) + "_" + std::to_string(i) + ".jpg"));
+      writeTestJpeg(all.back(), 400 + 8 * i, 300);
+    }
+  const std::vector<std::string> shared(all.begin() + 45, all.end());
+  switchTo(other.folder());
+  manager->registerImages(browser(), shared);
+  manager->createProjectFromImages(shared);
+  switchTo(projects.folder());
+
+  std::atomic<bool> open{false};
+  holdWorker(open);
+  for (int p = 0; p < 10; ++p)
+    ASSERT_TRUE(make(std::vector<std::string>(all.begin() + 5 * p, all.begin() + 5 * p + 5)));
+  for (OrxProject* r : OrxProjectManager::rows(browser())) r->setSelected(r->name() < "p4");
+  manager->deleteSelected();
+  open = true;
+  ASSERT_TRUE(xvfb::waitFor([&] { return !recordField(all[20], "thumbnail").empty(); }, 300));
+  switchTo(other.folder());
+  const double longest = drainJobs(600);
+  EXPECT_LT(longest, 0.1);
+
+  for (const std::string& path : shared) EXPECT_EQ(recordField(path, "thumbnail"), "") << path;
+  std::vector<std::string> thumbnailNames;
+  for (const std::string& path : all) thumbnailNames.push_back(orx::cacheFileName(path, ".thumbnail"));
+  for (const std::string& name : fileNames(other.folder()))
+    EXPECT_EQ(std::count(thumbnailNames.begin(), thumbnailNames.end(), name), 0) << name;
+  for (const std::string& folder : {projects.folder(), other.folder()})
+    EXPECT_FALSE(anyNameMatches(folder, std::regex("^\\.[0-9A-F]{32}-"))) << folder;
+  // The deleted projects' images have no thumbnail in the old folder; the first kept row has.
+  for (int i = 0; i < 20; ++i)
+    EXPECT_FALSE(std::filesystem::exists(projects.file(thumbnailNames[std::size_t(i)]))) << all[std::size_t(i)];
+  EXPECT_TRUE(std::filesystem::exists(projects.file(thumbnailNames[20])));
+}
