@@ -6,6 +6,8 @@
 #include "pyramid/levelResampling.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -260,31 +262,143 @@ PyramidPreviewImage<MaskValue>* maskLike(std::vector<MaskLevel>& mask, const Lev
   return found == mask.end() ? nullptr : &*found;
 }
 
-template <class T>
-void placeZeroed(std::vector<PyramidPreviewImage<T>>& pyramid,
-                 const std::vector<PyramidPreviewImage<FloatRgb>>& like) {
-  pyramid.resize(like.size());
-  for (std::size_t i = 0; i < like.size(); ++i) {
-    pyramid[i].assignGeometry(like[i]);
-    for (int y = 0; y < pyramid[i].height(); ++y)
-      std::fill(pyramid[i].rowBegin(y), pyramid[i].rowBegin(y) + pyramid[i].width(), T(0, 0, 0));
+// The red statistics of one level, placed like the output level: only red decides whether
+// the anchor replaces a pixel, so the other channels are not kept.
+struct RedStatistics {
+  PyramidPreviewImage<float> outputSums, anchorSums;
+  PyramidPreviewImage<int> outputCounts, anchorCounts;
+  ResampleScratch<float> outputSumsStep, anchorSumsStep;
+  ResampleScratch<int> outputCountsStep, anchorCountsStep;
+};
+
+// Each thread keeps its statistics from blend to blend, so that the tiles of a pass reuse
+// their buffers.
+std::vector<RedStatistics>& statisticsLike(const std::vector<PyramidPreviewImage<FloatRgb>>& output) {
+  thread_local std::vector<RedStatistics> statistics;
+  statistics.resize(output.size());
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    RedStatistics& s = statistics[i];
+    s.outputSums.assignGeometry(output[i]);
+    s.anchorSums.assignGeometry(output[i]);
+    s.outputCounts.assignGeometry(output[i]);
+    s.anchorCounts.assignGeometry(output[i]);
+  }
+  return statistics;
+}
+
+inline void addRedDifference(float a, float b, float& sum, int& count) {
+  const float d = std::fabs(b - a);
+  if (d > smallestDifference && d < largestDifference) {
+    sum += d;
+    count += 1;
   }
 }
 
-// The four statistic pyramids of one blend, all 0, placed like `output`. Each thread keeps
-// its own from blend to blend, so that the tiles of a pass reuse their buffers.
-struct AnchorStatistics {
-  std::vector<PyramidPreviewImage<FloatRgb>> outputSums, anchorSums;
-  std::vector<PyramidPreviewImage<IntRgb>> outputCounts, anchorCounts;
-};
+template <class T>
+void zeroRows(PyramidPreviewImage<T>& level, int y0, int y1) {
+  for (int y = y0; y < std::min(y1, level.height()); ++y)
+    std::fill(level.rowBegin(y), level.rowBegin(y) + level.width(), T(0));
+}
 
-AnchorStatistics& statisticsLike(const std::vector<PyramidPreviewImage<FloatRgb>>& output) {
-  thread_local AnchorStatistics statistics;
-  placeZeroed(statistics.outputSums, output);
-  placeZeroed(statistics.anchorSums, output);
-  placeZeroed(statistics.outputCounts, output);
-  placeZeroed(statistics.anchorCounts, output);
-  return statistics;
+// The used extent of a level within its statistics' buffers.
+vigra::Diff2D usedWithin(const LevelGeometry& level, const RedStatistics& s, bool anchorSide) {
+  const PyramidPreviewImage<float>& sums = anchorSide ? s.anchorSums : s.outputSums;
+  const PyramidPreviewImage<int>& counts = anchorSide ? s.anchorCounts : s.outputCounts;
+  return vigra::Diff2D(std::min({int(level.xIndex.size()), sums.width(), counts.width()}),
+                       std::min({int(level.yIndex.size()), sums.height(), counts.height()}));
+}
+
+// The anchor step of one separated level, as accumulateLocalDifferences,
+// accumulateAnchorDifferences and applyAnchorImage do it in turn, for red statistics and a
+// band of rows at a time: the statistics resampled from the coarser level (`coarser`, null at
+// the coarsest) and the band's differences are still in cache when its pixels are replaced.
+// Row y's differences read rows y and y + 1 only, so replacing row y after them changes
+// nothing that a later row reads.
+void anchorStep(const SeparationSettings& panel, const SceneState& scene,
+                PyramidPreviewImage<FloatRgb>& out, const PyramidPreviewImage<HalfRgb>& anchor,
+                RedStatistics& s, RedStatistics* coarser, const SeparationRow& anchorRow,
+                double evLast) {
+  constexpr int bandRows = 16;
+  out.upperLeft();
+  anchor.upperLeft();
+  if (coarser) {
+    prepareLevelStepOf(s.outputSums, coarser->outputSums, s.outputSumsStep);
+    prepareLevelStepOf(s.anchorSums, coarser->anchorSums, s.anchorSumsStep);
+    prepareLevelStepOf(s.outputCounts, coarser->outputCounts, s.outputCountsStep);
+    prepareLevelStepOf(s.anchorCounts, coarser->anchorCounts, s.anchorCountsStep);
+  }
+  const vigra::Diff2D local = usedWithin(out, s, false);
+  const vigra::Diff2D measured = usedWithin(anchor, s, true);
+  const vigra::Diff2D replaced(
+      std::min({int(out.xIndex.size()), anchor.width(), s.outputSums.width(),
+                s.outputCounts.width(), s.anchorSums.width(), s.anchorCounts.width()}),
+      std::min({int(out.yIndex.size()), anchor.height(), s.outputSums.height(),
+                s.outputCounts.height(), s.anchorSums.height(), s.anchorCounts.height()}));
+  const std::shared_ptr<const MergedScale> scale =
+      mergedScale(anchorRow, panel.autoExposure, evLast);
+  const float* merged[3] = {scale->channel[0].data(), scale->channel[1].data(),
+                            scale->channel[2].data()};
+  const float shift = shiftOf(scene);
+  const int minCount = anchorMinimumCount(panel.noiseSuppression);
+  const float maxResponse = panel.maxResponse;
+  const int rows = std::max({local.y, measured.y, replaced.y, s.outputSums.height()});
+  for (int y0 = 0; y0 < rows; y0 += bandRows) {
+    const int y1 = std::min(y0 + bandRows, rows);
+    zeroRows(s.outputSums, y0, y1);
+    zeroRows(s.anchorSums, y0, y1);
+    zeroRows(s.outputCounts, y0, y1);
+    zeroRows(s.anchorCounts, y0, y1);
+    if (coarser) {
+      const IntRect band{0, y0, INT_MAX, y1};
+      resampleLevelPartOf(s.outputSums, coarser->outputSums, band, s.outputSumsStep);
+      resampleLevelPartOf(s.anchorSums, coarser->anchorSums, band, s.anchorSumsStep);
+      resampleLevelPartOf(s.outputCounts, coarser->outputCounts, band, s.outputCountsStep);
+      resampleLevelPartOf(s.anchorCounts, coarser->anchorCounts, band, s.anchorCountsStep);
+    }
+    for (int y = y0; y < y1; ++y) {
+      if (y + 1 < local.y) {
+        const FloatRgb* row = out.rowBegin(y);
+        const FloatRgb* below = out.rowBegin(y + 1);
+        float* sums = s.outputSums.rowBegin(y);
+        int* counts = s.outputCounts.rowBegin(y);
+        for (int x = 0; x + 1 < local.x; ++x) {
+          addRedDifference(row[x][0], row[x + 1][0], sums[x], counts[x]);
+          addRedDifference(row[x][0], below[x][0], sums[x], counts[x]);
+        }
+      }
+      if (y + 1 < measured.y) {
+        const HalfRgb* row = anchor.rowBegin(y);
+        const HalfRgb* below = anchor.rowBegin(y + 1);
+        float* sums = s.anchorSums.rowBegin(y);
+        int* counts = s.anchorCounts.rowBegin(y);
+        for (int x = 0; x + 1 < measured.x; ++x) {
+          const float a = row[x][0], right = row[x + 1][0];
+          if (!(maxResponse > a && maxResponse > right)) continue;  // clipped: no noise measure
+          addRedDifference(a, right, sums[x], counts[x]);
+          addRedDifference(a, float(below[x][0]), sums[x], counts[x]);
+        }
+      }
+      if (y < replaced.y) {
+        FloatRgb* o = out.rowBegin(y);
+        const HalfRgb* in = anchor.rowBegin(y);
+        const float* oSum = s.outputSums.rowBegin(y);
+        const int* oCount = s.outputCounts.rowBegin(y);
+        const float* aSum = s.anchorSums.rowBegin(y);
+        const int* aCount = s.anchorCounts.rowBegin(y);
+        for (int x = 0; x < replaced.x; ++x) {
+          const float a[3] = {merged[0][in[x][0].bits()], merged[1][in[x][1].bits()],
+                              merged[2][in[x][2].bits()]};
+          if (double(a[0]) > anchorRow.limits[0] || double(a[1]) > anchorRow.limits[1] ||
+              double(a[2]) > anchorRow.limits[2])
+            continue;
+          if (oCount[x] < minCount || aCount[x] < minCount) continue;
+          const float ratio = (aSum[x] / float(aCount[x])) / (oSum[x] / float(oCount[x]));
+          if (!(panel.anchorOpacity > double(ratio))) continue;
+          o[x] = FloatRgb(floored(a[0] + shift), floored(a[1] + shift), floored(a[2] + shift));
+        }
+      }
+    }
+  }
 }
 
 // Separation with the anchor step on levels of their own, whose own area is their whole
@@ -295,29 +409,17 @@ void separateWithAnchor(const SeparationSettings& panel, const SceneState& scene
                         const std::vector<std::vector<HalfLevel>*>& pyramids, int anchor,
                         std::vector<PyramidPreviewImage<FloatRgb>>& output,
                         std::vector<PyramidPreviewImage<MaskValue>*>& mask) {
-  const std::size_t levels = output.size();
-  AnchorStatistics& statistics = statisticsLike(output);
-  auto& outputSums = statistics.outputSums;
-  auto& anchorSums = statistics.anchorSums;
-  auto& outputCounts = statistics.outputCounts;
-  auto& anchorCounts = statistics.anchorCounts;
+  std::vector<RedStatistics>& statistics = statisticsLike(output);
   const double evLast = layers.back()->relativeEv;
   const SeparationRow& anchorRow = *layers[std::size_t(anchor)];
-  for (std::size_t i = 0; i < levels; ++i) {
+  for (std::size_t i = 0; i < output.size(); ++i) {
     PyramidPreviewImage<FloatRgb>& out = output[i];
     blendSeparationLevel(panel, scene, layers, levelsLike(pyramids, out), out, mask[i], evLast);
     const PyramidPreviewImage<HalfRgb>& anchorLevel =
         levelLike(*pyramids[std::size_t(anchor)], out,
                   "blendSeparation(): the anchor pyramid has no level of the output's size");
-    accumulateLocalDifferences(out, outputSums[i], outputCounts[i]);
-    accumulateAnchorDifferences(panel.maxResponse, anchorLevel, anchorSums[i], anchorCounts[i]);
-    applyAnchorImage(panel, scene, out, anchorLevel, outputSums[i], outputCounts[i],
-                     anchorSums[i], anchorCounts[i], anchorRow, evLast);
-    if (i + 1 == levels) break;
-    resampleLevel(outputSums[i + 1], outputSums[i]);
-    resampleLevel(anchorSums[i + 1], anchorSums[i]);
-    resampleLevel(outputCounts[i + 1], outputCounts[i]);
-    resampleLevel(anchorCounts[i + 1], anchorCounts[i]);
+    anchorStep(panel, scene, out, anchorLevel, statistics[i], i ? &statistics[i - 1] : nullptr,
+               anchorRow, evLast);
   }
 }
 
