@@ -31,7 +31,8 @@ template <>
 struct Channel<float> {
   static float load(float v) { return v; }
   static float product(float w, float v) { return w * v; }
-  static float store(float sum, float weightSum) { return sum / weightSum; }
+  // A weight sum of 1 (a step between consecutive samples when enlarging) divides exactly.
+  static float store(float sum, float weightSum) { return weightSum == 1.0f ? sum : sum / weightSum; }
   static float copy(float v) { return v; }
 };
 
@@ -40,7 +41,7 @@ struct Channel<int> {
   static double load(int v) { return v; }
   static double product(float w, double v) { return double(w) * v; }
   static int store(double sum, float weightSum) {
-    const double v = sum / double(weightSum);
+    const double v = weightSum == 1.0f ? sum : sum / double(weightSum);
     // Half away from zero; below 2^62 without a library call (v less its truncation is exact).
     double q;
     if (std::fabs(v) < 0x1p62) {
