@@ -96,7 +96,6 @@ class PyramidPreviewImage : public LevelBuffer<T>, public LevelGeometry {
 extern template class PyramidPreviewImage<HalfRgb>;
 extern template class PyramidPreviewImage<FloatRgb>;
 extern template class PyramidPreviewImage<IntRgb>;
-extern template class PyramidPreviewImage<int>;
 extern template class PyramidPreviewImage<float>;
 extern template class PyramidPreviewImage<double>;
 extern template class PyramidPreviewImage<MaskValue>;
