@@ -22,11 +22,14 @@
 #include "pyramid/pyramidReduction.h"
 #include "image/model/ImageData.h"
 #include "modules/ORXExposerUI.h"
+#include "modules/Orx_Expose_Layer.h"
+#include "modules/separationBlendingUI.h"
 #include "tests/app/ParameterFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Scrollbar.h"
 #include "toolkit/Orx_Tabs.h"
@@ -497,6 +500,61 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   expectFreshRender();
 }
 
+// Separation while the views update: its tab, the mask over the picture, a row's selection,
+// the transition range and drags, sent while slowed renders run, end as a fresh render.
+TEST_F(ViewSession, ASeparationSessionWithChangesDuringUpdatesEndsAsAFreshRender) {
+  openBracket();
+  navigatorUI& v = views();
+  auto* exposerTabs = dynamic_cast<Fl_Tabs*>(app().windows->exposer->child(0));
+  ASSERT_NE(exposerTabs, nullptr);
+  Fl_Widget *averagePage = nullptr, *separationPage = nullptr;
+  for (int i = 0; i < exposerTabs->children(); ++i) {
+    const std::string label = exposerTabs->child(i)->label() ? exposerTabs->child(i)->label() : "";
+    if (label == "Average") averagePage = exposerTabs->child(i);
+    if (label == "Separation") separationPage = exposerTabs->child(i);
+  }
+  ASSERT_TRUE(averagePage && separationPage);
+  app().windows->toolsWindow->show();
+  ASSERT_TRUE(waitUntil([&] { return app().windows->toolsWindow->shown() != 0; }));
+  clickNow(app().windows->hdriCreationButton);
+  ASSERT_TRUE(app().windows->exposer->visible_r());
+  separationBlendingUI* separation = app().windows->exposer->separation();
+  slowDown();
+
+  const auto selectRow = [separation](const char* name, Step::When when, int index) {
+    return Steps{{name, when, [separation, index] {
+                    Fl_Widget* row = separation->row(index);
+                    sendClick(row, 50.0 / row->w(), 72.0 / row->h());
+                  }}};
+  };
+  const auto slide = [](const char* name, Step::When when, Orx_Input_Slider* slider, double f) {
+    return Steps{{name, when, [slider, f] { sendClick(slider->slider, f, 0.5); }}};
+  };
+  play({
+      tab("Separation", Step::starting, exposerTabs, separationPage),
+      press("Separation Mask on", Step::starting, separation->separationMaskButton),
+      selectRow("select a row", Step::busy, 1),
+      slide("transition range", Step::starting, separation->transitionRangeSlider, 0.8),
+      selectRow("select another row", Step::busy, 2),
+      press("Zoom", Step::starting, v.zoomButton),
+      drag("drag", Step::busy, 20, 10),
+      slide("narrower transition", Step::busy, separation->transitionRangeSlider, 0.2),
+      tab("Average, refused", Step::busy, exposerTabs, averagePage),
+      press("Separation Mask off", Step::starting, separation->separationMaskButton),
+      drag("drag during the update", Step::busy, -20, -10),
+      tab("Average", Step::starting, exposerTabs, averagePage),
+      tab("Separation again", Step::starting, exposerTabs, separationPage),
+      slide("transition range again", Step::busy, separation->transitionRangeSlider, 0.5),
+  });
+  EXPECT_EQ(app().windows->exposer->activeMode(), orx::blendSeparationMode);
+  EXPECT_FALSE(app().windows->exposer->separationMaskShown());
+
+  EXPECT_EQ(taskState.load(), taskIdle);
+  expectNestedModes(*app().windows);
+  ASSERT_TRUE(v.preview->visible());
+  expectFreshRender();
+}
+
 // The window manager's resize of the Navigator, to a larger size and back: once it has
 // settled, the picture is drawn fitted to the new canvas, its edges on the screen and the
 // margins beside it plain background.
@@ -511,7 +569,8 @@ TEST_F(ViewSession, ANavigatorResizeShowsThePictureFittedToTheNewSize) {
     const std::vector<unsigned char> p = xvfb::readPixels(&v, x, y, 1, 1);
     return p[0] == background[0] && p[1] == background[1] && p[2] == background[2];
   };
-  for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{600, 420}}) {
+  for (const auto& size : {std::pair{1000, 700}, std::pair{600, 420}}) {
+    const int w = size.first, h = size.second;  // lambdas cannot capture structured bindings
     SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
     XResizeWindow(fl_display, fl_xid(&v), unsigned(w), unsigned(h));
     ASSERT_TRUE(waitUntil([&] { return v.w() == w && v.h() == h; }));
