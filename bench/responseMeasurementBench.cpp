@@ -1,7 +1,8 @@
 // Time of the profiling program's whole run (reading six 24-megapixel JPEGs of a bracket,
 // choosing and gathering the samples, fitting, writing the curve) as a ratio to decoding the
-// same six files alone through the codec facade. The files are made on the first run in the
-// folder given as the argument (default: the current folder) and reused afterwards.
+// same six files alone through the codec facade, each the best of several runs. The files
+// are made on the first run in the folder given as the argument (default: the current
+// folder) and reused afterwards.
 #include "image/codecs/ImageExportInfo.h"
 #include "image/codecs/imageCodecs.h"
 #include "profiler/profilerProgram.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int width = 6000, height = 4000;  // 24 megapixels
 constexpr int frames = 6;
-constexpr int runs = 3;
+constexpr int runs = 5;
 
 // A scene 12 EV deep: patches of random depth with gentle slopes and a fine ripple.
 double logRadiance(int x, int y) {
@@ -82,11 +83,6 @@ double seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double best(const std::function<void()>& work) {
-  double t = 1e30;
-  for (int r = 0; r < runs; ++r) t = std::min(t, seconds(work));
-  return t;
-}
 
 }  // namespace
 
@@ -100,18 +96,22 @@ int main(int argc, char** argv) {
     options.images.push_back(folder + "/profile-bench-" + std::to_string(j) + ".jpg");
     makeFrame(options.images.back(), j);
   }
+  // Floor and measurement in turns, so that a busy moment of the shared machine slows both.
   unsigned touched = 0;
-  const double floor = best([&] {
-    for (const std::string& path : options.images) touched += decodeAlone(path);
-  });
-  int status = 0;
-  const double measured = best([&] {
-    std::ostringstream out, errors;
-    status = orx::runResponseMeasurement(options, out, errors);
-  });
-  if (status != 0) {
-    std::printf("the measurement failed\n");
-    return 1;
+  double floor = 1e30, measured = 1e30;
+  for (int r = 0; r < runs; ++r) {
+    floor = std::min(floor, seconds([&] {
+                       for (const std::string& path : options.images) touched += decodeAlone(path);
+                     }));
+    int status = 0;
+    measured = std::min(measured, seconds([&] {
+                          std::ostringstream out, errors;
+                          status = orx::runResponseMeasurement(options, out, errors);
+                        }));
+    if (status != 0) {
+      std::printf("the measurement failed\n");
+      return 1;
+    }
   }
   std::printf("decoding six 24-megapixel JPEGs alone: %.3f s (%u)\n", floor, touched % 10);
   std::printf("measuring the response from them:      %.3f s  (%.2fx)\n", measured,

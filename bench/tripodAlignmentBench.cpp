@@ -71,9 +71,10 @@ int main(int argc, char** argv) {
                 "threads)\n",
                 orx::workerThreadCount(), loading, aligning, aligning / loading);
     for (std::size_t i = 0; i < images.size(); ++i)
-      std::printf("  %s: shift %d, %d (made with %d, %d)\n", tripodFrames[i].source,
-                  images[i].data->tripodShiftX, images[i].data->tripodShiftY, tripodFrames[i].dx,
-                  tripodFrames[i].dy);
+      std::printf("  %s: shift %d, %d (made with %d, %d, expected %d, %d)\n",
+                  tripodFrames[i].source, images[i].data->tripodShiftX,
+                  images[i].data->tripodShiftY, tripodFrames[i].dx, tripodFrames[i].dy,
+                  tripodFrames[i].foundX, tripodFrames[i].foundY);
   }
   return 0;
 }

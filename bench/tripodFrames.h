@@ -15,9 +15,18 @@ constexpr int tripodWidth = 5664, tripodHeight = 4248;  // 24 megapixels, 4:3 as
 struct TripodFrame {
   const char* source;  // file of the tripod series, darkest first
   int dx, dy;          // the made frame's pixel (u, v) shows the scaled source at (u + dx, v + dy)
+  int foundX, foundY;  // the shift the tripod alignment finds for the frame
 };
-inline constexpr TripodFrame tripodFrames[] = {
-    {"window_ev-2.jpg", 0, 0}, {"window_ev0.jpg", 9, -4}, {"window_ev+2.jpg", -6, 11}};
+// The third frame is found one row short of its move. Its source is not registered to the
+// others to a fraction of a pixel, and scaled up 5.5 times its full-size bitmaps are soft:
+// against the first frame they differ least at the move inside the common area (472,128
+// pixels against 475,406 one row short), but each row of shift leaves one more row of the
+// reference uncovered, which counts wherever the reference is 1, and over the whole frame
+// one row short wins (545,008 against 546,544). The same move made of one source is found
+// exactly.
+inline constexpr TripodFrame tripodFrames[] = {{"window_ev-2.jpg", 0, 0, 0, 0},
+                                               {"window_ev0.jpg", 9, -4, 9, -4},
+                                               {"window_ev+2.jpg", -6, 11, -6, 10}};
 
 inline void makeTripodFrame(const std::string& fileName, const TripodFrame& f) {
   const std::string source = std::string(ORX_TESTDATA_DIR) + "/bracketed-window-tripod/" + f.source;

@@ -409,8 +409,9 @@ void measure(const std::string& folder, int runs) {
     std::printf("  metadata copy by exiftool, apart: %.3f s\n", copy);
     std::printf("  shifts found:");
     for (std::size_t k = 0; k < 3; ++k)
-      std::printf(" %s %d,%d (made %d,%d)", tripodFrames[k].source, road.shifts[k][0],
-                  road.shifts[k][1], tripodFrames[k].dx, tripodFrames[k].dy);
+      std::printf(" %s %d,%d (made %d,%d, expected %d,%d)", tripodFrames[k].source,
+                  road.shifts[k][0], road.shifts[k][1], tripodFrames[k].dx, tripodFrames[k].dy,
+                  tripodFrames[k].foundX, tripodFrames[k].foundY);
     std::printf("\n");
   }
   describeOutput(output);

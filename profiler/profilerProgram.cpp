@@ -1,6 +1,7 @@
 #include "profiler/profilerProgram.h"
 
 #include "base/i18n.h"
+#include "base/parallel.h"
 #include "image/codecs/codecErrors.h"
 #include "image/colour/trcFormat.h"
 #include "profiler/frameSamples.h"
@@ -11,12 +12,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <iomanip>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 
@@ -53,6 +57,45 @@ double departure(const ResponseFit& channel, const ResponseFit& green) {
   const double mean = sum / count;
   return std::sqrt(std::max(0.0, sumSquares / count - mean * mean));
 }
+
+// What reading one frame gave.
+struct FrameRead {
+  bool ok = false;
+  std::string message;
+  FrameHeader header;
+  double greenSum = 0;
+};
+
+// The middle frame's header, which every other frame must match, handed from the thread that
+// reads the middle frame to those reading the others.
+class MiddleHeader {
+ public:
+  // The header, or nullptr when the middle frame has none; only the first call counts.
+  void publish(const FrameHeader* header) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (known_) return;
+      known_ = true;
+      readable_ = header != nullptr;
+      if (header) header_ = *header;
+    }
+    ready_.notify_all();
+  }
+  // Waits for the header; false when the middle frame has none.
+  bool wait(FrameHeader& header) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [this] { return known_; });
+    header = header_;
+    return readable_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool known_ = false;
+  bool readable_ = false;
+  FrameHeader header_;
+};
 
 }  // namespace
 
@@ -136,21 +179,29 @@ int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
   const int frames = int(options.images.size());
   const int middle = frames / 2;
   std::string message;
-  FrameHeader first;
   std::vector<ChosenPixel> pixels;
   std::vector<double> meanGreen(frames, 0.0);
   ResponseSamples samples[3];
+  std::vector<FrameRead> reads(frames);
+  MiddleHeader middleHeader;
 
   // The middle frame first: its levels choose the sampled pixels and are their first values.
   std::vector<int> order{middle};
   for (int j = 0; j < frames; ++j)
     if (j != middle) order.push_back(j);
-  for (int j : order) {
-    const std::string& path = options.images[j];
-    FrameHeader header;
-    auto accept = [&](const FrameHeader& h, std::string& reason) {
-      header = h;
-      if (j == middle) return true;
+
+  // Takes a frame's header when it matches the middle frame's; the middle frame's own
+  // failure is reported in its place.
+  auto acceptFor = [&](int j) {
+    return [&, j](const FrameHeader& h, std::string& reason) {
+      reads[j].header = h;
+      if (j == middle) {
+        middleHeader.publish(&h);
+        return true;
+      }
+      FrameHeader first;
+      if (!middleHeader.wait(first)) return false;
+      const std::string& path = options.images[j];
       if (h.width != first.width || h.height != first.height) {
         reason = quoted(path) + _(" is ") + std::to_string(h.width) + " x " +
                  std::to_string(h.height) + _(" pixels, ") + quoted(options.images[middle]) +
@@ -166,45 +217,91 @@ int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
       }
       return true;
     };
-    double greenSum = 0;
-    std::unique_ptr<SmoothPixelChooser> chooser;
-    std::size_t next = 0;
-    FrameRowSink sink = [&](int y, const FrameRow& row) {
-      greenSum += row.greenSum();
-      if (j == middle) {
-        if (!chooser) chooser = std::make_unique<SmoothPixelChooser>(header, sampledPixels / header.levels);
-        chooser->addRow(y, row);
+  };
+  auto scan = [&](int j, const FrameRowSink& sink) {
+    reads[j].ok =
+        scanFrame(options.images[j], options.format, acceptFor(j), sink, reads[j].message);
+  };
+  // Prints the line of each frame read, in reading order, up to the first that failed.
+  auto report = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      const int j = order[k];
+      const FrameRead& read = reads[j];
+      if (!read.ok) {
+        errors << read.message << '\n';
+        return false;
+      }
+      const double pixelCount = double(read.header.width) * double(read.header.height);
+      meanGreen[j] = read.greenSum / (pixelCount * (read.header.levels - 1));
+      out << _("Read ") << quoted(options.images[j]) << ": " << read.header.width << " x "
+          << read.header.height << ", " << read.header.bits << _("-bit, mean green ")
+          << std::fixed << std::setprecision(1) << 100.0 * meanGreen[j] << " %" << std::endl;
+    }
+    return true;
+  };
+
+  // The middle frame is read beside the next one, whose candidate pixels are kept until the
+  // chosen ones are known; the remaining frames are then read side by side.
+  const int second = order[1];
+  std::unique_ptr<CandidateLevels> held;
+  forEachStrip(2, 2, [&] {
+    return [&](int strip) {
+      if (strip == 0) {
+        std::unique_ptr<SmoothPixelChooser> chooser;
+        scan(middle, [&](int y, const FrameRow& row) {
+          reads[middle].greenSum += row.greenSum();
+          if (!chooser)
+            chooser = std::make_unique<SmoothPixelChooser>(reads[middle].header,
+                                                           sampledPixels / row.levels);
+          chooser->addRow(y, row);
+        });
+        middleHeader.publish(nullptr);
+        if (reads[middle].ok && chooser) pixels = chooser->chosen();
         return;
       }
-      const std::uint64_t w = std::uint64_t(header.width);
-      const std::uint64_t rowEnd = std::uint64_t(y + 1) * w;
-      for (; next < pixels.size() && pixels[next].index < rowEnd; ++next) {
-        const int x = int(pixels[next].index % w);
-        for (int c = 0; c < 3; ++c) samples[c].values[next * frames + j] = std::uint16_t(row.level(x, c));
-      }
+      scan(second, [&](int y, const FrameRow& row) {
+        reads[second].greenSum += row.greenSum();
+        if (!held) held = std::make_unique<CandidateLevels>(reads[second].header);
+        held->addRow(y, row);
+      });
     };
-    if (!scanFrame(path, options.format, accept, sink, message)) {
-      errors << message << '\n';
-      return 1;
+  });
+  if (!report(0, 2)) return 1;
+
+  const FrameHeader first = reads[middle].header;
+  for (int c = 0; c < 3; ++c) {
+    samples[c].levels = first.levels;
+    samples[c].frames = frames;
+    samples[c].values.assign(pixels.size() * frames, 0);
+    for (int f = 0; f < frames; ++f) samples[c].logExposure.push_back(-f * options.step);
+    for (std::size_t p = 0; p < pixels.size(); ++p) {
+      samples[c].values[p * frames + middle] = pixels[p].levels[c];
+      if (held)
+        samples[c].values[p * frames + second] = std::uint16_t(held->level(pixels[p].index, c));
     }
-    const double pixelCount = double(header.width) * double(header.height);
-    meanGreen[j] = greenSum / (pixelCount * (header.levels - 1));
-    if (j == middle) {
-      first = header;
-      if (chooser) pixels = chooser->chosen();
-      for (int c = 0; c < 3; ++c) {
-        samples[c].levels = header.levels;
-        samples[c].frames = frames;
-        samples[c].values.assign(pixels.size() * frames, 0);
-        for (int f = 0; f < frames; ++f) samples[c].logExposure.push_back(-f * options.step);
-        for (std::size_t p = 0; p < pixels.size(); ++p)
-          samples[c].values[p * frames + j] = pixels[p].levels[c];
-      }
-    }
-    out << _("Read ") << quoted(path) << ": " << header.width << " x " << header.height << ", "
-        << header.bits << _("-bit, mean green ") << std::fixed << std::setprecision(1)
-        << 100.0 * meanGreen[j] << " %" << std::endl;
   }
+  held.reset();
+
+  const int rest = frames - 2;
+  const int threads = options.format == "DCRAW" ? 1 : std::min(rest, workerThreadCount());
+  if (rest > 0)
+    forEachStrip(rest, threads, [&] {
+      return [&](int strip) {
+        const int j = order[std::size_t(strip + 2)];
+        std::size_t next = 0;
+        scan(j, [&](int y, const FrameRow& row) {
+          reads[j].greenSum += row.greenSum();
+          const std::uint64_t w = std::uint64_t(row.width);
+          const std::uint64_t rowEnd = std::uint64_t(y + 1) * w;
+          for (; next < pixels.size() && pixels[next].index < rowEnd; ++next) {
+            const int x = int(pixels[next].index % w);
+            for (int c = 0; c < 3; ++c)
+              samples[c].values[next * frames + j] = std::uint16_t(row.level(x, c));
+          }
+        });
+      };
+    });
+  if (!report(2, order.size())) return 1;
 
   // The images may come from the most exposed to the least or the reverse, but in one
   // direction throughout: the step between neighbours is all that is told of them.

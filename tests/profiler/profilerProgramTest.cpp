@@ -1,5 +1,6 @@
 #include "profiler/profilerProgram.h"
 
+#include "base/parallel.h"
 #include "bracketFixture.h"
 #include "image/colour/ResponseTables.h"
 #include "image/colour/trcFormat.h"
@@ -226,6 +227,34 @@ TEST_F(ProfilerProgram, RecoversTheSrgbCurveFromKnownBrackets) {
     const std::vector<float> again = readCurve(backwards);
     for (std::size_t i = 0; i < curve.size(); i += 97)
       ASSERT_NEAR(again[i], curve[i], 1e-4 * curve[i] + 1e-6) << "entry " << i;
+  }
+}
+
+// The frames are read side by side: the lines and the file are the same whatever the number
+// of threads.
+TEST_F(ProfilerProgram, WritesTheSameCurveOnAnyNumberOfThreads) {
+  orxtest::BracketSpec spec;
+  spec.extension = ".jpg";
+  spec.frames = 7;
+  const std::vector<std::string> frames = orxtest::writeBracket(directory, spec);
+  const std::string out = directory + "/camera.trc";
+  RunResult first{};
+  std::string firstBytes;
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    orx::setWorkerThreadCount(threads);
+    const RunResult r = run("JPEG", spec.step, out, frames);
+    orx::setWorkerThreadCount(0);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::ifstream in(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (threads == 1) {
+      first = r;
+      firstBytes = bytes;
+      continue;
+    }
+    EXPECT_EQ(r.out, first.out);
+    EXPECT_TRUE(bytes == firstBytes);
   }
 }
 
