@@ -54,7 +54,8 @@ struct CachedScale {
       if (!same(channelOffsets[c], o.channelOffsets[c]) || !same(wbOffsets[c], o.wbOffsets[c]) ||
           matched[c] != o.matched[c] || !same(lower[c], o.lower[c]) ||
           !same(upper[c], o.upper[c]) || cells[c].size() != o.cells[c].size() ||
-          std::memcmp(cells[c].data(), o.cells[c].data(), cells[c].size() * sizeof(double)) != 0)
+          (!cells[c].empty() &&  // no table under Exif: no cells to compare
+           std::memcmp(cells[c].data(), o.cells[c].data(), cells[c].size() * sizeof(double)) != 0))
         return false;
     return true;
   }
