@@ -8,7 +8,6 @@
 #include "base/parallel.h"
 #include "bench/saveSources.h"
 #include "engine/render/renderPasses.h"
-#include "engine/tonemap/mappingHistogram.h"
 
 #include <omp.h>
 
@@ -16,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -42,36 +42,9 @@ void streamingPass(const std::vector<HalfPyramid>& in, orx::PyramidPreviewImage<
 
 int main() {
   const vigra::Diff2D size(6000, 4000);
-  orx::RenderSettings s;
-  orx::SceneState& state = s.scene;
-  state.evHigh2 = 8.0f;
-  state.evLow2 = -14.0f;
-  state.logMean = -2.0;
-  state.logMax = 8.0;
-
   std::vector<HalfPyramid> sources;
   for (int k = 0; k < 3; ++k) sources.push_back(sourceImage(size, 2 * k));
-  for (int k = 0; k < 3; ++k) {
-    s.tripod.push_back({&sources[std::size_t(k)], 0, 0});
-    s.shownRows.push_back(k);
-    orx::ExposeRow row;
-    row.image = k;
-    row.relativeEv = 2.0 * (2 - k);
-    auto weights = std::make_shared<orx::CellTable>(4095, -double(orx::evLimit), double(orx::evLimit));
-    for (std::size_t i = 0; i < weights->cells.size(); ++i) {
-      const double d = (double(i) - 2048.0) / 512.0;
-      weights->cells[i] = std::max(0.01, 1.0 - d * d);
-    }
-    row.weights = weights;
-    s.average.rows.push_back(row);
-  }
-  s.toneOperator = orx::receptorOperator;
-  const double S = double(state.evHigh2) - double(state.evLow2);
-  s.mapping.tables.mappedMin = -6.0;
-  s.mapping.tables.mappedMax = 0.5;
-  s.mapping.tables.mappingCurveTable = orx::mappingCurveTable(S, -0.4 * S);
-  s.mapping.toneLut = orx::mappingCurveTable(S, -0.5 * S);
-  s.whiteBalance = {0.1, -0.2};
+  const orx::RenderSettings s = orx::bench::saveSettings(sources);
 
   std::vector<orx::PyramidPreviewImage<HalfRgb>> output(1);
   orx::configurePreviewPyramid(output, size, size, vigra::Diff2D(0, 0), size, false);

@@ -5,7 +5,6 @@
 #include "base/parallel.h"
 #include "bench/saveSources.h"
 #include "engine/render/renderPasses.h"
-#include "engine/tonemap/mappingHistogram.h"
 #include "pyramid/pyramidReduction.h"
 
 #include <omp.h>
@@ -21,47 +20,23 @@ namespace {
 using orx::bench::HalfPyramid;
 using orx::bench::seconds;
 
-// Average rows as the save-pass benchmark has them, and Separation rows with limits 3 EV
-// apart on the darkest image's scale; every matching table shifts by 0.25 EV.
+// Separation rows beside the save pass's Average rows, with limits 3 EV apart on the darkest
+// image's scale; every matching table shifts by 0.25 EV.
 orx::RenderSettings settings(const std::vector<HalfPyramid>& sources) {
-  orx::RenderSettings s;
-  orx::SceneState& state = s.scene;
-  state.evHigh2 = 8.0f;
-  state.evLow2 = -14.0f;
-  state.logMean = -2.0;
-  state.logMax = 8.0;
+  orx::RenderSettings s = orx::bench::saveSettings(sources);
   auto matching = std::make_shared<orx::CellTable>(4095, -double(orx::evLimit), double(orx::evLimit));
   std::fill(matching->cells.begin(), matching->cells.end(), 0.25);
-  for (int k = 0; k < 3; ++k) {
-    s.tripod.push_back({&sources[std::size_t(k)], 0, 0});
-    s.shownRows.push_back(k);
-    orx::ExposeRow row;
-    row.image = k;
-    row.relativeEv = 2.0 * (2 - k);
-    auto weights = std::make_shared<orx::CellTable>(4095, -double(orx::evLimit), double(orx::evLimit));
-    for (std::size_t i = 0; i < weights->cells.size(); ++i) {
-      const double d = (double(i) - 2048.0) / 512.0;
-      weights->cells[i] = std::max(0.01, 1.0 - d * d);
-    }
-    row.weights = weights;
-    s.average.rows.push_back(row);
+  for (const orx::ExposeRow& row : s.average.rows) {
     orx::SeparationRow separation;
-    separation.image = k;
+    separation.image = row.image;
     separation.relativeEv = row.relativeEv;
     for (int c = 0; c < 3; ++c) {
-      separation.limits[c] = -1.0 + 3.0 * k;
+      separation.limits[c] = -1.0 + 3.0 * row.image;
       separation.matching[c] = matching;
     }
     s.separation.rows.push_back(separation);
   }
   s.separation.maxResponse = 7.0f;
-  s.toneOperator = orx::receptorOperator;
-  const double S = double(state.evHigh2) - double(state.evLow2);
-  s.mapping.tables.mappedMin = -6.0;
-  s.mapping.tables.mappedMax = 0.5;
-  s.mapping.tables.mappingCurveTable = orx::mappingCurveTable(S, -0.4 * S);
-  s.mapping.toneLut = orx::mappingCurveTable(S, -0.5 * S);
-  s.whiteBalance = {0.1, -0.2};
   return s;
 }
 

@@ -124,6 +124,7 @@ bool PyramidPreviewImage<T>::samePlacementSizes(const LevelGeometry& other) cons
 template class PyramidPreviewImage<HalfRgb>;
 template class PyramidPreviewImage<FloatRgb>;
 template class PyramidPreviewImage<IntRgb>;
+template class PyramidPreviewImage<int>;
 template class PyramidPreviewImage<float>;
 template class PyramidPreviewImage<double>;
 template class PyramidPreviewImage<MaskValue>;

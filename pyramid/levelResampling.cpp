@@ -31,7 +31,8 @@ template <>
 struct Channel<float> {
   static float load(float v) { return v; }
   static float product(float w, float v) { return w * v; }
-  static float store(float sum, float weightSum) { return sum / weightSum; }
+  // A weight sum of 1 (a step between consecutive samples when enlarging) divides exactly.
+  static float store(float sum, float weightSum) { return weightSum == 1.0f ? sum : sum / weightSum; }
   static float copy(float v) { return v; }
 };
 
@@ -40,7 +41,19 @@ struct Channel<int> {
   static double load(int v) { return v; }
   static double product(float w, double v) { return double(w) * v; }
   static int store(double sum, float weightSum) {
-    const double q = std::round(sum / double(weightSum));  // half away from zero
+    const double v = weightSum == 1.0f ? sum : sum / double(weightSum);
+    // Half away from zero; below 2^62 without a library call (v less its truncation is exact).
+    double q;
+    if (std::fabs(v) < 0x1p62) {
+      q = double(static_cast<long long>(v));
+      const double r = v - q;
+      if (r >= 0.5)
+        q += 1.0;
+      else if (r <= -0.5)
+        q -= 1.0;
+    } else {
+      q = std::round(v);
+    }
     if (q >= double(INT_MAX)) return INT_MAX;
     if (q <= double(INT_MIN)) return INT_MIN;
     return int(q);
@@ -381,6 +394,27 @@ void resampleHalfColumns(int sourceSize, const IndexTable& sourceIndex,
   resampleColumns<HalfRgb>(sourceSize, sourceIndex, sourceUpperLeft, sourceLowerRight, destSize,
                            destIndex, destUpperLeft, destLowerRight);
 }
+
+template <class T>
+void prepareLevelStepOf(const PyramidPreviewImage<T>& destination,
+                        const PyramidPreviewImage<T>& source, ResampleScratch<T>& scratch) {
+  prepareLevelStep(destination, source, scratch);
+}
+
+template <class T>
+void resampleLevelPartOf(PyramidPreviewImage<T>& destination, const PyramidPreviewImage<T>& source,
+                         IntRect part, ResampleScratch<T>& scratch) {
+  resampleLevelPart(destination, source, part, scratch);
+}
+
+template void prepareLevelStepOf(const PyramidPreviewImage<float>&,
+                                 const PyramidPreviewImage<float>&, ResampleScratch<float>&);
+template void prepareLevelStepOf(const PyramidPreviewImage<int>&, const PyramidPreviewImage<int>&,
+                                 ResampleScratch<int>&);
+template void resampleLevelPartOf(PyramidPreviewImage<float>&, const PyramidPreviewImage<float>&,
+                                  IntRect, ResampleScratch<float>&);
+template void resampleLevelPartOf(PyramidPreviewImage<int>&, const PyramidPreviewImage<int>&,
+                                  IntRect, ResampleScratch<int>&);
 
 void reduceHalfLevel(HalfLevel& destination, const HalfLevel& source) {
   resampleLevel(destination, source);

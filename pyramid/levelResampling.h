@@ -89,6 +89,14 @@ void prepareHalfLevelStep(const HalfLevel& destination, const HalfLevel& source,
 void reduceHalfLevelPart(HalfLevel& destination, const HalfLevel& source, IntRect part,
                          HalfResampleScratch& scratch);
 
+// The same in parts for the float and int members.
+template <class T>
+void prepareLevelStepOf(const PyramidPreviewImage<T>& destination,
+                        const PyramidPreviewImage<T>& source, ResampleScratch<T>& scratch);
+template <class T>
+void resampleLevelPartOf(PyramidPreviewImage<T>& destination, const PyramidPreviewImage<T>& source,
+                         IntRect part, ResampleScratch<T>& scratch);
+
 // The other members: float, RGB float and RGB int.
 template <class T>
 void resampleRows(int sourceSize, const IndexTable& sourceIndex,

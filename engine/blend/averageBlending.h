@@ -6,6 +6,7 @@
 #pragma once
 #include "base/evRange.h"
 #include "engine/RenderSettings.h"
+#include "engine/blend/levelMerge.h"
 #include "engine/render/levelAreas.h"
 #include "engine/stats/evCounts.h"
 
@@ -31,10 +32,9 @@ void blendAverageLevel(const AverageSettings& panel, const SceneState& scene,
                        const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
                        PyramidPreviewImage<FloatRgb>& output);
 
-// The merge of one level prepared once and run over any parts of it, so that a pass can carry
-// a few rows at a time through its later stages while they are still in cache. The levels
-// must outlive it and keep their placement.
-class AverageLevelMerge {
+// The Average merge of one level as a LevelMerge. The levels must outlive it and keep their
+// placement.
+class AverageLevelMerge : public LevelMerge {
  public:
   // As blendAverageLevel.
   AverageLevelMerge(const AverageSettings& panel, const SceneState& scene,
@@ -49,10 +49,8 @@ class AverageLevelMerge {
                                                const SourcePyramids<HalfLevel>& images,
                                                PyramidPreviewImage<FloatRgb>& output);
 
-  // Where the merge writes: the output's own area, within every source.
-  const BufferRect& area() const { return area_; }
-  // Merges the buffer positions of `part`, a part of area().
-  void run(const BufferRect& part) const;
+  const BufferRect& area() const override { return area_; }
+  void run(const BufferRect& part) const override;
 
   // One row taking part, as the pixel loops read it.
   struct Layer {

@@ -7,7 +7,9 @@
 // at -15.99609375, as in Average blending.
 #pragma once
 #include "engine/RenderSettings.h"
+#include "engine/blend/levelMerge.h"
 
+#include <memory>
 #include <vector>
 
 namespace orx {
@@ -43,6 +45,51 @@ void blendSeparationLevel(const SeparationSettings& panel, const SceneState& sce
                           const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
                           PyramidPreviewImage<FloatRgb>& output, PyramidPreviewImage<MaskValue>* mask,
                           double evLast);
+
+// The separation of one level (blendSeparationLevel) as a LevelMerge. The levels must outlive
+// it and keep their placement.
+class SeparationLevelMerge : public LevelMerge {
+ public:
+  // As blendSeparationLevel.
+  SeparationLevelMerge(const SeparationSettings& panel, const SceneState& scene,
+                       const std::vector<const SeparationRow*>& layers,
+                       const std::vector<const PyramidPreviewImage<HalfRgb>*>& sources,
+                       PyramidPreviewImage<FloatRgb>& output, PyramidPreviewImage<MaskValue>* mask,
+                       double evLast);
+  // The merge of `output`, a level of the pyramid that blendSeparation would merge from
+  // `images`, writing no mask; null when no row takes part or one is the anchor, whose step
+  // reads neighbours.
+  template <class HalfLevel>
+  static std::unique_ptr<SeparationLevelMerge> of(const SeparationSettings& panel,
+                                                  const SceneState& scene,
+                                                  const SourcePyramids<HalfLevel>& images,
+                                                  PyramidPreviewImage<FloatRgb>& output);
+
+  const BufferRect& area() const override { return area_; }
+  void run(const BufferRect& part) const override;
+
+  // A row's three channels on the merged scale (toMergedIntensity), one float per half bit
+  // pattern.
+  struct MergedScale {
+    std::vector<float> channel[3];
+  };
+  // One row taking part, as the pixel loop reads it.
+  struct Layer {
+    std::shared_ptr<const MergedScale> scale;
+    const float* merged[3];
+    double limit;  // green separation limit
+    double low;    // where the transition into the next darker layer begins
+    MaskValue mark;
+  };
+
+ private:
+  std::vector<Layer> layers;
+  std::vector<const PyramidPreviewImage<HalfRgb>*> sources;
+  PyramidPreviewImage<FloatRgb>* output;
+  PyramidPreviewImage<MaskValue>* mask;
+  float shift;
+  BufferRect area_;
+};
 
 // The anchor row that blendSeparation would use for the rows `shown`: the top-most included
 // row with "Anchor" on; null when there is none.

@@ -131,12 +131,37 @@ void runStages(const RenderSettings& s, PreviewStageFlags f, bool luminance, boo
               computedLuminance(s, f.toneMapping && luminance, lum));
 }
 
+// The merge of one HDR level from `sources` that reads each pixel's own position only:
+// Average, Separation without an anchor; null for any other.
+std::unique_ptr<LevelMerge> ownPositionMerge(
+    const RenderSettings& s, const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& sources,
+    PyramidPreviewImage<FloatRgb>& level) {
+  if (s.blendMode == blendAverageMode)
+    return AverageLevelMerge::of(s.average, s.scene, sources, level);
+  if (s.blendMode == blendSeparationMode)
+    return SeparationLevelMerge::of(s.separation, s.scene, sources, level);
+  return nullptr;
+}
+
+// The merge of the save's tiles from the sources read in place (SourceWindows); they write
+// no Separation mask, which nothing in the save reads.
+void mergeInPlace(const RenderSettings& s,
+                  const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& sources,
+                  Levels<FloatRgb>& hdr) {
+  if (s.blendMode == blendSeparationMode) {
+    Levels<MaskValue> noMask;
+    blendSeparation(s.separation, s.scene, sources, hdr, noMask);
+  } else {
+    blendAverage(s.average, s.scene, sources, hdr);
+  }
+}
+
 // The save's stages of one tile after placement, carried through the window a band of rows at
 // a time, so that the merged, luminance and tone-mapped rows of a band are still in cache
 // when the next stage reads them. Only for chains whose every stage reads a pixel's own
-// position: the Average merge of one HDR level from `sources`, its luminance, an operator
-// that maps pixel by pixel, post-processing. The borders are left unwritten, since nothing
-// reads them. Returns false, having done nothing, for any other chain.
+// position: a merge of one HDR level from `sources` (ownPositionMerge), its luminance, an
+// operator that maps pixel by pixel, post-processing. The borders are left unwritten, since
+// nothing reads them. Returns false, having done nothing, for any other chain.
 bool runStagesByBands(const RenderSettings& s,
                       const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& sources,
                       Levels<FloatRgb>& hdr, Levels<float>& lum, Levels<float>& toneMapped,
@@ -155,8 +180,7 @@ bool runStagesByBands(const RenderSettings& s,
     return w.x0 == window.x0 && w.y0 == window.y0 && w.x1 == window.x1 && w.y1 == window.y1;
   };
   if (!same(*l) || !same(*t)) return false;
-  const std::unique_ptr<AverageLevelMerge> merge =
-      AverageLevelMerge::of(s.average, s.scene, sources, *h);
+  const std::unique_ptr<LevelMerge> merge = ownPositionMerge(s, sources, *h);
   if (!merge) return false;
   const BufferRect& merged = merge->area();
   const BufferRect area{window.x0, window.y0, std::min(window.x1, merged.x1),
@@ -226,15 +250,19 @@ void forEachPlacement(const RenderSettings& s, const PreviewGeometry& g, vigra::
   });
 }
 
-// The save's Average merge reads the source pixels where they lie instead of the alignment
-// view's copies of them when no image is shifted at the merged level's size: the copies would
-// be those very pixels. One view per shown row onto its source's level of that size, placed
-// on each tile like the tile's image level; the views are only read.
+// The save's merge at one level reads the source pixels where they lie instead of the
+// alignment view's copies of them when no image is shifted at the merged level's size: the
+// copies would be those very pixels. One view per shown row onto its source's level of that
+// size, placed on each tile like the tile's image level; the views are only read.
 class SourceWindows {
  public:
-  // No views (place() always false) unless the pass merges by Average at one level.
+  // No views (place() always false) unless the pass merges at one level by Average, or by
+  // Separation without an anchor (whose step reads neighbours in the image pyramid).
   SourceWindows(const RenderSettings& s, vigra::Diff2D levelSize) {
-    if (s.blendMode != blendAverageMode || s.hdrPyramidMode != pyramidOneLevel) return;
+    const bool ownPositions =
+        s.blendMode == blendAverageMode ||
+        (s.blendMode == blendSeparationMode && !separationAnchor(s.separation, s.shownRows));
+    if (!ownPositions || s.hdrPyramidMode != pyramidOneLevel) return;
     for (int row : s.shownRows) {
       PyramidPreviewImage<HalfRgb>* level = unshiftedSource(s, row, levelSize);
       if (!level) {
@@ -342,7 +370,7 @@ class SaveTile {
     if (sources.place(p)) {
       if (!placeForStages(afterMerge, p, images, hdr, mask, lum, toneMapped, out)) return;
       if (byBands && runStagesByBands(s, sources.pyramids(), hdr, lum, toneMapped, out)) return;
-      blendAverage(s.average, s.scene, sources.pyramids(), hdr);
+      mergeInPlace(s, sources.pyramids(), hdr);
       runStages(s, afterMerge, true, true, images, hdr, mask, lum, toneMapped, out, tone);
       return;
     }

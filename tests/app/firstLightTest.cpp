@@ -10,9 +10,11 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Tabs.H>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,7 @@
 
 #include "app/saveRoad.h"
 #include "app/savePanelUI.h"
+#include "base/ExiftoolRedirector.h"
 #include "engine/render/renderPasses.h"
 #include "image/params/OrxParameterSet.h"
 #include "modules/ORXAlignerUI.h"
@@ -29,7 +32,9 @@
 #include "modules/Orx_Expose_Layer.h"
 #include "modules/TripodAlignmentUI.h"
 #include "modules/averageBlendingUI.h"
+#include "modules/Orx_Separation_Layer.h"
 #include "modules/creativeBlendingUI.h"
+#include "modules/separationBlendingUI.h"
 #include "plot/OrxCurves.h"
 #include "tests/app/ParameterFixture.h"
 #include "tests/childOutput.h"
@@ -41,6 +46,7 @@
 #include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Round_Button.h"
 #include "toolkit/Orx_Tabs.h"
 #include "toolkit/Orx_Value_Input.h"
 #include "toolkit/backgroundTask.h"
@@ -107,6 +113,91 @@ int darkestQuarterLevels(const std::string& file) {
             [](char a, char b) { return (unsigned char)a < (unsigned char)b; });
   green.resize(green.size() / 4);
   return int(std::unique(green.begin(), green.end()) - green.begin());
+}
+
+// An RGB image of 16-bit samples, interleaved, row by row.
+struct Image16 {
+  int width = 0, height = 0;
+  std::vector<std::uint16_t> rgb;
+  std::uint16_t& at(int x, int y, int c) { return rgb[(std::size_t(y) * width + x) * 3 + c]; }
+};
+
+// `file` decoded to linear light by ImageMagick, as 16-bit samples.
+Image16 linearImage(const std::string& file, const std::string& folder) {
+  const std::string ppm = folder + "/linear.ppm";
+  EXPECT_EQ(runChild({"convert", file, "-strip", "-colorspace", "RGB", "-depth", "16", ppm}).status, 0);
+  std::ifstream in(ppm, std::ios::binary);
+  std::string magic;
+  int maximum = 0;
+  Image16 image;
+  in >> magic >> image.width >> image.height >> maximum;
+  in.get();
+  EXPECT_EQ(magic, "P6");
+  EXPECT_EQ(maximum, 65535);
+  std::vector<unsigned char> bytes(std::size_t(image.width) * image.height * 6);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  image.rgb.resize(bytes.size() / 2);
+  for (std::size_t i = 0; i < image.rgb.size(); ++i)
+    image.rgb[i] = std::uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+  fs::remove(ppm);
+  return image;
+}
+
+// A 16-bit linear DNG of three samples per pixel, neutral and unscaled, tagged with the
+// exposure by exiftool.
+void writeLinearDng(const std::string& path, const Image16& image, const char* exposureTime) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(t, nullptr) << path;
+  static const std::uint8_t version[4] = {1, 4, 0, 0};
+  static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  static const float neutral[3] = {1, 1, 1};
+  TIFFSetField(t, TIFFTAG_SUBFILETYPE, 0);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, image.width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, image.height);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, 34892);  // linear raw
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, image.height);
+  TIFFSetField(t, TIFFTAG_MAKE, "Orx");
+  TIFFSetField(t, TIFFTAG_MODEL, "Synthetic");
+  TIFFSetField(t, TIFFTAG_DNGVERSION, version);
+  TIFFSetField(t, TIFFTAG_UNIQUECAMERAMODEL, "Orx Synthetic");
+  TIFFSetField(t, TIFFTAG_COLORMATRIX1, 9, identity);
+  TIFFSetField(t, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+  for (int y = 0; y < image.height; ++y) {
+    std::vector<std::uint16_t> row(image.rgb.begin() + std::ptrdiff_t(y) * image.width * 3,
+                                   image.rgb.begin() + std::ptrdiff_t(y + 1) * image.width * 3);
+    TIFFWriteScanline(t, row.data(), std::uint32_t(y), 0);
+  }
+  TIFFClose(t);
+  std::string out;
+  ASSERT_TRUE(orx::runExiftool({"-q", "-overwrite_original", std::string("-ExposureTime=") +
+                                    exposureTime, "-FNumber=8", "-ISO=100", path},
+                               out))
+      << out;
+}
+
+// A textured mid-tone block, the same in every frame that holds it: 12-pixel squares
+// alternating between half and one and a half times 18 % grey.
+constexpr int blockWidth = 72, blockHeight = 56, blockTop = 690;
+void pasteBlock(Image16& image, int left) {
+  for (int y = 0; y < blockHeight; ++y)
+    for (int x = 0; x < blockWidth; ++x) {
+      const double v = ((x / 12 + y / 12) % 2 ? 1.5 : 0.5) * 0.18 * 65535.0;
+      for (int c = 0; c < 3; ++c) image.at(left + x, blockTop + y, c) = std::uint16_t(v);
+    }
+}
+
+// Mean absolute difference, in 0..1, of two saved pictures over a block's place.
+double differenceAt(const Image16& a, const Image16& b, int left) {
+  double sum = 0;
+  for (int y = blockTop; y < blockTop + blockHeight; ++y)
+    for (int x = left; x < left + blockWidth; ++x)
+      for (int c = 0; c < 3; ++c)
+        sum += std::abs(double(a.rgb[(std::size_t(y) * a.width + x) * 3 + c]) -
+                        double(b.rgb[(std::size_t(y) * b.width + x) * 3 + c]));
+  return sum / (65535.0 * blockWidth * blockHeight * 3);
 }
 
 class FirstLight : public ParameterApp {
@@ -325,6 +416,83 @@ TEST_F(FirstLight, APhoneBracketAndARawFileAreSavedAsJpeg) {
     app().closeProject();
     idle();
   }
+}
+
+// A moving object in a tripod bracket: each frame holds the block at a place of its own, 200
+// pixels apart. Separation alone takes the brightest frame's block where the floor is dark;
+// with the middle frame as the anchor its smooth floor replaces that ghost. Against the same
+// bracket without blocks, saved with the same settings, the ghosts' places differ with the
+// anchor by at most a quarter of what they differ without it.
+TEST_F(FirstLight, TheAnchorFrameRemovesAMovingObjectsGhosts) {
+  const struct {
+    const char* jpeg;
+    const char* exposureTime;
+    int left;  // of the frame's block
+  } frames[] = {{"window_ev-2.jpg", "1/400", 440},
+                {"window_ev0.jpg", "1/100", 240},
+                {"window_ev+2.jpg", "1/25", 40}};
+  const std::string folder = home + "/moving";
+  fs::create_directories(folder);
+  std::vector<std::string> plainFiles, movingFiles;
+  for (const auto& f : frames) {
+    Image16 image = linearImage(testData(std::string("bracketed-window-tripod/") + f.jpeg), folder);
+    ASSERT_EQ(image.width, 1024);
+    const std::string name = fs::path(f.jpeg).stem().string();
+    plainFiles.push_back(folder + "/" + name + "-plain.dng");
+    writeLinearDng(plainFiles.back(), image, f.exposureTime);
+    pasteBlock(image, f.left);
+    movingFiles.push_back(folder + "/" + name + "-moving.dng");
+    writeLinearDng(movingFiles.back(), image, f.exposureTime);
+  }
+
+  // Saves the bracket merged by Separation under Exif exposure, with and without the middle
+  // frame as the anchor.
+  const auto saveBoth = [&](const std::vector<std::string>& files, const std::string& stem) {
+    open(files);
+    press(app().windows->hdriCreationButton);
+    auto* exposerTabs = dynamic_cast<Fl_Tabs*>(app().windows->exposer->child(0));
+    ASSERT_NE(exposerTabs, nullptr);
+    Fl_Widget* separationPage = nullptr;
+    for (int i = 0; i < exposerTabs->children(); ++i)
+      if (exposerTabs->child(i)->label() &&
+          std::string(exposerTabs->child(i)->label()) == "Separation")
+        separationPage = exposerTabs->child(i);
+    ASSERT_NE(separationPage, nullptr);
+    selectTab(exposerTabs, separationPage);
+    ASSERT_EQ(app().windows->exposer->activeMode(), orx::blendSeparationMode);
+    separationBlendingUI* separation = app().windows->exposer->separation();
+    ASSERT_EQ(separation->rowCount(), 3);
+    press(separation->exifButton);
+    ASSERT_TRUE(separation->exifButton->value());
+    chooseFormat("TIFF 16");
+    save(folder + "/" + stem + "-separated.tif");
+    auto* middle = dynamic_cast<Orx_Separation_Layer*>(separation->row(1));
+    ASSERT_NE(middle, nullptr);
+    ASSERT_TRUE(middle->anchorToggle->active());
+    press(middle->anchorToggle);
+    ASSERT_TRUE(separation->isAnchor(middle));
+    save(folder + "/" + stem + "-anchored.tif");
+    dialogs.choiceAnswers = {2};  // close without keeping changes
+    app().closeProject();
+    idle();
+  };
+  saveBoth(plainFiles, "plain");
+  saveBoth(movingFiles, "moving");
+
+  const auto saved = [&](const std::string& name) {
+    return linearImage(folder + "/" + name + ".tif", folder);
+  };
+  const Image16 plainSeparated = saved("plain-separated"), plainAnchored = saved("plain-anchored");
+  const Image16 movingSeparated = saved("moving-separated"),
+                movingAnchored = saved("moving-anchored");
+  ASSERT_EQ(movingAnchored.width, plainAnchored.width);
+  double without = 0, with = 0;
+  for (int left : {frames[0].left, frames[2].left}) {
+    without += differenceAt(movingSeparated, plainSeparated, left);
+    with += differenceAt(movingAnchored, plainAnchored, left);
+  }
+  EXPECT_GT(without, 0.02) << "Separation alone shows no ghost";
+  EXPECT_LE(with, without / 4) << "with the anchor " << with << ", without " << without;
 }
 
 }  // namespace

@@ -22,7 +22,9 @@
 #include "pyramid/pyramidReduction.h"
 #include "image/model/ImageData.h"
 #include "modules/ORXExposerUI.h"
+#include "modules/Orx_Expose_Layer.h"
 #include "modules/creativeBlendingUI.h"
+#include "modules/separationBlendingUI.h"
 #include "plot/OrxCurves.h"
 #include "tests/app/ParameterFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
@@ -531,6 +533,55 @@ TEST_F(ViewSession, CreativeCurveDragsDuringSlowUpdatesEndAsAFreshRender) {
   EXPECT_EQ(creative.contrastCurve()->preset(), 0) << "the last drag did not reach the curve";
   EXPECT_EQ(taskState.load(), taskIdle);
   expectNestedModes(*app().windows);
+  expectFreshRender();
+}
+
+// Separation while the views update: its tab, the mask over the picture, a row's selection,
+// the transition range and drags, sent while slowed renders run, end as a fresh render.
+TEST_F(ViewSession, ASeparationSessionWithChangesDuringUpdatesEndsAsAFreshRender) {
+  openBracket();
+  navigatorUI& v = views();
+  Fl_Widget* averagePage = exposerPage("Average");
+  Fl_Widget* separationPage = exposerPage("Separation");
+  ASSERT_TRUE(averagePage && separationPage);
+  app().windows->toolsWindow->show();
+  ASSERT_TRUE(waitUntil([&] { return app().windows->toolsWindow->shown() != 0; }));
+  clickNow(app().windows->hdriCreationButton);
+  ASSERT_TRUE(app().windows->exposer->visible_r());
+  separationBlendingUI* separation = app().windows->exposer->separation();
+  slowDown();
+
+  const auto selectRow = [separation](const char* name, Step::When when, int index) {
+    return Steps{{name, when, [separation, index] {
+                    Fl_Widget* row = separation->row(index);
+                    sendClick(row, 50.0 / row->w(), 72.0 / row->h());
+                  }}};
+  };
+  const auto slide = [](const char* name, Step::When when, Orx_Input_Slider* slider, double f) {
+    return Steps{{name, when, [slider, f] { sendClick(slider->slider, f, 0.5); }}};
+  };
+  play({
+      tab("Separation", Step::starting, exposerTabs(), separationPage),
+      press("Separation Mask on", Step::starting, separation->separationMaskButton),
+      selectRow("select a row", Step::busy, 1),
+      slide("transition range", Step::starting, separation->transitionRangeSlider, 0.8),
+      selectRow("select another row", Step::busy, 2),
+      press("Zoom", Step::starting, v.zoomButton),
+      drag("drag", Step::busy, 20, 10),
+      slide("narrower transition", Step::busy, separation->transitionRangeSlider, 0.2),
+      tab("Average, refused", Step::busy, exposerTabs(), averagePage),
+      press("Separation Mask off", Step::starting, separation->separationMaskButton),
+      drag("drag during the update", Step::busy, -20, -10),
+      tab("Average", Step::starting, exposerTabs(), averagePage),
+      tab("Separation again", Step::starting, exposerTabs(), separationPage),
+      slide("transition range again", Step::busy, separation->transitionRangeSlider, 0.5),
+  });
+  EXPECT_EQ(app().windows->exposer->activeMode(), orx::blendSeparationMode);
+  EXPECT_FALSE(app().windows->exposer->separationMaskShown());
+
+  EXPECT_EQ(taskState.load(), taskIdle);
+  expectNestedModes(*app().windows);
+  ASSERT_TRUE(v.preview->visible());
   expectFreshRender();
 }
 

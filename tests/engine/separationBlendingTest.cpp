@@ -1,7 +1,13 @@
 // Separation blending: the choice of the source by separation limits, the transition, the
 // mask, the merged scale, the anchor row; and identical pixels for any schedule.
 #include "engine/blend/separationBlending.h"
+#include "engine/blend/anchorBlending.h"
+#include "engine/render/alignmentView.h"
 #include "engine/render/renderPasses.h"
+#include "engine/tonemap/luminance.h"
+#include "engine/tonemap/postProcess.h"
+#include "engine/tonemap/receptor.h"
+#include "pyramid/levelResampling.h"
 #include "tests/engine/engineFixture.h"
 
 #include <gtest/gtest.h>
@@ -169,13 +175,14 @@ struct SeparationPasses : ::testing::Test {
         << error;
     return out;
   }
-  PipelinePyramids preview(const RenderSettings& s, int threads) {
+  PipelinePyramids preview(const RenderSettings& s, int threads,
+                           int imageMode = pyramidFromReference) {
     setWorkerThreadCount(threads);
     const vigra::Diff2D ref(165, 105);  // a level size of the sources
     const PreviewGeometry g{size, ref, {10, 5}, {140, 95}};
     PipelinePyramids p;
     p.images.resize(sources.size());
-    for (auto& image : p.images) buildPreviewPyramid(image, pyramidFromReference, g, false);
+    for (auto& image : p.images) buildPreviewPyramid(image, imageMode, g, false);
     buildPreviewPyramid(p.hdr, pyramidFromReference, g, false);
     buildPreviewPyramid(p.mask, pyramidFromReference, g, false);
     buildPreviewPyramid(p.luminance, 1, g, false);
@@ -216,6 +223,121 @@ TEST_F(SeparationPasses, TheAnchorChangesThePicture) {
   const Levels<HalfRgb> plain = save(settings(false), 1000, 2);
   const Levels<HalfRgb> anchored = save(settings(true), 1000, 2);
   EXPECT_FALSE(test::sameBits(plain[0], anchored[0]));
+}
+
+// Image pyramids from the full size hold levels finer than the HDR pyramid's: the merge and
+// the anchor step find the levels of each HDR level's size, so the extra levels change nothing.
+TEST_F(SeparationPasses, DeeperImagePyramidsMergeAlike) {
+  for (bool anchor : {false, true}) {
+    const RenderSettings s = settings(anchor);
+    const PipelinePyramids shallow = preview(s, 2);
+    const PipelinePyramids deep = preview(s, 2, pyramidFromFullSize);
+    ASSERT_GT(deep.images[0].size(), shallow.images[0].size());
+    EXPECT_TRUE(test::sameBits(deep.output[0], shallow.output[0])) << "anchor " << anchor;
+    for (std::size_t i = 0; i < shallow.hdr.size(); ++i) {
+      EXPECT_TRUE(test::sameBits(deep.hdr[i], shallow.hdr[i])) << "anchor " << anchor;
+      EXPECT_TRUE(test::sameBits(deep.mask[i], shallow.mask[i])) << "anchor " << anchor;
+    }
+  }
+}
+
+// The save merges one-level Separation without an anchor from the sources where they lie and
+// carries each tile through its stages a band of rows at a time; the stages run one by one
+// on whole levels must give the same bits, under Exif and under Auto exposure.
+TEST_F(SeparationPasses, SaveMatchesTheStagesRunOneByOne) {
+  auto matching = std::make_shared<CellTable>(300, -8.0, 8.0);
+  for (std::size_t i = 0; i < matching->cells.size(); ++i)
+    matching->cells[i] = 0.1 * double(i % 7) - 0.3;
+  for (bool automatic : {false, true}) {
+    RenderSettings s = settings(false);
+    s.toneOperator = receptorOperator;
+    s.hdrPyramidMode = s.imagePyramidMode = pyramidOneLevel;
+    s.separation.autoExposure = automatic;
+    for (SeparationRow& row : s.separation.rows)
+      for (int c = 0; c < 3; ++c) {
+        row.matching[c] = matching;
+        row.channelOffsets[c] = 0.05 * c;
+      }
+    std::vector<Levels<HalfRgb>> images(sources.size());
+    SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
+    for (std::size_t k = 0; k < sources.size(); ++k) {
+      images[k] = test::wholeLevel<HalfRgb>(size);
+      pyramids.push_back({int(k), &images[k]});
+    }
+    renderAlignmentView(s.tripod, pyramids);
+    Levels<FloatRgb> hdr = test::wholeLevel<FloatRgb>(size);
+    Levels<MaskValue> mask = test::wholeLevel<MaskValue>(size);
+    blendSeparation(s.separation, s.scene, pyramids, hdr, mask);
+    Levels<float> lum = test::wholeLevel<float>(size);
+    computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
+    Levels<float> toneMapped = test::wholeLevel<float>(size);
+    mapReceptor(s.mapping, s.scene, lum, toneMapped);
+    Levels<HalfRgb> expected = test::wholeLevel<HalfRgb>(size);
+    postProcess(s.mapping, s.scene, hdr[0], s.whiteBalance, toneMapped[0], expected[0]);
+    for (int threads : {1, 3})
+      EXPECT_TRUE(test::sameWindowBits(save(s, 100, threads)[0], expected[0], size))
+          << (automatic ? "Auto" : "Exif") << ", " << threads << " threads";
+  }
+}
+
+// The merge with an anchor is the plain separation of each level followed by the anchor's
+// three steps on statistics of all channels, carried coarse to fine by resampling, as the
+// separate steps do them, under Exif and under Auto exposure.
+TEST_F(SeparationPasses, TheAnchorMergeIsItsStepsRunInTurn) {
+  const auto placed = [this](auto& pyramid) {
+    pyramid.resize(sources[0].size());  // placed as the sources are
+    configurePreviewPyramid(pyramid, size, size, vigra::Diff2D(0, 0), size, true);
+  };
+  auto matching = std::make_shared<CellTable>(300, -8.0, 8.0);
+  for (std::size_t i = 0; i < matching->cells.size(); ++i)
+    matching->cells[i] = 0.2 * double(i % 5) - 0.4;
+  for (bool automatic : {false, true}) {
+    RenderSettings s = settings(true);
+    s.separation.autoExposure = automatic;
+    s.separation.noiseSuppression = 2;
+    for (SeparationRow& row : s.separation.rows)
+      for (int c = 0; c < 3; ++c) row.matching[c] = matching;
+    SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
+    for (std::size_t k = 0; k < sources.size(); ++k) pyramids.push_back({int(k), &sources[k]});
+    Levels<FloatRgb> merged;
+    Levels<MaskValue> marks;
+    placed(merged);
+    placed(marks);
+    blendSeparation(s.separation, s.scene, pyramids, merged, marks);
+
+    // Rows lowest first; the middle one is the anchor.
+    const std::vector<const SeparationRow*> layers = {
+        &s.separation.rows[2], &s.separation.rows[1], &s.separation.rows[0]};
+    const double evLast = layers.back()->relativeEv;
+    Levels<FloatRgb> expected, outputSums, anchorSums;
+    Levels<IntRgb> outputCounts, anchorCounts;
+    for (auto* pyramid : {&expected, &outputSums, &anchorSums}) placed(*pyramid);
+    for (auto* pyramid : {&outputCounts, &anchorCounts}) placed(*pyramid);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      if (i == 0) {
+        test::fillLevel(outputSums[0], [](int, int) { return FloatRgb(0, 0, 0); });
+        test::fillLevel(anchorSums[0], [](int, int) { return FloatRgb(0, 0, 0); });
+        test::fillLevel(outputCounts[0], [](int, int) { return IntRgb(0, 0, 0); });
+        test::fillLevel(anchorCounts[0], [](int, int) { return IntRgb(0, 0, 0); });
+      } else {
+        resampleLevel(outputSums[i], outputSums[i - 1]);
+        resampleLevel(anchorSums[i], anchorSums[i - 1]);
+        resampleLevel(outputCounts[i], outputCounts[i - 1]);
+        resampleLevel(anchorCounts[i], anchorCounts[i - 1]);
+      }
+      blendSeparationLevel(s.separation, s.scene, layers,
+                           {&sources[2][i], &sources[1][i], &sources[0][i]}, expected[i],
+                           nullptr, evLast);
+      accumulateLocalDifferences(expected[i], outputSums[i], outputCounts[i]);
+      accumulateAnchorDifferences(s.separation.maxResponse, sources[1][i], anchorSums[i],
+                                  anchorCounts[i]);
+      applyAnchorImage(s.separation, s.scene, expected[i], sources[1][i], outputSums[i],
+                       outputCounts[i], anchorSums[i], anchorCounts[i], s.separation.rows[1],
+                       evLast);
+      EXPECT_TRUE(test::sameBits(merged[i], expected[i]))
+          << (automatic ? "Auto" : "Exif") << ", level " << i;
+    }
+  }
 }
 
 }  // namespace
