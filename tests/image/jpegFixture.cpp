@@ -29,7 +29,6 @@ struct Decompressor {
   jpeg_error_mgr error{};
   FILE* file;
   explicit Decompressor(const std::string& path) : file(std::fopen(path.c_str(), "rb")) {
-    if (!file) ADD_FAILURE() << "cannot open " << path;
     info.err = jpeg_std_error(&error);
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
@@ -44,6 +43,12 @@ struct Decompressor {
 }  // namespace
 
 orx::jpegtest::Samples orx::jpegtest::decodeJpeg(const std::string& path, int scaleDenominator) {
+  // A missing file gives an empty picture, so the caller's size checks fail instead of libjpeg
+  // reading through a null stream.
+  if (!std::ifstream(path)) {
+    ADD_FAILURE() << "cannot open " << path;
+    return {};
+  }
   Decompressor d(path);
   d.info.scale_num = 1;
   d.info.scale_denom = scaleDenominator;
