@@ -61,6 +61,7 @@ void setUpToolkit() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  orx::startWithPassiveWait(argv);
   orx::setGuiThread();
   orx::ignoreFileSizeSignal();
   orx::reserveEmergencyMemory();

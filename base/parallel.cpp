@@ -1,6 +1,8 @@
 #include "base/parallel.h"
 
 #include <omp.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -28,6 +30,11 @@ void TeamFailure::record(std::exception_ptr e) noexcept {
 void allowNestedTeams() {
   if (omp_get_max_active_levels() < omp_get_supported_active_levels())
     omp_set_max_active_levels(omp_get_supported_active_levels());
+}
+
+void startWithPassiveWait(char** argv) {
+  if (getenv("OMP_WAIT_POLICY") || setenv("OMP_WAIT_POLICY", "passive", 0) != 0) return;
+  execv("/proc/self/exe", argv);
 }
 
 }  // namespace orx

@@ -20,6 +20,14 @@ void setWorkerThreadCount(int count);
 // so every thread that runs image kernels (the GUI thread, a task's job thread, the main
 // loop's job worker) calls it first.
 void allowNestedTeams();
+// Makes the worker threads of every team wait for work asleep instead of spinning, so that on
+// a busy machine the threads that wait leave the processors to those that work, and the GUI
+// thread never spins. The parallel runtime reads its wait policy once, while the program's
+// libraries start, so when OMP_WAIT_POLICY is unset this sets it to passive and starts the
+// program again in place with the same arguments (argv as main got it); a policy the user set
+// is kept. Call it first in main, before any thread starts. It returns when the policy is in
+// place, or when the restart failed (the program then runs with the runtime's default).
+void startWithPassiveWait(char** argv);
 
 // Rules every helper below shares:
 // - Work is shared out statically: each thread takes one contiguous block of the indices, the

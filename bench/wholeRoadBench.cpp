@@ -4,11 +4,14 @@
 // 16 bits per sample at full size through the save road. Printed per phase and as a ratio to
 // the input/output floor measured in the same run: decoding the three JPEG files with libjpeg
 // and writing one 24-megapixel 16-bit TIFF with libtiff. The metadata copy by exiftool is
-// timed apart, since it is a child program's start-up and one more rewrite of the file.
+// timed apart, since it is a child program's start-up and one more rewrite of the file. The
+// peer program, when installed, merges and tone-maps the same frames in the same run.
 // Then the same frames, loaded, are merged with Creative and saved, against enfuse fusing
 // the JPEG files into a TIFF of 16 bits, at 2 threads and at all of them.
 //
-// The frames are made in a temporary folder at start-up, outside every timing. The machine
+// The frames are made in a temporary folder at start-up, outside every timing. Each thread
+// count (1, 2, all) runs in a child of its own pinned to as many processors, first on the
+// machine as it is and then on one kept busy by a spinning process per processor. The machine
 // may be shared: each figure is the best of several runs, road and floor taken in turns so
 // that a busy moment slows both.
 #include "app/saveRoad.h"
@@ -19,6 +22,8 @@
 #include "engine/tonemap/luminance.h"
 #include "engine/tonemap/mappingHistogram.h"
 #include "image/colour/ColourState.h"
+#include "image/colour/ColourTransformInfo.h"
+#include "image/colour/colourTransforms.h"
 #include "image/colour/iccProfiles.h"
 #include "image/loaders/ResponseTablePointers.h"
 #include "image/loaders/imageHandlers.h"
@@ -36,13 +41,16 @@
 #include "toolkit/backgroundTask.h"
 
 #include <FL/Fl.H>
-#include <sigc++/connection.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sigc++/connection.h>
 #include <omp.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <tiffio.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <tiffio.h>
 #include <unistd.h>
 #include <vigra/impex.hxx>
 #include <vigra/stdimage.hxx>
@@ -54,6 +62,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -447,35 +456,178 @@ void measureCreative(const std::vector<std::string>& frames, const orx::ColourSt
   describeOutput(output);
 }
 
-// Makes the frames in `folder`, then measures floor and road with one thread and with all.
-void measure(const std::string& folder, int runs) {
-  // The frames, with a camera's Exif block so that the metadata copy carries real tags.
-  std::vector<std::string> frames;
-  const std::string exifSource =
-      std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg";
-  for (const orxbench::TripodFrame& f : tripodFrames) {
-    frames.push_back(folder + "/" + f.source);
-    orxbench::makeTripodFrame(frames.back(), f);
-    std::string ignored;
-    orx::runExiftool({"-TagsFromFile", exifSource, "-Orientation=", "-overwrite_original",
-                      frames.back()},
-                     ignored);
-  }
+// ---- The peer ----
 
-  // Colour management of the default parameter set (sRGB input and output).
+const char* const peerName = "luminance-hdr-cli";
+
+// The path of `program` in a folder of PATH, or empty.
+std::string findProgram(const std::string& program) {
+  const char* path = getenv("PATH");
+  std::string folders = path ? path : "";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string candidate = folders.substr(start, end - start) + "/" + program;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+// Merges and tone-maps the frames with the peer into `output` with `threads` threads on this
+// process's processors (the child inherits them); its seconds, or a negative value when it
+// failed. An argument vector, no shell; its output is dropped.
+double runPeer(const std::string& peer, const std::vector<std::string>& frames,
+               const std::string& output, int threads) {
+  std::vector<std::string> args = {peer, "-a", "MTB", "-e", "-2,0,2", "--tmo", "reinhard05",
+                                   "--ldrTiff", "16b", "-o", output};
+  args.insert(args.end(), frames.begin(), frames.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string count = std::to_string(threads);
+  const auto start = Clock::now();
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    setenv("OMP_NUM_THREADS", count.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execv(peer.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && access(output.c_str(), R_OK) == 0
+             ? took
+             : -1;
+}
+
+// ---- The machine ----
+
+// The processors this process may run on, in order.
+std::vector<int> allowedProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  sched_getaffinity(0, sizeof set, &set);
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  return cpus;
+}
+
+void pinTo(const std::vector<int>& cpus) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int c : cpus) CPU_SET(c, &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// A machine kept busy: one process spinning on each processor, ended with the object (and
+// with the benchmark, should it be killed).
+class BusyMachine {
+ public:
+  explicit BusyMachine(const std::vector<int>& cpus) {
+    for (int cpu : cpus) {
+      const pid_t child = fork();
+      if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        pinTo({cpu});
+        for (volatile unsigned long n = 0;; n = n + 1) {
+        }
+      }
+      if (child > 0) spinners.push_back(child);
+    }
+  }
+  ~BusyMachine() {
+    for (pid_t p : spinners) kill(p, SIGKILL);
+    for (pid_t p : spinners) waitpid(p, nullptr, 0);
+  }
+  BusyMachine(const BusyMachine&) = delete;
+  BusyMachine& operator=(const BusyMachine&) = delete;
+
+ private:
+  std::vector<pid_t> spinners;
+};
+
+// ---- The measurement ----
+
+// One colour-transform pass over the 16-bit samples of a frame (as linear values), with the
+// transform the save makes, on the worker threads: the part of the write that no encoder
+// floor holds.
+double transformPass(const orx::ColourState& colour, const std::vector<std::uint16_t>& samples) {
+  orx::Profile output = orx::openListedProfile(1);
+  orx::TransformSpec spec;
+  spec.input = colour.inputProfile();
+  spec.output = output.get();
+  spec.linearizeInput = true;
+  orx::Transform transform = orx::createTransform(spec);
+  if (!transform) throw std::runtime_error("cannot make the output transform");
+  const orx::ColourTransformInfo info{transform.get(), false};
+  const int threads = orx::workerThreadCount(), height = orxbench::tripodHeight;
+  return seconds([&] {
+    orx::forEachStrip(threads, threads, [&] {
+      std::vector<vigra::RGBValue<float>> row(orxbench::tripodWidth);
+      return [&, row](int strip) mutable {
+        for (int y = strip * height / threads; y < (strip + 1) * height / threads; ++y) {
+          const std::uint16_t* in = samples.data() + std::size_t(y) * 3 * orxbench::tripodWidth;
+          for (int x = 0; x < orxbench::tripodWidth; ++x, in += 3)
+            row[std::size_t(x)] = vigra::RGBValue<float>(in[0], in[1], in[2]);
+          info.applyRow(row.data(), orxbench::tripodWidth);
+        }
+      };
+    });
+  });
+}
+
+struct Spread {
+  double best = 1e30, worst = 0;
+  void add(double t) {
+    best = std::min(best, t);
+    worst = std::max(worst, t);
+  }
+};
+
+// Colour management of the default parameter set (sRGB input and output), with the response
+// tables the loaders ask for.
+struct DefaultColour {
   orx::ColourState colour;
-  orx::ColourSettings colourSettings;
-  colourSettings.useSystemDisplayProfile = false;
-  colour.apply(colourSettings);
-  struct Connection {
-    sigc::connection slot;
-    ~Connection() { slot.disconnect(); }  // the tables go with `colour`
-  } tables{signal_response_tables.connect([&colour](ResponseTablePointers& pointers) {
-    pointers.red = colour.responseTables()[0];
-    pointers.green = colour.responseTables()[1];
-    pointers.blue = colour.responseTables()[2];
-  })};
-  OrxSharedImage::addHandler(orx::fileImageHandler);
+  sigc::connection tables;
+  DefaultColour() {
+    orx::ColourSettings settings;
+    settings.useSystemDisplayProfile = false;
+    colour.apply(settings);
+    tables = signal_response_tables.connect([this](ResponseTablePointers& pointers) {
+      pointers.red = colour.responseTables()[0];
+      pointers.green = colour.responseTables()[1];
+      pointers.blue = colour.responseTables()[2];
+    });
+    OrxSharedImage::addHandler(orx::fileImageHandler);
+  }
+  ~DefaultColour() { tables.disconnect(); }  // the tables go with `colour`
+  DefaultColour(const DefaultColour&) = delete;
+  DefaultColour& operator=(const DefaultColour&) = delete;
+};
+
+// Measures floor, road and peer with `threads` workers on this process's processors, which
+// the caller chose.
+void measureConfiguration(const std::string& folder, int threads, int runs, const char* machine) {
+  std::vector<std::string> frames;
+  for (const orxbench::TripodFrame& f : tripodFrames) frames.push_back(folder + "/" + f.source);
+  orx::setWorkerThreadCount(threads);
+
+  DefaultColour defaults;
+  const orx::ColourState& colour = defaults.colour;
 
   // The floor's TIFF samples, from the first frame.
   std::vector<unsigned char> decoded;
@@ -485,57 +637,140 @@ void measure(const std::string& folder, int runs) {
                  [](unsigned char v) { return std::uint16_t(v * 257); });
 
   const std::string output = folder + "/merged.tif", floorOutput = folder + "/floor.tif";
-  std::printf("whole road: %d JPEG frames of %d x %d -> load, align, Average, Receptor -> TIFF 16\n",
-              int(frames.size()), orxbench::tripodWidth, orxbench::tripodHeight);
-  std::printf("best of %d runs each on a shared machine; road and floor taken in turns\n", runs);
-  for (int threads : {1, omp_get_num_procs()}) {
-    orx::setWorkerThreadCount(threads);
-    Floor floor{1e30, 1e30};
-    Road road{1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, {}};
-    double copy = 1e30;
-    for (int i = 0; i < runs; ++i) {
-      std::vector<std::vector<unsigned char>> pixels(frames.size());
-      floor.decode = std::min(floor.decode, seconds([&] {
-                                for (std::size_t k = 0; k < frames.size(); ++k)
-                                  decodeJpeg(frames[k], pixels[k]);
-                              }));
-      pixels.clear();
-      floor.write = std::min(floor.write, seconds([&] {
-                               writeTiff16(floorOutput, tiffSamples, orxbench::tripodWidth,
-                                           orxbench::tripodHeight);
-                             }));
-      road = keepBest(road, runRoad(frames, colour, output));
-      copy = std::min(copy, seconds([&] {
-                        std::string ignored;
-                        orx::runExiftool(
-                            orx::metadataCopyArguments(frames.front(), output, false, "", ""),
-                            ignored);
-                      }));
-    }
-    std::printf("\n%d thread%s:\n", threads, threads == 1 ? "" : "s");
-    std::printf("  floor: decode 3 JPEGs %.3f s + write TIFF 16 %.3f s = %.3f s\n",
-                floor.decode, floor.write, floor.total());
-    std::printf("  road:  load %.3f s, align %.3f s, prepare %.3f s, place output %.3f s, "
-                "render %.3f s, write %.3f s\n",
-                road.load, road.align, road.prepare, road.place, road.render, road.write);
-    std::printf("  road end to end %.3f s, ratio to the floor %.2f (target 4)\n", road.total,
-                road.total / floor.total());
-    std::printf("  metadata copy by exiftool, apart: %.3f s\n", copy);
-    std::printf("  shifts found:");
-    for (std::size_t k = 0; k < 3; ++k)
-      std::printf(" %s %d,%d (made %d,%d, expected %d,%d)", tripodFrames[k].source,
-                  road.shifts[k][0], road.shifts[k][1], tripodFrames[k].dx, tripodFrames[k].dy,
-                  tripodFrames[k].foundX, tripodFrames[k].foundY);
-    std::printf("\n");
+  const std::string startLoad = loadAverage();
+  Floor floor{1e30, 1e30};
+  Road road{1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, {}};
+  Spread total, load;
+  double copy = 1e30, transform = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    std::vector<std::vector<unsigned char>> pixels(frames.size());
+    floor.decode = std::min(floor.decode, seconds([&] {
+                              for (std::size_t k = 0; k < frames.size(); ++k)
+                                decodeJpeg(frames[k], pixels[k]);
+                            }));
+    pixels.clear();
+    floor.write = std::min(floor.write, seconds([&] {
+                             writeTiff16(floorOutput, tiffSamples, orxbench::tripodWidth,
+                                         orxbench::tripodHeight);
+                           }));
+    transform = std::min(transform, transformPass(colour, tiffSamples));
+    const Road run = runRoad(frames, colour, output);
+    total.add(run.total);
+    load.add(run.load);
+    road = keepBest(road, run);
+    copy = std::min(copy, seconds([&] {
+                      std::string ignored;
+                      orx::runExiftool(
+                          orx::metadataCopyArguments(frames.front(), output, false, "", ""),
+                          ignored);
+                    }));
+  }
+  std::printf("\n%d thread%s, %s machine (load average %s at the start, %s at the end):\n",
+              threads, threads == 1 ? "" : "s", machine, startLoad.c_str(), loadAverage().c_str());
+  std::printf("  floor: decode 3 JPEGs %.3f s + write TIFF 16 %.3f s = %.3f s; "
+              "one output-transform pass %.3f s\n",
+              floor.decode, floor.write, floor.total(), transform);
+  std::printf("  road:  load %.3f s, align %.3f s, prepare %.3f s, place output %.3f s, "
+              "render %.3f s, write %.3f s\n",
+              road.load, road.align, road.prepare, road.place, road.render, road.write);
+  std::printf("  load %.2fx the decode (target 1.5); write %.2fx the TIFF write plus one "
+              "transform pass (target 2)\n",
+              road.load / floor.decode, road.write / (floor.write + transform));
+  std::printf("  road end to end %.3f s (runs %.3f..%.3f s, load %.3f..%.3f s), "
+              "ratio to the floor %.2f (target 3)\n",
+              road.total, total.best, total.worst, load.best, load.worst,
+              road.total / floor.total());
+  std::printf("  metadata copy by exiftool, apart: %.3f s\n", copy);
+  std::printf("  shifts found:");
+  for (std::size_t k = 0; k < 3; ++k)
+    std::printf(" %s %d,%d (made %d,%d, expected %d,%d)", tripodFrames[k].source,
+                road.shifts[k][0], road.shifts[k][1], tripodFrames[k].dx, tripodFrames[k].dy,
+                tripodFrames[k].foundX, tripodFrames[k].foundY);
+  std::printf("\n");
+  const std::string peer = findProgram(peerName);
+  if (peer.empty()) {
+    std::printf("  peer: %s is not installed; no ratio to it\n", peerName);
+  } else {
+    const double took = runPeer(peer, frames, folder + "/peer.tif", threads);
+    if (took < 0)
+      std::printf("  peer: %s failed on the frames; no ratio to it\n", peerName);
+    else
+      std::printf("  peer: %s %.3f s (one run); the road takes %.3fx its time (target 0.15)\n",
+                  peerName, took, road.total / took);
   }
   describeOutput(output);
-  measureCreative(frames, colour, folder, runs);
+  std::fflush(stdout);
+}
+
+// Runs this program again as one configuration, pinned to the first `threads` processors.
+void runConfiguration(const std::vector<int>& cpus, int threads, int runs,
+                      const std::string& folder, const char* machine) {
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    pinTo(std::vector<int>(cpus.begin(), cpus.begin() + threads));
+    const std::string t = std::to_string(threads), r = std::to_string(runs);
+    const char* argv[] = {"wholeRoadBench", "--configuration", t.c_str(), r.c_str(),
+                          folder.c_str(), machine, nullptr};
+    execv("/proc/self/exe", const_cast<char**>(argv));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    throw std::runtime_error("the measurement with " + std::to_string(threads) +
+                             " threads failed");
+}
+
+// Makes the frames in `folder`, then measures each thread count on an idle and a busy machine.
+void measure(const std::string& folder, int runs) {
+  // The frames, with a camera's Exif block so that the metadata copy carries real tags.
+  const std::string exifSource =
+      std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg";
+  for (const orxbench::TripodFrame& f : tripodFrames) {
+    const std::string frame = folder + "/" + f.source;
+    orxbench::makeTripodFrame(frame, f);
+    std::string ignored;
+    orx::runExiftool({"-TagsFromFile", exifSource, "-Orientation=", "-overwrite_original", frame},
+                     ignored);
+  }
+  std::printf("whole road: %d JPEG frames of %d x %d -> load, align, Average, Receptor -> TIFF 16\n",
+              int(std::size(tripodFrames)), orxbench::tripodWidth, orxbench::tripodHeight);
+  std::printf("best of %d runs each on a shared machine; road and floor taken in turns; each "
+              "thread count pinned to as many processors; OMP_WAIT_POLICY %s\n",
+              runs, getenv("OMP_WAIT_POLICY") ? getenv("OMP_WAIT_POLICY") : "unset");
+  const std::vector<int> cpus = allowedProcessors();
+  std::vector<int> counts = {1};
+  if (cpus.size() > 2) counts.push_back(2);
+  if (cpus.size() > 1) counts.push_back(int(cpus.size()));
+  for (const char* machine : {"idle", "busy"}) {
+    std::unique_ptr<BusyMachine> busy;
+    if (std::string(machine) == "busy") {
+      busy = std::make_unique<BusyMachine>(cpus);
+      std::printf("\nbusy: one spinning process on each of the %d processors\n", int(cpus.size()));
+    }
+    for (int threads : counts) runConfiguration(cpus, threads, runs, folder, machine);
+  }
+  std::vector<std::string> frames;
+  for (const orxbench::TripodFrame& f : tripodFrames) frames.push_back(folder + "/" + f.source);
+  DefaultColour defaults;
+  measureCreative(frames, defaults.colour, folder, runs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  orx::startWithPassiveWait(argv);
   Fl::lock();  // background tasks need the toolkit's thread support
+  if (argc == 6 && std::string(argv[1]) == "--configuration") {
+    try {
+      measureConfiguration(argv[4], std::atoi(argv[2]), std::atoi(argv[3]), argv[5]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   namespace fs = std::filesystem;
   std::string folder = (fs::temp_directory_path() / "orx-whole-road-XXXXXX").string();

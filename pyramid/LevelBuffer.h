@@ -2,12 +2,13 @@
 // traversers, zero-filling resize, the same precondition texts), but with buffer fields a
 // derived view may point into another level's buffer.
 #pragma once
+#include "pyramid/zeroedPages.h"
+
 #include <vigra/basicimage.hxx>
 #include <vigra/diff2d.hxx>
 #include <vigra/error.hxx>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -134,16 +135,17 @@ class LevelBuffer {
   }
   void allocate(int width, int height) {
     // One spare pixel past the end lets vector code load a whole last pixel in one go.
-    // Zeroed memory from calloc: the zero of every pixel type here is all zero bytes, and
-    // large buffers come as fresh pages that are not written until used.
-    const std::size_t pixels = std::size_t(width) * std::size_t(height) + 1;
-    storage_.reset(static_cast<T*>(std::calloc(pixels, sizeof(T))));
+    // Zeroed memory: the zero of every pixel type here is all zero bytes, and large buffers
+    // come as fresh pages that are not written until used.
+    const std::size_t bytes = (std::size_t(width) * std::size_t(height) + 1) * sizeof(T);
+    storage_ = std::unique_ptr<T, Free>(static_cast<T*>(allocateZeroed(bytes)), Free{bytes});
     if (!storage_) throw std::bad_alloc();
     setLines(storage_.get(), width, height, width);
   }
 
   struct Free {
-    void operator()(T* p) const { std::free(p); }
+    std::size_t bytes = 0;
+    void operator()(T* p) const { freeZeroed(p, bytes); }
   };
   static_assert(std::is_trivially_destructible_v<T>, "level pixels are freed without destructors");
   std::unique_ptr<T, Free> storage_;

@@ -31,6 +31,7 @@
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Scrollbar.h"
 #include "toolkit/Orx_Tabs.h"

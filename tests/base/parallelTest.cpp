@@ -3,8 +3,14 @@
 #include "base/parallel.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numeric>
 #include <stdexcept>
@@ -81,6 +87,52 @@ TEST(TeamHelpers, TileCount) {
                {601, 300, 3}, {10, 0, 0}, {-5, 4, 0}};
   for (const auto& c : cases)
     EXPECT_EQ(orx::tileCount(c.extent, c.size), c.tiles) << c.extent << " / " << c.size;
+}
+
+// Leaves how the program started and its wait policy in the file named by ORX_WAIT_PROBE.
+void reportPolicy(const char* how) {
+  const char* policy = getenv("OMP_WAIT_POLICY");
+  std::ofstream(getenv("ORX_WAIT_PROBE")) << how << ' ' << (policy ? policy : "unset");
+}
+
+// Run alone in the program that the next test's child starts again.
+TEST(WaitPolicy, Probe) {
+  if (!getenv("ORX_WAIT_PROBE")) GTEST_SKIP() << "only run by WaitPolicy.SetUnlessTheUserSetIt";
+  reportPolicy("restarted");
+}
+
+TEST(WaitPolicy, SetUnlessTheUserSetIt) {
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("orx-wait-" + std::to_string(getpid()))).string();
+  const struct {
+    const char* userPolicy;  // null: unset
+    const char* outcome;
+  } cases[] = {{nullptr, "restarted passive"}, {"active", "kept active"},
+               {"passive", "kept passive"}};
+  for (const auto& c : cases) {
+    std::remove(file.c_str());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A restart runs this program again with these arguments: the probe alone.
+      char self[] = "parallelTest", filter[] = "--gtest_filter=WaitPolicy.Probe";
+      char* argv[] = {self, filter, nullptr};
+      setenv("ORX_WAIT_PROBE", file.c_str(), 1);
+      if (c.userPolicy) setenv("OMP_WAIT_POLICY", c.userPolicy, 1);
+      else unsetenv("OMP_WAIT_POLICY");
+      orx::startWithPassiveWait(argv);
+      reportPolicy("kept");
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(file);
+    std::string how, policy;
+    in >> how >> policy;
+    EXPECT_EQ(how + " " + policy, c.outcome) << (c.userPolicy ? c.userPolicy : "unset");
+  }
+  std::remove(file.c_str());
 }
 
 }  // namespace
