@@ -129,7 +129,9 @@ TEST_F(PhotographerSession, ABracketWithRefusedFramesIsResizedAndSavedByTypedNam
 
   navigatorUI& navigator = *app().windows->navigator;
   ASSERT_TRUE(navigator.shown());
-  for (const auto& [w, h] : {std::pair{1000, 700}, std::pair{600, 420}}) {
+  for (const std::pair<int, int>& size : {std::pair{1000, 700}, std::pair{600, 420}}) {
+    // Plain names: lambdas below capture them, which bindings allow only from C++20 on.
+    const int w = size.first, h = size.second;
     XResizeWindow(fl_display, fl_xid(&navigator), unsigned(w), unsigned(h));
     ASSERT_TRUE(waitUntil([&] { return navigator.w() == w && navigator.h() == h; }));
     quiet();
