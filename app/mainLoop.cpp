@@ -21,6 +21,7 @@ namespace orx {
 namespace {
 
 std::thread::id guiThread;
+std::thread* worker = nullptr;  // drains the job queue while the main loop runs
 
 constexpr std::size_t reserveSize = std::size_t(8) << 20;  // enough for the alert
 std::atomic<char*> reserve{nullptr};
@@ -79,17 +80,22 @@ void onOutOfMemory() {
 
 void runMainLoop() {
   jobQueue.leaveWhenEmpty(false);
-  std::thread worker([] {
+  std::thread thread([] {
     allowNestedTeams();
     jobQueue.runWorker();
   });
+  worker = &thread;
   guiLoop();
-  worker.join();
+  worker = nullptr;
+  if (thread.joinable()) thread.join();
 }
 
 void stopJobWorker() {
   Fl::unlock();
   jobQueue.stop();
+  // Joined here, since a quit ends the process from inside the loop.
+  if (worker && worker->joinable() && std::this_thread::get_id() != worker->get_id())
+    worker->join();
   Fl::lock();
 }
 

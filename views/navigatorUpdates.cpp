@@ -72,11 +72,15 @@ int navigatorUI::previewTileCount() const {
 }
 
 void navigatorUI::runUpdate(double total, void (navigatorUI::*task)()) {
-  orx::Progress* progress = orx::Progress::instance();
-  progress->label = _("Updating Views...");
-  progress->total = std::max(total, 0.0);
-  progress->ticks = std::min(progress->total, 10.0);
-  progress->step_size = 1.0;
+  // A runner nested in a running task's event loop only asks that task to run again, and
+  // the task's worker is still stepping the bar: its set-up stays.
+  if (taskState.load() == taskIdle) {
+    orx::Progress* progress = orx::Progress::instance();
+    progress->label = _("Updating Views...");
+    progress->total = std::max(total, 0.0);
+    progress->ticks = std::min(progress->total, 10.0);
+    progress->step_size = 1.0;
+  }
   ++updatesRunning;
   orx::runInBackground(sigc::mem_fun(*this, task));
   // A runner nested in this one's event loop leaves what its task measured to this one.
