@@ -38,13 +38,6 @@ bool samePlace(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-std::vector<std::string> imagePaths(const orx::json::Array& images) {
-  std::vector<std::string> paths;
-  for (const orx::json::Value& path : images)
-    if (path.type() == orx::json::Type::String) paths.push_back(path.getStr());
-  return paths;
-}
-
 }  // namespace
 
 void OrxProjectManager::prepareMarked() {
@@ -105,7 +98,7 @@ void OrxProjectManager::runBatch(bool (OrxProjectManager::*step)(OrxProject*),
 bool OrxProjectManager::prepareStep(OrxProject* row) {
   const auto pair = findProject(*current_, row->name());
   if (pair == current_->projectsTable.end()) return false;
-  const std::vector<std::string> paths = imagePaths(projectImages(*current_, row->name()));
+  const std::vector<std::string> paths = orx::imagePaths(projectImages(*current_, row->name()));
   waitForTask();
   if (developRawCheck->value() && !paths.empty()) {
     std::string setName;

@@ -101,4 +101,11 @@ std::vector<std::vector<std::string>> groupByCount(const std::vector<CapturedIma
   return groups;
 }
 
+std::vector<std::string> imagePaths(const json::Array& images) {
+  std::vector<std::string> paths;
+  for (const json::Value& path : images)
+    if (path.type() == json::Type::String) paths.push_back(path.getStr());
+  return paths;
+}
+
 }  // namespace orx

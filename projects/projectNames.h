@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
+
 namespace orx {
 
 // Longest project name in bytes.
@@ -18,6 +20,9 @@ bool isValidProjectName(const std::string& name);
 // does a leading '.'; it is cut to maxProjectNameBytes bytes at a character boundary;
 // the empty name becomes "unnamed".
 std::string cleanProjectName(const std::string& name);
+
+// The paths of a project's "Images" array; entries that are not strings are skipped.
+std::vector<std::string> imagePaths(const json::Array& images);
 
 // Seconds since 1970-01-01 00:00 of a capture time "YYYY:MM:DD HH:MM:SS" on the civil
 // calendar, so that gaps across month and year ends are true gaps; false for a malformed

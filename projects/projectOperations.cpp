@@ -40,13 +40,6 @@ void eraseFirst(orx::json::Array& images, const std::string& path) {
   if (place != images.end()) images.erase(place);
 }
 
-std::vector<std::string> imagePaths(const orx::json::Array& images) {
-  std::vector<std::string> paths;
-  for (const orx::json::Value& path : images)
-    if (path.type() == orx::json::Type::String) paths.push_back(path.getStr());
-  return paths;
-}
-
 }  // namespace
 
 bool OrxProjectManager::chooseImages(std::vector<std::string>& paths) {
@@ -130,7 +123,7 @@ void OrxProjectManager::duplicateSelected() {
     row->setRenderInclude(source->renderInclude());
     orx::json::Pair copy = *sourcePair;
     copy.name = name;
-    const std::vector<std::string> paths = imagePaths(projectImages(browser, source->name()));
+    const std::vector<std::string> paths = orx::imagePaths(projectImages(browser, source->name()));
     browser.projectsTable.insert(findProject(browser, source->name()) + 1, std::move(copy));
     registerImages(browser, paths);
     showThumbnails(row, browser, paths);
@@ -154,7 +147,7 @@ void OrxProjectManager::deleteSelected() {
     if (pair != browser.projectsTable.end()) {
       // Every image of the project, also one that shows no thumbnail, gives its use back.
       row->selectAllThumbnails();
-      takeImagesOut(browser, row, imagePaths(projectImages(browser, row->name())));
+      takeImagesOut(browser, row, orx::imagePaths(projectImages(browser, row->name())));
       browser.projectsTable.erase(findProject(browser, row->name()));
     }
     if (dragSource_ == row) dragSource_ = nullptr;
@@ -295,7 +288,8 @@ void OrxProjectManager::createTemplateFromSelected() {
     const auto pair = findProject(*projectsBrowser, row->name());
     if (pair == projectsBrowser->projectsTable.end()) continue;
     const Object project = pair->value.getObj();
-    const std::vector<std::string> paths = imagePaths(projectImages(*projectsBrowser, row->name()));
+    const std::vector<std::string> paths =
+        orx::imagePaths(projectImages(*projectsBrowser, row->name()));
     if (paths.empty()) {
       orx::alert(orx::formatMessage(_("\"%s\" has no images, so no template was made of it."),
                                     row->name()));
