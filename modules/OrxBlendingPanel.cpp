@@ -22,6 +22,19 @@
 #include "toolkit/Orx_Slider.h"
 #include "toolkit/redrawRequests.h"
 
+namespace {
+
+// A radio button of the exposure source group at (x, 10).
+Orx_Round_Button* exposureRadio(int x, const char* label) {
+  Orx_Round_Button* o = new Orx_Round_Button(x, 10, 45, 20, label);
+  o->type(FL_RADIO_BUTTON);
+  o->down_box(FL_ROUND_DOWN_BOX);
+  o->labelsize(12);
+  return o;
+}
+
+}  // namespace
+
 Orx_Output* OrxBlendingPanel::statisticsOutput(int y, const char* label) {
   Orx_Output* o = new Orx_Output(255, y, 50, 15, label);
   o->align(FL_ALIGN_RIGHT);
@@ -66,12 +79,18 @@ OrxBlendingPanel::Toolbar OrxBlendingPanel::beginHeaderAndToolbar(int toolbarWid
   return t;
 }
 
-Orx_Round_Button* OrxBlendingPanel::exposureRadio(int x, const char* label) {
-  Orx_Round_Button* o = new Orx_Round_Button(x, 10, 45, 20, label);
-  o->type(FL_RADIO_BUTTON);
-  o->down_box(FL_ROUND_DOWN_BOX);
-  o->labelsize(12);
-  return o;
+void OrxBlendingPanel::buildExposureGroup(const char* tooltip, Fl_Boxtype box) {
+  { exposureGroup = new Orx_Group(85, 10, 90, 20);
+    exposureGroup->tooltip(tooltip);
+    exposureGroup->box(box);
+    { autoButton = exposureRadio(85, _("Auto"));
+      autoButton->value(1);
+    } // Orx_Round_Button* autoButton
+    { exifButton = exposureRadio(130, _("Exif"));
+    } // Orx_Round_Button* exifButton
+    exposureGroup->end();
+    exposureGroup->deactivate();
+  } // Orx_Group* exposureGroup
 }
 
 void OrxBlendingPanel::buildStatisticsAndList() {

@@ -2,6 +2,7 @@
 // row list: the merged-histogram statistics, the exposure rows, the include commands that
 // refresh the mode, and the device's integer input.
 #pragma once
+#include <FL/Enumerations.H>
 #include <sigc++/signal.h>
 
 #include <vector>
@@ -67,6 +68,11 @@ class OrxBlendingPanel : public OrxModePanel {
   double mergedLow = 0;
   double mergedHigh = 0;
 
+  // The exposure source of the rows: "Auto" or "Exif".
+  Orx_Group* exposureGroup;
+  Orx_Round_Button* autoButton;
+  Orx_Round_Button* exifButton;
+
   Orx_Group* statisticsGroup;
   Orx_Histogram_Display* mergedHistogramDisplay;
   Orx_Slider* rangeSlider;
@@ -108,8 +114,9 @@ class OrxBlendingPanel : public OrxModePanel {
     Orx_Button* defaults;
   };
   Toolbar beginHeaderAndToolbar(int toolbarWidth, const char* defaultsTooltip);
-  // A radio button of the exposure source group at (x, 10).
-  static Orx_Round_Button* exposureRadio(int x, const char* label);
+  // The toolbar's exposure source group (85, 10; 90 x 20) in `box`, inactive, with "Auto"
+  // on and "Exif".
+  void buildExposureGroup(const char* tooltip, Fl_Boxtype box);
 
   // Points the merged histogram display at the merged histogram.
   void connectStatistics();

@@ -52,17 +52,9 @@ averageBlendingUI::averageBlendingUI(int X, int Y, int W, int H, const char* L)
         390, _("Resets all Average blending parameters to their default values."));
     toolbar_ = t.group;
     defaultsButton = t.defaults;
-    { exposureGroup = new Orx_Group(85, 10, 90, 20);
-      exposureGroup->tooltip(
-          _("The exposure of an image can be determined either automatically or by evaluating "
-            "Exif data (if available)."));
-      exposureGroup->box(FL_UP_BOX);
-      autoButton = exposureRadio(85, _("Auto"));
-      autoButton->value(1);
-      exifButton = exposureRadio(130, _("Exif"));
-      exposureGroup->end();
-      exposureGroup->deactivate();
-    } // Orx_Group* exposureGroup
+    buildExposureGroup(_("The exposure of an image can be determined either automatically or "
+                         "by evaluating Exif data (if available)."),
+                       FL_UP_BOX);
     { colorPlusButton = new Orx_Light_Button(180, 10, 60, 20, _("Color+"));
       colorPlusButton->tooltip(
           _("Activating this switch can enhance color rendition with non linear (e.g. JPEG) "

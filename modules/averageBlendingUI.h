@@ -11,7 +11,6 @@
 class Orx_Button;
 class Orx_Choice;
 class Orx_Light_Button;
-class Orx_Round_Button;
 
 class averageBlendingUI : public OrxBlendingPanel {
  public:
@@ -53,9 +52,6 @@ class averageBlendingUI : public OrxBlendingPanel {
   float exposureSpan = 0;
 
   Orx_Button* defaultsButton;
-  Orx_Group* exposureGroup;
-  Orx_Round_Button* autoButton;
-  Orx_Round_Button* exifButton;
   Orx_Light_Button* colorPlusButton;
   Orx_Choice* presetChoice;
 

@@ -75,16 +75,9 @@ separationBlendingUI::separationBlendingUI(int X, int Y, int W, int H, const cha
         300, _("Resets all Separation blending parameters to their default values."));
     toolbar_ = t.group;
     defaultsButton = t.defaults;
-    { exposureGroup = new Orx_Group(85, 10, 90, 20);
-      exposureGroup->tooltip(
-          _("The exposure of an image can be determined either automatically or by evaluating "
-            "Exif data (RAW only)."));
-      autoButton = exposureRadio(85, _("Auto"));
-      autoButton->value(1);
-      exifButton = exposureRadio(130, _("Exif"));
-      exposureGroup->end();
-      exposureGroup->deactivate();
-    } // Orx_Group* exposureGroup
+    buildExposureGroup(_("The exposure of an image can be determined either automatically or "
+                         "by evaluating Exif data (RAW only)."),
+                       FL_NO_BOX);
     { separationMaskButton = new Orx_Light_Button(180, 10, 130, 20, _("Separation Mask"));
       separationMaskButton->tooltip(_("Toggle a mask showing the intensity ranges that each "
                                       "selected layer contributes to the HDR image."));

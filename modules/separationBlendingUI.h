@@ -12,7 +12,6 @@
 class Orx_Button;
 class Orx_Input_Slider;
 class Orx_Light_Button;
-class Orx_Round_Button;
 class Orx_Separation_Layer;
 
 class separationBlendingUI : public OrxBlendingPanel {
@@ -87,9 +86,6 @@ class separationBlendingUI : public OrxBlendingPanel {
   float exposureSpan = 0;
 
   Orx_Button* defaultsButton;
-  Orx_Group* exposureGroup;
-  Orx_Round_Button* autoButton;
-  Orx_Round_Button* exifButton;
   Orx_Light_Button* separationMaskButton;
   Orx_Input_Slider* transitionRangeSlider;
   Orx_Input_Slider* anchorOpacitySlider;

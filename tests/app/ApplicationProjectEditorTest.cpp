@@ -1,5 +1,7 @@
 // The project document in the application under Xvfb: a project of the five fairy
-// photographs stored, closed, opened and stored again gives the same object.
+// photographs stored, closed, opened and stored again gives the same object. And the project
+// manager there: Create many over the shared photographs, its rows after a restart,
+// thumbnails dragged with the pointer, Edit and the Render batch.
 #include "app/ApplicationProjectEditor.h"
 
 #include <FL/Fl.H>
@@ -10,12 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/savePanelUI.h"
+#include "base/parallel.h"
 #include "image/codecs/ImageImportInfo.h"
+#include "image/model/OrxSharedImage.h"
 #include "toolkit/Orx_Output.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
@@ -28,14 +33,19 @@
 #include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
+#include "projects/OrxThumbnail.h"
+#include "projects/OrxThumbnailBrowser.h"
+#include "projects/projectNames.h"
 #include "tests/app/ParameterFixture.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/image/imageTestFixture.h"
 #include "tests/projects/projectObjects.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "views/navigatorUI.h"
 #include "tonemap/receptorMappingUI.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/FileChooser.h"
+#include "toolkit/JobQueue.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Round_Button.h"
@@ -55,6 +65,22 @@ namespace {
 
 const char* const fairy[] = {"fairy_ev-2.jpg", "fairy_ev-1.jpg", "fairy_ev0.jpg", "fairy_ev+1.jpg",
                              "fairy_ev+2.jpg"};
+
+// The five frames of the night bracket, in the order of their names.
+std::vector<std::string> nightPhotographs() {
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 5; ++i)
+    paths.push_back(testData("bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG"));
+  return paths;
+}
+
+// The night bracket, then the five fairy photographs.
+std::vector<std::string> tenPhotographs() {
+  std::vector<std::string> paths = nightPhotographs();
+  for (const char* name : fairy)
+    paths.push_back(testData(std::string("bracketed-fairy-phone/") + name));
+  return paths;
+}
 
 class ProjectInApplication : public ParameterApp {
  protected:
@@ -154,13 +180,33 @@ class ManagerInApplication : public ParameterApp {
   void SetUp() override {
     ParameterApp::SetUp();
     start(true);
+    loadFiles();
+  }
+  void TearDown() override {
+    if (worker.joinable()) finishJobs();
+    orx::FileChooser::instance()->setDialog(nullptr);
+    ParameterApp::TearDown();
+  }
+  // As the program's start does after building the application.
+  void loadFiles() {
     manager().loadImagesFiles();
     manager().validateImagePaths();
     manager().loadProjectsFiles();
   }
-  void TearDown() override {
-    orx::FileChooser::instance()->setDialog(nullptr);
-    ParameterApp::TearDown();
+  // The worker of the program's main loop, which makes the thumbnails.
+  void runJobs() {
+    orx::jobQueue.leaveWhenEmpty(false);
+    worker = std::thread([] {
+      orx::allowNestedTeams();
+      orx::jobQueue.runWorker();
+    });
+  }
+  // The worker leaves once the queue is empty; jobs still queued end early, as at a quit.
+  void finishJobs() {
+    orx::jobQueue.leaveWhenEmpty(true);
+    Fl::unlock();  // as a quit does: a job may wait for the toolkit lock
+    worker.join();
+    Fl::lock();
   }
   OrxProjectManager& manager() { return *app().windows->projectManager; }
   std::string editorExtension() { return app().projectEditor->outputExtension(); }
@@ -174,14 +220,73 @@ class ManagerInApplication : public ParameterApp {
     const Fl_Widget* many = manager().manyButton;
     click(app().windows->mainWindow, many->x() + many->w() / 2, many->y() + many->h() / 2);
   }
+  std::vector<OrxProject*> rows() { return OrxProjectManager::rows(*manager().projectsBrowser); }
+  OrxProject* row(const std::string& name) {
+    for (OrxProject* r : rows())
+      if (r->name() == name) return r;
+    return nullptr;
+  }
+  // The names that the shown rows' fields show, from the top down.
+  std::vector<std::string> shownRows() {
+    std::vector<OrxProject*> list = rows();
+    std::stable_sort(list.begin(), list.end(),
+                     [](OrxProject* a, OrxProject* b) { return a->y() < b->y(); });
+    std::vector<std::string> shown;
+    for (OrxProject* r : list)
+      if (r->visible_r()) shown.push_back(r->nameInput->value());
+    return shown;
+  }
+  // The images of a row's thumbnails, as they flow.
+  static std::vector<std::string> thumbnailPaths(const OrxProject* r) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < r->thumbnails->thumbnailCount(); ++i)
+      paths.push_back(r->thumbnails->thumbnail(i)->path);
+    return paths;
+  }
+  // Whether every thumbnail of the projects tab shows a picture.
+  bool everyThumbnailPictured() {
+    for (OrxProject* r : rows())
+      for (int i = 0; i < r->thumbnails->thumbnailCount(); ++i)
+        if (r->thumbnails->thumbnail(i)->image.shared->width == 0) return false;
+    return true;
+  }
+  std::vector<std::string> projectImages(const std::string& name) {
+    return orx::imagePaths(manager().projectImages(*manager().projectsBrowser, name));
+  }
+  int useCount(const std::string& path) {
+    return orx::findMember(orx::findMember(manager().imagesTable(), path).getObj(), "count").getInt();
+  }
+
+  // Drags the thumbnail with the pointer onto the free right end of the first line of the
+  // row's thumbnail area: moved over the thumbnail, pressed once the toolkit saw it there,
+  // moved on through the display, and let go once the drag has begun.
+  void drag(OrxThumbnail* thumbnail, const OrxProject* onto) {
+    Fl_Window* window = app().windows->mainWindow;
+    const int x = thumbnail->x() + thumbnail->w() / 2, y = thumbnail->y() + thumbnail->h() / 2;
+    const OrxThumbnailBrowser* area = onto->thumbnails;
+    const int toX = area->x() + area->w() - 30, toY = area->y() + 20;
+    bool ended = false;
+    sigc::connection letGo = thumbnail->signal_drag_start.connect(
+        [&] { sendButton(window, toX, toY, leftButton, false); });
+    sigc::connection end = thumbnail->signal_drag_end.connect([&] { ended = true; });
+    movePointer(window, x, y);
+    ASSERT_TRUE(waitUntil([&] { return thumbnail->contains(Fl::belowmouse()); }));
+    sendButton(window, x, y, leftButton, true);
+    settle();
+    movePointer(window, toX, toY);
+    const bool done = waitUntil([&] { return ended; }, 30);
+    letGo.disconnect();
+    end.disconnect();
+    ASSERT_TRUE(done) << "the drag did not end";
+    settle();
+  }
+
+  static constexpr unsigned leftButton = 1;
+  std::thread worker;
 };
 
 TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) {
-  std::vector<std::string> chosen;
-  for (int i = 1; i <= 5; ++i)
-    chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG");
-  for (const char* name : fairy) chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/" + name);
-  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(chosen));
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(tenPhotographs()));
 
   clickMany();
   ASSERT_TRUE(waitUntil([&] { return names().size() == 2; }, 120));
@@ -203,8 +308,7 @@ TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) 
 
   // Quitting writes the files: ten images, each used once.
   const std::string folder = manager().projectsBrowser->directory();
-  application->hideAllWindows();
-  delete application;
+  quit();
   Value images, projects;
   ASSERT_TRUE(orx::json::read(readFile(folder + "/.orximages"), images));
   ASSERT_TRUE(orx::json::read(readFile(folder + "/.orxprojects"), projects));
@@ -218,14 +322,87 @@ TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) 
   EXPECT_EQ(records, 10);
 }
 
+// The projects made by Create many come back as the same rows, each thumbnail with its
+// picture, when the program starts again on the same HOME.
+TEST_F(ManagerInApplication, CreatedProjectsAreShownAgainAfterARestart) {
+  runJobs();
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(tenPhotographs()));
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 2 && everyThumbnailPictured(); }, 120));
+  finishJobs();
+
+  restart();
+  loadFiles();
+  const std::vector<std::string> made = {"DSC08201---DSC08205", "fairy_ev+1---fairy_ev0"};
+  EXPECT_EQ(names(), made);
+  EXPECT_TRUE(waitUntil([&] { return shownRows() == made; }))
+      << testing::PrintToString(shownRows());
+  const std::vector<std::string> ten = tenPhotographs();
+  EXPECT_EQ(thumbnailPaths(row(made[0])), std::vector<std::string>(ten.begin(), ten.begin() + 5));
+  EXPECT_EQ(thumbnailPaths(row(made[1])).size(), 5u);
+  EXPECT_TRUE(everyThumbnailPictured());
+}
+
+// Thumbnails dragged with the pointer: dropped on their own row nothing changes; dropped on
+// the other row the image moves in the table and the rows, its use count stays, both rows
+// are marked for Render, and a row left without images can no longer be used.
+TEST_F(ManagerInApplication, AThumbnailDraggedOntoAnotherRowMovesItsImage) {
+  const std::vector<std::string> night = nightPhotographs();
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(night));
+  manager().countButton->setonly();
+  manager().countField->value(3);
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 2; }, 120));
+  OrxProject* first = row("DSC08201---DSC08203");
+  OrxProject* second = row("DSC08204---DSC08205");
+  ASSERT_TRUE(first && second);
+  first->setRenderInclude(false);
+  second->setRenderInclude(false);
+
+  using Paths = std::vector<std::string>;
+  const struct {
+    const char* what;
+    const std::string& image;
+    OrxProject* from;
+    Paths first, second;
+    bool marked;
+  } cases[] = {
+      {"onto its own row", night[0], first,
+       {night[0], night[1], night[2]}, {night[3], night[4]}, false},
+      {"onto the other row", night[4], second,
+       {night[0], night[1], night[2], night[4]}, {night[3]}, true},
+      {"the row's only one", night[3], second,
+       {night[0], night[1], night[2], night[4], night[3]}, {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    drag(c.from->findThumbnail(c.image), first);
+    EXPECT_EQ(projectImages(first->name()), c.first);
+    EXPECT_EQ(projectImages(second->name()), c.second);
+    EXPECT_EQ(thumbnailPaths(first), c.first);
+    EXPECT_EQ(thumbnailPaths(second), c.second);
+    EXPECT_EQ(first->renderInclude(), c.marked);
+    EXPECT_EQ(second->renderInclude(), c.marked);
+  }
+  for (const std::string& path : night) EXPECT_EQ(useCount(path), 1) << path;
+  for (const Fl_Widget* button : std::initializer_list<const Fl_Widget*>{
+           second->removeButton, second->prepareButton, second->editButton, second->renderButton})
+    EXPECT_FALSE(button->active()) << button->label();
+  EXPECT_TRUE(first->editButton->active());
+
+  // The files hold the move at once.
+  Value projects;
+  ASSERT_TRUE(orx::json::read(readFile(manager().projectsBrowser->directory() + "/.orxprojects"),
+                              projects));
+  const Value& stored = orx::findMember(projects.getObj(), second->name());
+  EXPECT_TRUE(orx::findMember(stored.getObj(), "Images").getArray().empty());
+}
+
 // A row's Edit opens the project in the editor; Save active marks it for Render, Close active
 // without changes asks nothing; Render marked then writes the project's picture beside the
 // tab's files through the editor's Save job and leaves no project open.
 TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
-  std::vector<std::string> chosen;
-  for (int i = 1; i <= 5; ++i)
-    chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG");
-  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(chosen));
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(nightPhotographs()));
   clickMany();
   ASSERT_TRUE(waitUntil([&] { return names().size() == 1; }, 120));
   OrxProject* row = OrxProjectManager::rows(*manager().projectsBrowser).front();
@@ -285,10 +462,7 @@ void closeMainWindow(void*) { application->onCloseWindow(); }
 // A close of the main window during Render marked lets the current project finish, keeps the
 // later project's mark and then quits, writing the files.
 TEST_F(ManagerInApplication, ClosingDuringRenderMarkedEndsAfterTheCurrentProject) {
-  std::vector<std::string> chosen;
-  for (int i = 1; i <= 5; ++i)
-    chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG");
-  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(chosen));
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(nightPhotographs()));
   manager().countButton->setonly();
   manager().countField->value(3);
   clickMany();

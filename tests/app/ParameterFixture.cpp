@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 
@@ -20,6 +21,8 @@
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "app/OrxPreferencesWindow.h"
 #include "toolkit/Orx_Choice.h"
+#include "toolkit/backgroundTask.h"
+#include "toolkit/windowSizing.h"
 #include "image/colour/iccProfiles.h"
 #include "app/mainMenu.h"
 #include "base/paths.h"
@@ -36,6 +39,13 @@ std::string keyLines(const Keys& keys) {
   std::string text;
   for (const auto& [key, value] : keys) text += key + ":" + value + "\n";
   return text;
+}
+
+// The main menu as built; an application changes its entries.
+void restoreMainMenu() {
+  static const std::vector<Fl_Menu_Item> pristine(orx::mainMenu,
+                                                  orx::mainMenu + orx::menuAbout + 3);
+  std::copy(pristine.begin(), pristine.end(), orx::mainMenu);
 }
 
 }  // namespace
@@ -82,17 +92,12 @@ void ParameterApp::SetUp() {
   const std::string folders = std::string(ORX_TESTDATA_DIR) + "/icc/colord:" +
                               ORX_TESTDATA_DIR + "/icc/icc-profiles-free";
   setenv(orx::colourDirectoriesVariable, folders.c_str(), 1);
-  static const std::vector<Fl_Menu_Item> pristine(orx::mainMenu,
-                                                  orx::mainMenu + orx::menuAbout + 3);
-  std::copy(pristine.begin(), pristine.end(), orx::mainMenu);
+  restoreMainMenu();
   makeDirectories(orx::preferencesDirectory());
 }
 
 void ParameterApp::TearDown() {
-  if (application) {
-    application->hideAllWindows();
-    delete application;
-  }
+  if (application) quit();
   settle();
   TempHome::TearDown();
 }
@@ -114,6 +119,18 @@ void ParameterApp::start(bool shown) {
   settle();
 }
 
+void ParameterApp::quit() {
+  application->hideAllWindows();
+  delete application;
+}
+
+void ParameterApp::restart() {
+  quit();
+  settle();
+  restoreMainMenu();
+  start(true);
+}
+
 OrxApplication& ParameterApp::app() { return *application; }
 OrxPreferencesWindow& ParameterApp::window() { return *application->parameters->preferencesWindow; }
 
@@ -131,6 +148,21 @@ OrxParameterSet& ParameterApp::set(int index) {
 void ParameterApp::select(int index) {
   window().parameterSetChoice->value(index);
   app().parameters->showCurrentParameterSet();
+}
+
+void ParameterApp::quiet() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(300);
+  Clock::time_point calmSince = Clock::now();
+  while (Clock::now() - calmSince < std::chrono::seconds(1)) {
+    ASSERT_LT(Clock::now(), end) << "the updates never ended";
+    const Clock::time_point before = Clock::now();
+    Fl::wait(0.02);
+    // A long wait ran a task inside it.
+    if (taskState.load() != taskIdle || sizingWindow ||
+        Clock::now() - before > std::chrono::milliseconds(100))
+      calmSince = Clock::now();
+  }
 }
 
 Fl_Tabs* ParameterApp::exposerTabs() {

@@ -43,11 +43,19 @@ class ParameterApp : public TempHome {
   std::string preferencesPath(const std::string& fileName = "") const;
   // Builds the application; with `shown` its main window is shown too.
   void start(bool shown = false);
+  // Ends the application as a quit does, short of ending the process: its windows hidden
+  // and the object deleted, which writes the user's files.
+  void quit();
+  // Quits and builds the application again on the same HOME, its main window shown.
+  void restart();
   OrxApplication& app();
   OrxPreferencesWindow& window();
   std::vector<std::string> setNames();
   OrxParameterSet& set(int index);
   void select(int index);  // in the "Parameter Set" choice, with its handler
+  // Waits until no task has run and no window has been sized for a second: the changes a
+  // task deferred and a pending preview rebuild run from the idle loop after it.
+  void quiet();
   // The HDR creation module's tab bar and its page labelled `label` (null when absent).
   Fl_Tabs* exposerTabs();
   Fl_Widget* exposerPage(const std::string& label);

@@ -3,6 +3,7 @@
 // Before the X headers, whose macros clash with names in these.
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
+#include "tests/childOutput.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 
 #include <FL/Fl.H>
@@ -51,6 +52,16 @@ bool ScriptedDialogs::input(const std::string& label, std::string&) {
   return false;
 }
 
+orx::FileChooserAnswer TypedNames::show(const orx::FileChooserRequest& request) {
+  orx::FileChooserAnswer answer;
+  if (names.empty()) return answer;
+  answer.result = 0;
+  answer.paths = {names.front()};
+  answer.filterIndex = request.filterIndex;
+  names.pop_front();
+  return answer;
+}
+
 void TempHome::SetUp() {
   char pattern[] = "/tmp/orxshellXXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -89,6 +100,12 @@ void makeDirectories(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   ASSERT_FALSE(error) << path << ": " << error.message();
+}
+
+std::string output(const std::vector<std::string>& arguments) {
+  std::string text = runChild(arguments, CRedirector::ErrorOutput::apart).output;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 namespace {
@@ -146,6 +163,11 @@ void sendMotion(Fl_Window* window, int x, int y, unsigned button) {
   e.xmotion.y_root = window->y_root() + y;
   e.xmotion.same_screen = True;
   send(e, button ? ButtonMotionMask | PointerMotionMask : PointerMotionMask);
+}
+
+void movePointer(Fl_Window* window, int x, int y) {
+  XWarpPointer(fl_display, None, fl_xid(window), 0, 0, 0, 0, x, y);
+  XFlush(fl_display);
 }
 
 void click(Fl_Window* window, int x, int y) {

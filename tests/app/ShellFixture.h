@@ -1,5 +1,5 @@
-// Shared material of the shell's tests: scripted message boxes, a temporary HOME and
-// small file helpers.
+// Shared material of the shell's tests: scripted message boxes and file choosers, a
+// temporary HOME and small file and program helpers.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "tests/scopedGlobals.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/FileChooser.h"
 
 namespace orxtest {
 
@@ -31,6 +32,13 @@ class ScriptedDialogs : public orx::Dialogs {
   std::vector<std::string> texts;  // every alert text and question, in order
 };
 
+// Answers each file chooser with the next name, as typed, the filter left as it came; a
+// cancel once the names are used up.
+struct TypedNames : orx::FileChooserDialog {
+  std::deque<std::string> names;
+  orx::FileChooserAnswer show(const orx::FileChooserRequest& request) override;
+};
+
 // A fresh HOME (and no XDG folders) for one test, removed afterwards.
 class TempHome : public ::testing::Test {
  protected:
@@ -47,6 +55,9 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 void setModificationTime(const std::string& path, long secondsSinceEpoch);
 void makeDirectories(const std::string& path);
+// What a program run from `arguments` printed on its standard output, without the last
+// line feed.
+std::string output(const std::vector<std::string>& arguments);
 
 }  // namespace orxtest
 
@@ -64,6 +75,9 @@ void click(Fl_Window* window, int x, int y);
 // the wheel), and a move with `button` held down (0: none).
 void sendButton(Fl_Window* window, int x, int y, unsigned button, bool press);
 void sendMotion(Fl_Window* window, int x, int y, unsigned button);
+// Moves the display's pointer itself to window coordinates, as a hand would: the toolkit's
+// drag loop asks the display where the pointer is.
+void movePointer(Fl_Window* window, int x, int y);
 // What a window manager sends for a click on the close box.
 void sendCloseRequest(unsigned long xid);
 void sendCloseRequest(Fl_Window* window);

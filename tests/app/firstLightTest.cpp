@@ -37,6 +37,7 @@
 #include "modules/separationBlendingUI.h"
 #include "plot/OrxCurves.h"
 #include "tests/app/ParameterFixture.h"
+#include "tests/image/imageTestFixture.h"
 #include "tests/childOutput.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "tonemap/receptorMappingUI.h"
@@ -62,17 +63,6 @@ using namespace orxtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string testData(const std::string& relative) {
-  return std::string(ORX_TESTDATA_DIR) + "/" + relative;
-}
-
-// What a program printed on its standard output, without the last line feed.
-std::string output(const std::vector<std::string>& arguments) {
-  std::string text = runChild(arguments, CRedirector::ErrorOutput::apart).output;
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
 
 std::vector<std::string> filesIn(const std::string& folder, const std::string& extension) {
   std::vector<std::string> files;

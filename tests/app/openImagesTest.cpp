@@ -36,6 +36,7 @@
 #include "projects/OrxProjectManager.h"
 #include "projects/imageMetadata.h"
 #include "tests/app/ParameterFixture.h"
+#include "tests/image/imageTestFixture.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Button.h"
@@ -60,10 +61,6 @@ using namespace orx;
 using namespace orxtest;
 
 namespace {
-
-std::string testData(const std::string& relative) {
-  return std::string(ORX_TESTDATA_DIR) + "/" + relative;
-}
 
 std::vector<unsigned char> bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

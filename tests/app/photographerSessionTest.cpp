@@ -11,8 +11,6 @@
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,49 +22,22 @@
 #include "image/params/OrxParameterSet.h"
 #include "modules/ORXExposerUI.h"
 #include "tests/app/ParameterFixture.h"
-#include "tests/childOutput.h"
+#include "tests/image/imageTestFixture.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Output.h"
-#include "toolkit/backgroundTask.h"
-#include "toolkit/windowSizing.h"
 #include "views/navigatorUI.h"
 
 // Last: the X headers it brings define macros that clash with the names above.
 #include <FL/x.H>
 
 using namespace orxtest;
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string testData(const std::string& relative) {
-  return std::string(ORX_TESTDATA_DIR) + "/" + relative;
-}
-
-std::string output(const std::vector<std::string>& arguments) {
-  std::string text = runChild(arguments, CRedirector::ErrorOutput::apart).output;
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
-// Answers each save chooser with the next name, as typed, the filter left as it came.
-struct TypedNames : orx::FileChooserDialog {
-  std::deque<std::string> names;
-  orx::FileChooserAnswer show(const orx::FileChooserRequest& request) override {
-    orx::FileChooserAnswer answer;
-    if (names.empty()) return answer;
-    answer.result = 0;
-    answer.paths = {names.front()};
-    answer.filterIndex = request.filterIndex;
-    names.pop_front();
-    return answer;
-  }
-};
 
 class PhotographerSession : public ParameterApp {
  protected:
@@ -80,20 +51,6 @@ class PhotographerSession : public ParameterApp {
   void TearDown() override {
     orx::FileChooser::instance()->setDialog(nullptr);
     ParameterApp::TearDown();
-  }
-
-  // Until no task has run and no window has been sized for a second.
-  void quiet() {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + 300s;
-    Clock::time_point calmSince = Clock::now();
-    while (Clock::now() - calmSince < 1s) {
-      ASSERT_LT(Clock::now(), end) << "the updates never ended";
-      const Clock::time_point before = Clock::now();
-      Fl::wait(0.02);
-      if (taskState.load() != taskIdle || sizingWindow || Clock::now() - before > 100ms)
-        calmSince = Clock::now();
-    }
   }
 
   void press(Fl_Widget* widget) {

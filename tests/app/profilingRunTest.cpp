@@ -20,6 +20,7 @@
 #include "modules/Orx_Profile_Layer.h"
 #include "modules/trcWindow.h"
 #include "tests/app/ParameterFixture.h"
+#include "tests/image/imageTestFixture.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/JoinedVisibilityWindow.h"
@@ -31,10 +32,6 @@
 using namespace orxtest;
 
 namespace {
-
-std::string testData(const std::string& relative) {
-  return std::string(ORX_TESTDATA_DIR) + "/" + relative;
-}
 
 void clickWidget(Fl_Widget* widget) {
   Fl_Window* window = widget->top_window();

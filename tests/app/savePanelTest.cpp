@@ -7,7 +7,6 @@
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 
 #include "app/OrxApplication.h"
@@ -43,20 +42,6 @@ struct CountingDialog : orx::FileChooserDialog {
   orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
     ++*shown;
     return {};
-  }
-};
-
-// Answers each dialog with the next typed name, the filter left as it came.
-struct TypedNames : orx::FileChooserDialog {
-  std::deque<std::string> names;
-  orx::FileChooserAnswer show(const orx::FileChooserRequest& request) override {
-    orx::FileChooserAnswer answer;
-    if (names.empty()) return answer;
-    answer.result = 0;
-    answer.paths = {names.front()};
-    answer.filterIndex = request.filterIndex;
-    names.pop_front();
-    return answer;
   }
 };
 

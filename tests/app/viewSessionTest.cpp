@@ -27,6 +27,7 @@
 #include "modules/separationBlendingUI.h"
 #include "plot/OrxCurves.h"
 #include "tests/app/ParameterFixture.h"
+#include "tests/image/imageTestFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/Orx_Button.h"
@@ -61,10 +62,6 @@ using namespace std::chrono_literals;
 // long first, so that an update lasts long enough for events to arrive meanwhile.
 constexpr auto regionPause = 12ms;
 constexpr auto tilePause = 60ms;
-
-std::string testData(const std::string& relative) {
-  return std::string(ORX_TESTDATA_DIR) + "/" + relative;
-}
 
 // The pixels of a level's window, row by row.
 std::vector<orx::FloatRgb> windowPixels(orx::PyramidPreviewImage<orx::FloatRgb>* level) {
@@ -219,22 +216,6 @@ class ViewSession : public ParameterApp {
     quiet();
     ASSERT_TRUE(views().shown());
     ASSERT_EQ(views().imagesLoaded, 1);
-  }
-
-  // Waits until no task has run and no window has been sized for a second: the changes a
-  // task deferred and a pending preview rebuild run from the idle loop after it.
-  void quiet() {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + 300s;
-    Clock::time_point calmSince = Clock::now();
-    while (Clock::now() - calmSince < 1s) {
-      ASSERT_LT(Clock::now(), end) << "the updates never ended";
-      const Clock::time_point before = Clock::now();
-      Fl::wait(0.02);
-      // A long wait ran a task inside it.
-      if (taskState.load() != taskIdle || sizingWindow || Clock::now() - before > 100ms)
-        calmSince = Clock::now();
-    }
   }
 
   // A click as a step of its own, dispatched before the call returns.

@@ -13,6 +13,7 @@
 #include "engine/render/levelAreas.h"
 #include "modules/ORXExposerUI.h"
 #include "tests/app/ParameterFixture.h"
+#include "tests/image/imageTestFixture.h"
 #include "toolkit/Orx_Tabs.h"
 #include "toolkit/backgroundTask.h"
 #include "tonemap/ORXCompressorUI.h"
@@ -22,10 +23,6 @@
 using namespace orxtest;
 
 namespace {
-
-std::string testData(const std::string& relative) {
-  return std::string(ORX_TESTDATA_DIR) + "/" + relative;
-}
 
 // The green channel of the output window, row by row.
 std::vector<float> greenOf(orx::PyramidPreviewImage<orx::FloatRgb>& level) {
