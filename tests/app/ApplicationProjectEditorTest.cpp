@@ -40,6 +40,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/image/imageTestFixture.h"
 #include "tests/projects/projectObjects.h"
+#include "tests/projects/projectRows.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "views/navigatorUI.h"
 #include "tonemap/receptorMappingUI.h"
@@ -221,18 +222,11 @@ class ManagerInApplication : public ParameterApp {
     click(app().windows->mainWindow, many->x() + many->w() / 2, many->y() + many->h() / 2);
   }
   std::vector<OrxProject*> rows() { return OrxProjectManager::rows(*manager().projectsBrowser); }
-  OrxProject* row(const std::string& name) {
-    for (OrxProject* r : rows())
-      if (r->name() == name) return r;
-    return nullptr;
-  }
+  OrxProject* row(const std::string& name) { return rowNamed(*manager().projectsBrowser, name); }
   // The names that the shown rows' fields show, from the top down.
   std::vector<std::string> shownRows() {
-    std::vector<OrxProject*> list = rows();
-    std::stable_sort(list.begin(), list.end(),
-                     [](OrxProject* a, OrxProject* b) { return a->y() < b->y(); });
     std::vector<std::string> shown;
-    for (OrxProject* r : list)
+    for (OrxProject* r : rowsFromTop(*manager().projectsBrowser))
       if (r->visible_r()) shown.push_back(r->nameInput->value());
     return shown;
   }

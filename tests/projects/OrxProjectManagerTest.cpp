@@ -22,6 +22,7 @@
 #include "projects/OrxThumbnail.h"
 #include "projects/OrxThumbnailBrowser.h"
 #include "tests/projects/fakeEditor.h"
+#include "tests/projects/projectRows.h"
 #include "tests/projects/projectsFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/OrxCollapseButton.h"
@@ -94,18 +95,11 @@ class ManagerPanel : public ::testing::Test {
 
   OrxProjectBrowser& browser() { return manager->currentBrowser(); }
   std::vector<OrxProject*> rows() { return OrxProjectManager::rows(browser()); }
-  OrxProject* row(const std::string& name) {
-    for (OrxProject* r : rows())
-      if (r->name() == name) return r;
-    return nullptr;
-  }
+  OrxProject* row(const std::string& name) { return rowNamed(browser(), name); }
   // The rows from the top of the list down.
   std::vector<std::string> shownOrder() {
-    std::vector<OrxProject*> list = rows();
-    std::stable_sort(list.begin(), list.end(),
-                     [](OrxProject* a, OrxProject* b) { return a->y() < b->y(); });
     std::vector<std::string> names;
-    for (OrxProject* r : list) names.push_back(r->name());
+    for (OrxProject* r : rowsFromTop(browser())) names.push_back(r->name());
     return names;
   }
   std::vector<std::string> tableNames() {
