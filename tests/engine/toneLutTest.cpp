@@ -1,10 +1,10 @@
-#include "tonemap/toneLut.h"
+#include "engine/tonemap/toneLut.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "plot/TSpline3.h"
+#include "base/naturalCubic.h"
 
 namespace {
 
@@ -55,10 +55,10 @@ TEST(ToneLut, CurveBrightnessAndContrastShapeTheTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto lut = orx::buildToneLut(c.params);
-    const TSpline3 curve("", c.knotX.data(), c.knotY.data(), int(c.knotX.size()));
+    const orx::NaturalCubic curve(c.knotX.data(), c.knotY.data(), int(c.knotX.size()));
     const double low = c.params.ymin, range = c.params.ymax - c.params.ymin;
     for (int i = 1; i <= 4097; i += 64)
-      ASSERT_NEAR(lut->cells[std::size_t(i)], low + range * curve.Eval(u(i)), 1e-9) << i;
+      ASSERT_NEAR(lut->cells[std::size_t(i)], low + range * curve(u(i)), 1e-9) << i;
     if (c.knotCell) {
       EXPECT_NEAR(lut->cells[std::size_t(c.knotCell)], c.atKnot, 1e-12);
     }
