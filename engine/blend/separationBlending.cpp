@@ -308,13 +308,22 @@ inline float weighted(const ResampleTap& t, float v0, float v1, float v2, float 
   return sum / t.weightSum;
 }
 
+// roundedResampleInt without its branches for the magnitudes that counts have: below 2^30 a
+// 32-bit truncation is exact and no saturation is reached.
+inline int roundedCount(double v) {
+  if (!(std::fabs(v) < 0x1p30)) return roundedResampleInt(v);
+  const int q = int(v);
+  const double r = v - double(q);
+  return q + int(r >= 0.5) - int(r <= -0.5);
+}
+
 inline int weighted(const ResampleTap& t, int v0, int v1, int v2, int v3) {
   double sum = double(t.weight[0]) * v0 + double(t.weight[1]) * v1;
   if (t.count == 4) {
     sum = sum + double(t.weight[2]) * v2;
     sum = sum + double(t.weight[3]) * v3;
   }
-  return roundedResampleInt(sum / double(t.weightSum));
+  return roundedCount(sum / double(t.weightSum));
 }
 
 // Destination pixel of tap `t` from the intermediate row `v`.
