@@ -297,15 +297,15 @@ struct StatisticsRow {
 };
 
 // The arithmetic of the level step's float and int members (levelResampling.h) for a tap of
-// two or four samples: products summed in tap order, then divided by the weight sum (a
-// division by 1 is exact, so no case is made of it).
+// two or four samples: products summed in tap order, then divided by the weight sum unless
+// it is 1.
 inline float weighted(const ResampleTap& t, float v0, float v1, float v2, float v3) {
   float sum = t.weight[0] * v0 + t.weight[1] * v1;
   if (t.count == 4) {
     sum = sum + t.weight[2] * v2;
     sum = sum + t.weight[3] * v3;
   }
-  return sum / t.weightSum;
+  return t.weightSum == 1.0f ? sum : sum / t.weightSum;
 }
 
 // roundedResampleInt without its branches for the magnitudes that counts have: below 2^30 a
@@ -317,20 +317,39 @@ inline int roundedCount(double v) {
   return q + int(r >= 0.5) - int(r <= -0.5);
 }
 
+// Whether a two-sample tap gives back any equal pair of counts below 2^29 unchanged: its
+// weights add up to exactly 1, so both products and their sum are exact (24 + 29 bits).
+inline bool keepsEqualCounts(const ResampleTap& t) {
+  return t.count == 2 && t.weightSum == 1.0f && double(t.weight[0]) + double(t.weight[1]) == 1.0;
+}
+
 inline int weighted(const ResampleTap& t, int v0, int v1, int v2, int v3) {
   double sum = double(t.weight[0]) * v0 + double(t.weight[1]) * v1;
   if (t.count == 4) {
     sum = sum + double(t.weight[2]) * v2;
     sum = sum + double(t.weight[3]) * v3;
   }
-  return roundedCount(sum / double(t.weightSum));
+  return roundedCount(t.weightSum == 1.0f ? sum : sum / double(t.weightSum));
+}
+
+// The same for a tap that keepsEqualCounts, skipping the arithmetic for equal counts.
+inline int weightedUnit(const ResampleTap& t, int v0, int v1) {
+  if (v0 == v1 && unsigned(v0) < (1u << 29)) return v0;
+  return roundedCount(double(t.weight[0]) * v0 + double(t.weight[1]) * v1);
 }
 
 // Destination pixel of tap `t` from the intermediate row `v`.
-template <class T>
-inline T resampled(const ResampleTap& t, const T* v) {
+inline float resampled(const ResampleTap& t, const float* v) {
   if (t.count == 1) return v[t.index[0]];
-  if (t.count == 2) return weighted(t, v[t.index[0]], v[t.index[1]], T(0), T(0));
+  if (t.count == 2) return weighted(t, v[t.index[0]], v[t.index[1]], 0.0f, 0.0f);
+  return weighted(t, v[t.index[0]], v[t.index[1]], v[t.index[2]], v[t.index[3]]);
+}
+
+// `unit`: whether `t` keepsEqualCounts.
+inline int resampled(const ResampleTap& t, bool unit, const int* v) {
+  if (unit) return weightedUnit(t, v[t.index[0]], v[t.index[1]]);
+  if (t.count == 1) return v[t.index[0]];
+  if (t.count == 2) return weighted(t, v[t.index[0]], v[t.index[1]], 0, 0);
   return weighted(t, v[t.index[0]], v[t.index[1]], v[t.index[2]], v[t.index[3]]);
 }
 
@@ -370,6 +389,9 @@ class StatisticsStep {
     for (int k = 0; k < columns; ++k)
       for (int& index : step.columnTaps[std::size_t(k)].index) index -= first;
     middleCount = std::max(std::min(end, sourceUsed.x) - first, 0);
+    unitColumns.resize(std::size_t(columns));
+    for (int k = 0; k < columns; ++k)
+      unitColumns[std::size_t(k)] = keepsEqualCounts(step.columnTaps[std::size_t(k)]);
     // Zeros past the source's columns, as in the level step's intermediate row.
     const std::size_t length = std::size_t(end - first);
     for (std::vector<float>& m : middleSums) m.assign(length, 0.0f);
@@ -417,22 +439,28 @@ class StatisticsStep {
     for (int x = 0; x < columns; ++x) {
       out.outputSums[x] = resampled(taps[x], middleSums[0].data());
       out.anchorSums[x] = resampled(taps[x], middleSums[1].data());
-      out.outputCounts[x] = resampled(taps[x], middleCounts[0].data());
-      out.anchorCounts[x] = resampled(taps[x], middleCounts[1].data());
+      out.outputCounts[x] = resampled(taps[x], unitColumns[std::size_t(x)], middleCounts[0].data());
+      out.anchorCounts[x] = resampled(taps[x], unitColumns[std::size_t(x)], middleCounts[1].data());
     }
   }
 
   // The row pass of one statistic: tap j reads source row `in[j]`.
   template <class T>
   void middleRow(const ResampleTap& tap, const T* const* in, T* middle) const {
-    if (tap.count == 1)
+    if (tap.count == 1) {
       std::copy_n(in[0], middleCount, middle);
-    else if (tap.count == 2)
-      for (int i = 0; i < middleCount; ++i)
-        middle[i] = weighted(tap, in[0][i], in[1][i], T(0), T(0));
-    else
+    } else if (tap.count == 4) {
       for (int i = 0; i < middleCount; ++i)
         middle[i] = weighted(tap, in[0][i], in[1][i], in[2][i], in[3][i]);
+    } else if constexpr (std::is_same_v<T, int>) {
+      if (keepsEqualCounts(tap))
+        for (int i = 0; i < middleCount; ++i) middle[i] = weightedUnit(tap, in[0][i], in[1][i]);
+      else
+        for (int i = 0; i < middleCount; ++i) middle[i] = weighted(tap, in[0][i], in[1][i], 0, 0);
+    } else {
+      for (int i = 0; i < middleCount; ++i)
+        middle[i] = weighted(tap, in[0][i], in[1][i], 0.0f, 0.0f);
+    }
   }
 
   const RedStatistics* from = nullptr;
@@ -442,14 +470,17 @@ class StatisticsStep {
   ResampleScratch<float> step;
   std::vector<float> middleSums[2];
   std::vector<int> middleCounts[2];
+  std::vector<char> unitColumns;  // per column tap: keepsEqualCounts
 };
 
+// Without a branch, which the mix of counted and skipped differences would mispredict; the
+// sum keeps its bits where nothing is added.
 inline void addRedDifference(float a, float b, float& sum, int& count) {
   const float d = std::fabs(b - a);
-  if (d > smallestDifference && d < largestDifference) {
-    sum += d;
-    count += 1;
-  }
+  const bool counted = d > smallestDifference && d < largestDifference;
+  const float added = sum + d;
+  sum = counted ? added : sum;
+  count += int(counted);
 }
 
 // The separated output's red differences of row `row` to its right and lower neighbours,
@@ -482,18 +513,20 @@ struct Replacement {
   double opacity;
 };
 
+// The tests are those of applyAnchorImage, cheapest first: the counts lie at hand, the
+// merged scale's tables are large.
 void replaceRow(const Replacement& r, const HalfRgb* in, const StatisticsRow& s, FloatRgb* o,
                 int width) {
   for (int x = 0; x < width; ++x) {
-    const float a[3] = {r.merged[0][in[x][0].bits()], r.merged[1][in[x][1].bits()],
-                        r.merged[2][in[x][2].bits()]};
-    if (double(a[0]) > r.limits[0] || double(a[1]) > r.limits[1] || double(a[2]) > r.limits[2])
-      continue;
     if (s.outputCounts[x] < r.minCount || s.anchorCounts[x] < r.minCount) continue;
+    const float red = r.merged[0][in[x][0].bits()];
+    if (double(red) > r.limits[0]) continue;
     const float ratio = (s.anchorSums[x] / float(s.anchorCounts[x])) /
                         (s.outputSums[x] / float(s.outputCounts[x]));
     if (!(r.opacity > double(ratio))) continue;
-    o[x] = FloatRgb(floored(a[0] + r.shift), floored(a[1] + r.shift), floored(a[2] + r.shift));
+    const float green = r.merged[1][in[x][1].bits()], blue = r.merged[2][in[x][2].bits()];
+    if (double(green) > r.limits[1] || double(blue) > r.limits[2]) continue;
+    o[x] = FloatRgb(floored(red + r.shift), floored(green + r.shift), floored(blue + r.shift));
   }
 }
 
