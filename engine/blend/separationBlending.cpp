@@ -2,6 +2,7 @@
 
 #include "base/evRange.h"
 #include "engine/blend/anchorBlending.h"
+#include "engine/blend/anchorRowVectors.h"
 #include "engine/render/levelAreas.h"
 #include "pyramid/levelResampling.h"
 
@@ -392,6 +393,7 @@ class StatisticsStep {
     unitColumns.resize(std::size_t(columns));
     for (int k = 0; k < columns; ++k)
       unitColumns[std::size_t(k)] = keepsEqualCounts(step.columnTaps[std::size_t(k)]);
+    arrangeTwoSampleColumns();
     // Zeros past the source's columns, as in the level step's intermediate row.
     const std::size_t length = std::size_t(end - first);
     for (std::vector<float>& m : middleSums) m.assign(length, 0.0f);
@@ -414,6 +416,23 @@ class StatisticsStep {
   }
 
  private:
+  void arrangeTwoSampleColumns() {
+    anchorVectors::TwoSampleColumns& t = twoSample;
+    const std::size_t n = std::size_t(columns);
+    for (std::vector<int>* v : {&t.index0, &t.index1}) v->resize(n);
+    for (std::vector<float>* v : {&t.weight0, &t.weight1, &t.weightSum}) v->resize(n);
+    t.blockUsable.assign(n / 8, 1);
+    for (std::size_t k = 0; k < n; ++k) {
+      const ResampleTap& tap = step.columnTaps[k];
+      t.index0[k] = tap.index[0];
+      t.index1[k] = tap.index[1];
+      t.weight0[k] = tap.weight[0];
+      t.weight1[k] = tap.weight[1];
+      t.weightSum[k] = tap.weightSum;
+      if (tap.count != 2 && k / 8 < t.blockUsable.size()) t.blockUsable[k / 8] = 0;
+    }
+  }
+
   void copyRow(int y, const StatisticsRow& out) const {
     std::copy_n(from->outputSums.rowBegin(y), columns, out.outputSums);
     std::copy_n(from->anchorSums.rowBegin(y), columns, out.anchorSums);
@@ -435,13 +454,20 @@ class StatisticsStep {
       middleRow(tap, sums[side], middleSums[side].data());
       middleRow(tap, counts[side], middleCounts[side].data());
     }
+    columnPass(middleSums[0].data(), out.outputSums);
+    columnPass(middleSums[1].data(), out.anchorSums);
+    columnPass(middleCounts[0].data(), out.outputCounts);
+    columnPass(middleCounts[1].data(), out.anchorCounts);
+  }
+
+  template <class T>
+  void columnPass(const T* middle, T* out) const {
     const ResampleTap* taps = step.columnTaps.data();
-    for (int x = 0; x < columns; ++x) {
-      out.outputSums[x] = resampled(taps[x], middleSums[0].data());
-      out.anchorSums[x] = resampled(taps[x], middleSums[1].data());
-      out.outputCounts[x] = resampled(taps[x], unitColumns[std::size_t(x)], middleCounts[0].data());
-      out.anchorCounts[x] = resampled(taps[x], unitColumns[std::size_t(x)], middleCounts[1].data());
-    }
+    for (int x = anchorVectors::weightedColumns(twoSample, middle, out, columns); x < columns; ++x)
+      if constexpr (std::is_same_v<T, int>)
+        out[x] = resampled(taps[x], unitColumns[std::size_t(x)], middle);
+      else
+        out[x] = resampled(taps[x], middle);
   }
 
   // The row pass of one statistic: tap j reads source row `in[j]`.
@@ -452,14 +478,11 @@ class StatisticsStep {
     } else if (tap.count == 4) {
       for (int i = 0; i < middleCount; ++i)
         middle[i] = weighted(tap, in[0][i], in[1][i], in[2][i], in[3][i]);
-    } else if constexpr (std::is_same_v<T, int>) {
-      if (keepsEqualCounts(tap))
-        for (int i = 0; i < middleCount; ++i) middle[i] = weightedUnit(tap, in[0][i], in[1][i]);
-      else
-        for (int i = 0; i < middleCount; ++i) middle[i] = weighted(tap, in[0][i], in[1][i], 0, 0);
     } else {
-      for (int i = 0; i < middleCount; ++i)
-        middle[i] = weighted(tap, in[0][i], in[1][i], 0.0f, 0.0f);
+      const int done = anchorVectors::weightedRow(tap.weight[0], tap.weight[1], tap.weightSum,
+                                                  in[0], in[1], middle, middleCount);
+      for (int i = done; i < middleCount; ++i)
+        middle[i] = weighted(tap, in[0][i], in[1][i], T(0), T(0));
     }
   }
 
@@ -471,6 +494,7 @@ class StatisticsStep {
   std::vector<float> middleSums[2];
   std::vector<int> middleCounts[2];
   std::vector<char> unitColumns;  // per column tap: keepsEqualCounts
+  anchorVectors::TwoSampleColumns twoSample;
 };
 
 // Without a branch, which the mix of counted and skipped differences would mispredict; the
@@ -487,7 +511,9 @@ inline void addRedDifference(float a, float b, float& sum, int& count) {
 // pixels [0, width - 1).
 void outputDifferences(const FloatRgb* row, const FloatRgb* below, float* sums, int* counts,
                        int width) {
-  for (int x = 0; x + 1 < width; ++x) {
+  const int done = anchorVectors::outputDifferences(row, below, smallestDifference,
+                                                    largestDifference, sums, counts, width);
+  for (int x = done; x + 1 < width; ++x) {
     addRedDifference(row[x][0], row[x + 1][0], sums[x], counts[x]);
     addRedDifference(row[x][0], below[x][0], sums[x], counts[x]);
   }
@@ -496,7 +522,9 @@ void outputDifferences(const FloatRgb* row, const FloatRgb* below, float* sums, 
 // The same for the anchor, where neither the pixel nor its right neighbour is clipped.
 void anchorDifferences(const HalfRgb* row, const HalfRgb* below, float maxResponse, float* sums,
                        int* counts, int width) {
-  for (int x = 0; x + 1 < width; ++x) {
+  const int done = anchorVectors::anchorDifferences(row, below, maxResponse, smallestDifference,
+                                                    largestDifference, sums, counts, width);
+  for (int x = done; x + 1 < width; ++x) {
     const float a = row[x][0], right = row[x + 1][0];
     if (!(maxResponse > a && maxResponse > right)) continue;  // clipped: no noise measure
     addRedDifference(a, right, sums[x], counts[x]);
