@@ -179,7 +179,84 @@ ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, i
   return k;
 }
 
+// Lanes where double(v) compares as `predicate` with the double c, as eight lanes of -1 or 0.
+template <int predicate>
+ORX_AVX2 ORX_INLINE __m256i compared(__m256 v, __m256d c) {
+  const __m256i lo = _mm256_castpd_si256(
+      _mm256_cmp_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), c, predicate));
+  const __m256i hi = _mm256_castpd_si256(
+      _mm256_cmp_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)), c, predicate));
+  const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lo, pick),
+                            _mm256_permutevar8x32_epi32(hi, pick), 0xF0);
+}
+
+// Eight channel values on the merged scale from the channel's half bits, pixels i .. i + 7.
+template <int channel>
+ORX_AVX2 ORX_INLINE __m256 mergedChannel(const HalfRgb* in, const float* scale) {
+  const __m256i offsets = _mm256_setr_epi32(0, 6, 12, 18, 24, 30, 36, 42);
+  const __m256i bits = _mm256_and_si256(
+      _mm256_i32gather_epi32(reinterpret_cast<const int*>(in) + 0, offsets, 1),
+      _mm256_set1_epi32(0xFFFF));
+  if constexpr (channel == 0) return _mm256_i32gather_ps(scale, bits, 4);
+  const __m256i shifted = _mm256_and_si256(
+      _mm256_i32gather_epi32(
+          reinterpret_cast<const int*>(reinterpret_cast<const char*>(in) + 2 * channel),
+          offsets, 1),
+      _mm256_set1_epi32(0xFFFF));
+  return _mm256_i32gather_ps(scale, shifted, 4);
+}
+
+ORX_AVX2 int replaceRowAvx2(const ReplacementTests& t, const HalfRgb* in, const float* oSums,
+                            const float* aSums, const int* oCounts, const int* aCounts,
+                            FloatRgb* out, int width) {
+  const __m256i least = _mm256_set1_epi32(t.minCount);
+  const __m256d opaque = _mm256_set1_pd(t.opacity);
+  const __m256 shift = _mm256_set1_ps(t.shift), floor = _mm256_set1_ps(t.floor);
+  int x = 0;
+  // The last pixel's blue half is read as the low half of four bytes: stop a pixel early.
+  for (; x + 8 <= width - 1; x += 8) {
+    const __m256i oc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(oCounts + x));
+    const __m256i ac = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCounts + x));
+    // A count below minCount in either: no replacement.
+    const __m256i few =
+        _mm256_or_si256(_mm256_cmpgt_epi32(least, oc), _mm256_cmpgt_epi32(least, ac));
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(few)) == 0xFF) continue;
+    const __m256 ratio =
+        _mm256_div_ps(_mm256_div_ps(_mm256_loadu_ps(aSums + x), _mm256_cvtepi32_ps(ac)),
+                      _mm256_div_ps(_mm256_loadu_ps(oSums + x), _mm256_cvtepi32_ps(oc)));
+    const __m256 red = mergedChannel<0>(in + x, t.merged[0]);
+    const __m256 green = mergedChannel<1>(in + x, t.merged[1]);
+    const __m256 blue = mergedChannel<2>(in + x, t.merged[2]);
+    __m256i refused = _mm256_or_si256(few, compared<_CMP_GT_OQ>(red, _mm256_set1_pd(t.limits[0])));
+    refused = _mm256_or_si256(refused, compared<_CMP_GT_OQ>(green, _mm256_set1_pd(t.limits[1])));
+    refused = _mm256_or_si256(refused, compared<_CMP_GT_OQ>(blue, _mm256_set1_pd(t.limits[2])));
+    const __m256i pass = _mm256_andnot_si256(refused, compared<_CMP_LT_OQ>(ratio, opaque));
+    unsigned m = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
+    if (m == 0) continue;
+    alignas(32) float v[3][8];
+    const __m256 channels[3] = {red, green, blue};
+    for (int c = 0; c < 3; ++c) {
+      const __m256 shifted = _mm256_add_ps(channels[c], shift);
+      _mm256_store_ps(v[c], _mm256_blendv_ps(floor, shifted,
+                                             _mm256_cmp_ps(shifted, floor, _CMP_GT_OQ)));
+    }
+    for (; m != 0; m &= m - 1) {
+      const int j = __builtin_ctz(m);
+      out[x + j] = FloatRgb(v[0][j], v[1][j], v[2][j]);
+    }
+  }
+  return x;
+}
+
 }  // namespace
+
+int replaceRow(const ReplacementTests& t, const HalfRgb* in, const float* outputSums,
+               const float* anchorSums, const int* outputCounts, const int* anchorCounts,
+               FloatRgb* out, int width) {
+  if (!pixelVectorsUsable()) return 0;
+  return replaceRowAvx2(t, in, outputSums, anchorSums, outputCounts, anchorCounts, out, width);
+}
 
 int outputDifferences(const FloatRgb* row, const FloatRgb* below, float smallest, float largest,
                       float* sums, int* counts, int width) {
@@ -219,6 +296,10 @@ int weightedRow(float, float, float, const float*, const float*, float*, int) { 
 int weightedRow(float, float, float, const int*, const int*, int*, int) { return 0; }
 int weightedColumns(const TwoSampleColumns&, const float*, float*, int) { return 0; }
 int weightedColumns(const TwoSampleColumns&, const int*, int*, int) { return 0; }
+int replaceRow(const ReplacementTests&, const HalfRgb*, const float*, const float*, const int*,
+               const int*, FloatRgb*, int) {
+  return 0;
+}
 
 #endif
 

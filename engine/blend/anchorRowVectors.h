@@ -35,4 +35,19 @@ int weightedRow(float w0, float w1, float ws, const int* a, const int* b, int* o
 int weightedColumns(const TwoSampleColumns& taps, const float* middle, float* out, int n);
 int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, int n);
 
+// What decides whether the anchor replaces a pixel (applyAnchorImage's tests).
+struct ReplacementTests {
+  const float* merged[3];  // the anchor row's merged scale, by half bits
+  double limits[3];
+  float shift;  // added to the anchor's merged values, which are then floored at `floor`
+  float floor;
+  int minCount;
+  double opacity;  // must exceed the ratio of the mean differences, anchor's to output's
+};
+
+// Replaces the pixels of [0, returned) of `out` that pass every test by the anchor's.
+int replaceRow(const ReplacementTests& t, const HalfRgb* in, const float* outputSums,
+               const float* anchorSums, const int* outputCounts, const int* anchorCounts,
+               FloatRgb* out, int width);
+
 }  // namespace orx::anchorVectors

@@ -532,30 +532,28 @@ void anchorDifferences(const HalfRgb* row, const HalfRgb* below, float maxRespon
   }
 }
 
-// What decides a replacement, for the pixels of a level.
-struct Replacement {
-  const float* merged[3];  // the anchor row's merged scale
-  double limits[3];
-  float shift;
-  int minCount;
-  double opacity;
-};
+using Replacement = anchorVectors::ReplacementTests;
 
 // The tests are those of applyAnchorImage, cheapest first: the counts lie at hand, the
 // merged scale's tables are large.
+void replacePixel(const Replacement& r, const HalfRgb& in, const StatisticsRow& s, int x,
+                  FloatRgb& o) {
+  if (s.outputCounts[x] < r.minCount || s.anchorCounts[x] < r.minCount) return;
+  const float red = r.merged[0][in[0].bits()];
+  if (double(red) > r.limits[0]) return;
+  const float ratio = (s.anchorSums[x] / float(s.anchorCounts[x])) /
+                      (s.outputSums[x] / float(s.outputCounts[x]));
+  if (!(r.opacity > double(ratio))) return;
+  const float green = r.merged[1][in[1].bits()], blue = r.merged[2][in[2].bits()];
+  if (double(green) > r.limits[1] || double(blue) > r.limits[2]) return;
+  o = FloatRgb(floored(red + r.shift), floored(green + r.shift), floored(blue + r.shift));
+}
+
 void replaceRow(const Replacement& r, const HalfRgb* in, const StatisticsRow& s, FloatRgb* o,
                 int width) {
-  for (int x = 0; x < width; ++x) {
-    if (s.outputCounts[x] < r.minCount || s.anchorCounts[x] < r.minCount) continue;
-    const float red = r.merged[0][in[x][0].bits()];
-    if (double(red) > r.limits[0]) continue;
-    const float ratio = (s.anchorSums[x] / float(s.anchorCounts[x])) /
-                        (s.outputSums[x] / float(s.outputCounts[x]));
-    if (!(r.opacity > double(ratio))) continue;
-    const float green = r.merged[1][in[x][1].bits()], blue = r.merged[2][in[x][2].bits()];
-    if (double(green) > r.limits[1] || double(blue) > r.limits[2]) continue;
-    o[x] = FloatRgb(floored(red + r.shift), floored(green + r.shift), floored(blue + r.shift));
-  }
+  const int done = anchorVectors::replaceRow(r, in, s.outputSums, s.anchorSums, s.outputCounts,
+                                             s.anchorCounts, o, width);
+  for (int x = done; x < width; ++x) replacePixel(r, in[x], s, x, o[x]);
 }
 
 // One thread's working rows of the finest level's statistics.
@@ -598,6 +596,7 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                        scale->channel[2].data()},
                       {anchorRow.limits[0], anchorRow.limits[1], anchorRow.limits[2]},
                       shiftOf(scene),
+                      evFloor,
                       anchorMinimumCount(panel.noiseSuppression),
                       panel.anchorOpacity};
   const StatisticsRow scratch = keep ? StatisticsRow{} : working.resized(width);
@@ -613,7 +612,8 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
     if (y + 1 < measured.y)
       anchorDifferences(anchor.rowBegin(y), anchor.rowBegin(y + 1), panel.maxResponse,
                         row.anchorSums, row.anchorCounts, measured.x);
-    if (y < replaced.y) replaceRow(r, anchor.rowBegin(y), row, out.rowBegin(y), replaced.x);
+    if (y < replaced.y)
+      replaceRow(r, anchor.rowBegin(y), row, out.rowBegin(y), replaced.x);
   }
 }
 
