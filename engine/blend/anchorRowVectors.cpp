@@ -226,12 +226,15 @@ ORX_AVX2 int replaceRowAvx2(const ReplacementTests& t, const HalfRgb* in, const 
         _mm256_div_ps(_mm256_div_ps(_mm256_loadu_ps(aSums + x), _mm256_cvtepi32_ps(ac)),
                       _mm256_div_ps(_mm256_loadu_ps(oSums + x), _mm256_cvtepi32_ps(oc)));
     const __m256 red = mergedChannel<0>(in + x, t.merged[0]);
+    const __m256i refused =
+        _mm256_or_si256(few, compared<_CMP_GT_OQ>(red, _mm256_set1_pd(t.limits[0])));
+    __m256i pass = _mm256_andnot_si256(refused, compared<_CMP_LT_OQ>(ratio, opaque));
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(pass)) == 0) continue;
+    // Green and blue only for blocks that red lets through: their tables are large.
     const __m256 green = mergedChannel<1>(in + x, t.merged[1]);
     const __m256 blue = mergedChannel<2>(in + x, t.merged[2]);
-    __m256i refused = _mm256_or_si256(few, compared<_CMP_GT_OQ>(red, _mm256_set1_pd(t.limits[0])));
-    refused = _mm256_or_si256(refused, compared<_CMP_GT_OQ>(green, _mm256_set1_pd(t.limits[1])));
-    refused = _mm256_or_si256(refused, compared<_CMP_GT_OQ>(blue, _mm256_set1_pd(t.limits[2])));
-    const __m256i pass = _mm256_andnot_si256(refused, compared<_CMP_LT_OQ>(ratio, opaque));
+    pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(green, _mm256_set1_pd(t.limits[1])), pass);
+    pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(blue, _mm256_set1_pd(t.limits[2])), pass);
     unsigned m = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
     if (m == 0) continue;
     alignas(32) float v[3][8];
