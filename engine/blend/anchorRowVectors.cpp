@@ -23,6 +23,18 @@ ORX_AVX2 ORX_INLINE void addDifference(__m256 a, __m256 b, __m256 allowed, __m25
   count = _mm256_sub_epi32(count, _mm256_castps_si256(counted));  // a true lane is -1
 }
 
+// Pixels x .. x + 7: the differences to the right, then to the lower neighbour.
+ORX_AVX2 ORX_INLINE void addDifferences(__m256 a, __m256 right, __m256 down, __m256 allowed,
+                                        __m256 smallest, __m256 largest, float* sums,
+                                        int* counts) {
+  __m256 sum = _mm256_loadu_ps(sums);
+  __m256i count = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts));
+  addDifference(a, right, allowed, smallest, largest, sum, count);
+  addDifference(a, down, allowed, smallest, largest, sum, count);
+  _mm256_storeu_ps(sums, sum);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts), count);
+}
+
 // Eight red halves, pixels i .. i + 7, as floats.
 ORX_AVX2 ORX_INLINE __m256 redHalves(const HalfRgb* row, __m256i byteOffsets) {
   const __m256i words = _mm256_and_si256(
@@ -77,12 +89,7 @@ ORX_AVX2 int outputDifferencesAvx2(const FloatRgb* row, const FloatRgb* below, f
     const __m256 a = _mm256_i32gather_ps(r + 3 * x, reds, 4);
     const __m256 right = _mm256_i32gather_ps(r + 3 * x + 3, reds, 4);
     const __m256 down = _mm256_i32gather_ps(l + 3 * x, reds, 4);
-    __m256 sum = _mm256_loadu_ps(sums + x);
-    __m256i count = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + x));
-    addDifference(a, right, all, smallest, largest, sum, count);
-    addDifference(a, down, all, smallest, largest, sum, count);
-    _mm256_storeu_ps(sums + x, sum);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts + x), count);
+    addDifferences(a, right, down, all, smallest, largest, sums + x, counts + x);
   }
   return x;
 }
@@ -100,12 +107,7 @@ ORX_AVX2 int anchorDifferencesAvx2(const HalfRgb* row, const HalfRgb* below, flo
     const __m256 down = redHalves(below + x, offsets);
     const __m256 unclipped = _mm256_and_ps(_mm256_cmp_ps(response, a, _CMP_GT_OQ),
                                            _mm256_cmp_ps(response, right, _CMP_GT_OQ));
-    __m256 sum = _mm256_loadu_ps(sums + x);
-    __m256i count = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + x));
-    addDifference(a, right, unclipped, smallest, largest, sum, count);
-    addDifference(a, down, unclipped, smallest, largest, sum, count);
-    _mm256_storeu_ps(sums + x, sum);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts + x), count);
+    addDifferences(a, right, down, unclipped, smallest, largest, sums + x, counts + x);
   }
   return x;
 }
