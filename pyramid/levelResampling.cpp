@@ -41,22 +41,7 @@ struct Channel<int> {
   static double load(int v) { return v; }
   static double product(float w, double v) { return double(w) * v; }
   static int store(double sum, float weightSum) {
-    const double v = weightSum == 1.0f ? sum : sum / double(weightSum);
-    // Half away from zero; below 2^62 without a library call (v less its truncation is exact).
-    double q;
-    if (std::fabs(v) < 0x1p62) {
-      q = double(static_cast<long long>(v));
-      const double r = v - q;
-      if (r >= 0.5)
-        q += 1.0;
-      else if (r <= -0.5)
-        q -= 1.0;
-    } else {
-      q = std::round(v);
-    }
-    if (q >= double(INT_MAX)) return INT_MAX;
-    if (q <= double(INT_MIN)) return INT_MIN;
-    return int(q);
+    return roundedResampleInt(weightSum == 1.0f ? sum : sum / double(weightSum));
   }
   static int copy(int v) { return v; }
 };

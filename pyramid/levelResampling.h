@@ -4,6 +4,8 @@
 #pragma once
 #include "pyramid/PyramidPreviewImage.h"
 
+#include <climits>
+#include <cmath>
 #include <vector>
 
 namespace orx {
@@ -26,6 +28,26 @@ namespace orx {
 // The passes take 2-D ranges (upper left, lower right) over buffer pixels whose rows (for
 // the row pass) or columns (for the column pass) carry the level coordinates of the given
 // index table, and write every destination row (column) in the shared extent.
+
+// An RGB int member's quotient as the level step stores it: rounded half away from zero
+// (below 2^62 without a library call: v less its truncation is exact), saturating at the int
+// range. For callers that resample int rows of their own.
+inline int roundedResampleInt(double v) {
+  double q;
+  if (std::fabs(v) < 0x1p62) {
+    q = double(static_cast<long long>(v));
+    const double r = v - q;
+    if (r >= 0.5)
+      q += 1.0;
+    else if (r <= -0.5)
+      q -= 1.0;
+  } else {
+    q = std::round(v);
+  }
+  if (q >= double(INT_MAX)) return INT_MAX;
+  if (q <= double(INT_MIN)) return INT_MIN;
+  return int(q);
+}
 
 // Weights of one destination sample over source buffer positions; count 1 is a copy.
 struct ResampleTap {

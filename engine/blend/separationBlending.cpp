@@ -2,6 +2,7 @@
 
 #include "base/evRange.h"
 #include "engine/blend/anchorBlending.h"
+#include "engine/blend/anchorRowVectors.h"
 #include "engine/render/levelAreas.h"
 #include "pyramid/levelResampling.h"
 
@@ -264,12 +265,12 @@ PyramidPreviewImage<MaskValue>* maskLike(std::vector<MaskLevel>& mask, const Lev
 }
 
 // The red statistics of one level, placed like the output level: only red decides whether
-// the anchor replaces a pixel, so the other channels are not kept.
+// the anchor replaces a pixel, so the other channels are not kept. Only levels that a finer
+// level reads keep all four; the finest keeps the sums of the output for its placement alone,
+// since its rows are used as they are made.
 struct RedStatistics {
   PyramidPreviewImage<float> outputSums, anchorSums;
   PyramidPreviewImage<int> outputCounts, anchorCounts;
-  ResampleScratch<float> outputSumsStep, anchorSumsStep;
-  ResampleScratch<int> outputCountsStep, anchorCountsStep;
 };
 
 // Each thread keeps its statistics from blend to blend, so that the tiles of a pass reuse
@@ -280,6 +281,7 @@ std::vector<RedStatistics>& statisticsLike(const std::vector<PyramidPreviewImage
   for (std::size_t i = 0; i < output.size(); ++i) {
     RedStatistics& s = statistics[i];
     s.outputSums.assignGeometry(output[i]);
+    if (i + 1 == output.size()) continue;
     s.anchorSums.assignGeometry(output[i]);
     s.outputCounts.assignGeometry(output[i]);
     s.anchorCounts.assignGeometry(output[i]);
@@ -287,118 +289,331 @@ std::vector<RedStatistics>& statisticsLike(const std::vector<PyramidPreviewImage
   return statistics;
 }
 
+// One buffer row of the four statistics.
+struct StatisticsRow {
+  float* outputSums;
+  float* anchorSums;
+  int* outputCounts;
+  int* anchorCounts;
+};
+
+// The arithmetic of the level step's float and int members (levelResampling.h) for a tap of
+// two or four samples: products summed in tap order, then divided by the weight sum unless
+// it is 1.
+inline float weighted(const ResampleTap& t, float v0, float v1, float v2, float v3) {
+  float sum = t.weight[0] * v0 + t.weight[1] * v1;
+  if (t.count == 4) {
+    sum = sum + t.weight[2] * v2;
+    sum = sum + t.weight[3] * v3;
+  }
+  return t.weightSum == 1.0f ? sum : sum / t.weightSum;
+}
+
+// roundedResampleInt without its branches for the magnitudes that counts have: below 2^30 a
+// 32-bit truncation is exact and no saturation is reached.
+inline int roundedCount(double v) {
+  if (!(std::fabs(v) < 0x1p30)) return roundedResampleInt(v);
+  const int q = int(v);
+  const double r = v - double(q);
+  return q + int(r >= 0.5) - int(r <= -0.5);
+}
+
+// Whether a two-sample tap gives back any equal pair of counts below 2^29 unchanged: its
+// weights add up to exactly 1, so both products and their sum are exact (24 + 29 bits).
+inline bool keepsEqualCounts(const ResampleTap& t) {
+  return t.count == 2 && t.weightSum == 1.0f && double(t.weight[0]) + double(t.weight[1]) == 1.0;
+}
+
+inline int weighted(const ResampleTap& t, int v0, int v1, int v2, int v3) {
+  double sum = double(t.weight[0]) * v0 + double(t.weight[1]) * v1;
+  if (t.count == 4) {
+    sum = sum + double(t.weight[2]) * v2;
+    sum = sum + double(t.weight[3]) * v3;
+  }
+  return roundedCount(t.weightSum == 1.0f ? sum : sum / double(t.weightSum));
+}
+
+// The same for a tap that keepsEqualCounts, skipping the arithmetic for equal counts.
+inline int weightedUnit(const ResampleTap& t, int v0, int v1) {
+  if (v0 == v1 && unsigned(v0) < (1u << 29)) return v0;
+  return roundedCount(double(t.weight[0]) * v0 + double(t.weight[1]) * v1);
+}
+
+// Destination pixel of tap `t` from the intermediate row `v`.
+inline float resampled(const ResampleTap& t, const float* v) {
+  if (t.count == 1) return v[t.index[0]];
+  if (t.count == 2) return weighted(t, v[t.index[0]], v[t.index[1]], 0.0f, 0.0f);
+  return weighted(t, v[t.index[0]], v[t.index[1]], v[t.index[2]], v[t.index[3]]);
+}
+
+// `unit`: whether `t` keepsEqualCounts.
+inline int resampled(const ResampleTap& t, bool unit, const int* v) {
+  if (unit) return weightedUnit(t, v[t.index[0]], v[t.index[1]]);
+  if (t.count == 1) return v[t.index[0]];
+  if (t.count == 2) return weighted(t, v[t.index[0]], v[t.index[1]], 0, 0);
+  return weighted(t, v[t.index[0]], v[t.index[1]], v[t.index[2]], v[t.index[3]]);
+}
+
+// The four statistics of a level resampled from the coarser level's, one row at a time, each
+// as resampleLevelPartOf gives it (taps, arithmetic, and zeros where no tap reaches): they are
+// placed alike, so one set of taps serves all four, and the row just made is at hand for its
+// differences and replacements.
+class StatisticsStep {
+ public:
+  // `shape`: the finer level's output sums (their placement and buffer); `coarser` the coarser
+  // level's statistics, null at the coarsest level.
+  void prepare(const PyramidPreviewImage<float>& shape, const RedStatistics* coarser) {
+    from = coarser;
+    width = shape.width();
+    if (!from) return;
+    const PyramidPreviewImage<float>& s = from->outputSums;
+    sourceUsed = vigra::Diff2D(std::min(int(s.xIndex.size()), s.width()),
+                               std::min(int(s.yIndex.size()), s.height()));
+    copies = s.levelSize.y == shape.levelSize.y;
+    if (copies) {
+      rows = std::min(sourceUsed.y, shape.height());
+      columns = std::min(sourceUsed.x, width);
+      return;
+    }
+    prepareLevelStepOf(shape, s, step);
+    rows = std::min(int(step.rowTaps.size()), std::min(int(shape.yIndex.size()), shape.height()));
+    columns = std::min(int(step.columnTaps.size()), width);
+    first = INT_MAX;
+    int end = 0;
+    for (int k = 0; k < columns; ++k) {
+      first = std::min(first, step.columnTaps[std::size_t(k)].index[0]);
+      const ResampleTap& t = step.columnTaps[std::size_t(k)];
+      end = std::max(end, t.index[t.count - 1] + 1);
+    }
+    if (columns < 1) return;
+    // Column taps relative to the intermediate row's first column.
+    for (int k = 0; k < columns; ++k)
+      for (int& index : step.columnTaps[std::size_t(k)].index) index -= first;
+    middleCount = std::max(std::min(end, sourceUsed.x) - first, 0);
+    unitColumns.resize(std::size_t(columns));
+    for (int k = 0; k < columns; ++k)
+      unitColumns[std::size_t(k)] = keepsEqualCounts(step.columnTaps[std::size_t(k)]);
+    arrangeTwoSampleColumns();
+    // Zeros past the source's columns, as in the level step's intermediate row.
+    const std::size_t length = std::size_t(end - first);
+    for (std::vector<float>& m : middleSums) m.assign(length, 0.0f);
+    for (std::vector<int>& m : middleCounts) m.assign(length, 0);
+  }
+
+  void row(int y, const StatisticsRow& out) {
+    int done = 0;
+    if (from && y < rows && columns > 0) {
+      if (copies)
+        copyRow(y, out);
+      else
+        resampleRow(step.rowTaps[std::size_t(y)], out);
+      done = columns;
+    }
+    std::fill(out.outputSums + done, out.outputSums + width, 0.0f);
+    std::fill(out.anchorSums + done, out.anchorSums + width, 0.0f);
+    std::fill(out.outputCounts + done, out.outputCounts + width, 0);
+    std::fill(out.anchorCounts + done, out.anchorCounts + width, 0);
+  }
+
+ private:
+  void arrangeTwoSampleColumns() {
+    anchorVectors::TwoSampleColumns& t = twoSample;
+    const std::size_t n = std::size_t(columns);
+    for (std::vector<int>* v : {&t.index0, &t.index1}) v->resize(n);
+    for (std::vector<float>* v : {&t.weight0, &t.weight1, &t.weightSum}) v->resize(n);
+    t.blockUsable.assign(n / 8, 1);
+    for (std::size_t k = 0; k < n; ++k) {
+      const ResampleTap& tap = step.columnTaps[k];
+      t.index0[k] = tap.index[0];
+      t.index1[k] = tap.index[1];
+      t.weight0[k] = tap.weight[0];
+      t.weight1[k] = tap.weight[1];
+      t.weightSum[k] = tap.weightSum;
+      if (tap.count != 2 && k / 8 < t.blockUsable.size()) t.blockUsable[k / 8] = 0;
+    }
+  }
+
+  void copyRow(int y, const StatisticsRow& out) const {
+    std::copy_n(from->outputSums.rowBegin(y), columns, out.outputSums);
+    std::copy_n(from->anchorSums.rowBegin(y), columns, out.anchorSums);
+    std::copy_n(from->outputCounts.rowBegin(y), columns, out.outputCounts);
+    std::copy_n(from->anchorCounts.rowBegin(y), columns, out.anchorCounts);
+  }
+
+  // The row pass into the four intermediate rows, then the column pass out of them.
+  void resampleRow(const ResampleTap& tap, const StatisticsRow& out) {
+    const float* sums[2][4];
+    const int* counts[2][4];
+    for (int j = 0; j < 4; ++j) {
+      sums[0][j] = from->outputSums.rowBegin(tap.index[j]) + first;
+      sums[1][j] = from->anchorSums.rowBegin(tap.index[j]) + first;
+      counts[0][j] = from->outputCounts.rowBegin(tap.index[j]) + first;
+      counts[1][j] = from->anchorCounts.rowBegin(tap.index[j]) + first;
+    }
+    for (int side = 0; side < 2; ++side) {
+      middleRow(tap, sums[side], middleSums[side].data());
+      middleRow(tap, counts[side], middleCounts[side].data());
+    }
+    columnPass(middleSums[0].data(), out.outputSums);
+    columnPass(middleSums[1].data(), out.anchorSums);
+    columnPass(middleCounts[0].data(), out.outputCounts);
+    columnPass(middleCounts[1].data(), out.anchorCounts);
+  }
+
+  template <class T>
+  void columnPass(const T* middle, T* out) const {
+    const ResampleTap* taps = step.columnTaps.data();
+    for (int x = anchorVectors::weightedColumns(twoSample, middle, out, columns); x < columns; ++x)
+      if constexpr (std::is_same_v<T, int>)
+        out[x] = resampled(taps[x], unitColumns[std::size_t(x)], middle);
+      else
+        out[x] = resampled(taps[x], middle);
+  }
+
+  // The row pass of one statistic: tap j reads source row `in[j]`.
+  template <class T>
+  void middleRow(const ResampleTap& tap, const T* const* in, T* middle) const {
+    if (tap.count == 1) {
+      std::copy_n(in[0], middleCount, middle);
+    } else if (tap.count == 4) {
+      for (int i = 0; i < middleCount; ++i)
+        middle[i] = weighted(tap, in[0][i], in[1][i], in[2][i], in[3][i]);
+    } else {
+      const int done = anchorVectors::weightedRow(tap.weight[0], tap.weight[1], tap.weightSum,
+                                                  in[0], in[1], middle, middleCount);
+      for (int i = done; i < middleCount; ++i)
+        middle[i] = weighted(tap, in[0][i], in[1][i], T(0), T(0));
+    }
+  }
+
+  const RedStatistics* from = nullptr;
+  bool copies = false;
+  int width = 0, rows = 0, columns = 0, first = 0, middleCount = 0;
+  vigra::Diff2D sourceUsed;
+  ResampleScratch<float> step;
+  std::vector<float> middleSums[2];
+  std::vector<int> middleCounts[2];
+  std::vector<char> unitColumns;  // per column tap: keepsEqualCounts
+  anchorVectors::TwoSampleColumns twoSample;
+};
+
+// Without a branch, which the mix of counted and skipped differences would mispredict; the
+// sum keeps its bits where nothing is added.
 inline void addRedDifference(float a, float b, float& sum, int& count) {
   const float d = std::fabs(b - a);
-  if (d > smallestDifference && d < largestDifference) {
-    sum += d;
-    count += 1;
+  const bool counted = d > smallestDifference && d < largestDifference;
+  const float added = sum + d;
+  sum = counted ? added : sum;
+  count += int(counted);
+}
+
+// The separated output's red differences of row `row` to its right and lower neighbours,
+// pixels [0, width - 1).
+void outputDifferences(const FloatRgb* row, const FloatRgb* below, float* sums, int* counts,
+                       int width) {
+  const int done = anchorVectors::outputDifferences(row, below, smallestDifference,
+                                                    largestDifference, sums, counts, width);
+  for (int x = done; x + 1 < width; ++x) {
+    addRedDifference(row[x][0], row[x + 1][0], sums[x], counts[x]);
+    addRedDifference(row[x][0], below[x][0], sums[x], counts[x]);
   }
 }
 
-template <class T>
-void zeroRows(PyramidPreviewImage<T>& level, int y0, int y1) {
-  for (int y = y0; y < std::min(y1, level.height()); ++y)
-    std::fill(level.rowBegin(y), level.rowBegin(y) + level.width(), T(0));
+// The same for the anchor, where neither the pixel nor its right neighbour is clipped.
+void anchorDifferences(const HalfRgb* row, const HalfRgb* below, float maxResponse, float* sums,
+                       int* counts, int width) {
+  const int done = anchorVectors::anchorDifferences(row, below, maxResponse, smallestDifference,
+                                                    largestDifference, sums, counts, width);
+  for (int x = done; x + 1 < width; ++x) {
+    const float a = row[x][0], right = row[x + 1][0];
+    if (!(maxResponse > a && maxResponse > right)) continue;  // clipped: no noise measure
+    addRedDifference(a, right, sums[x], counts[x]);
+    addRedDifference(a, float(below[x][0]), sums[x], counts[x]);
+  }
 }
 
-// The used extent of a level within its statistics' buffers.
-vigra::Diff2D usedWithin(const LevelGeometry& level, const RedStatistics& s, bool anchorSide) {
-  const PyramidPreviewImage<float>& sums = anchorSide ? s.anchorSums : s.outputSums;
-  const PyramidPreviewImage<int>& counts = anchorSide ? s.anchorCounts : s.outputCounts;
-  return vigra::Diff2D(std::min({int(level.xIndex.size()), sums.width(), counts.width()}),
-                       std::min({int(level.yIndex.size()), sums.height(), counts.height()}));
+using Replacement = anchorVectors::ReplacementTests;
+
+// The tests are those of applyAnchorImage, cheapest first: the counts lie at hand, the
+// merged scale's tables are large.
+void replacePixel(const Replacement& r, const HalfRgb& in, const StatisticsRow& s, int x,
+                  FloatRgb& o) {
+  if (s.outputCounts[x] < r.minCount || s.anchorCounts[x] < r.minCount) return;
+  const float red = r.merged[0][in[0].bits()];
+  if (double(red) > r.limits[0]) return;
+  const float ratio = (s.anchorSums[x] / float(s.anchorCounts[x])) /
+                      (s.outputSums[x] / float(s.outputCounts[x]));
+  if (!(r.opacity > double(ratio))) return;
+  const float green = r.merged[1][in[1].bits()], blue = r.merged[2][in[2].bits()];
+  if (double(green) > r.limits[1] || double(blue) > r.limits[2]) return;
+  o = FloatRgb(floored(red + r.shift), floored(green + r.shift), floored(blue + r.shift));
 }
+
+void replaceRow(const Replacement& r, const HalfRgb* in, const StatisticsRow& s, FloatRgb* o,
+                int width) {
+  const int done = anchorVectors::replaceRow(r, in, s.outputSums, s.anchorSums, s.outputCounts,
+                                             s.anchorCounts, o, width);
+  for (int x = done; x < width; ++x) replacePixel(r, in[x], s, x, o[x]);
+}
+
+// One thread's working rows of the finest level's statistics.
+struct StatisticsRows {
+  std::vector<float> sums[2];
+  std::vector<int> counts[2];
+  StatisticsRow resized(int width) {
+    for (std::vector<float>& v : sums) v.resize(std::size_t(width));
+    for (std::vector<int>& v : counts) v.resize(std::size_t(width));
+    return {sums[0].data(), sums[1].data(), counts[0].data(), counts[1].data()};
+  }
+};
 
 // The anchor step of one separated level, as accumulateLocalDifferences,
 // accumulateAnchorDifferences and applyAnchorImage do it in turn, for red statistics and a
-// band of rows at a time: the statistics resampled from the coarser level (`coarser`, null at
-// the coarsest) and the band's differences are still in cache when its pixels are replaced.
-// Row y's differences read rows y and y + 1 only, so replacing row y after them changes
-// nothing that a later row reads.
+// row at a time: the row's statistics resampled from the coarser level (`coarser`, null at
+// the coarsest) and its differences are still in cache when its pixels are replaced. Row y's
+// differences read rows y and y + 1 only, so replacing row y after them changes nothing that
+// a later row reads. `keep`: whether a finer level reads this level's statistics; otherwise
+// they live in one row.
 void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                 PyramidPreviewImage<FloatRgb>& out, const PyramidPreviewImage<HalfRgb>& anchor,
-                RedStatistics& s, RedStatistics* coarser, const SeparationRow& anchorRow,
-                double evLast) {
-  constexpr int bandRows = 16;
+                RedStatistics& s, const RedStatistics* coarser, bool keep,
+                const SeparationRow& anchorRow, double evLast) {
+  thread_local StatisticsStep step;
+  thread_local StatisticsRows working;
   out.upperLeft();
   anchor.upperLeft();
-  if (coarser) {
-    prepareLevelStepOf(s.outputSums, coarser->outputSums, s.outputSumsStep);
-    prepareLevelStepOf(s.anchorSums, coarser->anchorSums, s.anchorSumsStep);
-    prepareLevelStepOf(s.outputCounts, coarser->outputCounts, s.outputCountsStep);
-    prepareLevelStepOf(s.anchorCounts, coarser->anchorCounts, s.anchorCountsStep);
-  }
-  const vigra::Diff2D local = usedWithin(out, s, false);
-  const vigra::Diff2D measured = usedWithin(anchor, s, true);
-  const vigra::Diff2D replaced(
-      std::min({int(out.xIndex.size()), anchor.width(), s.outputSums.width(),
-                s.outputCounts.width(), s.anchorSums.width(), s.anchorCounts.width()}),
-      std::min({int(out.yIndex.size()), anchor.height(), s.outputSums.height(),
-                s.outputCounts.height(), s.anchorSums.height(), s.anchorCounts.height()}));
+  step.prepare(s.outputSums, coarser);
+  const int width = s.outputSums.width(), height = s.outputSums.height();
+  const vigra::Diff2D local(std::min(int(out.xIndex.size()), width),
+                            std::min(int(out.yIndex.size()), height));
+  const vigra::Diff2D measured(std::min(int(anchor.xIndex.size()), width),
+                               std::min(int(anchor.yIndex.size()), height));
+  const vigra::Diff2D replaced(std::min({int(out.xIndex.size()), anchor.width(), width}),
+                               std::min({int(out.yIndex.size()), anchor.height(), height}));
   const std::shared_ptr<const MergedScale> scale =
       mergedScale(anchorRow, panel.autoExposure, evLast);
-  const float* merged[3] = {scale->channel[0].data(), scale->channel[1].data(),
-                            scale->channel[2].data()};
-  const float shift = shiftOf(scene);
-  const int minCount = anchorMinimumCount(panel.noiseSuppression);
-  const float maxResponse = panel.maxResponse;
-  const int rows = std::max({local.y, measured.y, replaced.y, s.outputSums.height()});
-  for (int y0 = 0; y0 < rows; y0 += bandRows) {
-    const int y1 = std::min(y0 + bandRows, rows);
-    zeroRows(s.outputSums, y0, y1);
-    zeroRows(s.anchorSums, y0, y1);
-    zeroRows(s.outputCounts, y0, y1);
-    zeroRows(s.anchorCounts, y0, y1);
-    if (coarser) {
-      const IntRect band{0, y0, INT_MAX, y1};
-      resampleLevelPartOf(s.outputSums, coarser->outputSums, band, s.outputSumsStep);
-      resampleLevelPartOf(s.anchorSums, coarser->anchorSums, band, s.anchorSumsStep);
-      resampleLevelPartOf(s.outputCounts, coarser->outputCounts, band, s.outputCountsStep);
-      resampleLevelPartOf(s.anchorCounts, coarser->anchorCounts, band, s.anchorCountsStep);
-    }
-    for (int y = y0; y < y1; ++y) {
-      if (y + 1 < local.y) {
-        const FloatRgb* row = out.rowBegin(y);
-        const FloatRgb* below = out.rowBegin(y + 1);
-        float* sums = s.outputSums.rowBegin(y);
-        int* counts = s.outputCounts.rowBegin(y);
-        for (int x = 0; x + 1 < local.x; ++x) {
-          addRedDifference(row[x][0], row[x + 1][0], sums[x], counts[x]);
-          addRedDifference(row[x][0], below[x][0], sums[x], counts[x]);
-        }
-      }
-      if (y + 1 < measured.y) {
-        const HalfRgb* row = anchor.rowBegin(y);
-        const HalfRgb* below = anchor.rowBegin(y + 1);
-        float* sums = s.anchorSums.rowBegin(y);
-        int* counts = s.anchorCounts.rowBegin(y);
-        for (int x = 0; x + 1 < measured.x; ++x) {
-          const float a = row[x][0], right = row[x + 1][0];
-          if (!(maxResponse > a && maxResponse > right)) continue;  // clipped: no noise measure
-          addRedDifference(a, right, sums[x], counts[x]);
-          addRedDifference(a, float(below[x][0]), sums[x], counts[x]);
-        }
-      }
-      if (y < replaced.y) {
-        FloatRgb* o = out.rowBegin(y);
-        const HalfRgb* in = anchor.rowBegin(y);
-        const float* oSum = s.outputSums.rowBegin(y);
-        const int* oCount = s.outputCounts.rowBegin(y);
-        const float* aSum = s.anchorSums.rowBegin(y);
-        const int* aCount = s.anchorCounts.rowBegin(y);
-        for (int x = 0; x < replaced.x; ++x) {
-          const float a[3] = {merged[0][in[x][0].bits()], merged[1][in[x][1].bits()],
-                              merged[2][in[x][2].bits()]};
-          if (double(a[0]) > anchorRow.limits[0] || double(a[1]) > anchorRow.limits[1] ||
-              double(a[2]) > anchorRow.limits[2])
-            continue;
-          if (oCount[x] < minCount || aCount[x] < minCount) continue;
-          const float ratio = (aSum[x] / float(aCount[x])) / (oSum[x] / float(oCount[x]));
-          if (!(panel.anchorOpacity > double(ratio))) continue;
-          o[x] = FloatRgb(floored(a[0] + shift), floored(a[1] + shift), floored(a[2] + shift));
-        }
-      }
-    }
+  const Replacement r{{scale->channel[0].data(), scale->channel[1].data(),
+                       scale->channel[2].data()},
+                      {anchorRow.limits[0], anchorRow.limits[1], anchorRow.limits[2]},
+                      shiftOf(scene),
+                      evFloor,
+                      anchorMinimumCount(panel.noiseSuppression),
+                      panel.anchorOpacity};
+  const StatisticsRow scratch = keep ? StatisticsRow{} : working.resized(width);
+  for (int y = 0; y < height; ++y) {
+    const StatisticsRow row =
+        keep ? StatisticsRow{s.outputSums.rowBegin(y), s.anchorSums.rowBegin(y),
+                             s.outputCounts.rowBegin(y), s.anchorCounts.rowBegin(y)}
+             : scratch;
+    step.row(y, row);
+    if (y + 1 < local.y)
+      outputDifferences(out.rowBegin(y), out.rowBegin(y + 1), row.outputSums, row.outputCounts,
+                        local.x);
+    if (y + 1 < measured.y)
+      anchorDifferences(anchor.rowBegin(y), anchor.rowBegin(y + 1), panel.maxResponse,
+                        row.anchorSums, row.anchorCounts, measured.x);
+    if (y < replaced.y)
+      replaceRow(r, anchor.rowBegin(y), row, out.rowBegin(y), replaced.x);
   }
 }
 
@@ -420,7 +635,7 @@ void separateWithAnchor(const SeparationSettings& panel, const SceneState& scene
         levelLike(*pyramids[std::size_t(anchor)], out,
                   "blendSeparation(): the anchor pyramid has no level of the output's size");
     anchorStep(panel, scene, out, anchorLevel, statistics[i], i ? &statistics[i - 1] : nullptr,
-               anchorRow, evLast);
+               i + 1 < output.size(), anchorRow, evLast);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/blend/separationBlending.h"
 #include "engine/blend/anchorBlending.h"
 #include "engine/render/alignmentView.h"
+#include "engine/render/pixelVectors.h"
 #include "engine/render/renderPasses.h"
 #include "engine/tonemap/luminance.h"
 #include "engine/tonemap/postProcess.h"
@@ -217,6 +218,49 @@ TEST_F(SeparationPasses, SamePixelsForAnyThreadCount) {
   // Without an anchor every pixel is local: the tile size changes nothing.
   const RenderSettings plain = settings(false);
   EXPECT_TRUE(test::sameBits(save(plain, 300, 2)[0], save(plain, 1000, 1)[0]));
+}
+
+// The anchor step's vector rows against the portable loops: the same merge and mask, level by
+// level, for pixels that pass every test (a high opacity) and for a strict step whose counts,
+// limits and ratios refuse many (noise suppression 5, lower limits, a low opacity).
+TEST_F(SeparationPasses, TheAnchorStepsVectorRowsGiveThePortableBits) {
+  struct Case {
+    const char* name;
+    double noiseSuppression, opacity, limitShift;
+    bool automatic;
+  } cases[] = {{"lenient, Exif", 1, 50.0, 0.0, false},
+               {"strict, Exif", 5, 1.2, -2.0, false},
+               {"default, Auto", 2, 4.0, 0.0, true}};
+  SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
+  for (std::size_t k = 0; k < sources.size(); ++k) pyramids.push_back({int(k), &sources[k]});
+  const auto merge = [&](const RenderSettings& s, bool vectors) {
+    setPixelVectorsEnabled(vectors);
+    std::pair<Levels<FloatRgb>, Levels<MaskValue>> out(sources[0].size(), sources[0].size());
+    configurePreviewPyramid(out.first, size, size, vigra::Diff2D(0, 0), size, true);
+    configurePreviewPyramid(out.second, size, size, vigra::Diff2D(0, 0), size, true);
+    blendSeparation(s.separation, s.scene, pyramids, out.first, out.second);
+    setPixelVectorsEnabled(true);
+    return out;
+  };
+  for (const Case& c : cases) {
+    RenderSettings s = settings(true);
+    s.separation.noiseSuppression = c.noiseSuppression;
+    s.separation.anchorOpacity = c.opacity;
+    s.separation.autoExposure = c.automatic;
+    for (SeparationRow& row : s.separation.rows)
+      for (double& limit : row.limits) limit += c.limitShift;
+    const auto portable = merge(s, false);
+    const auto vector = merge(s, true);
+    for (std::size_t i = 0; i < portable.first.size(); ++i) {
+      EXPECT_TRUE(test::sameBits(vector.first[i], portable.first[i])) << c.name << ", level " << i;
+      EXPECT_TRUE(test::sameBits(vector.second[i], portable.second[i])) << c.name << ", level " << i;
+    }
+  }
+  // The anchor replaces pixels in the lenient case: the comparison covers replaced pixels.
+  RenderSettings lenient = settings(true);
+  lenient.separation.anchorOpacity = 50.0;
+  EXPECT_FALSE(test::sameBits(merge(lenient, true).first.back(),
+                              merge(settings(false), true).first.back()));
 }
 
 TEST_F(SeparationPasses, TheAnchorChangesThePicture) {

@@ -1,0 +1,311 @@
+#include "engine/blend/anchorRowVectors.h"
+
+#include "engine/render/pixelVectors.h"
+
+namespace orx::anchorVectors {
+
+#ifdef ORX_PIXEL_VECTORS
+
+namespace {
+
+ORX_AVX2 ORX_INLINE __m256 absolute(__m256 v) {
+  return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v);
+}
+
+// Adds |b - a| where it counts, within `allowed`; sums keep their bits elsewhere.
+ORX_AVX2 ORX_INLINE void addDifference(__m256 a, __m256 b, __m256 allowed, __m256 smallest,
+                                       __m256 largest, __m256& sum, __m256i& count) {
+  const __m256 d = absolute(_mm256_sub_ps(b, a));
+  const __m256 counted = _mm256_and_ps(
+      allowed, _mm256_and_ps(_mm256_cmp_ps(d, smallest, _CMP_GT_OQ),
+                             _mm256_cmp_ps(d, largest, _CMP_LT_OQ)));
+  sum = _mm256_blendv_ps(sum, _mm256_add_ps(sum, d), counted);
+  count = _mm256_sub_epi32(count, _mm256_castps_si256(counted));  // a true lane is -1
+}
+
+// Pixels x .. x + 7: the differences to the right, then to the lower neighbour.
+ORX_AVX2 ORX_INLINE void addDifferences(__m256 a, __m256 right, __m256 down, __m256 allowed,
+                                        __m256 smallest, __m256 largest, float* sums,
+                                        int* counts) {
+  __m256 sum = _mm256_loadu_ps(sums);
+  __m256i count = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts));
+  addDifference(a, right, allowed, smallest, largest, sum, count);
+  addDifference(a, down, allowed, smallest, largest, sum, count);
+  _mm256_storeu_ps(sums, sum);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts), count);
+}
+
+// Eight red halves, pixels i .. i + 7, as floats.
+ORX_AVX2 ORX_INLINE __m256 redHalves(const HalfRgb* row, __m256i byteOffsets) {
+  const __m256i words = _mm256_and_si256(
+      _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), byteOffsets, 1),
+      _mm256_set1_epi32(0xFFFF));
+  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(words, words), 0x08);
+  return _mm256_cvtph_ps(_mm256_castsi256_si128(packed));
+}
+
+// Rounds half away from zero where every lane lies below 2^30; false otherwise.
+ORX_AVX2 ORX_INLINE bool roundedCounts(__m256d v, __m128i& out) {
+  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+  if (_mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(0x1p30), _CMP_LT_OQ)) != 0xF)
+    return false;
+  const __m128i q = _mm256_cvttpd_epi32(v);
+  const __m256d r = _mm256_sub_pd(v, _mm256_cvtepi32_pd(q));
+  const __m256i up = _mm256_castpd_si256(_mm256_cmp_pd(r, _mm256_set1_pd(0.5), _CMP_GE_OQ));
+  const __m256i down = _mm256_castpd_si256(_mm256_cmp_pd(r, _mm256_set1_pd(-0.5), _CMP_LE_OQ));
+  // The masks' 64-bit lanes narrowed to 32 bits: -1 or 0 each.
+  const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  const __m128i u = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(up, pick));
+  const __m128i d = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(down, pick));
+  out = _mm_add_epi32(_mm_sub_epi32(q, u), d);
+  return true;
+}
+
+// Eight counts: (w0 a + w1 b) / ws in double precision, rounded; false where a lane is too large.
+ORX_AVX2 ORX_INLINE bool weightedCounts(__m256d w0, __m256d w1, __m256d ws, bool divide,
+                                        __m256i a, __m256i b, __m256i& out) {
+  __m128i half[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m128i ah = h ? _mm256_extracti128_si256(a, 1) : _mm256_castsi256_si128(a);
+    const __m128i bh = h ? _mm256_extracti128_si256(b, 1) : _mm256_castsi256_si128(b);
+    __m256d sum = _mm256_add_pd(_mm256_mul_pd(w0, _mm256_cvtepi32_pd(ah)),
+                                _mm256_mul_pd(w1, _mm256_cvtepi32_pd(bh)));
+    if (divide) sum = _mm256_div_pd(sum, ws);
+    if (!roundedCounts(sum, half[h])) return false;
+  }
+  out = _mm256_set_m128i(half[1], half[0]);
+  return true;
+}
+
+ORX_AVX2 int outputDifferencesAvx2(const FloatRgb* row, const FloatRgb* below, float small,
+                                   float large, float* sums, int* counts, int width) {
+  const float* r = reinterpret_cast<const float*>(row);
+  const float* l = reinterpret_cast<const float*>(below);
+  const __m256i reds = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
+  const __m256 smallest = _mm256_set1_ps(small), largest = _mm256_set1_ps(large);
+  const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  int x = 0;
+  for (; x + 8 <= width - 1; x += 8) {
+    const __m256 a = _mm256_i32gather_ps(r + 3 * x, reds, 4);
+    const __m256 right = _mm256_i32gather_ps(r + 3 * x + 3, reds, 4);
+    const __m256 down = _mm256_i32gather_ps(l + 3 * x, reds, 4);
+    addDifferences(a, right, down, all, smallest, largest, sums + x, counts + x);
+  }
+  return x;
+}
+
+ORX_AVX2 int anchorDifferencesAvx2(const HalfRgb* row, const HalfRgb* below, float maxResponse,
+                                   float small, float large, float* sums, int* counts,
+                                   int width) {
+  const __m256i offsets = _mm256_setr_epi32(0, 6, 12, 18, 24, 30, 36, 42);
+  const __m256 smallest = _mm256_set1_ps(small), largest = _mm256_set1_ps(large);
+  const __m256 response = _mm256_set1_ps(maxResponse);
+  int x = 0;
+  for (; x + 8 <= width - 1; x += 8) {
+    const __m256 a = redHalves(row + x, offsets);
+    const __m256 right = redHalves(row + x + 1, offsets);
+    const __m256 down = redHalves(below + x, offsets);
+    const __m256 unclipped = _mm256_and_ps(_mm256_cmp_ps(response, a, _CMP_GT_OQ),
+                                           _mm256_cmp_ps(response, right, _CMP_GT_OQ));
+    addDifferences(a, right, down, unclipped, smallest, largest, sums + x, counts + x);
+  }
+  return x;
+}
+
+ORX_AVX2 int weightedRowAvx2(float w0, float w1, float ws, const float* a, const float* b,
+                             float* out, int n) {
+  const __m256 v0 = _mm256_set1_ps(w0), v1 = _mm256_set1_ps(w1), s = _mm256_set1_ps(ws);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(v0, _mm256_loadu_ps(a + i)),
+                                     _mm256_mul_ps(v1, _mm256_loadu_ps(b + i)));
+    _mm256_storeu_ps(out + i, ws == 1.0f ? sum : _mm256_div_ps(sum, s));
+  }
+  return i;
+}
+
+ORX_AVX2 int weightedRowAvx2(float w0, float w1, float ws, const int* a, const int* b, int* out,
+                             int n) {
+  const __m256d v0 = _mm256_set1_pd(w0), v1 = _mm256_set1_pd(w1), s = _mm256_set1_pd(ws);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i result;
+    if (!weightedCounts(v0, v1, s, ws != 1.0f,
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)), result))
+      break;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+  }
+  return i;
+}
+
+ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const float* middle, float* out,
+                                 int n) {
+  int k = 0;
+  for (; k + 8 <= n && t.blockUsable[std::size_t(k / 8)]; k += 8) {
+    const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index0[k]));
+    const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index1[k]));
+    const __m256 sum =
+        _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(&t.weight0[k]), _mm256_i32gather_ps(middle, i0, 4)),
+                      _mm256_mul_ps(_mm256_loadu_ps(&t.weight1[k]), _mm256_i32gather_ps(middle, i1, 4)));
+    // A division by 1 is exact: dividing every lane gives the portable loop's bits.
+    _mm256_storeu_ps(out + k, _mm256_div_ps(sum, _mm256_loadu_ps(&t.weightSum[k])));
+  }
+  return k;
+}
+
+ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, int* out, int n) {
+  int k = 0;
+  for (; k + 8 <= n && t.blockUsable[std::size_t(k / 8)]; k += 8) {
+    const __m256i a = _mm256_i32gather_epi32(
+        middle, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index0[k])), 4);
+    const __m256i b = _mm256_i32gather_epi32(
+        middle, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index1[k])), 4);
+    const __m256 w0 = _mm256_loadu_ps(&t.weight0[k]), w1 = _mm256_loadu_ps(&t.weight1[k]);
+    const __m256 ws = _mm256_loadu_ps(&t.weightSum[k]);
+    __m128i half[2];
+    bool fits = true;
+    for (int h = 0; h < 2 && fits; ++h) {
+      const __m128 w0h = h ? _mm256_extractf128_ps(w0, 1) : _mm256_castps256_ps128(w0);
+      const __m128 w1h = h ? _mm256_extractf128_ps(w1, 1) : _mm256_castps256_ps128(w1);
+      const __m128 wsh = h ? _mm256_extractf128_ps(ws, 1) : _mm256_castps256_ps128(ws);
+      const __m128i ah = h ? _mm256_extracti128_si256(a, 1) : _mm256_castsi256_si128(a);
+      const __m128i bh = h ? _mm256_extracti128_si256(b, 1) : _mm256_castsi256_si128(b);
+      const __m256d sum = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(w0h), _mm256_cvtepi32_pd(ah)),
+                                        _mm256_mul_pd(_mm256_cvtps_pd(w1h), _mm256_cvtepi32_pd(bh)));
+      fits = roundedCounts(_mm256_div_pd(sum, _mm256_cvtps_pd(wsh)), half[h]);
+    }
+    if (!fits) break;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_set_m128i(half[1], half[0]));
+  }
+  return k;
+}
+
+// Lanes where double(v) compares as `predicate` with the double c, as eight lanes of -1 or 0.
+template <int predicate>
+ORX_AVX2 ORX_INLINE __m256i compared(__m256 v, __m256d c) {
+  const __m256i lo = _mm256_castpd_si256(
+      _mm256_cmp_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), c, predicate));
+  const __m256i hi = _mm256_castpd_si256(
+      _mm256_cmp_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)), c, predicate));
+  const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lo, pick),
+                            _mm256_permutevar8x32_epi32(hi, pick), 0xF0);
+}
+
+// Eight channel values on the merged scale from the channel's half bits, pixels i .. i + 7.
+template <int channel>
+ORX_AVX2 ORX_INLINE __m256 mergedChannel(const HalfRgb* in, const float* scale) {
+  const __m256i offsets = _mm256_setr_epi32(0, 6, 12, 18, 24, 30, 36, 42);
+  const __m256i bits = _mm256_and_si256(
+      _mm256_i32gather_epi32(reinterpret_cast<const int*>(in) + 0, offsets, 1),
+      _mm256_set1_epi32(0xFFFF));
+  if constexpr (channel == 0) return _mm256_i32gather_ps(scale, bits, 4);
+  const __m256i shifted = _mm256_and_si256(
+      _mm256_i32gather_epi32(
+          reinterpret_cast<const int*>(reinterpret_cast<const char*>(in) + 2 * channel),
+          offsets, 1),
+      _mm256_set1_epi32(0xFFFF));
+  return _mm256_i32gather_ps(scale, shifted, 4);
+}
+
+ORX_AVX2 int replaceRowAvx2(const ReplacementTests& t, const HalfRgb* in, const float* oSums,
+                            const float* aSums, const int* oCounts, const int* aCounts,
+                            FloatRgb* out, int width) {
+  const __m256i least = _mm256_set1_epi32(t.minCount);
+  const __m256d opaque = _mm256_set1_pd(t.opacity);
+  const __m256 shift = _mm256_set1_ps(t.shift), floor = _mm256_set1_ps(t.floor);
+  int x = 0;
+  // The last pixel's blue half is read as the low half of four bytes: stop a pixel early.
+  for (; x + 8 <= width - 1; x += 8) {
+    const __m256i oc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(oCounts + x));
+    const __m256i ac = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCounts + x));
+    // A count below minCount in either: no replacement.
+    const __m256i few =
+        _mm256_or_si256(_mm256_cmpgt_epi32(least, oc), _mm256_cmpgt_epi32(least, ac));
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(few)) == 0xFF) continue;
+    const __m256 ratio =
+        _mm256_div_ps(_mm256_div_ps(_mm256_loadu_ps(aSums + x), _mm256_cvtepi32_ps(ac)),
+                      _mm256_div_ps(_mm256_loadu_ps(oSums + x), _mm256_cvtepi32_ps(oc)));
+    const __m256 red = mergedChannel<0>(in + x, t.merged[0]);
+    const __m256i refused =
+        _mm256_or_si256(few, compared<_CMP_GT_OQ>(red, _mm256_set1_pd(t.limits[0])));
+    __m256i pass = _mm256_andnot_si256(refused, compared<_CMP_LT_OQ>(ratio, opaque));
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(pass)) == 0) continue;
+    // Green and blue only for blocks that red lets through: their tables are large.
+    const __m256 green = mergedChannel<1>(in + x, t.merged[1]);
+    const __m256 blue = mergedChannel<2>(in + x, t.merged[2]);
+    pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(green, _mm256_set1_pd(t.limits[1])), pass);
+    pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(blue, _mm256_set1_pd(t.limits[2])), pass);
+    unsigned m = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
+    if (m == 0) continue;
+    alignas(32) float v[3][8];
+    const __m256 channels[3] = {red, green, blue};
+    for (int c = 0; c < 3; ++c) {
+      const __m256 shifted = _mm256_add_ps(channels[c], shift);
+      _mm256_store_ps(v[c], _mm256_blendv_ps(floor, shifted,
+                                             _mm256_cmp_ps(shifted, floor, _CMP_GT_OQ)));
+    }
+    for (; m != 0; m &= m - 1) {
+      const int j = __builtin_ctz(m);
+      out[x + j] = FloatRgb(v[0][j], v[1][j], v[2][j]);
+    }
+  }
+  return x;
+}
+
+}  // namespace
+
+int replaceRow(const ReplacementTests& t, const HalfRgb* in, const float* outputSums,
+               const float* anchorSums, const int* outputCounts, const int* anchorCounts,
+               FloatRgb* out, int width) {
+  if (!pixelVectorsUsable()) return 0;
+  return replaceRowAvx2(t, in, outputSums, anchorSums, outputCounts, anchorCounts, out, width);
+}
+
+int outputDifferences(const FloatRgb* row, const FloatRgb* below, float smallest, float largest,
+                      float* sums, int* counts, int width) {
+  if (!pixelVectorsUsable()) return 0;
+  return outputDifferencesAvx2(row, below, smallest, largest, sums, counts, width);
+}
+
+int anchorDifferences(const HalfRgb* row, const HalfRgb* below, float maxResponse,
+                      float smallest, float largest, float* sums, int* counts, int width) {
+  if (!pixelVectorsUsable()) return 0;
+  return anchorDifferencesAvx2(row, below, maxResponse, smallest, largest, sums, counts, width);
+}
+
+int weightedRow(float w0, float w1, float ws, const float* a, const float* b, float* out, int n) {
+  return pixelVectorsUsable() ? weightedRowAvx2(w0, w1, ws, a, b, out, n) : 0;
+}
+
+int weightedRow(float w0, float w1, float ws, const int* a, const int* b, int* out, int n) {
+  return pixelVectorsUsable() ? weightedRowAvx2(w0, w1, ws, a, b, out, n) : 0;
+}
+
+int weightedColumns(const TwoSampleColumns& taps, const float* middle, float* out, int n) {
+  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, middle, out, n) : 0;
+}
+
+int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, int n) {
+  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, middle, out, n) : 0;
+}
+
+#else
+
+int outputDifferences(const FloatRgb*, const FloatRgb*, float, float, float*, int*, int) { return 0; }
+int anchorDifferences(const HalfRgb*, const HalfRgb*, float, float, float, float*, int*, int) {
+  return 0;
+}
+int weightedRow(float, float, float, const float*, const float*, float*, int) { return 0; }
+int weightedRow(float, float, float, const int*, const int*, int*, int) { return 0; }
+int weightedColumns(const TwoSampleColumns&, const float*, float*, int) { return 0; }
+int weightedColumns(const TwoSampleColumns&, const int*, int*, int) { return 0; }
+int replaceRow(const ReplacementTests&, const HalfRgb*, const float*, const float*, const int*,
+               const int*, FloatRgb*, int) {
+  return 0;
+}
+
+#endif
+
+}  // namespace orx::anchorVectors

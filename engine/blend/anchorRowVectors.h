@@ -1,0 +1,53 @@
+// Vector forms of the anchor step's row loops (red differences, the statistics' two-sample
+// resampling) for x86 processors with AVX2 and F16C, eight pixels at a time. They do every
+// operation of the portable loops in the same precision and order, so their results are the
+// same bits. Each does a leading part of its row and returns how much; the caller's portable
+// loop does the rest. Without the instructions (pixelVectorsUsable) they do nothing.
+#pragma once
+#include "engine/RenderSettings.h"
+
+#include <vector>
+
+namespace orx::anchorVectors {
+
+// Column taps of two samples each, by columns: sample positions in the intermediate row and
+// their weights, and per block of eight columns whether every tap in it has two samples.
+struct TwoSampleColumns {
+  std::vector<int> index0, index1;
+  std::vector<float> weight0, weight1, weightSum;
+  std::vector<char> blockUsable;
+};
+
+// Red differences to the right and lower neighbours added to sums and counts where they lie
+// strictly between `smallest` and `largest`, pixels [0, returned) of [0, width - 1).
+int outputDifferences(const FloatRgb* row, const FloatRgb* below, float smallest, float largest,
+                      float* sums, int* counts, int width);
+// The same for the anchor, only where the pixel and its right neighbour lie below maxResponse.
+int anchorDifferences(const HalfRgb* row, const HalfRgb* below, float maxResponse,
+                      float smallest, float largest, float* sums, int* counts, int width);
+
+// The row pass of a two-sample tap: out[i] = (w0 a[i] + w1 b[i]) / ws (no division by 1);
+// counts in double precision, rounded half away from zero (the whole block of eight falls
+// back where a value reaches 2^30).
+int weightedRow(float w0, float w1, float ws, const float* a, const float* b, float* out, int n);
+int weightedRow(float w0, float w1, float ws, const int* a, const int* b, int* out, int n);
+// The column pass over the blocks of `taps` that are usable, from the start.
+int weightedColumns(const TwoSampleColumns& taps, const float* middle, float* out, int n);
+int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, int n);
+
+// What decides whether the anchor replaces a pixel (applyAnchorImage's tests).
+struct ReplacementTests {
+  const float* merged[3];  // the anchor row's merged scale, by half bits
+  double limits[3];
+  float shift;  // added to the anchor's merged values, which are then floored at `floor`
+  float floor;
+  int minCount;
+  double opacity;  // must exceed the ratio of the mean differences, anchor's to output's
+};
+
+// Replaces the pixels of [0, returned) of `out` that pass every test by the anchor's.
+int replaceRow(const ReplacementTests& t, const HalfRgb* in, const float* outputSums,
+               const float* anchorSums, const int* outputCounts, const int* anchorCounts,
+               FloatRgb* out, int width);
+
+}  // namespace orx::anchorVectors
