@@ -112,8 +112,9 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   // range, the levels' top (65535) being the full scale. Floating-point files keep linear
   // light, the largest half being 1, so values below the display's black stay apart.
   const bool floatingPoint = std::string(format.channelText) == "floating point";
-  ColourTransformInfo colour{transform.get(), floatingPoint};
-  if (!floatingPoint) colour.levels = s.displayLevels;
+  const ColourTransformInfo colour(transform.get(), floatingPoint,
+                                   floatingPoint ? std::nullopt
+                                                 : std::optional<DisplayLevels>(s.displayLevels));
   info.setFullScale(floatingPoint ? halfMaximum : float(displayLevelMaximum));
 
   OrientedImageView<vigra::RGBValue<half>> view;

@@ -14,6 +14,11 @@ namespace orx {
 // Built and freed by the caller; the exports only read it. Several threads may apply the one
 // transform at once: Little CMS's cmsDoTransform is reentrant.
 struct ColourTransformInfo {
+  ColourTransformInfo() = default;
+  ColourTransformInfo(cmsHTRANSFORM t, bool floating,
+                      std::optional<DisplayLevels> shown = std::nullopt)
+      : transform(t), floatingPoint(floating), levels(shown) {}
+
   // TYPE_RGB_16 on both sides; not owned, never null for an export.
   cmsHTRANSFORM transform = nullptr;
   // The output's samples are floating point (RGBE, OpenEXR, floating-point TIFF): each pixel
