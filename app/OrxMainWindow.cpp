@@ -8,6 +8,7 @@
 #include <sigc++/functors/mem_fun.h>
 #include <sigc++/functors/ptr_fun.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,7 @@
 #include "toolkit/Progress.h"
 #include "toolkit/backgroundTask.h"
 #include "toolkit/builtinImages.h"
+#include "toolkit/fontForText.h"
 #include "views/OrxWhiteBalanceTool.h"
 #include "views/navigatorUI.h"
 
@@ -147,6 +149,18 @@ void connectImageSelection(sigc::signal<void>& selection, sigc::signal<void>& no
       {menuImagesDeselect, menuIncludeSelected, menuExcludeSelected, menuCloseSelected});
 }
 
+// The metadata may name a file or a place in Chinese or Japanese, which the display's own
+// monospaced font draws as boxes: it takes a font that has every character of the text.
+void fontForExifText(int, int, int, int, const char*, void* data) {
+  auto* display = static_cast<Fl_Text_Display*>(data);
+  char* text = display->buffer()->text();
+  const Fl_Font font = orx::fontForText(text, FL_COURIER);
+  std::free(text);
+  if (font == display->textfont()) return;
+  display->textfont(font);
+  display->redraw();
+}
+
 }  // namespace
 
 OrxMainWindow::OrxMainWindow(OrxApplication& app) : app_(app) {
@@ -236,12 +250,13 @@ void OrxMainWindow::buildExifInfoWindow() {
     exifInfoWindow->color(FL_BACKGROUND_COLOR);
     exifInfoWindow->labeltype(FL_NO_LABEL);
     exifInfoWindow->user_data(&app_);
-    { Orx_Text_Display* o = new Orx_Text_Display(0, 0, 280, 300);
-      o->color(FL_BACKGROUND_COLOR);
-      o->textfont(FL_COURIER);
-      o->textsize(12);
-      o->buffer(exifInfoBuffer());
-    } // Orx_Text_Display* o
+    { exifInfoDisplay = new Orx_Text_Display(0, 0, 280, 300);
+      exifInfoDisplay->color(FL_BACKGROUND_COLOR);
+      exifInfoDisplay->textfont(FL_COURIER);
+      exifInfoDisplay->textsize(12);
+      exifInfoDisplay->buffer(exifInfoBuffer());
+      exifInfoBuffer()->add_modify_callback(fontForExifText, exifInfoDisplay);
+    } // Orx_Text_Display* exifInfoDisplay
     exifInfoWindow->signal_close.connect(sigc::hide(
         sigc::bind(sigc::mem_fun(*this, &OrxMainWindow::closeToggledWindow), orx::menuExifInfo)));
     exifInfoWindow->set_non_modal();
@@ -387,6 +402,7 @@ OrxMainWindow::~OrxMainWindow() {
     if (!p->parent()) delete p;
   orx::deleteTrcWindow();
   delete aboutWindow;
+  exifInfoBuffer()->remove_modify_callback(fontForExifText, exifInfoDisplay);
   delete exifInfoWindow;
   delete profileWindow;
   delete toolsWindow;  // with the picker's button and settings

@@ -101,6 +101,7 @@ class OrxMainWindow : public sigc::trackable {
   ORXProfilerUI* profiler;
   savePanelUI* savePanel;
   JoinedVisibilityWindow* exifInfoWindow;  // the selected image's metadata text
+  Orx_Text_Display* exifInfoDisplay;       // its font follows the text (fontForText)
   // The Profile window (profileWindow.cpp): target file, command and output, Run.
   JoinedVisibilityWindow* profileWindow;
   Orx_Output* trcOutputPath;

@@ -35,6 +35,7 @@
 #include "toolkit/Progress.h"
 #include "toolkit/backgroundTask.h"
 #include "toolkit/findMenuItemIndex.h"
+#include "views/OrxImageNavigator.h"
 #include "views/navigatorUI.h"
 
 namespace {
@@ -250,6 +251,8 @@ orx::SaveSettings OrxSaveRoad::saveSettings(const std::string& path,
   s.width = w.exposer->imageWidth();
   s.height = w.exposer->imageHeight();
   s.panorama = w.navigator->scene.pano360;
+  const DisplayLut& shown = w.navigator->navigator->lut;
+  s.displayLevels = {shown.blackLevel, shown.whiteLevel};
   if (OrxParameterSet* set = app_.parameters->currentParameterSet()) {
     const ParameterSetValues v = set->values();
     s.format = chosenFormat(set->outputFormatChoice);

@@ -108,7 +108,14 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   info.setCompression(s.compression.c_str());
   if (!output.bytes.empty())
     info.setICCProfile(vigra::ImageExportInfo::ICCProfile(output.bytes.begin(), output.bytes.end()));
-  info.setFullScale(halfMaximum);
+  // Integer files show what the display shows: its black and white levels span the whole code
+  // range, the levels' top (65535) being the full scale. Floating-point files keep linear
+  // light, the largest half being 1, so values below the display's black stay apart.
+  const bool floatingPoint = std::string(format.channelText) == "floating point";
+  const ColourTransformInfo colour(transform.get(), floatingPoint,
+                                   floatingPoint ? std::nullopt
+                                                 : std::optional<DisplayLevels>(s.displayLevels));
+  info.setFullScale(floatingPoint ? halfMaximum : float(displayLevelMaximum));
 
   OrientedImageView<vigra::RGBValue<half>> view;
   view.pixels = &*level.locate(0, 0);
@@ -116,8 +123,6 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   view.width = s.width;
   view.height = s.height;
   view.orientation = 1;  // a new image
-  const ColourTransformInfo colour{transform.get(),
-                                   std::string(format.channelText) == "floating point"};
   exportImage(view.range(), info, colour);
 }
 

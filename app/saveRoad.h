@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/displayLevels.h"
 #include "pyramid/PyramidPreviewImage.h"
 #include "pyramid/previewPyramid.h"
 
@@ -36,6 +37,7 @@ struct SaveSettings {
   bool preserveInputProfile = false;  // the output profile is made from outputProfileBytes
   int outputColourSpace = 0;          // index of iccProfiles() otherwise
   bool linearOutput = false;          // output TRC "(i) linear"
+  DisplayLevels displayLevels;        // the Navigator's: integer files map them to their codes
   int width = 0, height = 0;          // full-resolution size of the first source image
   bool panorama = false;              // 360 Pano: the output level wraps horizontally
   bool copyMetadata = false;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/displayLevels.h"
+
 namespace {
 
 // Centre of cell i, the underflow and overflow cells included: -16 EV for cell 0.
@@ -14,15 +16,8 @@ DisplayLut::DisplayLut() : table(Orx_Histogram::evHistogram()) { rebuild(); }
 void DisplayLut::rebuild() {
   double* cells = table.GetArray();
   const int count = table.GetNcells();
-  for (int i = 0; i < count; ++i) {
-    const double v = std::exp2(cellExposure(i));
-    if (v < blackLevel)
-      cells[i] = 0.0;
-    else if (v > whiteLevel)
-      cells[i] = 65535.0;
-    else
-      cells[i] = (v - blackLevel) / (whiteLevel - blackLevel) * 65535.0;
-  }
+  const orx::DisplayLevels levels{blackLevel, whiteLevel};
+  for (int i = 0; i < count; ++i) cells[i] = orx::displayLevel(std::exp2(cellExposure(i)), levels);
 }
 
 void DisplayLut::toRgb8(const float rgb[3], unsigned char out[3]) const {

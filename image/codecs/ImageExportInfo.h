@@ -8,7 +8,8 @@
 namespace orx {
 
 // The settings reach the encoder through orx::encoder (imageCodecs.h). The export scale has no
-// natural default: every export sets it (65504 for the HDR save, 65535 for thumbnails); it is
+// natural default: every export sets it (65504 for the save's floating-point files, 65535 for
+// its integer files, whose values are the display's 16-bit levels, and for thumbnails); it is
 // 0 until then. Stored in double precision, set and read in single precision.
 class ImageExportInfo : public vigra::ImageExportInfo {
  public:

@@ -28,7 +28,9 @@ void orx::ColourTransformInfo::applyRow(vigra::RGBValue<float>* pixels, int widt
   std::vector<unsigned char> dark(n, 0);  // floating point with no positive channel: gives 0
   std::vector<cmsUInt16Number> in(3 * n, 0), out(3 * n, 0);
   for (std::size_t x = 0; x < n; ++x) {
-    const vigra::RGBValue<float>& linear = pixels[x];
+    vigra::RGBValue<float> linear = pixels[x];
+    if (levels)
+      for (int c = 0; c < 3; ++c) linear[c] = float(displayLevel(linear[c], *levels));
     float scale = 1.0f;
     if (floatingPoint) {
       float brightest = linear.green() > linear.red() ? linear.green() : linear.red();

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "app/OrxPreferencesWindow.h"
 #include "app/mainMenu.h"
@@ -30,6 +31,7 @@
 #include "image/model/OrxSharedImage.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
+#include "modules/Orx_Expose_Layer.h"
 #include "modules/Orx_TripodAlignment_Layer.h"
 #include "modules/TripodAlignmentUI.h"
 #include "modules/averageBlendingUI.h"
@@ -47,6 +49,9 @@
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Output.h"
 #include "toolkit/Orx_Toggle_Button.h"
+#include "toolkit/Orx_Text_Display.h"
+#include "toolkit/OrxInfoBox.h"
+#include "toolkit/fontForText.h"
 #include "app/savePanelUI.h"
 #include "modules/separationBlendingUI.h"
 #include "views/OrxImageNavigator.h"
@@ -469,3 +474,44 @@ TEST_F(OpenImages, RefusedFramesAreNamedAndTheOthersOpen) {
 }
 
 }  // namespace
+
+// The Exif Info window shows a row's metadata when its info box is clicked. A file named in
+// Chinese and Japanese is drawn in a face with those glyphs, as the rows' tooltips are; the
+// next Latin text takes the window's monospaced font again.
+TEST_F(OpenImages, TheExifInfoWindowDrawsACjkFileNameInAFontWithItsGlyphs) {
+  std::vector<std::string> paths = {"orxgui",
+                                    photo("東京の夜.jpg", "bracketed-night-aeb-tiny/DSC08201.JPG"),
+                                    photo("night.jpg", "bracketed-night-aeb-tiny/DSC08202.JPG")};
+  std::vector<char*> arguments;
+  for (std::string& path : paths) arguments.push_back(path.data());
+  app().openRoad->openCommandLineImages(int(arguments.size()), arguments.data());
+  ASSERT_EQ(app().images.size(), 2u);
+  OrxMainWindow& w = *app().windows;
+  Fl_Window* window = w.mainWindow;
+  Fl_Widget* module = w.hdriCreationButton;
+  click(window, module->x() + module->w() / 2, module->y() + module->h() / 2);
+  ASSERT_TRUE(waitUntil([&] { return w.exposer->visible() != 0; }));
+  ASSERT_TRUE(waitUntil([&] { return w.exifInfoWindow->shown() != 0; }));
+  const Fl_Font cjkFont = orx::fontForText("東京の夜", FL_COURIER);
+  ASSERT_NE(cjkFont, FL_COURIER) << "no font with CJK glyphs is installed";
+  const struct {
+    const char* name;
+    Fl_Font font;
+  } cases[] = {{"東京の夜.jpg", cjkFont}, {"night.jpg", FL_COURIER}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    averageBlendingUI* average = w.exposer->average();
+    Orx_Image_Layer* row = nullptr;
+    for (int i = 0; i < average->rowCount(); ++i)
+      if (fileNameOfPath(average->row(i)->image.fileName()) == c.name) row = average->row(i);
+    ASSERT_NE(row, nullptr);
+    Fl_Widget* box = row->infoBox;
+    ASSERT_TRUE(waitUntil([&] { return box->visible_r() != 0; }));
+    click(window, box->x() + box->w() / 2, box->y() + box->h() / 2);
+    ASSERT_TRUE(waitUntil([&] {
+      const std::unique_ptr<char, void (*)(void*)> text(w.exifInfoBuffer()->text(), std::free);
+      return std::string(text.get()).find(c.name) != std::string::npos;
+    }));
+    EXPECT_EQ(w.exifInfoDisplay->textfont(), c.font);
+  }
+}

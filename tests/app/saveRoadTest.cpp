@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -19,10 +20,12 @@
 #include "base/ExiftoolRedirector.h"
 #include "base/formatTables.h"
 #include "image/codecs/codecErrors.h"
+#include "image/colour/colourTransforms.h"
 #include "image/colour/iccProfiles.h"
 #include "tests/app/ShellFixture.h"
 #include "toolkit/Progress.h"
 #include "toolkit/backgroundTask.h"
+#include "views/DisplayLut.h"
 
 namespace fs = std::filesystem;
 using namespace orxtest;
@@ -40,6 +43,22 @@ std::string run(const std::string& command) {
   return out;
 }
 
+// The samples of an RGB file as ImageMagick reads them at `depth` bits, without colour
+// management, row by row.
+std::vector<int> samples(const std::string& file, int depth) {
+  const std::string command =
+      "convert '" + file + "' -depth " + std::to_string(depth) + " -endian MSB rgb:-";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::vector<int> values;
+  const int bytes = depth / 8;
+  for (int c; (c = std::fgetc(pipe.get())) != EOF;) {
+    int v = c;
+    for (int i = 1; i < bytes; ++i) v = v << 8 | std::fgetc(pipe.get());
+    values.push_back(v);
+  }
+  return values;
+}
+
 std::string tag(const std::string& file, const std::string& name) {
   std::string out;
   orx::runExiftool({"-s3", "-" + name, file}, out);
@@ -47,12 +66,19 @@ std::string tag(const std::string& file, const std::string& name) {
   return out;
 }
 
-// A render pass stand-in: a smooth ramp of log2 values from 4 to 15.5 EV with a colour
-// tilt, one progress step per tile, and what the progress bar was set to.
+// A render pass stand-in: a smooth ramp of log2 values from `low` to `high` EV along x + y
+// with a colour tilt, one progress step per tile, and what the progress bar was set to.
 struct RampRenderer {
   double total = -1, ticks = -1;
   int tiles = 0;
+  float low = 4.0f, high = 15.5f;
   std::function<void()> duringRender;
+  static vigra::RGBValue<half> pixel(float v) {
+    return vigra::RGBValue<half>(half(v), half(v - 0.5f), half(v - 1.0f));
+  }
+  float value(int x, int y, const vigra::Diff2D& size) const {
+    return low + (high - low) * float(x + y) / float(size.x + size.y);
+  }
   bool operator()(std::vector<orx::SaveLevel>& output, const orx::PreviewGeometry& g,
                   std::string&) {
     total = orx::Progress::instance()->total;
@@ -60,10 +86,7 @@ struct RampRenderer {
     orx::SaveLevel& level = output.at(0);
     for (int y = 0; y < g.fullSize.y; ++y) {
       vigra::RGBValue<half>* row = &*level.locate(0, y);
-      for (int x = 0; x < g.fullSize.x; ++x) {
-        const float v = 4.0f + 11.5f * float(x + y) / float(g.fullSize.x + g.fullSize.y);
-        row[x] = vigra::RGBValue<half>(half(v), half(v - 0.5f), half(v - 1.0f));
-      }
+      for (int x = 0; x < g.fullSize.x; ++x) row[x] = pixel(value(x, y, g.fullSize));
     }
     for (int y = 0; y < g.fullSize.y; y += g.window.y)
       for (int x = 0; x < g.fullSize.x; x += g.window.x) {
@@ -385,6 +408,54 @@ TEST_F(SaveJob, TheEmbeddedProfileDescribesTheSamplesAndEightBitsAreNeverLinear)
     const auto* red = static_cast<const cmsToneCurve*>(cmsReadTag(profile.get(), cmsSigRedTRCTag));
     ASSERT_NE(red, nullptr);
     EXPECT_NEAR(cmsEvalToneCurveFloat(red, 0.5f), c.linear ? 0.5 : 0.214, 0.002);
+  }
+}
+
+// Integer files show what the Preview shows: the display's black (2^9, the bottom of the
+// default 7 EV range below white 2^16) becomes code 0, its white the top code, and each pixel
+// has the code that the display lookup draws for it through the same sRGB profile. The lookup
+// keeps the high byte k of its 16-bit output o = 256 k + r (0 <= r < 256) where an 8-bit file
+// rounds o / 257 = k + (r - k) / 257, so they differ by at most one code; a 16-bit file's
+// high byte is the lookup's. Before, nothing was subtracted for black: 2^9 / 65504 went through the sRGB
+// curve to code 22, and codes 0-21 were never used. Floating-point files keep linear light:
+// a channel of 2^9 is 2^9 / 65504 = 0.0078 there, as before.
+TEST_F(SaveJob, IntegerFilesHaveTheCodesTheDisplayShows) {
+  const orx::Profile srgb = orx::openListedProfile(1);
+  const orx::Transform display = orx::createDisplayTransform(input.get(), srgb.get());
+  ASSERT_TRUE(display);
+  DisplayLut lut;
+  lut.whiteLevel = 65536.0;
+  lut.blackLevel = 512.0;
+  lut.rebuild();
+  lut.transform = display.get();
+  const int width = 90, height = 60;
+  const struct {
+    const char* format;
+    int top;  // the file's largest code
+  } cases[] = {{"PNG 8", 255}, {"TIFF 16", 65535}, {"PPM 16", 65535}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    orx::SaveSettings s = settings(c.format, "codes.img", width, height);
+    RampRenderer renderer;
+    renderer.low = 8.5f;  // from below the display's black to above its white
+    renderer.high = 16.5f;
+    ASSERT_EQ(save(s, renderer), orx::SaveOutcome::written) << lastError;
+    const std::vector<int> codes = samples(s.path, c.top == 255 ? 8 : 16);
+    ASSERT_EQ(codes.size(), std::size_t(width) * height * 3);
+    EXPECT_EQ(*std::min_element(codes.begin(), codes.end()), 0);
+    EXPECT_EQ(*std::max_element(codes.begin(), codes.end()), c.top);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const vigra::RGBValue<half> p = RampRenderer::pixel(renderer.value(x, y, {width, height}));
+        const float logs[3] = {p.red(), p.green(), p.blue()};
+        unsigned char shown[3];
+        lut.toRgb8(logs, shown);
+        for (int ch = 0; ch < 3; ++ch) {
+          const int sample = codes[(std::size_t(y) * width + x) * 3 + ch];
+          const int code = c.top == 255 ? sample : sample >> 8;
+          ASSERT_NEAR(code, shown[ch], 1) << x << "," << y << " channel " << ch;
+        }
+      }
   }
 }
 

@@ -63,3 +63,29 @@ TEST(ColourTransformInfo, RowGivesEachPixelAsAlone) {
     }
   }
 }
+
+// With the display's levels the channels are mapped as the display lookup maps them before the
+// transform: black 512 (EV 9) and white 65536 (EV 16), the default 7 EV display range.
+TEST(ColourTransformInfo, DisplayLevelsSpanTheSixteenBitRangeBetweenBlackAndWhite) {
+  const orx::Transform identity = orxtest::identityTransform();
+  orx::ColourTransformInfo info{identity.get(), false};
+  info.levels = orx::DisplayLevels{512.0, 65536.0};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float linear;
+    float sample;
+  } cases[] = {
+      {512.0f, 0.0f},        // black itself
+      {100.0f, 0.0f},        // below black
+      {nan, 0.0f},           // black, as the display shows it
+      {33024.0f, 32768.0f},  // (33024 - 512) / 65024 * 65535 = 32767.5, halves rounded up
+      {65504.0f, 65503.0f},  // the largest half: 64992 / 65024 * 65535 = 65502.75
+      {65536.0f, 65535.0f},  // white
+      {1e6f, 65535.0f},      // above white
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.linear);
+    const vigra::RGBValue<float> out = info.apply(vigra::RGBValue<float>(c.linear));
+    EXPECT_EQ(out, vigra::RGBValue<float>(c.sample));
+  }
+}
