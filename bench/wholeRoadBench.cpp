@@ -346,7 +346,8 @@ void describeOutput(const std::string& fileName) {
   for (int y = 0; y < info.height(); ++y)
     for (int x = 0; x < info.width(); ++x)
       for (int c = 0; c < 3; ++c)
-        for (int shift : {0, 8}) digest = (digest ^ ((image(x, y)[c] >> shift) & 0xff)) * 1099511628211ull;
+        for (int shift : {0, 8})
+          digest = (digest ^ ((image(x, y)[c] >> shift) & 0xff)) * 1099511628211ull;
   double sum = 0, squares = 0, n = 0;
   for (int y = 0; y < info.height(); y += 7)
     for (int x = 0; x < info.width(); x += 7)
