@@ -1,7 +1,7 @@
 #include "engine/blend/creativeBlending.h"
 
 #include "base/evRange.h"
-#include "engine/blend/cellLookup.h"
+#include "engine/blend/quickCellLookup.h"
 #include "engine/render/levelAreas.h"
 #include "engine/tonemap/poissonSolver.h"
 
@@ -14,9 +14,9 @@ namespace {
 
 // The three panel tables, looked up by their axis (no virtual call per sample).
 struct PanelTables {
-  CellLookup intensity;
-  CellLookup saturation;
-  CellLookup contrast;
+  QuickCellLookup intensity;
+  QuickCellLookup saturation;
+  QuickCellLookup contrast;
 };
 
 // One buffer row of the working sums of a level.
@@ -49,7 +49,7 @@ struct GreenRow {
 
   explicit GreenRow(int width) : green(std::size_t(width)), weight(std::size_t(width)) {}
 
-  void read(const HalfRgb* row, int width, const CellLookup& rowTable) {
+  void read(const HalfRgb* row, int width, const QuickCellLookup& rowTable) {
     for (int x = 0; x < width; ++x) {
       green[std::size_t(x)] = float(row[x][1]);
       weight[std::size_t(x)] = rowTable(double(green[std::size_t(x)]));
@@ -159,7 +159,7 @@ void rightHandSideOfLevel(const std::vector<const ExposeRow*>& layers,
                           PyramidPreviewImage<float>& cb, PyramidPreviewImage<float>& rhs) {
   const int width = int(rhs.xIndex.size()), height = int(rhs.yIndex.size());
   GradientRows sums(width);
-  std::vector<CellLookup> rowTables;
+  std::vector<QuickCellLookup> rowTables;
   for (const ExposeRow* layer : layers) rowTables.emplace_back(*layer->weights);
   // Each source's greens and weights of the row at hand and of the one below.
   std::vector<GreenRow> rows(layers.size(), GreenRow(width)), rowsBelow = rows;
@@ -220,9 +220,9 @@ void blendCreative(const CreativeSettings& panel, const SceneState& scene,
   vigra_precondition(panel.intensityWeights && panel.saturationWeights && panel.contrastWeights,
                      "blendCreative(): the panel has no weight tables");
   for (FloatLevel& level : output) level.upperLeft();
-  const PanelTables tables{CellLookup(*panel.intensityWeights),
-                           CellLookup(*panel.saturationWeights),
-                           CellLookup(*panel.contrastWeights)};
+  const PanelTables tables{QuickCellLookup(*panel.intensityWeights),
+                           QuickCellLookup(*panel.saturationWeights),
+                           QuickCellLookup(*panel.contrastWeights)};
 
   std::vector<std::vector<const PyramidPreviewImage<HalfRgb>*>> sources;
   for (const FloatLevel& level : output) sources.push_back(sourcesOfLevel(layers, pyramids, level));

@@ -1,6 +1,6 @@
-// CellLookup reads the very cell CellTable::cellOf names, at cell edges, outside the axis and for
-// NaN, and takes a table as flat only when its cells hold the same bits.
-#include "engine/blend/cellLookup.h"
+// QuickCellLookup reads the very cell CellTable::cellOf names, at cell edges, outside the
+// axis and for NaN, and takes a table as flat only when its cells hold the same bits.
+#include "engine/blend/quickCellLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ std::vector<double> probes(const orx::CellTable& table) {
   return xs;
 }
 
-TEST(CellLookupTest, ReadsTheCellOfCellOfEverywhere) {
+TEST(QuickCellLookupTest, ReadsTheCellOfCellOfEverywhere) {
   const orx::CellTable tables[] = {
       numberedTable(2305, -6.0, 12.0),  // Intensity over -6..12
       numberedTable(385, 0.0, 3.0),     // Saturation and Contrast
@@ -50,7 +50,7 @@ TEST(CellLookupTest, ReadsTheCellOfCellOfEverywhere) {
       numberedTable(3, 2.0, 2.0),  // an empty axis: everything under- or overflows
   };
   for (const orx::CellTable& table : tables) {
-    const orx::CellLookup lookup(table);
+    const orx::QuickCellLookup lookup(table);
     for (double x : probes(table))
       ASSERT_EQ(lookup(x), table.cells[std::size_t(table.cellOf(x))])
           << "x " << x << " on " << table.lower << ".." << table.upper << " / " << table.bins();
@@ -59,15 +59,15 @@ TEST(CellLookupTest, ReadsTheCellOfCellOfEverywhere) {
 
 // A flat table gives its value everywhere; cells of 0 and -0 are not flat, and each is read
 // with its own sign.
-TEST(CellLookupTest, OnlyCellsOfTheSameBitsCountAsFlat) {
+TEST(QuickCellLookupTest, OnlyCellsOfTheSameBitsCountAsFlat) {
   orx::CellTable flat(10, 0.0, 1.0);
   std::fill(flat.cells.begin(), flat.cells.end(), 0.25);
   for (double x : {-5.0, 0.55, 7.0, std::numeric_limits<double>::quiet_NaN()})
-    EXPECT_EQ(orx::CellLookup(flat)(x), 0.25) << x;
+    EXPECT_EQ(orx::QuickCellLookup(flat)(x), 0.25) << x;
 
   orx::CellTable signs(10, 0.0, 1.0);
   signs.cells[std::size_t(signs.cellOf(0.55))] = -0.0;
-  const orx::CellLookup lookup(signs);
+  const orx::QuickCellLookup lookup(signs);
   EXPECT_TRUE(std::signbit(lookup(0.55)));
   EXPECT_FALSE(std::signbit(lookup(0.15)));
 }

@@ -13,9 +13,9 @@ namespace orx {
 // side of a cell edge. A table whose cells all hold the same bits (a flat curve, the panel's
 // default) needs no cell. Keeps a pointer to the cells: the table must outlive the lookup
 // unchanged.
-class CellLookup {
+class QuickCellLookup {
  public:
-  explicit CellLookup(const CellTable& table)
+  explicit QuickCellLookup(const CellTable& table)
       : cells_(table.cells.data()),
         bins_(table.bins()),
         lower_(table.lower),
