@@ -341,6 +341,13 @@ void describeOutput(const std::string& fileName) {
   vigra::ImageImportInfo info(fileName.c_str());
   vigra::UInt16RGBImage image(info.width(), info.height());
   vigra::importImage(info, vigra::destImage(image));
+  // FNV-1a over every sample, so that two builds' pictures can be told equal bit for bit.
+  std::uint64_t digest = 14695981039346656037ull;
+  for (int y = 0; y < info.height(); ++y)
+    for (int x = 0; x < info.width(); ++x)
+      for (int c = 0; c < 3; ++c)
+        for (int shift : {0, 8})
+          digest = (digest ^ ((image(x, y)[c] >> shift) & 0xff)) * 1099511628211ull;
   double sum = 0, squares = 0, n = 0;
   for (int y = 0; y < info.height(); y += 7)
     for (int x = 0; x < info.width(); x += 7)
@@ -353,11 +360,12 @@ void describeOutput(const std::string& fileName) {
   const double mean = sum / n;
   std::string make;
   orx::runExiftool({"-s3", "-Make", fileName}, make);
-  std::printf("saved %s: %d x %d, %d bits, samples mean %.3f, spread %.3f, camera make %s\n",
+  std::printf("saved %s: %d x %d, %d bits, samples mean %.3f, spread %.3f, camera make %s, "
+              "samples digest %016llx\n",
               std::filesystem::path(fileName).filename().c_str(), info.width(), info.height(),
               info.getPixelType() == std::string("UINT16") ? 16 : 0, mean,
               std::sqrt(std::max(0.0, squares / n - mean * mean)),
-              make.empty() ? "missing" : "copied");
+              make.empty() ? "missing" : "copied", (unsigned long long)digest);
 }
 
 // ---- Creative against enfuse ----
@@ -722,8 +730,9 @@ void runConfiguration(const std::vector<int>& cpus, int threads, int runs,
                              " threads failed");
 }
 
-// Makes the frames in `folder`, then measures each thread count on an idle and a busy machine.
-void measure(const std::string& folder, int runs) {
+// Makes the frames in `folder`, then measures each thread count on an idle and a busy machine,
+// unless `creativeOnly`; then Creative against enfuse.
+void measure(const std::string& folder, int runs, bool creativeOnly) {
   // The frames, with a camera's Exif block so that the metadata copy carries real tags.
   const std::string exifSource =
       std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg";
@@ -744,6 +753,7 @@ void measure(const std::string& folder, int runs) {
   if (cpus.size() > 2) counts.push_back(2);
   if (cpus.size() > 1) counts.push_back(int(cpus.size()));
   for (const char* machine : {"idle", "busy"}) {
+    if (creativeOnly) break;
     std::unique_ptr<BusyMachine> busy;
     if (std::string(machine) == "busy") {
       busy = std::make_unique<BusyMachine>(cpus);
@@ -771,7 +781,9 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  // [runs] [--creative]: the latter measures only Creative against enfuse.
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const bool creativeOnly = argc > 2 && std::string(argv[2]) == "--creative";
   namespace fs = std::filesystem;
   std::string folder = (fs::temp_directory_path() / "orx-whole-road-XXXXXX").string();
   if (!mkdtemp(folder.data())) {
@@ -780,7 +792,7 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   try {
-    measure(folder, runs);
+    measure(folder, runs, creativeOnly);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     status = 1;

@@ -1,6 +1,7 @@
 #include "engine/blend/creativeBlending.h"
 
 #include "base/evRange.h"
+#include "engine/blend/quickCellLookup.h"
 #include "engine/render/levelAreas.h"
 #include "engine/tonemap/poissonSolver.h"
 
@@ -13,14 +14,10 @@ namespace {
 
 // The three panel tables, looked up by their axis (no virtual call per sample).
 struct PanelTables {
-  const CellTable& intensity;
-  const CellTable& saturation;
-  const CellTable& contrast;
+  QuickCellLookup intensity;
+  QuickCellLookup saturation;
+  QuickCellLookup contrast;
 };
-
-inline double cellOf(const CellTable& table, double v) {
-  return table.cells[table.cellOf(v)];
-}
 
 // One buffer row of the working sums of a level.
 struct SumRow {
@@ -35,40 +32,53 @@ struct GradientRows {
   explicit GradientRows(int width)
       : gx(std::size_t(width)), gy(gx), wx(gx), wy(gx), ws(gx), gyAbove(gx) {}
 
+  // The colour sums `cr` and `cb` are rows of the level-sized buffers, cleared here too.
   SumRow cleared(float* cr, float* cb) {
     for (std::vector<float>* v : {&gx, &gy, &wx, &wy, &ws}) std::fill(v->begin(), v->end(), 0.0f);
+    std::fill(cr, cr + gx.size(), 0.0f);
+    std::fill(cb, cb + gx.size(), 0.0f);
     return {gx.data(), gy.data(), wx.data(), wy.data(), cr, cb, ws.data()};
   }
 };
 
-// The row table's weight of every sample's green in one source row.
-void rowWeights(const HalfRgb* row, int width, const CellTable& rowTable, double* weights) {
-  for (int x = 0; x < width; ++x) weights[x] = cellOf(rowTable, double(float(row[x][1])));
-}
+// One source row's greens as floats and the row table's weight of each: every row is read
+// as the row at hand and as the one below, and converted once.
+struct GreenRow {
+  std::vector<float> green;
+  std::vector<double> weight;
 
-// Adds one source row. `below` is the next row, or the row itself at the last one; `weights`
-// and `weightsBelow` their rowWeights. Weight products and gradient sums are formed in double
-// and stored in float; the colour sums stay in float.
-void accumulateRow(const HalfRgb* row, const HalfRgb* below, const double* weights,
-                   const double* weightsBelow, int width, const PanelTables& t, const SumRow& s) {
+  explicit GreenRow(int width) : green(std::size_t(width)), weight(std::size_t(width)) {}
+
+  void read(const HalfRgb* row, int width, const QuickCellLookup& rowTable) {
+    for (int x = 0; x < width; ++x) {
+      green[std::size_t(x)] = float(row[x][1]);
+      weight[std::size_t(x)] = rowTable(double(green[std::size_t(x)]));
+    }
+  }
+};
+
+// Adds one source row. `below` is the next row, or the row itself at the last one. Weight
+// products and gradient sums are formed in double and stored in float; the colour sums stay
+// in float.
+void accumulateRow(const HalfRgb* colours, const GreenRow& row, const GreenRow& below, int width,
+                   const PanelTables& t, const SumRow& s) {
+  const float* green = row.green.data();
+  const double* weights = row.weight.data();
   for (int x = 0; x < width; ++x) {
     const int right = std::min(x + 1, width - 1);
-    const float g = float(row[x][1]);
-    const float gr = float(row[right][1]);
-    const float gd = float(below[x][1]);
-    const float dx = gr - g, dy = gd - g;
-    const double a =
-        cellOf(t.intensity, double(g)) * cellOf(t.contrast, double(std::sqrt(dy * dy + dx * dx)));
+    const float g = green[x];
+    const float dx = green[right] - g, dy = below.green[std::size_t(x)] - g;
+    const double a = t.intensity(double(g)) * t.contrast(double(std::sqrt(dy * dy + dx * dx)));
     const double wg = weights[x];
     const double wx = wg * weights[right] * a;
-    const double wy = wg * weightsBelow[x] * a;
+    const double wy = wg * below.weight[std::size_t(x)] * a;
     s.wx[x] = float(double(s.wx[x]) + wx);
     s.wy[x] = float(double(s.wy[x]) + wy);
     s.gx[x] = float(double(s.gx[x]) + double(dx) * wx);
     s.gy[x] = float(double(s.gy[x]) + double(dy) * wy);
-    const float dR = float(row[x][0]) - g, dB = float(row[x][2]) - g;
+    const float dR = float(colours[x][0]) - g, dB = float(colours[x][2]) - g;
     const float saturation = float(double(std::fabs(dR) + std::fabs(dB)) * 0.5);
-    const float ws = float(double(float(cellOf(t.saturation, double(saturation)))) * wg);
+    const float ws = float(double(float(t.saturation(double(saturation)))) * wg);
     s.cr[x] += ws * dR;
     s.cb[x] += ws * dB;
     s.ws[x] += ws;
@@ -149,26 +159,40 @@ void rightHandSideOfLevel(const std::vector<const ExposeRow*>& layers,
                           PyramidPreviewImage<float>& cb, PyramidPreviewImage<float>& rhs) {
   const int width = int(rhs.xIndex.size()), height = int(rhs.yIndex.size());
   GradientRows sums(width);
-  // Each source's row weights of the row at hand and of the one below, each row's computed once.
-  std::vector<std::vector<double>> weights(layers.size(), std::vector<double>(std::size_t(width)));
-  std::vector<std::vector<double>> weightsBelow = weights;
+  std::vector<QuickCellLookup> rowTables;
+  for (const ExposeRow* layer : layers) rowTables.emplace_back(*layer->weights);
+  // Each source's greens and weights of the row at hand and of the one below.
+  std::vector<GreenRow> rows(layers.size(), GreenRow(width)), rowsBelow = rows;
   for (std::size_t m = 0; m < layers.size(); ++m)
-    rowWeights(sources[m]->rowBegin(0), width, *layers[m]->weights, weights[m].data());
+    rows[m].read(sources[m]->rowBegin(0), width, rowTables[m]);
   for (int y = 0; y < height; ++y) {
     const SumRow row = sums.cleared(cr.rowBegin(y), cb.rowBegin(y));
     const int below = std::min(y + 1, height - 1);
     for (std::size_t m = 0; m < layers.size(); ++m) {
-      rowWeights(sources[m]->rowBegin(below), width, *layers[m]->weights,
-                 weightsBelow[m].data());
-      accumulateRow(sources[m]->rowBegin(y), sources[m]->rowBegin(below), weights[m].data(),
-                    weightsBelow[m].data(), width, tables, row);
-      weights[m].swap(weightsBelow[m]);
+      GreenRow& next = below == y ? rows[m] : rowsBelow[m];
+      if (below != y) next.read(sources[m]->rowBegin(below), width, rowTables[m]);
+      accumulateRow(sources[m]->rowBegin(y), rows[m], next, width, tables, row);
+      std::swap(rows[m], rowsBelow[m]);
     }
     meanRow(row, width);
     divergenceRow(sums.gx.data(), sums.gy.data(), y > 0 ? sums.gyAbove.data() : nullptr,
                   rhs.rowBegin(y), width);
     sums.gy.swap(sums.gyAbove);
   }
+}
+
+// The working pyramids of one thread, kept from call to call: the tiles of a pass have
+// levels of the same sizes, whose buffers are then reused instead of being mapped and
+// cleared anew for every tile.
+struct CreativeWork {
+  FloatLevels rhs, cr, cb, u;
+};
+
+template <class FloatLevel>
+void placeLike(FloatLevels& levels, const std::vector<FloatLevel>& output) {
+  levels.resize(output.size());
+  for (std::size_t k = 0; k < output.size(); ++k)
+    levels[k].assignGeometry(static_cast<const LevelGeometry&>(output[k]));
 }
 
 }  // namespace
@@ -196,17 +220,22 @@ void blendCreative(const CreativeSettings& panel, const SceneState& scene,
   vigra_precondition(panel.intensityWeights && panel.saturationWeights && panel.contrastWeights,
                      "blendCreative(): the panel has no weight tables");
   for (FloatLevel& level : output) level.upperLeft();
-  const PanelTables tables{*panel.intensityWeights, *panel.saturationWeights,
-                           *panel.contrastWeights};
+  const PanelTables tables{QuickCellLookup(*panel.intensityWeights),
+                           QuickCellLookup(*panel.saturationWeights),
+                           QuickCellLookup(*panel.contrastWeights)};
 
   std::vector<std::vector<const PyramidPreviewImage<HalfRgb>*>> sources;
   for (const FloatLevel& level : output) sources.push_back(sourcesOfLevel(layers, pyramids, level));
-  FloatLevels rhs = makeFloatPyramidLike(output), cr = makeFloatPyramidLike(output),
-              cb = makeFloatPyramidLike(output);
+  thread_local CreativeWork work;
+  FloatLevels &rhs = work.rhs, &cr = work.cr, &cb = work.cb, &u = work.u;
+  for (FloatLevels* levels : {&rhs, &cr, &cb, &u}) placeLike(*levels, output);
   for (std::size_t k = 0; k < output.size(); ++k)
     rightHandSideOfLevel(layers, sources[k], tables, cr[k], cb[k], rhs[k]);
 
-  FloatLevels u = makeFloatPyramidLike(output);
+  // The solution starts from zero; the right-hand sides and colour differences were written
+  // over every sample the solver and the output read.
+  for (PyramidPreviewImage<float>& level : u)
+    std::fill(level.data(), level.data() + std::size_t(level.stride()) * level.height(), 0.0f);
   const std::vector<unsigned> sweeps(output.size(), creativeSweeps);
   solveCoarseToFine(u, rhs, 0, unsigned(output.size() - 1), sweeps);
 

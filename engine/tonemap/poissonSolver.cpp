@@ -48,11 +48,15 @@ void sweepRow(float* u, const float* f, int w, const Vertical& n) {
     u[0] = ((verticalSum<Count>(n, 0) + u[1]) - f[0]) * edge;
   else
     u[0] = (u[1] - f[0]) * edge;
+  // The left neighbour is the value just computed: kept in a register, so that the chain
+  // of dependent samples does not pass through a store and a load.
+  float left = u[0];
   for (int x = 1; x < w - 1; ++x) {
     if constexpr (Count > 0)
-      u[x] = (((verticalSum<Count>(n, x) + u[x + 1]) + u[x - 1]) - f[x]) * inner;
+      left = (((verticalSum<Count>(n, x) + u[x + 1]) + left) - f[x]) * inner;
     else
-      u[x] = ((u[x + 1] + u[x - 1]) - f[x]) * inner;
+      left = ((u[x + 1] + left) - f[x]) * inner;
+    u[x] = left;
   }
   if constexpr (Count > 0)
     u[w - 1] = ((verticalSum<Count>(n, w - 1) + u[w - 2]) - f[w - 1]) * edge;
@@ -125,12 +129,25 @@ void sweepInnerRows(float* u, std::ptrdiff_t su, const float* f, std::ptrdiff_t 
   for (int t = 0; t < std::min(inner0, w + K - 1); ++t)
     for (int r = 0; r < K; ++r)
       if (t - r >= 0 && t - r < w) step(r, t - r);
-  for (int t = inner0; t < inner1; ++t) {
-    float* r0 = u + t;
-    const float* f0 = f + t;
-    for (int r = 0; r < K; ++r) {
-      float* p = r0 + r * su - r;
-      p[0] = ((((p[-su] + p[su]) + p[1]) + p[-1]) - f0[r * sf - r]) * inverse[4];
+  // Between them each row's last value, which is also the upper neighbour of the row below
+  // in the next step, stays in a register instead of passing through a store and a load.
+  if (inner0 < inner1) {
+    float last[K];  // row r's value at sample t - 1 - r
+#pragma GCC unroll 8
+    for (int r = 0; r < K; ++r) last[r] = u[r * su + inner0 - 1 - r];
+    for (int t = inner0; t < inner1; ++t) {
+      float next[K];
+#pragma GCC unroll 8
+      for (int r = 0; r < K; ++r) {
+        const float* p = u + r * su + t - r;
+        const float up = r == 0 ? p[-su] : last[r - 1];
+        next[r] = ((((up + p[su]) + p[1]) + last[r]) - f[r * sf + t - r]) * inverse[4];
+      }
+#pragma GCC unroll 8
+      for (int r = 0; r < K; ++r) {
+        last[r] = next[r];
+        u[r * su + t - r] = next[r];
+      }
     }
   }
   for (int t = std::max(inner0, inner1); t < w + K - 1; ++t)

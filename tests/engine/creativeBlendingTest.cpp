@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace orx {
 namespace {
@@ -90,6 +91,25 @@ TEST(CreativeBlendingTest, OneImageIntegratesBackToItsGreenAndKeepsItsColours) {
     }
   EXPECT_LT(hi - lo, 3e-4);
   EXPECT_NEAR(mean, -2.6458, 5e-4);
+}
+
+// Each thread keeps its working levels from call to call: a merge after one of the same size
+// with colours and gradients everywhere gives the bits of the same merge on a fresh thread.
+TEST(CreativeBlendingTest, AMergeAfterAnotherGivesTheBitsOfAFreshOne) {
+  const auto busy = [](int x, int y) {
+    return FloatRgb(float((x * 7 + y * 3) % 11), float((x * x + y) % 5), float((x + y) % 3));
+  };
+  const auto steps = [](int x, int y) {
+    return FloatRgb(float(x == 2), float(y == 1) * 0.5f, 0.25f * float(x));
+  };
+  std::vector<Levels<HalfRgb>> before{source(9, 7, busy), source(9, 7, steps)};
+  std::vector<Levels<HalfRgb>> images{source(9, 7, steps)};
+  Merge fresh(vigra::Diff2D(9, 7));
+  std::thread([&] { fresh.run(flatPanel(1), images); }).join();
+  Merge first(vigra::Diff2D(9, 7)), second(vigra::Diff2D(9, 7));
+  first.run(flatPanel(2), before);
+  second.run(flatPanel(1), images);
+  EXPECT_TRUE(test::sameBits(second.out[0], fresh.out[0]));
 }
 
 // Two flat images have no gradient: u stays 0, and red becomes the mean of the rows' red
