@@ -16,6 +16,7 @@
 // that a busy moment slows both.
 #include "app/saveRoad.h"
 #include "base/ExiftoolRedirector.h"
+#include "base/md5.h"
 #include "base/parallel.h"
 #include "bench/tripodFrames.h"
 #include "engine/render/renderPasses.h"
@@ -351,12 +352,16 @@ void describeOutput(const std::string& fileName) {
         ++n;
       }
   const double mean = sum / n;
+  // The digest of every sample, so that a change of speed can show it changed no pixel.
+  const std::string samples(reinterpret_cast<const char*>(image.data()),
+                            std::size_t(info.width()) * info.height() * sizeof(image(0, 0)));
   std::string make;
   orx::runExiftool({"-s3", "-Make", fileName}, make);
-  std::printf("saved %s: %d x %d, %d bits, samples mean %.3f, spread %.3f, camera make %s\n",
+  std::printf("saved %s: %d x %d, %d bits, samples mean %.3f, spread %.3f, MD5 of the samples "
+              "%s, camera make %s\n",
               std::filesystem::path(fileName).filename().c_str(), info.width(), info.height(),
               info.getPixelType() == std::string("UINT16") ? 16 : 0, mean,
-              std::sqrt(std::max(0.0, squares / n - mean * mean)),
+              std::sqrt(std::max(0.0, squares / n - mean * mean)), orx::md5Hex(samples).c_str(),
               make.empty() ? "missing" : "copied");
 }
 
