@@ -16,6 +16,7 @@
 // that a busy moment slows both.
 #include "app/saveRoad.h"
 #include "base/ExiftoolRedirector.h"
+#include "base/md5.h"
 #include "base/parallel.h"
 #include "bench/tripodFrames.h"
 #include "engine/render/renderPasses.h"
@@ -341,13 +342,6 @@ void describeOutput(const std::string& fileName) {
   vigra::ImageImportInfo info(fileName.c_str());
   vigra::UInt16RGBImage image(info.width(), info.height());
   vigra::importImage(info, vigra::destImage(image));
-  // FNV-1a over every sample, so that two builds' pictures can be told equal bit for bit.
-  std::uint64_t digest = 14695981039346656037ull;
-  for (int y = 0; y < info.height(); ++y)
-    for (int x = 0; x < info.width(); ++x)
-      for (int c = 0; c < 3; ++c)
-        for (int shift : {0, 8})
-          digest = (digest ^ ((image(x, y)[c] >> shift) & 0xff)) * 1099511628211ull;
   double sum = 0, squares = 0, n = 0;
   for (int y = 0; y < info.height(); y += 7)
     for (int x = 0; x < info.width(); x += 7)
@@ -358,14 +352,17 @@ void describeOutput(const std::string& fileName) {
         ++n;
       }
   const double mean = sum / n;
+  // The digest of every sample, so that a change of speed can show it changed no pixel.
+  const std::string samples(reinterpret_cast<const char*>(image.data()),
+                            std::size_t(info.width()) * info.height() * sizeof(image(0, 0)));
   std::string make;
   orx::runExiftool({"-s3", "-Make", fileName}, make);
-  std::printf("saved %s: %d x %d, %d bits, samples mean %.3f, spread %.3f, camera make %s, "
-              "samples digest %016llx\n",
+  std::printf("saved %s: %d x %d, %d bits, samples mean %.3f, spread %.3f, MD5 of the samples "
+              "%s, camera make %s\n",
               std::filesystem::path(fileName).filename().c_str(), info.width(), info.height(),
               info.getPixelType() == std::string("UINT16") ? 16 : 0, mean,
-              std::sqrt(std::max(0.0, squares / n - mean * mean)),
-              make.empty() ? "missing" : "copied", (unsigned long long)digest);
+              std::sqrt(std::max(0.0, squares / n - mean * mean)), orx::md5Hex(samples).c_str(),
+              make.empty() ? "missing" : "copied");
 }
 
 // ---- Creative against enfuse ----

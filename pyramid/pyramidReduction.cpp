@@ -14,6 +14,9 @@ namespace {
 
 // Tiles of at most 300 x 300 reference pixels bound the part of a level one thread works on.
 constexpr int maxTileSize = 300;
+// A coarser level of fewer pixels is reduced by the calling thread alone: waking a team of
+// sleeping workers, more so on a busy machine, costs more than the level's own work.
+constexpr long long teamLevelPixels = 512 * 512;
 
 // The buffer column of level column x, or -1 when the buffer does not hold it.
 int bufferColumn(const HalfLevel& level, int x) {
@@ -82,7 +85,8 @@ void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigr
   // map and unmap memory, which stops every thread of the process for a moment.
   static thread_local HalfResampleScratch scratch;
   const int tileRows = tileWidth > 0 ? tileCount(window.y, tileHeight) : 0;
-  forEachTile(tileRows, workerThreadCount(), [&] {
+  const bool team = (long long)coarse.width() * coarse.height() >= teamLevelPixels;
+  forEachTile(tileRows, team ? workerThreadCount() : 1, [&] {
     return [&, prepared = false](int row) mutable {
       const int y = origin.y + row * tileHeight;
       const auto [y0, y1] =

@@ -16,9 +16,10 @@ using HalfPyramid = std::vector<HalfLevel>;
 // Fills the side columns of every level and computes every level but the finest from the
 // next finer one. Nothing happens when the finest level has no pixels. A coarser level
 // without a buffer raises vigra's PreconditionViolation before any of its tiles runs.
-// `wrap` (the 360 Pano switch) decides how side columns are filled. Each level is
-// one team of workerThreadCount() threads, and the side columns of a large level another,
-// between two levels; results do not depend on the thread count.
+// `wrap` (the 360 Pano switch) decides how side columns are filled. Each level of at least
+// 512 x 512 pixels is one team of workerThreadCount() threads (a smaller one is reduced by the
+// calling thread), and the side columns of a large level another, between two levels;
+// results do not depend on the thread count.
 void reducePyramid(HalfPyramid& pyramid, bool wrap);
 
 // Side columns of one level: level columns -bx .. -1 and w .. w + bx - 1, bx = -wrapRect.x0,
@@ -29,7 +30,8 @@ void fillSideColumns(HalfLevel& level, bool wrap);
 // min(ceil(window / workers), 300) per axis.
 vigra::Diff2D reductionTileSize(vigra::Diff2D window, int workers);
 
-// One level on a team of workerThreadCount() threads: the tile rows 0, tileHeight, ... of the
+// One level on a team of workerThreadCount() threads (one thread for a destination level
+// under 512 x 512 pixels): the tile rows 0, tileHeight, ... of the
 // destination window are split statically into one block per thread. For each tile the
 // interior of its placement on the destination level (the entries of a view placed on the
 // tile, without its border entries) is resampled from the next finer level (destination + 1).

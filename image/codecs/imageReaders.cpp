@@ -19,7 +19,8 @@ namespace {
 // Reads the decoder's rows of samples of type T; the decoder must have exactly `bands` bands.
 template <class T>
 void readImageBands(vigra::Decoder& decoder, unsigned bands, const orx::RgbHalfRows& destination,
-                    orx::ChannelStatistics (&stats)[3], const ResponseTablePointers& tables) {
+                    orx::ChannelStatistics (&stats)[3], const ResponseTablePointers& tables,
+                    orx::StoredForm form) {
   vigra_precondition(decoder.getNumBands() == bands,
                      "importImage(): number of bands in file differs from expected size.");
   vigra_precondition(int(decoder.getWidth()) == destination.width &&
@@ -27,9 +28,9 @@ void readImageBands(vigra::Decoder& decoder, unsigned bands, const orx::RgbHalfR
                      "importImage(): image size differs from the destination's.");
   const unsigned offset = decoder.getOffset();
   if constexpr (std::is_integral_v<T>) {
-    const orx::SampleLookup lookups[3] = {orx::SampleLookup(tables.red),
-                                          orx::SampleLookup(tables.green),
-                                          orx::SampleLookup(tables.blue)};
+    const orx::SampleLookup lookups[3] = {orx::SampleLookup(tables.red, form),
+                                          orx::SampleLookup(tables.green, form),
+                                          orx::SampleLookup(tables.blue, form)};
     for (int y = 0; y < destination.height; ++y) {
       decoder.nextScanline();
       for (int b = 0; b < 3; ++b)
@@ -42,7 +43,7 @@ void readImageBands(vigra::Decoder& decoder, unsigned bands, const orx::RgbHalfR
       decoder.nextScanline();
       for (int b = 0; b < 3; ++b)
         orx::linearizeBand(static_cast<const T*>(decoder.currentScanlineOfBand(unsigned(b))),
-                           offset, destination.width, destination.row(y), b, stats[b]);
+                           offset, destination.width, destination.row(y), b, stats[b], form);
     }
   }
 }
@@ -56,12 +57,14 @@ void orx::checkRgbBands(const ImageImportInfo& info) {
 }
 
 void orx::importRgbFile(const ImageImportInfo& info, const RgbHalfRows& destination,
-                        ChannelStatistics (&stats)[3], const ResponseTablePointers& tables) {
+                        ChannelStatistics (&stats)[3], const ResponseTablePointers& tables,
+                        StoredForm form) {
   checkRgbBands(info);
   const unsigned bands = unsigned(info.numBands());
   const std::unique_ptr<vigra::Decoder> decoder = orx::decoder(info);
   const bool known = dispatchSampleType(decoder->getPixelType(), [&](auto sample) {
-    readImageBands<typename decltype(sample)::type>(*decoder, bands, destination, stats, tables);
+    readImageBands<typename decltype(sample)::type>(*decoder, bands, destination, stats, tables,
+                                                     form);
   });
   vigra_precondition(known, "invalid pixeltype");
   decoder->close();

@@ -1,5 +1,6 @@
 // The readers of the codec-file loaders: every sample of an RGB or RGB + mask file becomes a
-// linear half of the destination rows (pixelEncoding.h), and each channel's range is recorded.
+// linear half of the destination rows, or its log2 (pixelEncoding.h), and each channel's
+// range is recorded.
 #pragma once
 #include "image/loaders/ResponseTablePointers.h"
 #include "image/model/pixelEncoding.h"
@@ -18,9 +19,11 @@ class ImageImportInfo;
 // Raises std::runtime_error "Image must have 3 bands (RGB) or 4 bands (RGB + mask). Image
 // rejected." (translated) unless the file has 3 or 4 bands.
 void checkRgbBands(const ImageImportInfo& info);
-// A file of 3 bands (RGB) or 4 bands (RGB + mask), checked with checkRgbBands.
+// A file of 3 bands (RGB) or 4 bands (RGB + mask), checked with checkRgbBands; the pixels are
+// stored in `form`.
 void importRgbFile(const ImageImportInfo& info, const RgbHalfRows& destination,
-                   ChannelStatistics (&stats)[3], const ResponseTablePointers& tables);
+                   ChannelStatistics (&stats)[3], const ResponseTablePointers& tables,
+                   StoredForm form = StoredForm::linear);
 // The log2 range of each channel from its linear statistics: ln(x) / ln2 in single precision.
 void logChannelRanges(const ChannelStatistics (&stats)[3], float (&minimum)[3],
                       float (&maximum)[3]);

@@ -15,7 +15,6 @@ void orx::PlainImageLoader::load() {
   configurePreviewPyramid(levels, size, size, vigra::Diff2D(0, 0), size, true);
   ChannelStatistics stats[3];
   const RgbHalfRows rows = baseWindow();
-  importRgbFile(info, rows, stats, ResponseTablePointers());
+  importRgbFile(info, rows, stats, ResponseTablePointers(), StoredForm::log2);
   logChannelRanges(stats, minimum, maximum);
-  logEncode(rows);
 }

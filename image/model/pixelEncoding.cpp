@@ -76,10 +76,13 @@ float orx::linearValue(float sample) {
 }
 float orx::linearValue(double sample) { return linearValue(float(sample)); }
 
-orx::SampleLookup::SampleLookup(const float* table) : values(65536), bits(65536) {
+orx::SampleLookup::SampleLookup(const float* table, StoredForm form)
+    : values(65536), bits(65536) {
+  const unsigned short* log2 = form == StoredForm::log2 ? logEncodingTable().data() : nullptr;
   for (unsigned i = 0; i < 65536; ++i) {
     values[i] = integerLinear(i, table);
     bits[i] = storedHalf(values[i]).bits();
+    if (log2) bits[i] = log2[bits[i]];
   }
 }
 
@@ -103,14 +106,17 @@ void addRange(orx::ChannelStatistics& stats, float lo, float hi, int width) {
 
 template <class T>
 void linearizeFloatBand(const T* samples, unsigned offset, int width, half* pixels, int channel,
-                        orx::ChannelStatistics& stats) {
+                        orx::ChannelStatistics& stats, orx::StoredForm form) {
   half* out = pixels + channel;
+  const unsigned short* log2 =
+      form == orx::StoredForm::log2 ? logEncodingTable().data() : nullptr;
   float lo = FLT_MAX, hi = -FLT_MAX;
   for (int x = 0; x < width; ++x, samples += offset, out += 3) {
     const float v = orx::linearValue(*samples);
     lo = std::min(lo, v);
     hi = std::max(hi, v);
     *out = storedHalf(v);
+    if (log2) out->setBits(log2[out->bits()]);
   }
   addRange(stats, lo, hi, width);
 }
@@ -144,16 +150,16 @@ template void orx::linearizeBand(const std::uint32_t*, unsigned, int, const Samp
                                  int, ChannelStatistics&);
 
 void orx::linearizeBand(const half* samples, unsigned offset, int width, half* pixels,
-                        int channel, ChannelStatistics& stats) {
-  linearizeFloatBand(samples, offset, width, pixels, channel, stats);
+                        int channel, ChannelStatistics& stats, StoredForm form) {
+  linearizeFloatBand(samples, offset, width, pixels, channel, stats, form);
 }
 void orx::linearizeBand(const float* samples, unsigned offset, int width, half* pixels,
-                        int channel, ChannelStatistics& stats) {
-  linearizeFloatBand(samples, offset, width, pixels, channel, stats);
+                        int channel, ChannelStatistics& stats, StoredForm form) {
+  linearizeFloatBand(samples, offset, width, pixels, channel, stats, form);
 }
 void orx::linearizeBand(const double* samples, unsigned offset, int width, half* pixels,
-                        int channel, ChannelStatistics& stats) {
-  linearizeFloatBand(samples, offset, width, pixels, channel, stats);
+                        int channel, ChannelStatistics& stats, StoredForm form) {
+  linearizeFloatBand(samples, offset, width, pixels, channel, stats, form);
 }
 
 half orx::logEncode(half linear) {
@@ -187,6 +193,10 @@ void orx::limitDynamicRangeRow(half* pixels, int width, int y, float floor,
   for (int x = 0; x < width; ++x, pixels += 3) {
     float c[3] = {pixels[0], pixels[1], pixels[2]};
     const float raised = std::max(floor, std::max({c[0], c[1], c[2]}) - pixelRangeLimit);
+    // Most pixels lie within the limits: storing their halves again would give the same bits,
+    // so they are left unwritten. NaN and values past the half limit take the full step.
+    const bool kept = c[0] >= raised && c[1] >= raised && c[2] >= raised &&
+                      c[0] <= halfMaximum && c[1] <= halfMaximum && c[2] <= halfMaximum;
     for (float& v : c) v = std::max(v, raised);
     const float brightest = std::max({c[0], c[1], c[2]});
     if (brightest < extremes.darkestValue) {
@@ -199,7 +209,8 @@ void orx::limitDynamicRangeRow(half* pixels, int width, int y, float floor,
       extremes.brightestX = x;
       extremes.brightestY = y;
     }
-    for (int i = 0; i < 3; ++i) pixels[i] = storedHalf(c[i]);
+    if (!kept)
+      for (int i = 0; i < 3; ++i) pixels[i] = storedHalf(c[i]);
   }
 }
 

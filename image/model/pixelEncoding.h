@@ -44,17 +44,22 @@ float linearValue(half sample);
 float linearValue(float sample);
 float linearValue(double sample);
 
+// How a reader stores each sample: the linear half, or that half log-encoded (logEncode) in
+// the same step, which spares a later pass over the whole image.
+enum class StoredForm { linear, log2 };
+
 // The linear value and the stored half of every 16-bit table index of one channel, so that
 // integer scan lines are read by lookup instead of a conversion per sample.
 class SampleLookup {
  public:
-  explicit SampleLookup(const float* table);  // `table` as for linearValue
+  // `table` as for linearValue.
+  explicit SampleLookup(const float* table, StoredForm form = StoredForm::linear);
   float value(unsigned index) const { return values[index]; }
   unsigned short storedBits(unsigned index) const { return bits[index]; }
 
  private:
   std::vector<float> values;         // at least 1
-  std::vector<unsigned short> bits;  // half(min(value, 65504))
+  std::vector<unsigned short> bits;  // half(min(value, 65504)), log-encoded for StoredForm::log2
 };
 
 // Stores one band of a decoder's scan line, `width` samples `offset` apart, into channel
@@ -64,12 +69,13 @@ class SampleLookup {
 template <class T>
 void linearizeBand(const T* samples, unsigned offset, int width, const SampleLookup& lookup,
                    half* pixels, int channel, ChannelStatistics& stats);
+// Floating-point samples take no lookup; `form` decides what is stored.
 void linearizeBand(const half* samples, unsigned offset, int width, half* pixels, int channel,
-                   ChannelStatistics& stats);
+                   ChannelStatistics& stats, StoredForm form = StoredForm::linear);
 void linearizeBand(const float* samples, unsigned offset, int width, half* pixels, int channel,
-                   ChannelStatistics& stats);
+                   ChannelStatistics& stats, StoredForm form = StoredForm::linear);
 void linearizeBand(const double* samples, unsigned offset, int width, half* pixels, int channel,
-                   ChannelStatistics& stats);
+                   ChannelStatistics& stats, StoredForm form = StoredForm::linear);
 
 // half(min(ln(u) / ln2, 65504)) of a stored linear half u, ln in single precision.
 half logEncode(half linear);

@@ -1,7 +1,9 @@
 #include "image/loaders/imageHandlers.h"
 #include "tests/scopedGlobals.h"
 
+#include "image/codecs/ImageImportInfo.h"
 #include "image/codecs/codecErrors.h"
+#include "image/codecs/imageReaders.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxException.h"
 #include "toolkit/ProgressScope.h"
@@ -15,6 +17,7 @@
 #include "base/memoryBudget.h"
 #include "base/parallel.h"
 #include "pyramid/previewPyramid.h"
+#include "pyramid/pyramidReduction.h"
 #include "tests/image/rawFixture.h"
 
 #include <ImfChannelList.h>
@@ -28,6 +31,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -348,6 +352,58 @@ TEST_F(Loaders, LoadedPyramidIsTheSameForAnyThreadCount) {
   }
   EXPECT_EQ(pyramids[0], pyramids[1]);
   EXPECT_EQ(pyramids[0], pyramids[2]);
+}
+
+// The loader stores log2 as it reads and reduces the pyramid without clearing it first; its
+// pyramid, ranges and extreme pixels equal those of the steps run one by one: linear halves
+// read, log-encoded, range-limited, reduced from a cleared pyramid. A response table (a
+// gamma curve) and a float file with values past the half limit and below 1 take the other
+// lookups.
+TEST_F(Loaders, LoadEqualsItsStepsRunOneByOne) {
+  std::vector<float> gamma(65536);
+  for (std::size_t i = 0; i < gamma.size(); ++i) gamma[i] = float(std::pow(i / 65535.0, 2.2) * 65535);
+  signal_response_tables.connect([&](ResponseTablePointers& t) {
+    t.red = t.green = t.blue = gamma.data();
+  });
+  std::vector<double> samples;
+  for (int i = 0; i < 37 * 23 * 3; ++i) samples.push_back(std::exp(std::sin(i * 0.7) * 14.0));
+  const std::string floats = scratch.file("wide.tif");
+  writeImage(floats, 37, 23, 3, "FLOAT", samples);
+  for (const std::string& file :
+       {testData("bracketed-night-aeb-tiny/DSC08202.JPG"), floats}) {
+    const orx::ImageImportInfo info(file);
+    ImageData steps(0, 0);
+    steps.placeFullPyramid(info.width(), info.height());
+    steps.clear();
+    orx::ChannelStatistics stats[3];
+    ResponseTablePointers tables;
+    signal_response_tables.emit(tables);
+    const orx::RgbHalfRows rows = steps.baseWindow();
+    orx::importRgbFile(info, rows, stats, tables);
+    orx::logChannelRanges(stats, steps.minimum, steps.maximum);
+    orx::logEncode(rows);
+    steps.limitDynamicRange();
+    orx::reducePyramid(steps.levels, steps.wrap);
+
+    const orx::Image loaded = openWith(orx::fileImageHandler, file);
+    ASSERT_EQ(loaded.data->levels.size(), steps.levels.size()) << file;
+    for (std::size_t k = 0; k < steps.levels.size(); ++k) {
+      const auto& a = loaded.data->levels[k];
+      const auto& b = steps.levels[k];
+      ASSERT_EQ(a.size(), b.size()) << file << " level " << k;
+      bool same = true;
+      for (int y = 0; y < a.height() && same; ++y)
+        same = std::memcmp(a.rowBegin(y), b.rowBegin(y), sizeof(orx::HalfRgb) * a.width()) == 0;
+      EXPECT_TRUE(same) << file << " level " << k;
+    }
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(loaded.data->minimum[c], steps.minimum[c]) << file;
+      EXPECT_EQ(loaded.data->maximum[c], steps.maximum[c]) << file;
+    }
+    EXPECT_EQ(loaded.data->darkestValue, steps.darkestValue) << file;
+    EXPECT_EQ(loaded.data->brightestX, steps.brightestX) << file;
+    EXPECT_EQ(loaded.data->brightestY, steps.brightestY) << file;
+  }
 }
 
 namespace {

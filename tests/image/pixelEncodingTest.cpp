@@ -138,6 +138,19 @@ TEST(PixelEncoding, PixelsRiseToEightEvBelowTheirBrightestChannel) {
   EXPECT_EQ(found.brightestY, 4);
 }
 
+// Pixels within the limits keep their bits; an infinite channel is still capped at the half
+// limit 65504 although no channel lies below 8 EV under the brightest (inf - 8 = inf).
+TEST(PixelEncoding, RangeLimitCapsInfinitePixelsThatNeedNoRaise) {
+  std::vector<half> row = pixels({INFINITY, INFINITY, INFINITY, -0.0f, 1, 2, 65504, 65504, 65500});
+  orx::ExtremePixels found;
+  orx::limitDynamicRangeRow(row.data(), 3, 0, -19.9921875f, found);
+  const float expected[] = {65504, 65504, 65504, -0.0f, 1, 2, 65504, 65504, 65500};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(row[i].bits(), half(expected[i]).bits()) << i;
+  EXPECT_EQ(found.brightestValue, INFINITY);
+  EXPECT_EQ(found.darkestValue, 2.0f);
+  EXPECT_EQ(found.darkestX, 1);
+}
+
 // Powers of two give their exponent exactly, the edges of the half range their limits, and
 // over every positive half the encoding rises with the value and lies within a step of the
 // stored half of log2.
