@@ -183,6 +183,17 @@ class ManagerInApplication : public ParameterApp {
     const Fl_Widget* many = manager().manyButton;
     click(app().windows->mainWindow, many->x() + many->w() / 2, many->y() + many->h() / 2);
   }
+  // The five night frames chosen for Many: one project, "DSC08201---DSC08205"; null when
+  // it did not come.
+  OrxProject* makeNightProject() {
+    std::vector<std::string> chosen;
+    for (int i = 1; i <= 5; ++i)
+      chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG");
+    orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(chosen));
+    clickMany();
+    if (!waitUntil([&] { return names().size() == 1; }, 120)) return nullptr;
+    return OrxProjectManager::rows(*manager().projectsBrowser).front();
+  }
 };
 
 TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) {
@@ -231,13 +242,8 @@ TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) 
 // without changes asks nothing; Render marked then writes the project's picture beside the
 // tab's files through the editor's Save job and leaves no project open.
 TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
-  std::vector<std::string> chosen;
-  for (int i = 1; i <= 5; ++i)
-    chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG");
-  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(chosen));
-  clickMany();
-  ASSERT_TRUE(waitUntil([&] { return names().size() == 1; }, 120));
-  OrxProject* row = OrxProjectManager::rows(*manager().projectsBrowser).front();
+  OrxProject* row = makeNightProject();
+  ASSERT_TRUE(row);
 
   const Fl_Widget* edit = row->editButton;
   click(app().windows->mainWindow, edit->x() + edit->w() / 2, edit->y() + edit->h() / 2);
@@ -274,13 +280,8 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
 // A write that fails (here a folder holds the output's name, which no permission of root's
 // gets past, unlike a read-only folder) keeps the mark and names the file.
 TEST_F(ManagerInApplication, ARenderThatCannotBeWrittenKeepsTheMarkAndNamesTheFile) {
-  std::vector<std::string> chosen;
-  for (int i = 1; i <= 5; ++i)
-    chosen.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG");
-  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(chosen));
-  clickMany();
-  ASSERT_TRUE(waitUntil([&] { return names().size() == 1; }, 120));
-  OrxProject* row = OrxProjectManager::rows(*manager().projectsBrowser).front();
+  OrxProject* row = makeNightProject();
+  ASSERT_TRUE(row);
   const std::string output =
       manager().projectsBrowser->directory() + "/DSC08201---DSC08205" + editorExtension();
   makeDirectories(output);
