@@ -37,7 +37,7 @@
 #include "modules/imageAlignment.h"
 #include "modules/weightTable.h"
 #include "plot/OrxCurves.h"
-#include "tonemap/toneLut.h"
+#include "engine/tonemap/toneLut.h"
 #include "toolkit/Progress.h"
 #include "toolkit/backgroundTask.h"
 

@@ -5,10 +5,12 @@
 #include "base/cellTable.h"
 #include "engine/SceneState.h"
 #include "engine/tonemap/compressorSettings.h"
+#include "engine/tonemap/toneLut.h"
 #include "pyramid/previewPyramid.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orx {
@@ -105,6 +107,9 @@ struct MappingSettings {
   double brightness = 5.0;     // Receptor "Brightness", 0 .. 10
   MappingTables tables;
   std::shared_ptr<const CellTable> toneLut;  // 4097 bins, from the tone curve
+  // The tone curve toneLut was built from. When present, the navigator chain re-ranges it
+  // to the input range it measures and builds the lookup anew; else toneLut stays.
+  std::optional<ToneCurveState> toneCurve;
   CompressorSettings compressor;             // the Compressor panel's per-band tables
 };
 

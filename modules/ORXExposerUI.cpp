@@ -250,10 +250,7 @@ int ORXExposerUI::minimumPreviewLevels() const {
 }
 
 void ORXExposerUI::publishValueRange(orx::SceneState& scene) {
-  // The rows are read under the toolkit lock: the update task calls this.
-  Fl::lock();
   orx::publishValueRange(visibleMode()->includedRows(), scene);
-  Fl::unlock();
 }
 
 void ORXExposerUI::reset() {

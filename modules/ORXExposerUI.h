@@ -22,7 +22,8 @@ class separationBlendingUI;
 class xDOFBlendingUI;
 
 // Modes: 0 Average, 1 Separation, 2 Creative, 3 xDOF. GUI thread only, except
-// showMergedStatistics and publishValueRange, which the update task may call.
+// showMergedStatistics, which posts to the GUI thread, and publishValueRange, which the
+// update task calls under the toolkit lock.
 class ORXExposerUI : public OrxModulePanel, public NavigatorExposer {
  public:
   // Builds the panel at (0, 0) and then moves it to (X, Y).

@@ -154,18 +154,15 @@ void ORXCompressorUI::setLevelCount(int levels) { activeMapping()->setLevelCount
 
 void ORXCompressorUI::setBandStatistics(bool on) { compressor->setBandStatistics(on); }
 
-orx::MappingTables ORXCompressorUI::updateMappingHistogram(
-    orx::ToneMappingOperator op, const orx::SceneState& scene,
-    const orx::PyramidPreviewImage<float>& level) {
+void ORXCompressorUI::keepToneMapping(orx::ToneMappingOperator op,
+                                      const std::optional<orx::MappingTables>& tables,
+                                      std::shared_ptr<const orx::CellTable> toneLut) {
   OrxMappingBase* panel = mapping(op);
-  orx::updateMappingHistogram(panel->mappingTables, scene, level, panel);
-  return panel->mappingTables;
-}
-
-std::shared_ptr<const orx::CellTable> ORXCompressorUI::buildToneLut(orx::ToneMappingOperator op) {
-  OrxMappingBase* panel = mapping(op);
-  panel->buildToneLut();
-  return panel->toneLut;
+  if (tables) {
+    panel->mappingTables = *tables;
+    orx::showMappingTables(*tables, *panel);
+  }
+  if (toneLut) panel->toneLut = std::move(toneLut);
 }
 
 int ORXCompressorUI::requiredPyramidMode() const {

@@ -54,10 +54,8 @@ public:
   orx::MappingSettings mappingSettings() const override;
   void setLevelCount(int levels) override;
   void setBandStatistics(bool on) override;
-  orx::MappingTables updateMappingHistogram(orx::ToneMappingOperator op,
-                                            const orx::SceneState& scene,
-                                            const orx::PyramidPreviewImage<float>& level) override;
-  std::shared_ptr<const orx::CellTable> buildToneLut(orx::ToneMappingOperator op) override;
+  void keepToneMapping(orx::ToneMappingOperator op, const std::optional<orx::MappingTables>& tables,
+                       std::shared_ptr<const orx::CellTable> toneLut) override;
   // The operator panel of `op`.
   OrxMappingBase* mapping(orx::ToneMappingOperator op) const;
 

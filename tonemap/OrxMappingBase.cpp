@@ -27,9 +27,8 @@ namespace {
 
 // The visible window of the tone curve never gets narrower than this, in EV.
 constexpr double minimumWindow = 0.1;
-// The reference range's y ends: stored points are normalised to an 8 EV output range.
-constexpr double referenceYmin = -8.0;
-constexpr double referenceYmax = 0.0;
+constexpr double referenceYmin = orx::toneReferenceYmin;
+constexpr double referenceYmax = orx::toneReferenceYmax;
 
 const OrxMappingBase::ControlSpec exposureSpec = {
     N_("Exposure"),
@@ -324,48 +323,37 @@ orx::MappingSettings OrxMappingBase::mappingSettings() const {
   s.saturation = saturation();
   s.tables = mappingTables;
   s.toneLut = toneLut;
+  s.toneCurve = toneCurveValues();
   return s;
 }
 
-// The display draws on the GUI thread, so it gets a copy of its own, swapped in under the
-// lock; the engine may drop the histogram as soon as this returns.
+// The display gets a copy of its own: the engine's tables may be dropped as soon as this
+// returns.
 void OrxMappingBase::showMappingHistogram(const std::shared_ptr<const orx::CellTable>& histogram,
                                           double blackMax, double whiteMin) {
-  auto shown = std::make_unique<Orx_Histogram>(*histogram);
-  Fl::lock();
-  histogramDisplay->source = shown.get();
-  shownHistogram_ = std::move(shown);
+  shownHistogram_ = std::make_unique<Orx_Histogram>(*histogram);
+  histogramDisplay->source = shownHistogram_.get();
   updateHistogramRange();
   setRange(blackPoint, -5.0, blackMax);
   setRange(whitePoint, whiteMin, 5.0);
-  Fl::unlock();
-  Fl::awake();
+  histogramDisplay->redraw();
 }
 
-// The points are normalised to the visible range, not to the reference range: the table is
-// the curve as drawn, so an Exposure or Black Point move acts once, expanded or collapsed.
-orx::ToneLutParams OrxMappingBase::toneLutParams() const {
-  orx::ToneLutParams p;
+// The lookup normalises the points to the visible range, not to the reference range: the
+// table is the curve as drawn, so an Exposure or Black Point move acts once, expanded or
+// collapsed.
+orx::ToneCurveState OrxMappingBase::toneCurveValues() const {
+  orx::ToneCurveState c;
+  for (const TMarker& m : toneCurve->points(false)) c.points.emplace_back(m.GetX(), m.GetY());
+  c.reference = {referenceXmin_, referenceYmin, referenceXmax_, referenceYmax};
   const Frame f = visibleRange();
-  p.xmin = f.xmin;
-  p.xmax = f.xmax;
-  p.ymin = f.ymin;
-  p.ymax = f.ymax;
-  p.collapsed = curveCollapse->value() != 0;
-  if (!p.collapsed)
-    for (const TMarker& m : toneCurve->points(false))
-      p.points.emplace_back((m.GetX() - f.xmin) / (f.xmax - f.xmin),
-                            (m.GetY() - f.ymin) / (f.ymax - f.ymin));
-  p.brightness = brightness->input->value();
-  p.contrast = contrast->input->value();
-  return p;
-}
-
-void OrxMappingBase::buildToneLut() {
-  Fl::lock();
-  const orx::ToneLutParams params = toneLutParams();
-  Fl::unlock();
-  toneLut = orx::buildToneLut(params);
+  c.visible = {f.xmin, f.ymin, f.xmax, f.ymax};
+  c.collapsed = curveCollapse->value() != 0;
+  c.brightness = brightness->input->value();
+  c.contrast = contrast->input->value();
+  c.dynamicRangeFollowsInput = dynamicRangeFollowsInput;
+  c.dynamicRange = lastDynamicRange_;
+  return c;
 }
 
 void OrxMappingBase::onExposureChanged(double v) {

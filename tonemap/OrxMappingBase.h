@@ -16,7 +16,7 @@
 #include "base/json.h"
 #include "engine/RenderSettings.h"
 #include "engine/tonemap/mappingHistogram.h"
-#include "tonemap/toneLut.h"
+#include "engine/tonemap/toneLut.h"
 #include "toolkit/Orx_Group.h"
 
 class Fl_Widget;
@@ -62,18 +62,17 @@ public:
   // Read by the engine on the render thread.
   double colorContrast() const;  // 0..10
   double saturation() const;     // 0..2
-  // What the render passes read of the panel, copied on the GUI thread before a task.
+  // What the render passes read of the panel, the tone curve among it; copied on the GUI
+  // thread (or under the toolkit lock) before a task.
   virtual orx::MappingSettings mappingSettings() const;
-  // From the render task: shows the new mapping histogram over the curve's visible x range
-  // and gives Black Point the range -5..blackMax and White Point whiteMin..5. Takes the
-  // toolkit lock.
+  // GUI thread, after a render measured it: shows the new mapping histogram over the
+  // curve's visible x range and gives Black Point the range -5..blackMax and White Point
+  // whiteMin..5.
   void showMappingHistogram(const std::shared_ptr<const orx::CellTable>& histogram, double blackMax,
                             double whiteMin) override;
-  // The values the tone lookup needs; GUI thread or under the toolkit lock.
-  orx::ToneLutParams toneLutParams() const;
-  // Replaces toneLut by one composed from the current controls. Any thread: the controls
-  // are copied under the toolkit lock, the table is composed outside it.
-  void buildToneLut();
+  // The tone curve and the controls the tone lookup reads, as plain values.
+  orx::ToneCurveState toneCurveValues() const;
+  orx::ToneLutParams toneLutParams() const { return orx::toneLutParams(toneCurveValues()); }
 
   void resetDefaults();
   // Appends "PostProcessing" to parent.
@@ -103,10 +102,10 @@ public:
   // Set by the Compressor panel when it loads a history state: its next snapshot is skipped.
   bool skipNextSnapshot = false;
 
-  // Replaced by the engine after each tone-mapping render of the preview: the luminance
-  // range it normalises by, the mapping histogram and the base curve (4097 bins over
-  // -span..0). toneLut is replaced only by buildToneLut (4097 bins over the curve's
-  // visible x range); null until the first one.
+  // Kept after each navigator render that measured them: the luminance range it normalises
+  // by, the mapping histogram and the base curve (4097 bins over -span..0), and the tone
+  // lookup it built from the curve (4097 bins over the curve's visible x range); null until
+  // the first one.
   orx::MappingTables mappingTables;
   std::shared_ptr<const orx::CellTable> toneLut;
 
@@ -130,6 +129,9 @@ public:
   Orx_Input_Slider* colorContrastSlider;
 
 protected:
+  // Identity's Dynamic Range follows the input range's width (see orx::ToneCurveState).
+  bool dynamicRangeFollowsInput = false;
+
   // An Orx_Input_Slider of 170 x 20 with its label at the right, alone or in a horizontal row
   // that starts 22 pixels in.
   static Orx_Input_Slider* makeControl(int X, int Y, const ControlSpec& spec);

@@ -13,6 +13,7 @@
 
 identityMappingUI::identityMappingUI(int X, int Y, int W, int H, const char* L)
     : OrxMappingBase(X, Y, W, H, L) {
+  dynamicRangeFollowsInput = true;
   defaultsButton = buildHeader(_("Resets all Identity mapping parameters to their default values."));
 }
 

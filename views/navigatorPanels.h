@@ -5,6 +5,7 @@
 #include <sigc++/signal.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/RenderSettings.h"
@@ -61,8 +62,8 @@ class NavigatorExposer {
   // The Creative panel's rows and tables, identities as for shownRows.
   virtual orx::CreativeSettings creativeSettings() const = 0;
   virtual orx::SeparationSettings separationSettings() const = 0;
-  // The merged image's EV range and its darkest and brightest pixels into `scene`; called
-  // by the update task.
+  // The merged image's EV range and its darkest and brightest pixels into `scene`; GUI
+  // thread or toolkit lock (the update task's snapshot).
   virtual void publishValueRange(orx::SceneState& scene) = 0;
   // Shows statistics the update task measured on the navigator's merged HDR level in the
   // shown panel. Any thread: the widgets are written on the GUI thread.
@@ -83,18 +84,16 @@ class NavigatorCompressor {
   virtual orx::ToneMappingOperator activeOperator() const = 0;
   // What the passes read of the active operator panel; GUI thread.
   virtual orx::MappingSettings mappingSettings() const = 0;
-  // The merged image's EV range, to every operator panel; GUI thread or toolkit lock.
+  // The merged image's EV range, to every operator panel; GUI thread.
   virtual void setInputRange(double min, double max) = 0;
   // The number of frequency bands: the level count of the navigator's HDR pyramid.
   virtual void setLevelCount(int levels) = 0;
   // The Compressor's pole measurements of a 360-degree panorama on or off.
   virtual void setBandStatistics(bool on) = 0;
-  // From the update task, for the operator the task's snapshot holds (the tab may change
-  // meanwhile): measures the tone-mapped navigator level into that operator's panel and
-  // returns the tables post-processing then applies (over the EV span of `scene`).
-  virtual orx::MappingTables updateMappingHistogram(
-      orx::ToneMappingOperator op, const orx::SceneState& scene,
-      const orx::PyramidPreviewImage<float>& level) = 0;
-  // From the update task: the new tone lookup of that operator's panel.
-  virtual std::shared_ptr<const orx::CellTable> buildToneLut(orx::ToneMappingOperator op) = 0;
+  // GUI thread, after an update task: what its chain measured and built for the operator its
+  // snapshot held (the tab may have changed meanwhile), to that operator's panel. `tables`
+  // also shows their histogram; absent or null ones leave the panel's.
+  virtual void keepToneMapping(orx::ToneMappingOperator op,
+                               const std::optional<orx::MappingTables>& tables,
+                               std::shared_ptr<const orx::CellTable> toneLut) = 0;
 };

@@ -158,8 +158,12 @@ class navigatorUI : public JoinedVisibilityWindow {
   // The body every settings task shares: a fresh snapshot, the navigator chain from one
   // stage on, then (when `previewFlags` has a stage) the preview set in one pass.
   void renderFromStage(orx::NavigatorStage from, orx::PreviewStageFlags previewFlags);
-  // What the chain asks of the tone-mapping panel while it runs.
+  // What the chain tells the tone-mapping panel while it runs.
   orx::ChainPanels chainPanels();
+  // What a chain measured that the next snapshot reads (the scene; the input range, tables
+  // and tone lookup, to the tone-mapping panel); the scene stays in `measured`. GUI thread
+  // or toolkit lock.
+  void adoptChainResults();
   // What the last task's chain measured, kept on the GUI thread after the task.
   void keepMeasurements();
   orx::SetLayout setLayout() const;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "base/i18n.h"
 #include "pyramid/pyramidReduction.h"
@@ -152,11 +153,11 @@ void navigatorUI::applyDeferredChanges() {
   if (whiteBalanceTool) whiteBalanceTool->samplePending();
 }
 
-// A re-run of a task cut short starts from the measurements the cut run made, as later
-// stages read them.
+// A re-run of a task cut short starts from what the cut run measured, as later stages read
+// it: the scene, and the tone curves re-ranged to its input range before they are copied.
 navigatorUI::UpdateSnapshot navigatorUI::lockedSnapshot() {
   Fl::lock();
-  if (measured.scene) adoptMeasurements(scene, *measured.scene);
+  adoptChainResults();
   UpdateSnapshot snapshot{renderSettings(), imagesLoaded == 1 && preview->visible()};
   snapshot.settings.publishedRange = scene;
   exposer->publishValueRange(snapshot.settings.publishedRange);
@@ -166,22 +167,22 @@ navigatorUI::UpdateSnapshot navigatorUI::lockedSnapshot() {
 
 orx::ChainPanels navigatorUI::chainPanels() {
   NavigatorCompressor* panel = compressor;
-  return {[panel](double low, double high) {
-            Fl::lock();
-            panel->setInputRange(low, high);
-            Fl::unlock();
-          },
-          [panel](bool on) { panel->setBandStatistics(on); },
-          [panel](orx::ToneMappingOperator op, const orx::SceneState& scene,
-                  const orx::PyramidPreviewImage<float>& level) {
-            return panel->updateMappingHistogram(op, scene, level);
-          },
-          [panel](orx::ToneMappingOperator op) { return panel->buildToneLut(op); }};
+  return {[panel](bool on) { panel->setBandStatistics(on); }};
+}
+
+void navigatorUI::adoptChainResults() {
+  if (measured.scene) adoptMeasurements(scene, *measured.scene);
+  if (const auto range = std::exchange(measured.inputRange, std::nullopt))
+    compressor->setInputRange(range->first, range->second);
+  if (measured.mappingTables || measured.toneLut)
+    compressor->keepToneMapping(measured.toneOperator,
+                                std::exchange(measured.mappingTables, std::nullopt),
+                                std::exchange(measured.toneLut, nullptr));
 }
 
 void navigatorUI::keepMeasurements() {
+  adoptChainResults();
   const orx::NavigatorMeasurements kept = std::exchange(measured, {});
-  if (kept.scene) adoptMeasurements(scene, *kept.scene);
   if (kept.merged) exposer->showMergedStatistics(*kept.merged);
 }
 

@@ -228,6 +228,7 @@ int RenderSession::previewTileCount() const {
 NavigatorMeasurements RenderSession::renderNavigator(RenderSettings& s, NavigatorStage from,
                                                      const ChainPanels& panels) {
   NavigatorMeasurements measured;
+  measured.toneOperator = ToneMappingOperator(s.toneOperator);
   // Every stage the chain runs is checked before its first team: a stage that would fail
   // after the earlier ones rendered reaches the caller just the same, only later.
   const PreviewStageFlags chain{from == NavigatorStage::alignment,
@@ -240,7 +241,7 @@ NavigatorMeasurements RenderSession::renderNavigator(RenderSettings& s, Navigato
     case NavigatorStage::alignment: renderAlignment(s, measured, panels); break;
     case NavigatorStage::exposure: renderExposure(s, measured, panels); break;
     case NavigatorStage::toneMapping: renderToneMapping(s, measured, panels); break;
-    case NavigatorStage::postProcessing: renderPostProcessing(s, panels); break;
+    case NavigatorStage::postProcessing: renderPostProcessing(s, measured); break;
   }
   return measured;
 }
@@ -275,8 +276,11 @@ void RenderSession::renderExposure(RenderSettings& s, NavigatorMeasurements& m,
     }
   }
   m.scene = state;
-  if ((double(state.evLow2) != low || double(state.evHigh2) != high) && panels.setInputRange)
-    panels.setInputRange(state.evLow2, state.evHigh2);
+  if (double(state.evLow2) != low || double(state.evHigh2) != high) {
+    m.inputRange = {state.evLow2, state.evHigh2};
+    if (s.mapping.toneCurve)
+      s.mapping.toneCurve = rerangeToneCurve(*s.mapping.toneCurve, state.evLow2, state.evHigh2);
+  }
   renderNavigatorSet(s, hdrStage);
   if (rerunRequested(s)) return;
   if (PyramidPreviewImage<FloatRgb>* base = baseLevelOf(navigatorSet.hdr)) {
@@ -306,17 +310,17 @@ void RenderSession::renderToneMapping(RenderSettings& s, NavigatorMeasurements& 
   if (rerunRequested(s)) return;
   if (panorama && panels.setBandStatistics) panels.setBandStatistics(false);
   if (PyramidPreviewImage<float>* base = baseLevelOf(navigatorSet.toneMapped)) {
-    if (panels.updateMappingHistogram)
-      s.mapping.tables =
-          panels.updateMappingHistogram(ToneMappingOperator(s.toneOperator), s.scene, *base);
-    else
-      updateMappingHistogram(s.mapping.tables, s.scene, *base, nullptr);
+    updateMappingHistogram(s.mapping.tables, s.scene, *base, nullptr);
+    m.mappingTables = s.mapping.tables;
   }
-  renderPostProcessing(s, panels);
+  renderPostProcessing(s, m);
 }
 
-void RenderSession::renderPostProcessing(RenderSettings& s, const ChainPanels& panels) {
-  if (panels.buildToneLut) s.mapping.toneLut = panels.buildToneLut(ToneMappingOperator(s.toneOperator));
+void RenderSession::renderPostProcessing(RenderSettings& s, NavigatorMeasurements& m) {
+  if (s.mapping.toneCurve) {
+    s.mapping.toneLut = buildToneLut(toneLutParams(*s.mapping.toneCurve));
+    m.toneLut = s.mapping.toneLut;
+  }
   renderNavigatorSet(s, postProcessingStage);
 }
 

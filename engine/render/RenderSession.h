@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "engine/RenderSettings.h"
 #include "engine/render/previewScroll.h"
@@ -57,16 +58,10 @@ PyramidModeChange cascadePyramidModes(PyramidModes current, PyramidModes lowerBo
 // The first stage a navigator chain renders; it goes on through the stages after it.
 enum class NavigatorStage { alignment, exposure, toneMapping, postProcessing };
 
-// What a chain asks of the tone-mapping panel while it runs, since its later stages read what
-// these leave there: the tone lookup follows the input range, post-processing applies the
-// mapping tables. Called on the chain's thread; each takes the toolkit lock it needs.
+// What a chain tells the tone-mapping panel while it runs: a 360-degree panorama's pole
+// measurement starts and ends. Called on the chain's thread; takes no toolkit lock.
 struct ChainPanels {
-  std::function<void(double low, double high)> setInputRange;  // only when it changed
-  std::function<void(bool on)> setBandStatistics;              // a panorama's pole measurement
-  std::function<MappingTables(ToneMappingOperator, const SceneState&,
-                              const PyramidPreviewImage<float>&)>
-      updateMappingHistogram;
-  std::function<std::shared_ptr<const CellTable>(ToneMappingOperator)> buildToneLut;
+  std::function<void(bool on)> setBandStatistics;
 };
 
 // What a chain measured, for the GUI thread to keep after the task.
@@ -75,6 +70,13 @@ struct NavigatorMeasurements {
   std::optional<SceneState> scene;
   // The statistics of the merged navigator level, for the exposure panel.
   std::optional<MergedStatistics> merged;
+  // The merged EV range (low, high) when it changed: the tone curves follow it.
+  std::optional<std::pair<double, double>> inputRange;
+  // For the operator the chain rendered: the mapping tables it measured and the tone lookup
+  // it built from the settings' tone curve.
+  ToneMappingOperator toneOperator = identityOperator;
+  std::optional<MappingTables> mappingTables;
+  std::shared_ptr<const CellTable> toneLut;
 };
 
 class RenderSession {
@@ -106,7 +108,8 @@ class RenderSession {
   // Rendering (a task's thread).
 
   // The navigator chain from `from` on, the measurements of each stage in `settings` too, so
-  // that a preview pass after the chain applies them. Stops early on a re-run request.
+  // that a preview pass after the chain applies them: the input range re-ranges the tone
+  // curve, whose lookup post-processing applies. Stops early on a re-run request.
   NavigatorMeasurements renderNavigator(RenderSettings& settings, NavigatorStage from,
                                         const ChainPanels& panels);
   // The stages `flags` over the preview set's window, holding previewOutputLock.
@@ -152,7 +155,7 @@ class RenderSession {
   void renderAlignment(RenderSettings& s, NavigatorMeasurements& m, const ChainPanels& panels);
   void renderExposure(RenderSettings& s, NavigatorMeasurements& m, const ChainPanels& panels);
   void renderToneMapping(RenderSettings& s, NavigatorMeasurements& m, const ChainPanels& panels);
-  void renderPostProcessing(RenderSettings& s, const ChainPanels& panels);
+  void renderPostProcessing(RenderSettings& s, NavigatorMeasurements& m);
   // The navigator set: its top and bottom strips on a team of two threads, then the rows
   // between in tiles on workerThreadCount() threads; no row is written twice.
   void renderNavigatorSet(const RenderSettings& settings, PreviewStageFlags flags);

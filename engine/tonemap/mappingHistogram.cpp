@@ -80,11 +80,17 @@ void updateMappingHistogram(MappingTables& tables, const SceneState& scene,
       histogram->cells[std::size_t(
           histogram->cellOf((double(p[x]) - mappedMin) / (mappedMax - mappedMin) * S - S))] += 1.0;
   }
-  const double mean = histogram->mean();
-
-  MappingTables next{mappedMin, mappedMax, histogram, mappingCurveTable(S, mean)};
-  if (display) display->showMappingHistogram(histogram, mean + S - 0.1, mean + 0.1);
+  MappingTables next{mappedMin, mappedMax, histogram, mappingCurveTable(S, histogram->mean())};
+  if (display) showMappingTables(next, *display);
   tables = std::move(next);
+}
+
+// The histogram spans [-S, 0], so its width is S.
+void showMappingTables(const MappingTables& tables, MappingHistogramDisplay& display) {
+  const CellTable& histogram = *tables.mappingHistogram;
+  const double mean = histogram.mean();
+  const double S = histogram.upper - histogram.lower;
+  display.showMappingHistogram(tables.mappingHistogram, mean + S - 0.1, mean + 0.1);
 }
 
 }  // namespace orx

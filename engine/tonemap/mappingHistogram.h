@@ -11,11 +11,9 @@ namespace orx {
 void computeLevelStatistics(SceneState& state,
                             std::vector<PyramidPreviewImage<float>>& luminance);
 
-// What the operator panel shows of a new mapping histogram. Implemented by the views layer:
-// the call comes from the background task's thread, so the implementation makes its widget
-// changes under the toolkit lock (or hands them to the GUI thread) and must leave its
-// display pointing at `histogram` before returning; the engine drops its reference to the
-// previous histogram only after the call, so the display never draws a deleted one.
+// What the operator panel shows of a new mapping histogram. Implemented by the views layer;
+// the implementation must leave its display pointing at `histogram` (or a copy) before
+// returning, as the caller may drop the previous histogram right after the call.
 class MappingHistogramDisplay {
  public:
   virtual ~MappingHistogramDisplay() = default;
@@ -29,9 +27,13 @@ class MappingHistogramDisplay {
 // 4097 bins over [-S, 0]; the underflow and overflow take the first and last bin.
 std::shared_ptr<CellTable> mappingCurveTable(double S, double mean);
 
+// Shows the histogram of `tables` on `display`, with the Black and White Point limits its
+// mean gives.
+void showMappingTables(const MappingTables& tables, MappingHistogramDisplay& display);
+
 // Measures the tone-mapped level's window: replaces `tables` (min, max, histogram of the
-// values rescaled onto [-S, 0], curve table) and tells `display` (may be null);
-// S = evHigh2 - evLow2 of `scene`.
+// values rescaled onto [-S, 0], curve table) and tells `display` (may be null) on the
+// calling thread; S = evHigh2 - evLow2 of `scene`.
 void updateMappingHistogram(MappingTables& tables, const SceneState& scene,
                             const PyramidPreviewImage<float>& level,
                             MappingHistogramDisplay* display);

@@ -167,11 +167,11 @@ TEST_F(SessionFixture, TheNavigatorChainReturnsWhatItMeasured) {
   s.publishedRange.evHigh2 = 5.0f;
   session.placeNavigator(size);
   session.buildNavigatorSet({2, {1, 1, 1}}, scene);
-  std::vector<std::pair<double, double>> told;
   ChainPanels panels;
-  panels.setInputRange = [&told](double low, double high) { told.push_back({low, high}); };
 
   const NavigatorMeasurements m = session.renderNavigator(s, NavigatorStage::exposure, panels);
+  std::vector<std::pair<double, double>> told;
+  if (m.inputRange) told.push_back(*m.inputRange);
   ASSERT_TRUE(m.scene.has_value());
   EXPECT_EQ(m.scene->evLow2, -9.0f);
   EXPECT_EQ(m.scene->evHigh2, 5.0f);

@@ -2,21 +2,21 @@
 
 #include <FL/Fl.H>
 
-#include <atomic>
 #include <cfloat>
 #include <memory>
-#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
+#include "engine/tonemap/toneLut.h"
 #include "plot/Orx_Histogram.h"
 #include "plot/Orx_Histogram_Display.h"
 #include "plot/OrxCurvePointLinkage.h"
 #include "plot/OrxCurves.h"
 #include "plot/OrxHistogramAxisScaling.h"
 #include "tests/toolkit/DisplayFixture.h"
+#include "tonemap/identityMappingUI.h"
 #include "tonemap/receptorMappingUI.h"
 #include "tonemap/simplexMappingUI.h"
 #include "toolkit/OrxCollapseButton.h"
@@ -94,7 +94,7 @@ TEST_F(MappingTest, ControlsMoveTheCurveFrame) {
 TEST_F(MappingTest, TheToneLutIsTheCurveAsDrawn) {
   panel->setInputRange(-4, 8);
   panel->setCurveCollapsed(true);
-  panel->buildToneLut();
+  panel->toneLut = orx::buildToneLut(panel->toneLutParams());
   ASSERT_TRUE(panel->toneLut);
   EXPECT_DOUBLE_EQ(panel->toneLut->lower, -12.0);
   for (int i = 1; i <= 4097; ++i)
@@ -103,7 +103,7 @@ TEST_F(MappingTest, TheToneLutIsTheCurveAsDrawn) {
   // Expanded, the default diagonal moves with Exposure exactly once.
   panel->setCurveCollapsed(false);
   panel->onExposureChanged(1);
-  panel->buildToneLut();
+  panel->toneLut = orx::buildToneLut(panel->toneLutParams());
   for (int i = 1; i <= 4097; i += 128)
     ASSERT_NEAR(panel->toneLut->cells[std::size_t(i)], -7 + 8 * u(i), 1e-9) << i;
 
@@ -111,18 +111,68 @@ TEST_F(MappingTest, TheToneLutIsTheCurveAsDrawn) {
   panel->toneCurve->setPoints({TMarker(-12, -7, 25), TMarker(-6, -5, 25), TMarker(0, 1, 25)},
                               false);
   panel->onBlackPointChanged(2);
-  panel->buildToneLut();
+  panel->toneLut = orx::buildToneLut(panel->toneLutParams());
   const orx::CellTable& lut = *panel->toneLut;
   EXPECT_DOUBLE_EQ(lut.lower, -10.0);
   for (int i = 1; i <= 4097; i += 128)
     ASSERT_NEAR(lut.cells[std::size_t(i)], panel->toneCurve->eval(lut.centre(i)), 1e-6) << i;
 }
 
-// The render task hands the panel a new mapping histogram from its own thread.
+// The render task re-ranges a copy of the curve to a newly measured input range; the panel
+// re-ranges its own afterwards. Both must give the same lookup to the last bit, for the
+// Identity panel (whose Dynamic Range follows the range) and another, edited or not.
+TEST_F(MappingTest, TheEngineFollowsANewInputRangeAsThePanelDoes) {
+  identityMappingUI* identity = new identityMappingUI(0, 0, 416, 740);
+  window->add(identity);
+  identity->connectSignals();
+  struct Case {
+    const char* name;
+    OrxMappingBase* panel;
+    std::function<void(OrxMappingBase&)> edit;
+  };
+  const auto edited = [](OrxMappingBase& p) {
+    p.toneCurve->setPoints({TMarker(-11, -7.5, 25), TMarker(-5, -4, 25), TMarker(0, 0.5, 25)},
+                           false);
+    p.onExposureChanged(0.7);
+    p.onBlackPointChanged(1.3);
+    p.brightness->input->value(1.5);
+  };
+  const auto collapsed = [](OrxMappingBase& p) { p.setCurveCollapsed(true); };
+  const std::vector<Case> cases = {
+      {"simplex defaults", panel, [](OrxMappingBase&) {}},
+      {"simplex edited", panel, edited},
+      {"simplex collapsed", panel, collapsed},
+      {"identity defaults", identity, [](OrxMappingBase&) {}},
+      {"identity exposure", identity, [](OrxMappingBase& p) { p.onExposureChanged(2.2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.panel->resetDefaults();
+    c.panel->setInputRange(-4, 8);
+    c.edit(*c.panel);
+    for (const auto& range : {std::make_pair(-2.5, 3.25), std::make_pair(-9.0, 7.0),
+                              std::make_pair(1.0, 1.0)}) {
+      const orx::ToneCurveState engine = orx::rerangeToneCurve(c.panel->toneCurveValues(),
+                                                          range.first, range.second);
+      c.panel->setInputRange(range.first, range.second);
+      const orx::ToneCurveState shown = c.panel->toneCurveValues();
+      EXPECT_EQ(engine.points, shown.points);
+      const auto frame = [](const orx::CurveFrame& f) {
+        return std::vector<double>{f.xmin, f.ymin, f.xmax, f.ymax};
+      };
+      EXPECT_EQ(frame(engine.visible), frame(shown.visible));
+      EXPECT_EQ(frame(engine.reference), frame(shown.reference));
+      EXPECT_EQ(orx::buildToneLut(orx::toneLutParams(engine))->cells,
+                orx::buildToneLut(c.panel->toneLutParams())->cells);
+    }
+  }
+}
+
+// After a render the panel gets the new mapping histogram and keeps a copy of its own.
 TEST_F(MappingTest, TheEngineReadsTheSettingsAndShowsItsHistogram) {
   panel->setInputRange(-4, 8);
   panel->onSaturationChanged(1.4);
-  panel->buildToneLut();
+  panel->toneLut = orx::buildToneLut(panel->toneLutParams());
   const orx::MappingSettings settings = panel->mappingSettings();
   EXPECT_DOUBLE_EQ(settings.saturation, 1.4);
   EXPECT_DOUBLE_EQ(settings.colorContrast, 5.0);
@@ -130,14 +180,8 @@ TEST_F(MappingTest, TheEngineReadsTheSettingsAndShowsItsHistogram) {
 
   auto histogram = std::make_shared<orx::CellTable>(4097, -12.0, 0.0);
   histogram->cells[1000] = 7.0;
-  std::atomic<bool> done{false};
-  std::thread task([&] {
-    panel->showMappingHistogram(histogram, 3.5, -6.0);
-    histogram.reset();
-    done = true;
-  });
-  EXPECT_TRUE(xvfb::waitFor([&] { return done.load(); }));
-  task.join();
+  panel->showMappingHistogram(histogram, 3.5, -6.0);
+  histogram.reset();
   const Orx_Histogram_Display& display = *panel->histogramDisplay;
   ASSERT_NE(display.source, nullptr);
   EXPECT_EQ(display.source->GetBinContent(1000), 7.0);

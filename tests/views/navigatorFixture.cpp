@@ -19,12 +19,15 @@ orx::MappingTables FakeCompressor::updateMappingHistogram(orx::ToneMappingOperat
   tables.mappingCurveTable = std::make_shared<const orx::CellTable>(16, -8.0, 0.0);
   tables.mappingHistogram = tables.mappingCurveTable;
   mapping.tables = tables;
+  mapping.toneLut = std::make_shared<const orx::CellTable>(16, -8.0, 0.0);
   return tables;
 }
 
-std::shared_ptr<const orx::CellTable> FakeCompressor::buildToneLut(orx::ToneMappingOperator) {
-  mapping.toneLut = std::make_shared<const orx::CellTable>(16, -8.0, 0.0);
-  return mapping.toneLut;
+void FakeCompressor::keepToneMapping(orx::ToneMappingOperator,
+                                     const std::optional<orx::MappingTables>& tables,
+                                     std::shared_ptr<const orx::CellTable> toneLut) {
+  if (tables) mapping.tables = *tables;
+  if (toneLut) mapping.toneLut = std::move(toneLut);
 }
 
 namespace navtest {

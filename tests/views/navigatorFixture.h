@@ -69,15 +69,21 @@ struct FakeCompressor : NavigatorCompressor {
   void setPreviewPyramidMode(int m) override { mode = m; }
   int requiredPyramidMode() const override { return toneOperator == orx::compressorOperator ? 3 : 1; }
   orx::ToneMappingOperator activeOperator() const override { return toneOperator; }
-  // The tables and lookup measured last, as the panel keeps them.
-  orx::MappingSettings mappingSettings() const override { return mapping; }
+  // The tables and lookup measured last, as the panel keeps them, and a tone curve as every
+  // panel has one.
+  orx::MappingSettings mappingSettings() const override {
+    orx::MappingSettings s = mapping;
+    if (!s.toneCurve) s.toneCurve.emplace();
+    return s;
+  }
   void setInputRange(double min, double max) override { inputRanges.push_back({min, max}); }
   void setLevelCount(int levels) override { levelCount = levels; }
   void setBandStatistics(bool on) override { bandStatistics.push_back(on); }
+  void keepToneMapping(orx::ToneMappingOperator, const std::optional<orx::MappingTables>& tables,
+                       std::shared_ptr<const orx::CellTable> toneLut) override;
   // Tables and lookup that let post-processing run.
   orx::MappingTables updateMappingHistogram(orx::ToneMappingOperator, const orx::SceneState&,
-                                            const orx::PyramidPreviewImage<float>&) override;
-  std::shared_ptr<const orx::CellTable> buildToneLut(orx::ToneMappingOperator) override;
+                                            const orx::PyramidPreviewImage<float>&);
   sigc::signal<void> selected, changed, postProcessing;
   int mode = 0, levelCount = 0;
   orx::ToneMappingOperator toneOperator = orx::simplexOperator;

@@ -1,10 +1,12 @@
-#include "tonemap/toneLut.h"
+#include "engine/tonemap/toneLut.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
-#include "plot/TSpline3.h"
+#include "base/naturalCubic.h"
 
 namespace {
 
@@ -55,10 +57,10 @@ TEST(ToneLut, CurveBrightnessAndContrastShapeTheTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto lut = orx::buildToneLut(c.params);
-    const TSpline3 curve("", c.knotX.data(), c.knotY.data(), int(c.knotX.size()));
+    const orx::NaturalCubic curve(c.knotX.data(), c.knotY.data(), int(c.knotX.size()));
     const double low = c.params.ymin, range = c.params.ymax - c.params.ymin;
     for (int i = 1; i <= 4097; i += 64)
-      ASSERT_NEAR(lut->cells[std::size_t(i)], low + range * curve.Eval(u(i)), 1e-9) << i;
+      ASSERT_NEAR(lut->cells[std::size_t(i)], low + range * curve(u(i)), 1e-9) << i;
     if (c.knotCell) {
       EXPECT_NEAR(lut->cells[std::size_t(c.knotCell)], c.atKnot, 1e-12);
     }
@@ -68,6 +70,42 @@ TEST(ToneLut, CurveBrightnessAndContrastShapeTheTable) {
   EXPECT_GT(orx::buildToneLut(brighter)->cells[std::size_t(middle)], -4.0);
   EXPECT_LT(orx::buildToneLut(harder)->cells[std::size_t(near03)], diagonal - 1.5);
   EXPECT_GT(orx::buildToneLut(softer)->cells[std::size_t(near03)], diagonal + 0.3);
+}
+
+// The curve follows a new input range: its points keep their place in the reference frame,
+// whose x becomes -(high - low)..0, and the visible frame spans them.
+TEST(ToneLut, TheCurveFollowsANewInputRange) {
+  using Points = std::vector<std::pair<double, double>>;
+  orx::ToneCurveState diagonal;
+  diagonal.points = {{-1.0, -8.0}, {0.0, 0.0}};
+  diagonal.reference = {-1.0, -8.0, 0.0, 0.0};
+  diagonal.visible = {-1.0, -8.0, 0.0, 0.0};
+  orx::ToneCurveState identity = diagonal;
+  identity.dynamicRangeFollowsInput = true;
+  struct Case {
+    const char* name;
+    const orx::ToneCurveState& curve;
+    double low, high;
+    Points points;
+    std::vector<double> visible;  // xmin, ymin, xmax, ymax
+  };
+  const std::vector<Case> cases = {
+      // x: 12 (x + 1) - 12
+      {"width 12", diagonal, -4.0, 8.0, {{-12.0, -8.0}, {0.0, 0.0}}, {-12.0, -8.0, 0.0, 0.0}},
+      {"a flat range keeps the curve", diagonal, 3.0, 3.0, diagonal.points, {-1.0, -8.0, 0.0, 0.0}},
+      {"an infinite range keeps the curve", diagonal, 0.0, HUGE_VAL, diagonal.points,
+       {-1.0, -8.0, 0.0, 0.0}},
+      // Dynamic Range 8 -> 12 first lowers the visible bottom by 4: y = 1.5 (y + 8) - 12.
+      {"identity widens its output too", identity, -4.0, 8.0, {{-12.0, -12.0}, {0.0, 0.0}},
+       {-12.0, -12.0, 0.0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const orx::ToneCurveState r = orx::rerangeToneCurve(c.curve, c.low, c.high);
+    EXPECT_EQ(r.points, c.points);
+    EXPECT_EQ((std::vector<double>{r.visible.xmin, r.visible.ymin, r.visible.xmax, r.visible.ymax}),
+              c.visible);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+#include "engine/tonemap/toneLut.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/naturalCubic.h"
+
+namespace {
+
+using Points = std::vector<std::pair<double, double>>;
+
+// The spline sampled at the bin centres of the unit axis, flat beyond its end knots as the
+// curve editor draws it; the outer cells repeat the end bins.
+std::vector<double> sampleCubic(const Points& points) {
+  std::vector<double> xs, ys;
+  for (const auto& p : points) {
+    xs.push_back(p.first);
+    ys.push_back(p.second);
+  }
+  const orx::NaturalCubic spline(xs.data(), ys.data(), int(xs.size()));
+  const std::vector<double>& knots = spline.knotX();
+  const auto eval = [&](double x) {
+    if (knots.empty()) return spline(x);
+    return spline(x <= knots.front() ? knots.front() : (x >= knots.back() ? knots.back() : x));
+  };
+  std::vector<double> cells(orx::toneLutBins + 2);
+  for (int i = 1; i <= orx::toneLutBins; ++i) cells[i] = eval((i - 0.5) / orx::toneLutBins);
+  cells[0] = cells[1];
+  cells[orx::toneLutBins + 1] = cells[orx::toneLutBins];
+  return cells;
+}
+
+}  // namespace
+
+std::unique_ptr<orx::CellTable> orx::buildToneLut(const ToneLutParams& p) {
+  const Points diagonal = {{0.0, 0.0}, {1.0, 1.0}};
+  const std::vector<double> tone = sampleCubic(p.collapsed || p.points.empty() ? diagonal : p.points);
+  const std::vector<double> brightness =
+      sampleCubic({{0.0, 0.0}, {0.5, 0.5 + p.brightness / 15.0}, {1.0, 1.0}});
+  const double k = p.contrast > 0 ? p.contrast / 25.0 : p.contrast / 100.0;
+  const std::vector<double> contrast =
+      sampleCubic({{0.0, 0.0}, {0.3, 0.3 - k}, {0.75, 0.75}, {1.0, 1.0}});
+
+  auto lut = std::make_unique<CellTable>(toneLutBins, p.xmin, p.xmax);
+  std::vector<double>& cells = lut->cells;
+  for (int i = 1; i <= toneLutBins; ++i) {
+    const double u = (i - 0.5) / toneLutBins;
+    cells[i] = p.ymin + (p.ymax - p.ymin) * tone[i] * (brightness[i] / u) * (contrast[i] / u);
+  }
+  cells[0] = cells[1];
+  cells[toneLutBins + 1] = cells[toneLutBins];
+  return lut;
+}
+
+namespace {
+
+// Each point carried from frame `from` to frame `to`; an axis without width stays.
+void mapPoints(Points& points, const orx::CurveFrame& from, const orx::CurveFrame& to) {
+  for (auto& p : points) {
+    if (from.xmax != from.xmin)
+      p.first = (to.xmax - to.xmin) / (from.xmax - from.xmin) * (p.first - from.xmin) + to.xmin;
+    if (from.ymax != from.ymin)
+      p.second = (to.ymax - to.ymin) / (from.ymax - from.ymin) * (p.second - from.ymin) + to.ymin;
+  }
+}
+
+// The editor refuses a frame without area and keeps the one it shows.
+void show(orx::ToneCurveState& c, double xlo, double ylo, double xhi, double yhi) {
+  if (xlo < xhi && ylo < yhi) c.visible = {xlo, ylo, xhi, yhi};
+}
+
+// The points carried from the visible frame onto `to`, which is then shown together with the
+// end points.
+void showAtLeast(orx::ToneCurveState& c, const orx::CurveFrame& to) {
+  mapPoints(c.points, c.visible, to);
+  if (c.points.empty()) return show(c, to.xmin, to.ymin, to.xmax, to.ymax);
+  const auto& first = c.points.front();
+  const auto& last = c.points.back();
+  show(c, std::min(first.first, to.xmin), std::min({first.second, last.second, to.ymin}),
+       std::max(last.first, to.xmax), std::max({first.second, last.second, to.ymax}));
+}
+
+// x from the first to the last point; y over the visible frame and the end points.
+void showPoints(orx::ToneCurveState& c) {
+  if (c.points.empty()) return;
+  const auto& first = c.points.front();
+  const auto& last = c.points.back();
+  const double ylo = first.second < c.visible.ymin ? first.second : c.visible.ymin;
+  const double yhi = last.second > c.visible.ymax ? last.second : c.visible.ymax;
+  show(c, first.first, ylo, last.first, yhi);
+}
+
+}  // namespace
+
+orx::ToneCurveState orx::rerangeToneCurve(ToneCurveState c, double low, double high) {
+  const double width = high - low;
+  if (!(width > 0) || !std::isfinite(width)) return c;
+  if (c.dynamicRangeFollowsInput) {
+    const double d = width - c.dynamicRange;
+    c.dynamicRange = width;
+    const CurveFrame f = c.visible;
+    showAtLeast(c, {f.xmin, f.ymin - d, f.xmax, f.ymax});
+  }
+  const CurveFrame reference{-width, toneReferenceYmin, 0.0, toneReferenceYmax};
+  mapPoints(c.points, c.reference, reference);
+  c.reference = reference;
+  showPoints(c);
+  return c;
+}
+
+orx::ToneLutParams orx::toneLutParams(const ToneCurveState& c) {
+  ToneLutParams p;
+  const CurveFrame& f = c.visible;
+  p.xmin = f.xmin;
+  p.xmax = f.xmax;
+  p.ymin = f.ymin;
+  p.ymax = f.ymax;
+  p.collapsed = c.collapsed;
+  if (!p.collapsed)
+    for (const auto& m : c.points)
+      p.points.emplace_back((m.first - f.xmin) / (f.xmax - f.xmin),
+                            (m.second - f.ymin) / (f.ymax - f.ymin));
+  p.brightness = c.brightness;
+  p.contrast = c.contrast;
+  return p;
+}
