@@ -18,6 +18,7 @@
 #include "base/ExiftoolRedirector.h"
 #include "base/md5.h"
 #include "base/parallel.h"
+#include "bench/benchMachine.h"
 #include "bench/tripodFrames.h"
 #include "engine/render/renderPasses.h"
 #include "engine/tonemap/luminance.h"
@@ -43,7 +44,6 @@
 
 #include <FL/Fl.H>
 #include <fcntl.h>
-#include <sched.h>
 #include <sigc++/connection.h>
 #include <omp.h>
 #include <signal.h>
@@ -63,7 +63,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -74,6 +73,9 @@
 
 namespace {
 
+using orxbench::allowedProcessors;
+using orxbench::loadAverage;
+using orxbench::pinTo;
 using orxbench::tripodFrames;
 using Clock = std::chrono::steady_clock;
 
@@ -513,31 +515,6 @@ double runPeer(const std::string& peer, const std::vector<std::string>& frames,
 
 // ---- The machine ----
 
-// The processors this process may run on, in order.
-std::vector<int> allowedProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  sched_getaffinity(0, sizeof set, &set);
-  std::vector<int> cpus;
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &set)) cpus.push_back(c);
-  return cpus;
-}
-
-void pinTo(const std::vector<int>& cpus) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (int c : cpus) CPU_SET(c, &set);
-  sched_setaffinity(0, sizeof set, &set);
-}
-
-std::string loadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
 // A machine kept busy: one process spinning on each processor, ended with the object (and
 // with the benchmark, should it be killed).
 class BusyMachine {
@@ -711,20 +688,8 @@ void measureConfiguration(const std::string& folder, int threads, int runs, cons
 void runConfiguration(const std::vector<int>& cpus, int threads, int runs,
                       const std::string& folder, const char* machine) {
   std::fflush(stdout);
-  const pid_t child = fork();
-  if (child == 0) {
-    pinTo(std::vector<int>(cpus.begin(), cpus.begin() + threads));
-    const std::string t = std::to_string(threads), r = std::to_string(runs);
-    const char* argv[] = {"wholeRoadBench", "--configuration", t.c_str(), r.c_str(),
-                          folder.c_str(), machine, nullptr};
-    execv("/proc/self/exe", const_cast<char**>(argv));
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    throw std::runtime_error("the measurement with " + std::to_string(threads) +
-                             " threads failed");
+  orxbench::runPinned(cpus, threads, {"wholeRoadBench", "--configuration", std::to_string(threads),
+                                      std::to_string(runs), folder, machine});
 }
 
 // Makes the frames in `folder`, then measures each thread count on an idle and a busy machine,

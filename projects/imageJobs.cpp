@@ -424,7 +424,7 @@ MadeThumbnail makeThumbnail(const std::string& directory, const std::string& pat
                             const orx::ThumbnailColour& colour, cmsHTRANSFORM transform) {
   MadeThumbnail made{path, "", orx::Image()};
   const std::string file =
-      orx::privateFile(directory, "." + orx::cacheFileName(path, ".thumbnail") + "-", "");
+      orx::createCacheFile(directory, "." + orx::cacheFileName(path, ".thumbnail") + "-");
   std::string message;
   if (file.empty()) return made;
   if (orx::writeThumbnail(path, colour, transform, file, message) &&

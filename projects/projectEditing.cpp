@@ -2,8 +2,6 @@
 // and the developed files of raw images that Prepare writes and Edit reads.
 #include "projects/OrxProjectManager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
+#include "projects/cacheFiles.h"
 
 void OrxProjectManager::editProject(OrxProject* row) {
   if (batchRunning_ || !row) return;
@@ -72,13 +71,13 @@ bool OrxProjectManager::savePreparedImage(orx::Image& image, const std::string& 
     error = orx::formatMessage(_("\"%s\" was not written: the image holds no pixels."), path);
     return false;
   }
-  std::string temporary = path.substr(0, path.rfind('/') + 1) + ".prepared-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
+  const std::size_t slash = path.rfind('/');
+  const std::string temporary =
+      orx::createCacheFile(slash == std::string::npos ? "." : path.substr(0, slash), ".prepared-");
+  if (temporary.empty()) {
     error = orx::formatMessage(_("\"%s\" could not be created."), path);
     return false;
   }
-  ::close(fd);
   orx::OrientedImageView<orx::HalfRgb> view;
   view.pixels = reinterpret_cast<orx::HalfRgb*>(rows.origin);
   view.pitch = int(rows.rowStride / 3);

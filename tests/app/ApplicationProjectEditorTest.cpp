@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "base/parallel.h"
 #include "image/codecs/ImageImportInfo.h"
 #include "image/model/OrxSharedImage.h"
+#include "image/model/ImageData.h"
 #include "toolkit/Orx_Output.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
@@ -36,12 +38,15 @@
 #include "projects/OrxThumbnail.h"
 #include "projects/OrxThumbnailBrowser.h"
 #include "projects/projectNames.h"
+#include "projects/cacheFiles.h"
+#include "tests/childOutput.h"
 #include "tests/app/ParameterFixture.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/image/imageTestFixture.h"
 #include "tests/projects/projectObjects.h"
 #include "tests/projects/projectRows.h"
 #include "tonemap/ORXCompressorUI.h"
+#include "views/OrxImageNavigator.h"
 #include "views/navigatorUI.h"
 #include "tonemap/receptorMappingUI.h"
 #include "toolkit/JoinedMinimizeWindow.h"
@@ -56,6 +61,9 @@
 #include "toolkit/Orx_Value_Input.h"
 #include "toolkit/backgroundTask.h"
 #include "views/OrxWhiteBalanceTool.h"
+
+// Last: it brings the X headers, whose macros clash with the names above.
+#include <FL/fl_draw.H>
 
 using namespace orxtest;
 using orx::json::Array;
@@ -277,6 +285,14 @@ class ManagerInApplication : public ParameterApp {
 
   static constexpr unsigned leftButton = 1;
   std::thread worker;
+  // The five night frames chosen for Many: one project, "DSC08201---DSC08205"; null when
+  // it did not come.
+  OrxProject* makeNightProject() {
+    orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(nightPhotographs()));
+    clickMany();
+    if (!waitUntil([&] { return names().size() == 1; }, 120)) return nullptr;
+    return OrxProjectManager::rows(*manager().projectsBrowser).front();
+  }
 };
 
 TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) {
@@ -396,10 +412,8 @@ TEST_F(ManagerInApplication, AThumbnailDraggedOntoAnotherRowMovesItsImage) {
 // without changes asks nothing; Render marked then writes the project's picture beside the
 // tab's files through the editor's Save job and leaves no project open.
 TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
-  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(nightPhotographs()));
-  clickMany();
-  ASSERT_TRUE(waitUntil([&] { return names().size() == 1; }, 120));
-  OrxProject* row = OrxProjectManager::rows(*manager().projectsBrowser).front();
+  OrxProject* row = makeNightProject();
+  ASSERT_TRUE(row);
 
   const Fl_Widget* edit = row->editButton;
   click(app().windows->mainWindow, edit->x() + edit->w() / 2, edit->y() + edit->h() / 2);
@@ -431,6 +445,27 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
   EXPECT_TRUE(manager().activeProjectName().empty());
   EXPECT_STREQ(app().windows->savePanel->saveImageAsOutput->value(), "");
   EXPECT_FALSE(app().windows->editorGroup->visible());
+}
+
+// A write that fails (here a folder holds the output's name, which no permission of root's
+// gets past, unlike a read-only folder) keeps the mark and names the file.
+TEST_F(ManagerInApplication, ARenderThatCannotBeWrittenKeepsTheMarkAndNamesTheFile) {
+  OrxProject* row = makeNightProject();
+  ASSERT_TRUE(row);
+  const std::string output =
+      manager().projectsBrowser->directory() + "/DSC08201---DSC08205" + editorExtension();
+  makeDirectories(output);
+
+  row->setRenderInclude(true);
+  dialogs.choiceAnswers = {1};
+  const std::size_t before = dialogs.texts.size();
+  manager().renderMarked();
+  EXPECT_TRUE(row->renderInclude());
+  bool named = false;
+  for (std::size_t i = before; i < dialogs.texts.size(); ++i)
+    named = named || dialogs.texts[i].find(output) != std::string::npos;
+  EXPECT_TRUE(named) << (dialogs.texts.empty() ? "" : dialogs.texts.back());
+  EXPECT_TRUE(std::filesystem::is_directory(output));
 }
 
 namespace {
@@ -536,6 +571,103 @@ TEST_F(ProjectInApplication, ARenamedImageKeepsItsPlaceAndLayers) {
   dropUnkept(back);
   EXPECT_EQ(orx::json::writeFormatted(Value(back)), orx::json::writeFormatted(Value(original)));
   app().windows->navigator->panorama.setZenith(false);
+}
+
+// A canvas as the screen shows it: RGB bytes, row by row.
+std::vector<unsigned char> shownPixels(Fl_Widget* canvas) {
+  canvas->window()->make_current();
+  std::vector<unsigned char> pixels(std::size_t(canvas->w()) * canvas->h() * 3);
+  fl_read_image(pixels.data(), canvas->x(), canvas->y(), canvas->w(), canvas->h());
+  return pixels;
+}
+
+double meanDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  if (a.size() != b.size() || a.empty()) return 255;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+  return sum / double(a.size());
+}
+
+// Prepare develops a raw file into the same bytes for 1, 2 and 8 workers and whatever set is
+// current: an EXR of half R, G, B at the decoder's size, zlib-compressed a line at a time
+// (what the codec calls "ZIP" is OpenEXR's ZIPS). For a copy that exiftool turned
+// (Orientation 6) the file holds the same stored order, and Edit shows the same upright
+// picture from it as from the source; once the file is deleted, the source stands in.
+TEST_F(ManagerInApplication, DevelopedRawFilesDependOnNeitherWorkersNorTheCurrentSet) {
+  namespace fs = std::filesystem;
+  const std::string folder = home + "/photos";
+  makeDirectories(folder);
+  const std::string plain = folder + "/IMG_5952.CR2", turned = folder + "/turned.CR2";
+  fs::copy_file(std::string(ORX_TESTDATA_DIR) + "/raw/IMG_5952.CR2", plain);
+  fs::copy_file(plain, turned);
+  ASSERT_EQ(runChild({"exiftool", "-n", "-Orientation=6", "-overwrite_original", turned}).status, 0);
+  ASSERT_EQ(runChild({"exiftool", "-s3", "-n", "-Orientation", turned}).output, "6\n");
+
+  OrxProjectBrowser& tab = *manager().projectsBrowser;
+  std::vector<OrxProject*> rows;
+  for (const std::string& path : {plain, turned}) {
+    manager().registerImages(tab, {path});
+    rows.push_back(manager().createProjectFromImages({path}));
+    for (orx::json::Pair& member : manager().findProject(tab, rows.back()->name())->value.getObj())
+      if (member.name == "ParameterSet") member.value = "Generic DCRAW";
+  }
+  const auto developed = [&](const std::string& path) {
+    return manager().tabDirectory() + "/" + orx::cacheFileName(path, ".prepared");
+  };
+  const auto edit = [&](OrxProject* row, int orientation) {
+    const Fl_Widget* button = row->editButton;
+    click(app().windows->mainWindow, button->x() + button->w() / 2, button->y() + button->h() / 2);
+    EXPECT_TRUE(waitUntil([&] { return app().images.size() == 1 && taskState == taskIdle; }, 180));
+    settle();
+    EXPECT_EQ(app().images.front().data->orientation, orientation);
+    std::vector<unsigned char> shown = shownPixels(app().windows->navigator->navigator);
+    manager().setModified(false);
+    EXPECT_EQ(app().closeActiveProject(), 1);
+    return shown;
+  };
+  const std::vector<unsigned char> fromSource = edit(rows[1], 6);
+
+  manager().developRawCheck->value(1);
+  manager().alignCheck->value(0);
+  const std::vector<std::string> names = setNames();
+  const auto setIndex = [&](const char* name) {
+    return int(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  const struct {
+    int workers;
+    const char* current;
+  } runs[] = {{1, "Generic DCRAW"}, {2, "Generic DCRAW"}, {8, "Generic DCRAW"}, {0, "Generic JPEG"}};
+  std::string first;
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::to_string(run.workers) + " workers, " + run.current + " current");
+    select(setIndex(run.current));
+    orx::setWorkerThreadCount(run.workers);
+    manager().prepareProject(rows[0]);
+    orx::setWorkerThreadCount(0);
+    EXPECT_FALSE(rows[0]->prepareInclude());
+    EXPECT_EQ(app().projectEditor->parameterSetName(), run.current);
+    const std::string bytes = readFile(developed(plain));
+    if (first.empty()) first = bytes;
+    EXPECT_TRUE(bytes == first);
+  }
+  manager().prepareProject(rows[1]);
+  EXPECT_TRUE(readFile(developed(turned)) == first);  // stored order, not display order
+  for (const std::string& path : {plain, turned}) {
+    EXPECT_EQ(runChild({"exiftool", "-s3", "-Compression", "-Channels", "-ImageSize",
+                        developed(path)}).output,
+              "ZIPS\nB half 1 1, G half 1 1, R half 1 1\n3522x2348\n");
+    EXPECT_EQ(runChild({"identify", "-format", "%w %h %z", developed(path)}).output, "3522 2348 16");
+  }
+
+  const std::vector<unsigned char> fromDeveloped = edit(rows[1], 6);
+  EXPECT_LT(meanDifference(fromDeveloped, fromSource), 1.0);
+  // The untouched original is shown on its side, so the comparison can tell a turn.
+  EXPECT_GT(meanDifference(fromSource, edit(rows[0], 1)), 1.0);
+
+  fs::remove(developed(turned));
+  EXPECT_LT(meanDifference(edit(rows[1], 6), fromSource), 1.0);
+  EXPECT_EQ(orx::findMember(orx::findMember(manager().imagesTable(), turned).getObj(), "prepared"),
+            Value(""));
 }
 
 }  // namespace

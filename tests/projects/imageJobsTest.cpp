@@ -5,6 +5,7 @@
 
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -274,8 +275,10 @@ class ImageJobs : public ::testing::Test {
 }  // namespace
 
 // Each good image gets its thumbnail, named in its record only once the file is complete,
-// and its full metadata; a damaged image between them leaves its record empty.
+// and its full metadata; a damaged image between them leaves its record empty. Both cache
+// files get the user's file mode, here 0666 less a umask of 027.
 TEST_F(ImageJobs, ThumbnailsAndTextsArriveInTheRows) {
+  const mode_t userMask = ::umask(027);
   writeTestJpeg(images.file("a_wide.jpg"), 4000, 3000);
   writeBytes(images.file("b_damaged.jpg"), std::string("\xFF\xD8 broken", 9));
   writeTestJpeg(images.file("c_strip.jpg"), 4000, 10);
@@ -286,6 +289,7 @@ TEST_F(ImageJobs, ThumbnailsAndTextsArriveInTheRows) {
   ASSERT_TRUE(r);
   for (const std::string& path : paths) EXPECT_EQ(recordField(path, "thumbnail"), "") << path;
   drainJobs();
+  ::umask(userMask);
 
   const struct {
     std::string path;
@@ -312,6 +316,11 @@ TEST_F(ImageJobs, ThumbnailsAndTextsArriveInTheRows) {
   EXPECT_NE(readBytes(projects.file(".orximages")).find(orx::cacheFileName(paths[0], ".thumbnail")),
             std::string::npos);
   EXPECT_FALSE(anyNameMatches(projects.folder(), std::regex("^\\.[0-9A-F]{32}-")));
+  for (const char* field : {"thumbnail", "metadata"}) {
+    struct stat info {};
+    ASSERT_EQ(::stat(projects.file(recordField(paths[3], field)).c_str(), &info), 0) << field;
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << field;
+  }
 }
 
 TEST_F(ImageJobs, AProjectWhoseSetIsGoneKeepsEmptyThumbnailsAndStaysActive) {

@@ -5,6 +5,7 @@
 
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -216,13 +217,20 @@ TEST_F(ProjectBatches, EndingABatchKeepsTheLaterMarksAndNothingRunsInsideIt) {
 }
 
 // The developed file holds the decoder's pixels in stored order whatever the image's
-// orientation, and reads back half for half; it is renamed into place only when complete.
+// orientation, and reads back half for half; it is renamed into place only when complete,
+// with the user's file mode (0666 less the umask, here 027) as the other cache files.
 TEST_F(ProjectBatches, APreparedImageIsWrittenInStoredOrder) {
   orx::Image image(testData(smallA));
   image.data->orientation = 6;
   const std::string file = tabFile("developed");
   std::string error;
-  ASSERT_TRUE(OrxProjectManager::savePreparedImage(image, file, error)) << error;
+  const mode_t userMask = ::umask(027);
+  const bool written = OrxProjectManager::savePreparedImage(image, file, error);
+  ::umask(userMask);
+  ASSERT_TRUE(written) << error;
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
   OrxSharedImage::clearHandlers();
   OrxSharedImage::addHandler(orx::logExrImageHandler);
   orx::Image back(file);
