@@ -11,10 +11,7 @@
 // machine may be shared: the roads are taken in turns, their order swapped every run, and the
 // spread of the runs is printed with the load average.
 #include <FL/Fl.H>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vigra/impex.hxx>
 #include <vigra/stdimage.hxx>
@@ -39,6 +36,7 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "projects/projectNames.h"
+#include "tests/childOutput.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/backgroundTask.h"
@@ -64,22 +62,6 @@ std::string sourceOf(const std::string& frame) {
   const std::string folder = frame.rfind("fairy", 0) == 0 ? "bracketed-fairy-phone"
                                                           : "bracketed-window-tripod";
   return std::string(ORX_TESTDATA_DIR) + "/" + folder + "/" + frame;
-}
-
-// Runs a program from an argument vector (no shell) with its output dropped; true on success.
-bool runProgram(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return started == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
 }
 
 // Confirms every question (the batches ask before they start) and prints every text, so that
@@ -289,8 +271,8 @@ void makeFrames(const std::string& folder) {
       if (std::find(made.begin(), made.end(), frame) != made.end()) continue;
       made.push_back(frame);
       const std::string size = std::to_string(frameWidth) + "x" + std::to_string(frameHeight) + "!";
-      if (!runProgram({"convert", sourceOf(frame), "-resize", size, "-quality", "92",
-                       folder + "/" + frame}))
+      if (orxtest::runChild({"convert", sourceOf(frame), "-resize", size, "-quality", "92",
+                             folder + "/" + frame}).status != 0)
         throw std::runtime_error(std::string("cannot scale ") + frame + " (ImageMagick's convert)");
     }
 }
