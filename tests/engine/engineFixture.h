@@ -2,6 +2,7 @@
 // lookup tables, and the settings of an Average -> tone mapping -> post-processing chain.
 #pragma once
 #include "engine/RenderSettings.h"
+#include "engine/render/alignmentView.h"
 
 #include <cstring>
 #include <memory>
@@ -36,6 +37,24 @@ template <class T>
 const T& at(const PyramidPreviewImage<T>& level, int x, int y) {
   return *level.locate(x, y);
 }
+
+// Whole-level views of the sources of `tripod`, filled by the alignment: what the blend
+// kernels read. Not copyable, since the pyramids point into the images.
+struct AlignedViews {
+  AlignedViews(const std::vector<AlignmentSource>& tripod, vigra::Diff2D size)
+      : images(tripod.size()) {
+    for (std::size_t k = 0; k < images.size(); ++k) {
+      images[k] = wholeLevel<HalfRgb>(size);
+      pyramids.push_back({int(k), &images[k]});
+    }
+    renderAlignmentView(tripod, pyramids);
+  }
+  AlignedViews(const AlignedViews&) = delete;
+  AlignedViews& operator=(const AlignedViews&) = delete;
+
+  std::vector<Levels<HalfRgb>> images;
+  SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
+};
 
 template <class T>
 bool sameBits(const PyramidPreviewImage<T>& a, const PyramidPreviewImage<T>& b) {

@@ -131,13 +131,8 @@ TEST_F(PassFixture, SaveMatchesTheStagesRunOneByOne) {
                        Case{receptorOperator, -5}, Case{receptorOperator, 0, true}}) {
     RenderSettings s = test::chainSettings(sources, c.op, scene);
     for (AlignmentSource& a : s.tripod) a.shiftX = c.shiftX;
-    std::vector<Levels<HalfRgb>> images(sources.size());
-    SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
-    for (std::size_t k = 0; k < sources.size(); ++k) {
-      images[k] = test::wholeLevel<HalfRgb>(size);
-      pyramids.push_back({int(k), &images[k]});
-    }
-    renderAlignmentView(s.tripod, pyramids);
+    const test::AlignedViews views(s.tripod, size);
+    const auto& pyramids = views.pyramids;
     Levels<FloatRgb> hdr = test::wholeLevel<FloatRgb>(size);
     blendAverage(s.average, s.scene, pyramids, hdr);
     Levels<float> lum = test::wholeLevel<float>(size);

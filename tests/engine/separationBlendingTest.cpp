@@ -302,13 +302,8 @@ TEST_F(SeparationPasses, SaveMatchesTheStagesRunOneByOne) {
         row.matching[c] = matching;
         row.channelOffsets[c] = 0.05 * c;
       }
-    std::vector<Levels<HalfRgb>> images(sources.size());
-    SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
-    for (std::size_t k = 0; k < sources.size(); ++k) {
-      images[k] = test::wholeLevel<HalfRgb>(size);
-      pyramids.push_back({int(k), &images[k]});
-    }
-    renderAlignmentView(s.tripod, pyramids);
+    const test::AlignedViews views(s.tripod, size);
+    const auto& pyramids = views.pyramids;
     Levels<FloatRgb> hdr = test::wholeLevel<FloatRgb>(size);
     Levels<MaskValue> mask = test::wholeLevel<MaskValue>(size);
     blendSeparation(s.separation, s.scene, pyramids, hdr, mask);
