@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <vector>
 
 namespace orx {
 
-// Threads for parallel regions: the processor count, at least 2.
+// Threads for the calling thread's parallel regions: the processor count, at least 2, or, on a
+// thread of orx::sideBySide, that thread's share of them.
 int workerThreadCount();
 // Tests pin the count (tile sizes depend on it); 0 restores the processor count.
 void setWorkerThreadCount(int count);
@@ -158,6 +160,16 @@ template <class Partial, class RowJob>
 std::vector<Partial> rowsInParallel(int rows, RowJob&& rowJob) {
   return rowsInParallel(rows, Partial(), rowJob);
 }
+
+// Runs job(i) once for every i in [0, count), several jobs at once when there are workers to
+// spare: min(count, workerThreadCount()) plain threads of their own each take the next job in
+// index order, and each one's teams take its share of the workers (the shares differ by at most
+// one and sum to the count), so the jobs' teams together stay within the workers. With one
+// worker or one job the jobs run on the calling thread, one after the other. Each job's thread
+// starts as a new thread does (see allowNestedTeams); jobs should not throw, as team jobs
+// should not: after a failure no further job starts, and the first exception is raised again
+// on the calling thread once every started job has ended.
+void sideBySide(int count, const std::function<void(int)>& job);
 
 // The tiles of `size` pixels that cover `extent` pixels along one axis: ceil(extent / size),
 // none for an empty extent or size.

@@ -29,6 +29,7 @@
 #include "image/colour/iccProfiles.h"
 #include "image/loaders/ResponseTablePointers.h"
 #include "image/loaders/imageHandlers.h"
+#include "image/loaders/imageSets.h"
 #include "image/model/Image.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
@@ -316,7 +317,10 @@ Road runRoad(const std::vector<std::string>& frames, const orx::ColourState& col
   const auto start = Clock::now();
   std::vector<orx::Image> images;
   t.load = seconds([&] {
-    for (const std::string& f : frames) images.emplace_back(f);
+    for (const orx::OpenedImage& opened : orx::openImages(frames)) {
+      if (!opened.failure.empty()) throw std::runtime_error(opened.failure);
+      images.push_back(opened.image);
+    }
     orx::refreshHistograms(images);
   });
   t.align = seconds([&] {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "image/loaders/imageSets.h"
 #include "image/model/Image.h"
 #include "projects/projectDocument.h"
 
@@ -340,6 +341,15 @@ class OrxProjectManager : public Orx_Group {
   bool openForBatch(OrxProject* row);
   void closeForBatch();
   bool keptImage(const std::string& path, orx::Image& image);
+  // Kept images are forgotten when the editor's parameter set is not the one they were
+  // decoded under.
+  void forgetKeptOfOtherSet();
+  // Opens side by side the files of `paths` that are neither kept nor developed nor opened
+  // ahead already, and appends them to openedAhead_.
+  void openAhead(const std::vector<std::string>& paths);
+  // The image of a file opened ahead, raising the OrxException its open raised; any other
+  // file is opened now.
+  orx::Image openedImage(const std::string& path) const;
   bool openDevelopedFile(const std::string& path, const std::string& name, orx::Image& image);
   // Rewrites the image's record with "prepared" = name; a file named before is removed.
   void setDevelopedFile(const std::string& path, const std::string& name);
@@ -369,6 +379,8 @@ class OrxProjectManager : public Orx_Group {
   // two projects share are decoded once; used again only under the same parameter set.
   std::vector<orx::Image> kept_;
   int keptSet_ = -1;
+  // Files opened side by side for the open in progress, which takes them in its own order.
+  std::vector<std::pair<std::string, orx::OpenedImage>> openedAhead_;
   OrxProjectBrowser* current_;
   OrxProjectEditor* editor_ = nullptr;
   // The images of the active project that its load did not open, with their layer objects.

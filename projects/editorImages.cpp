@@ -43,6 +43,20 @@ std::string withoutExtension(const std::string& fileName) {
   return fileName.substr(0, fileName.rfind('.'));
 }
 
+// Drops what an open appended to the frames opened ahead when the open ends, however it ends.
+class AheadScope {
+ public:
+  explicit AheadScope(std::vector<std::pair<std::string, orx::OpenedImage>>& ahead)
+      : ahead(ahead), kept(ahead.size()) {}
+  ~AheadScope() { ahead.erase(ahead.begin() + std::ptrdiff_t(kept), ahead.end()); }
+  AheadScope(const AheadScope&) = delete;
+  AheadScope& operator=(const AheadScope&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, orx::OpenedImage>>& ahead;
+  std::size_t kept;
+};
+
 }  // namespace
 
 std::string OrxProjectManager::tabDirectory() {
@@ -79,7 +93,7 @@ bool OrxProjectManager::openImageList(const std::vector<std::string>& paths,
   for (std::size_t i = 0; i < paths.size(); ++i) {
     try {
       progress->label = std::string(_("Loading")) + " " + fileNamePart(paths[i]);
-      images[i] = orx::Image(paths[i]);
+      images[i] = openedImage(paths[i]);
       const OrxSharedImage& first = *images[0].shared;
       if (images[i].shared->width != first.width || images[i].shared->height != first.height)
         throw OrxException(_("Image dimensions differ from previous images."));
@@ -146,11 +160,45 @@ bool OrxProjectManager::keptImage(const std::string& path, orx::Image& image) {
   return true;
 }
 
-bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
-                                         std::vector<orx::Image>& images) {
+void OrxProjectManager::forgetKeptOfOtherSet() {
   // Kept images were decoded under the set in force then; another set decodes anew.
   if (!kept_.empty() && (!editor_ || editor_->currentParameterSetIndex() != keptSet_))
     kept_.clear();
+}
+
+void OrxProjectManager::openAhead(const std::vector<std::string>& paths) {
+  std::vector<std::string> fresh;
+  for (const std::string& path : paths) {
+    const bool kept = std::any_of(kept_.begin(), kept_.end(),
+                                  [&](const orx::Image& k) { return k.fileName() == path; });
+    const bool ahead = std::any_of(openedAhead_.begin(), openedAhead_.end(),
+                                   [&](const auto& a) { return a.first == path; });
+    const bool developed = !orx::findMember(orx::findMember(imagesTable(), path).getObj(),
+                                            "prepared").getStr().empty();
+    if (!kept && !ahead && !developed && std::find(fresh.begin(), fresh.end(), path) == fresh.end())
+      fresh.push_back(path);
+  }
+  if (fresh.size() < 2) return;
+  orx::Progress::instance()->label = std::string(_("Loading")) + " " + fileNamePart(fresh[0]);
+  Fl::wait(0);
+  std::vector<orx::OpenedImage> opened = orx::openImages(fresh);
+  for (std::size_t i = 0; i < fresh.size(); ++i)
+    openedAhead_.emplace_back(fresh[i], std::move(opened[i]));
+}
+
+orx::Image OrxProjectManager::openedImage(const std::string& path) const {
+  const auto ahead = std::find_if(openedAhead_.begin(), openedAhead_.end(),
+                                  [&](const auto& a) { return a.first == path; });
+  if (ahead == openedAhead_.end()) return orx::Image(path);
+  if (!ahead->second.failure.empty()) throw OrxException(ahead->second.failure);
+  return ahead->second.image;
+}
+
+bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
+                                         std::vector<orx::Image>& images) {
+  forgetKeptOfOtherSet();
+  const AheadScope aheadScope(openedAhead_);
+  openAhead(paths);
   for (const std::string& path : paths) {
     const std::string prepared = orx::findMember(
         orx::findMember(imagesTable(), path).getObj(), "prepared").getStr();
@@ -174,6 +222,9 @@ bool OrxProjectManager::loadImagesWithMetadata(const std::vector<std::string>& p
                                                std::vector<orx::Image>& editorImages) {
   std::vector<orx::Image> loaded;
   std::vector<std::string> opened;
+  forgetKeptOfOtherSet();
+  const AheadScope aheadScope(openedAhead_);
+  openAhead(paths);
   for (const std::string& path : paths)
     if (loadEditorImages({path}, loaded)) opened.push_back(path);
   if (opened.empty()) return false;

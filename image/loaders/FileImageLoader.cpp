@@ -51,7 +51,10 @@ void orx::FileImageLoader::load() {
   ProgressScope progress(4);
   ChannelStatistics stats[3];
   ResponseTablePointers tables;
-  signal_response_tables.emit(tables);
+  {
+    const auto asking = lockShellQuestions();
+    signal_response_tables.emit(tables);
+  }
   const RgbHalfRows rows = baseWindow();
   {
     const LevelPagesInBackground pages(*this);

@@ -12,9 +12,12 @@ orx::RawImageLoader::RawImageLoader(const std::string& path) : ImageData(0, 0), 
 
 void orx::RawImageLoader::load() {
   ResponseTablePointers tables;
-  signal_response_tables.emit(tables);
   RawSettings settings;
-  signal_raw_settings.emit(settings);
+  {
+    const auto asking = lockShellQuestions();
+    signal_response_tables.emit(tables);
+    signal_raw_settings.emit(settings);
+  }
   ProgressScope progress(4);
   RawImage raw;
   if (!developRawFile(path, settings, raw, decodeFailure)) return;

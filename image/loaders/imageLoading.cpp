@@ -33,6 +33,8 @@ std::uint64_t pixelsPerByteBound(const std::string& fileType) {
   return 0;
 }
 
+thread_local bool loadsInPlace = false;
+
 std::string sizeText(int width, int height) {
   return std::to_string(width) + " x " + std::to_string(height);
 }
@@ -77,7 +79,20 @@ void orx::finishFullLoad(ImageData& image, ProgressScope& progress) {
   progress.step();
 }
 
+std::unique_lock<std::mutex> orx::lockShellQuestions() {
+  static std::mutex questions;
+  return std::unique_lock<std::mutex>(questions);
+}
+
+orx::LoadsInPlace::LoadsInPlace() : outer(loadsInPlace) { loadsInPlace = true; }
+
+orx::LoadsInPlace::~LoadsInPlace() { loadsInPlace = outer; }
+
 void orx::runLoadJob(const std::string& fileName, const sigc::slot<void>& job) {
+  if (loadsInPlace) {
+    job();
+    return;
+  }
   bool ran = false;
   std::exception_ptr failure;
   runInBackground([&] {

@@ -7,6 +7,7 @@
 #include <sigc++/functors/slot.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace orx {
@@ -39,8 +40,27 @@ void finishFullLoad(ImageData& image, ProgressScope& progress);
 // Runs `job` (a loader's load, bound to the loader) with orx::runInBackground and returns when
 // the task has ended. Rethrows, on the calling thread, the exception that ended the job; raises
 // std::runtime_error naming `fileName` when the job did not run because another task was
-// running, so that no empty image is ever taken for a loaded one.
+// running, so that no empty image is ever taken for a loaded one. While a LoadsInPlace lives
+// on the calling thread the job runs on that thread instead.
 void runLoadJob(const std::string& fileName, const sigc::slot<void>& job);
+
+// Marks the calling thread, while it lives, as one that already runs inside a background task
+// (a thread of a set opened side by side): its loaders run their jobs in place.
+class LoadsInPlace {
+ public:
+  LoadsInPlace();
+  ~LoadsInPlace();
+  LoadsInPlace(const LoadsInPlace&) = delete;
+  LoadsInPlace& operator=(const LoadsInPlace&) = delete;
+
+ private:
+  bool outer;
+};
+
+// Held while a loader emits a signal to the shell (the response tables, the raw settings): the
+// frames of a set opened side by side ask from several threads, and a signal keeps the count
+// of its running emissions unguarded.
+std::unique_lock<std::mutex> lockShellQuestions();
 
 // Refuses a file: `reason` and a line end go to standard output, and it becomes the
 // handler's `refusal`. Returns null, the handler's refusal.

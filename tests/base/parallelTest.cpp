@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,7 @@ const struct {
      [](int n, const std::function<void(int)>& job) {
        orx::convertAndWriteBlocks(n, 7, [](int) {}, job);
      }},
+    {"sideBySide", orx::sideBySide},
 };
 
 TEST(TeamHelpers, VisitEveryIndexOnceForAnyWorkerCount) {
@@ -78,6 +80,36 @@ TEST(TeamHelpers, AJobsExceptionReachesTheCaller) {
                    50, 7, [](int b) { if (b == 2) throw std::runtime_error("write"); }, [](int) {}),
                std::runtime_error);
   EXPECT_THROW(orx::inTeam(8, [] { throw std::runtime_error("team"); }), std::runtime_error);
+}
+
+// Jobs side by side split the workers: no more threads than workers or jobs, shares that differ
+// by at most one, and the shares of the jobs running at one moment never above the workers.
+TEST(TeamHelpers, SideBySideJobsShareTheWorkers) {
+  const struct {
+    int workers, jobs, smallest, largest;  // the share a job may see
+  } cases[] = {{1, 3, 1, 1}, {2, 3, 1, 1}, {8, 3, 2, 3}, {8, 1, 8, 8}, {3, 8, 1, 1},
+               {8, 5, 1, 2}};
+  for (const auto& c : cases) {
+    const Pinned pinned(c.workers);
+    std::atomic<int> running{0}, mostRunning{0};
+    std::vector<int> shares(std::size_t(c.jobs), 0);
+    orx::sideBySide(c.jobs, [&](int i) {
+      const int share = orx::workerThreadCount();
+      shares[std::size_t(i)] = share;
+      const int now = running += share;
+      for (int seen = mostRunning; now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
+      }
+      // A team opened by the job takes the share.
+      orx::inTeam(share, [&] { EXPECT_EQ(omp_get_num_threads(), share); });
+      running -= share;
+    });
+    for (int share : shares) {
+      EXPECT_GE(share, c.smallest) << c.workers << " workers, " << c.jobs << " jobs";
+      EXPECT_LE(share, c.largest) << c.workers << " workers, " << c.jobs << " jobs";
+    }
+    EXPECT_LE(mostRunning, c.workers) << c.workers << " workers, " << c.jobs << " jobs";
+    EXPECT_EQ(orx::workerThreadCount(), c.workers);  // the calling thread keeps the whole count
+  }
 }
 
 TEST(TeamHelpers, TileCount) {

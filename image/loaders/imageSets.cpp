@@ -1,0 +1,86 @@
+#include "image/loaders/imageSets.h"
+
+#include "base/parallel.h"
+#include "image/codecs/imageCodecs.h"
+#include "image/loaders/imageLoading.h"
+#include "image/model/OrxSharedImage.h"
+#include "toolkit/ProgressScope.h"
+#include "toolkit/backgroundTask.h"
+
+#include <algorithm>
+#include <exception>
+#include <mutex>
+
+namespace {
+
+constexpr int loadSteps = 4;  // the progress steps of one full load
+
+orx::OpenedImage openOne(const std::string& path) {
+  orx::OpenedImage opened;
+  try {
+    opened.image = orx::Image(path);
+  } catch (const std::exception& e) {
+    opened.failure = e.what();
+  }
+  return opened;
+}
+
+// While it is installed the frames' own progress runs become steps of one run of the whole
+// set, so that loads reporting side by side fill one bar instead of restarting it.
+class SetProgress : public orx::ProgressReport {
+ public:
+  explicit SetProgress(int frames) : whole(frames * loadSteps) {
+    previous = orx::setProgressReport(this);
+  }
+  ~SetProgress() override { orx::setProgressReport(previous); }
+  SetProgress(const SetProgress&) = delete;
+  SetProgress& operator=(const SetProgress&) = delete;
+
+  void start(int) override {}
+  void step() override {
+    const std::lock_guard<std::mutex> lock(stepLock);
+    whole.step();
+  }
+  void finish() override {}
+
+ private:
+  orx::ProgressScope whole;  // reported where scopes went before this one was installed
+  orx::ProgressReport* previous = nullptr;
+  std::mutex stepLock;
+};
+
+// Opens the files, none of them open yet, side by side inside one background task; leaves
+// every entry blank when the task did not run.
+void openSideBySide(const std::vector<std::string>& paths, std::vector<orx::OpenedImage>& opened) {
+  // OpenEXR's pool is sized once, for every worker, not for a frame's share.
+  orx::startExrThreads();
+  orx::runInBackground([&] {
+    const SetProgress progress(int(paths.size()));
+    orx::sideBySide(int(paths.size()), [&](int i) {
+      const orx::LoadsInPlace inPlace;
+      opened[std::size_t(i)] = openOne(paths[std::size_t(i)]);
+    });
+  });
+}
+
+}  // namespace
+
+std::vector<orx::OpenedImage> orx::openImages(const std::vector<std::string>& paths) {
+  std::vector<std::string> fresh;
+  for (const std::string& path : paths)
+    if (!OrxSharedImage::find(path) && std::find(fresh.begin(), fresh.end(), path) == fresh.end())
+      fresh.push_back(path);
+  std::vector<OpenedImage> ahead(fresh.size());
+  if (fresh.size() > 1 && workerThreadCount() > 1) openSideBySide(fresh, ahead);
+  // The frames opened ahead are registered, so opening them again finds them; a frame that
+  // failed keeps its text rather than being read a second time.
+  std::vector<OpenedImage> opened;
+  opened.reserve(paths.size());
+  for (const std::string& path : paths) {
+    const auto at = std::find(fresh.begin(), fresh.end(), path);
+    const OpenedImage* early = at != fresh.end() ? &ahead[std::size_t(at - fresh.begin())] : nullptr;
+    if (early && !early->failure.empty()) opened.push_back({Image(), early->failure});
+    else opened.push_back(openOne(path));
+  }
+  return opened;
+}
