@@ -8,6 +8,8 @@ namespace orx::anchorVectors {
 
 namespace {
 
+using pixelVectors::compared;
+
 ORX_AVX2 ORX_INLINE __m256 absolute(__m256 v) {
   return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v);
 }
@@ -179,18 +181,6 @@ ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, i
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_set_m128i(half[1], half[0]));
   }
   return k;
-}
-
-// Lanes where double(v) compares as `predicate` with the double c, as eight lanes of -1 or 0.
-template <int predicate>
-ORX_AVX2 ORX_INLINE __m256i compared(__m256 v, __m256d c) {
-  const __m256i lo = _mm256_castpd_si256(
-      _mm256_cmp_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), c, predicate));
-  const __m256i hi = _mm256_castpd_si256(
-      _mm256_cmp_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)), c, predicate));
-  const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-  return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lo, pick),
-                            _mm256_permutevar8x32_epi32(hi, pick), 0xF0);
 }
 
 // Eight channel values on the merged scale from the channel's half bits, pixels i .. i + 7.

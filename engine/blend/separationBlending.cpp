@@ -3,6 +3,7 @@
 #include "base/evRange.h"
 #include "engine/blend/anchorBlending.h"
 #include "engine/blend/anchorRowVectors.h"
+#include "engine/blend/separationRowVectors.h"
 #include "engine/render/levelAreas.h"
 #include "pyramid/levelResampling.h"
 
@@ -88,7 +89,8 @@ inline float onScale(const Layer& l, const HalfRgb& h, int c) { return l.merged[
 // The selection of one pixel: the walk converts only the green values it compares.
 void separateRow(const Layer* layers, int n, const HalfRgb* const* in, FloatRgb* out,
                  MaskValue* mask, int x0, int x1, float shift) {
-  for (int x = x0; x < x1; ++x) {
+  for (int x = separationVectors::separateRow(layers, n, in, out, mask, x0, x1, shift, evFloor);
+       x < x1; ++x) {
     int sel = 0;
     float g = onScale(layers[0], in[0][x], 1);
     while (sel <= n - 2 && double(g) > layers[sel].limit) {

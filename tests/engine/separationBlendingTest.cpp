@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+#include <random>
 #include <string>
 
 namespace orx {
@@ -134,6 +137,75 @@ TEST(SeparationAnchor, TheTopMostIncludedShownRowWins) {
   EXPECT_EQ(separationAnchor(panel, {0, 1, 2, 3})->image, 2);
   EXPECT_EQ(separationAnchor(panel, {0, 1, 3})->image, 3);  // row 2 hidden
   EXPECT_EQ(separationAnchor(panel, {0, 1}), nullptr);
+}
+
+// The merge's vector rows against the portable loop over rows whose green values hit the
+// separation limits and the transitions' starts exactly, next to NaN, infinities, the largest
+// and smallest halves, values that fall below the floor and values anywhere, drawn at random
+// for every layer and channel. Rows of 8k + 5 pixels leave a portable tail; a part from
+// column 3 starts the vector blocks off the row's start.
+TEST(SeparationRows, TheVectorRowsGiveThePortableBits) {
+  if (!pixelVectorsUsable()) GTEST_SKIP() << "no AVX2 on this processor";
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Limits 1, 3, 5, 7; with the range 0.5 the fades start at 0.5, 2.5, 4.5.
+  const float pool[] = {-1.0f, 0.5f, 1.0f, 2.5f,     3.0f,      4.5f, 5.0f,  0.75f,   -3.0f,
+                        nan,   inf,  -inf, 65504.0f, -65504.0f, 0.0f, -0.0f, 5.96e-8f};
+  struct Case {
+    const char* name;
+    int layers;
+    double transitionRange;
+    float evHigh2;  // above evLimit: values shifted below the floor
+    int firstColumn;
+  } cases[] = {{"three layers", 3, 0.5, evLimit, 0},
+               {"four layers, no transition", 4, 0.0, evLimit, 0},
+               {"wide transition, low floor, part from column 3", 3, 1.7, 30.0f, 3}};
+  const vigra::Diff2D size(8 * 25 + 5, 40);
+  std::mt19937 random(7);
+  // One draw in four anywhere in the bands, so that the fades round.
+  std::uniform_int_distribution<int> pick(0, int(std::size(pool) * 4 / 3));
+  std::uniform_real_distribution<float> anywhere(-2.0f, 7.0f);
+  const auto value = [&] {
+    const int k = pick(random);
+    return half(k < int(std::size(pool)) ? pool[k] : anywhere(random));
+  };
+  for (const Case& c : cases) {
+    SeparationSettings panel;
+    panel.autoExposure = false;
+    panel.mask = true;
+    panel.transitionRange = c.transitionRange;
+    SceneState scene;
+    scene.evHigh2 = c.evHigh2;
+    // Equal relative EVs: each value is its own merged value.
+    std::vector<SeparationRow> rows(std::size_t(c.layers));
+    std::vector<Levels<HalfRgb>> images(rows.size());
+    std::vector<const SeparationRow*> layers;
+    std::vector<const PyramidPreviewImage<HalfRgb>*> sources;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      rows[j].selected = j % 2 == 1;
+      for (double& limit : rows[j].limits) limit = 1.0 + 2.0 * double(j);
+      images[j] = test::wholeLevel<HalfRgb>(size);
+      test::fillLevel(images[j][0], [&](int, int) {
+        return HalfRgb(value(), value(), value());
+      });
+      layers.push_back(&rows[j]);
+      sources.push_back(&images[j][0]);
+    }
+    const auto merge = [&](bool vectors) {
+      setPixelVectorsEnabled(vectors);
+      std::pair<Levels<FloatRgb>, Levels<MaskValue>> out(test::wholeLevel<FloatRgb>(size),
+                                                         test::wholeLevel<MaskValue>(size));
+      const SeparationLevelMerge m(panel, scene, layers, sources, out.first[0], &out.second[0],
+                                   0.0);
+      m.run({c.firstColumn, 0, size.x, size.y});
+      setPixelVectorsEnabled(true);
+      return out;
+    };
+    const auto portable = merge(false);
+    const auto vector = merge(true);
+    EXPECT_TRUE(test::sameBits(vector.first[0], portable.first[0])) << c.name;
+    EXPECT_TRUE(test::sameBits(vector.second[0], portable.second[0])) << c.name;
+  }
 }
 
 // A Separation chain over three random sources: the save and the preview tile pass.
