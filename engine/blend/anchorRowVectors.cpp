@@ -1,5 +1,6 @@
 #include "engine/blend/anchorRowVectors.h"
 
+#include "engine/blend/separationRowVectors.h"
 #include "engine/render/pixelVectors.h"
 
 namespace orx::anchorVectors {
@@ -183,22 +184,6 @@ ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, i
   return k;
 }
 
-// Eight channel values on the merged scale from the channel's half bits, pixels i .. i + 7.
-template <int channel>
-ORX_AVX2 ORX_INLINE __m256 mergedChannel(const HalfRgb* in, const float* scale) {
-  const __m256i offsets = _mm256_setr_epi32(0, 6, 12, 18, 24, 30, 36, 42);
-  const __m256i bits = _mm256_and_si256(
-      _mm256_i32gather_epi32(reinterpret_cast<const int*>(in) + 0, offsets, 1),
-      _mm256_set1_epi32(0xFFFF));
-  if constexpr (channel == 0) return _mm256_i32gather_ps(scale, bits, 4);
-  const __m256i shifted = _mm256_and_si256(
-      _mm256_i32gather_epi32(
-          reinterpret_cast<const int*>(reinterpret_cast<const char*>(in) + 2 * channel),
-          offsets, 1),
-      _mm256_set1_epi32(0xFFFF));
-  return _mm256_i32gather_ps(scale, shifted, 4);
-}
-
 ORX_AVX2 int replaceRowAvx2(const ReplacementTests& t, const HalfRgb* in, const float* oSums,
                             const float* aSums, const int* oCounts, const int* aCounts,
                             FloatRgb* out, int width) {
@@ -206,8 +191,7 @@ ORX_AVX2 int replaceRowAvx2(const ReplacementTests& t, const HalfRgb* in, const 
   const __m256d opaque = _mm256_set1_pd(t.opacity);
   const __m256 shift = _mm256_set1_ps(t.shift), floor = _mm256_set1_ps(t.floor);
   int x = 0;
-  // The last pixel's blue half is read as the low half of four bytes: stop a pixel early.
-  for (; x + 8 <= width - 1; x += 8) {
+  for (; x + 8 <= width; x += 8) {
     const __m256i oc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(oCounts + x));
     const __m256i ac = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCounts + x));
     // A count below minCount in either: no replacement.
@@ -217,14 +201,14 @@ ORX_AVX2 int replaceRowAvx2(const ReplacementTests& t, const HalfRgb* in, const 
     const __m256 ratio =
         _mm256_div_ps(_mm256_div_ps(_mm256_loadu_ps(aSums + x), _mm256_cvtepi32_ps(ac)),
                       _mm256_div_ps(_mm256_loadu_ps(oSums + x), _mm256_cvtepi32_ps(oc)));
-    const __m256 red = mergedChannel<0>(in + x, t.merged[0]);
+    const __m256 red = separationVectors::onMergedScale<0>(*t.scale, in + x);
     const __m256i refused =
         _mm256_or_si256(few, compared<_CMP_GT_OQ>(red, _mm256_set1_pd(t.limits[0])));
     __m256i pass = _mm256_andnot_si256(refused, compared<_CMP_LT_OQ>(ratio, opaque));
     if (_mm256_movemask_ps(_mm256_castsi256_ps(pass)) == 0) continue;
     // Green and blue only for blocks that red lets through: their tables are large.
-    const __m256 green = mergedChannel<1>(in + x, t.merged[1]);
-    const __m256 blue = mergedChannel<2>(in + x, t.merged[2]);
+    const __m256 green = separationVectors::onMergedScale<1>(*t.scale, in + x);
+    const __m256 blue = separationVectors::onMergedScale<2>(*t.scale, in + x);
     pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(green, _mm256_set1_pd(t.limits[1])), pass);
     pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(blue, _mm256_set1_pd(t.limits[2])), pass);
     unsigned m = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));

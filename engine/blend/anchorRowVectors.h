@@ -5,6 +5,7 @@
 // loop does the rest. Without the instructions (pixelVectorsUsable) they do nothing.
 #pragma once
 #include "engine/RenderSettings.h"
+#include "engine/blend/separationBlending.h"
 
 #include <vector>
 
@@ -37,7 +38,7 @@ int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, i
 
 // What decides whether the anchor replaces a pixel (applyAnchorImage's tests).
 struct ReplacementTests {
-  const float* merged[3];  // the anchor row's merged scale, by half bits
+  const SeparationLevelMerge::MergedScale* scale;  // the anchor row's
   double limits[3];
   float shift;  // added to the anchor's merged values, which are then floored at `floor`
   float floor;

@@ -70,6 +70,9 @@ std::shared_ptr<const MergedScale> mergedScale(const SeparationRow& row, bool au
   for (const CachedScale& e : cache)
     if (e == key) return e.scale;
   auto scale = std::make_shared<MergedScale>();
+  scale->exif = !autoExposure;
+  scale->exifOffset = key.exifOffset;
+  std::copy_n(key.wbOffsets, 3, scale->wbOffsets);
   for (std::vector<float>& channel : scale->channel) channel.resize(0x10000);
   for (unsigned bits = 0; bits < 0x10000; ++bits) {
     half h;
@@ -541,12 +544,13 @@ using Replacement = anchorVectors::ReplacementTests;
 void replacePixel(const Replacement& r, const HalfRgb& in, const StatisticsRow& s, int x,
                   FloatRgb& o) {
   if (s.outputCounts[x] < r.minCount || s.anchorCounts[x] < r.minCount) return;
-  const float red = r.merged[0][in[0].bits()];
+  const float red = r.scale->channel[0][in[0].bits()];
   if (double(red) > r.limits[0]) return;
   const float ratio = (s.anchorSums[x] / float(s.anchorCounts[x])) /
                       (s.outputSums[x] / float(s.outputCounts[x]));
   if (!(r.opacity > double(ratio))) return;
-  const float green = r.merged[1][in[1].bits()], blue = r.merged[2][in[2].bits()];
+  const float green = r.scale->channel[1][in[1].bits()];
+  const float blue = r.scale->channel[2][in[2].bits()];
   if (double(green) > r.limits[1] || double(blue) > r.limits[2]) return;
   o = FloatRgb(floored(red + r.shift), floored(green + r.shift), floored(blue + r.shift));
 }
@@ -594,8 +598,7 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                                std::min({int(out.yIndex.size()), anchor.height(), height}));
   const std::shared_ptr<const MergedScale> scale =
       mergedScale(anchorRow, panel.autoExposure, evLast);
-  const Replacement r{{scale->channel[0].data(), scale->channel[1].data(),
-                       scale->channel[2].data()},
+  const Replacement r{scale.get(),
                       {anchorRow.limits[0], anchorRow.limits[1], anchorRow.limits[2]},
                       shiftOf(scene),
                       evFloor,

@@ -11,19 +11,16 @@ namespace {
 using Layer = SeparationLevelMerge::Layer;
 using namespace pixelVectors;
 
-// The bits of channel `channel` of eight RGB half pixels, as indices into a merged scale.
+// Channel `channel` of eight pixels of layer `l` where `lanes` is set; `v` elsewhere. Only
+// the lanes' table entries are read.
 template <int channel>
-ORX_AVX2 ORX_INLINE __m256i halfBits(const HalfRgb* pixels) {
-  const __m128i* p = reinterpret_cast<const __m128i*>(pixels);
-  const __m256 a = _mm256_castsi256_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(p)));
-  const __m256 m = _mm256_castsi256_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(p + 1)));
-  const __m256 c = _mm256_castsi256_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(p + 2)));
-  return _mm256_castps_si256(plane<channel>(a, m, c));
-}
-
-// table[index] where `lanes` is set; `v` elsewhere.
-ORX_AVX2 ORX_INLINE __m256 gathered(__m256 v, const float* table, __m256i index, __m256i lanes) {
-  return _mm256_mask_i32gather_ps(v, table, index, _mm256_castsi256_ps(lanes), 4);
+ORX_AVX2 ORX_INLINE __m256 merged(__m256 v, const Layer& l, const HalfRgb* pixels,
+                                  __m256i lanes) {
+  if (l.scale->exif)
+    return _mm256_blendv_ps(v, onMergedScale<channel>(*l.scale, pixels),
+                            _mm256_castsi256_ps(lanes));
+  return _mm256_mask_i32gather_ps(v, l.merged[channel], halfBits<channel>(pixels),
+                                  _mm256_castsi256_ps(lanes), 4);
 }
 
 ORX_AVX2 ORX_INLINE bool none(__m256i lanes) { return _mm256_testz_si256(lanes, lanes); }
@@ -45,7 +42,7 @@ struct Block {
 ORX_AVX2 ORX_INLINE int walk(const Layer* layers, int n, const HalfRgb* const* in, int x,
                              Block& b) {
   b.chosen = _mm256_setzero_si256();
-  b.rgb[1] = gather8(layers[0].merged[1], halfBits<1>(in[0] + x));
+  b.rgb[1] = onMergedScale<1>(*layers[0].scale, in[0] + x);
   __m256i walking = _mm256_set1_epi32(-1);
   int deepest = 0;
   for (int j = 0; j + 1 < n; ++j) {
@@ -54,7 +51,7 @@ ORX_AVX2 ORX_INLINE int walk(const Layer* layers, int n, const HalfRgb* const* i
     if (none(walking)) break;
     deepest = j + 1;
     b.chosen = _mm256_sub_epi32(b.chosen, walking);  // a moving lane is -1
-    b.rgb[1] = gathered(b.rgb[1], layers[j + 1].merged[1], halfBits<1>(in[j + 1] + x), walking);
+    b.rgb[1] = merged<1>(b.rgb[1], layers[j + 1], in[j + 1] + x, walking);
   }
   return deepest;
 }
@@ -68,8 +65,8 @@ ORX_AVX2 ORX_INLINE void chosenValues(const Layer* layers, const HalfRgb* const*
     const __m256i here = _mm256_cmpeq_epi32(b.chosen, _mm256_set1_epi32(j));
     if (none(here)) continue;
     const Layer& l = layers[j];
-    b.rgb[0] = gathered(b.rgb[0], l.merged[0], halfBits<0>(in[j] + x), here);
-    b.rgb[2] = gathered(b.rgb[2], l.merged[2], halfBits<2>(in[j] + x), here);
+    b.rgb[0] = merged<0>(b.rgb[0], l, in[j] + x, here);
+    b.rgb[2] = merged<2>(b.rgb[2], l, in[j] + x, here);
     b.marks = _mm256_blendv_epi8(b.marks, _mm256_set1_epi32(l.mark), here);
     const __m256d lanes[2] = {lowMask(here), highMask(here)};
     for (int h = 0; h < 2; ++h) {
@@ -88,9 +85,9 @@ ORX_AVX2 ORX_INLINE void darkerValues(const Layer* layers, int n, const HalfRgb*
         _mm256_and_si256(fading, _mm256_cmpeq_epi32(b.chosen, _mm256_set1_epi32(j - 1)));
     if (none(here)) continue;
     const Layer& l = layers[j];
-    b.darker[0] = gathered(b.darker[0], l.merged[0], halfBits<0>(in[j] + x), here);
-    b.darker[1] = gathered(b.darker[1], l.merged[1], halfBits<1>(in[j] + x), here);
-    b.darker[2] = gathered(b.darker[2], l.merged[2], halfBits<2>(in[j] + x), here);
+    b.darker[0] = merged<0>(b.darker[0], l, in[j] + x, here);
+    b.darker[1] = merged<1>(b.darker[1], l, in[j] + x, here);
+    b.darker[2] = merged<2>(b.darker[2], l, in[j] + x, here);
   }
 }
 
