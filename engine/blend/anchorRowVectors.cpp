@@ -142,15 +142,32 @@ ORX_AVX2 int weightedRowAvx2(float w0, float w1, float ws, const int* a, const i
   return i;
 }
 
+// The two samples of the column taps k .. k + 7, moved as bits: one load where the block's
+// positions lie within eight, else gathered.
+ORX_AVX2 ORX_INLINE void samples(const TwoSampleColumns& t, int k, const float* middle,
+                                 __m256& a, __m256& b) {
+  const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index0[k]));
+  const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index1[k]));
+  const int start = t.blockStart[std::size_t(k / 8)];
+  if (start < 0) {
+    a = _mm256_i32gather_ps(middle, i0, 4);
+    b = _mm256_i32gather_ps(middle, i1, 4);
+    return;
+  }
+  const __m256 near = _mm256_loadu_ps(middle + start);
+  const __m256i first = _mm256_set1_epi32(start);
+  a = _mm256_permutevar8x32_ps(near, _mm256_sub_epi32(i0, first));
+  b = _mm256_permutevar8x32_ps(near, _mm256_sub_epi32(i1, first));
+}
+
 ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const float* middle, float* out,
                                  int n) {
   int k = 0;
   for (; k + 8 <= n && t.blockUsable[std::size_t(k / 8)]; k += 8) {
-    const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index0[k]));
-    const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index1[k]));
-    const __m256 sum =
-        _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(&t.weight0[k]), _mm256_i32gather_ps(middle, i0, 4)),
-                      _mm256_mul_ps(_mm256_loadu_ps(&t.weight1[k]), _mm256_i32gather_ps(middle, i1, 4)));
+    __m256 a, b;
+    samples(t, k, middle, a, b);
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(&t.weight0[k]), a),
+                                     _mm256_mul_ps(_mm256_loadu_ps(&t.weight1[k]), b));
     // A division by 1 is exact: dividing every lane gives the portable loop's bits.
     _mm256_storeu_ps(out + k, _mm256_div_ps(sum, _mm256_loadu_ps(&t.weightSum[k])));
   }
@@ -160,10 +177,9 @@ ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const float* middle,
 ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, int* out, int n) {
   int k = 0;
   for (; k + 8 <= n && t.blockUsable[std::size_t(k / 8)]; k += 8) {
-    const __m256i a = _mm256_i32gather_epi32(
-        middle, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index0[k])), 4);
-    const __m256i b = _mm256_i32gather_epi32(
-        middle, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index1[k])), 4);
+    __m256 sa, sb;
+    samples(t, k, reinterpret_cast<const float*>(middle), sa, sb);
+    const __m256i a = _mm256_castps_si256(sa), b = _mm256_castps_si256(sb);
     const __m256 w0 = _mm256_loadu_ps(&t.weight0[k]), w1 = _mm256_loadu_ps(&t.weight1[k]);
     const __m256 ws = _mm256_loadu_ps(&t.weightSum[k]);
     __m128i half[2];

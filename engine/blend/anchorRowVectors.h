@@ -12,11 +12,14 @@
 namespace orx::anchorVectors {
 
 // Column taps of two samples each, by columns: sample positions in the intermediate row and
-// their weights, and per block of eight columns whether every tap in it has two samples.
+// their weights, and per block of eight columns whether every tap in it has two samples and
+// the first position it reads where all lie within eight, else -1 (the intermediate row then
+// holds eight readable values past its end).
 struct TwoSampleColumns {
   std::vector<int> index0, index1;
   std::vector<float> weight0, weight1, weightSum;
   std::vector<char> blockUsable;
+  std::vector<int> blockStart;
 };
 
 // Red differences to the right and lower neighbours added to sums and counts where they lie

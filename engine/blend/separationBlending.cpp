@@ -400,7 +400,8 @@ class StatisticsStep {
       unitColumns[std::size_t(k)] = keepsEqualCounts(step.columnTaps[std::size_t(k)]);
     arrangeTwoSampleColumns();
     // Zeros past the source's columns, as in the level step's intermediate row.
-    const std::size_t length = std::size_t(end - first);
+    // Eight more, which the column pass's blocks may read.
+    const std::size_t length = std::size_t(end - first) + 8;
     for (std::vector<float>& m : middleSums) m.assign(length, 0.0f);
     for (std::vector<int>& m : middleCounts) m.assign(length, 0);
   }
@@ -435,6 +436,15 @@ class StatisticsStep {
       t.weight1[k] = tap.weight[1];
       t.weightSum[k] = tap.weightSum;
       if (tap.count != 2 && k / 8 < t.blockUsable.size()) t.blockUsable[k / 8] = 0;
+    }
+    t.blockStart.assign(n / 8, -1);
+    for (std::size_t b = 0; b < t.blockStart.size(); ++b) {
+      int start = INT_MAX, last = INT_MIN;
+      for (std::size_t k = 8 * b; k < 8 * b + 8; ++k) {
+        start = std::min({start, t.index0[k], t.index1[k]});
+        last = std::max({last, t.index0[k], t.index1[k]});
+      }
+      if (last - start < 8) t.blockStart[b] = start;
     }
   }
 
