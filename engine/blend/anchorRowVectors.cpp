@@ -38,13 +38,19 @@ ORX_AVX2 ORX_INLINE void addDifferences(__m256 a, __m256 right, __m256 down, __m
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts), count);
 }
 
-// Eight red halves, pixels i .. i + 7, as floats.
-ORX_AVX2 ORX_INLINE __m256 redHalves(const HalfRgb* row, __m256i byteOffsets) {
-  const __m256i words = _mm256_and_si256(
-      _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), byteOffsets, 1),
-      _mm256_set1_epi32(0xFFFF));
-  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(words, words), 0x08);
-  return _mm256_cvtph_ps(_mm256_castsi256_si128(packed));
+// The reds of eight RGB float pixels.
+ORX_AVX2 ORX_INLINE __m256 reds(const FloatRgb* pixels) {
+  const float* p = reinterpret_cast<const float*>(pixels);
+  return pixelVectors::plane<0>(_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8),
+                                _mm256_loadu_ps(p + 16));
+}
+
+// The reds of eight RGB half pixels, as floats.
+ORX_AVX2 ORX_INLINE __m256 reds(const HalfRgb* pixels) {
+  const __m128i* p = reinterpret_cast<const __m128i*>(pixels);
+  return pixelVectors::plane<0>(_mm256_cvtph_ps(_mm_loadu_si128(p)),
+                                _mm256_cvtph_ps(_mm_loadu_si128(p + 1)),
+                                _mm256_cvtph_ps(_mm_loadu_si128(p + 2)));
 }
 
 // Rounds half away from zero where every lane lies below 2^30; false otherwise.
@@ -82,32 +88,23 @@ ORX_AVX2 ORX_INLINE bool weightedCounts(__m256d w0, __m256d w1, __m256d ws, bool
 
 ORX_AVX2 int outputDifferencesAvx2(const FloatRgb* row, const FloatRgb* below, float small,
                                    float large, float* sums, int* counts, int width) {
-  const float* r = reinterpret_cast<const float*>(row);
-  const float* l = reinterpret_cast<const float*>(below);
-  const __m256i reds = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
   const __m256 smallest = _mm256_set1_ps(small), largest = _mm256_set1_ps(large);
   const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
   int x = 0;
-  for (; x + 8 <= width - 1; x += 8) {
-    const __m256 a = _mm256_i32gather_ps(r + 3 * x, reds, 4);
-    const __m256 right = _mm256_i32gather_ps(r + 3 * x + 3, reds, 4);
-    const __m256 down = _mm256_i32gather_ps(l + 3 * x, reds, 4);
-    addDifferences(a, right, down, all, smallest, largest, sums + x, counts + x);
-  }
+  for (; x + 8 <= width - 1; x += 8)
+    addDifferences(reds(row + x), reds(row + x + 1), reds(below + x), all, smallest, largest,
+                   sums + x, counts + x);
   return x;
 }
 
 ORX_AVX2 int anchorDifferencesAvx2(const HalfRgb* row, const HalfRgb* below, float maxResponse,
                                    float small, float large, float* sums, int* counts,
                                    int width) {
-  const __m256i offsets = _mm256_setr_epi32(0, 6, 12, 18, 24, 30, 36, 42);
   const __m256 smallest = _mm256_set1_ps(small), largest = _mm256_set1_ps(large);
   const __m256 response = _mm256_set1_ps(maxResponse);
   int x = 0;
   for (; x + 8 <= width - 1; x += 8) {
-    const __m256 a = redHalves(row + x, offsets);
-    const __m256 right = redHalves(row + x + 1, offsets);
-    const __m256 down = redHalves(below + x, offsets);
+    const __m256 a = reds(row + x), right = reds(row + x + 1), down = reds(below + x);
     const __m256 unclipped = _mm256_and_ps(_mm256_cmp_ps(response, a, _CMP_GT_OQ),
                                            _mm256_cmp_ps(response, right, _CMP_GT_OQ));
     addDifferences(a, right, down, unclipped, smallest, largest, sums + x, counts + x);
