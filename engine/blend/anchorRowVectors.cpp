@@ -224,19 +224,21 @@ ORX_AVX2 int replaceRowAvx2(const ReplacementTests& t, const HalfRgb* in, const 
     const __m256 blue = separationVectors::onMergedScale<2>(*t.scale, in + x);
     pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(green, _mm256_set1_pd(t.limits[1])), pass);
     pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(blue, _mm256_set1_pd(t.limits[2])), pass);
-    unsigned m = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
+    const int m = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
     if (m == 0) continue;
-    alignas(32) float v[3][8];
-    const __m256 channels[3] = {red, green, blue};
-    for (int c = 0; c < 3; ++c) {
-      const __m256 shifted = _mm256_add_ps(channels[c], shift);
-      _mm256_store_ps(v[c], _mm256_blendv_ps(floor, shifted,
-                                             _mm256_cmp_ps(shifted, floor, _CMP_GT_OQ)));
+    __m256 v[3] = {red, green, blue};
+    for (__m256& c : v) {
+      const __m256 shifted = _mm256_add_ps(c, shift);
+      c = _mm256_blendv_ps(floor, shifted, _mm256_cmp_ps(shifted, floor, _CMP_GT_OQ));
     }
-    for (; m != 0; m &= m - 1) {
-      const int j = __builtin_ctz(m);
-      out[x + j] = FloatRgb(v[0][j], v[1][j], v[2][j]);
+    // The refused pixels written back unchanged: one store of the block.
+    float* o = reinterpret_cast<float*>(out + x);
+    if (m != 0xFF) {
+      __m256 kept[3];
+      pixelVectors::loadFloatRgb(o, kept[0], kept[1], kept[2]);
+      for (int c = 0; c < 3; ++c) v[c] = _mm256_blendv_ps(kept[c], v[c], _mm256_castsi256_ps(pass));
     }
+    pixelVectors::storeFloatRgb(o, v[0], v[1], v[2]);
   }
   return x;
 }
