@@ -139,6 +139,10 @@ ORX_AVX2 int weightedRowAvx2(float w0, float w1, float ws, const int* a, const i
   return i;
 }
 
+ORX_AVX2 ORX_INLINE bool allOnes(__m256 v) {
+  return _mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_set1_ps(1.0f), _CMP_EQ_OQ)) == 0xFF;
+}
+
 // The two samples of the column taps k .. k + 7, moved as bits: one load where the block's
 // positions lie within eight, else gathered.
 ORX_AVX2 ORX_INLINE void samples(const TwoSampleColumns& t, int k, const float* middle,
@@ -165,8 +169,10 @@ ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const float* middle,
     samples(t, k, middle, a, b);
     const __m256 sum = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(&t.weight0[k]), a),
                                      _mm256_mul_ps(_mm256_loadu_ps(&t.weight1[k]), b));
-    // A division by 1 is exact: dividing every lane gives the portable loop's bits.
-    _mm256_storeu_ps(out + k, _mm256_div_ps(sum, _mm256_loadu_ps(&t.weightSum[k])));
+    // A division by 1 is exact: dividing every lane gives the portable loop's bits, and so
+    // does dividing none where every weight sum is 1.
+    const __m256 ws = _mm256_loadu_ps(&t.weightSum[k]);
+    _mm256_storeu_ps(out + k, allOnes(ws) ? sum : _mm256_div_ps(sum, ws));
   }
   return k;
 }
@@ -179,6 +185,7 @@ ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, i
     const __m256i a = _mm256_castps_si256(sa), b = _mm256_castps_si256(sb);
     const __m256 w0 = _mm256_loadu_ps(&t.weight0[k]), w1 = _mm256_loadu_ps(&t.weight1[k]);
     const __m256 ws = _mm256_loadu_ps(&t.weightSum[k]);
+    const bool divide = !allOnes(ws);
     __m128i half[2];
     bool fits = true;
     for (int h = 0; h < 2 && fits; ++h) {
@@ -189,7 +196,7 @@ ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, i
       const __m128i bh = h ? _mm256_extracti128_si256(b, 1) : _mm256_castsi256_si128(b);
       const __m256d sum = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(w0h), _mm256_cvtepi32_pd(ah)),
                                         _mm256_mul_pd(_mm256_cvtps_pd(w1h), _mm256_cvtepi32_pd(bh)));
-      fits = roundedCounts(_mm256_div_pd(sum, _mm256_cvtps_pd(wsh)), half[h]);
+      fits = roundedCounts(divide ? _mm256_div_pd(sum, _mm256_cvtps_pd(wsh)) : sum, half[h]);
     }
     if (!fits) break;
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_set_m128i(half[1], half[0]));
