@@ -226,7 +226,7 @@ ORX_AVX2 int replaceRowAvx2(const ReplacementTests& t, const HalfRgb* in, const 
         _mm256_or_si256(few, compared<_CMP_GT_OQ>(red, _mm256_set1_pd(t.limits[0])));
     __m256i pass = _mm256_andnot_si256(refused, compared<_CMP_LT_OQ>(ratio, opaque));
     if (_mm256_movemask_ps(_mm256_castsi256_ps(pass)) == 0) continue;
-    // Green and blue only for blocks that red lets through: their tables are large.
+    // Green and blue only for blocks that red lets through: under Auto their tables are large.
     const __m256 green = separationVectors::onMergedScale<1>(*t.scale, in + x);
     const __m256 blue = separationVectors::onMergedScale<2>(*t.scale, in + x);
     pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(green, _mm256_set1_pd(t.limits[1])), pass);

@@ -1,8 +1,9 @@
 // The vector form of Separation's per-level merge for x86 processors with AVX2 and F16C,
-// eight pixels at a time. It does every operation of the portable row in the same precision
-// and order, so its results are the same bits. It does a leading part of the row and returns
-// where it stopped; the caller's portable loop does the rest. Without the instructions
-// (pixelVectorsUsable) it does nothing.
+// eight pixels at a time, and its reading of merged scales, which the anchor's rows share.
+// It does every operation of the portable row in the same precision and order, so its results
+// are the same bits. It does a leading part of the row and returns where it stopped; the
+// caller's portable loop does the rest. Without the instructions (pixelVectorsUsable) it does
+// nothing.
 #pragma once
 #include "engine/blend/separationBlending.h"
 #include "engine/render/pixelVectors.h"
