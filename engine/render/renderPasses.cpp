@@ -13,6 +13,8 @@
 #include "pyramid/levelResampling.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -49,12 +51,15 @@ struct IsView<PyramidPreviewImageView<T>> : std::true_type {};
 
 // The entry of a kernel that other modules supply for the kind of pyramid at hand: own
 // levels (the save) or views (previews).
+// `reads`: what later stages read of a Separation merge.
 template <class ImageLevel, class HdrPyramid, class MaskPyramid>
 void hdrStage(const RenderSettings& s, const SourcePyramids<ImageLevel>& images, HdrPyramid& hdr,
-              MaskPyramid& mask) {
+              MaskPyramid& mask, SeparationOutput reads = SeparationOutput::everyLevel) {
   switch (s.blendMode) {
     case blendAverageMode: blendAverage(s.average, s.scene, images, hdr); break;
-    case blendSeparationMode: blendSeparation(s.separation, s.scene, images, hdr, mask); break;
+    case blendSeparationMode:
+      blendSeparation(s.separation, s.scene, images, hdr, mask, reads);
+      break;
     case blendCreativeMode: blendCreative(s.creative, s.scene, images, hdr); break;
     default: break;  // xDOF merges nothing
   }
@@ -226,26 +231,26 @@ bool placeForStages(PreviewStageFlags f, const Placement& p,
   return ok;
 }
 
-// Tile rows shared out statically among a team of workerThreadCount() threads, one
-// contiguous block per thread; columns in order. Each thread calls makeTile() once and
-// renders each of its placements with the result.
+// Tiles shared out statically among a team of workerThreadCount() threads, one run of
+// consecutive tiles (row by row, columns in order) per thread: a full-size save has fewer
+// tile rows than a large team has threads twice over, so whole rows would leave threads
+// idle. Each thread calls makeTile() once and renders each of its placements with the result.
 template <class MakeTile>
 void forEachPlacement(const RenderSettings& s, const PreviewGeometry& g, vigra::Diff2D extent,
                       int tileWidth, int tileHeight, MakeTile&& makeTile) {
-  const int rows = tileCount(extent.y, tileHeight);
-  if (rows < 1 || tileCount(extent.x, tileWidth) < 1) return;
-  forEachTile(rows, workerThreadCount(), [&] {
-    return [&, tile = makeTile()](int ty) mutable {
-      const int y = ty * tileHeight;
-      for (int x = 0; x < extent.x; x += tileWidth) {
-        if (rerunRequested(s)) continue;
-        const Placement p{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
-                          vigra::Diff2D(std::min(tileWidth, extent.x - x),
-                                        std::min(tileHeight, extent.y - y)),
-                          s.scene.pano360, s.scene.pyramidFlags()};
-        tile(p);
-        stepProgress(s);
-      }
+  const int rows = tileCount(extent.y, tileHeight), columns = tileCount(extent.x, tileWidth);
+  if (rows < 1 || columns < 1) return;
+  vigra_precondition(std::int64_t(rows) * columns <= INT_MAX, "forEachPlacement(): too many tiles");
+  forEachTile(rows * columns, workerThreadCount(), [&] {
+    return [&, tile = makeTile()](int t) mutable {
+      if (rerunRequested(s)) return;
+      const int x = (t % columns) * tileWidth, y = (t / columns) * tileHeight;
+      const Placement p{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
+                        vigra::Diff2D(std::min(tileWidth, extent.x - x),
+                                      std::min(tileHeight, extent.y - y)),
+                        s.scene.pano360, s.scene.pyramidFlags()};
+      tile(p);
+      stepProgress(s);
     };
   });
 }
@@ -380,7 +385,15 @@ class SaveTile {
       imagesBuilt = true;
     }
     if (!placeForStages(all, p, images, hdr, mask, lum, toneMapped, out)) return;
-    runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out, tone);
+    if (!all.hdrCreation) {
+      runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out, tone);
+      return;
+    }
+    // The later stages read the finest HDR level's window alone.
+    runStages(s, {all.alignmentView, false, false, false}, true, true, images, hdr, mask, lum,
+              toneMapped, out, tone);
+    hdrStage(s, images, hdr, mask, SeparationOutput::finestWindow);
+    runStages(s, afterMerge, true, true, images, hdr, mask, lum, toneMapped, out, tone);
   }
 
  private:
