@@ -155,7 +155,7 @@ void mergeInPlace(const RenderSettings& s,
                   Levels<FloatRgb>& hdr) {
   if (s.blendMode == blendSeparationMode) {
     Levels<MaskValue> noMask;
-    blendSeparation(s.separation, s.scene, sources, hdr, noMask);
+    blendSeparation(s.separation, s.scene, sources, hdr, noMask, SeparationOutput::finestWindow);
   } else {
     blendAverage(s.average, s.scene, sources, hdr);
   }
@@ -255,26 +255,44 @@ void forEachPlacement(const RenderSettings& s, const PreviewGeometry& g, vigra::
   });
 }
 
-// The save's merge at one level reads the source pixels where they lie instead of the
-// alignment view's copies of them when no image is shifted at the merged level's size: the
-// copies would be those very pixels. One view per shown row onto its source's level of that
-// size, placed on each tile like the tile's image level; the views are only read.
+// The save's merge reads the source pixels where they lie instead of the alignment view's
+// copies of them when no image is shifted: the copies would be those very pixels. One view
+// per shown row and image level onto its source's level of that size, placed on each tile
+// like the tile's image level; the views are only read.
 class SourceWindows {
  public:
-  // No views (place() always false) unless the pass merges at one level by Average, or by
-  // Separation without an anchor (whose step reads neighbours in the image pyramid).
-  SourceWindows(const RenderSettings& s, vigra::Diff2D levelSize) {
-    const bool ownPositions =
-        s.blendMode == blendAverageMode ||
-        (s.blendMode == blendSeparationMode && !separationAnchor(s.separation, s.shownRows));
-    if (!ownPositions || s.hdrPyramidMode != pyramidOneLevel) return;
+  // No views (place() always false) unless the pass merges at one level by Average or by
+  // Separation without an anchor, or by Separation with an anchor at every level of the
+  // image pyramid (the anchor step reads them all, borders included). `g`: the first tile.
+  SourceWindows(const RenderSettings& s, const PreviewGeometry& g) {
+    const bool separation = s.blendMode == blendSeparationMode;
+    const bool anchored = separation && separationAnchor(s.separation, s.shownRows);
+    if (anchored) {
+      start = s.imagePyramidMode == pyramidOneLevel || s.imagePyramidMode == pyramidFromReference
+                  ? g.referenceSize
+                  : g.fullSize;
+      shape.resize(s.imagePyramidMode == pyramidOneLevel ? 1 : 1 + pyramidLevelCount(start));
+    } else if ((s.blendMode == blendAverageMode || separation) &&
+               s.hdrPyramidMode == pyramidOneLevel) {
+      start = g.referenceSize;  // the size of a one-level HDR pyramid
+      shape.resize(1);
+    } else {
+      return;
+    }
+    if (!configurePreviewPyramid(shape, start, g.referenceSize, g.origin, g.window,
+                                 s.scene.pano360, s.scene.pyramidFlags()))
+      return;
     for (int row : s.shownRows) {
-      PyramidPreviewImage<HalfRgb>* level = unshiftedSource(s, row, levelSize);
-      if (!level) {
-        views.clear();
-        return;
+      Views<HalfRgb> levels;
+      for (const Placed& level : shape) {
+        PyramidPreviewImage<HalfRgb>* source = unshiftedSource(s, row, level.levelSize);
+        if (!source) {
+          views.clear();
+          return;
+        }
+        levels.emplace_back(*source);
       }
-      views.push_back({PyramidPreviewImageView<HalfRgb>(*level)});
+      views.push_back(std::move(levels));
     }
     for (std::size_t k = 0; k < views.size(); ++k) list.push_back({s.shownRows[k], &views[k]});
   }
@@ -283,14 +301,16 @@ class SourceWindows {
   // view cannot read its source at the same coordinates (the caller then copies).
   bool place(const Placement& p) {
     if (views.empty()) return false;
-    for (Views<HalfRgb>& pyramid : views) {
-      PyramidPreviewImageView<HalfRgb>& view = pyramid[0];
-      Placed placed;
-      configurePreviewLevel(placed, view.levelSize, p.ref, p.origin, p.window, p.wrap, p.flags);
-      if (!fitsSource(placed, *view.source())) return false;
-      view.assignGeometry(placed);
-      if (!readsAlike(view)) return false;
-    }
+    if (!configurePreviewPyramid(shape, start, p.ref, p.origin, p.window, p.wrap, p.flags))
+      return false;
+    for (Views<HalfRgb>& pyramid : views)
+      for (std::size_t i = 0; i < shape.size(); ++i) {
+        PyramidPreviewImageView<HalfRgb>& view = pyramid[i];
+        if (view.source()->levelSize != shape[i].levelSize || !fitsSource(shape[i], *view.source()))
+          return false;
+        view.assignGeometry(shape[i]);
+        if (!readsAlike(view)) return false;
+      }
     return true;
   }
   const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& pyramids() const { return list; }
@@ -343,6 +363,8 @@ class SourceWindows {
            stretch(view.yIndex, source.yIndex, first.y);
   }
 
+  vigra::Diff2D start;  // where the image pyramid's halving chain starts
+  std::vector<Placed> shape;  // a tile's image pyramid, without buffers
   std::vector<Views<HalfRgb>> views;
   SourcePyramids<PyramidPreviewImageView<HalfRgb>> list;
 };
@@ -359,7 +381,7 @@ class SaveTile {
                                             stages.postProcessing},
         byBands(stages.toneMapping && stages.postProcessing), tone(std::move(tone)),
         imageLevels(s.shownRows.size()), out(makePyramidViews(output)),
-        sources(s, g.referenceSize) {  // the size of a one-level HDR pyramid
+        sources(s, g) {
     for (std::size_t k = 0; k < s.shownRows.size(); ++k)
       images.push_back({s.shownRows[k], &imageLevels[k]});
     buildPreviewPyramid(hdr, s.hdrPyramidMode, g, wrap, flags);
