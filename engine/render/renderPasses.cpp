@@ -13,6 +13,7 @@
 #include "pyramid/levelResampling.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
@@ -231,26 +232,31 @@ bool placeForStages(PreviewStageFlags f, const Placement& p,
   return ok;
 }
 
-// Tiles shared out statically among a team of workerThreadCount() threads, one run of
-// consecutive tiles (row by row, columns in order) per thread: a full-size save has fewer
-// tile rows than a large team has threads twice over, so whole rows would leave threads
-// idle. Each thread calls makeTile() once and renders each of its placements with the result.
+// Tiles shared out among a team of workerThreadCount() threads, each thread taking the next
+// tile (row by row, columns in order) when it finishes one: tiles differ in cost (edge tiles
+// are smaller, a busy machine stalls some threads), and a full-size save has too few tile
+// rows to share out whole. Each thread calls makeTile() once and renders each of its
+// placements with the result.
 template <class MakeTile>
 void forEachPlacement(const RenderSettings& s, const PreviewGeometry& g, vigra::Diff2D extent,
                       int tileWidth, int tileHeight, MakeTile&& makeTile) {
   const int rows = tileCount(extent.y, tileHeight), columns = tileCount(extent.x, tileWidth);
   if (rows < 1 || columns < 1) return;
   vigra_precondition(std::int64_t(rows) * columns <= INT_MAX, "forEachPlacement(): too many tiles");
-  forEachTile(rows * columns, workerThreadCount(), [&] {
-    return [&, tile = makeTile()](int t) mutable {
-      if (rerunRequested(s)) return;
-      const int x = (t % columns) * tileWidth, y = (t / columns) * tileHeight;
-      const Placement p{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
-                        vigra::Diff2D(std::min(tileWidth, extent.x - x),
-                                      std::min(tileHeight, extent.y - y)),
-                        s.scene.pano360, s.scene.pyramidFlags()};
-      tile(p);
-      stepProgress(s);
+  const int count = rows * columns, threads = std::min(workerThreadCount(), count);
+  std::atomic<int> next{0};
+  forEachStrip(threads, threads, [&] {
+    return [&, tile = makeTile()](int) mutable {
+      for (int t = next++; t < count; t = next++) {
+        if (rerunRequested(s)) continue;
+        const int x = (t % columns) * tileWidth, y = (t / columns) * tileHeight;
+        const Placement p{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
+                          vigra::Diff2D(std::min(tileWidth, extent.x - x),
+                                        std::min(tileHeight, extent.y - y)),
+                          s.scene.pano360, s.scene.pyramidFlags()};
+        tile(p);
+        stepProgress(s);
+      }
     };
   });
 }
