@@ -579,10 +579,12 @@ struct StatisticsRows {
 // a later row reads. `keep`: whether a finer level reads this level's statistics; otherwise
 // they live in one row. `replaced`: the buffer area whose pixels the step may replace; a
 // level that keeps no statistics measures them only there, one that keeps them everywhere.
+// `merge`: the level's separation, which the step runs over every row of its area.
 void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                 PyramidPreviewImage<FloatRgb>& out, const PyramidPreviewImage<HalfRgb>& anchor,
                 RedStatistics& s, const RedStatistics* coarser, bool keep,
-                const SeparationRow& anchorRow, double evLast, const BufferRect& replacedArea) {
+                const SeparationRow& anchorRow, double evLast, const BufferRect& replacedArea,
+                const SeparationLevelMerge& merge) {
   thread_local StatisticsStep step;
   thread_local StatisticsRows working;
   out.upperLeft();
@@ -611,7 +613,19 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
   const int localEnd = std::min(a.x1 + 1, local.x), measuredEnd = std::min(a.x1 + 1, measured.x);
   const int replacedEnd = std::min({replacedArea.x1, replaced.x});
   const int replacedStart = std::max(replacedArea.x0, 0);
+  // The level is separated a band of rows ahead of the rows measured, so that its rows are
+  // still in cache for the differences and replacements.
+  const BufferRect& separated = merge.area();
+  int merged = separated.y0;
+  const auto separateThrough = [&](int last) {
+    for (const int end = std::min(last + 1, separated.y1); merged < end;) {
+      const int next = std::min(merged + 8, separated.y1);
+      merge.run({separated.x0, merged, separated.x1, next});
+      merged = next;
+    }
+  };
   for (int y = std::max(a.y0, 0); y < std::min(a.y1, height); ++y) {
+    separateThrough(y + 1);
     const StatisticsRow row =
         keep ? StatisticsRow{s.outputSums.rowBegin(y), s.anchorSums.rowBegin(y),
                              s.outputCounts.rowBegin(y), s.anchorCounts.rowBegin(y)}
@@ -628,6 +642,7 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
       replaceRow(r, anchor.rowBegin(y) + replacedStart, row.at(replacedStart),
                  out.rowBegin(y) + replacedStart, replacedEnd - replacedStart);
   }
+  separateThrough(separated.y1 - 1);
 }
 
 // Separation with the anchor step on levels of their own, whose own area is their whole
@@ -644,7 +659,10 @@ void separateWithAnchor(const SeparationSettings& panel, const SceneState& scene
   const SeparationRow& anchorRow = *layers[std::size_t(anchor)];
   for (std::size_t i = 0; i < output.size(); ++i) {
     PyramidPreviewImage<FloatRgb>& out = output[i];
-    blendSeparationLevel(panel, scene, layers, levelsLike(pyramids, out), out, mask[i], evLast);
+    // Row y's differences read rows y and y + 1, before row y is replaced, and a separated
+    // row reads only the sources: the step may separate the rows as it goes.
+    const SeparationLevelMerge merge(panel, scene, layers, levelsLike(pyramids, out), out,
+                                     mask[i], evLast);
     const PyramidPreviewImage<HalfRgb>& anchorLevel =
         levelLike(*pyramids[std::size_t(anchor)], out,
                   "blendSeparation(): the anchor pyramid has no level of the output's size");
@@ -653,7 +671,7 @@ void separateWithAnchor(const SeparationSettings& panel, const SceneState& scene
                                 : finest                              ? windowArea(out)
                                                                       : BufferRect{};
     anchorStep(panel, scene, out, anchorLevel, statistics[i], i ? &statistics[i - 1] : nullptr,
-               !finest, anchorRow, evLast, replaced);
+               !finest, anchorRow, evLast, replaced, merge);
   }
 }
 
