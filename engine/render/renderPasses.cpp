@@ -164,16 +164,15 @@ void mergeInPlace(const RenderSettings& s,
 
 // The save's stages of one tile after placement, carried through the window a band of rows at
 // a time, so that the merged, luminance and tone-mapped rows of a band are still in cache
-// when the next stage reads them. Only for chains whose every stage reads a pixel's own
-// position: a merge of one HDR level from `sources` (ownPositionMerge), its luminance, an
-// operator that maps pixel by pixel, post-processing. The borders are left unwritten, since
-// nothing reads them. Returns false, having done nothing, for any other chain.
-bool runStagesByBands(const RenderSettings& s,
-                      const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& sources,
-                      Levels<FloatRgb>& hdr, Levels<float>& lum, Levels<float>& toneMapped,
-                      Views<HalfRgb>& output) {
+// when the next stage reads them. Only for chains whose later stages read a pixel's own
+// position: the finest HDR level, merged band by band by `merge` or (null) already merged,
+// its luminance, an operator that maps pixel by pixel, post-processing. The borders are left
+// unwritten, since nothing reads them. Returns false, having done nothing, for any other
+// chain.
+bool carryByBands(const RenderSettings& s, const LevelMerge* merge, Levels<FloatRgb>& hdr,
+                  Levels<float>& lum, Levels<float>& toneMapped, Views<HalfRgb>& output) {
   constexpr int bandRows = 16;
-  if (!mapsPixelByPixel(s) || hdr.size() != 1 || lum.size() != 1) return false;
+  if (!mapsPixelByPixel(s) || lum.size() != 1) return false;
   PyramidPreviewImage<FloatRgb>* h = baseLevelOf(hdr);
   PyramidPreviewImage<float>* l = baseLevelOf(lum);
   PyramidPreviewImage<float>* t = baseLevelOf(toneMapped);
@@ -186,11 +185,11 @@ bool runStagesByBands(const RenderSettings& s,
     return w.x0 == window.x0 && w.y0 == window.y0 && w.x1 == window.x1 && w.y1 == window.y1;
   };
   if (!same(*l) || !same(*t)) return false;
-  const std::unique_ptr<LevelMerge> merge = ownPositionMerge(s, sources, *h);
-  if (!merge) return false;
-  const BufferRect& merged = merge->area();
-  const BufferRect area{window.x0, window.y0, std::min(window.x1, merged.x1),
-                        std::min(window.y1, merged.y1)};
+  BufferRect area = window;
+  if (merge) {
+    area.x1 = std::min(area.x1, merge->area().x1);
+    area.y1 = std::min(area.y1, merge->area().y1);
+  }
   if (area.width() < 1) return false;
 
   const PostProcessRows post(s.mapping, s.scene, *h, s.whiteBalance, *t, *o, l);
@@ -199,7 +198,7 @@ bool runStagesByBands(const RenderSettings& s,
   const float colorContrast = float(s.mapping.colorContrast);
   for (int y = area.y0; y < area.y1; y += bandRows) {
     const BufferRect band{area.x0, y, area.x1, std::min(y + bandRows, area.y1)};
-    merge->run(band);
+    if (merge) merge->run(band);
     luminanceRows(*h, s.whiteBalance, colorContrast, *l, band);
     for (int row = band.y0; row < band.y1; ++row) {
       const float* in = l->rowBegin(row) + band.x0;
@@ -213,6 +212,19 @@ bool runStagesByBands(const RenderSettings& s,
     post.run(first, std::min(band.height(), post.rows() - first));
   }
   return true;
+}
+
+// carryByBands with the merge of one HDR level from `sources` that reads each pixel's own
+// position (ownPositionMerge); false, having done nothing, for any other merge.
+bool runStagesByBands(const RenderSettings& s,
+                      const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& sources,
+                      Levels<FloatRgb>& hdr, Levels<float>& lum, Levels<float>& toneMapped,
+                      Views<HalfRgb>& output) {
+  if (!mapsPixelByPixel(s) || hdr.size() != 1 || lum.size() != 1) return false;
+  PyramidPreviewImage<FloatRgb>* h = baseLevelOf(hdr);
+  if (!h || !h->data()) return false;
+  const std::unique_ptr<LevelMerge> merge = ownPositionMerge(s, sources, *h);
+  return merge && carryByBands(s, merge.get(), hdr, lum, toneMapped, output);
 }
 
 // Places the pyramids the flags need, in pipeline order; false when one does not fit.
@@ -404,6 +416,7 @@ class SaveTile {
       if (!placeForStages(afterMerge, p, images, hdr, mask, lum, toneMapped, out)) return;
       if (byBands && runStagesByBands(s, sources.pyramids(), hdr, lum, toneMapped, out)) return;
       mergeInPlace(s, sources.pyramids(), hdr);
+      if (byBands && carryByBands(s, nullptr, hdr, lum, toneMapped, out)) return;
       runStages(s, afterMerge, true, true, images, hdr, mask, lum, toneMapped, out, tone);
       return;
     }
