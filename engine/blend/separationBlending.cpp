@@ -300,6 +300,10 @@ struct StatisticsRow {
   float* anchorSums;
   int* outputCounts;
   int* anchorCounts;
+  // The same row from column x on.
+  StatisticsRow at(int x) const {
+    return {outputSums + x, anchorSums + x, outputCounts + x, anchorCounts + x};
+  }
 };
 
 // The arithmetic of the level step's float and int members (levelResampling.h) for a tap of
@@ -589,11 +593,14 @@ struct StatisticsRows {
 // the coarsest) and its differences are still in cache when its pixels are replaced. Row y's
 // differences read rows y and y + 1 only, so replacing row y after them changes nothing that
 // a later row reads. `keep`: whether a finer level reads this level's statistics; otherwise
-// they live in one row.
+// they live in one row. `replaced`: the buffer area whose pixels the step may replace; a
+// level that keeps no statistics measures them only there, one that keeps them everywhere.
+// `merge`: the level's separation, which the step runs over every row of its area.
 void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                 PyramidPreviewImage<FloatRgb>& out, const PyramidPreviewImage<HalfRgb>& anchor,
                 RedStatistics& s, const RedStatistics* coarser, bool keep,
-                const SeparationRow& anchorRow, double evLast) {
+                const SeparationRow& anchorRow, double evLast, const BufferRect& replacedArea,
+                const SeparationLevelMerge& merge) {
   thread_local StatisticsStep step;
   thread_local StatisticsRows working;
   out.upperLeft();
@@ -615,21 +622,42 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                       anchorMinimumCount(panel.noiseSuppression),
                       panel.anchorOpacity};
   const StatisticsRow scratch = keep ? StatisticsRow{} : working.resized(width);
-  for (int y = 0; y < height; ++y) {
+  // Pixel x's differences read x + 1: the columns measured reach one past those replaced.
+  const BufferRect a = keep ? BufferRect{0, 0, width, height} : replacedArea;
+  const int x0 = std::max(a.x0, 0);
+  const int localEnd = std::min(a.x1 + 1, local.x), measuredEnd = std::min(a.x1 + 1, measured.x);
+  const int replacedEnd = std::min({replacedArea.x1, replaced.x});
+  const int replacedStart = std::max(replacedArea.x0, 0);
+  // The level is separated a band of rows ahead of the rows measured, so that its rows are
+  // still in cache for the differences and replacements.
+  const BufferRect& separated = merge.area();
+  int merged = separated.y0;
+  const auto separateThrough = [&](int last) {
+    for (const int end = std::min(last + 1, separated.y1); merged < end;) {
+      const int next = std::min(merged + 8, separated.y1);
+      merge.run({separated.x0, merged, separated.x1, next});
+      merged = next;
+    }
+  };
+  for (int y = std::max(a.y0, 0); y < std::min(a.y1, height); ++y) {
+    separateThrough(y + 1);
     const StatisticsRow row =
         keep ? StatisticsRow{s.outputSums.rowBegin(y), s.anchorSums.rowBegin(y),
                              s.outputCounts.rowBegin(y), s.anchorCounts.rowBegin(y)}
              : scratch;
     step.row(y, row);
-    if (y + 1 < local.y)
-      outputDifferences(out.rowBegin(y), out.rowBegin(y + 1), row.outputSums, row.outputCounts,
-                        local.x);
-    if (y + 1 < measured.y)
-      anchorDifferences(anchor.rowBegin(y), anchor.rowBegin(y + 1), panel.maxResponse,
-                        row.anchorSums, row.anchorCounts, measured.x);
-    if (y < replaced.y)
-      replaceRow(r, anchor.rowBegin(y), row, out.rowBegin(y), replaced.x);
+    if (y + 1 < local.y && localEnd > x0)
+      outputDifferences(out.rowBegin(y) + x0, out.rowBegin(y + 1) + x0, row.outputSums + x0,
+                        row.outputCounts + x0, localEnd - x0);
+    if (y + 1 < measured.y && measuredEnd > x0)
+      anchorDifferences(anchor.rowBegin(y) + x0, anchor.rowBegin(y + 1) + x0, panel.maxResponse,
+                        row.anchorSums + x0, row.anchorCounts + x0, measuredEnd - x0);
+    if (y < replaced.y && y >= replacedArea.y0 && y < replacedArea.y1 &&
+        replacedEnd > replacedStart)
+      replaceRow(r, anchor.rowBegin(y) + replacedStart, row.at(replacedStart),
+                 out.rowBegin(y) + replacedStart, replacedEnd - replacedStart);
   }
+  separateThrough(separated.y1 - 1);
 }
 
 // Separation with the anchor step on levels of their own, whose own area is their whole
@@ -639,18 +667,26 @@ void separateWithAnchor(const SeparationSettings& panel, const SceneState& scene
                         const std::vector<const SeparationRow*>& layers,
                         const std::vector<std::vector<HalfLevel>*>& pyramids, int anchor,
                         std::vector<PyramidPreviewImage<FloatRgb>>& output,
-                        std::vector<PyramidPreviewImage<MaskValue>*>& mask) {
+                        std::vector<PyramidPreviewImage<MaskValue>*>& mask,
+                        SeparationOutput reads) {
   std::vector<RedStatistics>& statistics = statisticsLike(output);
   const double evLast = layers.back()->relativeEv;
   const SeparationRow& anchorRow = *layers[std::size_t(anchor)];
   for (std::size_t i = 0; i < output.size(); ++i) {
     PyramidPreviewImage<FloatRgb>& out = output[i];
-    blendSeparationLevel(panel, scene, layers, levelsLike(pyramids, out), out, mask[i], evLast);
+    // Row y's differences read rows y and y + 1, before row y is replaced, and a separated
+    // row reads only the sources: the step may separate the rows as it goes.
+    const SeparationLevelMerge merge(panel, scene, layers, levelsLike(pyramids, out), out,
+                                     mask[i], evLast);
     const PyramidPreviewImage<HalfRgb>& anchorLevel =
         levelLike(*pyramids[std::size_t(anchor)], out,
                   "blendSeparation(): the anchor pyramid has no level of the output's size");
+    const bool finest = i + 1 == output.size();
+    const BufferRect replaced = reads == SeparationOutput::everyLevel ? borderedArea(out)
+                                : finest                              ? windowArea(out)
+                                                                      : BufferRect{};
     anchorStep(panel, scene, out, anchorLevel, statistics[i], i ? &statistics[i - 1] : nullptr,
-               i + 1 < output.size(), anchorRow, evLast);
+               !finest, anchorRow, evLast, replaced, merge);
   }
 }
 
@@ -677,7 +713,7 @@ std::unique_ptr<SeparationLevelMerge> SeparationLevelMerge::of(
 template <class HalfLevel, class FloatLevel, class MaskLevel>
 void blendSeparation(const SeparationSettings& panel, const SceneState& scene,
                      const SourcePyramids<HalfLevel>& images, std::vector<FloatLevel>& output,
-                     std::vector<MaskLevel>& mask) {
+                     std::vector<MaskLevel>& mask, SeparationOutput reads) {
   std::vector<const SeparationRow*> layers;
   std::vector<std::vector<HalfLevel>*> pyramids;
   const int anchor = layersOf(panel, images, layers, pyramids);
@@ -705,29 +741,29 @@ void blendSeparation(const SeparationSettings& panel, const SceneState& scene,
       if (view) marks[i].assignGeometry(*view);
       maskLevels.push_back(view ? &marks[i] : nullptr);
     }
-    separateWithAnchor(panel, scene, layers, pyramids, anchor, merged, maskLevels);
+    separateWithAnchor(panel, scene, layers, pyramids, anchor, merged, maskLevels, reads);
     for (std::size_t i = 0; i < output.size(); ++i) {
       copyOwnArea(merged[i], output[i]);
       if (panel.mask && maskLevels[i]) copyOwnArea(marks[i], *maskLike(mask, output[i]));
     }
   } else {
     for (FloatLevel& level : output) maskLevels.push_back(maskLike(mask, level));
-    separateWithAnchor(panel, scene, layers, pyramids, anchor, output, maskLevels);
+    separateWithAnchor(panel, scene, layers, pyramids, anchor, output, maskLevels, reads);
   }
 }
 
 template void blendSeparation(const SeparationSettings&, const SceneState&,
                               const SourcePyramids<PyramidPreviewImage<HalfRgb>>&,
                               std::vector<PyramidPreviewImage<FloatRgb>>&,
-                              std::vector<PyramidPreviewImage<MaskValue>>&);
+                              std::vector<PyramidPreviewImage<MaskValue>>&, SeparationOutput);
 template void blendSeparation(const SeparationSettings&, const SceneState&,
                               const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
                               std::vector<PyramidPreviewImageView<FloatRgb>>&,
-                              std::vector<PyramidPreviewImageView<MaskValue>>&);
+                              std::vector<PyramidPreviewImageView<MaskValue>>&, SeparationOutput);
 template void blendSeparation(const SeparationSettings&, const SceneState&,
                               const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&,
                               std::vector<PyramidPreviewImage<FloatRgb>>&,
-                              std::vector<PyramidPreviewImage<MaskValue>>&);
+                              std::vector<PyramidPreviewImage<MaskValue>>&, SeparationOutput);
 template std::unique_ptr<SeparationLevelMerge> SeparationLevelMerge::of(
     const SeparationSettings&, const SceneState&,
     const SourcePyramids<PyramidPreviewImageView<HalfRgb>>&, PyramidPreviewImage<FloatRgb>&);

@@ -31,11 +31,20 @@ void toMergedIntensity(float v[3], const SeparationRow& row, bool autoExposure,
 // its own area (views leave the borders to their neighbours); with an anchor a view's whole
 // bordered area is merged in private levels first, since the anchor step reads neighbours.
 // Throws vigra's PreconditionViolation when a level is missing or holds no pixels
-// (checkPreviewStages finds this before a team starts).
+// (checkPreviewStages finds this before a team starts). `reads`: what the caller reads of
+// the output (see SeparationOutput).
+enum class SeparationOutput {
+  everyLevel,
+  // Only the finest level's window, and no mask (the save): with an anchor the coarser levels
+  // keep the separation the anchor's statistics are measured on, unreplaced, and the anchor
+  // replaces the finest level's pixels in its window alone.
+  finestWindow
+};
 template <class HalfLevel, class FloatLevel, class MaskLevel>
 void blendSeparation(const SeparationSettings& panel, const SceneState& scene,
                      const SourcePyramids<HalfLevel>& images, std::vector<FloatLevel>& output,
-                     std::vector<MaskLevel>& mask);
+                     std::vector<MaskLevel>& mask,
+                     SeparationOutput reads = SeparationOutput::everyLevel);
 
 // Separates one level over its own area. `layers` are the rows taking part, lowest
 // (brightest) first; `sources` their levels of the output's size, placed like it; `mask` the

@@ -13,6 +13,9 @@
 #include "pyramid/levelResampling.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -49,12 +52,15 @@ struct IsView<PyramidPreviewImageView<T>> : std::true_type {};
 
 // The entry of a kernel that other modules supply for the kind of pyramid at hand: own
 // levels (the save) or views (previews).
+// `reads`: what later stages read of a Separation merge.
 template <class ImageLevel, class HdrPyramid, class MaskPyramid>
 void hdrStage(const RenderSettings& s, const SourcePyramids<ImageLevel>& images, HdrPyramid& hdr,
-              MaskPyramid& mask) {
+              MaskPyramid& mask, SeparationOutput reads = SeparationOutput::everyLevel) {
   switch (s.blendMode) {
     case blendAverageMode: blendAverage(s.average, s.scene, images, hdr); break;
-    case blendSeparationMode: blendSeparation(s.separation, s.scene, images, hdr, mask); break;
+    case blendSeparationMode:
+      blendSeparation(s.separation, s.scene, images, hdr, mask, reads);
+      break;
     case blendCreativeMode: blendCreative(s.creative, s.scene, images, hdr); break;
     default: break;  // xDOF merges nothing
   }
@@ -150,7 +156,7 @@ void mergeInPlace(const RenderSettings& s,
                   Levels<FloatRgb>& hdr) {
   if (s.blendMode == blendSeparationMode) {
     Levels<MaskValue> noMask;
-    blendSeparation(s.separation, s.scene, sources, hdr, noMask);
+    blendSeparation(s.separation, s.scene, sources, hdr, noMask, SeparationOutput::finestWindow);
   } else {
     blendAverage(s.average, s.scene, sources, hdr);
   }
@@ -158,16 +164,15 @@ void mergeInPlace(const RenderSettings& s,
 
 // The save's stages of one tile after placement, carried through the window a band of rows at
 // a time, so that the merged, luminance and tone-mapped rows of a band are still in cache
-// when the next stage reads them. Only for chains whose every stage reads a pixel's own
-// position: a merge of one HDR level from `sources` (ownPositionMerge), its luminance, an
-// operator that maps pixel by pixel, post-processing. The borders are left unwritten, since
-// nothing reads them. Returns false, having done nothing, for any other chain.
-bool runStagesByBands(const RenderSettings& s,
-                      const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& sources,
-                      Levels<FloatRgb>& hdr, Levels<float>& lum, Levels<float>& toneMapped,
-                      Views<HalfRgb>& output) {
+// when the next stage reads them. Only for chains whose later stages read a pixel's own
+// position: the finest HDR level, merged band by band by `merge` or (null) already merged,
+// its luminance, an operator that maps pixel by pixel, post-processing. The borders are left
+// unwritten, since nothing reads them. Returns false, having done nothing, for any other
+// chain.
+bool carryByBands(const RenderSettings& s, const LevelMerge* merge, Levels<FloatRgb>& hdr,
+                  Levels<float>& lum, Levels<float>& toneMapped, Views<HalfRgb>& output) {
   constexpr int bandRows = 16;
-  if (!mapsPixelByPixel(s) || hdr.size() != 1 || lum.size() != 1) return false;
+  if (!mapsPixelByPixel(s) || lum.size() != 1) return false;
   PyramidPreviewImage<FloatRgb>* h = baseLevelOf(hdr);
   PyramidPreviewImage<float>* l = baseLevelOf(lum);
   PyramidPreviewImage<float>* t = baseLevelOf(toneMapped);
@@ -180,11 +185,11 @@ bool runStagesByBands(const RenderSettings& s,
     return w.x0 == window.x0 && w.y0 == window.y0 && w.x1 == window.x1 && w.y1 == window.y1;
   };
   if (!same(*l) || !same(*t)) return false;
-  const std::unique_ptr<LevelMerge> merge = ownPositionMerge(s, sources, *h);
-  if (!merge) return false;
-  const BufferRect& merged = merge->area();
-  const BufferRect area{window.x0, window.y0, std::min(window.x1, merged.x1),
-                        std::min(window.y1, merged.y1)};
+  BufferRect area = window;
+  if (merge) {
+    area.x1 = std::min(area.x1, merge->area().x1);
+    area.y1 = std::min(area.y1, merge->area().y1);
+  }
   if (area.width() < 1) return false;
 
   const PostProcessRows post(s.mapping, s.scene, *h, s.whiteBalance, *t, *o, l);
@@ -193,7 +198,7 @@ bool runStagesByBands(const RenderSettings& s,
   const float colorContrast = float(s.mapping.colorContrast);
   for (int y = area.y0; y < area.y1; y += bandRows) {
     const BufferRect band{area.x0, y, area.x1, std::min(y + bandRows, area.y1)};
-    merge->run(band);
+    if (merge) merge->run(band);
     luminanceRows(*h, s.whiteBalance, colorContrast, *l, band);
     for (int row = band.y0; row < band.y1; ++row) {
       const float* in = l->rowBegin(row) + band.x0;
@@ -207,6 +212,19 @@ bool runStagesByBands(const RenderSettings& s,
     post.run(first, std::min(band.height(), post.rows() - first));
   }
   return true;
+}
+
+// carryByBands with the merge of one HDR level from `sources` that reads each pixel's own
+// position (ownPositionMerge); false, having done nothing, for any other merge.
+bool runStagesByBands(const RenderSettings& s,
+                      const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& sources,
+                      Levels<FloatRgb>& hdr, Levels<float>& lum, Levels<float>& toneMapped,
+                      Views<HalfRgb>& output) {
+  if (!mapsPixelByPixel(s) || hdr.size() != 1 || lum.size() != 1) return false;
+  PyramidPreviewImage<FloatRgb>* h = baseLevelOf(hdr);
+  if (!h || !h->data()) return false;
+  const std::unique_ptr<LevelMerge> merge = ownPositionMerge(s, sources, *h);
+  return merge && carryByBands(s, merge.get(), hdr, lum, toneMapped, output);
 }
 
 // Places the pyramids the flags need, in pipeline order; false when one does not fit.
@@ -226,19 +244,24 @@ bool placeForStages(PreviewStageFlags f, const Placement& p,
   return ok;
 }
 
-// Tile rows shared out statically among a team of workerThreadCount() threads, one
-// contiguous block per thread; columns in order. Each thread calls makeTile() once and
-// renders each of its placements with the result.
+// Tiles shared out among a team of workerThreadCount() threads, each thread taking the next
+// tile (row by row, columns in order) when it finishes one: tiles differ in cost (edge tiles
+// are smaller, a busy machine stalls some threads), and a full-size save has too few tile
+// rows to share out whole. Each thread calls makeTile() once and renders each of its
+// placements with the result.
 template <class MakeTile>
 void forEachPlacement(const RenderSettings& s, const PreviewGeometry& g, vigra::Diff2D extent,
                       int tileWidth, int tileHeight, MakeTile&& makeTile) {
-  const int rows = tileCount(extent.y, tileHeight);
-  if (rows < 1 || tileCount(extent.x, tileWidth) < 1) return;
-  forEachTile(rows, workerThreadCount(), [&] {
-    return [&, tile = makeTile()](int ty) mutable {
-      const int y = ty * tileHeight;
-      for (int x = 0; x < extent.x; x += tileWidth) {
+  const int rows = tileCount(extent.y, tileHeight), columns = tileCount(extent.x, tileWidth);
+  if (rows < 1 || columns < 1) return;
+  vigra_precondition(std::int64_t(rows) * columns <= INT_MAX, "forEachPlacement(): too many tiles");
+  const int count = rows * columns, threads = std::min(workerThreadCount(), count);
+  std::atomic<int> next{0};
+  forEachStrip(threads, threads, [&] {
+    return [&, tile = makeTile()](int) mutable {
+      for (int t = next++; t < count; t = next++) {
         if (rerunRequested(s)) continue;
+        const int x = (t % columns) * tileWidth, y = (t / columns) * tileHeight;
         const Placement p{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
                           vigra::Diff2D(std::min(tileWidth, extent.x - x),
                                         std::min(tileHeight, extent.y - y)),
@@ -250,26 +273,44 @@ void forEachPlacement(const RenderSettings& s, const PreviewGeometry& g, vigra::
   });
 }
 
-// The save's merge at one level reads the source pixels where they lie instead of the
-// alignment view's copies of them when no image is shifted at the merged level's size: the
-// copies would be those very pixels. One view per shown row onto its source's level of that
-// size, placed on each tile like the tile's image level; the views are only read.
+// The save's merge reads the source pixels where they lie instead of the alignment view's
+// copies of them when no image is shifted: the copies would be those very pixels. One view
+// per shown row and image level onto its source's level of that size, placed on each tile
+// like the tile's image level; the views are only read.
 class SourceWindows {
  public:
-  // No views (place() always false) unless the pass merges at one level by Average, or by
-  // Separation without an anchor (whose step reads neighbours in the image pyramid).
-  SourceWindows(const RenderSettings& s, vigra::Diff2D levelSize) {
-    const bool ownPositions =
-        s.blendMode == blendAverageMode ||
-        (s.blendMode == blendSeparationMode && !separationAnchor(s.separation, s.shownRows));
-    if (!ownPositions || s.hdrPyramidMode != pyramidOneLevel) return;
+  // No views (place() always false) unless the pass merges at one level by Average or by
+  // Separation without an anchor, or by Separation with an anchor at every level of the
+  // image pyramid (the anchor step reads them all, borders included). `g`: the first tile.
+  SourceWindows(const RenderSettings& s, const PreviewGeometry& g) {
+    const bool separation = s.blendMode == blendSeparationMode;
+    const bool anchored = separation && separationAnchor(s.separation, s.shownRows);
+    if (anchored) {
+      start = s.imagePyramidMode == pyramidOneLevel || s.imagePyramidMode == pyramidFromReference
+                  ? g.referenceSize
+                  : g.fullSize;
+      shape.resize(s.imagePyramidMode == pyramidOneLevel ? 1 : 1 + pyramidLevelCount(start));
+    } else if ((s.blendMode == blendAverageMode || separation) &&
+               s.hdrPyramidMode == pyramidOneLevel) {
+      start = g.referenceSize;  // the size of a one-level HDR pyramid
+      shape.resize(1);
+    } else {
+      return;
+    }
+    if (!configurePreviewPyramid(shape, start, g.referenceSize, g.origin, g.window,
+                                 s.scene.pano360, s.scene.pyramidFlags()))
+      return;
     for (int row : s.shownRows) {
-      PyramidPreviewImage<HalfRgb>* level = unshiftedSource(s, row, levelSize);
-      if (!level) {
-        views.clear();
-        return;
+      Views<HalfRgb> levels;
+      for (const Placed& level : shape) {
+        PyramidPreviewImage<HalfRgb>* source = unshiftedSource(s, row, level.levelSize);
+        if (!source) {
+          views.clear();
+          return;
+        }
+        levels.emplace_back(*source);
       }
-      views.push_back({PyramidPreviewImageView<HalfRgb>(*level)});
+      views.push_back(std::move(levels));
     }
     for (std::size_t k = 0; k < views.size(); ++k) list.push_back({s.shownRows[k], &views[k]});
   }
@@ -278,14 +319,16 @@ class SourceWindows {
   // view cannot read its source at the same coordinates (the caller then copies).
   bool place(const Placement& p) {
     if (views.empty()) return false;
-    for (Views<HalfRgb>& pyramid : views) {
-      PyramidPreviewImageView<HalfRgb>& view = pyramid[0];
-      Placed placed;
-      configurePreviewLevel(placed, view.levelSize, p.ref, p.origin, p.window, p.wrap, p.flags);
-      if (!fitsSource(placed, *view.source())) return false;
-      view.assignGeometry(placed);
-      if (!readsAlike(view)) return false;
-    }
+    if (!configurePreviewPyramid(shape, start, p.ref, p.origin, p.window, p.wrap, p.flags))
+      return false;
+    for (Views<HalfRgb>& pyramid : views)
+      for (std::size_t i = 0; i < shape.size(); ++i) {
+        PyramidPreviewImageView<HalfRgb>& view = pyramid[i];
+        if (view.source()->levelSize != shape[i].levelSize || !fitsSource(shape[i], *view.source()))
+          return false;
+        view.assignGeometry(shape[i]);
+        if (!readsAlike(view)) return false;
+      }
     return true;
   }
   const SourcePyramids<PyramidPreviewImageView<HalfRgb>>& pyramids() const { return list; }
@@ -338,6 +381,8 @@ class SourceWindows {
            stretch(view.yIndex, source.yIndex, first.y);
   }
 
+  vigra::Diff2D start;  // where the image pyramid's halving chain starts
+  std::vector<Placed> shape;  // a tile's image pyramid, without buffers
   std::vector<Views<HalfRgb>> views;
   SourcePyramids<PyramidPreviewImageView<HalfRgb>> list;
 };
@@ -354,7 +399,7 @@ class SaveTile {
                                             stages.postProcessing},
         byBands(stages.toneMapping && stages.postProcessing), tone(std::move(tone)),
         imageLevels(s.shownRows.size()), out(makePyramidViews(output)),
-        sources(s, g.referenceSize) {  // the size of a one-level HDR pyramid
+        sources(s, g) {
     for (std::size_t k = 0; k < s.shownRows.size(); ++k)
       images.push_back({s.shownRows[k], &imageLevels[k]});
     buildPreviewPyramid(hdr, s.hdrPyramidMode, g, wrap, flags);
@@ -371,6 +416,7 @@ class SaveTile {
       if (!placeForStages(afterMerge, p, images, hdr, mask, lum, toneMapped, out)) return;
       if (byBands && runStagesByBands(s, sources.pyramids(), hdr, lum, toneMapped, out)) return;
       mergeInPlace(s, sources.pyramids(), hdr);
+      if (byBands && carryByBands(s, nullptr, hdr, lum, toneMapped, out)) return;
       runStages(s, afterMerge, true, true, images, hdr, mask, lum, toneMapped, out, tone);
       return;
     }
@@ -380,7 +426,15 @@ class SaveTile {
       imagesBuilt = true;
     }
     if (!placeForStages(all, p, images, hdr, mask, lum, toneMapped, out)) return;
-    runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out, tone);
+    if (!all.hdrCreation) {
+      runStages(s, all, true, true, images, hdr, mask, lum, toneMapped, out, tone);
+      return;
+    }
+    // The later stages read the finest HDR level's window alone.
+    runStages(s, {all.alignmentView, false, false, false}, true, true, images, hdr, mask, lum,
+              toneMapped, out, tone);
+    hdrStage(s, images, hdr, mask, SeparationOutput::finestWindow);
+    runStages(s, afterMerge, true, true, images, hdr, mask, lum, toneMapped, out, tone);
   }
 
  private:

@@ -407,6 +407,62 @@ TEST_F(SeparationPasses, SaveMatchesTheStagesRunOneByOne) {
   }
 }
 
+// The save with an anchor reads unshifted images' levels where they lie, borders included,
+// and replaces pixels in the finest level's window alone. Each tile run through the stages
+// one by one, on image pyramids the alignment view copied and with the anchor replacing every
+// level, must give the same bits: edge tiles, a panorama's wrapped borders, shifted images.
+TEST_F(SeparationPasses, AnchoredSaveMatchesEachTileRunOneByOne) {
+  struct Case {
+    const char* name;
+    bool pano;
+    int shiftX;
+  } cases[] = {{"plain", false, 0}, {"panorama", true, 0}, {"shifted", false, -3}};
+  const int tile = 100;  // 330 x 210: edge tiles of 30 columns and 10 rows
+  for (const Case& c : cases) {
+    RenderSettings s = settings(true);
+    s.separation.anchorOpacity = 50.0;  // many replaced pixels
+    s.scene.pano360 = c.pano;
+    for (AlignmentSource& a : s.tripod) a.shiftX = c.shiftX;
+    const int flags = s.scene.pyramidFlags();
+    Levels<HalfRgb> expected = test::wholeLevel<HalfRgb>(size);
+    for (int y = 0; y < size.y; y += tile)
+      for (int x = 0; x < size.x; x += tile) {
+        const PreviewGeometry g{size, size, {x, y},
+                                {std::min(tile, size.x - x), std::min(tile, size.y - y)}};
+        std::vector<Levels<HalfRgb>> images(sources.size());
+        SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
+        for (std::size_t k = 0; k < images.size(); ++k) {
+          ASSERT_TRUE(buildPreviewPyramid(images[k], s.imagePyramidMode, g, c.pano, flags));
+          pyramids.push_back({int(k), &images[k]});
+        }
+        renderAlignmentView(s.tripod, pyramids, s.tripodShown);
+        Levels<FloatRgb> hdr;
+        Levels<MaskValue> mask;
+        ASSERT_TRUE(buildPreviewPyramid(hdr, s.hdrPyramidMode, g, c.pano, flags));
+        ASSERT_TRUE(buildPreviewPyramid(mask, s.hdrPyramidMode, g, c.pano, flags));
+        blendSeparation(s.separation, s.scene, pyramids, hdr, mask);
+        Levels<float> lum(1), toneMapped(1);
+        Levels<HalfRgb> out(1);
+        configurePreviewPyramid(lum, g, c.pano, flags);
+        configurePreviewPyramid(toneMapped, g, c.pano, flags);
+        configurePreviewPyramid(out, g, c.pano, flags);
+        computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
+        mapIdentity(lum, toneMapped);
+        postProcess(s.mapping, s.scene, hdr.back(), s.whiteBalance, toneMapped[0], out[0]);
+        for (int j = 0; j < g.window.y; ++j)
+          for (int i = 0; i < g.window.x; ++i)
+            test::at(expected[0], x + i, y + j) = test::at(out[0], x + i, y + j);
+      }
+    setWorkerThreadCount(3);
+    Levels<HalfRgb> saved(1);
+    configurePreviewPyramid(saved, size, size, vigra::Diff2D(0, 0), size, c.pano, flags);
+    std::string error;
+    ASSERT_TRUE(renderImage(s, saved, PreviewGeometry{size, size, {0, 0}, {tile, tile}}, error))
+        << error;
+    EXPECT_TRUE(test::sameWindowBits(saved[0], expected[0], size)) << c.name;
+  }
+}
+
 // The merge with an anchor is the plain separation of each level followed by the anchor's
 // three steps on statistics of all channels, carried coarse to fine by resampling, as the
 // separate steps do them, under Exif and under Auto exposure.
