@@ -89,7 +89,7 @@ void orx::transformRow(vigra::RGBValue<float>* row, int width, const ColourTrans
                        float factor) {
   colour.applyRow(row, width);
   for (int x = 0; x < width; ++x)
-    for (int c = 0; c < 3; ++c) row[x][c] = float(double(row[x][c]) * double(factor));
+    for (int c = 0; c < 3; ++c) row[x][c] = scaledOutput(row[x][c], factor);
 }
 
 void orx::exposeRow(vigra::RGBValue<float>* row, int width, const ColourTransformInfo& colour,
@@ -125,9 +125,59 @@ void orx::writeRowBands(vigra::Encoder& encoder, const vigra::RGBValue<float>* r
   encoder.nextScanline();
 }
 
-#define ORX_EXPORT_SAMPLE_TYPE(T)         \
-  template T orx::exportSample<T>(float); \
-  template void orx::writeRowBands<T>(vigra::Encoder&, const vigra::RGBValue<float>*, int);
+template <class T>
+void orx::writeRowSamples(vigra::Encoder& encoder, const T* samples, int width) {
+  const unsigned offset = encoder.getOffset();
+  for (unsigned band = 0; band < 3; ++band) {
+    T* sample = static_cast<T*>(encoder.currentScanlineOfBand(band));
+    const T* from = samples + band;
+    for (int x = 0; x < width; ++x, sample += offset, from += 3) *sample = *from;
+  }
+  encoder.nextScanline();
+}
+
+template <class T>
+orx::SampleTables<T> orx::sampleTables(const ColourTransformInfo& colour, float factor) {
+  SampleTables<T> tables;
+  tables.input.resize(65536);
+  tables.output.resize(65536);
+  const float* powers = exp2Table().data();
+  for (unsigned bits = 0; bits < 65536; ++bits) {
+    tables.input[bits] = colour.integerInput(powers[bits]);
+    tables.output[bits] = exportSample<T>(scaledOutput(float(bits), factor));
+  }
+  return tables;
+}
+
+template <class T>
+void orx::tableRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
+                   const ColourTransformInfo& colour, const SampleTables<T>& tables, T* samples) {
+  thread_local std::vector<cmsUInt16Number> in, out;
+  const std::size_t n = 3 * std::size_t(width);
+  if (in.size() < n) {
+    in.resize(n);
+    out.resize(n);
+  }
+  const cmsUInt16Number* input = tables.input.data();
+  OrientedImageIterator<vigra::RGBValue<half>> it = begin.offset(0, y);
+  for (std::size_t i = 0; i < n; i += 3, it.x->increment()) {
+    const vigra::RGBValue<half>& p = *it;
+    in[i] = input[p.red().bits()];
+    in[i + 1] = input[p.green().bits()];
+    in[i + 2] = input[p.blue().bits()];
+  }
+  cmsDoTransform(colour.transform, in.data(), out.data(), cmsUInt32Number(width));
+  const T* output = tables.output.data();
+  for (std::size_t i = 0; i < n; ++i) samples[i] = output[out[i]];
+}
+
+#define ORX_EXPORT_SAMPLE_TYPE(T)                                                               \
+  template T orx::exportSample<T>(float);                                                      \
+  template void orx::writeRowBands<T>(vigra::Encoder&, const vigra::RGBValue<float>*, int);    \
+  template void orx::writeRowSamples<T>(vigra::Encoder&, const T*, int);                      \
+  template orx::SampleTables<T> orx::sampleTables<T>(const ColourTransformInfo&, float);      \
+  template void orx::tableRow<T>(const OrientedImageIterator<vigra::RGBValue<half>>&, int, int, \
+                                 const ColourTransformInfo&, const SampleTables<T>&, T*);
 
 ORX_EXPORT_SAMPLE_TYPE(std::uint8_t)
 ORX_EXPORT_SAMPLE_TYPE(std::int16_t)
