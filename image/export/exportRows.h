@@ -10,6 +10,7 @@
 #include <vigra/codec.hxx>
 #include <vigra/rgbvalue.hxx>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ template <class T>
 struct SampleTables {
   std::vector<cmsUInt16Number> input;  // by half bits: the transform's input sample
   std::vector<T> output;               // by transform output: the file's sample
+  // Distinct for every set of tables made in the process, so that the transformed pixels a
+  // thread keeps for tableRow never outlive the transform they came from.
+  std::uint64_t generation = 0;
 };
 
 // The tables of `colour` (not floatingPoint) and `factor` (as for transformRow), for one of the
@@ -91,8 +95,9 @@ template <class T>
 SampleTables<T> sampleTables(const ColourTransformInfo& colour, float factor);
 
 // Displayed row y of the walk from `begin` straight to `width` interleaved samples of T at
-// `samples`, through `tables` and one pass of `colour`'s transform. Any thread; its scratch
-// rows are the thread's own and kept for its next row.
+// `samples`, through `tables` and `colour`'s transform. Any thread; its scratch rows and the
+// transformed pixels it met lately are the thread's own and kept for its next row, so that a
+// colour met again skips the transform (with the same result).
 template <class T>
 void tableRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
               const ColourTransformInfo& colour, const SampleTables<T>& tables, T* samples);

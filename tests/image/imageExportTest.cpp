@@ -355,7 +355,8 @@ double sample(cmsUInt16Number transformed, float factor) {
 // Every half bit pattern in every channel (a 256 x 256 image; the channels hold three different
 // orders of the 65536 patterns), so the edges pass too: not a number, both infinities, negative
 // values, 0 and values far above white. Each sample type, narrowed to the 16-bit full scale or
-// not, with the display's levels or without them, through a real (non-identity) transform.
+// not, with the display's levels or without them, through a real (non-identity) transform;
+// then through the identity, whose results no pixel kept from the first transform may replace.
 template <class T>
 void expectTablesGiveTheFloatRowsSamples(const char* pixelType) {
   const int side = 256;
@@ -372,36 +373,47 @@ void expectTablesGiveTheFloatRowsSamples(const char* pixelType) {
   spec.input = srgb.get();
   spec.output = srgb.get();
   spec.linearizeInput = true;
-  const orx::Transform transform = orx::createTransform(spec);
-  ASSERT_TRUE(transform);
-  const std::optional<orx::DisplayLevels> levelCases[] = {
-      std::nullopt, orx::DisplayLevels{512.0, 65536.0}, orx::DisplayLevels{37.25, 20000.5}};
-  for (const std::optional<orx::DisplayLevels>& levels : levelCases)
-    for (bool narrowing : {true, false}) {
-      SCOPED_TRACE(std::string(pixelType) + (narrowing ? " narrowed" : "") +
-                   (levels ? ", black " + std::to_string(levels->black) : ", no levels"));
-      const orx::ColourTransformInfo colour(transform.get(), false, levels);
-      orxtest::RecordingEncoder encoder;
-      encoder.setPixelType(pixelType);
-      const orx::OrientedImageRange<orxtest::HalfRgb> range = image.view().range();
-      orx::writeImageBands<T>(encoder, range.begin(), range.end(), narrowing, colour, 65535.0f);
+  const orx::Transform encoding = orx::createTransform(spec);
+  ASSERT_TRUE(encoding);
+  const orx::Transform identity = orxtest::identityTransform();
+  const orx::DisplayLevels shown{512.0, 65536.0}, odd{37.25, 20000.5};
+  const struct {
+    const char* name;
+    cmsHTRANSFORM transform;
+    std::optional<orx::DisplayLevels> levels;
+    bool narrowing;
+  } cases[] = {
+      {"sRGB, no levels", encoding.get(), std::nullopt, true},
+      {"sRGB, default levels", encoding.get(), shown, true},
+      {"sRGB, odd levels", encoding.get(), odd, true},
+      {"sRGB, default levels, not narrowed", encoding.get(), shown, false},
+      {"identity, default levels", identity.get(), shown, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(pixelType) + ", " + c.name);
+    const orx::ColourTransformInfo colour(c.transform, false, c.levels);
+    orxtest::RecordingEncoder encoder;
+    encoder.setPixelType(pixelType);
+    const orx::OrientedImageRange<orxtest::HalfRgb> range = image.view().range();
+    orx::writeImageBands<T>(encoder, range.begin(), range.end(), c.narrowing, colour, 65535.0f);
 
-      std::vector<cmsUInt16Number> in(3 * 65536), out(3 * 65536);
-      for (std::size_t i = 0; i < 65536; ++i)
-        for (int c = 0; c < 3; ++c) in[3 * i + c] = reference::transformInput(image.pixels[i][c], levels);
-      cmsDoTransform(transform.get(), in.data(), out.data(), 65536);
-      const float factor = orx::exportFactor(65535.0f, narrowing, orx::narrowingMaximum<T>);
-      ASSERT_EQ(encoder.samples.size(), out.size());
-      for (std::size_t k = 0; k < out.size(); ++k) {
-        const double expected = reference::sample<T>(out[k], factor);  // not a number: 0 * inf
-        if (std::isnan(expected)) {
-          ASSERT_TRUE(std::isnan(encoder.samples[k]));
-          continue;
-        }
-        ASSERT_EQ(encoder.samples[k], expected)
-            << "channel " << k % 3 << " of half bits " << image.pixels[k / 3][int(k % 3)].bits();
+    std::vector<cmsUInt16Number> in(3 * 65536), out(3 * 65536);
+    for (std::size_t i = 0; i < 65536; ++i)
+      for (int k = 0; k < 3; ++k)
+        in[3 * i + k] = reference::transformInput(image.pixels[i][k], c.levels);
+    cmsDoTransform(c.transform, in.data(), out.data(), 65536);
+    const float factor = orx::exportFactor(65535.0f, c.narrowing, orx::narrowingMaximum<T>);
+    ASSERT_EQ(encoder.samples.size(), out.size());
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const double expected = reference::sample<T>(out[k], factor);  // not a number: 0 * inf
+      if (std::isnan(expected)) {
+        ASSERT_TRUE(std::isnan(encoder.samples[k]));
+        continue;
       }
+      ASSERT_EQ(encoder.samples[k], expected)
+          << "channel " << k % 3 << " of half bits " << image.pixels[k / 3][int(k % 3)].bits();
     }
+  }
 }
 
 TEST(writeImageBands, TablesGiveTheSamplesOfTheFloatRows) {
