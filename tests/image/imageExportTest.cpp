@@ -115,6 +115,16 @@ orx::ImageExportInfo saveSettings(const std::string& fileName, const orx::Output
   return info;
 }
 
+// Linear sRGB in, sRGB's tone curve out, as the save makes it for sRGB files.
+orx::Transform srgbEncoding() {
+  const orx::Profile srgb = orx::createSrgbProfile();
+  orx::TransformSpec spec;
+  spec.input = srgb.get();
+  spec.output = srgb.get();
+  spec.linearizeInput = true;
+  return orx::createTransform(spec);
+}
+
 orx::ColourTransformInfo colourFor(const orx::OutputFormat& format, const orx::Transform& t) {
   return {t.get(), std::string(format.channelText) == "floating point"};
 }
@@ -223,12 +233,7 @@ TEST(exportImage, EmptyPixelTypeWritesHalfSamples) {
 TEST(exportImage, OutputTransformEncodesTheTargetSpace) {
   LogImage image(1, 1);
   image.at(0, 0) = orxtest::HalfRgb(half(14.0f));  // 16384: 0.25 of 65535 within 1/65535
-  const orx::Profile srgb = orx::createSrgbProfile();
-  orx::TransformSpec spec;
-  spec.input = srgb.get();
-  spec.output = srgb.get();
-  spec.linearizeInput = true;
-  const orx::Transform transform = orx::createTransform(spec);
+  const orx::Transform transform = srgbEncoding();
   ASSERT_TRUE(transform);
   orxtest::ScratchFolder folder;
   const std::string file = folder.file("srgb.tif");
@@ -368,12 +373,7 @@ void expectTablesGiveTheFloatRowsSamples(const char* pixelType) {
     b.setBits(static_cast<unsigned short>(i ^ 0xA5A5u));
     image.at(int(i % side), int(i / side)) = orxtest::HalfRgb(r, g, b);
   }
-  const orx::Profile srgb(cmsCreate_sRGBProfile());
-  orx::TransformSpec spec;
-  spec.input = srgb.get();
-  spec.output = srgb.get();
-  spec.linearizeInput = true;
-  const orx::Transform encoding = orx::createTransform(spec);
+  const orx::Transform encoding = srgbEncoding();
   ASSERT_TRUE(encoding);
   const orx::Transform identity = orxtest::identityTransform();
   const orx::DisplayLevels shown{512.0, 65536.0}, odd{37.25, 20000.5};
