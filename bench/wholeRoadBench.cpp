@@ -628,6 +628,10 @@ void measureConfiguration(const std::string& folder, int threads, int runs, cons
   Road road{1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, {}};
   Spread total, load;
   double copy = 1e30, transform = 1e30;
+  // The peer runs in the same turns as the road, and its best is kept as the road's is.
+  const std::string peer = findProgram(peerName);
+  double peerBest = 1e30;
+  bool peerFailed = false;
   for (int i = 0; i < runs; ++i) {
     std::vector<std::vector<unsigned char>> pixels(frames.size());
     floor.decode = std::min(floor.decode, seconds([&] {
@@ -650,6 +654,13 @@ void measureConfiguration(const std::string& folder, int threads, int runs, cons
                           orx::metadataCopyArguments(frames.front(), output, false, "", ""),
                           ignored);
                     }));
+    if (!peer.empty() && !peerFailed) {
+      const double took = runPeer(peer, frames, folder + "/peer.tif", threads);
+      if (took < 0)
+        peerFailed = true;
+      else
+        peerBest = std::min(peerBest, took);
+    }
   }
   std::printf("\n%d thread%s, %s machine (load average %s at the start, %s at the end):\n",
               threads, threads == 1 ? "" : "s", machine, startLoad.c_str(), loadAverage().c_str());
@@ -673,17 +684,13 @@ void measureConfiguration(const std::string& folder, int threads, int runs, cons
                 road.shifts[k][0], road.shifts[k][1], tripodFrames[k].dx, tripodFrames[k].dy,
                 tripodFrames[k].foundX, tripodFrames[k].foundY);
   std::printf("\n");
-  const std::string peer = findProgram(peerName);
-  if (peer.empty()) {
+  if (peer.empty())
     std::printf("  peer: %s is not installed; no ratio to it\n", peerName);
-  } else {
-    const double took = runPeer(peer, frames, folder + "/peer.tif", threads);
-    if (took < 0)
-      std::printf("  peer: %s failed on the frames; no ratio to it\n", peerName);
-    else
-      std::printf("  peer: %s %.3f s (one run); the road takes %.3fx its time (target 0.15)\n",
-                  peerName, took, road.total / took);
-  }
+  else if (peerFailed)
+    std::printf("  peer: %s failed on the frames; no ratio to it\n", peerName);
+  else
+    std::printf("  peer: %s %.3f s (best of %d); the road takes %.3fx its time (target 0.15)\n",
+                peerName, peerBest, runs, road.total / peerBest);
   describeOutput(output);
   std::fflush(stdout);
 }

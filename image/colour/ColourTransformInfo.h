@@ -38,7 +38,13 @@ struct ColourTransformInfo {
   vigra::RGBValue<float> apply(const vigra::RGBValue<float>& linear) const;
 
   // apply() on each of `width` pixels in place, with one pass of the transform for the row.
+  // Any thread; the scratch rows are the thread's own and kept for its next row.
   void applyRow(vigra::RGBValue<float>* pixels, int width) const;
+
+  // For outputs that are not floatingPoint: the transform's 16-bit input sample of one linear
+  // channel (its displayLevel with `levels`, clipped to 0..65535, halves rounded up, not a
+  // number giving 0). apply() returns each transformed sample o as float(o).
+  cmsUInt16Number integerInput(float linear) const;
 };
 
 }  // namespace orx

@@ -8,6 +8,8 @@
 
 #include <vigra/error.hxx>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -89,7 +91,7 @@ void orx::transformRow(vigra::RGBValue<float>* row, int width, const ColourTrans
                        float factor) {
   colour.applyRow(row, width);
   for (int x = 0; x < width; ++x)
-    for (int c = 0; c < 3; ++c) row[x][c] = float(double(row[x][c]) * double(factor));
+    for (int c = 0; c < 3; ++c) row[x][c] = scaledOutput(row[x][c], factor);
 }
 
 void orx::exposeRow(vigra::RGBValue<float>* row, int width, const ColourTransformInfo& colour,
@@ -125,9 +127,123 @@ void orx::writeRowBands(vigra::Encoder& encoder, const vigra::RGBValue<float>* r
   encoder.nextScanline();
 }
 
-#define ORX_EXPORT_SAMPLE_TYPE(T)         \
-  template T orx::exportSample<T>(float); \
-  template void orx::writeRowBands<T>(vigra::Encoder&, const vigra::RGBValue<float>*, int);
+template <class T>
+void orx::writeRowSamples(vigra::Encoder& encoder, const T* samples, int width) {
+  const unsigned offset = encoder.getOffset();
+  for (unsigned band = 0; band < 3; ++band) {
+    T* sample = static_cast<T*>(encoder.currentScanlineOfBand(band));
+    const T* from = samples + band;
+    for (int x = 0; x < width; ++x, sample += offset, from += 3) *sample = *from;
+  }
+  encoder.nextScanline();
+}
+
+template <class T>
+orx::SampleTables<T> orx::sampleTables(const ColourTransformInfo& colour, float factor) {
+  static std::atomic<std::uint64_t> made{0};
+  SampleTables<T> tables;
+  tables.input.resize(65536);
+  tables.output.resize(65536);
+  const float* powers = exp2Table().data();
+  for (unsigned bits = 0; bits < 65536; ++bits) {
+    tables.input[bits] = colour.integerInput(powers[bits]);
+    tables.output[bits] = exportSample<T>(scaledOutput(float(bits), factor));
+  }
+  tables.generation = ++made;
+  return tables;
+}
+
+namespace {
+
+// The transformed pixels a thread met lately, by their 16-bit input: a photograph repeats many
+// colours within a few rows, not only side by side (the one pixel Little CMS remembers), and
+// each repeat found here saves an evaluation of the transform. Direct-mapped, 2^14 entries
+// (256 KiB, within a core's second-level cache).
+class TransformedPixels {
+ public:
+  // Forgets everything unless the pixels came from the tables of `generation`.
+  void use(std::uint64_t generation) {
+    if (generation == current) return;
+    std::fill(entries.begin(), entries.end(), Entry());
+    current = generation;
+  }
+  // The key of an input pixel; never 0, which marks an empty entry.
+  static std::uint64_t key(const cmsUInt16Number* in) {
+    return std::uint64_t(1) << 63 | std::uint64_t(in[0]) | std::uint64_t(in[1]) << 16 |
+           std::uint64_t(in[2]) << 32;
+  }
+  // The transformed pixel of `key`, or null when it is not kept.
+  const cmsUInt16Number* find(std::uint64_t key) const {
+    const Entry& e = entries[slot(key)];
+    return e.key == key ? e.out : nullptr;
+  }
+  void keep(std::uint64_t key, const cmsUInt16Number* out) {
+    Entry& e = entries[slot(key)];
+    e.key = key;
+    std::copy(out, out + 3, e.out);
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t key = 0;
+    cmsUInt16Number out[3] = {0, 0, 0};
+  };
+  static constexpr int bits = 14;
+  static std::size_t slot(std::uint64_t key) {
+    return std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+  }
+  std::vector<Entry> entries = std::vector<Entry>(std::size_t(1) << bits);
+  std::uint64_t current = 0;
+};
+
+}  // namespace
+
+template <class T>
+void orx::tableRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
+                   const ColourTransformInfo& colour, const SampleTables<T>& tables, T* samples) {
+  thread_local TransformedPixels known;
+  thread_local std::vector<cmsUInt16Number> in, out;
+  thread_local std::vector<int> missing;  // the column of each pixel in `in`
+  const std::size_t n = std::size_t(width);
+  if (missing.size() < n) {
+    in.resize(3 * n);
+    out.resize(3 * n);
+    missing.resize(n);
+  }
+  known.use(tables.generation);
+  const cmsUInt16Number* input = tables.input.data();
+  const T* output = tables.output.data();
+  std::size_t misses = 0;
+  OrientedImageIterator<vigra::RGBValue<half>> it = begin.offset(0, y);
+  for (int x = 0; x < width; ++x, it.x->increment()) {
+    const vigra::RGBValue<half>& p = *it;
+    cmsUInt16Number* pixel = &in[3 * misses];
+    pixel[0] = input[p.red().bits()];
+    pixel[1] = input[p.green().bits()];
+    pixel[2] = input[p.blue().bits()];
+    if (const cmsUInt16Number* o = known.find(TransformedPixels::key(pixel))) {
+      for (int c = 0; c < 3; ++c) samples[3 * x + c] = output[o[c]];
+    } else {
+      missing[misses++] = x;
+    }
+  }
+  if (misses == 0) return;
+  cmsDoTransform(colour.transform, in.data(), out.data(), cmsUInt32Number(misses));
+  for (std::size_t i = 0; i < misses; ++i) {
+    const cmsUInt16Number* o = &out[3 * i];
+    known.keep(TransformedPixels::key(&in[3 * i]), o);
+    T* sample = samples + 3 * std::size_t(missing[i]);
+    for (int c = 0; c < 3; ++c) sample[c] = output[o[c]];
+  }
+}
+
+#define ORX_EXPORT_SAMPLE_TYPE(T)                                                               \
+  template T orx::exportSample<T>(float);                                                      \
+  template void orx::writeRowBands<T>(vigra::Encoder&, const vigra::RGBValue<float>*, int);    \
+  template void orx::writeRowSamples<T>(vigra::Encoder&, const T*, int);                      \
+  template orx::SampleTables<T> orx::sampleTables<T>(const ColourTransformInfo&, float);      \
+  template void orx::tableRow<T>(const OrientedImageIterator<vigra::RGBValue<half>>&, int, int, \
+                                 const ColourTransformInfo&, const SampleTables<T>&, T*);
 
 ORX_EXPORT_SAMPLE_TYPE(std::uint8_t)
 ORX_EXPORT_SAMPLE_TYPE(std::int16_t)

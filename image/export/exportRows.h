@@ -1,15 +1,18 @@
 // The row steps that every export of log2 pixels shares: settling the encoder's pixel type,
 // turning log2 pixels into output values, clamping and rounding them for the file's sample
-// type, and handing each row to the encoder band by band. The writers stream: one row of
-// single floats is all they hold besides the encoder's own buffers.
+// type, and handing each row to the encoder band by band. The writers stream: a few rows are
+// all they hold besides the encoder's own buffers.
 #pragma once
 #include "image/model/OrientedImageView.h"
 
 #include <Imath/half.h>
+#include <lcms2.h>
 #include <vigra/codec.hxx>
 #include <vigra/rgbvalue.hxx>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orx {
 
@@ -44,8 +47,11 @@ void readOrientedRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, 
 void readLinearRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
                    vigra::RGBValue<float>* row);
 
+// The output value of transformed value v: v times `factor` in double, rounded to single.
+inline float scaledOutput(float v, float factor) { return float(double(v) * double(factor)); }
+
 // Turns linear pixels into output values in place: the colour transform (one pass for the row),
-// then each channel times `factor` (double, rounded to single).
+// then scaledOutput of each channel.
 void transformRow(vigra::RGBValue<float>* row, int width, const ColourTransformInfo& colour,
                   float factor);
 
@@ -65,5 +71,35 @@ T exportSample(float value);
 // exportSample<T> and `getOffset()` samples apart, then moves the encoder to the next scan line.
 template <class T>
 void writeRowBands(vigra::Encoder& encoder, const vigra::RGBValue<float>* row, int width);
+
+// The same with `width` pixels of samples already made, interleaved R, G, B.
+template <class T>
+void writeRowSamples(vigra::Encoder& encoder, const T* samples, int width);
+
+// When the colour is not floatingPoint, every step before the 16-bit transform is a function
+// of one half's bits, and every step after it a function of one 16-bit transform output: the
+// two tables give, with no float work per pixel, the very samples that readLinearRow,
+// transformRow and exportSample<T> give.
+template <class T>
+struct SampleTables {
+  std::vector<cmsUInt16Number> input;  // by half bits: the transform's input sample
+  std::vector<T> output;               // by transform output: the file's sample
+  // Distinct for every set of tables made in the process, so that the transformed pixels a
+  // thread keeps for tableRow never outlive the transform they came from.
+  std::uint64_t generation = 0;
+};
+
+// The tables of `colour` (not floatingPoint) and `factor` (as for transformRow), for one of the
+// eight sample types of sampleTypes.h.
+template <class T>
+SampleTables<T> sampleTables(const ColourTransformInfo& colour, float factor);
+
+// Displayed row y of the walk from `begin` straight to `width` interleaved samples of T at
+// `samples`, through `tables` and `colour`'s transform. Any thread; its scratch rows and the
+// transformed pixels it met lately are the thread's own and kept for its next row, so that a
+// colour met again skips the transform (with the same result).
+template <class T>
+void tableRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
+              const ColourTransformInfo& colour, const SampleTables<T>& tables, T* samples);
 
 }  // namespace orx

@@ -30,17 +30,42 @@ void orx::exportImage(OrientedImageRange<vigra::RGBValue<half>> range, const Ima
   encoder->close();
 }
 
+namespace {
+
 // The bar counts rows only: narrowed outputs take no second pass, so a total of twice the rows
 // would leave it half full.
 //
 // Turning a row back into linear light and through the colour transform costs many times more
 // than handing it to the encoder (Little CMS evaluates a 16-bit linear-RGB transform without
 // its optimisations, to keep the shadows' precision). So the rows go in blocks through two
-// buffers: while the team converts one block, this thread (the team's first) writes the
-// previous one in order and then joins the conversion. cmsDoTransform is reentrant: the
-// threads share the one transform. Each row is converted alone, so the file does not
-// depend on the thread count. After a failure the remaining rows are skipped, every thread
-// still passing every block so that the team stays together; the first failure is rethrown.
+// buffers of `rowSize` values a row: while the team converts one block (convertRow(y, row)),
+// this thread (the team's first) writes the previous one in order (writeRow(row)) and then
+// joins the conversion. cmsDoTransform is reentrant: the threads share the one transform.
+// Each row is converted alone, so the file does not depend on the thread count.
+template <class V, class ConvertRow, class WriteRow>
+void streamRows(int height, std::size_t rowSize, ConvertRow&& convertRow, WriteRow&& writeRow) {
+  orx::ProgressScope progress(height);
+  constexpr int blockRows = 64;
+  const std::size_t bufferSize = rowSize * std::size_t(std::min(height, blockRows));
+  std::vector<V> buffers[2] = {std::vector<V>(bufferSize), std::vector<V>(bufferSize)};
+  const auto rowOf = [&](int y) {
+    return buffers[(y / blockRows) % 2].data() + std::size_t(y % blockRows) * rowSize;
+  };
+  orx::convertAndWriteBlocks(
+      height, blockRows,
+      [&](int b) {
+        for (int y = b * blockRows; y < std::min((b + 1) * blockRows, height); ++y) {
+          progress.step();
+          writeRow(rowOf(y));
+        }
+      },
+      [&](int y) { convertRow(y, rowOf(y)); });
+}
+
+}  // namespace
+
+// Outputs that are not floating point take the tables' road (the same samples, without float
+// rows); floating-point ones scale each pixel by its brightest channel, so they go by float rows.
 template <class T>
 void orx::writeImageBands(vigra::Encoder& encoder,
                           const OrientedImageIterator<vigra::RGBValue<half>>& begin,
@@ -49,28 +74,22 @@ void orx::writeImageBands(vigra::Encoder& encoder,
   const int width = int(end.x->difference(*begin.x));
   const int height = int(end.y->difference(*begin.y));
   beginRows(encoder, width, height);
-  ProgressScope progress(height);
   const float factor = exportFactor(fullScale, narrowing, narrowingMaximum<T>);
-  constexpr int blockRows = 64;
-  const std::size_t bufferSize = std::size_t(width) * std::size_t(std::min(height, blockRows));
-  std::vector<vigra::RGBValue<float>> buffers[2] = {
-      std::vector<vigra::RGBValue<float>>(bufferSize, vigra::RGBValue<float>(0.0f)),
-      std::vector<vigra::RGBValue<float>>(bufferSize, vigra::RGBValue<float>(0.0f))};
-  const auto rowOf = [&](int y) {
-    return buffers[(y / blockRows) % 2].data() + std::size_t(y % blockRows) * std::size_t(width);
-  };
-  convertAndWriteBlocks(
-      height, blockRows,
-      [&](int b) {
-        for (int y = b * blockRows; y < std::min((b + 1) * blockRows, height); ++y) {
-          progress.step();
-          writeRowBands<T>(encoder, rowOf(y), width);
-        }
+  if (!colour.floatingPoint) {
+    const SampleTables<T> tables = sampleTables<T>(colour, factor);
+    streamRows<T>(
+        height, 3 * std::size_t(width),
+        [&](int y, T* row) { tableRow(begin, y, width, colour, tables, row); },
+        [&](const T* row) { writeRowSamples(encoder, row, width); });
+    return;
+  }
+  streamRows<vigra::RGBValue<float>>(
+      height, std::size_t(width),
+      [&](int y, vigra::RGBValue<float>* row) {
+        readLinearRow(begin, y, width, row);
+        transformRow(row, width, colour, factor);
       },
-      [&](int y) {
-        readLinearRow(begin, y, width, rowOf(y));
-        transformRow(rowOf(y), width, colour, factor);
-      });
+      [&](const vigra::RGBValue<float>* row) { writeRowBands<T>(encoder, row, width); });
 }
 
 #define ORX_WRITE_IMAGE_BANDS(T)                                                                   \

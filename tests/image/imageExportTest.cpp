@@ -8,6 +8,8 @@
 #include "image/colour/colourTransforms.h"
 #include "tests/image/exportFixture.h"
 #include "image/colour/iccProfiles.h"
+#include "image/export/exportRows.h"
+#include "image/codecs/sampleTypes.h"
 #include "tests/image/imageTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include <unistd.h>
 
@@ -108,6 +113,16 @@ orx::ImageExportInfo saveSettings(const std::string& fileName, const orx::Output
   info.setCompression(std::string(format.fileType) == "JPEG" ? "100" : "");
   info.setFullScale(65504.0f);
   return info;
+}
+
+// Linear sRGB in, sRGB's tone curve out, as the save makes it for sRGB files.
+orx::Transform srgbEncoding() {
+  const orx::Profile srgb = orx::createSrgbProfile();
+  orx::TransformSpec spec;
+  spec.input = srgb.get();
+  spec.output = srgb.get();
+  spec.linearizeInput = true;
+  return orx::createTransform(spec);
 }
 
 orx::ColourTransformInfo colourFor(const orx::OutputFormat& format, const orx::Transform& t) {
@@ -218,12 +233,7 @@ TEST(exportImage, EmptyPixelTypeWritesHalfSamples) {
 TEST(exportImage, OutputTransformEncodesTheTargetSpace) {
   LogImage image(1, 1);
   image.at(0, 0) = orxtest::HalfRgb(half(14.0f));  // 16384: 0.25 of 65535 within 1/65535
-  const orx::Profile srgb = orx::createSrgbProfile();
-  orx::TransformSpec spec;
-  spec.input = srgb.get();
-  spec.output = srgb.get();
-  spec.linearizeInput = true;
-  const orx::Transform transform = orx::createTransform(spec);
+  const orx::Transform transform = srgbEncoding();
   ASSERT_TRUE(transform);
   orxtest::ScratchFolder folder;
   const std::string file = folder.file("srgb.tif");
@@ -311,6 +321,111 @@ TEST(writeImageBands, RowsOfEveryBlockComeOutInOrderForAnyThreadCount) {
         }
     }
   }
+  orx::setWorkerThreadCount(0);
+}
+
+// The float rows that integer outputs took before their tables, kept here as the reference:
+// per channel 2^h in single precision, its display level (when set), a 16-bit sample with
+// halves rounded up, one pass of the transform, the result times the factor in double rounded
+// to single, then clamped and rounded (halves away from zero) for the sample type.
+namespace reference {
+
+cmsUInt16Number transformInput(half h, const std::optional<orx::DisplayLevels>& levels) {
+  float v = std::exp2(float(h));
+  if (levels) v = float(orx::displayLevel(v, *levels));
+  const double d = v;
+  if (!(d > 0.0)) return 0;
+  if (d > 65535.0) return 65535;
+  return cmsUInt16Number(std::floor(d + 0.5));
+}
+
+template <class T>
+double sample(cmsUInt16Number transformed, float factor) {
+  const float value = float(double(float(transformed) / 1.0f) * double(factor));
+  if constexpr (std::is_integral_v<T>) {
+    const double v = value, lowest = std::numeric_limits<T>::min(),
+                 highest = std::numeric_limits<T>::max();
+    if (v >= 0.0) return double(v > highest ? T(highest) : T(v + 0.5));
+    if (v < 0.0) return double(v < lowest ? T(lowest) : T(v - 0.5));
+    return 0.0;
+  } else if constexpr (std::is_same_v<T, half>) {
+    return double(float(half(value < 65504.0f ? value : 65504.0f)));
+  } else {
+    return double(T(value));
+  }
+}
+
+}  // namespace reference
+
+// Every half bit pattern in every channel (a 256 x 256 image; the channels hold three different
+// orders of the 65536 patterns), so the edges pass too: not a number, both infinities, negative
+// values, 0 and values far above white. Each sample type, narrowed to the 16-bit full scale or
+// not, with the display's levels or without them, through a real (non-identity) transform;
+// then through the identity, whose results no pixel kept from the first transform may replace.
+template <class T>
+void expectTablesGiveTheFloatRowsSamples(const char* pixelType) {
+  const int side = 256;
+  LogImage image(side, side);
+  for (unsigned i = 0; i < 65536; ++i) {
+    half r, g, b;
+    r.setBits(static_cast<unsigned short>(i));
+    g.setBits(static_cast<unsigned short>(i * 40503u));  // odd: a permutation of the patterns
+    b.setBits(static_cast<unsigned short>(i ^ 0xA5A5u));
+    image.at(int(i % side), int(i / side)) = orxtest::HalfRgb(r, g, b);
+  }
+  const orx::Transform encoding = srgbEncoding();
+  ASSERT_TRUE(encoding);
+  const orx::Transform identity = orxtest::identityTransform();
+  const orx::DisplayLevels shown{512.0, 65536.0}, odd{37.25, 20000.5};
+  const struct {
+    const char* name;
+    cmsHTRANSFORM transform;
+    std::optional<orx::DisplayLevels> levels;
+    bool narrowing;
+  } cases[] = {
+      {"sRGB, no levels", encoding.get(), std::nullopt, true},
+      {"sRGB, default levels", encoding.get(), shown, true},
+      {"sRGB, odd levels", encoding.get(), odd, true},
+      {"sRGB, default levels, not narrowed", encoding.get(), shown, false},
+      {"identity, default levels", identity.get(), shown, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(pixelType) + ", " + c.name);
+    const orx::ColourTransformInfo colour(c.transform, false, c.levels);
+    orxtest::RecordingEncoder encoder;
+    encoder.setPixelType(pixelType);
+    const orx::OrientedImageRange<orxtest::HalfRgb> range = image.view().range();
+    orx::writeImageBands<T>(encoder, range.begin(), range.end(), c.narrowing, colour, 65535.0f);
+
+    std::vector<cmsUInt16Number> in(3 * 65536), out(3 * 65536);
+    for (std::size_t i = 0; i < 65536; ++i)
+      for (int k = 0; k < 3; ++k)
+        in[3 * i + k] = reference::transformInput(image.pixels[i][k], c.levels);
+    cmsDoTransform(c.transform, in.data(), out.data(), 65536);
+    const float factor = orx::exportFactor(65535.0f, c.narrowing, orx::narrowingMaximum<T>);
+    ASSERT_EQ(encoder.samples.size(), out.size());
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      const double expected = reference::sample<T>(out[k], factor);  // not a number: 0 * inf
+      if (std::isnan(expected)) {
+        ASSERT_TRUE(std::isnan(encoder.samples[k]));
+        continue;
+      }
+      ASSERT_EQ(encoder.samples[k], expected)
+          << "channel " << k % 3 << " of half bits " << image.pixels[k / 3][int(k % 3)].bits();
+    }
+  }
+}
+
+TEST(writeImageBands, TablesGiveTheSamplesOfTheFloatRows) {
+  orx::setWorkerThreadCount(2);  // threads waiting on the slow recording writer only spin
+  expectTablesGiveTheFloatRowsSamples<std::uint8_t>("UINT8");
+  expectTablesGiveTheFloatRowsSamples<std::int16_t>("INT16");
+  expectTablesGiveTheFloatRowsSamples<std::uint16_t>("UINT16");
+  expectTablesGiveTheFloatRowsSamples<std::int32_t>("INT32");
+  expectTablesGiveTheFloatRowsSamples<std::uint32_t>("UINT32");
+  expectTablesGiveTheFloatRowsSamples<half>("HALF");
+  expectTablesGiveTheFloatRowsSamples<float>("FLOAT");
+  expectTablesGiveTheFloatRowsSamples<double>("DOUBLE");
   orx::setWorkerThreadCount(0);
 }
 
