@@ -151,9 +151,13 @@ class Script {
  public:
   explicit Script(const std::vector<Steps>& actions) {
     for (const Steps& action : actions) steps_.insert(steps_.end(), action.begin(), action.end());
+    Fl::add_check(countTurn, this);
     Fl::add_timeout(interval, tick, this);
   }
-  ~Script() { Fl::remove_timeout(tick, this); }
+  ~Script() {
+    Fl::remove_timeout(tick, this);
+    Fl::remove_check(countTurn, this);
+  }
   bool done() const { return next_ == steps_.size(); }
   // The steps that were to be sent during a task but found none running.
   const std::vector<std::string>& missedTasks() const { return missed_; }
@@ -164,9 +168,19 @@ class Script {
   static constexpr double patience = 30.0;
   static constexpr double calmTime = 0.1;
 
+  static void countTurn(void* data) { ++static_cast<Script*>(data)->turns_; }
+
   static void tick(void* data) {
     Script& s = *static_cast<Script*>(data);
     if (s.done()) return;
+    // A timer that fell behind fires again at once, before the loop has read the events just
+    // sent: the program would take two steps as one batch, the second in a state not yet
+    // reached. One step per turn of the loop, once the last step's events are all read.
+    if (s.turns_ == s.lastTurn_ || XQLength(fl_display) > 0) {
+      Fl::repeat_timeout(interval, tick, data);
+      return;
+    }
+    s.lastTurn_ = s.turns_;
     const Step& step = s.steps_[s.next_];
     const bool running = taskState.load() != taskIdle;
     // Calm for a moment: the end of a task may start the changes it deferred.
@@ -188,6 +202,8 @@ class Script {
 
   std::vector<Step> steps_;
   std::size_t next_ = 0;
+  unsigned long turns_ = 0;  // turns of the event loop so far
+  unsigned long lastTurn_ = 0;  // the turn of the last tick that looked at the program
   double waited_ = 0;
   double calm_ = 0;
   std::vector<std::string> missed_;
