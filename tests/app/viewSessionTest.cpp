@@ -13,7 +13,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "app/OrxApplication.h"
@@ -131,22 +130,22 @@ bool tabHeader(Fl_Tabs* tabs, Fl_Widget* page, int& x, int& y) {
   return false;
 }
 
-// Holds the slowed passes of a running task where they stand while a script sends a step
-// meant for that task: the task cannot end before the loop has handled the step's events,
-// however long the machine keeps the event loop from running.
+// Holds one thread of a running task's slowed passes while a script sends steps meant for
+// that task: the task cannot end before the loop has handled their events, however long the
+// machine keeps the event loop from running. The task's other threads go on meanwhile.
 class PassGate {
  public:
-  // From a pass: waits while a hold is asked for; passes on the event loop's thread never
-  // wait, as that thread releases the hold.
+  // From a pass: the first thread to come while a hold is asked for waits until it is
+  // released. Passes on the event loop's thread never wait, as that thread releases it.
   void pass() {
     if (std::this_thread::get_id() == loopThread_) return;
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!held_) return;
+    if (!held_ || waiting_ > 0) return;
     ++waiting_;
     released_.wait_for(lock, std::chrono::seconds(60), [this] { return !held_; });
     --waiting_;
   }
-  // Asks the passes to wait; true once one of them waits.
+  // Asks for a hold; true once a thread waits in it.
   bool hold() {
     std::lock_guard<std::mutex> lock(mutex_);
     held_ = true;
@@ -174,7 +173,7 @@ class PassGate {
 struct Step {
   enum When {
     starting,  // sent once no task has run for a moment; starts the task of the busy steps
-    busy,      // sent while a task runs, which waits in a pass until they are handled
+    busy,      // sent while a task runs, which cannot end until the events are handled
     calm,      // sent once no task runs; starts nothing
     next       // sent at the next tick, whatever runs
   };
@@ -222,8 +221,13 @@ class Script {
       return;
     }
     s.lastTurn_ = s.turns_;
-    // The busy step sent in an earlier turn has been handled: its task may go on.
-    if (std::exchange(s.holding_, false)) s.gate_.release();
+    // The task is held through a run of busy steps and the drag moves among them, and may
+    // end once they have been handled.
+    if (s.holding_ && (s.next_ == s.steps_.size() || s.steps_[s.next_].when == Step::starting ||
+                       s.steps_[s.next_].when == Step::calm)) {
+      s.holding_ = false;
+      s.gate_.release();
+    }
     if (s.done()) return;
     const Step& step = s.steps_[s.next_];
     const bool running = taskState.load() != taskIdle;
@@ -237,7 +241,7 @@ class Script {
       step.send();
       // In the queue now, so that the loop's next read takes this step's events alone.
       XSync(fl_display, False);
-      s.holding_ = step.when == Step::busy;
+      s.holding_ = s.holding_ || step.when == Step::busy;
       ++s.next_;
       s.waited_ = 0;
     } else {
@@ -251,7 +255,7 @@ class Script {
   std::size_t next_ = 0;
   unsigned long turns_ = 0;  // turns of the event loop so far
   unsigned long lastTurn_ = 0;  // the turn of the last tick that looked at the program
-  bool holding_ = false;  // the passes wait until the last step's events are handled
+  bool holding_ = false;  // a busy step was sent: the task is held
   double waited_ = 0;
   double calm_ = 0;
   std::vector<std::string> missed_;
