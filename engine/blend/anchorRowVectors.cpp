@@ -1,5 +1,6 @@
 #include "engine/blend/anchorRowVectors.h"
 
+#include "engine/blend/separationRowVectors.h"
 #include "engine/render/pixelVectors.h"
 
 namespace orx::anchorVectors {
@@ -7,6 +8,8 @@ namespace orx::anchorVectors {
 #ifdef ORX_PIXEL_VECTORS
 
 namespace {
+
+using pixelVectors::compared;
 
 ORX_AVX2 ORX_INLINE __m256 absolute(__m256 v) {
   return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v);
@@ -35,13 +38,19 @@ ORX_AVX2 ORX_INLINE void addDifferences(__m256 a, __m256 right, __m256 down, __m
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts), count);
 }
 
-// Eight red halves, pixels i .. i + 7, as floats.
-ORX_AVX2 ORX_INLINE __m256 redHalves(const HalfRgb* row, __m256i byteOffsets) {
-  const __m256i words = _mm256_and_si256(
-      _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), byteOffsets, 1),
-      _mm256_set1_epi32(0xFFFF));
-  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(words, words), 0x08);
-  return _mm256_cvtph_ps(_mm256_castsi256_si128(packed));
+// The reds of eight RGB float pixels.
+ORX_AVX2 ORX_INLINE __m256 reds(const FloatRgb* pixels) {
+  const float* p = reinterpret_cast<const float*>(pixels);
+  return pixelVectors::plane<0>(_mm256_loadu_ps(p), _mm256_loadu_ps(p + 8),
+                                _mm256_loadu_ps(p + 16));
+}
+
+// The reds of eight RGB half pixels, as floats.
+ORX_AVX2 ORX_INLINE __m256 reds(const HalfRgb* pixels) {
+  const __m128i* p = reinterpret_cast<const __m128i*>(pixels);
+  return pixelVectors::plane<0>(_mm256_cvtph_ps(_mm_loadu_si128(p)),
+                                _mm256_cvtph_ps(_mm_loadu_si128(p + 1)),
+                                _mm256_cvtph_ps(_mm_loadu_si128(p + 2)));
 }
 
 // Rounds half away from zero where every lane lies below 2^30; false otherwise.
@@ -79,32 +88,23 @@ ORX_AVX2 ORX_INLINE bool weightedCounts(__m256d w0, __m256d w1, __m256d ws, bool
 
 ORX_AVX2 int outputDifferencesAvx2(const FloatRgb* row, const FloatRgb* below, float small,
                                    float large, float* sums, int* counts, int width) {
-  const float* r = reinterpret_cast<const float*>(row);
-  const float* l = reinterpret_cast<const float*>(below);
-  const __m256i reds = _mm256_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21);
   const __m256 smallest = _mm256_set1_ps(small), largest = _mm256_set1_ps(large);
   const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
   int x = 0;
-  for (; x + 8 <= width - 1; x += 8) {
-    const __m256 a = _mm256_i32gather_ps(r + 3 * x, reds, 4);
-    const __m256 right = _mm256_i32gather_ps(r + 3 * x + 3, reds, 4);
-    const __m256 down = _mm256_i32gather_ps(l + 3 * x, reds, 4);
-    addDifferences(a, right, down, all, smallest, largest, sums + x, counts + x);
-  }
+  for (; x + 8 <= width - 1; x += 8)
+    addDifferences(reds(row + x), reds(row + x + 1), reds(below + x), all, smallest, largest,
+                   sums + x, counts + x);
   return x;
 }
 
 ORX_AVX2 int anchorDifferencesAvx2(const HalfRgb* row, const HalfRgb* below, float maxResponse,
                                    float small, float large, float* sums, int* counts,
                                    int width) {
-  const __m256i offsets = _mm256_setr_epi32(0, 6, 12, 18, 24, 30, 36, 42);
   const __m256 smallest = _mm256_set1_ps(small), largest = _mm256_set1_ps(large);
   const __m256 response = _mm256_set1_ps(maxResponse);
   int x = 0;
   for (; x + 8 <= width - 1; x += 8) {
-    const __m256 a = redHalves(row + x, offsets);
-    const __m256 right = redHalves(row + x + 1, offsets);
-    const __m256 down = redHalves(below + x, offsets);
+    const __m256 a = reds(row + x), right = reds(row + x + 1), down = reds(below + x);
     const __m256 unclipped = _mm256_and_ps(_mm256_cmp_ps(response, a, _CMP_GT_OQ),
                                            _mm256_cmp_ps(response, right, _CMP_GT_OQ));
     addDifferences(a, right, down, unclipped, smallest, largest, sums + x, counts + x);
@@ -139,17 +139,40 @@ ORX_AVX2 int weightedRowAvx2(float w0, float w1, float ws, const int* a, const i
   return i;
 }
 
+ORX_AVX2 ORX_INLINE bool allOnes(__m256 v) {
+  return _mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_set1_ps(1.0f), _CMP_EQ_OQ)) == 0xFF;
+}
+
+// The two samples of the column taps k .. k + 7, moved as bits: one load where the block's
+// positions lie within eight, else gathered.
+ORX_AVX2 ORX_INLINE void samples(const TwoSampleColumns& t, int k, const float* middle,
+                                 __m256& a, __m256& b) {
+  const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index0[k]));
+  const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index1[k]));
+  const int start = t.blockStart[std::size_t(k / 8)];
+  if (start < 0) {
+    a = _mm256_i32gather_ps(middle, i0, 4);
+    b = _mm256_i32gather_ps(middle, i1, 4);
+    return;
+  }
+  const __m256 near = _mm256_loadu_ps(middle + start);
+  const __m256i first = _mm256_set1_epi32(start);
+  a = _mm256_permutevar8x32_ps(near, _mm256_sub_epi32(i0, first));
+  b = _mm256_permutevar8x32_ps(near, _mm256_sub_epi32(i1, first));
+}
+
 ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const float* middle, float* out,
                                  int n) {
   int k = 0;
   for (; k + 8 <= n && t.blockUsable[std::size_t(k / 8)]; k += 8) {
-    const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index0[k]));
-    const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index1[k]));
-    const __m256 sum =
-        _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(&t.weight0[k]), _mm256_i32gather_ps(middle, i0, 4)),
-                      _mm256_mul_ps(_mm256_loadu_ps(&t.weight1[k]), _mm256_i32gather_ps(middle, i1, 4)));
-    // A division by 1 is exact: dividing every lane gives the portable loop's bits.
-    _mm256_storeu_ps(out + k, _mm256_div_ps(sum, _mm256_loadu_ps(&t.weightSum[k])));
+    __m256 a, b;
+    samples(t, k, middle, a, b);
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(&t.weight0[k]), a),
+                                     _mm256_mul_ps(_mm256_loadu_ps(&t.weight1[k]), b));
+    // A division by 1 is exact: dividing every lane gives the portable loop's bits, and so
+    // does dividing none where every weight sum is 1.
+    const __m256 ws = _mm256_loadu_ps(&t.weightSum[k]);
+    _mm256_storeu_ps(out + k, allOnes(ws) ? sum : _mm256_div_ps(sum, ws));
   }
   return k;
 }
@@ -157,12 +180,12 @@ ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const float* middle,
 ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, int* out, int n) {
   int k = 0;
   for (; k + 8 <= n && t.blockUsable[std::size_t(k / 8)]; k += 8) {
-    const __m256i a = _mm256_i32gather_epi32(
-        middle, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index0[k])), 4);
-    const __m256i b = _mm256_i32gather_epi32(
-        middle, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index1[k])), 4);
+    __m256 sa, sb;
+    samples(t, k, reinterpret_cast<const float*>(middle), sa, sb);
+    const __m256i a = _mm256_castps_si256(sa), b = _mm256_castps_si256(sb);
     const __m256 w0 = _mm256_loadu_ps(&t.weight0[k]), w1 = _mm256_loadu_ps(&t.weight1[k]);
     const __m256 ws = _mm256_loadu_ps(&t.weightSum[k]);
+    const bool divide = !allOnes(ws);
     __m128i half[2];
     bool fits = true;
     for (int h = 0; h < 2 && fits; ++h) {
@@ -173,40 +196,12 @@ ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, i
       const __m128i bh = h ? _mm256_extracti128_si256(b, 1) : _mm256_castsi256_si128(b);
       const __m256d sum = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(w0h), _mm256_cvtepi32_pd(ah)),
                                         _mm256_mul_pd(_mm256_cvtps_pd(w1h), _mm256_cvtepi32_pd(bh)));
-      fits = roundedCounts(_mm256_div_pd(sum, _mm256_cvtps_pd(wsh)), half[h]);
+      fits = roundedCounts(divide ? _mm256_div_pd(sum, _mm256_cvtps_pd(wsh)) : sum, half[h]);
     }
     if (!fits) break;
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_set_m128i(half[1], half[0]));
   }
   return k;
-}
-
-// Lanes where double(v) compares as `predicate` with the double c, as eight lanes of -1 or 0.
-template <int predicate>
-ORX_AVX2 ORX_INLINE __m256i compared(__m256 v, __m256d c) {
-  const __m256i lo = _mm256_castpd_si256(
-      _mm256_cmp_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), c, predicate));
-  const __m256i hi = _mm256_castpd_si256(
-      _mm256_cmp_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)), c, predicate));
-  const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-  return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lo, pick),
-                            _mm256_permutevar8x32_epi32(hi, pick), 0xF0);
-}
-
-// Eight channel values on the merged scale from the channel's half bits, pixels i .. i + 7.
-template <int channel>
-ORX_AVX2 ORX_INLINE __m256 mergedChannel(const HalfRgb* in, const float* scale) {
-  const __m256i offsets = _mm256_setr_epi32(0, 6, 12, 18, 24, 30, 36, 42);
-  const __m256i bits = _mm256_and_si256(
-      _mm256_i32gather_epi32(reinterpret_cast<const int*>(in) + 0, offsets, 1),
-      _mm256_set1_epi32(0xFFFF));
-  if constexpr (channel == 0) return _mm256_i32gather_ps(scale, bits, 4);
-  const __m256i shifted = _mm256_and_si256(
-      _mm256_i32gather_epi32(
-          reinterpret_cast<const int*>(reinterpret_cast<const char*>(in) + 2 * channel),
-          offsets, 1),
-      _mm256_set1_epi32(0xFFFF));
-  return _mm256_i32gather_ps(scale, shifted, 4);
 }
 
 ORX_AVX2 int replaceRowAvx2(const ReplacementTests& t, const HalfRgb* in, const float* oSums,
@@ -216,8 +211,7 @@ ORX_AVX2 int replaceRowAvx2(const ReplacementTests& t, const HalfRgb* in, const 
   const __m256d opaque = _mm256_set1_pd(t.opacity);
   const __m256 shift = _mm256_set1_ps(t.shift), floor = _mm256_set1_ps(t.floor);
   int x = 0;
-  // The last pixel's blue half is read as the low half of four bytes: stop a pixel early.
-  for (; x + 8 <= width - 1; x += 8) {
+  for (; x + 8 <= width; x += 8) {
     const __m256i oc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(oCounts + x));
     const __m256i ac = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCounts + x));
     // A count below minCount in either: no replacement.
@@ -227,29 +221,31 @@ ORX_AVX2 int replaceRowAvx2(const ReplacementTests& t, const HalfRgb* in, const 
     const __m256 ratio =
         _mm256_div_ps(_mm256_div_ps(_mm256_loadu_ps(aSums + x), _mm256_cvtepi32_ps(ac)),
                       _mm256_div_ps(_mm256_loadu_ps(oSums + x), _mm256_cvtepi32_ps(oc)));
-    const __m256 red = mergedChannel<0>(in + x, t.merged[0]);
+    const __m256 red = separationVectors::onMergedScale<0>(*t.scale, in + x);
     const __m256i refused =
         _mm256_or_si256(few, compared<_CMP_GT_OQ>(red, _mm256_set1_pd(t.limits[0])));
     __m256i pass = _mm256_andnot_si256(refused, compared<_CMP_LT_OQ>(ratio, opaque));
     if (_mm256_movemask_ps(_mm256_castsi256_ps(pass)) == 0) continue;
-    // Green and blue only for blocks that red lets through: their tables are large.
-    const __m256 green = mergedChannel<1>(in + x, t.merged[1]);
-    const __m256 blue = mergedChannel<2>(in + x, t.merged[2]);
+    // Green and blue only for blocks that red lets through: under Auto their tables are large.
+    const __m256 green = separationVectors::onMergedScale<1>(*t.scale, in + x);
+    const __m256 blue = separationVectors::onMergedScale<2>(*t.scale, in + x);
     pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(green, _mm256_set1_pd(t.limits[1])), pass);
     pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(blue, _mm256_set1_pd(t.limits[2])), pass);
-    unsigned m = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(pass)));
+    const int m = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
     if (m == 0) continue;
-    alignas(32) float v[3][8];
-    const __m256 channels[3] = {red, green, blue};
-    for (int c = 0; c < 3; ++c) {
-      const __m256 shifted = _mm256_add_ps(channels[c], shift);
-      _mm256_store_ps(v[c], _mm256_blendv_ps(floor, shifted,
-                                             _mm256_cmp_ps(shifted, floor, _CMP_GT_OQ)));
+    __m256 v[3] = {red, green, blue};
+    for (__m256& c : v) {
+      const __m256 shifted = _mm256_add_ps(c, shift);
+      c = _mm256_blendv_ps(floor, shifted, _mm256_cmp_ps(shifted, floor, _CMP_GT_OQ));
     }
-    for (; m != 0; m &= m - 1) {
-      const int j = __builtin_ctz(m);
-      out[x + j] = FloatRgb(v[0][j], v[1][j], v[2][j]);
+    // The refused pixels written back unchanged: one store of the block.
+    float* o = reinterpret_cast<float*>(out + x);
+    if (m != 0xFF) {
+      __m256 kept[3];
+      pixelVectors::loadFloatRgb(o, kept[0], kept[1], kept[2]);
+      for (int c = 0; c < 3; ++c) v[c] = _mm256_blendv_ps(kept[c], v[c], _mm256_castsi256_ps(pass));
     }
+    pixelVectors::storeFloatRgb(o, v[0], v[1], v[2]);
   }
   return x;
 }

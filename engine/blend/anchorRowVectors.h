@@ -5,17 +5,21 @@
 // loop does the rest. Without the instructions (pixelVectorsUsable) they do nothing.
 #pragma once
 #include "engine/RenderSettings.h"
+#include "engine/blend/separationBlending.h"
 
 #include <vector>
 
 namespace orx::anchorVectors {
 
 // Column taps of two samples each, by columns: sample positions in the intermediate row and
-// their weights, and per block of eight columns whether every tap in it has two samples.
+// their weights, and per block of eight columns whether every tap in it has two samples and
+// the first position it reads where all lie within eight, else -1 (the intermediate row then
+// holds eight readable values past its end).
 struct TwoSampleColumns {
   std::vector<int> index0, index1;
   std::vector<float> weight0, weight1, weightSum;
   std::vector<char> blockUsable;
+  std::vector<int> blockStart;
 };
 
 // Red differences to the right and lower neighbours added to sums and counts where they lie
@@ -37,7 +41,7 @@ int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, i
 
 // What decides whether the anchor replaces a pixel (applyAnchorImage's tests).
 struct ReplacementTests {
-  const float* merged[3];  // the anchor row's merged scale, by half bits
+  const SeparationLevelMerge::MergedScale* scale;  // the anchor row's
   double limits[3];
   float shift;  // added to the anchor's merged values, which are then floored at `floor`
   float floor;

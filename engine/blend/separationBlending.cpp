@@ -3,6 +3,7 @@
 #include "base/evRange.h"
 #include "engine/blend/anchorBlending.h"
 #include "engine/blend/anchorRowVectors.h"
+#include "engine/blend/separationRowVectors.h"
 #include "engine/render/levelAreas.h"
 #include "pyramid/levelResampling.h"
 
@@ -69,6 +70,9 @@ std::shared_ptr<const MergedScale> mergedScale(const SeparationRow& row, bool au
   for (const CachedScale& e : cache)
     if (e == key) return e.scale;
   auto scale = std::make_shared<MergedScale>();
+  scale->exif = !autoExposure;
+  scale->exifOffset = key.exifOffset;
+  std::copy_n(key.wbOffsets, 3, scale->wbOffsets);
   for (std::vector<float>& channel : scale->channel) channel.resize(0x10000);
   for (unsigned bits = 0; bits < 0x10000; ++bits) {
     half h;
@@ -88,7 +92,8 @@ inline float onScale(const Layer& l, const HalfRgb& h, int c) { return l.merged[
 // The selection of one pixel: the walk converts only the green values it compares.
 void separateRow(const Layer* layers, int n, const HalfRgb* const* in, FloatRgb* out,
                  MaskValue* mask, int x0, int x1, float shift) {
-  for (int x = x0; x < x1; ++x) {
+  for (int x = separationVectors::separateRow(layers, n, in, out, mask, x0, x1, shift, evFloor);
+       x < x1; ++x) {
     int sel = 0;
     float g = onScale(layers[0], in[0][x], 1);
     while (sel <= n - 2 && double(g) > layers[sel].limit) {
@@ -395,7 +400,8 @@ class StatisticsStep {
       unitColumns[std::size_t(k)] = keepsEqualCounts(step.columnTaps[std::size_t(k)]);
     arrangeTwoSampleColumns();
     // Zeros past the source's columns, as in the level step's intermediate row.
-    const std::size_t length = std::size_t(end - first);
+    // Eight more, which the column pass's blocks may read.
+    const std::size_t length = std::size_t(end - first) + 8;
     for (std::vector<float>& m : middleSums) m.assign(length, 0.0f);
     for (std::vector<int>& m : middleCounts) m.assign(length, 0);
   }
@@ -430,6 +436,15 @@ class StatisticsStep {
       t.weight1[k] = tap.weight[1];
       t.weightSum[k] = tap.weightSum;
       if (tap.count != 2 && k / 8 < t.blockUsable.size()) t.blockUsable[k / 8] = 0;
+    }
+    t.blockStart.assign(n / 8, -1);
+    for (std::size_t b = 0; b < t.blockStart.size(); ++b) {
+      int start = INT_MAX, last = INT_MIN;
+      for (std::size_t k = 8 * b; k < 8 * b + 8; ++k) {
+        start = std::min({start, t.index0[k], t.index1[k]});
+        last = std::max({last, t.index0[k], t.index1[k]});
+      }
+      if (last - start < 8) t.blockStart[b] = start;
     }
   }
 
@@ -539,12 +554,13 @@ using Replacement = anchorVectors::ReplacementTests;
 void replacePixel(const Replacement& r, const HalfRgb& in, const StatisticsRow& s, int x,
                   FloatRgb& o) {
   if (s.outputCounts[x] < r.minCount || s.anchorCounts[x] < r.minCount) return;
-  const float red = r.merged[0][in[0].bits()];
+  const float red = r.scale->channel[0][in[0].bits()];
   if (double(red) > r.limits[0]) return;
   const float ratio = (s.anchorSums[x] / float(s.anchorCounts[x])) /
                       (s.outputSums[x] / float(s.outputCounts[x]));
   if (!(r.opacity > double(ratio))) return;
-  const float green = r.merged[1][in[1].bits()], blue = r.merged[2][in[2].bits()];
+  const float green = r.scale->channel[1][in[1].bits()];
+  const float blue = r.scale->channel[2][in[2].bits()];
   if (double(green) > r.limits[1] || double(blue) > r.limits[2]) return;
   o = FloatRgb(floored(red + r.shift), floored(green + r.shift), floored(blue + r.shift));
 }
@@ -592,8 +608,7 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                                std::min({int(out.yIndex.size()), anchor.height(), height}));
   const std::shared_ptr<const MergedScale> scale =
       mergedScale(anchorRow, panel.autoExposure, evLast);
-  const Replacement r{{scale->channel[0].data(), scale->channel[1].data(),
-                       scale->channel[2].data()},
+  const Replacement r{scale.get(),
                       {anchorRow.limits[0], anchorRow.limits[1], anchorRow.limits[2]},
                       shiftOf(scene),
                       evFloor,

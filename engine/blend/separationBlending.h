@@ -69,9 +69,13 @@ class SeparationLevelMerge : public LevelMerge {
   void run(const BufferRect& part) const override;
 
   // A row's three channels on the merged scale (toMergedIntensity), one float per half bit
-  // pattern.
+  // pattern. Under Exif a value is also float(double(float(exifOffset + double(v))) +
+  // wbOffsets[c]), which vector rows compute rather than look up.
   struct MergedScale {
     std::vector<float> channel[3];
+    bool exif = false;
+    double exifOffset = 0.0;  // relative EV minus the reference EV
+    double wbOffsets[3] = {0.0, 0.0, 0.0};
   };
   // One row taking part, as the pixel loop reads it.
   struct Layer {

@@ -166,6 +166,26 @@ ORX_AVX2 inline __m256 gather8(const float* table, __m256i index) {
   return _mm256_mask_i32gather_ps(_mm256_setzero_ps(), table, index, all, 4);
 }
 
+// Two masks of four double lanes (pixels 0-3, 4-7) as eight lanes of -1 or 0, and back.
+ORX_AVX2 inline __m256i narrowed(__m256d low, __m256d high) {
+  const __m256i pick = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(low), pick),
+                            _mm256_permutevar8x32_epi32(_mm256_castpd_si256(high), pick), 0xF0);
+}
+ORX_AVX2 inline __m256d lowMask(__m256i lanes) {
+  return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(lanes)));
+}
+ORX_AVX2 inline __m256d highMask(__m256i lanes) {
+  return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(lanes, 1)));
+}
+
+// Lanes where double(v) compares as `predicate` with c, as eight lanes of -1 or 0.
+template <int predicate>
+ORX_AVX2 inline __m256i compared(__m256 v, __m256d c) {
+  return narrowed(_mm256_cmp_pd(lowDoubles(v), c, predicate),
+                  _mm256_cmp_pd(highDoubles(v), c, predicate));
+}
+
 // The log2 luminance of luminanceOf() for eight pixels whose red and blue already carry the
 // white balance (rr, bb).
 ORX_AVX2 inline __m256 luminance8(__m256 rr, __m256 g, __m256 bb, float colorContrast) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
 #include <string>
 
 namespace orx {
@@ -134,6 +136,92 @@ TEST(SeparationAnchor, TheTopMostIncludedShownRowWins) {
   EXPECT_EQ(separationAnchor(panel, {0, 1, 2, 3})->image, 2);
   EXPECT_EQ(separationAnchor(panel, {0, 1, 3})->image, 3);  // row 2 hidden
   EXPECT_EQ(separationAnchor(panel, {0, 1}), nullptr);
+}
+
+// The merge's vector rows against the portable loop over rows whose green values hit the
+// separation limits and the transitions' starts exactly, next to NaN, infinities, the largest
+// and smallest halves, values that fall below the floor and values anywhere, drawn at random
+// for every layer and channel. Rows of 8k + 5 pixels leave a portable tail; a part from
+// column 3 starts the vector blocks off the row's start.
+TEST(SeparationRows, TheVectorRowsGiveThePortableBits) {
+  if (!pixelVectorsUsable()) GTEST_SKIP() << "no AVX2 on this processor";
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Limits 1, 3, 5, 7; with the range 0.5 the fades start at 0.5, 2.5, 4.5.
+  std::vector<half> pool;
+  for (float v : {-1.0f, 0.5f, 1.0f, 2.5f, 3.0f, 4.5f, 5.0f, 0.75f, -3.0f, nan, -nan, inf, -inf,
+                  65504.0f, -65504.0f, 0.0f, -0.0f, 5.96e-8f})
+    pool.push_back(half(v));
+  pool.emplace_back();
+  pool.back().setBits(0x7C01);  // a signalling NaN
+  auto matching = std::make_shared<CellTable>(300, -8.0, 8.0);
+  for (std::size_t i = 0; i < matching->cells.size(); ++i)
+    matching->cells[i] = 0.1 * double(i % 7) - 0.3;
+  struct Case {
+    const char* name;
+    int layers;
+    double transitionRange;
+    float evHigh2;  // above evLimit: values shifted below the floor
+    int firstColumn;
+    double offset;  // layer j's relative EV is j * offset, its white balance offsets smaller
+    bool automatic;
+  } cases[] = {{"three layers", 3, 0.5, evLimit, 0, 0.0, false},
+               {"four layers, no transition", 4, 0.0, evLimit, 0, 0.0, false},
+               {"wide transition, low floor, part from column 3", 3, 1.7, 30.0f, 3, 0.0, false},
+               {"rounded offsets", 3, 0.7, evLimit, 0, 0.3, false},
+               {"Auto", 3, 0.7, evLimit, 0, 0.3, true}};
+  const vigra::Diff2D size(8 * 25 + 5, 40);
+  std::mt19937 random(7);
+  // One draw in four anywhere in the bands, so that the fades round.
+  std::uniform_int_distribution<std::size_t> pick(0, pool.size() * 4 / 3);
+  std::uniform_real_distribution<float> anywhere(-2.0f, 7.0f);
+  const auto value = [&] {
+    const std::size_t k = pick(random);
+    return k < pool.size() ? pool[k] : half(anywhere(random));
+  };
+  for (const Case& c : cases) {
+    SeparationSettings panel;
+    panel.autoExposure = c.automatic;
+    panel.mask = true;
+    panel.transitionRange = c.transitionRange;
+    SceneState scene;
+    scene.evHigh2 = c.evHigh2;
+    // Without an offset each value is its own merged value.
+    std::vector<SeparationRow> rows(std::size_t(c.layers));
+    std::vector<Levels<HalfRgb>> images(rows.size());
+    std::vector<const SeparationRow*> layers;
+    std::vector<const PyramidPreviewImage<HalfRgb>*> sources;
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      rows[j].selected = j % 2 == 1;
+      for (double& limit : rows[j].limits) limit = 1.0 + 2.0 * double(j);
+      rows[j].relativeEv = c.offset * double(j);
+      for (int ch = 0; ch < 3; ++ch) {
+        rows[j].wbOffsets[ch] = 0.01 * c.offset * double(ch);
+        rows[j].channelOffsets[ch] = 0.1 * c.offset * double(ch);
+        rows[j].matching[ch] = matching;
+      }
+      images[j] = test::wholeLevel<HalfRgb>(size);
+      test::fillLevel(images[j][0], [&](int, int) {
+        return HalfRgb(value(), value(), value());
+      });
+      layers.push_back(&rows[j]);
+      sources.push_back(&images[j][0]);
+    }
+    const auto merge = [&](bool vectors) {
+      setPixelVectorsEnabled(vectors);
+      std::pair<Levels<FloatRgb>, Levels<MaskValue>> out(test::wholeLevel<FloatRgb>(size),
+                                                         test::wholeLevel<MaskValue>(size));
+      const SeparationLevelMerge m(panel, scene, layers, sources, out.first[0], &out.second[0],
+                                   0.0);
+      m.run({c.firstColumn, 0, size.x, size.y});
+      setPixelVectorsEnabled(true);
+      return out;
+    };
+    const auto portable = merge(false);
+    const auto vector = merge(true);
+    EXPECT_TRUE(test::sameBits(vector.first[0], portable.first[0])) << c.name;
+    EXPECT_TRUE(test::sameBits(vector.second[0], portable.second[0])) << c.name;
+  }
 }
 
 // A Separation chain over three random sources: the save and the preview tile pass.
