@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,13 +130,50 @@ bool tabHeader(Fl_Tabs* tabs, Fl_Widget* page, int& x, int& y) {
   return false;
 }
 
+// Holds one thread of a running task's slowed passes while a script sends steps meant for
+// that task: the task cannot end before the loop has handled their events, however long the
+// machine keeps the event loop from running. The task's other threads go on meanwhile.
+class PassGate {
+ public:
+  // From a pass: the first thread to come while a hold is asked for waits until it is
+  // released. Passes on the event loop's thread never wait, as that thread releases it.
+  void pass() {
+    if (std::this_thread::get_id() == loopThread_) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!held_ || waiting_ > 0) return;
+    ++waiting_;
+    released_.wait_for(lock, std::chrono::seconds(60), [this] { return !held_; });
+    --waiting_;
+  }
+  // Asks for a hold; true once a thread waits in it.
+  bool hold() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+    return waiting_ > 0;
+  }
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held_ = false;
+    }
+    released_.notify_all();
+  }
+
+ private:
+  const std::thread::id loopThread_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;
+  int waiting_ = 0;
+};
+
 // One part of a user action, sent as X events without waiting for them to be handled. The
 // toolkit merges the pointer moves of one batch of events into one, delivered after the
 // batch, so a drag is sent as steps of its own.
 struct Step {
   enum When {
     starting,  // sent once no task has run for a moment; starts the task of the busy steps
-    busy,      // sent while a task runs
+    busy,      // sent while a task runs, which cannot end until the events are handled
     calm,      // sent once no task runs; starts nothing
     next       // sent at the next tick, whatever runs
   };
@@ -149,12 +188,17 @@ using Steps = std::vector<Step>;
 // the nested loop that dispatches events while a task runs.
 class Script {
  public:
-  explicit Script(const std::vector<Steps>& actions) {
+  Script(const std::vector<Steps>& actions, PassGate& gate) : gate_(gate) {
     for (const Steps& action : actions) steps_.insert(steps_.end(), action.begin(), action.end());
+    Fl::add_check(countTurn, this);
     Fl::add_timeout(interval, tick, this);
   }
-  ~Script() { Fl::remove_timeout(tick, this); }
-  bool done() const { return next_ == steps_.size(); }
+  ~Script() {
+    Fl::remove_timeout(tick, this);
+    Fl::remove_check(countTurn, this);
+    gate_.release();
+  }
+  bool done() const { return next_ == steps_.size() && !holding_; }
   // The steps that were to be sent during a task but found none running.
   const std::vector<std::string>& missedTasks() const { return missed_; }
 
@@ -164,20 +208,40 @@ class Script {
   static constexpr double patience = 30.0;
   static constexpr double calmTime = 0.1;
 
+  static void countTurn(void* data) { ++static_cast<Script*>(data)->turns_; }
+
   static void tick(void* data) {
     Script& s = *static_cast<Script*>(data);
+    if (s.done()) return;
+    // A timer that fell behind fires again at once, before the loop has read the events just
+    // sent: the program would take two steps as one batch, the second in a state not yet
+    // reached. One step per turn of the loop, once the last step's events are all read.
+    if (s.turns_ == s.lastTurn_ || XQLength(fl_display) > 0) {
+      Fl::repeat_timeout(interval, tick, data);
+      return;
+    }
+    s.lastTurn_ = s.turns_;
+    // The task is held through a run of busy steps and the drag moves among them, and may
+    // end once they have been handled.
+    if (s.holding_ && (s.next_ == s.steps_.size() || s.steps_[s.next_].when == Step::starting ||
+                       s.steps_[s.next_].when == Step::calm)) {
+      s.holding_ = false;
+      s.gate_.release();
+    }
     if (s.done()) return;
     const Step& step = s.steps_[s.next_];
     const bool running = taskState.load() != taskIdle;
     // Calm for a moment: the end of a task may start the changes it deferred.
     s.calm_ = running || sizingWindow ? 0 : s.calm_ + interval;
     const bool ready = step.when == Step::next ||
-                       (step.when == Step::busy ? running : s.calm_ >= calmTime);
+                       (step.when == Step::busy ? running && s.gate_.hold()
+                                                : s.calm_ >= calmTime);
     if (ready || s.waited_ >= patience) {
       if (step.when == Step::busy && !running) s.missed_.push_back(step.name);
       step.send();
       // In the queue now, so that the loop's next read takes this step's events alone.
       XSync(fl_display, False);
+      s.holding_ = s.holding_ || step.when == Step::busy;
       ++s.next_;
       s.waited_ = 0;
     } else {
@@ -186,8 +250,12 @@ class Script {
     Fl::repeat_timeout(interval, tick, data);
   }
 
+  PassGate& gate_;
   std::vector<Step> steps_;
   std::size_t next_ = 0;
+  unsigned long turns_ = 0;  // turns of the event loop so far
+  unsigned long lastTurn_ = 0;  // the turn of the last tick that looked at the program
+  bool holding_ = false;  // a busy step was sent: the task is held
   double waited_ = 0;
   double calm_ = 0;
   std::vector<std::string> missed_;
@@ -251,16 +319,22 @@ class ViewSession : public ParameterApp {
   void slowDown() {
     real = views().session.passes;
     const orx::RenderSession::Passes fast = real;
-    views().session.passes.region = [fast](const orx::RenderSettings& s, orx::PipelineViews& v,
-                                   orx::PreviewStageFlags f, const orx::PreviewGeometry& g) {
+    PassGate* gate = &this->gate;
+    views().session.passes.region = [fast, gate](const orx::RenderSettings& s,
+                                                 orx::PipelineViews& v, orx::PreviewStageFlags f,
+                                                 const orx::PreviewGeometry& g) {
       std::this_thread::sleep_for(regionPause);
+      gate->pass();
       fast.region(s, v, f, g);
     };
-    views().session.passes.tiles = [fast](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
-                                  orx::PreviewStageFlags f, const orx::RenderSettings& s) {
+    views().session.passes.tiles = [fast, gate](const orx::PreviewGeometry& g,
+                                                orx::PipelinePyramids& set,
+                                                orx::PreviewStageFlags f,
+                                                const orx::RenderSettings& s) {
       orx::RenderSettings slowed = s;
-      slowed.progressStep = [step = s.progressStep] {
+      slowed.progressStep = [step = s.progressStep, gate] {
         std::this_thread::sleep_for(tilePause);
+        gate->pass();
         if (step) step();
       };
       fast.tiles(g, set, f, slowed);
@@ -364,7 +438,7 @@ class ViewSession : public ParameterApp {
   }
 
   void play(const std::vector<Steps>& actions) {
-    Script script(actions);
+    Script script(actions, gate);
     ASSERT_TRUE(waitUntil([&] { return script.done(); }, 600)) << "the script stalled";
     quiet();
     EXPECT_TRUE(script.missedTasks().empty())
@@ -372,6 +446,7 @@ class ViewSession : public ParameterApp {
   }
 
   orx::RenderSession::Passes real;
+  PassGate gate;
 };
 
 // The pyramid modes stay nested and each at least its panel's lower bound.
