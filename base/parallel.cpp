@@ -36,29 +36,28 @@ void setWorkerThreadCount(int count) { workerCountOverride = count > 0 ? count :
 
 void sideBySide(int count, const std::function<void(int)>& job) {
   const int workers = workerThreadCount();
-  const int threads = std::min(count, workers);
-  std::atomic<int> next{0};
   TeamFailure failure;
-  if (threads <= 1) {
-    takeJobs(count, next, failure, job);
-    failure.rethrow();
-    return;
-  }
-  std::vector<std::thread> team;
-  for (int t = 0; t < threads; ++t) {
-    const int share = workers / threads + (t < workers % threads);
-    try {
-      team.emplace_back([&, share] {
-        workerShare = share;
-        allowNestedTeams();
-        takeJobs(count, next, failure, job);
-      });
-    } catch (const std::system_error&) {
-      break;  // the threads already started, or this one, take the remaining jobs
+  // In rounds of at most one job per worker, so that a last round of fewer jobs than workers
+  // shares all of them instead of leaving the threads of finished jobs idle.
+  for (int first = 0; first < count && !failure.stopped(); first += workers) {
+    const int end = std::min(count, first + workers), threads = end - first;
+    std::atomic<int> next{first};
+    std::vector<std::thread> team;
+    for (int t = 0; threads > 1 && t < threads; ++t) {
+      const int share = workers / threads + (t < workers % threads);
+      try {
+        team.emplace_back([&, share] {
+          workerShare = share;
+          allowNestedTeams();
+          takeJobs(end, next, failure, job);
+        });
+      } catch (const std::system_error&) {
+        break;  // the threads already started, or this one, take the round's remaining jobs
+      }
     }
+    if (team.empty()) takeJobs(end, next, failure, job);
+    for (std::thread& thread : team) thread.join();
   }
-  if (team.empty()) takeJobs(count, next, failure, job);
-  for (std::thread& thread : team) thread.join();
   failure.rethrow();
 }
 

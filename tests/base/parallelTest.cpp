@@ -87,8 +87,9 @@ TEST(TeamHelpers, AJobsExceptionReachesTheCaller) {
 TEST(TeamHelpers, SideBySideJobsShareTheWorkers) {
   const struct {
     int workers, jobs, smallest, largest;  // the share a job may see
-  } cases[] = {{1, 3, 1, 1}, {2, 3, 1, 1}, {8, 3, 2, 3}, {8, 1, 8, 8}, {3, 8, 1, 1},
-               {8, 5, 1, 2}};
+    int last;  // the last job's share where it is certain (a last round of one), else 0
+  } cases[] = {{1, 3, 1, 1, 1}, {2, 3, 1, 2, 2}, {8, 3, 2, 3, 0}, {8, 1, 8, 8, 8},
+               {3, 8, 1, 2, 0}, {3, 7, 1, 3, 3}, {8, 5, 1, 2, 0}, {2, 4, 1, 1, 1}};
   for (const auto& c : cases) {
     const Pinned pinned(c.workers);
     std::atomic<int> running{0}, mostRunning{0};
@@ -106,6 +107,9 @@ TEST(TeamHelpers, SideBySideJobsShareTheWorkers) {
     for (int share : shares) {
       EXPECT_GE(share, c.smallest) << c.workers << " workers, " << c.jobs << " jobs";
       EXPECT_LE(share, c.largest) << c.workers << " workers, " << c.jobs << " jobs";
+    }
+    if (c.last) {
+      EXPECT_EQ(shares.back(), c.last) << c.workers << " workers, " << c.jobs << " jobs";
     }
     EXPECT_LE(mostRunning, c.workers) << c.workers << " workers, " << c.jobs << " jobs";
     EXPECT_EQ(orx::workerThreadCount(), c.workers);  // the calling thread keeps the whole count
