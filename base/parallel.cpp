@@ -34,13 +34,14 @@ int workerThreadCount() {
 
 void setWorkerThreadCount(int count) { workerCountOverride = count > 0 ? count : 0; }
 
-void sideBySide(int count, const std::function<void(int)>& job) {
+void sideBySide(int count, const std::function<void(int)>& job, int smallestShare) {
   const int workers = workerThreadCount();
+  const int perRound = std::max(1, workers / std::max(1, smallestShare));
   TeamFailure failure;
-  // In rounds of at most one job per worker, so that a last round of fewer jobs than workers
-  // shares all of them instead of leaving the threads of finished jobs idle.
-  for (int first = 0; first < count && !failure.stopped(); first += workers) {
-    const int end = std::min(count, first + workers), threads = end - first;
+  // In rounds, so that a last round of fewer jobs shares all the workers instead of leaving
+  // the threads of finished jobs idle.
+  for (int first = 0; first < count && !failure.stopped(); first += perRound) {
+    const int end = std::min(count, first + perRound), threads = end - first;
     std::atomic<int> next{first};
     std::vector<std::thread> team;
     for (int t = 0; threads > 1 && t < threads; ++t) {

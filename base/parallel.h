@@ -162,14 +162,15 @@ std::vector<Partial> rowsInParallel(int rows, RowJob&& rowJob) {
 }
 
 // Runs job(i) once for every i in [0, count), several jobs at once when there are workers to
-// spare: in index order, in rounds of at most workerThreadCount() jobs, each job of a round on
-// a plain thread of its own whose teams take its share of the workers (the shares differ by at
-// most one and sum to the count), so the jobs' teams together stay within the workers. A round
-// of one job, and every job when there is one worker, runs on the calling thread. Each job's thread
+// spare: in index order, in rounds of as many jobs as give each at least `smallestShare`
+// workers (at least one job), each job of a round on a plain thread of its own whose teams
+// take its share of the workers (the shares differ by at most one and sum to the count), so
+// the jobs' teams together stay within the workers. A round of one job runs on the calling
+// thread with all the workers. Each job's thread
 // starts as a new thread does (see allowNestedTeams); jobs should not throw, as team jobs
 // should not: after a failure no further job starts, and the first exception is raised again
 // on the calling thread once every started job has ended.
-void sideBySide(int count, const std::function<void(int)>& job);
+void sideBySide(int count, const std::function<void(int)>& job, int smallestShare = 1);
 
 // The tiles of `size` pixels that cover `extent` pixels along one axis: ceil(extent / size),
 // none for an empty extent or size.

@@ -56,10 +56,15 @@ void openSideBySide(const std::vector<std::string>& paths, std::vector<orx::Open
   orx::startExrThreads();
   orx::runInBackground([&] {
     const SetProgress progress(int(paths.size()));
-    orx::sideBySide(int(paths.size()), [&](int i) {
-      const orx::LoadsInPlace inPlace;
-      opened[std::size_t(i)] = openOne(paths[std::size_t(i)]);
-    });
+    // A frame keeps two threads busy (its decoder and the one that takes the page faults of
+    // its levels ahead), so frames go side by side only with two workers or more each.
+    orx::sideBySide(
+        int(paths.size()),
+        [&](int i) {
+          const orx::LoadsInPlace inPlace;
+          opened[std::size_t(i)] = openOne(paths[std::size_t(i)]);
+        },
+        2);
   });
 }
 

@@ -49,7 +49,8 @@ const struct {
      [](int n, const std::function<void(int)>& job) {
        orx::convertAndWriteBlocks(n, 7, [](int) {}, job);
      }},
-    {"sideBySide", orx::sideBySide},
+    {"sideBySide",
+     [](int n, const std::function<void(int)>& job) { orx::sideBySide(n, job); }},
 };
 
 TEST(TeamHelpers, VisitEveryIndexOnceForAnyWorkerCount) {
@@ -86,32 +87,39 @@ TEST(TeamHelpers, AJobsExceptionReachesTheCaller) {
 // by at most one, and the shares of the jobs running at one moment never above the workers.
 TEST(TeamHelpers, SideBySideJobsShareTheWorkers) {
   const struct {
-    int workers, jobs, smallest, largest;  // the share a job may see
+    int workers, jobs, smallestShare;
+    int smallest, largest;  // the share a job may see
     int last;  // the last job's share where it is certain (a last round of one), else 0
-  } cases[] = {{1, 3, 1, 1, 1}, {2, 3, 1, 2, 2}, {8, 3, 2, 3, 0}, {8, 1, 8, 8, 8},
-               {3, 8, 1, 2, 0}, {3, 7, 1, 3, 3}, {8, 5, 1, 2, 0}, {2, 4, 1, 1, 1}};
+  } cases[] = {{1, 3, 1, 1, 1, 1}, {2, 3, 1, 1, 2, 2}, {8, 3, 1, 2, 3, 0}, {8, 1, 1, 8, 8, 8},
+               {3, 8, 1, 1, 2, 0}, {3, 7, 1, 1, 3, 3}, {8, 5, 1, 1, 2, 0}, {2, 4, 1, 1, 1, 1},
+               {2, 3, 2, 2, 2, 2}, {8, 3, 2, 2, 3, 0}, {4, 5, 2, 2, 4, 4}, {8, 5, 2, 2, 8, 8},
+               {5, 3, 2, 2, 5, 5}};
   for (const auto& c : cases) {
     const Pinned pinned(c.workers);
     std::atomic<int> running{0}, mostRunning{0};
     std::vector<int> shares(std::size_t(c.jobs), 0);
-    orx::sideBySide(c.jobs, [&](int i) {
-      const int share = orx::workerThreadCount();
-      shares[std::size_t(i)] = share;
-      const int now = running += share;
-      for (int seen = mostRunning; now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
-      }
-      // A team opened by the job takes the share.
-      orx::inTeam(share, [&] { EXPECT_EQ(omp_get_num_threads(), share); });
-      running -= share;
-    });
+    orx::sideBySide(
+        c.jobs,
+        [&](int i) {
+          const int share = orx::workerThreadCount();
+          shares[std::size_t(i)] = share;
+          const int now = running += share;
+          for (int seen = mostRunning;
+               now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
+          }
+          // A team opened by the job takes the share.
+          orx::inTeam(share, [&] { EXPECT_EQ(omp_get_num_threads(), share); });
+          running -= share;
+        },
+        c.smallestShare);
     for (int share : shares) {
-      EXPECT_GE(share, c.smallest) << c.workers << " workers, " << c.jobs << " jobs";
-      EXPECT_LE(share, c.largest) << c.workers << " workers, " << c.jobs << " jobs";
+      EXPECT_GE(share, c.smallest) << c.workers << " workers, " << c.jobs << " jobs, shares of " << c.smallestShare;
+      EXPECT_LE(share, c.largest) << c.workers << " workers, " << c.jobs << " jobs, shares of " << c.smallestShare;
     }
     if (c.last) {
-      EXPECT_EQ(shares.back(), c.last) << c.workers << " workers, " << c.jobs << " jobs";
+      EXPECT_EQ(shares.back(), c.last) << c.workers << " workers, " << c.jobs << " jobs, shares of " << c.smallestShare;
     }
-    EXPECT_LE(mostRunning, c.workers) << c.workers << " workers, " << c.jobs << " jobs";
+    EXPECT_LE(mostRunning, c.workers) << c.workers << " workers, " << c.jobs << " jobs, shares of " << c.smallestShare;
     EXPECT_EQ(orx::workerThreadCount(), c.workers);  // the calling thread keeps the whole count
   }
 }
