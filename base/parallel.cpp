@@ -36,7 +36,7 @@ void setWorkerThreadCount(int count) { workerCountOverride = count > 0 ? count :
 
 void sideBySide(int count, const std::function<void(int)>& job, int smallestShare) {
   const int workers = workerThreadCount();
-  const int perRound = std::max(1, workers / std::max(1, smallestShare));
+  const int perRound = jobsPerRound(smallestShare);
   TeamFailure failure;
   // In rounds, so that a last round of fewer jobs shares all the workers instead of leaving
   // the threads of finished jobs idle.
@@ -60,6 +60,10 @@ void sideBySide(int count, const std::function<void(int)>& job, int smallestShar
     for (std::thread& thread : team) thread.join();
   }
   failure.rethrow();
+}
+
+int jobsPerRound(int smallestShare) {
+  return std::max(1, workerThreadCount() / std::max(1, smallestShare));
 }
 
 void TeamFailure::record(std::exception_ptr e) noexcept {

@@ -171,6 +171,9 @@ std::vector<Partial> rowsInParallel(int rows, RowJob&& rowJob) {
 // should not: after a failure no further job starts, and the first exception is raised again
 // on the calling thread once every started job has ended.
 void sideBySide(int count, const std::function<void(int)>& job, int smallestShare = 1);
+// The jobs of one sideBySide round: as many as give each at least `smallestShare` workers, at
+// least one. One: sideBySide runs the jobs one after the other on the calling thread.
+int jobsPerRound(int smallestShare);
 
 // The tiles of `size` pixels that cover `extent` pixels along one axis: ceil(extent / size),
 // none for an empty extent or size.

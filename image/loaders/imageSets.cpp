@@ -14,6 +14,9 @@
 namespace {
 
 constexpr int loadSteps = 4;  // the progress steps of one full load
+// A frame keeps two threads busy (its decoder and the one that takes the page faults of its
+// levels ahead), so frames go side by side only with two workers or more each.
+constexpr int frameShare = 2;
 
 orx::OpenedImage openOne(const std::string& path) {
   orx::OpenedImage opened;
@@ -56,15 +59,13 @@ void openSideBySide(const std::vector<std::string>& paths, std::vector<orx::Open
   orx::startExrThreads();
   orx::runInBackground([&] {
     const SetProgress progress(int(paths.size()));
-    // A frame keeps two threads busy (its decoder and the one that takes the page faults of
-    // its levels ahead), so frames go side by side only with two workers or more each.
     orx::sideBySide(
         int(paths.size()),
         [&](int i) {
           const orx::LoadsInPlace inPlace;
           opened[std::size_t(i)] = openOne(paths[std::size_t(i)]);
         },
-        2);
+        frameShare);
   });
 }
 
@@ -76,7 +77,8 @@ std::vector<orx::OpenedImage> orx::openImages(const std::vector<std::string>& pa
     if (!OrxSharedImage::find(path) && std::find(fresh.begin(), fresh.end(), path) == fresh.end())
       fresh.push_back(path);
   std::vector<OpenedImage> ahead(fresh.size());
-  if (fresh.size() > 1 && workerThreadCount() > 1) openSideBySide(fresh, ahead);
+  // Frames that would only open one after the other take the plain road below.
+  if (fresh.size() > 1 && orx::jobsPerRound(frameShare) > 1) openSideBySide(fresh, ahead);
   // The frames opened ahead are registered, so opening them again finds them; a frame that
   // failed keeps its text rather than being read a second time.
   std::vector<OpenedImage> opened;
