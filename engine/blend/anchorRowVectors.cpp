@@ -1,7 +1,7 @@
 #include "engine/blend/anchorRowVectors.h"
 
 #include "engine/blend/separationRowVectors.h"
-#include "engine/render/pixelVectors.h"
+#include "base/pixelVectors.h"
 
 namespace orx::anchorVectors {
 

@@ -1,6 +1,6 @@
 #include "engine/blend/separationRowVectors.h"
 
-#include "engine/render/pixelVectors.h"
+#include "base/pixelVectors.h"
 
 namespace orx::separationVectors {
 

@@ -6,7 +6,7 @@
 // nothing.
 #pragma once
 #include "engine/blend/separationBlending.h"
-#include "engine/render/pixelVectors.h"
+#include "base/pixelVectors.h"
 
 namespace orx::separationVectors {
 

@@ -1,7 +1,7 @@
 #include "engine/tonemap/luminance.h"
 
 #include "engine/render/levelAreas.h"
-#include "engine/render/pixelVectors.h"
+#include "base/pixelVectors.h"
 
 #include <cfloat>
 #include <cmath>

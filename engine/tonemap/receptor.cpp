@@ -1,7 +1,7 @@
 #include "engine/tonemap/receptor.h"
 
 #include "engine/render/levelAreas.h"
-#include "engine/render/pixelVectors.h"
+#include "base/pixelVectors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -156,9 +156,11 @@ orx::SampleTables<T> orx::sampleTables(const ColourTransformInfo& colour, float 
 namespace {
 
 // The transformed pixels a thread met lately, by their 16-bit input: a photograph repeats many
-// colours within a few rows, not only side by side (the one pixel Little CMS remembers), and
-// each repeat found here saves an evaluation of the transform. Direct-mapped, 2^14 entries
-// (256 KiB, within a core's second-level cache).
+// colours within a row and within a few rows, not only side by side (the one pixel Little CMS
+// remembers), and each repeat found here saves an evaluation of the transform. A colour first
+// met in the row being made is kept as pending (its place in the row's batch for the
+// transform), so that its repeats in the same row take the batch's result. Direct-mapped,
+// 2^16 entries (1 MiB).
 class TransformedPixels {
  public:
   // Forgets everything unless the pixels came from the tables of `generation`.
@@ -167,28 +169,34 @@ class TransformedPixels {
     std::fill(entries.begin(), entries.end(), Entry());
     current = generation;
   }
-  // The key of an input pixel; never 0, which marks an empty entry.
+  // The key of an input pixel; never 0, which marks an empty entry, and never pending.
   static std::uint64_t key(const cmsUInt16Number* in) {
     return std::uint64_t(1) << 63 | std::uint64_t(in[0]) | std::uint64_t(in[1]) << 16 |
            std::uint64_t(in[2]) << 32;
   }
-  // The transformed pixel of `key`, or null when it is not kept.
-  const cmsUInt16Number* find(std::uint64_t key) const {
-    const Entry& e = entries[slot(key)];
-    return e.key == key ? e.out : nullptr;
+  struct Entry {
+    std::uint64_t key = 0;
+    // The transformed pixel; while pending, out[0] and out[1] hold the batch index.
+    cmsUInt16Number out[3] = {0, 0, 0};
+  };
+  static constexpr std::uint64_t pending = std::uint64_t(1) << 62;
+  Entry& entry(std::uint64_t key) { return entries[slot(key)]; }
+  static std::uint32_t batchIndex(const Entry& e) {
+    return e.out[0] | std::uint32_t(e.out[1]) << 16;
+  }
+  static void markPending(Entry& e, std::uint64_t key, std::uint32_t index) {
+    e.key = key | pending;
+    e.out[0] = cmsUInt16Number(index);
+    e.out[1] = cmsUInt16Number(index >> 16);
   }
   void keep(std::uint64_t key, const cmsUInt16Number* out) {
-    Entry& e = entries[slot(key)];
+    Entry& e = entry(key);
     e.key = key;
     std::copy(out, out + 3, e.out);
   }
 
  private:
-  struct Entry {
-    std::uint64_t key = 0;
-    cmsUInt16Number out[3] = {0, 0, 0};
-  };
-  static constexpr int bits = 14;
+  static constexpr int bits = 16;
   static std::size_t slot(std::uint64_t key) {
     return std::size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
   }
@@ -204,36 +212,48 @@ void orx::tableRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, in
   thread_local TransformedPixels known;
   thread_local std::vector<cmsUInt16Number> in, out;
   thread_local std::vector<int> missing;  // the column of each pixel in `in`
+  // Columns whose colour is pending in this row's batch, with its index there.
+  thread_local std::vector<std::pair<int, std::uint32_t>> repeats;
   const std::size_t n = std::size_t(width);
   if (missing.size() < n) {
     in.resize(3 * n);
     out.resize(3 * n);
     missing.resize(n);
   }
+  repeats.clear();
   known.use(tables.generation);
   const cmsUInt16Number* input = tables.input.data();
   const T* output = tables.output.data();
-  std::size_t misses = 0;
+  std::uint32_t misses = 0;
   OrientedImageIterator<vigra::RGBValue<half>> it = begin.offset(0, y);
   for (int x = 0; x < width; ++x, it.x->increment()) {
     const vigra::RGBValue<half>& p = *it;
-    cmsUInt16Number* pixel = &in[3 * misses];
+    cmsUInt16Number* pixel = &in[3 * std::size_t(misses)];
     pixel[0] = input[p.red().bits()];
     pixel[1] = input[p.green().bits()];
     pixel[2] = input[p.blue().bits()];
-    if (const cmsUInt16Number* o = known.find(TransformedPixels::key(pixel))) {
-      for (int c = 0; c < 3; ++c) samples[3 * x + c] = output[o[c]];
+    const std::uint64_t key = TransformedPixels::key(pixel);
+    TransformedPixels::Entry& e = known.entry(key);
+    if (e.key == key) {
+      for (int c = 0; c < 3; ++c) samples[3 * x + c] = output[e.out[c]];
+    } else if (e.key == (key | TransformedPixels::pending)) {
+      repeats.emplace_back(x, TransformedPixels::batchIndex(e));
     } else {
+      TransformedPixels::markPending(e, key, misses);
       missing[misses++] = x;
     }
   }
   if (misses == 0) return;
-  cmsDoTransform(colour.transform, in.data(), out.data(), cmsUInt32Number(misses));
+  cmsDoTransform(colour.transform, in.data(), out.data(), misses);
   for (std::size_t i = 0; i < misses; ++i) {
     const cmsUInt16Number* o = &out[3 * i];
     known.keep(TransformedPixels::key(&in[3 * i]), o);
     T* sample = samples + 3 * std::size_t(missing[i]);
     for (int c = 0; c < 3; ++c) sample[c] = output[o[c]];
+  }
+  for (const auto& [x, i] : repeats) {
+    const cmsUInt16Number* o = &out[3 * std::size_t(i)];
+    for (int c = 0; c < 3; ++c) samples[3 * std::size_t(x) + c] = output[o[c]];
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "base/parallel.h"
+#include "base/pixelVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,7 @@ orx::SampleLookup::SampleLookup(const float* table, StoredForm form)
     bits[i] = storedHalf(values[i]).bits();
     if (log2) bits[i] = log2[bits[i]];
   }
+  ascending = std::is_sorted(values.begin(), values.end());
 }
 
 namespace {
@@ -127,6 +129,20 @@ template <class T>
 void orx::linearizeBand(const T* samples, unsigned offset, int width, const SampleLookup& lookup,
                         half* pixels, int channel, ChannelStatistics& stats) {
   half* out = pixels + channel;
+  if (lookup.valuesAscend()) {
+    // The row's smallest and largest value are those of its smallest and largest index (the
+    // values are at least 1, no NaN or signed zero among them): integer comparisons, which
+    // carry no float latency from one sample to the next.
+    unsigned low = ~0u, high = 0;
+    for (int x = 0; x < width; ++x, samples += offset, out += 3) {
+      const unsigned index = tableIndex(*samples);
+      low = std::min(low, index);
+      high = std::max(high, index);
+      out->setBits(lookup.storedBits(index));
+    }
+    if (width > 0) addRange(stats, lookup.value(low), lookup.value(high), width);
+    return;
+  }
   float lo = FLT_MAX, hi = -FLT_MAX;
   for (int x = 0; x < width; ++x, samples += offset, out += 3) {
     const unsigned index = tableIndex(*samples);
@@ -188,30 +204,79 @@ float orx::limitChannelRanges(float (&minimum)[3], float (&maximum)[3]) {
   return pixelFloor;
 }
 
+namespace {
+
+// One pixel of limitDynamicRangeRow, at column x.
+inline void limitPixel(half* pixels, int x, int y, float floor, orx::ExtremePixels& extremes) {
+  float c[3] = {pixels[0], pixels[1], pixels[2]};
+  const float raised = std::max(floor, std::max({c[0], c[1], c[2]}) - orx::pixelRangeLimit);
+  // Most pixels lie within the limits: storing their halves again would give the same bits,
+  // so they are left unwritten. NaN and values past the half limit take the full step.
+  const bool kept = c[0] >= raised && c[1] >= raised && c[2] >= raised &&
+                    c[0] <= orx::halfMaximum && c[1] <= orx::halfMaximum &&
+                    c[2] <= orx::halfMaximum;
+  for (float& v : c) v = std::max(v, raised);
+  const float brightest = std::max({c[0], c[1], c[2]});
+  if (brightest < extremes.darkestValue) {
+    extremes.darkestValue = brightest;
+    extremes.darkestX = x;
+    extremes.darkestY = y;
+  }
+  if (brightest > extremes.brightestValue) {
+    extremes.brightestValue = brightest;
+    extremes.brightestX = x;
+    extremes.brightestY = y;
+  }
+  if (!kept)
+    for (int i = 0; i < 3; ++i) pixels[i] = storedHalf(c[i]);
+}
+
+#ifdef ORX_PIXEL_VECTORS
+// Eight pixels at a time. A block whose every pixel is kept (no NaN, no channel below its raise
+// or past the half limit) is left as it is: only its pixels' brightest channels count, and the
+// block is gone through pixel by pixel when one of them is strictly darker or brighter than
+// the extremes found so far (the vector maximum may differ from the portable one in the sign
+// of a zero only, which no such comparison tells apart). Any other block takes the portable
+// steps. The columns done; the caller does the rest.
+ORX_AVX2 int limitRowVectors(half* pixels, int width, int y, float floor,
+                             orx::ExtremePixels& extremes) {
+  const __m256 floors = _mm256_set1_ps(floor);
+  const __m256 rangeLimit = _mm256_set1_ps(orx::pixelRangeLimit);
+  const __m256 top = _mm256_set1_ps(orx::halfMaximum);
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    half* block = pixels + 3 * std::size_t(x);
+    __m256 r, g, b;
+    orx::pixelVectors::loadHalfRgb(block, r, g, b);
+    const __m256 brightest = _mm256_max_ps(_mm256_max_ps(r, g), b);
+    const __m256 raised = _mm256_max_ps(floors, _mm256_sub_ps(brightest, rangeLimit));
+    __m256 kept = _mm256_and_ps(_mm256_cmp_ps(r, raised, _CMP_GE_OQ),
+                                _mm256_cmp_ps(g, raised, _CMP_GE_OQ));
+    kept = _mm256_and_ps(kept, _mm256_cmp_ps(b, raised, _CMP_GE_OQ));
+    kept = _mm256_and_ps(kept, _mm256_cmp_ps(r, top, _CMP_LE_OQ));
+    kept = _mm256_and_ps(kept, _mm256_cmp_ps(g, top, _CMP_LE_OQ));
+    kept = _mm256_and_ps(kept, _mm256_cmp_ps(b, top, _CMP_LE_OQ));
+    const bool allKept = _mm256_movemask_ps(kept) == 0xFF;
+    const bool newExtreme =
+        _mm256_movemask_ps(_mm256_or_ps(
+            _mm256_cmp_ps(brightest, _mm256_set1_ps(extremes.darkestValue), _CMP_LT_OQ),
+            _mm256_cmp_ps(brightest, _mm256_set1_ps(extremes.brightestValue), _CMP_GT_OQ))) != 0;
+    if (!allKept || newExtreme)
+      for (int i = 0; i < 8; ++i) limitPixel(block + 3 * i, x + i, y, floor, extremes);
+  }
+  return x;
+}
+#endif
+
+}  // namespace
+
 void orx::limitDynamicRangeRow(half* pixels, int width, int y, float floor,
                                ExtremePixels& extremes) {
-  for (int x = 0; x < width; ++x, pixels += 3) {
-    float c[3] = {pixels[0], pixels[1], pixels[2]};
-    const float raised = std::max(floor, std::max({c[0], c[1], c[2]}) - pixelRangeLimit);
-    // Most pixels lie within the limits: storing their halves again would give the same bits,
-    // so they are left unwritten. NaN and values past the half limit take the full step.
-    const bool kept = c[0] >= raised && c[1] >= raised && c[2] >= raised &&
-                      c[0] <= halfMaximum && c[1] <= halfMaximum && c[2] <= halfMaximum;
-    for (float& v : c) v = std::max(v, raised);
-    const float brightest = std::max({c[0], c[1], c[2]});
-    if (brightest < extremes.darkestValue) {
-      extremes.darkestValue = brightest;
-      extremes.darkestX = x;
-      extremes.darkestY = y;
-    }
-    if (brightest > extremes.brightestValue) {
-      extremes.brightestValue = brightest;
-      extremes.brightestX = x;
-      extremes.brightestY = y;
-    }
-    if (!kept)
-      for (int i = 0; i < 3; ++i) pixels[i] = storedHalf(c[i]);
-  }
+  int x = 0;
+#ifdef ORX_PIXEL_VECTORS
+  if (pixelVectorsUsable()) x = limitRowVectors(pixels, width, y, floor, extremes);
+#endif
+  for (; x < width; ++x) limitPixel(pixels + 3 * std::size_t(x), x, y, floor, extremes);
 }
 
 // Merging the candidates in thread order keeps the first pixel met in row order.

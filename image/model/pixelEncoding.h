@@ -56,10 +56,13 @@ class SampleLookup {
   explicit SampleLookup(const float* table, StoredForm form = StoredForm::linear);
   float value(unsigned index) const { return values[index]; }
   unsigned short storedBits(unsigned index) const { return bits[index]; }
+  // Whether no value is smaller than one at a lower index.
+  bool valuesAscend() const { return ascending; }
 
  private:
   std::vector<float> values;         // at least 1
   std::vector<unsigned short> bits;  // half(min(value, 65504)), log-encoded for StoredForm::log2
+  bool ascending = false;
 };
 
 // Stores one band of a decoder's scan line, `width` samples `offset` apart, into channel

@@ -3,7 +3,7 @@
 // (NaN, infinities, subnormals), weights of zero, values outside the lookup axes, a flat
 // measured window. The two must give the same bits (any NaN counts as one value).
 #include "engine/blend/averageBlending.h"
-#include "engine/render/pixelVectors.h"
+#include "base/pixelVectors.h"
 #include "engine/tonemap/luminance.h"
 #include "engine/tonemap/postProcess.h"
 #include "engine/tonemap/receptor.h"

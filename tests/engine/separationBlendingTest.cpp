@@ -3,7 +3,7 @@
 #include "engine/blend/separationBlending.h"
 #include "engine/blend/anchorBlending.h"
 #include "engine/render/alignmentView.h"
-#include "engine/render/pixelVectors.h"
+#include "base/pixelVectors.h"
 #include "engine/render/renderPasses.h"
 #include "engine/tonemap/luminance.h"
 #include "engine/tonemap/postProcess.h"

@@ -429,6 +429,48 @@ TEST(writeImageBands, TablesGiveTheSamplesOfTheFloatRows) {
   orx::setWorkerThreadCount(0);
 }
 
+// A row longer than the transformed pixels a thread keeps, whose colours come back at every
+// distance: near (the next pixel, a few columns on), far (past the point where other colours
+// took their places) and in the next row. Each pixel must get its own colour's transform,
+// whatever took or gave back the place where that colour was kept.
+TEST(writeImageBands, ColoursMetAgainInALongRowTakeTheirOwnTransform) {
+  const int width = 150001, height = 3;
+  LogImage image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      // 99991 colours (a prime, so the order differs from row to row), each repeated next door.
+      const unsigned colour = unsigned((std::int64_t(x / 2) * 7919 + y * 104729) % 99991);
+      half r, g, b;
+      r.setBits(static_cast<unsigned short>(0x3C00 + colour % 317 * 37));
+      g.setBits(static_cast<unsigned short>(0x4400 + colour / 317 * 29));
+      b.setBits(static_cast<unsigned short>(0x4000 + colour % 1009 * 13));
+      image.at(x, y) = orxtest::HalfRgb(r, g, b);
+    }
+  const orx::Transform encoding = srgbEncoding();
+  ASSERT_TRUE(encoding);
+  const orx::ColourTransformInfo colour(encoding.get(), false, std::nullopt);
+  std::vector<cmsUInt16Number> in(std::size_t(3) * width * height), out(in.size());
+  for (std::size_t i = 0; i < std::size_t(width) * height; ++i)
+    for (int k = 0; k < 3; ++k)
+      in[3 * i + k] = reference::transformInput(image.pixels[i][k], std::nullopt);
+  cmsDoTransform(encoding.get(), in.data(), out.data(), cmsUInt32Number(width * height));
+  const float factor = orx::exportFactor(65535.0f, true, orx::narrowingMaximum<std::uint16_t>);
+  for (int threads : {1, 2}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    orx::setWorkerThreadCount(threads);
+    orxtest::RecordingEncoder encoder;
+    encoder.setPixelType("UINT16");
+    const orx::OrientedImageRange<orxtest::HalfRgb> range = image.view().range();
+    orx::writeImageBands<std::uint16_t>(encoder, range.begin(), range.end(), true, colour,
+                                        65535.0f);
+    ASSERT_EQ(encoder.samples.size(), out.size());
+    for (std::size_t k = 0; k < out.size(); ++k)
+      ASSERT_EQ(encoder.samples[k], reference::sample<std::uint16_t>(out[k], factor))
+          << "sample " << k % 3 << " of pixel " << k / 3;
+  }
+  orx::setWorkerThreadCount(0);
+}
+
 TEST(exportImage, RefusesWhatItCannotWrite) {
   orxtest::ScratchFolder folder;
   LogImage image(2, 2);

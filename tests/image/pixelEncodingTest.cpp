@@ -3,12 +3,15 @@
 
 #include "base/paths.h"
 #include "base/parallel.h"
+#include "base/pixelVectors.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <type_traits>
 #include <vector>
 
@@ -136,6 +139,84 @@ TEST(PixelEncoding, PixelsRiseToEightEvBelowTheirBrightestChannel) {
   EXPECT_EQ(found.brightestValue, 3.0f);
   EXPECT_EQ(found.brightestX, 0);  // pixel 2 also reaches 3 but comes later
   EXPECT_EQ(found.brightestY, 4);
+}
+
+// Rows of pixels mostly within the limits, so that whole blocks of eight pass unchanged, with
+// pixels that are not: a channel more than 8 EV below the pixel's brightest or below the floor,
+// NaN, both infinities, the half limit, signed zeros, subnormals. Each width leaves a different
+// rest to the portable loop; the extremes carry over from row to row, and a run of equal
+// brightest values tests that the first pixel keeps its place. The vector form must give the
+// portable loop's bits and extremes.
+TEST(PixelEncoding, VectorRangeLimitGivesThePortableResult) {
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY,
+                            65504.0f, -65504.0f, 0.0f, -0.0f, 5.9604645e-8f, -30.0f, 12.0f, -12.0f};
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> near(-3.0f, 3.0f);
+  std::uniform_int_distribution<int> pick(0, int(std::size(specials)) - 1), odds(0, 99);
+  for (const float floor : {-19.9921875f, -2.5f, 0.0f}) {
+    std::vector<std::vector<half>> rows;
+    for (const int width : {0, 1, 7, 8, 9, 15, 16, 17, 31, 64, 200, 203}) {
+      std::vector<half> row(3 * std::size_t(width));
+      for (int x = 0; x < width; ++x) {
+        const float base = near(random);
+        for (int c = 0; c < 3; ++c) {
+          const int roll = odds(random);
+          float v = base + near(random) * 0.5f;
+          if (roll < 3) v = specials[pick(random)];
+          else if (roll < 6) v = base - 9.0f;
+          else if (x >= 40 && x < 56) v = 1.5f;  // equal brightest values in a run
+          row[3 * std::size_t(x) + std::size_t(c)] = half(v);
+        }
+      }
+      rows.push_back(std::move(row));
+    }
+    std::vector<std::vector<half>> results[2];
+    orx::ExtremePixels found[2];
+    for (const bool vectors : {false, true}) {
+      orx::setPixelVectorsEnabled(vectors);
+      results[vectors] = rows;
+      for (std::size_t y = 0; y < rows.size(); ++y)
+        orx::limitDynamicRangeRow(results[vectors][y].data(), int(rows[y].size() / 3), int(y),
+                                  floor, found[vectors]);
+    }
+    orx::setPixelVectorsEnabled(true);
+    SCOPED_TRACE(floor);
+    for (std::size_t y = 0; y < rows.size(); ++y)
+      for (std::size_t i = 0; i < rows[y].size(); ++i)
+        ASSERT_EQ(results[1][y][i].bits(), results[0][y][i].bits()) << "row " << y << ", " << i;
+    EXPECT_EQ(std::memcmp(&found[1], &found[0], sizeof(orx::ExtremePixels)), 0);
+    EXPECT_EQ(found[1].darkestX, found[0].darkestX);
+    EXPECT_EQ(found[1].brightestX, found[0].brightestX);
+  }
+}
+
+// Integer samples take the row's range from their smallest and largest table index when the
+// table's values ascend, and value by value when they do not: both give the range of the
+// values met, and the same pixels.
+TEST(PixelEncoding, RowRangesComeFromTheValuesMetWhateverTheTableOrder) {
+  std::vector<float> ascending(65536), dipping(65536);
+  for (unsigned i = 0; i < 65536; ++i) {
+    ascending[i] = 2.0f + float(i) * 0.5f;
+    dipping[i] = i >= 100 * 256 && i < 120 * 256 ? 1.5f : 3.0f + float(i);  // low in a band
+  }
+  const std::uint8_t samples[] = {140, 30, 101, 250, 119, 30, 7};
+  for (const std::vector<float>* table : {&ascending, &dipping}) {
+    const orx::SampleLookup lookup(table->data());
+    EXPECT_EQ(lookup.valuesAscend(), table == &ascending);
+    half pixel[3 * std::size(samples)] = {};
+    orx::ChannelStatistics stats;
+    orx::linearizeBand(samples, 1, int(std::size(samples)), lookup, pixel, 0, stats);
+    float lo = FLT_MAX, hi = -FLT_MAX;
+    for (std::size_t x = 0; x < std::size(samples); ++x) {
+      const float v = orx::linearValue(samples[x], table->data());
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+      EXPECT_EQ(pixel[3 * x].bits(), half(std::min(v, orx::halfMaximum)).bits()) << x;
+    }
+    EXPECT_EQ(stats.minimum, lo);
+    EXPECT_EQ(stats.maximum, hi);
+    EXPECT_EQ(stats.count, int(std::size(samples)));
+  }
 }
 
 // Pixels within the limits keep their bits; an infinite channel is still capped at the half

@@ -1,6 +1,6 @@
-// Vector forms of the per-pixel stages (merge, luminance, Receptor, post-processing) for x86
-// processors with AVX2 and F16C, eight pixels at a time, and in wider forms with AVX-512
-// (sixteen pixels at a time; eight for the Receptor's double-precision cubic).
+// Vector forms of per-pixel work (the load's range limit; the merge, luminance, Receptor and
+// post-processing) for x86 processors with AVX2 and F16C, eight pixels at a time, and in wider
+// forms with AVX-512 (sixteen pixels at a time; eight for the Receptor's double-precision cubic).
 // They do every operation of the portable loops in the same precision and order, or a
 // cheaper one where it is shown to give the same result (said where it is done), so their
 // results are the same bits. The remaining pixels of a row (fewer than eight) take the

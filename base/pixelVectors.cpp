@@ -1,4 +1,4 @@
-#include "engine/render/pixelVectors.h"
+#include "base/pixelVectors.h"
 
 #include <atomic>
 
