@@ -1,7 +1,10 @@
 // Zeroed memory for level buffers. A large block is a mapping of its own marked for huge
 // pages: first touching a 24-megapixel level then takes hundreds of page faults instead of
-// tens of thousands, which on a busy or virtual machine cost more than the pixel work.
+// tens of thousands, which on a busy or virtual machine cost more than the pixel work. Freed
+// large blocks are kept a minute (at most 1 GiB of them) and given again, zeroed, to a block
+// of the same size: the next bracket of a batch or a project opened again finds its pages.
 #pragma once
+#include <chrono>
 #include <cstddef>
 
 namespace orx {
@@ -15,5 +18,11 @@ void freeZeroed(void* block, std::size_t bytes);
 // takes no page faults: another thread can take them meanwhile. Parts of heap blocks are left
 // as they are; so is everything when the system cannot do it.
 void populatePages(void* first, std::size_t bytes);
+// Gives every kept block back to the system, so that it counts as free memory again.
+void releaseKeptPages();
+// The bytes of the blocks kept now.
+std::size_t keptPageBytes();
+// Tests change how much is kept and for how long; this also gives back what is kept.
+void setPageKeeping(std::size_t limitBytes, std::chrono::milliseconds keptFor);
 
 }  // namespace orx

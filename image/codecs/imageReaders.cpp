@@ -33,9 +33,15 @@ void readImageBands(vigra::Decoder& decoder, unsigned bands, const orx::RgbHalfR
                                           orx::SampleLookup(tables.blue, form)};
     for (int y = 0; y < destination.height; ++y) {
       decoder.nextScanline();
+      const T* band[3];
       for (int b = 0; b < 3; ++b)
-        orx::linearizeBand(static_cast<const T*>(decoder.currentScanlineOfBand(unsigned(b))),
-                           offset, destination.width, lookups[b], destination.row(y), b,
+        band[b] = static_cast<const T*>(decoder.currentScanlineOfBand(unsigned(b)));
+      if (band[1] == band[0] + 1 && band[2] == band[0] + 2) {
+        orx::linearizeRow(band[0], offset, destination.width, lookups, destination.row(y), stats);
+        continue;
+      }
+      for (int b = 0; b < 3; ++b)
+        orx::linearizeBand(band[b], offset, destination.width, lookups[b], destination.row(y), b,
                            stats[b]);
     }
   } else {

@@ -8,6 +8,7 @@
 #include "base/memoryBudget.h"
 #include "pyramid/previewPyramid.h"
 #include "pyramid/pyramidReduction.h"
+#include "pyramid/zeroedPages.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +62,9 @@ void orx::checkOpenableSize(const std::string& fileName, int width, int height,
         " (" + sizeText(width, height) + _(" pixels in ") + std::to_string(bytes) + _(" bytes") +
         ")");
   const std::uint64_t needed = fullPyramidBytes(vigra::Diff2D(width, height), sizeof(HalfRgb));
+  if (needed <= memoryBudget()) return;
+  // Blocks kept from images gone count as taken until they are given back.
+  releaseKeptPages();
   if (needed <= memoryBudget()) return;
   const std::string size = sizeText(width, height);
   const std::string mebibytes = std::to_string((needed + (1u << 20) - 1) >> 20);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -86,11 +87,14 @@ orx::SampleLookup::SampleLookup(const float* table, StoredForm form)
     if (log2) bits[i] = log2[bits[i]];
   }
   ascending = std::is_sorted(values.begin(), values.end());
+  for (unsigned sample = 0; sample < 256; ++sample) {
+    byteValues[sample] = values[sample * 256];
+    byteBits[sample] = bits[sample * 256];
+  }
 }
 
 namespace {
 
-unsigned tableIndex(std::uint8_t s) { return unsigned(s) * 256u; }
 unsigned tableIndex(std::int16_t s) { return std::uint16_t(s); }
 unsigned tableIndex(std::uint16_t s) { return s; }
 unsigned tableIndex(std::int32_t s) { return std::uint32_t(s) >> 16; }
@@ -125,33 +129,100 @@ void linearizeFloatBand(const T* samples, unsigned offset, int width, half* pixe
 
 }  // namespace
 
+namespace {
+
+// The lookup's value and stored bits of a sample, by the key `key` gives it: 8-bit samples
+// take the lookup's byte tables.
+template <class T>
+unsigned lookupKey(T sample) {
+  if constexpr (std::is_same_v<T, std::uint8_t>)
+    return sample;
+  else
+    return tableIndex(sample);
+}
+template <class T>
+float keyValue(const orx::SampleLookup& lookup, unsigned key) {
+  if constexpr (std::is_same_v<T, std::uint8_t>)
+    return lookup.byteValue(std::uint8_t(key));
+  else
+    return lookup.value(key);
+}
+template <class T>
+unsigned short keyBits(const orx::SampleLookup& lookup, unsigned key) {
+  if constexpr (std::is_same_v<T, std::uint8_t>)
+    return lookup.byteStoredBits(std::uint8_t(key));
+  else
+    return lookup.storedBits(key);
+}
+
+}  // namespace
+
 template <class T>
 void orx::linearizeBand(const T* samples, unsigned offset, int width, const SampleLookup& lookup,
                         half* pixels, int channel, ChannelStatistics& stats) {
   half* out = pixels + channel;
   if (lookup.valuesAscend()) {
-    // The row's smallest and largest value are those of its smallest and largest index (the
+    // The row's smallest and largest value are those of its smallest and largest key (the
     // values are at least 1, no NaN or signed zero among them): integer comparisons, which
     // carry no float latency from one sample to the next.
     unsigned low = ~0u, high = 0;
     for (int x = 0; x < width; ++x, samples += offset, out += 3) {
-      const unsigned index = tableIndex(*samples);
-      low = std::min(low, index);
-      high = std::max(high, index);
-      out->setBits(lookup.storedBits(index));
+      const unsigned key = lookupKey(*samples);
+      low = std::min(low, key);
+      high = std::max(high, key);
+      out->setBits(keyBits<T>(lookup, key));
     }
-    if (width > 0) addRange(stats, lookup.value(low), lookup.value(high), width);
+    if (width > 0) addRange(stats, keyValue<T>(lookup, low), keyValue<T>(lookup, high), width);
     return;
   }
   float lo = FLT_MAX, hi = -FLT_MAX;
   for (int x = 0; x < width; ++x, samples += offset, out += 3) {
-    const unsigned index = tableIndex(*samples);
-    const float v = lookup.value(index);
+    const unsigned key = lookupKey(*samples);
+    const float v = keyValue<T>(lookup, key);
     lo = std::min(lo, v);
     hi = std::max(hi, v);
-    out->setBits(lookup.storedBits(index));
+    out->setBits(keyBits<T>(lookup, key));
   }
   addRange(stats, lo, hi, width);
+}
+
+template <class T>
+void orx::linearizeRow(const T* samples, unsigned offset, int width,
+                       const SampleLookup (&lookups)[3], half* pixels,
+                       ChannelStatistics (&stats)[3]) {
+  if (!lookups[0].valuesAscend() || !lookups[1].valuesAscend() || !lookups[2].valuesAscend()) {
+    for (int c = 0; c < 3; ++c)
+      linearizeBand(samples + c, offset, width, lookups[c], pixels, c, stats[c]);
+    return;
+  }
+  // One pass for the three channels: each pixel's samples and halves lie side by side.
+  const auto table = [](const SampleLookup& lookup) {
+    if constexpr (std::is_same_v<T, std::uint8_t>)
+      return lookup.byteStoredBitsTable();
+    else
+      return lookup.storedBitsTable();
+  };
+  const unsigned short *red = table(lookups[0]), *green = table(lookups[1]),
+                       *blue = table(lookups[2]);
+  unsigned low0 = ~0u, low1 = ~0u, low2 = ~0u, high0 = 0, high1 = 0, high2 = 0;
+  for (int x = 0; x < width; ++x, samples += offset, pixels += 3) {
+    const unsigned k0 = lookupKey(samples[0]), k1 = lookupKey(samples[1]),
+                   k2 = lookupKey(samples[2]);
+    low0 = std::min(low0, k0);
+    high0 = std::max(high0, k0);
+    low1 = std::min(low1, k1);
+    high1 = std::max(high1, k1);
+    low2 = std::min(low2, k2);
+    high2 = std::max(high2, k2);
+    pixels[0].setBits(red[k0]);
+    pixels[1].setBits(green[k1]);
+    pixels[2].setBits(blue[k2]);
+  }
+  if (width <= 0) return;
+  const unsigned low[3] = {low0, low1, low2}, high[3] = {high0, high1, high2};
+  for (int c = 0; c < 3; ++c)
+    addRange(stats[c], keyValue<T>(lookups[c], low[c]), keyValue<T>(lookups[c], high[c]),
+             width);
 }
 
 template void orx::linearizeBand(const std::uint8_t*, unsigned, int, const SampleLookup&, half*,
@@ -164,6 +235,16 @@ template void orx::linearizeBand(const std::int32_t*, unsigned, int, const Sampl
                                  int, ChannelStatistics&);
 template void orx::linearizeBand(const std::uint32_t*, unsigned, int, const SampleLookup&, half*,
                                  int, ChannelStatistics&);
+
+#define ORX_LINEARIZE_ROW(T)                                                                    \
+  template void orx::linearizeRow(const T*, unsigned, int, const SampleLookup (&)[3], half*,    \
+                                  ChannelStatistics (&)[3]);
+ORX_LINEARIZE_ROW(std::uint8_t)
+ORX_LINEARIZE_ROW(std::int16_t)
+ORX_LINEARIZE_ROW(std::uint16_t)
+ORX_LINEARIZE_ROW(std::int32_t)
+ORX_LINEARIZE_ROW(std::uint32_t)
+#undef ORX_LINEARIZE_ROW
 
 void orx::linearizeBand(const half* samples, unsigned offset, int width, half* pixels,
                         int channel, ChannelStatistics& stats, StoredForm form) {

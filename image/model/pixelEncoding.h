@@ -7,6 +7,7 @@
 
 #include <Imath/half.h>
 
+#include <array>
 #include <cfloat>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,12 @@ class SampleLookup {
   explicit SampleLookup(const float* table, StoredForm form = StoredForm::linear);
   float value(unsigned index) const { return values[index]; }
   unsigned short storedBits(unsigned index) const { return bits[index]; }
+  // The same for the index of an 8-bit sample, from a table of its own: the 256 entries lie
+  // 256 apart in the whole tables, where they share a few cache sets and evict each other.
+  float byteValue(std::uint8_t sample) const { return byteValues[sample]; }
+  unsigned short byteStoredBits(std::uint8_t sample) const { return byteBits[sample]; }
+  const unsigned short* storedBitsTable() const { return bits.data(); }
+  const unsigned short* byteStoredBitsTable() const { return byteBits.data(); }
   // Whether no value is smaller than one at a lower index.
   bool valuesAscend() const { return ascending; }
 
@@ -63,6 +70,8 @@ class SampleLookup {
   std::vector<float> values;         // at least 1
   std::vector<unsigned short> bits;  // half(min(value, 65504)), log-encoded for StoredForm::log2
   bool ascending = false;
+  std::array<float, 256> byteValues;
+  std::array<unsigned short, 256> byteBits;
 };
 
 // Stores one band of a decoder's scan line, `width` samples `offset` apart, into channel
@@ -72,6 +81,11 @@ class SampleLookup {
 template <class T>
 void linearizeBand(const T* samples, unsigned offset, int width, const SampleLookup& lookup,
                    half* pixels, int channel, ChannelStatistics& stats);
+// The three bands at once when they lie side by side, band c at `samples` + c, each through
+// its channel's lookup: the same pixels and statistics as linearizeBand for each band.
+template <class T>
+void linearizeRow(const T* samples, unsigned offset, int width, const SampleLookup (&lookups)[3],
+                  half* pixels, ChannelStatistics (&stats)[3]);
 // Floating-point samples take no lookup; `form` decides what is stored.
 void linearizeBand(const half* samples, unsigned offset, int width, half* pixels, int channel,
                    ChannelStatistics& stats, StoredForm form = StoredForm::linear);

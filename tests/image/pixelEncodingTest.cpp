@@ -219,6 +219,45 @@ TEST(PixelEncoding, RowRangesComeFromTheValuesMetWhateverTheTableOrder) {
   }
 }
 
+// Bands side by side (RGB and RGBA rows of 8- and 16-bit samples) read at once give the pixels
+// and statistics that reading each band alone gives, with tables that ascend, with one that
+// does not (the bands then go one by one) and with a channel without a table.
+template <class T>
+void expectRowsAsBands(unsigned offset) {
+  std::vector<float> ascending(65536), dipping(65536);
+  for (unsigned i = 0; i < 65536; ++i) {
+    ascending[i] = 1.0f + std::sqrt(float(i)) * 40.0f;
+    dipping[i] = i % 3000 < 10 ? 1.0f : float(i);
+  }
+  const int width = 37;
+  std::vector<T> samples(offset * width);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = T((i * 2654435761u >> 7) & std::numeric_limits<T>::max());
+  for (const float* third : {ascending.data(), dipping.data()}) {
+    const orx::SampleLookup lookups[3] = {orx::SampleLookup(ascending.data()),
+                                          orx::SampleLookup(nullptr), orx::SampleLookup(third)};
+    std::vector<half> together(3 * width), apart(3 * width);
+    orx::ChannelStatistics statsTogether[3], statsApart[3];
+    orx::linearizeRow(samples.data(), offset, width, lookups, together.data(), statsTogether);
+    for (int c = 0; c < 3; ++c)
+      orx::linearizeBand(samples.data() + c, offset, width, lookups[c], apart.data(), c,
+                         statsApart[c]);
+    for (std::size_t i = 0; i < together.size(); ++i)
+      ASSERT_EQ(together[i].bits(), apart[i].bits()) << i;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(statsTogether[c].minimum, statsApart[c].minimum) << c;
+      EXPECT_EQ(statsTogether[c].maximum, statsApart[c].maximum) << c;
+      EXPECT_EQ(statsTogether[c].count, statsApart[c].count) << c;
+    }
+  }
+}
+
+TEST(PixelEncoding, ThreeBandsAtOnceGiveWhatEachBandGives) {
+  expectRowsAsBands<std::uint8_t>(3);
+  expectRowsAsBands<std::uint8_t>(4);
+  expectRowsAsBands<std::uint16_t>(3);
+}
+
 // Pixels within the limits keep their bits; an infinite channel is still capped at the half
 // limit 65504 although no channel lies below 8 EV under the brightest (inf - 8 = inf).
 TEST(PixelEncoding, RangeLimitCapsInfinitePixelsThatNeedNoRaise) {
