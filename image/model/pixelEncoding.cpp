@@ -127,12 +127,8 @@ void linearizeFloatBand(const T* samples, unsigned offset, int width, half* pixe
   addRange(stats, lo, hi, width);
 }
 
-}  // namespace
-
-namespace {
-
-// The lookup's value and stored bits of a sample, by the key `key` gives it: 8-bit samples
-// take the lookup's byte tables.
+// A sample's key into its lookup, and the value and stored bits of that key: 8-bit samples
+// key the lookup's byte tables, the others its whole tables.
 template <class T>
 unsigned lookupKey(T sample) {
   if constexpr (std::is_same_v<T, std::uint8_t>)
