@@ -26,6 +26,7 @@
 #include "image/model/ImageData.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/Orx_Expose_Layer.h"
+#include "modules/averageBlendingUI.h"
 #include "modules/creativeBlendingUI.h"
 #include "modules/separationBlendingUI.h"
 #include "plot/OrxCurves.h"
@@ -44,6 +45,7 @@
 #include "toolkit/backgroundTask.h"
 #include "toolkit/windowSizing.h"
 #include "tonemap/ORXCompressorUI.h"
+#include "views/OrxImageDisplay.h"
 #include "views/OrxImageNavigator.h"
 #include "views/OrxImageScroll.h"
 #include "views/OrxPSImageUI.h"
@@ -704,6 +706,80 @@ TEST_F(ViewSession, TheSeparationMaskShowsWhereTheSelectedRowIsUsed) {
   EXPECT_EQ(differingPixels(shuffled.middle, darkestFirst.middle), 0);
   EXPECT_EQ(differingPixels(shuffled.moved, darkestFirst.moved), 0);
   EXPECT_EQ(differingPixels(shuffled.merged, darkestFirst.merged), 0);
+}
+
+// A press that starts an update, then the drag and the release while that update still
+// runs: the one gesture adds a curve's point and pulls it down, on every curve editor of the
+// blending panels, and takes a slider's knob along.
+TEST_F(ViewSession, APressAndDragMovesAtOnceWhileItsUpdateRuns) {
+  openBracket();
+  clickNow(app().windows->hdriCreationButton);
+  ORXExposerUI& exposer = *app().windows->exposer;
+  creativeBlendingUI& creative = *exposer.creative();
+  separationBlendingUI& separation = *exposer.separation();
+  slowDown();
+  // Pressed at (fx, y0), dragged in four steps and released at (fx2, y1), as fractions.
+  const auto gesture = [](Fl_Widget* widget, double x0, double y0, double x1, double y1) {
+    const auto at = [widget](double fx, double fy, int& x, int& y) {
+      return pointIn(widget, fx, fy, x, y);
+    };
+    Steps steps{{"press", Step::starting, [at, x0, y0] {
+                   int x, y;
+                   Fl_Window* window = at(x0, y0, x, y);
+                   sendButton(window, x, y, Button1, true);
+                 }}};
+    for (int i = 1; i <= 4; ++i)
+      steps.push_back({"drag", Step::busy, [at, x0, y0, x1, y1, i] {
+                         int x, y;
+                         Fl_Window* window = at(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4, x, y);
+                         sendMotion(window, x, y, Button1);
+                       }});
+    steps.push_back({"release", Step::busy, [at, x1, y1] {
+                       int x, y;
+                       Fl_Window* window = at(x1, y1, x, y);
+                       sendButton(window, x, y, Button1, false);
+                     }});
+    return steps;
+  };
+  // The lowest middle point of a curve lies in the lower half of its range.
+  const auto pulledDown = [](OrxCurves* curve) {
+    const std::vector<TMarker> points = curve->points(true);
+    double lowest = 1.0;
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) lowest = std::min(lowest, points[i].GetY());
+    return points.size() > 2 && lowest < 0.5;
+  };
+  const struct {
+    const char* name;
+    Fl_Tabs* tabs;  // the tab group and page shown first
+    Fl_Widget* page;
+    Fl_Widget* widget;
+    double x0, y0, x1, y1;
+    std::function<bool()> moved;
+  } cases[] = {
+      {"Intensity", creative.curveTabs, creative.intensityTab, creative.intensityCurve(), 0.5, 0.1,
+       0.5, 0.85, [&] { return pulledDown(creative.intensityCurve()); }},
+      {"Saturation", creative.curveTabs, creative.saturationTab, creative.saturationCurve(), 0.4,
+       0.1, 0.4, 0.85, [&] { return pulledDown(creative.saturationCurve()); }},
+      {"Contrast", creative.curveTabs, creative.contrastTab, creative.contrastCurve(), 0.6, 0.1,
+       0.6, 0.85, [&] { return pulledDown(creative.contrastCurve()); }},
+      {"a row's weighting curve", exposerTabs(), exposerPage("Average"),
+       exposer.average()->row(1)->weightingCurve, 0.5, 0.1, 0.5, 0.85,
+       [&] { return pulledDown(exposer.average()->row(1)->weightingCurve); }},
+      {"Exposure Transition Range", exposerTabs(), exposerPage("Separation"),
+       separation.transitionRangeSlider->slider, 0.2, 0.5, 0.8, 0.5,
+       [&] { return separation.transitionRange() > 0.6; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.tabs == creative.curveTabs && !creative.visible_r())
+      clickTabNow(exposerTabs(), exposerPage("Creative"));
+    clickTabNow(c.tabs, c.page);
+    ASSERT_TRUE(c.widget->visible_r());
+    play({gesture(c.widget, c.x0, c.y0, c.x1, c.y1)});
+    EXPECT_TRUE(c.moved());
+  }
+  EXPECT_EQ(taskState.load(), taskIdle);
+  expectFreshRender();
 }
 
 // The window manager's resize of the Navigator, to a larger size and back: once it has
