@@ -22,12 +22,14 @@
 #include "tonemap/ORXCompressorUI.h"
 #include "tonemap/OrxHistory.h"
 #include "tonemap/receptorMappingUI.h"
+#include "tonemap/simplexMappingUI.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Tabs.h"
+#include "toolkit/Orx_Value_Input.h"
 #include "toolkit/backgroundTask.h"
 
 namespace {
@@ -518,6 +520,43 @@ TEST_F(HistoryTest, EachDragIsOneStepThatUndoes) {
   EXPECT_EQ(branch().position, 1);
   undo();
   EXPECT_EQ(panel->stateText(), defaults);
+}
+
+// A value typed into a field and applied with Enter is one step: Ctrl+Z then takes the
+// Compressor's history back over it, field and slider together, and leaves the field of an
+// operator without a history showing the value in use.
+TEST_F(HistoryTest, UndoAfterATypedValueNeverLeavesTheFieldOutOfStep) {
+  const struct {
+    const char* active;  // the operator tab
+    Orx_Input_Slider* control;
+    const char* typed;
+    double afterUndo;
+    int position;  // of the history after the undo
+  } cases[] = {
+      {"Compressor", panel->globalContrast.slider, "2", 0.0, 0},
+      {"Simplex", module->simplex->exposure, "1.5", 1.5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.active);
+    module->loadSettings(Object{{"ORXCompressor", Object{{"Active", c.active}}}});
+    Fl::check();
+    click(c.control->input);
+    key(FL_End);
+    for (int i = 0; i < 5; ++i) key(FL_BackSpace);
+    type(c.typed);
+    key(FL_Enter, "\r");
+    Fl::check();  // the loop idles while Enter is held
+    keyUp(FL_Enter);
+    Fl::check();
+    ASSERT_EQ(c.control->input->value(), std::stod(c.typed));
+    undo();
+    Fl::check();
+    EXPECT_EQ(std::stod(c.control->input->input.value()), c.afterUndo);
+    EXPECT_EQ(c.control->input->value(), c.afterUndo);
+    EXPECT_EQ(c.control->slider->value(), c.afterUndo);
+    EXPECT_EQ(branch().states.size(), 2u);
+    EXPECT_EQ(branch().position, c.position);
+  }
 }
 
 TEST_F(HistoryTest, ALoadThatChangesNothingKeepsTheNextChange) {
