@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cellTable.h"
 #include "base/json.h"
 #include "base/paths.h"
 #include "plot/OrxCurvePointLinkage.h"
@@ -474,6 +475,36 @@ TEST_F(StateFileTest, UnusableFilesAreNamedAndChangeNothing) {
     EXPECT_EQ(panel->stateText(), before);
     EXPECT_TRUE(log.empty());
   }
+}
+
+// A loaded White or Black Point shows on its slider as in its field: the slider keeps the
+// range the last render gave it, widened where a loaded value lies beyond it.
+TEST_F(StateFileTest, LoadedBlackAndWhitePointsShowOnTheirSliders) {
+  panel->showMappingHistogram(std::make_shared<orx::CellTable>(4097, -12.0, 0.0), 3.5, -6.0);
+  const struct {
+    const char* stored;
+    Orx_Input_Slider* control;
+    double value, min, max;
+  } cases[] = {
+      {R"("WhitePoint": 0.0)", panel->whitePoint, 0.0, -6.0, 5.0},
+      {R"("WhitePoint": -8.0)", panel->whitePoint, -8.0, -8.0, 5.0},
+      {R"("BlackPoint": 0.0)", panel->blackPoint, 0.0, -5.0, 3.5},
+      {R"("BlackPoint": 4.5)", panel->blackPoint, 4.5, -5.0, 4.5},
+  };
+  chosen = folder + "/points.state";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    write(chosen, std::string(R"({"Compressor": {"ToneMapping": {}, "PostProcessing": {)") +
+                      c.stored + "}}}");
+    click(panel->loadStateButton);
+    for (const Fl_Valuator* v : {static_cast<const Fl_Valuator*>(c.control->input),
+                                 static_cast<const Fl_Valuator*>(c.control->slider)}) {
+      EXPECT_EQ(v->value(), c.value);
+      EXPECT_EQ(v->minimum(), c.min);
+      EXPECT_EQ(v->maximum(), c.max);
+    }
+  }
+  EXPECT_TRUE(dialogs.alerts.empty());
 }
 
 class HistoryTest : public CompressorMappingTest {
