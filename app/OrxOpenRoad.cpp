@@ -31,7 +31,10 @@
 #include "modules/imageAlignment.h"
 #include "modules/refreshHistograms.h"
 #include "modules/trcWindow.h"
+#include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
+#include "projects/ProjectTab.h"
+#include "projects/projectNames.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Button.h"
@@ -286,7 +289,7 @@ void OrxOpenRoad::imagesOpened(const std::vector<std::string>& paths) {
   w.saveButton->activate();
   std::string name = w.projectManager->activeProjectName();
   if (name.empty())
-    name = w.projectManager->makeUniqueName(OrxProjectManager::projectNameFromImages(paths));
+    name = w.projectManager->currentBrowser().tab().uniqueName(orx::projectNameFromImages(paths));
   w.setTitle(name + " - " + app_.windowTitle);
 }
 

@@ -15,6 +15,7 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
@@ -114,7 +115,8 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
       });
   } // Orx_Group* o
   for (OrxProjectBrowser** browser : {&projectsBrowser, &templatesBrowser}) {
-    OrxProjectBrowser* o = *browser = new OrxProjectBrowser(X, Y + 105, 416, 480);
+    orx::ProjectTab& tab = browser == &projectsBrowser ? store_.projects() : store_.templates();
+    OrxProjectBrowser* o = *browser = new OrxProjectBrowser(X, Y + 105, 416, 480, tab);
     o->type(Fl_Scroll::VERTICAL_ALWAYS);
     o->box(FL_FLAT_BOX);
     o->color(52);
@@ -142,8 +144,7 @@ OrxProjectManager::~OrxProjectManager() {
 }
 
 void OrxProjectManager::setDirectories(const std::string& projects, const std::string& templates) {
-  projectsBrowser->setDirectory(projects);
-  templatesBrowser->setDirectory(templates);
+  store_.setDirectories(projects, templates);
   projectsDirectoryField->value(projects.c_str());
   templatesDirectoryField->value(templates.c_str());
 }
@@ -171,8 +172,6 @@ void OrxProjectManager::showTab(int tab) {
 }
 
 int OrxProjectManager::currentTab() const { return current_ == templatesBrowser ? 1 : 0; }
-orx::json::Object& OrxProjectManager::imagesTable() { return current_->imagesTable; }
-orx::json::Object& OrxProjectManager::projectsTable() { return current_->projectsTable; }
 
 std::vector<OrxProject*> OrxProjectManager::rows(OrxProjectBrowser& browser) {
   std::vector<OrxProject*> list;
@@ -311,13 +310,14 @@ void OrxProjectManager::insertRow(OrxProjectBrowser& browser, OrxProject* row, i
 
 void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
   for (OrxProject* row : rows(browser)) delete row;
+  orx::ProjectTab& tab = browser.tab();
   orx::Progress* progress = orx::Progress::instance();
   progress->label = _("Loading projects...");
-  progress->total = double(browser.projectsTable.size());
+  progress->total = double(tab.projectsTable.size());
   progress->ticks = std::min(progress->total, 10.0);
   progress->step_size = 1;
   progress->start();
-  for (orx::json::Pair& project : browser.projectsTable) {
+  for (orx::json::Pair& project : tab.projectsTable) {
     OrxProject* row = createProjectRow(project.name);
     const orx::json::Object& object = project.value.getObj();
     bool on = false;
@@ -327,9 +327,9 @@ void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
     if (orx::readReal(object, "ModificationDate", seconds)) row->setModificationTime(int64_t(seconds));
     if (orx::readSwitch(object, "PrepareInclude", on)) row->setPrepareInclude(on);
     if (orx::readSwitch(object, "RenderInclude", on)) row->setRenderInclude(on);
-    if (browser.incompleteProjects.count(project.name)) row->body->deactivate();
+    if (tab.incompleteProjects.count(project.name)) row->body->deactivate();
     std::vector<std::string> paths;
-    for (const orx::json::Value& path : projectImages(browser, project.name))
+    for (const orx::json::Value& path : tab.projectImages(project.name))
       paths.push_back(path.getStr());
     showThumbnails(row, browser, paths);
     insertRow(browser, row, browser.children());
@@ -340,17 +340,19 @@ void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
 
 void OrxProjectManager::showThumbnails(OrxProject* row, OrxProjectBrowser& browser,
                                        const std::vector<std::string>& paths) {
+  orx::ProjectTab& tab = browser.tab();
   for (const std::string& path : paths) {
-    const auto record = findImageRecord(browser, path);
-    if (record != browser.imagesTable.end() && record->value.type() == orx::json::Type::Object)
-      row->addThumbnail(browser.directory(), *record);
+    const auto record = tab.findImageRecord(path);
+    if (record != tab.imagesTable.end() && record->value.type() == orx::json::Type::Object)
+      row->addThumbnail(tab.directory(), *record);
   }
 }
 
 void OrxProjectManager::storeRowValues(OrxProjectBrowser& browser) {
+  orx::ProjectTab& tab = browser.tab();
   for (OrxProject* row : rows(browser)) {
-    const auto pair = findProject(browser, row->name());
-    if (pair == browser.projectsTable.end() || pair->value.type() != orx::json::Type::Object)
+    const auto pair = tab.findProject(row->name());
+    if (pair == tab.projectsTable.end() || pair->value.type() != orx::json::Type::Object)
       continue;
     orx::json::Object& object = pair->value.getObj();
     const orx::ProjectRowValues values = row->rowValues();
@@ -369,12 +371,9 @@ void OrxProjectManager::storeRowValues(OrxProjectBrowser& browser) {
 }
 
 void OrxProjectManager::clearTabs() {
-  for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser}) {
+  for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser})
     for (OrxProject* row : rows(*browser)) delete row;
-    browser->projectsTable.clear();
-    browser->imagesTable.clear();
-    browser->incompleteProjects.clear();
-  }
+  store_.clear();
   dragSource_ = nullptr;
   dropTarget_ = nullptr;
   activeProjectName_.clear();
@@ -389,10 +388,11 @@ void OrxProjectManager::setActiveProject(const std::string& name) {
 
 void OrxProjectManager::storeProject(const std::string& name, const orx::ProjectRowValues& row) {
   if (!editor_) return;
-  auto pair = findProject(*current_, name);
-  if (pair == current_->projectsTable.end()) {
-    current_->projectsTable.push_back({name, orx::json::Object()});
-    pair = current_->projectsTable.end() - 1;
+  orx::json::Object& table = current_->tab().projectsTable;
+  auto pair = current_->tab().findProject(name);
+  if (pair == table.end()) {
+    table.push_back({name, orx::json::Object()});
+    pair = table.end() - 1;
   }
   static const std::vector<orx::UnopenedImage> none;
   orx::storeProjectObject(*editor_, row, name == activeProjectName_ ? unopened_ : none,
@@ -403,9 +403,9 @@ void OrxProjectManager::storeProject(const std::string& name, const orx::Project
 
 bool OrxProjectManager::storeActiveProject() {
   if (activeProjectName_.empty()) return false;
-  const auto pair = findProject(*current_, activeProjectName_);
+  const auto pair = current_->tab().findProject(activeProjectName_);
   orx::ProjectRowValues row;
-  if (pair != current_->projectsTable.end()) {
+  if (pair != current_->tab().projectsTable.end()) {
     const orx::json::Value& stored = pair->value;
     row = orx::readProjectRow(stored.getObj());
   }
@@ -418,10 +418,11 @@ bool OrxProjectManager::storeActiveProject() {
 
 int OrxProjectManager::loadProject() {
   if (!editor_) return 0;
-  const auto pair = findProject(*current_, activeProjectName_);
-  if (pair == current_->projectsTable.end()) return 0;
+  orx::ProjectTab& tab = current_->tab();
+  const auto pair = tab.findProject(activeProjectName_);
+  if (pair == tab.projectsTable.end()) return 0;
   std::vector<std::string> paths;
-  for (const orx::json::Value& path : projectImages(*current_, activeProjectName_))
+  for (const orx::json::Value& path : tab.projectImages(activeProjectName_))
     paths.push_back(path.getStr());
   const orx::json::Object project = pair->value.getObj();
   unopened_.clear();
@@ -448,4 +449,32 @@ int OrxProjectManager::loadProject() {
   orx::loadModuleSections(*editor_, project);
   editor_->setTitle(orx::projectTitle(activeProjectName_));
   return 1;
+}
+
+void OrxProjectManager::loadImagesFiles() {
+  for (const std::string& notice : store_.readImagesFiles()) orx::alert(notice);
+}
+
+void OrxProjectManager::loadProjectsFiles() {
+  for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser}) {
+    showTab(browser == templatesBrowser ? 1 : 0);
+    const orx::TableFileRead read = browser->tab().readProjectsFile(pathCorrections);
+    if (!read.notice.empty()) orx::alert(read.notice);
+    makeRows(*browser);
+  }
+  showTab(0);
+  fillTemplateMenu();
+  reorder();
+}
+
+bool OrxProjectManager::saveAll() {
+  storeRowValues(*projectsBrowser);
+  storeRowValues(*templatesBrowser);
+  try {
+    store_.saveAll();
+  } catch (const orx::ProjectFileError& e) {
+    orx::alert(e.what());
+    return false;
+  }
+  return true;
 }

@@ -1,14 +1,13 @@
 // The project manager: the panel with its toolbar, the two tabs' lists of project rows and
-// their header, the settings window, the tables and their files, the images registry, the
-// recovery of moved image folders, the project document (storing the editor's state into a
-// project and opening it again) and the images of the editor. GUI thread only.
+// their header, the settings window, the recovery of moved image folders, the project
+// document (storing the editor's state into a project and opening it again) and the images
+// of the editor, over the project store that holds the tables and their files. GUI thread
+// only.
 #pragma once
 #include "toolkit/Orx_Group.h"
 #include <sigc++/signal.h>
 
 #include <array>
-#include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,8 @@
 #include "base/json.h"
 #include "image/loaders/imageSets.h"
 #include "image/model/Image.h"
+#include "projects/ProjectStore.h"
+#include "projects/pathCorrections.h"
 #include "projects/projectDocument.h"
 
 class OrxCollapseButton;
@@ -23,7 +24,6 @@ class OrxOrderButton;
 class OrxProject;
 class OrxProjectBrowser;
 class OrxProjectEditor;
-struct OrxTableFileState;
 
 class Fl_Spinner;
 class JoinedVisibilityWindow;
@@ -37,14 +37,6 @@ class Orx_Tabs;
 struct Fl_Menu_Item;
 class Fl_Preferences;
 class Fl_RGB_Image;
-
-// A missing image folder and what the recovery found for it.
-struct PathCorrection {
-  std::string replacement;             // the new folder with a trailing '/'; empty: none
-  std::map<std::string, bool> images;  // file name to whether it was found in the new place
-};
-// Missing folder (with its trailing '/') to its correction, in byte order.
-using PathCorrections = std::map<std::string, PathCorrection>;
 
 class OrxProjectManager : public Orx_Group {
  public:
@@ -95,44 +87,17 @@ class OrxProjectManager : public Orx_Group {
   // default folders are used when the files are first read.
   void setDirectories(const std::string& projects, const std::string& templates);
 
-  // Tables and files. The files are read at start and written by saveAll, each beside the
-  // old one and renamed over it. A file that is not JSON or has no version pair is set aside
-  // unchanged under a free name (".orxprojects.damaged", "-2", ...) with an alert naming
-  // both, and its tab starts empty; a file that can be neither read nor set aside is not
-  // written during the run. A file of another int version is loaded and copied aside
-  // (".orxprojects.v3") before its first overwrite.
-  //
-  // 0 read (or missing, empty, set aside); 1 no version pair; 2 another int version.
-  int readImagesFile(const std::string& directory);
+  // The tables and their files (orx::ProjectStore).
+  orx::ProjectStore& store() { return store_; }
+  // The files are read at start, each file that could not be used named in an alert; the
+  // rows are made from the projects tables.
   void loadImagesFiles();
-  // Without the rows, which the panel makes from the tables.
-  int readProjectsFile(const std::string& fileName, OrxProjectBrowser& browser);
-  int loadProjectsFiles();  // the templates file's result
-  // False when the write failed (already reported); a file that is not written this run
-  // counts as written.
-  bool writeImagesFile(const std::string& directory, OrxProjectBrowser& browser);
-  // Takes the rows' five values into their project objects first.
-  bool writeProjectsFile(const std::string& directory, const std::string& fileName,
-                         OrxProjectBrowser& browser);
-  // Both projects files and both images files of the tabs' folders. Also after every change
-  // of a table, so that a crash loses no stored project.
-  // False when a write failed (already reported).
+  void loadProjectsFiles();
+  // Takes the rows' five values into their project objects and writes both projects files
+  // and both images files of the tabs' folders (ProjectStore::saveAll). Also after every
+  // change of a table, so that a crash loses no stored project. False when a write failed
+  // (already reported).
   bool saveAll();
-  // The target takes every member of the source but its own five bookkeeping values and
-  // its "Images".
-  static void copyProjectSettings(const orx::json::Object& source, orx::json::Object& target);
-
-  // The images registry. Records are rewritten by removing them and appending them anew.
-  void registerImages(OrxProjectBrowser& browser, const std::vector<std::string>& paths);
-  // Runs the short metadata batch and appends a record of count 1 for each path.
-  void registerNewImages(OrxProjectBrowser& browser, const orx::json::Array& paths);
-  // One use less; at zero the record goes, and with it the cache files that its names give:
-  // only bare names of 32 upper-case hex digits naming regular files of the tab's folder.
-  void releaseImages(OrxProjectBrowser& browser, const std::vector<std::string>& paths);
-  // The first pair of that name in the browser's projects table, or the table's end.
-  orx::json::Object::iterator findProject(OrxProjectBrowser& browser, const std::string& name);
-  // The named project's "Images" array, appended when missing; the project must exist.
-  orx::json::Array& projectImages(OrxProjectBrowser& browser, const std::string& name);
 
   // Recovery of moved image folders: collects the folders of both images tables that are
   // missing, lets the user point at their new places (ValidateImagePathsDialog) and rewrites
@@ -200,7 +165,6 @@ class OrxProjectManager : public Orx_Group {
                           const std::vector<std::string>& paths);
   void removeImagesFromProject(OrxProjectBrowser& browser, OrxProject* row,
                                const std::vector<std::string>& paths);
-  orx::json::Object::iterator findImageRecord(OrxProjectBrowser& browser, const std::string& path);
   // The rows' Edit: opens the project in the editor and shows it; on failure no project is
   // active and the manager stays shown.
   void editProject(OrxProject* row);
@@ -269,24 +233,11 @@ class OrxProjectManager : public Orx_Group {
   OrxProjectBrowser* templatesBrowser;
   OrxProjectBrowser& currentBrowser() { return *current_; }
 
-  // The folder of the current tab, where the per-image cache files lie; created when missing.
-  std::string tabDirectory();
-  // The current tab's images table: image path to its record ("count", "prepared",
-  // "thumbnail", "metadata"); bare file names lie in tabDirectory().
-  orx::json::Object& imagesTable();
-  // The current tab's projects table: project name to project object.
-  orx::json::Object& projectsTable();
   // The name of the project open in the editor; empty when none is.
   const std::string& activeProjectName() const { return activeProjectName_; }
   // The row that opens a project sets it; closing the project sets it empty and forgets
   // the images the load could not open.
   void setActiveProject(const std::string& name);
-
-  // The name a project of `paths` gets: the first and last file names of the sorted list,
-  // without extensions, joined by "---" (the first alone for one path).
-  static std::string projectNameFromImages(std::vector<std::string> paths);
-  // `name` when the current tab has no project of that name, else name_1, name_2, ...
-  std::string makeUniqueName(const std::string& name);
 
   // Opens paths[i] into images[i] (the caller sizes `images`), showing the progress; every
   // image takes the orientation of the first. An image that cannot be opened or differs in
@@ -307,19 +258,7 @@ class OrxProjectManager : public Orx_Group {
   // Deletes the metadata file of an image that the current tab's images table does not hold.
   void removeMetadataFile(const std::string& path);
 
-  // The capture time of a metadata file, or "0000:00:00 00:00:00".
-  static std::string readCaptureTime(const std::string& path);
-  // An ordering value of a capture time in seconds: years of 365 days, months of 30 days;
-  // numbers missing from the text count as 0.
-  static int64_t dateTimeSeconds(const std::string& text);
-
  private:
-  int readTableFile(const std::string& path, const char* versionKey, orx::json::Object& table,
-                    OrxTableFileState& state);
-  bool writeTableFile(const std::string& path, const char* versionKey,
-                      const orx::json::Object& table, OrxTableFileState& state);
-  void correctProjectImages(OrxProjectBrowser& browser);
-  void normaliseBookkeeping(orx::json::Object& project);
   void makeRows(OrxProjectBrowser& browser);
   void storeRowValues(OrxProjectBrowser& browser);
   void insertRow(OrxProjectBrowser& browser, OrxProject* row, int index);
@@ -358,9 +297,10 @@ class OrxProjectManager : public Orx_Group {
   bool switchDirectories();
   void applyThumbnailEdge();
   bool differentFolders(const std::string& a, const std::string& b) const;
-  void browseDirectory(Orx_Output* field, Orx_Output* otherField, OrxProjectBrowser* otherTab,
+  void browseDirectory(Orx_Output* field, Orx_Output* otherField, const orx::ProjectTab& otherTab,
                        const char* title);
 
+  orx::ProjectStore store_;
   Fl_Menu_Item* createTemplateEntry_ = nullptr;
   Fl_Menu_Item* copyTemplateEntry_ = nullptr;  // the submenu; its ten entries follow
   std::array<std::string, 10> templateNames_;

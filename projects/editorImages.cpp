@@ -26,21 +26,9 @@
 
 namespace {
 
-// The text after the last '/' or '\', a leading drive letter and its colon skipped.
-std::string fileNamePart(const std::string& path) {
-  std::size_t start = path.find_last_of("/\\");
-  start = start == std::string::npos ? 0 : start + 1;
-  if (start == 0 && path.size() >= 2 && path[1] == ':') start = 2;
-  return path.substr(start);
-}
-
 bool isRegularFile(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::string withoutExtension(const std::string& fileName) {
-  return fileName.substr(0, fileName.rfind('.'));
 }
 
 // Drops what an open appended to the frames opened ahead when the open ends, however it ends.
@@ -59,32 +47,6 @@ class AheadScope {
 
 }  // namespace
 
-std::string OrxProjectManager::tabDirectory() {
-  if (current_->directory().empty())
-    current_->setDirectory(current_ == projectsBrowser ? orx::defaultProjectsDirectory()
-                                                       : orx::defaultTemplatesDirectory());
-  return current_->directory();
-}
-
-std::string OrxProjectManager::projectNameFromImages(std::vector<std::string> paths) {
-  if (paths.empty()) return "";
-  std::sort(paths.begin(), paths.end());
-  std::string name = withoutExtension(fileNamePart(paths.front()));
-  if (paths.size() > 1) name += "---" + withoutExtension(fileNamePart(paths.back()));
-  return orx::cleanProjectName(name);
-}
-
-std::string OrxProjectManager::makeUniqueName(const std::string& name) {
-  const auto taken = [this](const std::string& candidate) {
-    return !orx::findMember(projectsTable(), candidate).isNull();
-  };
-  if (!taken(name)) return name;
-  for (int n = 1;; ++n) {
-    const std::string candidate = name + "_" + std::to_string(n);
-    if (!taken(candidate)) return candidate;
-  }
-}
-
 bool OrxProjectManager::openImageList(const std::vector<std::string>& paths,
                                       std::vector<orx::Image>& images) {
   if (paths.empty()) return false;
@@ -92,7 +54,7 @@ bool OrxProjectManager::openImageList(const std::vector<std::string>& paths,
   Fl::wait(0);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     try {
-      progress->label = std::string(_("Loading")) + " " + fileNamePart(paths[i]);
+      progress->label = std::string(_("Loading")) + " " + orx::fileNamePart(paths[i]);
       images[i] = openedImage(paths[i]);
       const OrxSharedImage& first = *images[0].shared;
       if (images[i].shared->width != first.width || images[i].shared->height != first.height)
@@ -112,7 +74,7 @@ bool OrxProjectManager::openImageList(const std::vector<std::string>& paths,
 // Quiet: a developed file that cannot be read is only a cache, and the source stands in.
 bool OrxProjectManager::openDevelopedFile(const std::string& path, const std::string& name,
                                           orx::Image& image) {
-  const std::string file = orx::cacheFilePath(tabDirectory(), name);
+  const std::string file = orx::cacheFilePath(current_->tab().directoryOrDefault(), name);
   if (file.empty() || !isRegularFile(file)) return false;
   // The developed file is a log OpenEXR cache; the shell's handler comes back after it.
   const ImageFormatHandler shellHandler = OrxSharedImage::firstHandler();
@@ -120,7 +82,7 @@ bool OrxProjectManager::openDevelopedFile(const std::string& path, const std::st
   OrxSharedImage::addHandler(orx::logExrImageHandler);
   bool ok = true;
   try {
-    orx::Progress::instance()->label = std::string(_("Loading")) + " " + fileNamePart(path);
+    orx::Progress::instance()->label = std::string(_("Loading")) + " " + orx::fileNamePart(path);
     Fl::wait(0);
     image = orx::Image(file);
     image.shared->rename(path);
@@ -134,8 +96,8 @@ bool OrxProjectManager::openDevelopedFile(const std::string& path, const std::st
 }
 
 void OrxProjectManager::setDevelopedFile(const std::string& path, const std::string& name) {
-  const auto record = findImageRecord(*current_, path);
-  if (record == current_->imagesTable.end()) return;
+  const auto record = current_->tab().findImageRecord(path);
+  if (record == current_->tab().imagesTable.end()) return;
   orx::json::Pair rewritten = *record;
   orx::json::Object& fields = rewritten.value.getObj();
   const auto field = std::find_if(fields.begin(), fields.end(),
@@ -144,11 +106,11 @@ void OrxProjectManager::setDevelopedFile(const std::string& path, const std::str
     fields.push_back({"prepared", name});
   } else {
     if (field->value.type() == orx::json::Type::String && field->value.getStr() != name)
-      orx::removeCacheFile(tabDirectory(), field->value.getStr());
+      orx::removeCacheFile(current_->tab().directoryOrDefault(), field->value.getStr());
     field->value = name;
   }
-  current_->imagesTable.erase(record);
-  current_->imagesTable.push_back(std::move(rewritten));
+  current_->tab().imagesTable.erase(record);
+  current_->tab().imagesTable.push_back(std::move(rewritten));
 }
 
 bool OrxProjectManager::keptImage(const std::string& path, orx::Image& image) {
@@ -173,13 +135,13 @@ void OrxProjectManager::openAhead(const std::vector<std::string>& paths) {
                                   [&](const orx::Image& k) { return k.fileName() == path; });
     const bool ahead = std::any_of(openedAhead_.begin(), openedAhead_.end(),
                                    [&](const auto& a) { return a.first == path; });
-    const bool developed = !orx::findMember(orx::findMember(imagesTable(), path).getObj(),
+    const bool developed = !orx::findMember(orx::findMember(current_->tab().imagesTable, path).getObj(),
                                             "prepared").getStr().empty();
     if (!kept && !ahead && !developed && std::find(fresh.begin(), fresh.end(), path) == fresh.end())
       fresh.push_back(path);
   }
   if (fresh.size() < 2) return;
-  orx::Progress::instance()->label = std::string(_("Loading")) + " " + fileNamePart(fresh[0]);
+  orx::Progress::instance()->label = std::string(_("Loading")) + " " + orx::fileNamePart(fresh[0]);
   Fl::wait(0);
   std::vector<orx::OpenedImage> opened = orx::openImages(fresh);
   for (std::size_t i = 0; i < fresh.size(); ++i)
@@ -201,7 +163,7 @@ bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
   openAhead(paths);
   for (const std::string& path : paths) {
     const std::string prepared = orx::findMember(
-        orx::findMember(imagesTable(), path).getObj(), "prepared").getStr();
+        orx::findMember(current_->tab().imagesTable, path).getObj(), "prepared").getStr();
     std::vector<orx::Image> opened(1);
     if (!keptImage(path, opened[0]) &&
         (prepared.empty() || !openDevelopedFile(path, prepared, opened[0]))) {
@@ -210,8 +172,8 @@ bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
       if (!openImageList({path}, opened)) return false;
     }
     const std::string metadata = orx::cacheFilePath(
-        tabDirectory(),
-        orx::findMember(orx::findMember(imagesTable(), path).getObj(), "metadata").getStr());
+        current_->tab().directoryOrDefault(),
+        orx::findMember(orx::findMember(current_->tab().imagesTable, path).getObj(), "metadata").getStr());
     if (!metadata.empty()) orx::parseMetadataFile(metadata, *opened[0].data);
     images.push_back(opened[0]);
   }
@@ -230,7 +192,7 @@ bool OrxProjectManager::loadImagesWithMetadata(const std::vector<std::string>& p
   if (opened.empty()) return false;
   runMetadataBatch(opened);
   for (std::size_t i = 0; i < opened.size(); ++i) {
-    orx::parseMetadataFile(tabDirectory() + "/" + orx::metadataFileName(opened[i]),
+    orx::parseMetadataFile(current_->tab().directoryOrDefault() + "/" + orx::metadataFileName(opened[i]),
                            *loaded[i].data);
     const bool held = std::any_of(editorImages.begin(), editorImages.end(),
                                   [&](const orx::Image& e) { return e.shared == loaded[i].shared; });
@@ -241,12 +203,12 @@ bool OrxProjectManager::loadImagesWithMetadata(const std::vector<std::string>& p
 }
 
 void OrxProjectManager::runMetadataBatch(const std::vector<std::string>& paths) {
-  orx::runFullMetadataBatch(tabDirectory(), paths);
+  orx::runFullMetadataBatch(current_->tab().directoryOrDefault(), paths);
 }
 
 void OrxProjectManager::removeMetadataFile(const std::string& path) {
-  if (!orx::findMember(imagesTable(), path).isNull()) return;
-  std::string file = tabDirectory() + "/" + orx::metadataFileName(path);
+  if (!orx::findMember(current_->tab().imagesTable, path).isNull()) return;
+  std::string file = current_->tab().directoryOrDefault() + "/" + orx::metadataFileName(path);
   orx::toNativePath(file);
   std::remove(file.c_str());
 }

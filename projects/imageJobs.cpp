@@ -33,6 +33,7 @@
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxProjectManager.h"
 #include "projects/OrxThumbnail.h"
+#include "projects/ProjectTab.h"
 #include "projects/cacheFiles.h"
 #include "projects/imageMetadata.h"
 #include "pyramid/previewPyramid.h"
@@ -332,14 +333,9 @@ OrxProject* findRow(OrxProjectBrowser& browser, const std::string& name) {
   return nullptr;
 }
 
-Object::iterator findRecord(OrxProjectBrowser& browser, const std::string& path) {
-  return std::find_if(browser.imagesTable.begin(), browser.imagesTable.end(),
-                      [&](const orx::json::Pair& p) { return p.name == path; });
-}
-
-bool hasThumbnail(OrxProjectBrowser& browser, const std::string& path) {
-  const auto record = findRecord(browser, path);
-  return record != browser.imagesTable.end() &&
+bool hasThumbnail(orx::ProjectTab& tab, const std::string& path) {
+  const auto record = tab.findImageRecord(path);
+  return record != tab.imagesTable.end() &&
          !orx::findMember(record->value.getObj(), "thumbnail").getStr().empty();
 }
 
@@ -353,14 +349,15 @@ OrxProjectManager* managerOf(Fl_Widget* widget) {
 // the table's end) and shows the picture, with the texts the thumbnails had, in every row
 // of the path. False when the tab no longer holds the image or has its thumbnail already.
 bool takeThumbnail(OrxProjectBrowser& browser, const MadeThumbnail& made) {
-  const auto record = findRecord(browser, made.path);
-  if (record == browser.imagesTable.end()) return false;
+  orx::ProjectTab& tab = browser.tab();
+  const auto record = tab.findImageRecord(made.path);
+  if (record == tab.imagesTable.end()) return false;
   const Object old = record->value.getObj();
   if (!orx::findMember(old, "thumbnail").getStr().empty()) return false;
   const std::string name = orx::cacheFileName(made.path, ".thumbnail");
-  if (std::rename(made.file.c_str(), (browser.directory() + "/" + name).c_str()) != 0) return false;
-  browser.imagesTable.erase(record);
-  browser.imagesTable.push_back(
+  if (std::rename(made.file.c_str(), (tab.directory() + "/" + name).c_str()) != 0) return false;
+  tab.imagesTable.erase(record);
+  tab.imagesTable.push_back(
       {made.path, Object{{"count", orx::findMember(old, "count")},
                          {"prepared", orx::findMember(old, "prepared")},
                          {"thumbnail", name},
@@ -390,7 +387,7 @@ void onRowMessage(void* data) {
   }
   bool changed = false;
   for (const MadeThumbnail& made : message->made) {
-    browser.thumbnailsQueued.erase(made.path);
+    browser.tab().thumbnailsQueued.erase(made.path);
     if (made.file.empty()) continue;
     if (takeThumbnail(browser, made)) changed = true;
     else std::remove(made.file.c_str());
@@ -407,8 +404,8 @@ void onMetadataMessage(void* data) {
   OrxProjectBrowser& browser = *message->tab.browser;
   const std::vector<OrxProject*> rows = OrxProjectManager::rows(browser);
   for (const auto& [path, metadata] : message->parsed) {
-    if (findRecord(browser, path) == browser.imagesTable.end()) {
-      orx::removeCacheFile(browser.directory(), orx::metadataFileName(path));
+    if (browser.tab().findImageRecord(path) == browser.tab().imagesTable.end()) {
+      orx::removeCacheFile(browser.tab().directory(), orx::metadataFileName(path));
       continue;
     }
     for (OrxProject* row : rows)
@@ -474,7 +471,8 @@ void loadThumbnailMetadata(const MetadataJob& job) {
 }
 
 TabSnapshot snapshotOf(OrxProjectBrowser& browser) {
-  return TabSnapshot{&browser, browser.generation, browser.generation->load(), browser.directory()};
+  const orx::ProjectTab& tab = browser.tab();
+  return TabSnapshot{&browser, tab.generation(), tab.generation()->load(), tab.directory()};
 }
 
 // Each job is a slot owning its snapshot; the queue's arguments are not used.
@@ -491,20 +489,21 @@ void pushJob(void (*run)(const Job&), Job job) {
 void OrxProjectManager::queueImageJobs(OrxProjectBrowser& browser,
                                        const std::vector<std::string>& paths) {
   if (paths.empty()) return;
+  orx::ProjectTab& tab = browser.tab();
   MetadataJob metadata{snapshotOf(browser), {}};
   for (const std::string& path : paths)
-    if (!hasThumbnail(browser, path)) metadata.paths.push_back(path);
+    if (!hasThumbnail(tab, path)) metadata.paths.push_back(path);
   ThumbnailJob thumbnails{snapshotOf(browser), {}};
   for (OrxProject* row : rows(browser)) {
-    const auto project = findProject(browser, row->name());
-    if (project == browser.projectsTable.end()) continue;
+    const auto project = tab.findProject(row->name());
+    if (project == tab.projectsTable.end()) continue;
     ThumbnailRowJob job{row->name(), {}, {}};
     const orx::json::Value& set = orx::findMember(project->value.getObj(), "ParameterSet");
     if (!editor_ || set.type() != orx::json::Type::String ||
         !editor_->thumbnailColour(set.getStr(), job.colour))
       continue;
     for (const std::string& path : row->thumbnailPaths())
-      if (!hasThumbnail(browser, path) && browser.thumbnailsQueued.insert(path).second)
+      if (!hasThumbnail(tab, path) && tab.thumbnailsQueued.insert(path).second)
         job.paths.push_back(path);
     if (!job.paths.empty()) thumbnails.rows.push_back(std::move(job));
   }

@@ -46,7 +46,7 @@ std::string renameCacheFile(const std::string& directory, const std::string& nam
 }  // namespace
 
 void OrxProjectManager::collectMissingDirectories() {
-  for (const orx::json::Pair& record : current_->imagesTable) {
+  for (const orx::json::Pair& record : current_->tab().imagesTable) {
     const std::size_t slash = record.name.rfind('/');
     if (slash == std::string::npos) continue;
     const std::string directory = record.name.substr(0, slash + 1);
@@ -56,8 +56,8 @@ void OrxProjectManager::collectMissingDirectories() {
 }
 
 void OrxProjectManager::applyPathCorrections() {
-  Object& table = current_->imagesTable;
-  const std::string directory = current_->directory();
+  Object& table = current_->tab().imagesTable;
+  const std::string directory = current_->tab().directory();
   for (std::size_t i = 0; i < table.size();) {
     std::string path = table[i].name;
     const Object old = table[i].value.getObj();

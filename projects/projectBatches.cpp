@@ -96,9 +96,9 @@ void OrxProjectManager::runBatch(bool (OrxProjectManager::*step)(OrxProject*),
 }
 
 bool OrxProjectManager::prepareStep(OrxProject* row) {
-  const auto pair = findProject(*current_, row->name());
-  if (pair == current_->projectsTable.end()) return false;
-  const std::vector<std::string> paths = orx::imagePaths(projectImages(*current_, row->name()));
+  const auto pair = current_->tab().findProject(row->name());
+  if (pair == current_->tab().projectsTable.end()) return false;
+  const std::vector<std::string> paths = orx::imagePaths(current_->tab().projectImages(row->name()));
   waitForTask();
   if (developRawCheck->value() && !paths.empty()) {
     std::string setName;
@@ -128,7 +128,7 @@ bool OrxProjectManager::developRawImages(const std::vector<std::string>& paths) 
     std::vector<orx::Image> opened(1);
     if (!openImageList({path}, opened)) return false;
     const std::string name = orx::cacheFileName(path, ".prepared");
-    const std::string file = tabDirectory() + "/" + name;
+    const std::string file = current_->tab().directoryOrDefault() + "/" + name;
     waitForTask();
     orx::Progress::instance()->label = std::string(_("Saving")) + " " + name;
     bool written = false;
@@ -157,7 +157,7 @@ bool OrxProjectManager::renderStep(OrxProject* row) {
   bool written = false;
   if (!empty) {
     bool sourceImage = false;
-    for (const orx::json::Pair& record : current_->imagesTable)
+    for (const orx::json::Pair& record : current_->tab().imagesTable)
       sourceImage = sourceImage || samePlace(record.name, output);
     if (sourceImage) {
       orx::alert(orx::formatMessage(_("\"%s\" is an image of this tab's projects, so \"%s\" "
@@ -204,5 +204,5 @@ void OrxProjectManager::closeForBatch() {
 }
 
 std::string OrxProjectManager::renderPath(const std::string& name, const std::string& extension) {
-  return tabDirectory() + "/" + orx::cleanProjectName(name) + extension;
+  return current_->tab().directoryOrDefault() + "/" + orx::cleanProjectName(name) + extension;
 }

@@ -40,7 +40,7 @@ OrxProject* OrxProjectManager::activeRow() {
 
 void OrxProjectManager::createProjectFromEditor(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  registerImages(*current_, paths);
+  current_->tab().registerImages(paths);
   OrxProject* row = createProjectFromImages(paths);
   queueImageJobs(*current_, paths);
   setActiveProject(row->name());

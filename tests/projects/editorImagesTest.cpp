@@ -117,7 +117,7 @@ TEST_F(EditorImages, LoadingWithMetadataAddsEachImageOnceWithItsExif) {
   EXPECT_NE(editor[1].data->infoText.find("DSC08202.JPG"), std::string::npos);
 
   // The metadata files lie in the tab's folder until the images are closed.
-  const std::string metadata = manager.tabDirectory() + "/" + orx::metadataFileName(paths[0]);
+  const std::string metadata = manager.currentBrowser().tab().directoryOrDefault() + "/" + orx::metadataFileName(paths[0]);
   EXPECT_TRUE(std::filesystem::exists(metadata));
   manager.removeMetadataFile(paths[0]);
   EXPECT_FALSE(std::filesystem::exists(metadata));
@@ -130,11 +130,11 @@ TEST_F(EditorImages, LoadingWithMetadataAddsEachImageOnceWithItsExif) {
 
 TEST_F(EditorImages, ARecordedImageKeepsItsMetadataFile) {
   const std::string path = testData(smallA);
-  const std::string metadata = manager.tabDirectory() + "/" + orx::metadataFileName(path);
+  const std::string metadata = manager.currentBrowser().tab().directoryOrDefault() + "/" + orx::metadataFileName(path);
   writeText(metadata, "");
   orx::json::Object record = {{"count", 1}, {"prepared", ""}, {"thumbnail", ""},
                               {"metadata", orx::metadataFileName(path)}};
-  manager.imagesTable().push_back({path, record});
+  manager.currentBrowser().tab().imagesTable.push_back({path, record});
   manager.removeMetadataFile(path);
   EXPECT_TRUE(std::filesystem::exists(metadata));
 }
@@ -144,7 +144,7 @@ TEST_F(EditorImages, ARecordedImageKeepsItsMetadataFile) {
 TEST_F(EditorImages, ADevelopedFileIsReadOrTheSourceStandsIn) {
   const std::string path = testData(smallA);
   const std::string name = orx::cacheFileName(path, ".prepared");
-  const std::string developed = manager.tabDirectory() + "/" + name;
+  const std::string developed = manager.currentBrowser().tab().directoryOrDefault() + "/" + name;
   // The developed file holds the other frame, so the test sees which file was read.
   orx::Image other(testData(smallB));
   std::string error;
@@ -164,8 +164,8 @@ TEST_F(EditorImages, ADevelopedFileIsReadOrTheSourceStandsIn) {
     c.lay();
     orx::json::Object record = {{"count", 1}, {"prepared", name}, {"thumbnail", ""},
                                 {"metadata", ""}};
-    manager.imagesTable().clear();
-    manager.imagesTable().push_back({path, record});
+    manager.currentBrowser().tab().imagesTable.clear();
+    manager.currentBrowser().tab().imagesTable.push_back({path, record});
     std::vector<orx::Image> images;
     ASSERT_TRUE(manager.loadEditorImages({path}, images));
     ASSERT_EQ(images.size(), 1u);
@@ -174,23 +174,12 @@ TEST_F(EditorImages, ADevelopedFileIsReadOrTheSourceStandsIn) {
                                other.data->baseWindow().row(50)[30];
     EXPECT_EQ(fromDeveloped, std::string(c.readFrom) == "developed");
     const std::string left = orx::findMember(
-        orx::findMember(manager.imagesTable(), path).getObj(), "prepared").getStr();
+        orx::findMember(manager.currentBrowser().tab().imagesTable, path).getObj(), "prepared").getStr();
     EXPECT_EQ(left, c.kept ? name : "");
     EXPECT_EQ(std::filesystem::exists(developed), c.kept);
     EXPECT_EQ(OrxSharedImage::firstHandler(), &orx::fileImageHandler);
     EXPECT_TRUE(dialogs.alerts.empty());
   }
-}
-
-TEST_F(EditorImages, ProjectNamesFromImages) {
-  EXPECT_EQ(OrxProjectManager::projectNameFromImages({"/b/z.jpg", "/a/y.x.jpg", "/c/a"}),
-            "y.x---a");
-  EXPECT_EQ(OrxProjectManager::projectNameFromImages({"C:\\photos\\one.tif"}), "one");
-  EXPECT_EQ(manager.makeUniqueName("Scene"), "Scene");
-  manager.projectsTable().push_back({"Scene", orx::json::Object{}});
-  EXPECT_EQ(manager.makeUniqueName("Scene"), "Scene_1");
-  manager.projectsTable().push_back({"Scene_1", orx::json::Object{}});
-  EXPECT_EQ(manager.makeUniqueName("Scene"), "Scene_2");
 }
 
 }  // namespace

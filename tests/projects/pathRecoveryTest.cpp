@@ -85,9 +85,9 @@ TEST_F(PathRecovery, ProjectsTakeTheCorrectionsAndAnUnreplacedFolderMarksTheProj
   manager.pathCorrections["/gone/"];
   manager.pathCorrections["/old/"].replacement = "/new/";
   manager.loadProjectsFiles();
-  EXPECT_EQ(Value(manager.projectImages(tab(), "Scene")),
+  EXPECT_EQ(Value(tab().projectImages("Scene")),
             parse(R"(["/gone/a.jpg", "/new/b.jpg", "/new/c.jpg"])"));
-  EXPECT_EQ(Value(manager.projectImages(tab(), "Fine")), parse(R"(["/new/d.jpg"])"));
+  EXPECT_EQ(Value(tab().projectImages("Fine")), parse(R"(["/new/d.jpg"])"));
   EXPECT_EQ(tab().incompleteProjects, std::set<std::string>{"Scene"});
 }
 

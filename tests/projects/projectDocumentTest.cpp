@@ -67,11 +67,11 @@ class ProjectDocument : public ::testing::Test {
   void makeProject(const std::vector<std::string>& images) {
     Array list;
     for (const std::string& path : images) list.push_back(path);
-    manager.projectsBrowser->projectsTable.push_back({"Scene", Object{{"Images", list}}});
+    manager.projectsBrowser->tab().projectsTable.push_back({"Scene", Object{{"Images", list}}});
     manager.showTab(0);
     manager.setActiveProject("Scene");
   }
-  Object& scene() { return manager.findProject(*manager.projectsBrowser, "Scene")->value.getObj(); }
+  Object& scene() { return manager.projectsBrowser->tab().findProject("Scene")->value.getObj(); }
 
   // Every module off its defaults, as a user could leave it.
   void changeEverything() {
