@@ -416,11 +416,11 @@ bool OrxProjectManager::storeActiveProject() {
   return true;
 }
 
-int OrxProjectManager::loadProject() {
-  if (!editor_) return 0;
+bool OrxProjectManager::loadProject() {
+  if (!editor_) return false;
   orx::ProjectTab& tab = current_->tab();
   const auto pair = tab.findProject(activeProjectName_);
-  if (pair == tab.projectsTable.end()) return 0;
+  if (pair == tab.projectsTable.end()) return false;
   std::vector<std::string> paths;
   for (const orx::json::Value& path : tab.projectImages(activeProjectName_))
     paths.push_back(path.getStr());
@@ -440,7 +440,7 @@ int OrxProjectManager::loadProject() {
     orx::checkImageDimensions(images);
     if (images.empty()) {
       editor_->restoreParameterSet(previousSet);
-      return 0;
+      return false;
     }
     unopened_ = orx::unopenedImages(*editor_, paths, project);
     editor_->imagesOpened(paths);
@@ -448,7 +448,7 @@ int OrxProjectManager::loadProject() {
   orx::loadPanoramaFlags(editor_->panorama(), project);
   orx::loadModuleSections(*editor_, project);
   editor_->setTitle(orx::projectTitle(activeProjectName_));
-  return 1;
+  return true;
 }
 
 void OrxProjectManager::loadImagesFiles() {

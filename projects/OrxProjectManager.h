@@ -119,9 +119,10 @@ class OrxProjectManager : public Orx_Group {
   // Stores the project open in the editor under its name, its row values kept and its
   // modification date now; false when no project is open.
   bool storeActiveProject();
-  // Opens the active project in the editor: 1 when open, 0 when none of its images could be
-  // opened (the editor's parameter set is then restored).
-  int loadProject();
+  // Opens the active project in the editor. False when there is no such project or none of
+  // its images could be opened, each named in an alert (the editor's parameter set is then
+  // restored).
+  bool loadProject();
   // Reads the group "projects" of `root` into the settings window, the header and
   // thumbnailEdge; out-of-range values are brought into range.
   void loadSettings(Fl_Preferences& root);

@@ -179,10 +179,10 @@ bool OrxProjectManager::renderStep(OrxProject* row) {
 bool OrxProjectManager::openForBatch(OrxProject* row) {
   waitForTask();
   setActiveProject(row->name());
-  const int opened = loadProject();
+  const bool opened = loadProject();
   kept_.clear();
   keptSet_ = -1;
-  if (opened == 0) {
+  if (!opened) {
     setActiveProject("");
     return false;
   }

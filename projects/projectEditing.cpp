@@ -22,7 +22,7 @@
 void OrxProjectManager::editProject(OrxProject* row) {
   if (batchRunning_ || !row) return;
   setActiveProject(row->name());
-  if (loadProject() == 0) {
+  if (!loadProject()) {
     setActiveProject("");
     return;
   }

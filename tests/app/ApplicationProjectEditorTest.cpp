@@ -114,7 +114,7 @@ class ProjectInApplication : public ParameterApp {
   void open() {
     app().windows->showEditor();
     manager().setActiveProject("fairy.hdr");  // closing the project leaves none active
-    ASSERT_EQ(manager().loadProject(), 1);
+    ASSERT_TRUE(manager().loadProject());
     idle();
   }
   // Every module off its defaults, as a user could leave it.
@@ -426,7 +426,7 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
   EXPECT_TRUE(row->renderInclude());
   manager().setModified(false);
   const std::size_t questions = dialogs.texts.size();
-  EXPECT_EQ(app().closeActiveProject(), 1);
+  EXPECT_TRUE(app().closeActiveProject());
   EXPECT_EQ(dialogs.texts.size(), questions);
   EXPECT_TRUE(app().images.empty());
   EXPECT_TRUE(manager().activeProjectName().empty());
@@ -622,7 +622,7 @@ TEST_F(ManagerInApplication, DevelopedRawFilesDependOnNeitherWorkersNorTheCurren
     EXPECT_EQ(app().images.front().data->orientation, orientation);
     std::vector<unsigned char> shown = shownPixels(app().windows->navigator->navigator);
     manager().setModified(false);
-    EXPECT_EQ(app().closeActiveProject(), 1);
+    EXPECT_TRUE(app().closeActiveProject());
     return shown;
   };
   const std::vector<unsigned char> fromSource = edit(rows[1], 6);
