@@ -209,7 +209,8 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   selectInputDevice(devices, filterIndex, paths.front());
   OrxMainWindow& w = *app_.windows;
   w.showEditor();
-  if (!w.projectManager->loadImagesWithMetadata(paths, app_.images)) return;
+  orx::ProjectTab& tab = w.projectManager->currentBrowser().tab();
+  if (!w.projectManager->images().loadImagesWithMetadata(tab, paths, app_.images)) return;
   // Files refused (unreadable, or of another size) take no part in the title.
   std::vector<std::string> opened;
   for (const std::string& path : paths)
@@ -311,11 +312,12 @@ void OrxOpenRoad::closeSelectedImages() {
   if (w.alignmentButton->value()) w.aligner->selectedImages(selected);
   else w.exposer->selectedImages(selected);
   const bool projectOpen = !w.projectManager->activeProjectName().empty();
+  orx::ProjectTab& tab = w.projectManager->currentBrowser().tab();
   for (const Image& image : selected) {
     images.erase(std::remove_if(images.begin(), images.end(),
                                 [&](const Image& held) { return held.shared == image.shared; }),
                  images.end());
-    if (!projectOpen) w.projectManager->removeMetadataFile(image.fileName());
+    if (!projectOpen) OrxImageRegistry::removeMetadataFile(tab, image.fileName());
   }
   updateModules(false);
   if (projectOpen) w.projectManager->setModified(true);

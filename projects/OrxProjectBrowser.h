@@ -3,6 +3,12 @@
 #pragma once
 #include "toolkit/OrxWidgetBrowser.h"
 
+#include <sigc++/signal.h>
+
+#include <vector>
+
+class OrxProject;
+
 namespace orx {
 class ProjectTab;
 }
@@ -13,6 +19,11 @@ class OrxProjectBrowser : public OrxWidgetBrowser {
   OrxProjectBrowser(int X, int Y, int W, int H, orx::ProjectTab& tab);
 
   orx::ProjectTab& tab() const { return *tab_; }
+  // The rows in child order.
+  std::vector<OrxProject*> rows();
+
+  // A background job changed the tab's tables (a thumbnail taken in): they are to be written.
+  sigc::signal<void> signal_tables_changed;
 
  private:
   orx::ProjectTab* tab_;

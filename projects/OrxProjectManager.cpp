@@ -15,7 +15,10 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
+#include "projects/ValidateImagePathsDialog.h"
+#include "projects/pathRecovery.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/FileChooser.h"
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
@@ -122,6 +125,7 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
     o->color(52);
     o->end();
     o->signal_drop.connect([this] { handleDrop(nullptr); });
+    o->signal_tables_changed.connect([this] { saveAll(); });
   } // OrxProjectBrowser* projectsBrowser, templatesBrowser
   templatesBrowser->hide();
   { contextMenu = new Orx_Menu_Button(X, Y + 105, 400, 480);
@@ -149,6 +153,11 @@ void OrxProjectManager::setDirectories(const std::string& projects, const std::s
   templatesDirectoryField->value(templates.c_str());
 }
 
+void OrxProjectManager::setEditor(OrxProjectEditor* editor) {
+  editor_ = editor;
+  images_.setEditor(editor);
+}
+
 void OrxProjectManager::setTemplateMenu(Fl_Menu_Item* createTemplate, Fl_Menu_Item* copyTemplate) {
   createTemplateEntry_ = createTemplate;
   copyTemplateEntry_ = copyTemplate;
@@ -173,13 +182,6 @@ void OrxProjectManager::showTab(int tab) {
 
 int OrxProjectManager::currentTab() const { return current_ == templatesBrowser ? 1 : 0; }
 
-std::vector<OrxProject*> OrxProjectManager::rows(OrxProjectBrowser& browser) {
-  std::vector<OrxProject*> list;
-  for (int i = 0; i < browser.children() - 2; ++i)
-    list.push_back(static_cast<OrxProject*>(browser.child(i)));
-  return list;
-}
-
 void OrxProjectManager::stack(const std::vector<OrxProject*>& ordered) {
   OrxProjectBrowser& browser = *current_;
   // Rows scroll with the list: its top is where the first row begins.
@@ -195,7 +197,7 @@ void OrxProjectManager::reorder() {
   if (nameOrder->state() > 0) orderByName(nameOrder->state());
   else if (createdOrder->state() > 0) orderByCreated(createdOrder->state());
   else if (modifiedOrder->state() > 0) orderByModified(modifiedOrder->state());
-  else stack(rows(*current_));
+  else stack(current_->rows());
   current_->redraw();
 }
 
@@ -221,23 +223,23 @@ int64_t modifiedKey(const OrxProject* row) { return row->modificationTime(); }
 }  // namespace
 
 void OrxProjectManager::orderByName(int direction) {
-  stack(orderedRows(rows(*current_), direction, nameKey));
+  stack(orderedRows(current_->rows(), direction, nameKey));
 }
 void OrxProjectManager::orderByCreated(int direction) {
-  stack(orderedRows(rows(*current_), direction, createdKey));
+  stack(orderedRows(current_->rows(), direction, createdKey));
 }
 void OrxProjectManager::orderByModified(int direction) {
-  stack(orderedRows(rows(*current_), direction, modifiedKey));
+  stack(orderedRows(current_->rows(), direction, modifiedKey));
 }
 
 void OrxProjectManager::collapseAll() {
   const bool collapsed = collapseAllButton->value() != 0;
-  for (OrxProject* row : rows(*current_)) row->setCollapsed(collapsed);
+  for (OrxProject* row : current_->rows()) row->setCollapsed(collapsed);
   reorder();
 }
 
 void OrxProjectManager::updateSelection() {
-  const std::vector<OrxProject*> list = rows(*current_);
+  const std::vector<OrxProject*> list = current_->rows();
   const bool any = std::any_of(list.begin(), list.end(), [](OrxProject* r) { return r->selected(); });
   if (any) {
     deleteButton->activate();
@@ -249,19 +251,19 @@ void OrxProjectManager::updateSelection() {
 }
 
 void OrxProjectManager::selectAll() {
-  for (OrxProject* row : rows(*current_)) row->setSelected(true);
+  for (OrxProject* row : current_->rows()) row->setSelected(true);
   deleteButton->activate();
   signal_selection.emit();
 }
 
 void OrxProjectManager::deselectAll() {
-  for (OrxProject* row : rows(*current_)) row->setSelected(false);
+  for (OrxProject* row : current_->rows()) row->setSelected(false);
   deleteButton->deactivate();
   signal_no_selection.emit();
 }
 
 void OrxProjectManager::fillTemplateMenu() {
-  const std::vector<OrxProject*> templates = rows(*templatesBrowser);
+  const std::vector<OrxProject*> templates = templatesBrowser->rows();
   for (std::size_t i = 0; i < templateNames_.size(); ++i) {
     const bool used = i < templates.size();
     templateNames_[i] = used ? templates[i]->name() : std::string();
@@ -309,7 +311,7 @@ void OrxProjectManager::insertRow(OrxProjectBrowser& browser, OrxProject* row, i
 }
 
 void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
-  for (OrxProject* row : rows(browser)) delete row;
+  for (OrxProject* row : browser.rows()) delete row;
   orx::ProjectTab& tab = browser.tab();
   orx::Progress* progress = orx::Progress::instance();
   progress->label = _("Loading projects...");
@@ -350,7 +352,7 @@ void OrxProjectManager::showThumbnails(OrxProject* row, OrxProjectBrowser& brows
 
 void OrxProjectManager::storeRowValues(OrxProjectBrowser& browser) {
   orx::ProjectTab& tab = browser.tab();
-  for (OrxProject* row : rows(browser)) {
+  for (OrxProject* row : browser.rows()) {
     const auto pair = tab.findProject(row->name());
     if (pair == tab.projectsTable.end() || pair->value.type() != orx::json::Type::Object)
       continue;
@@ -372,7 +374,7 @@ void OrxProjectManager::storeRowValues(OrxProjectBrowser& browser) {
 
 void OrxProjectManager::clearTabs() {
   for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser})
-    for (OrxProject* row : rows(*browser)) delete row;
+    for (OrxProject* row : browser->rows()) delete row;
   store_.clear();
   dragSource_ = nullptr;
   dropTarget_ = nullptr;
@@ -432,7 +434,7 @@ bool OrxProjectManager::loadProject() {
     const int previousSet = editor_->currentParameterSetIndex();
     editor_->selectParameterSet(editor_->parameterSetIndex(setName), paths.front());
     std::vector<orx::Image> loaded;
-    loadEditorImages(paths, loaded);
+    images_.loadEditorImages(tab, paths, loaded);
     std::vector<orx::Image>& images = editor_->editorImages();
     for (const orx::Image& image : loaded)
       if (std::find(paths.begin(), paths.end(), image.fileName()) != paths.end())
@@ -458,7 +460,7 @@ void OrxProjectManager::loadImagesFiles() {
 void OrxProjectManager::loadProjectsFiles() {
   for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser}) {
     showTab(browser == templatesBrowser ? 1 : 0);
-    const orx::TableFileRead read = browser->tab().readProjectsFile(pathCorrections);
+    const orx::TableFileRead read = browser->tab().readProjectsFile(pathCorrections_);
     if (!read.notice.empty()) orx::alert(read.notice);
     makeRows(*browser);
   }
@@ -477,4 +479,22 @@ bool OrxProjectManager::saveAll() {
     return false;
   }
   return true;
+}
+
+void OrxProjectManager::validateImagePaths() {
+  pathCorrections_.clear();
+  for (orx::ProjectTab* tab : {&store_.projects(), &store_.templates()})
+    orx::collectMissingDirectories(*tab, pathCorrections_);
+  if (!pathCorrections_.empty()) {
+    ValidateImagePathsDialog dialog(pathCorrections_);
+    dialog.signal_help.connect(signal_manual.make_slot());
+    dialog.fill();
+    orx::FileChooser* chooser = orx::FileChooser::instance();
+    dialog.add(chooser);
+    dialog.show();
+    while (dialog.shown()) Fl::wait(1.0);
+    dialog.remove(chooser);
+  }
+  for (orx::ProjectTab* tab : {&store_.projects(), &store_.templates()})
+    orx::applyPathCorrections(*tab, pathCorrections_);
 }

@@ -1,8 +1,8 @@
 // The project manager: the panel with its toolbar, the two tabs' lists of project rows and
-// their header, the settings window, the recovery of moved image folders, the project
-// document (storing the editor's state into a project and opening it again) and the images
-// of the editor, over the project store that holds the tables and their files. GUI thread
-// only.
+// their header, the settings window, the dialog of the recovery of moved image folders and
+// the project document (storing the editor's state into a project and opening it again),
+// over the project store that holds the tables and their files and the image registry that
+// opens their images. GUI thread only.
 #pragma once
 #include "toolkit/Orx_Group.h"
 #include <sigc++/signal.h>
@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "base/json.h"
-#include "image/loaders/imageSets.h"
-#include "image/model/Image.h"
+#include "projects/OrxImageRegistry.h"
 #include "projects/ProjectStore.h"
-#include "projects/pathCorrections.h"
+#include "projects/pathRecovery.h"
 #include "projects/projectDocument.h"
 
 class OrxCollapseButton;
@@ -87,8 +86,9 @@ class OrxProjectManager : public Orx_Group {
   // default folders are used when the files are first read.
   void setDirectories(const std::string& projects, const std::string& templates);
 
-  // The tables and their files (orx::ProjectStore).
+  // The tables and their files (orx::ProjectStore) and the images they register.
   orx::ProjectStore& store() { return store_; }
+  OrxImageRegistry& images() { return images_; }
   // The files are read at start, each file that could not be used named in an alert; the
   // rows are made from the projects tables.
   void loadImagesFiles();
@@ -103,15 +103,10 @@ class OrxProjectManager : public Orx_Group {
   // missing, lets the user point at their new places (ValidateImagePathsDialog) and rewrites
   // both tables; the projects files read afterwards take the same corrections.
   void validateImagePaths();
-  void collectMissingDirectories();
-  // Rewrites the current tab's images table: corrected paths (a path that meets an existing
-  // record merges into it, counts added), cache files renamed after the new path, cache
-  // names reduced to valid bare names.
-  void applyPathCorrections();
-  PathCorrections pathCorrections;
+  PathCorrections& pathCorrections() { return pathCorrections_; }
 
   // The project document. The editor is the application object (tests give a fake).
-  void setEditor(OrxProjectEditor* editor) { editor_ = editor; }
+  void setEditor(OrxProjectEditor* editor);
   // Replaces the named project's object in the current tab by the editor's state; images of
   // the project that the last load could not open are kept with their layers. Clears the
   // unsaved-changes flag and writes the files (saveAll).
@@ -181,11 +176,6 @@ class OrxProjectManager : public Orx_Group {
   // Makes the row's images those of `editorPaths` (in order): thumbnails of other paths and
   // selected ones leave the project, paths without a thumbnail join it.
   void syncProjectImages(OrxProject* row, const std::vector<std::string>& editorPaths);
-  // Writes the image's base level in stored order (its orientation stays a tag of the
-  // metadata, as for the source) as a ZIP OpenEXR file of log2 halves at `path`, through a
-  // file beside it that is renamed over `path` once complete. Runs on a task's thread and
-  // throws nothing; false with `error` naming the file when nothing was written.
-  static bool savePreparedImage(orx::Image& image, const std::string& path, std::string& error);
 
   // The batches (prepareMarked, renderMarked and a row's Prepare or Render) run on the GUI
   // thread; while one runs the panel is inactive and no other batch or Edit starts. A
@@ -200,10 +190,6 @@ class OrxProjectManager : public Orx_Group {
   // The file Render writes for `name`: the tab's folder, the name made valid as a file name
   // (cleanProjectName) and `extension`.
   std::string renderPath(const std::string& name, const std::string& extension);
-  // Queues the two background jobs of the tab (imageJobs.h): the missing thumbnails of
-  // every row whose parameter set exists, then the full metadata of those of `paths` that
-  // have no thumbnail yet. Nothing for an empty list.
-  void queueImageJobs(OrxProjectBrowser& browser, const std::vector<std::string>& paths);
 
   // A valid name that no other project of the tab has applies at once; any other text
   // waits for the end of the edit (renameEnded), which reports it and shows the old name.
@@ -218,8 +204,6 @@ class OrxProjectManager : public Orx_Group {
   // 0 Projects, 1 Templates: the tab whose browser the operations work on.
   void showTab(int tab);
   int currentTab() const;
-  // The rows of a browser in child order.
-  static std::vector<OrxProject*> rows(OrxProjectBrowser& browser);
   // Stacks the current list's rows by the first order button that is set, else in child
   // order; `direction` 1 ascending, 2 descending.
   void reorder();
@@ -239,24 +223,6 @@ class OrxProjectManager : public Orx_Group {
   // The row that opens a project sets it; closing the project sets it empty and forgets
   // the images the load could not open.
   void setActiveProject(const std::string& name);
-
-  // Opens paths[i] into images[i] (the caller sizes `images`), showing the progress; every
-  // image takes the orientation of the first. An image that cannot be opened or differs in
-  // size from the first is reported in an alert and ends the loop with false.
-  bool openImageList(const std::vector<std::string>& paths, std::vector<orx::Image>& images);
-  // Opens each path, from its prepared file where the images table names one, appending to
-  // `images`; false at the first file that cannot be opened (already reported).
-  bool loadEditorImages(const std::vector<std::string>& paths, std::vector<orx::Image>& images);
-  // loadEditorImages for each path while the full metadata batch runs into the tab's folder,
-  // then the metadata parsed into each image, which then joins `editorImages` (once); images
-  // of another size than the list's first are dropped afterwards (orx::checkImageDimensions).
-  // A file that cannot be opened is reported and left out, so one bad frame does not lose the
-  // others, and its metadata file is left as it was; false, adding nothing, when no file
-  // could be opened.
-  bool loadImagesWithMetadata(const std::vector<std::string>& paths,
-                              std::vector<orx::Image>& editorImages);
-  // Deletes the metadata file of an image that the current tab's images table does not hold.
-  void removeMetadataFile(const std::string& path);
 
  private:
   void makeRows(OrxProjectBrowser& browser);
@@ -279,19 +245,6 @@ class OrxProjectManager : public Orx_Group {
   bool developRawImages(const std::vector<std::string>& paths);
   bool openForBatch(OrxProject* row);
   void closeForBatch();
-  bool keptImage(const std::string& path, orx::Image& image);
-  // Kept images are forgotten when the editor's parameter set is not the one they were
-  // decoded under.
-  void forgetKeptOfOtherSet();
-  // Opens side by side the files of `paths` that are neither kept nor developed nor opened
-  // ahead already, and appends them to openedAhead_.
-  void openAhead(const std::vector<std::string>& paths);
-  // The image of a file opened ahead, raising the OrxException its open raised; any other
-  // file is opened now.
-  orx::Image openedImage(const std::string& path) const;
-  bool openDevelopedFile(const std::string& path, const std::string& name, orx::Image& image);
-  // Rewrites the image's record with "prepared" = name; a file named before is removed.
-  void setDevelopedFile(const std::string& path, const std::string& name);
   void buildSettingsDialog();
   void onSaveClicked();
   bool switchDirectories();
@@ -301,6 +254,8 @@ class OrxProjectManager : public Orx_Group {
                        const char* title);
 
   orx::ProjectStore store_;
+  OrxImageRegistry images_;
+  PathCorrections pathCorrections_;
   Fl_Menu_Item* createTemplateEntry_ = nullptr;
   Fl_Menu_Item* copyTemplateEntry_ = nullptr;  // the submenu; its ten entries follow
   std::array<std::string, 10> templateNames_;
@@ -315,26 +270,8 @@ class OrxProjectManager : public Orx_Group {
   bool batchRunning_ = false;
   bool endRequested_ = false;
   std::vector<std::string> lostProjects_;  // named at the end of the batch
-  // The last batch project's images, held until the next one's are open, so that images
-  // two projects share are decoded once; used again only under the same parameter set.
-  std::vector<orx::Image> kept_;
-  int keptSet_ = -1;
-  // Files opened side by side for the open in progress, which takes them in its own order.
-  std::vector<std::pair<std::string, orx::OpenedImage>> openedAhead_;
   OrxProjectBrowser* current_;
   OrxProjectEditor* editor_ = nullptr;
   // The images of the active project that its load did not open, with their layer objects.
   std::vector<orx::UnopenedImage> unopened_;
 };
-
-class ImageData;
-
-namespace orx {
-// What the shell and the metadata set on a loaded image (tripod shift, orientation, the
-// metadata fields) back to a fresh load's values; the pixels stay.
-void resetImageState(ImageData& data);
-// Keeps the images of the first image's size and drops every other one, with one alert per
-// dropped image that names its file and both sizes: the images held already are kept when a
-// new one does not fit them.
-void checkImageDimensions(std::vector<Image>& images);
-}  // namespace orx

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "projects/pathCorrections.h"
+#include "projects/pathRecovery.h"
 
 namespace orx {
 

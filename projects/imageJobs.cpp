@@ -31,7 +31,6 @@
 #include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
-#include "projects/OrxProjectManager.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/ProjectTab.h"
 #include "projects/cacheFiles.h"
@@ -252,7 +251,7 @@ namespace {
 using orx::json::Object;
 
 // A tab as a job saw it. The browser may be used on the GUI thread only, and only while
-// current() holds: a folder switch and the browser's destruction both change the generation.
+// current() holds: a folder switch and the project store's end both change the generation.
 struct TabSnapshot {
   OrxProjectBrowser* browser = nullptr;
   std::shared_ptr<std::atomic<unsigned>> generation;
@@ -261,15 +260,9 @@ struct TabSnapshot {
   bool current() const { return generation->load() == seen; }
 };
 
-struct ThumbnailRowJob {
-  std::string project;
-  orx::ThumbnailColour colour;
-  std::vector<std::string> paths;  // each path of the tab at most once over all rows
-};
-
 struct ThumbnailJob {
   TabSnapshot tab;
-  std::vector<ThumbnailRowJob> rows;
+  std::vector<orx::ThumbnailRowJob> rows;
 };
 
 struct MetadataJob {
@@ -328,20 +321,8 @@ void post(Fl_Awake_Handler handler, MetadataMessage* message) {
 }
 
 OrxProject* findRow(OrxProjectBrowser& browser, const std::string& name) {
-  for (OrxProject* row : OrxProjectManager::rows(browser))
+  for (OrxProject* row : browser.rows())
     if (row->name() == name) return row;
-  return nullptr;
-}
-
-bool hasThumbnail(orx::ProjectTab& tab, const std::string& path) {
-  const auto record = tab.findImageRecord(path);
-  return record != tab.imagesTable.end() &&
-         !orx::findMember(record->value.getObj(), "thumbnail").getStr().empty();
-}
-
-OrxProjectManager* managerOf(Fl_Widget* widget) {
-  for (Fl_Widget* w = widget; w; w = w->parent())
-    if (auto* manager = dynamic_cast<OrxProjectManager*>(w)) return manager;
   return nullptr;
 }
 
@@ -363,7 +344,7 @@ bool takeThumbnail(OrxProjectBrowser& browser, const MadeThumbnail& made) {
                          {"thumbnail", name},
                          {"metadata", orx::findMember(old, "metadata")}}});
   bool textsTaken = false;
-  for (OrxProject* row : OrxProjectManager::rows(browser)) {
+  for (OrxProject* row : browser.rows()) {
     OrxThumbnail* thumbnail = row->findThumbnail(made.path);
     if (!thumbnail) continue;
     if (!textsTaken) orx::applyImageMetadata(orx::imageMetadataOf(*thumbnail->image.data), *made.picture.data);
@@ -393,8 +374,7 @@ void onRowMessage(void* data) {
     else std::remove(made.file.c_str());
   }
   if (row) row->activate();
-  if (!changed) return;
-  if (OrxProjectManager* manager = managerOf(&browser)) manager->saveAll();
+  if (changed) browser.signal_tables_changed.emit();
 }
 
 // The metadata file of an image that the tab released meanwhile is not left behind.
@@ -402,7 +382,7 @@ void onMetadataMessage(void* data) {
   std::unique_ptr<MetadataMessage> message(static_cast<MetadataMessage*>(data));
   if (!message->tab.current()) return;
   OrxProjectBrowser& browser = *message->tab.browser;
-  const std::vector<OrxProject*> rows = OrxProjectManager::rows(browser);
+  const std::vector<OrxProject*> rows = browser.rows();
   for (const auto& [path, metadata] : message->parsed) {
     if (browser.tab().findImageRecord(path) == browser.tab().imagesTable.end()) {
       orx::removeCacheFile(browser.tab().directory(), orx::metadataFileName(path));
@@ -440,7 +420,7 @@ bool worthMaking(const ThumbnailJob& job) {
 // Job 1: row by row, each row inactive while its thumbnails are made. The files only count
 // once the GUI thread has taken them, so the job ends when no GUI loop is left.
 void makeThumbnails(const ThumbnailJob& job) {
-  for (const ThumbnailRowJob& row : job.rows) {
+  for (const orx::ThumbnailRowJob& row : job.rows) {
     if (!worthMaking(job)) return;
     post(onRowMessage, new RowMessage{job.tab, row.project, false, {}});
     std::string message;
@@ -486,27 +466,10 @@ void pushJob(void (*run)(const Job&), Job job) {
 
 }  // namespace
 
-void OrxProjectManager::queueImageJobs(OrxProjectBrowser& browser,
-                                       const std::vector<std::string>& paths) {
-  if (paths.empty()) return;
-  orx::ProjectTab& tab = browser.tab();
-  MetadataJob metadata{snapshotOf(browser), {}};
-  for (const std::string& path : paths)
-    if (!hasThumbnail(tab, path)) metadata.paths.push_back(path);
-  ThumbnailJob thumbnails{snapshotOf(browser), {}};
-  for (OrxProject* row : rows(browser)) {
-    const auto project = tab.findProject(row->name());
-    if (project == tab.projectsTable.end()) continue;
-    ThumbnailRowJob job{row->name(), {}, {}};
-    const orx::json::Value& set = orx::findMember(project->value.getObj(), "ParameterSet");
-    if (!editor_ || set.type() != orx::json::Type::String ||
-        !editor_->thumbnailColour(set.getStr(), job.colour))
-      continue;
-    for (const std::string& path : row->thumbnailPaths())
-      if (!hasThumbnail(tab, path) && tab.thumbnailsQueued.insert(path).second)
-        job.paths.push_back(path);
-    if (!job.paths.empty()) thumbnails.rows.push_back(std::move(job));
-  }
-  pushJob(makeThumbnails, std::move(thumbnails));
-  pushJob(loadThumbnailMetadata, std::move(metadata));
+void orx::queueThumbnailJob(OrxProjectBrowser& browser, std::vector<ThumbnailRowJob> rows) {
+  pushJob(makeThumbnails, ThumbnailJob{snapshotOf(browser), std::move(rows)});
+}
+
+void orx::queueMetadataJob(OrxProjectBrowser& browser, std::vector<std::string> paths) {
+  pushJob(loadThumbnailMetadata, MetadataJob{snapshotOf(browser), std::move(paths)});
 }

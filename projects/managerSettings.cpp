@@ -327,7 +327,7 @@ bool OrxProjectManager::switchDirectories() {
 }
 
 void OrxProjectManager::applyThumbnailEdge() {
-  for (OrxProject* row : rows(*projectsBrowser)) {
+  for (OrxProject* row : projectsBrowser->rows()) {
     for (int i = 0; i < row->thumbnails->thumbnailCount(); ++i)
       row->thumbnails->thumbnail(i)->applyEdge();
     row->thumbnails->redraw();

@@ -46,7 +46,7 @@ void OrxProjectManager::prepareMarked() {
                     "Prepare can take a long time."),
                   _("Cancel"), _("Confirm"), nullptr) != 1)
     return;
-  runBatch(&OrxProjectManager::prepareStep, &OrxProject::prepareInclude, rows(*current_));
+  runBatch(&OrxProjectManager::prepareStep, &OrxProject::prepareInclude, current_->rows());
 }
 
 void OrxProjectManager::renderMarked() {
@@ -55,7 +55,7 @@ void OrxProjectManager::renderMarked() {
                     "Render can take a long time."),
                   _("Cancel"), _("Confirm"), nullptr) != 1)
     return;
-  runBatch(&OrxProjectManager::renderStep, &OrxProject::renderInclude, rows(*current_));
+  runBatch(&OrxProjectManager::renderStep, &OrxProject::renderInclude, current_->rows());
 }
 
 void OrxProjectManager::prepareProject(OrxProject* row) {
@@ -80,8 +80,7 @@ void OrxProjectManager::runBatch(bool (OrxProjectManager::*step)(OrxProject*),
     if (endRequested_) break;
     if (!marked || (row->*marked)()) (this->*step)(row);
   }
-  kept_.clear();
-  keptSet_ = -1;
+  images_.forgetKept();
   activate();
   batchRunning_ = false;
   saveAll();
@@ -126,14 +125,14 @@ bool OrxProjectManager::developRawImages(const std::vector<std::string>& paths) 
   OrxSharedImage::addHandler(orx::rawImageHandler);
   for (const std::string& path : paths) {
     std::vector<orx::Image> opened(1);
-    if (!openImageList({path}, opened)) return false;
+    if (!images_.openImageList({path}, opened)) return false;
     const std::string name = orx::cacheFileName(path, ".prepared");
     const std::string file = current_->tab().directoryOrDefault() + "/" + name;
     waitForTask();
     orx::Progress::instance()->label = std::string(_("Saving")) + " " + name;
     bool written = false;
     std::string error;
-    orx::runInBackground([&] { written = savePreparedImage(opened[0], file, error); });
+    orx::runInBackground([&] { written = OrxImageRegistry::savePreparedImage(opened[0], file, error); });
     if (!written) {
       orx::alert(error.empty()
                      ? orx::formatMessage(_("\"%s\" was not written: another task was running."),
@@ -141,7 +140,7 @@ bool OrxProjectManager::developRawImages(const std::vector<std::string>& paths) 
                      : error);
       return false;
     }
-    setDevelopedFile(path, name);
+    OrxImageRegistry::setDevelopedFile(current_->tab(), path, name);
   }
   return true;
 }
@@ -180,8 +179,7 @@ bool OrxProjectManager::openForBatch(OrxProject* row) {
   waitForTask();
   setActiveProject(row->name());
   const bool opened = loadProject();
-  kept_.clear();
-  keptSet_ = -1;
+  images_.forgetKept();
   if (!opened) {
     setActiveProject("");
     return false;
@@ -196,8 +194,7 @@ bool OrxProjectManager::openForBatch(OrxProject* row) {
 
 void OrxProjectManager::closeForBatch() {
   waitForTask();
-  kept_ = editor_->editorImages();
-  keptSet_ = editor_->currentParameterSetIndex();
+  images_.keep(editor_->editorImages(), editor_->currentParameterSetIndex());
   editor_->closeProject();
   setActiveProject("");
   modified_ = false;

@@ -78,7 +78,7 @@ void OrxProjectManager::createOneProject() {
   if (!chooseImages(paths)) return;
   current_->tab().registerImages(paths);
   createProjectFromImages(paths);
-  queueImageJobs(*current_, paths);
+  images_.queueImageJobs(*current_, paths);
   saveAll();
 }
 
@@ -101,14 +101,14 @@ void OrxProjectManager::createManyProjects() {
   const auto groups = timeGapButton->value() ? orx::groupByTimeGap(ordered, timeGapField->value())
                                              : orx::groupByCount(ordered, int(countField->value()));
   for (const std::vector<std::string>& group : groups) createProjectFromImages(group);
-  queueImageJobs(*current_, paths);
+  images_.queueImageJobs(*current_, paths);
   saveAll();
 }
 
 void OrxProjectManager::duplicateSelected() {
   OrxProjectBrowser& browser = *current_;
   orx::ProjectTab& tab = browser.tab();
-  for (OrxProject* source : rows(browser)) {
+  for (OrxProject* source : browser.rows()) {
     if (!source->selected()) continue;
     const auto sourcePair = tab.findProject(source->name());
     if (sourcePair == tab.projectsTable.end()) continue;
@@ -140,7 +140,7 @@ void OrxProjectManager::deleteSelected() {
     return;
   OrxProjectBrowser& browser = *current_;
   orx::ProjectTab& tab = browser.tab();
-  for (OrxProject* row : rows(browser)) {
+  for (OrxProject* row : browser.rows()) {
     if (!row->selected()) continue;
     const auto pair = tab.findProject(row->name());
     if (pair != tab.projectsTable.end()) {
@@ -172,7 +172,7 @@ void OrxProjectManager::addImagesToProject(OrxProjectBrowser& browser, OrxProjec
   showThumbnails(row, browser, fresh);
   row->setPrepareInclude(true);
   row->setRenderInclude(true);
-  queueImageJobs(browser, fresh);
+  images_.queueImageJobs(browser, fresh);
   saveAll();
 }
 
@@ -255,7 +255,7 @@ void OrxProjectManager::addDroppedFiles(OrxProject* row, const std::vector<std::
   if (editor_) editor_->selectInputDevice(paths.front());
   current_->tab().registerImages(paths);
   createProjectFromImages(paths);
-  queueImageJobs(*current_, paths);
+  images_.queueImageJobs(*current_, paths);
   saveAll();
 }
 
@@ -279,7 +279,7 @@ void OrxProjectManager::moveThumbnails(OrxProject* target, const std::vector<std
 void OrxProjectManager::createTemplateFromSelected() {
   if (current_ != projectsBrowser) return;
   std::vector<OrxProject*> selected;
-  for (OrxProject* row : rows(*projectsBrowser))
+  for (OrxProject* row : projectsBrowser->rows())
     if (row->selected()) selected.push_back(row);
   std::vector<std::string> all;
   for (OrxProject* row : selected) {
@@ -300,7 +300,7 @@ void OrxProjectManager::createTemplateFromSelected() {
     orx::copyProjectSettings(project, templatesBrowser->tab().findProject(made->name())->value.getObj());
     all.insert(all.end(), paths.begin(), paths.end());
   }
-  queueImageJobs(*templatesBrowser, all);
+  images_.queueImageJobs(*templatesBrowser, all);
   showTab(0);
   saveAll();
 }
@@ -318,7 +318,7 @@ void OrxProjectManager::copyTemplateSettings(const std::string& name) {
   const Object source = pair->value.getObj();
   showTab(0);
   orx::ProjectTab& projects = projectsBrowser->tab();
-  for (OrxProject* row : rows(*projectsBrowser)) {
+  for (OrxProject* row : projectsBrowser->rows()) {
     if (!row->selected()) continue;
     const auto target = projects.findProject(row->name());
     if (target != projects.projectsTable.end()) orx::copyProjectSettings(source, target->value.getObj());

@@ -229,7 +229,7 @@ class ManagerInApplication : public ParameterApp {
     const Fl_Widget* many = manager().manyButton;
     click(app().windows->mainWindow, many->x() + many->w() / 2, many->y() + many->h() / 2);
   }
-  std::vector<OrxProject*> rows() { return OrxProjectManager::rows(*manager().projectsBrowser); }
+  std::vector<OrxProject*> rows() { return manager().projectsBrowser->rows(); }
   OrxProject* row(const std::string& name) { return rowNamed(*manager().projectsBrowser, name); }
   // The names that the shown rows' fields show, from the top down.
   std::vector<std::string> shownRows() {
@@ -291,7 +291,7 @@ class ManagerInApplication : public ParameterApp {
     orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(nightPhotographs()));
     clickMany();
     if (!waitUntil([&] { return names().size() == 1; }, 120)) return nullptr;
-    return OrxProjectManager::rows(*manager().projectsBrowser).front();
+    return manager().projectsBrowser->rows().front();
   }
 };
 
@@ -301,7 +301,7 @@ TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) 
   clickMany();
   ASSERT_TRUE(waitUntil([&] { return names().size() == 2; }, 120));
   EXPECT_EQ(names(), (std::vector<std::string>{"DSC08201---DSC08205", "fairy_ev+1---fairy_ev0"}));
-  EXPECT_EQ(OrxProjectManager::rows(*manager().projectsBrowser).size(), 2u);
+  EXPECT_EQ(manager().projectsBrowser->rows().size(), 2u);
 
   manager().selectAll();
   dialogs.choiceAnswers = {1};
@@ -496,7 +496,7 @@ TEST_F(ManagerInApplication, ClosingDuringRenderMarkedEndsAfterTheCurrentProject
   manager().countField->value(3);
   clickMany();
   ASSERT_TRUE(waitUntil([&] { return names().size() == 2; }, 120));
-  for (OrxProject* row : OrxProjectManager::rows(*manager().projectsBrowser))
+  for (OrxProject* row : manager().projectsBrowser->rows())
     row->setRenderInclude(true);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

@@ -94,7 +94,7 @@ class ManagerPanel : public ::testing::Test {
   }
 
   OrxProjectBrowser& browser() { return manager->currentBrowser(); }
-  std::vector<OrxProject*> rows() { return OrxProjectManager::rows(browser()); }
+  std::vector<OrxProject*> rows() { return browser().rows(); }
   OrxProject* row(const std::string& name) { return rowNamed(browser(), name); }
   // The rows from the top of the list down.
   std::vector<std::string> shownOrder() {
@@ -592,7 +592,7 @@ TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
     EXPECT_TRUE(exists(home.file(file))) << file;
   EXPECT_NE(readBytes(home.file("orxprojects/.orxprojects")).find("\"old\""), std::string::npos);
   std::vector<std::string> names;
-  for (OrxProject* r : OrxProjectManager::rows(*manager->projectsBrowser)) names.push_back(r->name());
+  for (OrxProject* r : manager->projectsBrowser->rows()) names.push_back(r->name());
   EXPECT_EQ(names, (std::vector<std::string>{"New"}));
   EXPECT_EQ(entry(*std::make_unique<Fl_Preferences>(preferences, "projects"), "projects_directory_"),
             other.folder());
@@ -603,7 +603,7 @@ TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
   EXPECT_FALSE(manager->saveSettings());
   EXPECT_EQ(manager->projectsBrowser->tab().directory(), other.folder());
   EXPECT_STREQ(manager->projectsDirectoryField->value(), other.folder().c_str());
-  EXPECT_EQ(OrxProjectManager::rows(*manager->projectsBrowser).size(), 1u);
+  EXPECT_EQ(manager->projectsBrowser->rows().size(), 1u);
   // Nothing left to write at the end either: the folder is gone.
   manager->projectsDirectoryField->value(home.file("orxprojects").c_str());
   std::filesystem::create_directories(other.folder());
@@ -615,7 +615,7 @@ TEST_F(ProjectManagerTest, FilesThatCannotBeUsedOrWrittenAreNamedInAlerts) {
   writeText(projects.file(".orxprojects"), R"({"Scene": {"Images": []}})");
   manager.loadImagesFiles();
   manager.loadProjectsFiles();
-  EXPECT_TRUE(OrxProjectManager::rows(*manager.projectsBrowser).empty());
+  EXPECT_TRUE(manager.projectsBrowser->rows().empty());
   ASSERT_EQ(dialogs.alerts.size(), 1u);
   EXPECT_EQ(dialogs.alerts[0].find("\"" + projects.file(".orxprojects") + "\""), 0u);
   EXPECT_NE(dialogs.alerts[0].find(projects.file(".orxprojects.damaged")), std::string::npos);

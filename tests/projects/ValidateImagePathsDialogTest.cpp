@@ -116,8 +116,8 @@ TEST_F(MissingPathsDialog, OneChoiceRepairsTwoRowsAndClosesTheDialog) {
   ASSERT_EQ(chooser->requests.size(), 1u);
   EXPECT_EQ(chooser->requests[0].title, "Missing paths recovery");
   EXPECT_EQ(chooser->requests[0].type, 1);
-  EXPECT_EQ(manager.pathCorrections.at("/gone/p/x/").replacement, moved.folder() + "/x/");
-  EXPECT_EQ(manager.pathCorrections.at("/gone/p/y/").replacement, moved.folder() + "/y/");
+  EXPECT_EQ(manager.pathCorrections().at("/gone/p/x/").replacement, moved.folder() + "/x/");
+  EXPECT_EQ(manager.pathCorrections().at("/gone/p/y/").replacement, moved.folder() + "/y/");
   EXPECT_EQ(manager.projectsBrowser->tab().imagesTable[0].name, moved.file("x/a.jpg"));
   EXPECT_EQ(manager.projectsBrowser->tab().imagesTable[1].name, moved.file("y/c.jpg"));
   EXPECT_EQ(manager.templatesBrowser->tab().imagesTable[0].name, moved.file("x/b.jpg"));

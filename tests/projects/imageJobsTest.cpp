@@ -240,7 +240,7 @@ class ImageJobs : public ::testing::Test {
 
   OrxProjectBrowser& browser() { return manager->currentBrowser(); }
   OrxProject* row(const std::string& name) {
-    for (OrxProject* r : OrxProjectManager::rows(browser()))
+    for (OrxProject* r : browser().rows())
       if (r->name() == name) return r;
     return nullptr;
   }
@@ -331,7 +331,7 @@ TEST_F(ImageJobs, AProjectWhoseSetIsGoneKeepsEmptyThumbnailsAndStaysActive) {
   OrxProject* r = manager->createProjectFromImages(paths);
   for (orx::json::Pair& member : browser().tab().findProject(r->name())->value.getObj())
     if (member.name == "ParameterSet") member.value = std::string("Deleted set");
-  manager->queueImageJobs(browser(), paths);
+  manager->images().queueImageJobs(browser(), paths);
   drainJobs();
   EXPECT_EQ(recordField(images.file("x.jpg"), "thumbnail"), "");
   EXPECT_EQ(r->findThumbnail(images.file("x.jpg"))->image.shared->width, 0);
@@ -360,7 +360,7 @@ TEST_F(ImageJobs, DeletingRowsAndSwitchingTheFolderWhileJobsRun) {
   holdWorker(open);
   for (int p = 0; p < 10; ++p)
     ASSERT_TRUE(make(std::vector<std::string>(all.begin() + 5 * p, all.begin() + 5 * p + 5)));
-  for (OrxProject* r : OrxProjectManager::rows(browser())) r->setSelected(r->name() < "p4");
+  for (OrxProject* r : browser().rows()) r->setSelected(r->name() < "p4");
   manager->deleteSelected();
   open = true;
   ASSERT_TRUE(xvfb::waitFor([&] { return !recordField(all[20], "thumbnail").empty(); }, 300));

@@ -210,7 +210,7 @@ TEST_F(ProjectBatches, EndingABatchKeepsTheLaterMarksAndNothingRunsInsideIt) {
   EXPECT_EQ(editor.outputs, (std::vector<std::string>{tabFile("a.tif")}));
   EXPECT_FALSE(a->renderInclude());
   EXPECT_TRUE(b->renderInclude());
-  EXPECT_EQ(OrxProjectManager::rows(manager->currentBrowser()).size(), 2u);
+  EXPECT_EQ(manager->currentBrowser().rows().size(), 2u);
   EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "show editor"), 0);
   EXPECT_EQ(ended, (std::vector<bool>{true}));
   EXPECT_FALSE(manager->batchRunning());
@@ -225,7 +225,7 @@ TEST_F(ProjectBatches, APreparedImageIsWrittenInStoredOrder) {
   const std::string file = tabFile("developed");
   std::string error;
   const mode_t userMask = ::umask(027);
-  const bool written = OrxProjectManager::savePreparedImage(image, file, error);
+  const bool written = OrxImageRegistry::savePreparedImage(image, file, error);
   ::umask(userMask);
   ASSERT_TRUE(written) << error;
   struct stat info {};
@@ -240,7 +240,7 @@ TEST_F(ProjectBatches, APreparedImageIsWrittenInStoredOrder) {
 
   // A folder where the file should go: nothing is written, nothing is left beside it.
   std::filesystem::create_directory(tabFile("blocked"));
-  EXPECT_FALSE(OrxProjectManager::savePreparedImage(image, tabFile("blocked"), error));
+  EXPECT_FALSE(OrxImageRegistry::savePreparedImage(image, tabFile("blocked"), error));
   EXPECT_NE(error.find("blocked"), std::string::npos) << error;
   int left = 0;
   for (const auto& entry : std::filesystem::directory_iterator(manager->currentBrowser().tab().directoryOrDefault()))
@@ -278,7 +278,7 @@ TEST_F(ProjectBatches, PrepareDevelopsRawImagesWithTheProjectsSet) {
   OrxSharedImage::addHandler(orx::fileImageHandler);
   // The decode above holds the source's name; Edit must read the file, not find it.
   decoded.shared->rename(path + ".decoded");
-  ASSERT_TRUE(manager->loadEditorImages({path}, images));
+  ASSERT_TRUE(manager->images().loadEditorImages(manager->currentBrowser().tab(), {path}, images));
   EXPECT_EQ(images[0].fileName(), path);
   EXPECT_EQ(images[0].shared->width, 3522);
   EXPECT_EQ(images[0].shared->height, 2348);

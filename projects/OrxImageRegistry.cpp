@@ -1,26 +1,30 @@
-// The project manager's part of opening images in the editor: opening a list of files as
-// images of one size, reading a prepared file in place of its source, attaching each image's
-// metadata, and the names and lookups these need.
-#include "projects/OrxProjectManager.h"
+#include "projects/OrxImageRegistry.h"
 
 #include <FL/Fl.H>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <exception>
 
+#include "base/formatMessage.h"
+#include "base/formatTables.h"
 #include "base/i18n.h"
-#include "base/paths.h"
+#include "image/codecs/ImageExportInfo.h"
+#include "image/export/floatExport.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxException.h"
 #include "image/model/OrxSharedImage.h"
-#include "projects/projectNames.h"
+#include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
+#include "projects/ProjectTab.h"
 #include "projects/cacheFiles.h"
+#include "projects/imageJobs.h"
 #include "projects/imageMetadata.h"
+#include "projects/projectNames.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Progress.h"
 
@@ -29,6 +33,11 @@ namespace {
 bool isRegularFile(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The record's cache file name of `key` ("prepared", "metadata"); empty when it has none.
+const std::string& recordName(const orx::ProjectTab& tab, const std::string& path, const char* key) {
+  return orx::findMember(orx::findMember(tab.imagesTable, path).getObj(), key).getStr();
 }
 
 // Drops what an open appended to the frames opened ahead when the open ends, however it ends.
@@ -47,8 +56,8 @@ class AheadScope {
 
 }  // namespace
 
-bool OrxProjectManager::openImageList(const std::vector<std::string>& paths,
-                                      std::vector<orx::Image>& images) {
+bool OrxImageRegistry::openImageList(const std::vector<std::string>& paths,
+                                     std::vector<orx::Image>& images, const std::string& note) {
   if (paths.empty()) return false;
   orx::Progress* progress = orx::Progress::instance();
   Fl::wait(0);
@@ -61,9 +70,7 @@ bool OrxProjectManager::openImageList(const std::vector<std::string>& paths,
         throw OrxException(_("Image dimensions differ from previous images."));
       images[i].data->orientation = images[0].data->orientation;
     } catch (const std::exception& e) {
-      char text[4096];
-      std::snprintf(text, sizeof text, "%s\n%s", paths[i].c_str(), e.what());
-      orx::alert(text);
+      orx::alert(paths[i] + "\n" + e.what() + (note.empty() ? "" : "\n" + note));
       return false;
     }
   }
@@ -71,10 +78,10 @@ bool OrxProjectManager::openImageList(const std::vector<std::string>& paths,
   return true;
 }
 
-// Quiet: a developed file that cannot be read is only a cache, and the source stands in.
-bool OrxProjectManager::openDevelopedFile(const std::string& path, const std::string& name,
-                                          orx::Image& image) {
-  const std::string file = orx::cacheFilePath(current_->tab().directoryOrDefault(), name);
+bool OrxImageRegistry::openDevelopedFile(const std::string& directory, const std::string& path,
+                                         const std::string& name, orx::Image& image,
+                                         std::string& why) {
+  const std::string file = orx::cacheFilePath(directory, name);
   if (file.empty() || !isRegularFile(file)) return false;
   // The developed file is a log OpenEXR cache; the shell's handler comes back after it.
   const ImageFormatHandler shellHandler = OrxSharedImage::firstHandler();
@@ -86,7 +93,9 @@ bool OrxProjectManager::openDevelopedFile(const std::string& path, const std::st
     Fl::wait(0);
     image = orx::Image(file);
     image.shared->rename(path);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    why = orx::formatMessage(_("Its developed file \"%s\" could not be read either: %s"), file,
+                             e.what());
     ok = false;
   }
   orx::Progress::instance()->finish();
@@ -95,9 +104,10 @@ bool OrxProjectManager::openDevelopedFile(const std::string& path, const std::st
   return ok;
 }
 
-void OrxProjectManager::setDevelopedFile(const std::string& path, const std::string& name) {
-  const auto record = current_->tab().findImageRecord(path);
-  if (record == current_->tab().imagesTable.end()) return;
+void OrxImageRegistry::setDevelopedFile(orx::ProjectTab& tab, const std::string& path,
+                                        const std::string& name) {
+  const auto record = tab.findImageRecord(path);
+  if (record == tab.imagesTable.end()) return;
   orx::json::Pair rewritten = *record;
   orx::json::Object& fields = rewritten.value.getObj();
   const auto field = std::find_if(fields.begin(), fields.end(),
@@ -106,14 +116,24 @@ void OrxProjectManager::setDevelopedFile(const std::string& path, const std::str
     fields.push_back({"prepared", name});
   } else {
     if (field->value.type() == orx::json::Type::String && field->value.getStr() != name)
-      orx::removeCacheFile(current_->tab().directoryOrDefault(), field->value.getStr());
+      orx::removeCacheFile(tab.directoryOrDefault(), field->value.getStr());
     field->value = name;
   }
-  current_->tab().imagesTable.erase(record);
-  current_->tab().imagesTable.push_back(std::move(rewritten));
+  tab.imagesTable.erase(record);
+  tab.imagesTable.push_back(std::move(rewritten));
 }
 
-bool OrxProjectManager::keptImage(const std::string& path, orx::Image& image) {
+void OrxImageRegistry::keep(const std::vector<orx::Image>& images, int parameterSet) {
+  kept_ = images;
+  keptSet_ = parameterSet;
+}
+
+void OrxImageRegistry::forgetKept() {
+  kept_.clear();
+  keptSet_ = -1;
+}
+
+bool OrxImageRegistry::keptImage(const std::string& path, orx::Image& image) {
   const auto found = std::find_if(kept_.begin(), kept_.end(),
                                   [&](const orx::Image& k) { return k.fileName() == path; });
   if (found == kept_.end()) return false;
@@ -122,21 +142,20 @@ bool OrxProjectManager::keptImage(const std::string& path, orx::Image& image) {
   return true;
 }
 
-void OrxProjectManager::forgetKeptOfOtherSet() {
+void OrxImageRegistry::forgetKeptOfOtherSet() {
   // Kept images were decoded under the set in force then; another set decodes anew.
   if (!kept_.empty() && (!editor_ || editor_->currentParameterSetIndex() != keptSet_))
     kept_.clear();
 }
 
-void OrxProjectManager::openAhead(const std::vector<std::string>& paths) {
+void OrxImageRegistry::openAhead(const orx::ProjectTab& tab, const std::vector<std::string>& paths) {
   std::vector<std::string> fresh;
   for (const std::string& path : paths) {
     const bool kept = std::any_of(kept_.begin(), kept_.end(),
                                   [&](const orx::Image& k) { return k.fileName() == path; });
     const bool ahead = std::any_of(openedAhead_.begin(), openedAhead_.end(),
                                    [&](const auto& a) { return a.first == path; });
-    const bool developed = !orx::findMember(orx::findMember(current_->tab().imagesTable, path).getObj(),
-                                            "prepared").getStr().empty();
+    const bool developed = !recordName(tab, path, "prepared").empty();
     if (!kept && !ahead && !developed && std::find(fresh.begin(), fresh.end(), path) == fresh.end())
       fresh.push_back(path);
   }
@@ -148,7 +167,7 @@ void OrxProjectManager::openAhead(const std::vector<std::string>& paths) {
     openedAhead_.emplace_back(fresh[i], std::move(opened[i]));
 }
 
-orx::Image OrxProjectManager::openedImage(const std::string& path) const {
+orx::Image OrxImageRegistry::openedImage(const std::string& path) const {
   const auto ahead = std::find_if(openedAhead_.begin(), openedAhead_.end(),
                                   [&](const auto& a) { return a.first == path; });
   if (ahead == openedAhead_.end()) return orx::Image(path);
@@ -156,47 +175,48 @@ orx::Image OrxProjectManager::openedImage(const std::string& path) const {
   return ahead->second.image;
 }
 
-bool OrxProjectManager::loadEditorImages(const std::vector<std::string>& paths,
-                                         std::vector<orx::Image>& images) {
+bool OrxImageRegistry::loadEditorImages(orx::ProjectTab& tab, const std::vector<std::string>& paths,
+                                        std::vector<orx::Image>& images) {
   forgetKeptOfOtherSet();
   const AheadScope aheadScope(openedAhead_);
-  openAhead(paths);
+  openAhead(tab, paths);
+  const std::string& directory = tab.directoryOrDefault();
   for (const std::string& path : paths) {
-    const std::string prepared = orx::findMember(
-        orx::findMember(current_->tab().imagesTable, path).getObj(), "prepared").getStr();
+    const std::string prepared = recordName(tab, path, "prepared");
     std::vector<orx::Image> opened(1);
+    std::string developedFailure;
     if (!keptImage(path, opened[0]) &&
-        (prepared.empty() || !openDevelopedFile(path, prepared, opened[0]))) {
+        (prepared.empty() ||
+         !openDevelopedFile(directory, path, prepared, opened[0], developedFailure))) {
       // Forgotten, so that the next Prepare makes it anew.
-      if (!prepared.empty()) setDevelopedFile(path, "");
-      if (!openImageList({path}, opened)) return false;
+      if (!prepared.empty()) setDevelopedFile(tab, path, "");
+      if (!openImageList({path}, opened, developedFailure)) return false;
     }
-    const std::string metadata = orx::cacheFilePath(
-        current_->tab().directoryOrDefault(),
-        orx::findMember(orx::findMember(current_->tab().imagesTable, path).getObj(), "metadata").getStr());
+    const std::string metadata = orx::cacheFilePath(directory, recordName(tab, path, "metadata"));
     if (!metadata.empty()) orx::parseMetadataFile(metadata, *opened[0].data);
     images.push_back(opened[0]);
   }
   return true;
 }
 
-bool OrxProjectManager::loadImagesWithMetadata(const std::vector<std::string>& paths,
-                                               std::vector<orx::Image>& editorImages) {
+bool OrxImageRegistry::loadImagesWithMetadata(orx::ProjectTab& tab,
+                                              const std::vector<std::string>& paths,
+                                              std::vector<orx::Image>& editorImages) {
   std::vector<orx::Image> loaded;
   std::vector<std::string> opened;
   forgetKeptOfOtherSet();
+  const std::string& directory = tab.directoryOrDefault();
   {
     orx::FullMetadataAhead metadata(paths);
     const AheadScope aheadScope(openedAhead_);
-    openAhead(paths);
+    openAhead(tab, paths);
     for (const std::string& path : paths)
-      if (loadEditorImages({path}, loaded)) opened.push_back(path);
-    metadata.deliver(current_->tab().directoryOrDefault(), opened);
+      if (loadEditorImages(tab, {path}, loaded)) opened.push_back(path);
+    metadata.deliver(directory, opened);
   }
   if (opened.empty()) return false;
   for (std::size_t i = 0; i < opened.size(); ++i) {
-    orx::parseMetadataFile(current_->tab().directoryOrDefault() + "/" + orx::metadataFileName(opened[i]),
-                           *loaded[i].data);
+    orx::parseMetadataFile(directory + "/" + orx::metadataFileName(opened[i]), *loaded[i].data);
     const bool held = std::any_of(editorImages.begin(), editorImages.end(),
                                   [&](const orx::Image& e) { return e.shared == loaded[i].shared; });
     if (!held) editorImages.push_back(loaded[i]);
@@ -205,11 +225,75 @@ bool OrxProjectManager::loadImagesWithMetadata(const std::vector<std::string>& p
   return true;
 }
 
-void OrxProjectManager::removeMetadataFile(const std::string& path) {
-  if (!orx::findMember(current_->tab().imagesTable, path).isNull()) return;
-  std::string file = current_->tab().directoryOrDefault() + "/" + orx::metadataFileName(path);
-  orx::toNativePath(file);
-  std::remove(file.c_str());
+void OrxImageRegistry::removeMetadataFile(orx::ProjectTab& tab, const std::string& path) {
+  if (!orx::findMember(tab.imagesTable, path).isNull()) return;
+  orx::removeCacheFile(tab.directoryOrDefault(), orx::metadataFileName(path));
+}
+
+// The decoder's pixels in stored order: the orientation is the source's Exif tag, which the
+// metadata file gives the developed image as it gives the source, and tripod shifts are
+// stored in that order too. Writing display order would turn the image a second time.
+bool OrxImageRegistry::savePreparedImage(orx::Image& image, const std::string& path,
+                                         std::string& error) {
+  const orx::RgbHalfRows rows = image.data->baseWindow();
+  if (rows.width <= 0 || rows.height <= 0) {
+    error = orx::formatMessage(_("\"%s\" was not written: the image holds no pixels."), path);
+    return false;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string temporary =
+      orx::createCacheFile(slash == std::string::npos ? "." : path.substr(0, slash), ".prepared-");
+  if (temporary.empty()) {
+    error = orx::formatMessage(_("\"%s\" could not be created."), path);
+    return false;
+  }
+  orx::OrientedImageView<orx::HalfRgb> view;
+  view.pixels = reinterpret_cast<orx::HalfRgb*>(rows.origin);
+  view.pitch = int(rows.rowStride / 3);
+  view.width = rows.width;
+  view.height = rows.height;
+  try {
+    orx::ImageExportInfo info(temporary);
+    info.setFileType(orx::outputFormats.at("OpenEXR").fileType);
+    info.setPixelType(orx::outputFormats.at("OpenEXR").pixelType);
+    info.setCompression("ZIP");
+    orx::exportLogImage(view.range(), info);
+  } catch (const std::exception& e) {
+    std::remove(temporary.c_str());
+    error = orx::formatMessage(_("\"%s\" could not be written:\n%s"), path, e.what());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    error = orx::formatMessage(_("\"%s\" could not be created."), path);
+    return false;
+  }
+  return true;
+}
+
+void OrxImageRegistry::queueImageJobs(OrxProjectBrowser& browser,
+                                      const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  orx::ProjectTab& tab = browser.tab();
+  std::vector<std::string> withoutThumbnail;
+  for (const std::string& path : paths)
+    if (recordName(tab, path, "thumbnail").empty()) withoutThumbnail.push_back(path);
+  std::vector<orx::ThumbnailRowJob> rows;
+  for (OrxProject* row : browser.rows()) {
+    const auto project = tab.findProject(row->name());
+    if (project == tab.projectsTable.end()) continue;
+    orx::ThumbnailRowJob job{row->name(), {}, {}};
+    const orx::json::Value& set = orx::findMember(project->value.getObj(), "ParameterSet");
+    if (!editor_ || set.type() != orx::json::Type::String ||
+        !editor_->thumbnailColour(set.getStr(), job.colour))
+      continue;
+    for (const std::string& path : row->thumbnailPaths())
+      if (recordName(tab, path, "thumbnail").empty() && tab.thumbnailsQueued.insert(path).second)
+        job.paths.push_back(path);
+    if (!job.paths.empty()) rows.push_back(std::move(job));
+  }
+  orx::queueThumbnailJob(browser, std::move(rows));
+  orx::queueMetadataJob(browser, std::move(withoutThumbnail));
 }
 
 namespace orx {
