@@ -25,6 +25,7 @@
 #include "base/ExiftoolRedirector.h"
 #include "base/md5.h"
 #include "base/parallel.h"
+#include "bench/benchApplication.h"
 #include "bench/benchMachine.h"
 #include "bench/tripodFrames.h"
 #include "engine/render/renderPasses.h"
@@ -693,43 +694,10 @@ void roadProcess(const std::string& folder, int threads, int warmRuns) {
               report.copyAlone);
 }
 
-// Runs this program again with `arguments` (argv[0] first) on this process's processors and
-// returns what it printed on its standard output; throws when it fails.
-std::string reportOf(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) throw std::runtime_error("cannot make a pipe for a measuring process");
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeEnds[1], 1);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    execv("/proc/self/exe", argv.data());
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    text.append(buffer, std::size_t(n));
-  }
-  close(pipeEnds[0]);
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    throw std::runtime_error("the measuring process " + arguments[1] + " failed");
-  return text;
-}
-
 // Runs a road process and reads its report.
 RoadReport runRoadProcess(const std::string& folder, int threads, int warmRuns) {
-  const std::string text = reportOf({"wholeRoadBench", "--road", folder, std::to_string(threads),
-                                     std::to_string(warmRuns)});
+  const std::string text = orxbench::outputOf(
+      {"wholeRoadBench", "--road", folder, std::to_string(threads), std::to_string(warmRuns)});
   RoadReport report;
   std::istringstream in(text);
   for (std::string key; in >> key;) {
@@ -743,22 +711,6 @@ RoadReport runRoadProcess(const std::string& folder, int threads, int warmRuns) 
 
 // ---- The program's open ----
 
-// Prints every box's text instead of showing it, so that an unexpected one shows.
-class PrintedDialogs : public orx::Dialogs {
- public:
-  void alert(const std::string& text) override { std::fprintf(stderr, "alert: %s\n", text.c_str()); }
-  int choice(const std::string& question, const char*, const char*, const char*) override {
-    std::fprintf(stderr, "question: %s\n", question.c_str());
-    return 0;
-  }
-  bool input(const std::string&, std::string&) override { return false; }
-};
-
-void waitForIdle() {
-  while (taskState.load() != taskIdle) Fl::wait(0.01);
-  while (Fl::ready()) Fl::check();
-}
-
 // The real program in this fresh process, under a HOME of its own, shown on the display; the
 // frames opened as from its command line until the Navigator shows the merged picture. Prints
 // "open <seconds> <navigator width> <navigator height>".
@@ -768,7 +720,7 @@ void programOpenProcess(const std::string& folder, int threads) {
   setenv("HOME", home.c_str(), 1);
   for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(v);
   orx::setWorkerThreadCount(threads);
-  PrintedDialogs dialogs;
+  orxbench::ConfirmingDialogs dialogs;
   orx::setDialogs(&dialogs);
   orx::initPlotting();
   fl_open_display();
@@ -776,14 +728,14 @@ void programOpenProcess(const std::string& folder, int threads) {
   new OrxApplication;
   application->windows->showMainWindow();
   while (!application->windows->mainWindow->shown()) Fl::wait(0.05);
-  waitForIdle();
+  orxbench::waitForIdle();
   std::vector<std::string> arguments = {"orxgui"};
   for (const std::string& frame : framesIn(folder)) arguments.push_back(frame);
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   const double took = seconds([&] {
     application->openRoad->openCommandLineImages(int(argv.size()), argv.data());
-    waitForIdle();
+    orxbench::waitForIdle();
     Fl::flush();
   });
   const vigra::Diff2D shown = application->windows->navigator->session.navigatorGeometry.referenceSize;
@@ -961,15 +913,16 @@ void measureOpenConfiguration(const std::string& folder, int threads, int runs) 
   Rounds program, load, render, ratio;
   int width = 0, height = 0;
   for (int i = 0; i < runs; ++i) {
-    std::istringstream shown(reportOf({"wholeRoadBench", "--program-open", folder, count}));
+    std::istringstream shown(
+        orxbench::outputOf({"wholeRoadBench", "--program-open", folder, count}));
     double took = 0;
     int images = 0;
     for (std::string key; shown >> key;)
       if (key == "open") shown >> took >> width >> height >> images;
     if (images != int(std::size(tripodFrames)))
       throw std::runtime_error("the program opened " + std::to_string(images) + " frames");
-    std::istringstream engine(
-        reportOf({"wholeRoadBench", "--engine-open", folder, count, std::to_string(width)}));
+    std::istringstream engine(orxbench::outputOf(
+        {"wholeRoadBench", "--engine-open", folder, count, std::to_string(width)}));
     double loaded = 0, rendered = 0;
     for (std::string key; engine >> key;)
       if (key == "engine") engine >> loaded >> rendered;
