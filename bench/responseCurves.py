@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Green response curves of the six-frame tripod bracket (2 EV apart) from the profiling
 program and from independent calibrations, compared pairwise over levels 16-240 with the
-mean log2 difference removed: the largest and the rms difference in EV.
+mean log2 difference removed: the largest and the rms difference in EV. The program runs
+on the frames in both orders: from the most exposed down, and from the least exposed up as
+the application's profiling run passes them; the two files must be the same, and the curve
+must rise at every level 16-240.
 
 Usage: responseCurves.py ORXPROFILER TESTDATA_DIR
 
@@ -32,11 +35,11 @@ def read_trc(path):
     return curve
 
 
-def ours(program, frames, folder):
-    out = os.path.join(folder, "window.trc")
+def ours(program, frames, folder, name):
+    out = os.path.join(folder, name + ".trc")
     subprocess.run([program, "-infmt", "JPEG", "-ev", "2", "-outfile", out] + frames,
                    check=True, stdout=subprocess.DEVNULL)
-    return read_trc(out)
+    return out
 
 
 def pfs(frames, folder):
@@ -98,13 +101,20 @@ def main():
     frames = [os.path.join(testdata, "bracketed-window-tripod", f) for f in FRAMES]
     folder = tempfile.mkdtemp()
     try:
-        curves = {"orxprofiler": ours(program, frames, folder)}
+        down = ours(program, frames, folder, "down")
+        up = ours(program, frames[::-1], folder, "up")
+        same = open(down, "rb").read() == open(up, "rb").read()
+        curves = {"orxprofiler": read_trc(down), "orxprofiler (up)": read_trc(up)}
         pfs_curve = pfs(frames, folder)
         if pfs_curve:
             curves["pfshdrcalibrate"] = pfs_curve
         curves.update(opencv(frames))
     finally:
         shutil.rmtree(folder)
+    rising = all(curves["orxprofiler"][s + 1] > curves["orxprofiler"][s] for s in LEVELS[:-1])
+    print("orxprofiler: the two orders give %s; the curve %s at every level 16-240"
+          % ("the same file" if same else "DIFFERENT files",
+             "rises" if rising else "does NOT rise"))
     names = list(curves)
     print("green curves, levels 16-240, mean log2 difference removed (largest / rms EV):")
     for i, a in enumerate(names):

@@ -18,7 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <utility>
 
 extern char** environ;
 
@@ -44,6 +46,11 @@ RunResult run(const std::string& format, double step, const std::string& outFile
   return {status, out.str(), errors.str()};
 }
 
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // The written curve as the loaders' table: 65536 linear responses.
 std::vector<float> readCurve(const std::string& path) {
   orx::ResponseTables tables;
@@ -52,20 +59,27 @@ std::vector<float> readCurve(const std::string& path) {
   return std::vector<float>(tables[1], tables[1] + 65536);
 }
 
-// The largest log2 difference between the curve and the truth at `positions`, after the
-// mean difference is removed (a response curve has no fixed origin).
+// The largest and the rms difference of two log2 curves once their mean difference is
+// removed (a response has no fixed origin).
+std::pair<double, double> offsetRemoved(const std::vector<double>& a, const std::vector<double>& b) {
+  double mean = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) mean += a[i] - b[i];
+  mean /= double(a.size());
+  double worst = 0, squares = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const double d = a[i] - b[i] - mean;
+    worst = std::max(worst, std::abs(d));
+    squares += d * d;
+  }
+  return {worst, std::sqrt(squares / double(a.size()))};
+}
+
+// The largest log2 difference between the curve and the truth at `positions`, offset removed.
 double worstOffsetRemoved(const std::vector<float>& curve, const std::vector<int>& positions,
                           const std::vector<double>& truthLog2) {
-  double mean = 0;
-  std::vector<double> d;
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    d.push_back(std::log2(double(curve[positions[i]])) - truthLog2[i]);
-    mean += d.back();
-  }
-  mean /= double(d.size());
-  double worst = 0;
-  for (double v : d) worst = std::max(worst, std::abs(v - mean));
-  return worst;
+  std::vector<double> g;
+  for (int i : positions) g.push_back(std::log2(double(curve[std::size_t(i)])));
+  return offsetRemoved(g, truthLog2).first;
 }
 
 // The six frames of the real tripod bracket, most exposed first, 2 EV apart.
@@ -140,7 +154,7 @@ TEST(ProfilerArguments, AcceptsTheOptionsInAnyOrderAndStepsAsFractions) {
   EXPECT_EQ(o.images, (std::vector<std::string>{"/a.tif", "/b.tif"}));
 
   const struct { const char* text; double step; } steps[] = {
-      {"1", 1}, {"0.5", 0.5}, {"2", 2}, {"1/2", 0.5}, {"2/3", 2.0 / 3}};
+      {"1", 1}, {"0.5", 0.5}, {"2", 2}, {"1/2", 0.5}, {"2/3", 2.0 / 3}, {"0.1", 0.1}, {"8", 8}};
   for (const auto& s : steps) {
     double step = 0;
     EXPECT_TRUE(orx::parseExposureStep(s.text, step)) << s.text;
@@ -158,6 +172,12 @@ TEST(ProfilerArguments, RefusesWhatCannotBeProfiled) {
       {{"-infmt", "JPEG", "-ev", "-1", "-outfile", "r.trc", "a", "b"}, "-ev -1 is no"},
       {{"-infmt", "JPEG", "-ev", "1/0", "-outfile", "r.trc", "a", "b"}, "-ev 1/0 is no"},
       {{"-infmt", "JPEG", "-ev", "one", "-outfile", "r.trc", "a", "b"}, "-ev one is no"},
+      {{"-infmt", "JPEG", "-ev", "1e-300", "-outfile", "r.trc", "a", "b"}, "from 0.1 to 8"},
+      {{"-infmt", "JPEG", "-ev", "1/11", "-outfile", "r.trc", "a", "b"}, "-ev 1/11 is no"},
+      {{"-infmt", "JPEG", "-ev", "8.5", "-outfile", "r.trc", "a", "b"}, "-ev 8.5 is no"},
+      {{"-infmt", "JPEG", "-ev", "40", "-outfile", "r.trc", "a", "b"}, "-ev 40 is no"},
+      {{"-infmt", "JPEG", "-ev", "1e308", "-outfile", "r.trc", "a", "b"}, "-ev 1e308 is no"},
+      {{"-infmt", "JPEG", "-ev", "nan", "-outfile", "r.trc", "a", "b"}, "-ev nan is no"},
       {{"-infmt", "JPEG", "-ev", "1", "-outfile", "r.trc", "a", "b", "-ev"}, "-ev needs a value"},
       {{"-infmt", "RGBE", "-ev", "1", "-outfile", "r.trc", "a", "b"}, "floating-point frames"},
       {{"-infmt", "OpenEXR", "-ev", "1", "-outfile", "r.trc", "a", "b"}, "floating-point"},
@@ -204,7 +224,8 @@ TEST_F(ProfilerProgram, RecoversTheSrgbCurveFromKnownBrackets) {
 
     const std::vector<float> curve = readCurve(out);
     EXPECT_EQ(curve[65535], 65535.0f);
-    EXPECT_TRUE(std::is_sorted(curve.begin(), curve.end()));
+    EXPECT_EQ(std::adjacent_find(curve.begin() + 1, curve.end(), std::greater_equal<float>()),
+              curve.end());
     std::vector<int> positions;
     std::vector<double> truth;
     if (c.spec.pixelType == "UINT8") {
@@ -220,13 +241,11 @@ TEST_F(ProfilerProgram, RecoversTheSrgbCurveFromKnownBrackets) {
     }
     EXPECT_LT(worstOffsetRemoved(curve, positions, truth), 0.08);
 
-    // Given from the least exposed up, the frames give the same curve.
+    // Given from the least exposed up, the frames give the same file.
     const std::vector<std::string> reversed(frames.rbegin(), frames.rend());
     const std::string backwards = sub + "/reversed.trc";
     ASSERT_EQ(run(c.format, c.spec.step, backwards, reversed).status, 0);
-    const std::vector<float> again = readCurve(backwards);
-    for (std::size_t i = 0; i < curve.size(); i += 97)
-      ASSERT_NEAR(again[i], curve[i], 1e-4 * curve[i] + 1e-6) << "entry " << i;
+    EXPECT_TRUE(bytesOf(backwards) == bytesOf(out));
   }
 }
 
@@ -246,8 +265,7 @@ TEST_F(ProfilerProgram, WritesTheSameCurveOnAnyNumberOfThreads) {
     const RunResult r = run("JPEG", spec.step, out, frames);
     orx::setWorkerThreadCount(0);
     ASSERT_EQ(r.status, 0) << r.errors;
-    std::ifstream in(out, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = bytesOf(out);
     if (threads == 1) {
       first = r;
       firstBytes = bytes;
@@ -304,9 +322,7 @@ TEST_F(ProfilerProgram, RefusesUnusableFramesAndKeepsTheOldFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.errors.find("\"" + c.named + "\""), std::string::npos) << r.errors;
     EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
-    std::ifstream in(out);
-    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, "old");
+    EXPECT_EQ(bytesOf(out), "old");
   }
   // A JPEG where TIFF frames were announced.
   orxtest::BracketSpec jpeg;
@@ -356,18 +372,63 @@ TEST_F(ProfilerProgram, RealBracketFramesComeOutTwoEvApart) {
   }
 }
 
+// The green curve of a written file at 8-bit codes 16-240, log2.
+std::vector<double> codeCurve(const std::string& path) {
+  const std::vector<float> curve = readCurve(path);
+  std::vector<double> g;
+  for (int code = 16; code <= 240; ++code) g.push_back(std::log2(double(curve[256 * code])));
+  return g;
+}
+
+// The tripod bracket's frames widened to 16-bit TIFFs (level v becomes 257 v): a bracket
+// that fills a quarter of its bins.
+std::vector<std::string> widenedWindowFrames(const std::string& folder) {
+  std::vector<std::string> widened;
+  for (const std::string& frame : windowFrames()) {
+    std::vector<double> samples;
+    std::string message;
+    EXPECT_TRUE(orx::scanFrame(
+        frame, "JPEG", [](const orx::FrameHeader&, std::string&) { return true; },
+        [&](int, const orx::FrameRow& row) {
+          for (int x = 0; x < row.width; ++x)
+            for (int c = 0; c < 3; ++c) samples.push_back(257.0 * row.level(x, c));
+        },
+        message))
+        << message;
+    widened.push_back(folder + "/" + fs::path(frame).stem().string() + ".tif");
+    orxtest::writeImage(widened.back(), 1024, 768, 3, "UINT16", samples);
+  }
+  return widened;
+}
+
+// The real tripod bracket gives one file whichever way round its frames come (the profiling
+// run passes them from the least exposed up, a script may pass them the other way), and that
+// curve rises at every code 16-240. Widened to 16 bits the frames give the same curve.
+TEST_F(ProfilerProgram, RealBracketGivesOneRisingCurveInEitherOrderAndDepth) {
+  const std::vector<std::string> frames = windowFrames();
+  const std::string forwards = directory + "/forwards.trc", backwards = directory + "/backwards.trc";
+  ASSERT_EQ(run("JPEG", 2.0, forwards, frames).status, 0);
+  ASSERT_EQ(run("JPEG", 2.0, backwards, {frames.rbegin(), frames.rend()}).status, 0);
+  EXPECT_TRUE(bytesOf(forwards) == bytesOf(backwards));
+  const std::vector<double> g = codeCurve(forwards);
+  EXPECT_EQ(std::adjacent_find(g.begin(), g.end(), std::greater_equal<double>()), g.end());
+
+  const std::string deep = directory + "/deep.trc";
+  const RunResult r = run("TIFF", 2.0, deep, widenedWindowFrames(directory));
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_NE(r.out.find("1024 levels"), std::string::npos) << r.out;
+  const auto [worst, rms] = offsetRemoved(codeCurve(deep), g);
+  EXPECT_LT(worst, 0.05);
+  EXPECT_LT(rms, 0.02);
+}
+
 // The same real frames calibrated by an independent tool (pfstools' Robertson fit): the
-// green curves agree within 0.2 EV at every level 16-240 and 0.08 EV rms, once the mean
-// log2 difference is removed (a response has no fixed origin).
+// green curves agree within 0.10 EV at every code 16-240 and 0.045 EV rms, once the mean
+// log2 difference is removed, from the 8-bit frames and from their 16-bit widening.
 TEST_F(ProfilerProgram, RealBracketFitAgreesWithAnIndependentCalibration) {
   if (!onPath("pfsinhdrgen") || !onPath("pfshdrcalibrate"))
     GTEST_SKIP() << "pfstools is not installed";
   const std::vector<std::string> frames = windowFrames();
-  const std::string out = directory + "/window.trc";
-  const RunResult r = run("JPEG", 2.0, out, frames);
-  ASSERT_EQ(r.status, 0) << r.errors;
-  const std::vector<float> curve = readCurve(out);
-
   // The tool's exposure list: file, 1/time, aperture, ISO, 0; the least exposed is 1/1024 s.
   const std::string script = directory + "/window.hdrgen";
   {
@@ -380,25 +441,25 @@ TEST_F(ProfilerProgram, RealBracketFitAgreesWithAnIndependentCalibration) {
   ASSERT_EQ(runTool({"pfshdrcalibrate", "-s", saved}, stream, "/dev/null"), 0);
   const std::vector<double> theirs = readGreenResponse(saved);
   ASSERT_EQ(theirs.size(), 256u);
+  std::vector<double> peer;
+  for (int code = 16; code <= 240; ++code) peer.push_back(std::log2(theirs[std::size_t(code)]));
 
-  std::vector<double> d;
-  double mean = 0;
-  for (int level = 16; level <= 240; ++level) {
-    d.push_back(std::log2(double(curve[256 * level]) / theirs[std::size_t(level)]));
-    mean += d.back();
+  const struct {
+    const char* name;
+    const char* format;
+    std::vector<std::string> frames;
+  } cases[] = {{"8-bit", "JPEG", frames}, {"16-bit", "TIFF", widenedWindowFrames(directory)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = directory + "/window.trc";
+    const RunResult r = run(c.format, 2.0, out, c.frames);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const auto [worst, rms] = offsetRemoved(codeCurve(out), peer);
+    EXPECT_LT(worst, 0.10);
+    EXPECT_LT(rms, 0.045);
+    std::printf("%s green fit against the independent calibration: worst %.3f EV, rms %.3f EV\n",
+                c.name, worst, rms);
   }
-  mean /= double(d.size());
-  double worst = 0, squares = 0;
-  for (double v : d) {
-    worst = std::max(worst, std::abs(v - mean));
-    squares += (v - mean) * (v - mean);
-  }
-  const double rms = std::sqrt(squares / double(d.size()));
-
-  EXPECT_LT(worst, 0.2);
-  EXPECT_LT(rms, 0.08);
-  std::printf("green fit against the independent calibration: worst %.3f EV, rms %.3f EV\n",
-              worst, rms);
 }
 
 }  // namespace
