@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <tiffio.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,8 +103,10 @@ bool onPath(const std::string& program) {
 }
 
 // Runs `arguments` (the program sought on PATH) with standard input from `in` and standard
-// output into `out` (empty: unchanged); its exit status, -1 when it did not end normally.
-int runTool(std::vector<std::string> arguments, const std::string& in, const std::string& out) {
+// output into `out` (empty: unchanged), standard error too with `errorsToo`; its exit
+// status, -1 when it did not end normally.
+int runTool(std::vector<std::string> arguments, const std::string& in, const std::string& out,
+            bool errorsToo = false) {
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -112,6 +115,7 @@ int runTool(std::vector<std::string> arguments, const std::string& in, const std
   if (!in.empty()) posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   if (!out.empty())
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (errorsToo) posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
   const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -134,6 +138,55 @@ std::vector<double> readGreenResponse(const std::string& path) {
     if (green && row >> log10Response >> level >> value) response.push_back(value);
   }
   return response;
+}
+
+// Copies a TIFF of 8-bit or 16-bit RGB strips without its SampleFormat tag, which libtiff
+// allows and the codecs always write.
+void copyWithoutSampleFormat(const std::string& from, const std::string& to) {
+  TIFF* in = TIFFOpen(from.c_str(), "r");
+  TIFF* out = TIFFOpen(to.c_str(), "w");
+  ASSERT_TRUE(in && out);
+  std::uint32_t width = 0, height = 0;
+  std::uint16_t bits = 0, samples = 0;
+  TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetField(in, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetField(in, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, 1);
+  std::vector<unsigned char> row(std::size_t(TIFFScanlineSize(in)));
+  for (std::uint32_t y = 0; y < height; ++y) {
+    ASSERT_EQ(TIFFReadScanline(in, row.data(), y), 1);
+    ASSERT_EQ(TIFFWriteScanline(out, row.data(), y), 1);
+  }
+  TIFFClose(in);
+  TIFFClose(out);
+}
+
+// What the program itself shows when run as the profiling run starts it: standard output and
+// error in one, under a file-size limit of `blocks` blocks of 512 bytes (0: none).
+struct ProgramRun {
+  int status;
+  std::string shown;
+};
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& folder,
+                      int blocks = 0) {
+  std::vector<std::string> command{"sh", "-c",
+                                   blocks > 0 ? "ulimit -f " + std::to_string(blocks) +
+                                                    "; exec \"$0\" \"$@\""
+                                              : "exec \"$0\" \"$@\"",
+                                   ORXPROFILER_PROGRAM};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  const std::string shown = folder + "/shown.txt";
+  const int status = runTool(command, "", shown, true);
+  ProgramRun run{status, bytesOf(shown)};
+  fs::remove(shown);
+  return run;
 }
 
 class ProfilerProgram : public ::testing::Test {
@@ -336,6 +389,55 @@ TEST_F(ProfilerProgram, RefusesUnusableFramesAndKeepsTheOldFile) {
   // Nothing but the kept file is left in the folder: no temporary file remains.
   for (const auto& entry : fs::directory_iterator(directory))
     EXPECT_EQ(entry.path().string().find(".trc."), std::string::npos) << entry.path();
+}
+
+// The decoders' warnings stay out of what the program shows: 16-bit TIFFs without a
+// SampleFormat tag make the TIFF decoder guess their sample type on every read. A frame that
+// cannot be read is still named with the reason.
+TEST_F(ProfilerProgram, TheProgramShowsItsOwnLinesAndRealFailures) {
+  orxtest::BracketSpec spec;
+  spec.pixelType = "UINT16";
+  spec.frames = 3;
+  std::vector<std::string> frames;
+  for (const std::string& written : orxtest::writeBracket(directory, spec)) {
+    frames.push_back(written + ".bare.tif");
+    copyWithoutSampleFormat(written, frames.back());
+  }
+  const std::string out = directory + "/camera.trc";
+  std::vector<std::string> arguments{"-infmt", "TIFF", "-ev", "1", "-outfile", out};
+  arguments.insert(arguments.end(), frames.begin(), frames.end());
+  ProgramRun r = runProgram(arguments, directory);
+  EXPECT_EQ(r.status, 0) << r.shown;
+  EXPECT_EQ(r.shown.find("arning"), std::string::npos) << r.shown;
+  EXPECT_EQ(r.shown.find("guess"), std::string::npos) << r.shown;
+  // A line per frame, one for the fit, one naming the file, and nothing else.
+  EXPECT_EQ(std::count(r.shown.begin(), r.shown.end(), '\n'), spec.frames + 2) << r.shown;
+
+  const std::string bytes = bytesOf(frames[1]);
+  std::ofstream(frames[1], std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
+  r = runProgram(arguments, directory);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.shown.find("\"" + frames[1] + "\""), std::string::npos) << r.shown;
+}
+
+// Under a file-size limit the write fails with its reason instead of the limit's signal
+// ending the program; the old file stays, and no temporary file is left.
+TEST_F(ProfilerProgram, AFileSizeLimitFailsTheWriteWithItsReason) {
+  orxtest::BracketSpec spec;
+  spec.frames = 3;
+  const std::vector<std::string> frames = orxtest::writeBracket(directory, spec);
+  const std::string out = directory + "/camera.trc";
+  { std::ofstream(out) << "old"; }
+  std::vector<std::string> arguments{"-infmt", "TIFF", "-ev", "1", "-outfile", out};
+  arguments.insert(arguments.end(), frames.begin(), frames.end());
+  const ProgramRun r = runProgram(arguments, directory, 100);  // 51,200 bytes
+  EXPECT_EQ(r.status, 1) << r.shown;
+  EXPECT_NE(r.shown.find("\"" + out + "\""), std::string::npos) << r.shown;
+  EXPECT_NE(r.shown.find("File too large"), std::string::npos) << r.shown;
+  EXPECT_EQ(bytesOf(out), "old");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(directory)) left.push_back(entry.path());
+  EXPECT_EQ(left.size(), frames.size() + 1);
 }
 
 // The six frames of a real tripod bracket, 2 EV apart: through the written curve,
