@@ -137,10 +137,10 @@ TEST_F(ProfilingRun, SaveThenRunWritesTheCurveShowsTheLinesAndListsIt) {
   EXPECT_TRUE(watch.runInactive);
   EXPECT_TRUE(app().windows->runProfilerButton->active());
   EXPECT_NE(output().find("Wrote \"" + target + "\"."), std::string::npos) << output();
-  // The last line is in view, below the command and the program's lines.
+  // The output is scrolled to its end, below the closing line, past the command and the
+  // program's lines.
   int x = 0, y = 0;
-  EXPECT_TRUE(app().windows->profileCommandDisplay->position_to_xy(
-      int(output().rfind("finished")), &x, &y));
+  EXPECT_TRUE(app().windows->profileCommandDisplay->position_to_xy(int(output().size()), &x, &y));
   EXPECT_EQ(std::filesystem::file_size(target), 524288u);
   EXPECT_EQ(greenMinimum(), before);
   const orx::MenuItemList& listed = window().trcItems;
