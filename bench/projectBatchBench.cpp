@@ -30,6 +30,7 @@
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
 #include "base/parallel.h"
+#include "bench/benchApplication.h"
 #include "bench/benchMachine.h"
 #include "plot/plotting.h"
 #include "projects/OrxProject.h"
@@ -62,23 +63,6 @@ std::string sourceOf(const std::string& frame) {
   const std::string folder = frame.rfind("fairy", 0) == 0 ? "bracketed-fairy-phone"
                                                           : "bracketed-window-tripod";
   return std::string(ORX_TESTDATA_DIR) + "/" + folder + "/" + frame;
-}
-
-// Confirms every question (the batches ask before they start) and prints every text, so that
-// an unexpected box shows in the output.
-class ConfirmingDialogs : public orx::Dialogs {
- public:
-  void alert(const std::string& text) override { std::fprintf(stderr, "alert: %s\n", text.c_str()); }
-  int choice(const std::string& question, const char*, const char* button1, const char*) override {
-    std::fprintf(stderr, "question: %s -> %s\n", question.c_str(), button1 ? button1 : "");
-    return 1;
-  }
-  bool input(const std::string&, std::string&) override { return false; }
-};
-
-void waitForIdle() {
-  while (taskState.load() != taskIdle) Fl::wait(0.01);
-  while (Fl::ready()) Fl::check();
 }
 
 double seconds(const std::function<void()>& work) {
@@ -123,7 +107,7 @@ class Bench {
       manager().registerImages(*manager().projectsBrowser, paths);
       rows_.push_back(manager().createProjectFromImages(paths));
     }
-    waitForIdle();
+    orxbench::waitForIdle();
   }
   OrxProjectManager& manager() { return *application->windows->projectManager; }
 
@@ -134,14 +118,14 @@ class Bench {
       fs::remove(handOutput(k));
       times.push_back(seconds([&] {
         manager().editProject(rows_[std::size_t(k)]);
-        waitForIdle();
+        orxbench::waitForIdle();
         application->projectEditor->setOutputFile(handOutput(k));
         if (!application->projectEditor->saveImage())
           throw std::runtime_error("the save of " + handOutput(k) + " failed");
-        waitForIdle();
+        orxbench::waitForIdle();
         manager().setModified(false);
         application->closeActiveProject();
-        waitForIdle();
+        orxbench::waitForIdle();
       }));
     }
     return times;
@@ -156,7 +140,7 @@ class Bench {
     }
     const double took = seconds([&] {
       manager().renderMarked();
-      waitForIdle();
+      orxbench::waitForIdle();
     });
     for (int k : which)
       if (rows_[std::size_t(k)]->renderInclude())
@@ -203,7 +187,7 @@ void measureConfiguration(int threads, int runs, const std::string& folder) {
   setenv("HOME", home.c_str(), 1);
   for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(v);
   orx::setWorkerThreadCount(threads);
-  ConfirmingDialogs dialogs;
+  orxbench::ConfirmingDialogs dialogs;
   orx::setDialogs(&dialogs);
   orx::initPlotting();
   fl_open_display();

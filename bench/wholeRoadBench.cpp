@@ -1,23 +1,31 @@
 // The whole road of a bracket to a saved picture, without the windows: three 24-megapixel JPEG
 // frames of a tripod bracket opened through the image loaders (response tables, pyramids,
 // histograms), aligned, merged with Average, tone-mapped with Receptor and saved as a TIFF of
-// 16 bits per sample at full size through the save road. Printed per phase and as a ratio to
-// the input/output floor measured in the same run: decoding the three JPEG files with libjpeg
-// and writing one 24-megapixel 16-bit TIFF with libtiff. The metadata copy by exiftool is
-// timed apart, since it is a child program's start-up and one more rewrite of the file. The
-// peer program, when installed, merges and tone-maps the same frames in the same run.
-// Then the same frames, loaded, are merged with Creative and saved, against enfuse fusing
-// the JPEG files into a TIFF of 16 bits, at 2 threads and at all of them.
+// 16 bits per sample at full size through the save road, with the source's metadata copied as
+// the program does by default. The road runs first in a fresh process (cold: every page it
+// holds is new to the process) and then again in the same process (warm: freed levels come
+// back). Printed per phase and as ratios to floors measured in the same rounds, each a cost
+// the road cannot avoid: decoding the three JPEG files with libjpeg into one reused buffer,
+// writing one 24-megapixel 16-bit TIFF with libtiff, and the first touch of as many fresh
+// bytes as the load and the road hold, faulted by as many threads. The peer program, where
+// installed (tools/install-deps.sh --bench), merges and tone-maps the same frames in the same
+// rounds; its ratio is taken against the cold road. Then the same frames, loaded, are merged
+// with Creative and saved, against enfuse fusing the JPEG files into a TIFF of 16 bits, at 2
+// threads and at all of them. With --open (under an X server) it times instead the real
+// program opening the frames from its command line until the Navigator shows the merged
+// picture, against the bench's cold load and that picture rendered at the Navigator's size.
 //
 // The frames are made in a temporary folder at start-up, outside every timing. Each thread
-// count (1, 2, all) runs in a child of its own pinned to as many processors, first on the
-// machine as it is and then on one kept busy by a spinning process per processor. The machine
-// may be shared: each figure is the best of several runs, road and floor taken in turns so
-// that a busy moment slows both.
+// count (2, all) runs in a child of its own pinned to as many processors. The machine may be
+// shared: floors, road and peer are taken in turns, and each ratio is one of the same round.
+#include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
 #include "app/saveRoad.h"
 #include "base/ExiftoolRedirector.h"
 #include "base/md5.h"
 #include "base/parallel.h"
+#include "bench/benchApplication.h"
 #include "bench/benchMachine.h"
 #include "bench/tripodFrames.h"
 #include "engine/render/renderPasses.h"
@@ -38,8 +46,12 @@
 #include "modules/refreshHistograms.h"
 #include "modules/imageAlignment.h"
 #include "modules/weightTable.h"
+#include "views/navigatorUI.h"
 #include "plot/OrxCurves.h"
 #include "engine/tonemap/toneLut.h"
+#include "plot/plotting.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Progress.h"
 #include "toolkit/backgroundTask.h"
 
@@ -47,10 +59,9 @@
 #include <fcntl.h>
 #include <sigc++/connection.h>
 #include <omp.h>
-#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -64,6 +75,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -72,11 +85,13 @@
 
 #include <jpeglib.h>
 
+// Last: it brings the X headers, whose macros clash with the names above.
+#include <FL/x.H>
+
 namespace {
 
 using orxbench::allowedProcessors;
 using orxbench::loadAverage;
-using orxbench::pinTo;
 using orxbench::tripodFrames;
 using Clock = std::chrono::steady_clock;
 
@@ -94,6 +109,8 @@ double seconds(const std::function<void()>& work) {
 // ---- The input/output floor ----
 
 // Decodes a JPEG file into 8-bit RGB samples with libjpeg's defaults (as the codec layer reads).
+// The floor decodes every frame into the same vector, so that after the first frame it touches
+// no new page: the decode alone.
 void decodeJpeg(const std::string& fileName, std::vector<unsigned char>& samples) {
   FILE* file = std::fopen(fileName.c_str(), "rb");
   if (!file) throw std::runtime_error("cannot open " + fileName);
@@ -140,10 +157,37 @@ void writeTiff16(const std::string& fileName, const std::vector<std::uint16_t>& 
   TIFFClose(tiff);
 }
 
-struct Floor {
-  double decode = 0, write = 0;
-  double total() const { return decode + write; }
-};
+// Maps `bytes` of fresh memory marked for huge pages, as the levels are, and writes one byte
+// of each page on `threads` threads; the seconds of the mapping and the touching, the unmapping
+// left out.
+double firstTouch(std::size_t bytes, int threads) {
+  if (bytes == 0) return 0;
+  const auto start = Clock::now();
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw std::runtime_error("cannot map the first-touch floor's memory");
+  madvise(block, bytes, MADV_HUGEPAGE);
+  auto* first = static_cast<volatile unsigned char*>(block);
+  const std::size_t page = 4096, pages = (bytes + page - 1) / page;
+  orx::forEachStrip(threads, threads, [&] {
+    return [&](int strip) {
+      for (std::size_t k = pages * strip / threads; k < pages * (strip + 1) / threads; ++k)
+        first[k * page] = 1;
+    };
+  });
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  munmap(block, bytes);
+  return took;
+}
+
+// This process's resident bytes now ("VmRSS") or at their peak ("VmHWM").
+std::size_t residentBytes(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  std::size_t kilobytes = 0;
+  while (in >> key)
+    if (key == std::string(field) + ":" && in >> kilobytes) return kilobytes * 1024;
+  return 0;
+}
 
 // ---- The road ----
 
@@ -183,13 +227,16 @@ std::shared_ptr<orx::CellTable> weightTable(int preset, const orx::ExposureRange
   return std::make_shared<orx::CellTable>(table.cellTable());
 }
 
-// The navigator's pipeline over the whole image at the first level of at most `side` pixels
-// wide: it measures the log range the Receptor normalises by and the mapping tables that
-// post-processing applies, as showing the tone-mapped preview does before a save.
-void measureOnNavigator(orx::RenderSettings& s, vigra::Diff2D fullSize, int side) {
+// The geometry of the whole image at the first level of at most `side` pixels wide.
+orx::PreviewGeometry navigatorGeometry(vigra::Diff2D fullSize, int side) {
   vigra::Diff2D ref = fullSize;
   while (ref.x > side) ref = orx::halveSize(ref);
-  const orx::PreviewGeometry g{fullSize, ref, vigra::Diff2D(0, 0), ref};
+  return {fullSize, ref, vigra::Diff2D(0, 0), ref};
+}
+
+// The navigator's pyramids of `s` over the whole image at `g`, with the alignment view and
+// the merge rendered and the merged log range measured, as showing the merged picture does.
+orx::PipelinePyramids renderMerge(orx::RenderSettings& s, const orx::PreviewGeometry& g) {
   orx::PipelinePyramids p;
   p.images.resize(s.tripod.size());
   for (auto& image : p.images) orx::buildScenePyramid(image, orx::pyramidOneLevel, g, s.scene);
@@ -200,15 +247,24 @@ void measureOnNavigator(orx::RenderSettings& s, vigra::Diff2D fullSize, int side
   orx::buildScenePyramid(p.output, orx::pyramidOneLevel, g, s.scene);
   orx::renderPreviewTiles(g, p, {true, true, false, false}, s);
   orx::measureLogRange(s.scene, *orx::findBaseLevel(p.hdr));
+  return p;
+}
+
+// The navigator's pipeline over the whole image at the first level of at most `side` pixels
+// wide: it measures the log range the Receptor normalises by and the mapping tables that
+// post-processing applies, as showing the tone-mapped preview does before a save.
+void measureOnNavigator(orx::RenderSettings& s, vigra::Diff2D fullSize, int side) {
+  const orx::PreviewGeometry g = navigatorGeometry(fullSize, side);
+  orx::PipelinePyramids p = renderMerge(s, g);
   orx::renderPreviewTiles(g, p, {false, false, true, false}, s);
   orx::updateMappingHistogram(s.mapping.tables, s.scene, *orx::findBaseLevel(p.toneMapped),
                               nullptr);
 }
 
-// The panels' snapshot for the save: tripod rows with their shifts, Average with the rows'
-// automatic exposures and preset weights, Receptor with its defaults, the tone curve as drawn.
-orx::RenderSettings mergeSettings(const std::vector<orx::Image>& images,
-                                  const orx::ExposureRange& range) {
+// The panels' snapshot: tripod rows with their shifts, Average with the rows' automatic
+// exposures and preset weights, Receptor with its defaults.
+orx::RenderSettings averageSettings(const std::vector<orx::Image>& images,
+                                    const orx::ExposureRange& range) {
   std::vector<std::unique_ptr<AverageRow>> owned;
   orx::ExposureRows rows;
   for (const orx::Image& image : images) {
@@ -242,8 +298,14 @@ orx::RenderSettings mergeSettings(const std::vector<orx::Image>& images,
   s.toneOperator = orx::receptorOperator;
   s.rerunRequested = [] { return orx::isRerunRequested(); };
   s.progressStep = [] { orx::Progress::instance()->step(); };
-  measureOnNavigator(s, images.front().data->levels.back().levelSize, 700);
+  return s;
+}
 
+// averageSettings with the navigator's measurements and the tone curve as drawn.
+orx::RenderSettings mergeSettings(const std::vector<orx::Image>& images,
+                                  const orx::ExposureRange& range) {
+  orx::RenderSettings s = averageSettings(images, range);
+  measureOnNavigator(s, images.front().data->levels.back().levelSize, 700);
   const orx::SceneState& state = s.scene;
   orx::ToneLutParams tone;
   tone.collapsed = true;  // the diagonal over the merged image's range
@@ -256,6 +318,8 @@ struct Road {
   double load = 0, align = 0, prepare = 0, place = 0, render = 0, write = 0, total = 0;
   int shifts[3][2] = {};
 };
+// The start of keepBest.
+constexpr Road unmeasured{1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, {}};
 
 // The fastest of each phase and of the whole; the shifts of the fastest whole.
 Road keepBest(const Road& a, const Road& b) {
@@ -274,11 +338,15 @@ struct Save {
 };
 
 // Saves the merged picture of `images` as a TIFF 16 at full size through the save road, split
-// into placing the output, rendering and writing (colour transform, encoding, renaming).
+// into placing the output, rendering and writing (colour transform, encoding, the metadata of
+// `metadataSource` copied unless it is empty, renaming).
 Save saveMerged(const orx::RenderSettings& settings, const std::vector<orx::Image>& images,
-                const orx::ColourState& colour, const std::string& output) {
+                const orx::ColourState& colour, const std::string& output,
+                const std::string& metadataSource) {
   orx::SaveSettings save;
   save.path = output;
+  save.copyMetadata = !metadataSource.empty();
+  save.metadataSource = metadataSource;
   std::string error;
   if (!orx::createTemporaryFile(save.path, save.temporaryPath, error))
     throw std::runtime_error("cannot save beside " + output + ": " + error);
@@ -311,8 +379,10 @@ Save saveMerged(const orx::RenderSettings& settings, const std::vector<orx::Imag
           std::chrono::duration<double>(end - renderEnd).count()};
 }
 
+// The road with the copy of the first frame's metadata, as the program saves by default;
+// `loaded` is called after the load, outside the timing.
 Road runRoad(const std::vector<std::string>& frames, const orx::ColourState& colour,
-             const std::string& output) {
+             const std::string& output, const std::function<void()>& loaded) {
   Road t;
   const auto start = Clock::now();
   std::vector<orx::Image> images;
@@ -323,6 +393,9 @@ Road runRoad(const std::vector<std::string>& frames, const orx::ColourState& col
     }
     orx::refreshHistograms(images);
   });
+  const auto loadedAt = Clock::now();
+  loaded();
+  const auto alignAt = Clock::now();
   t.align = seconds([&] {
     orx::alignTripodImages(images, colour.exposureRange().minimum);
     orx::refreshHistograms(images);  // over the overlap of the shifted frames
@@ -330,11 +403,11 @@ Road runRoad(const std::vector<std::string>& frames, const orx::ColourState& col
   orx::RenderSettings settings;
   t.prepare = seconds([&] { settings = mergeSettings(images, colour.exposureRange()); });
 
-  const Save saved = saveMerged(settings, images, colour, output);
+  const Save saved = saveMerged(settings, images, colour, output, frames.front());
   t.place = saved.place;
   t.render = saved.render;
   t.write = saved.write;
-  t.total = std::chrono::duration<double>(Clock::now() - start).count();
+  t.total = std::chrono::duration<double>(Clock::now() - start - (alignAt - loadedAt)).count();
   for (std::size_t i = 0; i < images.size() && i < 3; ++i) {
     t.shifts[i][0] = images[i].data->tripodShiftX;
     t.shifts[i][1] = images[i].data->tripodShiftY;
@@ -449,7 +522,7 @@ void measureCreative(const std::vector<std::string>& frames, const orx::ColourSt
     Save best{1e30, 1e30, 1e30};
     double enfuse = 1e30;
     for (int i = 0; i < runs; ++i) {
-      const Save t = saveMerged(settings, images, colour, output);
+      const Save t = saveMerged(settings, images, colour, output, "");
       if (t.render + t.write < best.render + best.write) best = t;
       if (haveEnfuse)
         enfuse = std::min(enfuse, seconds([&] {
@@ -517,35 +590,6 @@ double runPeer(const std::string& peer, const std::vector<std::string>& frames,
              : -1;
 }
 
-// ---- The machine ----
-
-// A machine kept busy: one process spinning on each processor, ended with the object (and
-// with the benchmark, should it be killed).
-class BusyMachine {
- public:
-  explicit BusyMachine(const std::vector<int>& cpus) {
-    for (int cpu : cpus) {
-      const pid_t child = fork();
-      if (child == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        pinTo({cpu});
-        for (volatile unsigned long n = 0;; n = n + 1) {
-        }
-      }
-      if (child > 0) spinners.push_back(child);
-    }
-  }
-  ~BusyMachine() {
-    for (pid_t p : spinners) kill(p, SIGKILL);
-    for (pid_t p : spinners) waitpid(p, nullptr, 0);
-  }
-  BusyMachine(const BusyMachine&) = delete;
-  BusyMachine& operator=(const BusyMachine&) = delete;
-
- private:
-  std::vector<pid_t> spinners;
-};
-
 // ---- The measurement ----
 
 // One colour-transform pass over the 16-bit samples of a frame (as linear values), with the
@@ -576,14 +620,6 @@ double transformPass(const orx::ColourState& colour, const std::vector<std::uint
   });
 }
 
-struct Spread {
-  double best = 1e30, worst = 0;
-  void add(double t) {
-    best = std::min(best, t);
-    worst = std::max(worst, t);
-  }
-};
-
 // Colour management of the default parameter set (sRGB input and output), with the response
 // tables the loaders ask for.
 struct DefaultColour {
@@ -605,107 +641,325 @@ struct DefaultColour {
   DefaultColour& operator=(const DefaultColour&) = delete;
 };
 
-// Measures floor, road and peer with `threads` workers on this process's processors, which
-// the caller chose.
-void measureConfiguration(const std::string& folder, int threads, int runs, const char* machine) {
+std::vector<std::string> framesIn(const std::string& folder) {
   std::vector<std::string> frames;
   for (const orxbench::TripodFrame& f : tripodFrames) frames.push_back(folder + "/" + f.source);
-  orx::setWorkerThreadCount(threads);
+  return frames;
+}
 
+// What a road process reports: its first road, the best of the later ones, the bytes it held
+// at the end of the first load and at the end of the first road, and the metadata copy alone.
+struct RoadReport {
+  Road cold, warm;
+  double loadBytes = 0, roadBytes = 0, copyAlone = 0;
+};
+
+void printRoad(FILE* out, const char* name, const Road& r) {
+  std::fprintf(out, "%s %.6f %.6f %.6f %.6f %.6f %.6f %.6f", name, r.load, r.align, r.prepare,
+               r.place, r.render, r.write, r.total);
+  for (const auto& shift : r.shifts) std::fprintf(out, " %d %d", shift[0], shift[1]);
+  std::fprintf(out, "\n");
+}
+
+Road readRoad(std::istream& in) {
+  Road r;
+  in >> r.load >> r.align >> r.prepare >> r.place >> r.render >> r.write >> r.total;
+  for (auto& shift : r.shifts) in >> shift[0] >> shift[1];
+  return r;
+}
+
+// The road process: one cold road, `warmRuns` warm ones, then the metadata copy alone on the
+// written file; the report goes to standard output, for the parent.
+void roadProcess(const std::string& folder, int threads, int warmRuns) {
+  orx::setWorkerThreadCount(threads);
+  DefaultColour defaults;
+  const std::vector<std::string> frames = framesIn(folder);
+  const std::string output = folder + "/merged.tif";
+  const std::size_t before = residentBytes("VmRSS");
+  RoadReport report;
+  report.cold = runRoad(frames, defaults.colour, output, [&] {
+    report.loadBytes = double(residentBytes("VmHWM") - before);
+  });
+  report.roadBytes = double(residentBytes("VmHWM") - before);
+  report.warm = unmeasured;
+  for (int i = 0; i < warmRuns; ++i)
+    report.warm = keepBest(report.warm, runRoad(frames, defaults.colour, output, [] {}));
+  report.copyAlone = seconds([&] {
+    std::string ignored;
+    orx::runExiftool(orx::metadataCopyArguments(frames.front(), output, false, "", ""), ignored);
+  });
+  printRoad(stdout, "cold", report.cold);
+  printRoad(stdout, "warm", report.warm);
+  std::printf("bytes %.0f %.0f\ncopy %.6f\n", report.loadBytes, report.roadBytes,
+              report.copyAlone);
+}
+
+// Runs a road process and reads its report.
+RoadReport runRoadProcess(const std::string& folder, int threads, int warmRuns) {
+  const std::string text = orxbench::outputOf(
+      {"wholeRoadBench", "--road", folder, std::to_string(threads), std::to_string(warmRuns)});
+  RoadReport report;
+  std::istringstream in(text);
+  for (std::string key; in >> key;) {
+    if (key == "cold") report.cold = readRoad(in);
+    else if (key == "warm") report.warm = readRoad(in);
+    else if (key == "bytes") in >> report.loadBytes >> report.roadBytes;
+    else if (key == "copy") in >> report.copyAlone;
+  }
+  return report;
+}
+
+// ---- The program's open ----
+
+// The real program in this fresh process, under a HOME of its own, shown on the display; the
+// frames opened as from its command line until the Navigator shows the merged picture. Prints
+// "open <seconds> <navigator width> <navigator height>".
+void programOpenProcess(const std::string& folder, int threads) {
+  const std::string home = folder + "/home-" + std::to_string(getpid());
+  std::filesystem::create_directories(home);
+  setenv("HOME", home.c_str(), 1);
+  for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(v);
+  orx::setWorkerThreadCount(threads);
+  orxbench::ConfirmingDialogs dialogs;
+  orx::setDialogs(&dialogs);
+  orx::initPlotting();
+  fl_open_display();
+  orx::allowNestedTeams();
+  new OrxApplication;
+  application->windows->showMainWindow();
+  while (!application->windows->mainWindow->shown()) Fl::wait(0.05);
+  orxbench::waitForIdle();
+  std::vector<std::string> arguments = {"orxgui"};
+  for (const std::string& frame : framesIn(folder)) arguments.push_back(frame);
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  const double took = seconds([&] {
+    application->openRoad->openCommandLineImages(int(argv.size()), argv.data());
+    orxbench::waitForIdle();
+    Fl::flush();
+  });
+  const vigra::Diff2D shown = application->windows->navigator->session.navigatorGeometry.referenceSize;
+  std::printf("open %.6f %d %d %d\n", took, shown.x, shown.y, int(application->images.size()));
+  application->hideAllWindows();
+  delete application;
+  orx::shutdownPlotting();
+  orx::setDialogs(nullptr);
+  std::filesystem::remove_all(home);
+}
+
+// The bench's own open in this fresh process: the frames loaded, the rows' exposures
+// estimated and the merged picture rendered at the Navigator's size (`side` pixels wide at
+// most). Prints "engine <load seconds> <render seconds>".
+void engineOpenProcess(const std::string& folder, int threads, int side) {
+  orx::setWorkerThreadCount(threads);
+  DefaultColour defaults;
+  std::vector<orx::Image> images;
+  const double load = seconds([&] {
+    for (const orx::OpenedImage& opened : orx::openImages(framesIn(folder))) {
+      if (!opened.failure.empty()) throw std::runtime_error(opened.failure);
+      images.push_back(opened.image);
+    }
+    orx::refreshHistograms(images);
+  });
+  const double render = seconds([&] {
+    orx::RenderSettings s = averageSettings(images, defaults.colour.exposureRange());
+    renderMerge(s, navigatorGeometry(images.front().data->levels.back().levelSize, side));
+  });
+  std::printf("engine %.6f %.6f\n", load, render);
+}
+
+// The figures of several rounds: the best, the median and the worst.
+class Rounds {
+ public:
+  void add(double v) { values.push_back(v); }
+  bool empty() const { return values.empty(); }
+  double best() const { return *std::min_element(values.begin(), values.end()); }
+  double worst() const { return *std::max_element(values.begin(), values.end()); }
+  double median() const {
+    std::vector<double> v = values;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+  // "median (best..worst)"
+  std::string text(const char* format = "%.3f") const {
+    char b[160];
+    const std::string f = std::string(format) + " (" + format + ".." + format + ")";
+    std::snprintf(b, sizeof b, f.c_str(), median(), best(), worst());
+    return b;
+  }
+
+ private:
+  std::vector<double> values;
+};
+
+// Measures floors, road and peer with `threads` workers on this process's processors, which
+// the caller chose, in `runs` rounds.
+void measureConfiguration(const std::string& folder, int threads, int runs) {
+  const std::vector<std::string> frames = framesIn(folder);
+  orx::setWorkerThreadCount(threads);
   DefaultColour defaults;
   const orx::ColourState& colour = defaults.colour;
 
-  // The floor's TIFF samples, from the first frame.
+  // One buffer for every decode, and the floor's TIFF samples, from the first frame.
   std::vector<unsigned char> decoded;
   decodeJpeg(frames.front(), decoded);
   std::vector<std::uint16_t> tiffSamples(decoded.size());
   std::transform(decoded.begin(), decoded.end(), tiffSamples.begin(),
                  [](unsigned char v) { return std::uint16_t(v * 257); });
 
-  const std::string output = folder + "/merged.tif", floorOutput = folder + "/floor.tif";
+  const std::string floorOutput = folder + "/floor.tif";
   const std::string startLoad = loadAverage();
-  Floor floor{1e30, 1e30};
-  Road road{1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30, {}};
-  Spread total, load;
-  double copy = 1e30, transform = 1e30;
-  // The peer runs in the same turns as the road, and its best is kept as the road's is.
   const std::string peer = findProgram(peerName);
-  double peerBest = 1e30;
-  bool peerFailed = false;
+  bool peerFailed = peer.empty();
+  Rounds decode, write, transform, touchLoad, touchRoad, loadBytes, roadBytes, copy, peerTime;
+  Rounds coldLoad, coldRoad, warmLoad, warmRoad, coldRender, warmRender;
+  Rounds loadCold, loadWarm, roadCold, roadWarm, peerCold, peerWarm, writeRatio;
+  Road bestCold = unmeasured, bestWarm = unmeasured;
+  constexpr int warmRuns = 2;
   for (int i = 0; i < runs; ++i) {
-    std::vector<std::vector<unsigned char>> pixels(frames.size());
-    floor.decode = std::min(floor.decode, seconds([&] {
-                              for (std::size_t k = 0; k < frames.size(); ++k)
-                                decodeJpeg(frames[k], pixels[k]);
-                            }));
-    pixels.clear();
-    floor.write = std::min(floor.write, seconds([&] {
-                             writeTiff16(floorOutput, tiffSamples, orxbench::tripodWidth,
-                                         orxbench::tripodHeight);
-                           }));
-    transform = std::min(transform, transformPass(colour, tiffSamples));
-    const Road run = runRoad(frames, colour, output);
-    total.add(run.total);
-    load.add(run.load);
-    road = keepBest(road, run);
-    copy = std::min(copy, seconds([&] {
-                      std::string ignored;
-                      orx::runExiftool(
-                          orx::metadataCopyArguments(frames.front(), output, false, "", ""),
-                          ignored);
-                    }));
-    if (!peer.empty() && !peerFailed) {
+    const double d = seconds([&] {
+      for (const std::string& f : frames) decodeJpeg(f, decoded);
+    });
+    const double w = seconds([&] {
+      writeTiff16(floorOutput, tiffSamples, orxbench::tripodWidth, orxbench::tripodHeight);
+    });
+    const double t = transformPass(colour, tiffSamples);
+    const RoadReport r = runRoadProcess(folder, threads, warmRuns);
+    const double touchL = firstTouch(std::size_t(r.loadBytes), threads);
+    const double touchR = firstTouch(std::size_t(r.roadBytes), threads);
+    decode.add(d);
+    write.add(w);
+    transform.add(t);
+    touchLoad.add(touchL);
+    touchRoad.add(touchR);
+    loadBytes.add(r.loadBytes * 1e-6);
+    roadBytes.add(r.roadBytes * 1e-6);
+    copy.add(r.copyAlone);
+    bestCold = keepBest(bestCold, r.cold);
+    bestWarm = keepBest(bestWarm, r.warm);
+    coldLoad.add(r.cold.load);
+    warmLoad.add(r.warm.load);
+    coldRoad.add(r.cold.total);
+    warmRoad.add(r.warm.total);
+    loadCold.add(r.cold.load / (d + touchL));
+    loadWarm.add(r.warm.load / d);
+    roadCold.add(r.cold.total / (d + w + touchR));
+    roadWarm.add(r.warm.total / (d + w));
+    writeRatio.add(r.warm.write / (w + t));
+    if (!peerFailed) {
       const double took = runPeer(peer, frames, folder + "/peer.tif", threads);
-      if (took < 0)
+      if (took < 0) {
         peerFailed = true;
-      else
-        peerBest = std::min(peerBest, took);
+      } else {
+        peerTime.add(took);
+        peerCold.add(r.cold.total / took);
+        peerWarm.add(r.warm.total / took);
+      }
     }
+    std::fprintf(stderr, "  round %d of %d, %d threads: cold road %.3f s, warm %.3f s, load "
+                 "average %s\n", i + 1, runs, threads, r.cold.total, r.warm.total,
+                 loadAverage().c_str());
   }
-  std::printf("\n%d thread%s, %s machine (load average %s at the start, %s at the end):\n",
-              threads, threads == 1 ? "" : "s", machine, startLoad.c_str(), loadAverage().c_str());
-  std::printf("  floor: decode 3 JPEGs %.3f s + write TIFF 16 %.3f s = %.3f s; "
-              "one output-transform pass %.3f s\n",
-              floor.decode, floor.write, floor.total(), transform);
-  std::printf("  road:  load %.3f s, align %.3f s, prepare %.3f s, place output %.3f s, "
-              "render %.3f s, write %.3f s\n",
-              road.load, road.align, road.prepare, road.place, road.render, road.write);
-  std::printf("  load %.2fx the decode (target 1.5); write %.2fx the TIFF write plus one "
-              "transform pass (target 2)\n",
-              road.load / floor.decode, road.write / (floor.write + transform));
-  std::printf("  road end to end %.3f s (runs %.3f..%.3f s, load %.3f..%.3f s), "
-              "ratio to the floor %.2f (target 3)\n",
-              road.total, total.best, total.worst, load.best, load.worst,
-              road.total / floor.total());
-  std::printf("  metadata copy by exiftool, apart: %.3f s\n", copy);
+  std::printf("\n%d thread%s, %d rounds (load average %s at the start, %s at the end); "
+              "each figure median (best..worst) of the rounds, each ratio one of the same "
+              "round:\n",
+              threads, threads == 1 ? "" : "s", runs, startLoad.c_str(), loadAverage().c_str());
+  std::printf("  floors: true decode of 3 JPEGs %s s; TIFF 16 write %s s; one output-transform "
+              "pass %s s\n", decode.text().c_str(), write.text().c_str(), transform.text().c_str());
+  std::printf("  first touch of the load's %s MB: %s s; of the road's %s MB: %s s\n",
+              loadBytes.text("%.0f").c_str(), touchLoad.text().c_str(),
+              roadBytes.text("%.0f").c_str(), touchRoad.text().c_str());
+  for (const auto& [name, best] : {std::pair<const char*, const Road&>{"cold", bestCold},
+                                   std::pair<const char*, const Road&>{"warm", bestWarm}})
+    std::printf("  %s road, best phases: load %.3f s, align %.3f s, prepare %.3f s, place "
+                "output %.3f s, render %.3f s, write and metadata copy %.3f s\n",
+                name, best.load, best.align, best.prepare, best.place, best.render, best.write);
+  std::printf("  cold: load %s s, %s x (true decode + first touch) (target 2)\n",
+              coldLoad.text().c_str(), loadCold.text().c_str());
+  std::printf("  cold: road with the metadata copy %s s, %s x (true decode + TIFF write + first "
+              "touch) (target 3)\n", coldRoad.text().c_str(), roadCold.text().c_str());
+  std::printf("  warm: load %s s, %s x the true decode\n", warmLoad.text().c_str(),
+              loadWarm.text().c_str());
+  std::printf("  warm: road with the metadata copy %s s, %s x (true decode + TIFF write)\n",
+              warmRoad.text().c_str(), roadWarm.text().c_str());
+  std::printf("  warm: write and metadata copy %s x (TIFF write + one transform pass)\n",
+              writeRatio.text().c_str());
+  std::printf("  metadata copy by exiftool alone, after the road: %s s\n", copy.text().c_str());
   std::printf("  shifts found:");
   for (std::size_t k = 0; k < 3; ++k)
     std::printf(" %s %d,%d (made %d,%d, expected %d,%d)", tripodFrames[k].source,
-                road.shifts[k][0], road.shifts[k][1], tripodFrames[k].dx, tripodFrames[k].dy,
-                tripodFrames[k].foundX, tripodFrames[k].foundY);
+                bestCold.shifts[k][0], bestCold.shifts[k][1], tripodFrames[k].dx,
+                tripodFrames[k].dy, tripodFrames[k].foundX, tripodFrames[k].foundY);
   std::printf("\n");
   if (peer.empty())
-    std::printf("  peer: %s is not installed; no ratio to it\n", peerName);
-  else if (peerFailed)
+    std::printf("  peer: %s is not installed (tools/install-deps.sh --bench); no ratio to it\n",
+                peerName);
+  else if (peerTime.empty() || peerFailed)
     std::printf("  peer: %s failed on the frames; no ratio to it\n", peerName);
   else
-    std::printf("  peer: %s %.3f s (best of %d); the road takes %.3fx its time (target 0.15)\n",
-                peerName, peerBest, runs, road.total / peerBest);
-  describeOutput(output);
+    std::printf("  peer: %s %s s; the cold road with the copy takes %s x its time (target "
+                "0.15), the warm road %s x\n",
+                peerName, peerTime.text().c_str(), peerCold.text().c_str(),
+                peerWarm.text().c_str());
+  describeOutput(folder + "/merged.tif");
   std::fflush(stdout);
 }
 
-// Runs this program again as one configuration, pinned to the first `threads` processors.
-void runConfiguration(const std::vector<int>& cpus, int threads, int runs,
-                      const std::string& folder, const char* machine) {
+// The program's open against the bench's load and merged picture at the Navigator's size,
+// each in a fresh process, taken in turns in `runs` rounds.
+void measureOpenConfiguration(const std::string& folder, int threads, int runs) {
+  const std::string startLoad = loadAverage(), count = std::to_string(threads);
+  Rounds program, load, render, ratio;
+  int width = 0, height = 0;
+  for (int i = 0; i < runs; ++i) {
+    std::istringstream shown(
+        orxbench::outputOf({"wholeRoadBench", "--program-open", folder, count}));
+    double took = 0;
+    int images = 0;
+    for (std::string key; shown >> key;)
+      if (key == "open") shown >> took >> width >> height >> images;
+    if (images != int(std::size(tripodFrames)))
+      throw std::runtime_error("the program opened " + std::to_string(images) + " frames");
+    std::istringstream engine(orxbench::outputOf(
+        {"wholeRoadBench", "--engine-open", folder, count, std::to_string(width)}));
+    double loaded = 0, rendered = 0;
+    for (std::string key; engine >> key;)
+      if (key == "engine") engine >> loaded >> rendered;
+    program.add(took);
+    load.add(loaded);
+    render.add(rendered);
+    ratio.add(took / (loaded + rendered));
+    std::fprintf(stderr, "  round %d of %d, %d threads: program %.3f s, bench %.3f + %.3f s, "
+                 "load average %s\n", i + 1, runs, threads, took, loaded, rendered,
+                 loadAverage().c_str());
+  }
+  std::printf("\n%d threads, %d rounds, each in fresh processes (load average %s at the start, "
+              "%s at the end); median (best..worst):\n",
+              threads, runs, startLoad.c_str(), loadAverage().c_str());
+  std::printf("  the program: open to the merged Navigator picture (%d x %d) %s s\n", width,
+              height, program.text().c_str());
+  std::printf("  the bench: cold load %s s + exposures and merged picture at that size %s s\n",
+              load.text().c_str(), render.text().c_str());
+  std::printf("  the program takes %s x the bench (target 1.2)\n", ratio.text().c_str());
   std::fflush(stdout);
-  orxbench::runPinned(cpus, threads, {"wholeRoadBench", "--configuration", std::to_string(threads),
-                                      std::to_string(runs), folder, machine});
 }
 
-// Makes the frames in `folder`, then measures each thread count on an idle and a busy machine,
-// unless `creativeOnly`; then Creative against enfuse.
-void measure(const std::string& folder, int runs, bool creativeOnly) {
+// Runs this program again as one configuration (`mode`), pinned to the first `threads`
+// processors.
+void runConfiguration(const std::vector<int>& cpus, const char* mode, int threads, int runs,
+                      const std::string& folder) {
+  std::fflush(stdout);
+  orxbench::runPinned(cpus, threads,
+                      {"wholeRoadBench", mode, std::to_string(threads), std::to_string(runs), folder});
+}
+
+// What a run measures.
+enum class Part { road, creative, open };
+
+// Makes the frames in `folder`, then measures 2 threads and all of them: the road, then
+// Creative against enfuse; or Creative alone; or the program's open.
+void measure(const std::string& folder, int runs, Part part) {
   // The frames, with a camera's Exif block so that the metadata copy carries real tags.
   const std::string exifSource =
       std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg";
@@ -716,28 +970,25 @@ void measure(const std::string& folder, int runs, bool creativeOnly) {
     orx::runExiftool({"-TagsFromFile", exifSource, "-Orientation=", "-overwrite_original", frame},
                      ignored);
   }
-  std::printf("whole road: %d JPEG frames of %d x %d -> load, align, Average, Receptor -> TIFF 16\n",
-              int(std::size(tripodFrames)), orxbench::tripodWidth, orxbench::tripodHeight);
-  std::printf("best of %d runs each on a shared machine; road and floor taken in turns; each "
-              "thread count pinned to as many processors; OMP_WAIT_POLICY %s\n",
-              runs, getenv("OMP_WAIT_POLICY") ? getenv("OMP_WAIT_POLICY") : "unset");
+  std::printf("%d JPEG frames of %d x %d; %d rounds of floors, measuring processes and peer in "
+              "turns; each thread count pinned to as many processors; OMP_WAIT_POLICY %s\n",
+              int(std::size(tripodFrames)), orxbench::tripodWidth, orxbench::tripodHeight, runs,
+              getenv("OMP_WAIT_POLICY") ? getenv("OMP_WAIT_POLICY") : "unset");
   const std::vector<int> cpus = allowedProcessors();
-  std::vector<int> counts = {1};
+  std::vector<int> counts;
   if (cpus.size() > 2) counts.push_back(2);
-  if (cpus.size() > 1) counts.push_back(int(cpus.size()));
-  for (const char* machine : {"idle", "busy"}) {
-    if (creativeOnly) break;
-    std::unique_ptr<BusyMachine> busy;
-    if (std::string(machine) == "busy") {
-      busy = std::make_unique<BusyMachine>(cpus);
-      std::printf("\nbusy: one spinning process on each of the %d processors\n", int(cpus.size()));
-    }
-    for (int threads : counts) runConfiguration(cpus, threads, runs, folder, machine);
+  counts.push_back(int(cpus.size()));
+  if (part == Part::open) {
+    std::printf("the program's open of the frames to the merged Navigator picture\n");
+    for (int threads : counts) runConfiguration(cpus, "--open-configuration", threads, runs, folder);
+    return;
   }
-  std::vector<std::string> frames;
-  for (const orxbench::TripodFrame& f : tripodFrames) frames.push_back(folder + "/" + f.source);
+  if (part == Part::road) {
+    std::printf("whole road: load, align, Average, Receptor -> TIFF 16 with the metadata copy\n");
+    for (int threads : counts) runConfiguration(cpus, "--configuration", threads, runs, folder);
+  }
   DefaultColour defaults;
-  measureCreative(frames, defaults.colour, folder, runs);
+  measureCreative(framesIn(folder), defaults.colour, folder, runs);
 }
 
 }  // namespace
@@ -745,18 +996,28 @@ void measure(const std::string& folder, int runs, bool creativeOnly) {
 int main(int argc, char** argv) {
   orx::startWithPassiveWait(argv);
   Fl::lock();  // background tasks need the toolkit's thread support
-  if (argc == 6 && std::string(argv[1]) == "--configuration") {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode.rfind("--", 0) == 0 && mode != "--creative" && mode != "--open") {
+    // A measuring process started by this program.
     try {
-      measureConfiguration(argv[4], std::atoi(argv[2]), std::atoi(argv[3]), argv[5]);
+      const auto number = [&](int k) { return k < argc ? std::atoi(argv[k]) : 0; };
+      const std::string text = argc > 4 ? argv[4] : "";
+      if (mode == "--configuration") measureConfiguration(text, number(2), number(3));
+      else if (mode == "--open-configuration") measureOpenConfiguration(text, number(2), number(3));
+      else if (mode == "--road") roadProcess(argv[2], number(3), number(4));
+      else if (mode == "--program-open") programOpenProcess(argv[2], number(3));
+      else if (mode == "--engine-open") engineOpenProcess(argv[2], number(3), number(4));
+      else throw std::runtime_error("unknown mode " + mode);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s\n", e.what());
       return 1;
     }
     return 0;
   }
-  // [runs] [--creative]: the latter measures only Creative against enfuse.
+  // [runs] [--creative | --open]: Creative against enfuse alone, or the program's open (under
+  // an X server) instead of the road.
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  const bool creativeOnly = argc > 2 && std::string(argv[2]) == "--creative";
+  const std::string part = argc > 2 ? argv[2] : "";
   namespace fs = std::filesystem;
   std::string folder = (fs::temp_directory_path() / "orx-whole-road-XXXXXX").string();
   if (!mkdtemp(folder.data())) {
@@ -765,7 +1026,8 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   try {
-    measure(folder, runs, creativeOnly);
+    measure(folder, runs,
+            part == "--creative" ? Part::creative : part == "--open" ? Part::open : Part::road);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     status = 1;

@@ -295,15 +295,14 @@ class OrxProjectManager : public Orx_Group {
   // Opens each path, from its prepared file where the images table names one, appending to
   // `images`; false at the first file that cannot be opened (already reported).
   bool loadEditorImages(const std::vector<std::string>& paths, std::vector<orx::Image>& images);
-  // loadEditorImages for each path, then the full metadata batch into the tab's folder,
-  // parsed into each image, which then joins `editorImages` (once); images of another size
-  // than the list's first are dropped afterwards (orx::checkImageDimensions). A file that
-  // cannot be opened is reported and left out, so one bad frame does not lose the others;
-  // false, adding nothing, when no file could be opened.
+  // loadEditorImages for each path while the full metadata batch runs into the tab's folder,
+  // then the metadata parsed into each image, which then joins `editorImages` (once); images
+  // of another size than the list's first are dropped afterwards (orx::checkImageDimensions).
+  // A file that cannot be opened is reported and left out, so one bad frame does not lose the
+  // others, and its metadata file is left as it was; false, adding nothing, when no file
+  // could be opened.
   bool loadImagesWithMetadata(const std::vector<std::string>& paths,
                               std::vector<orx::Image>& editorImages);
-  // The full metadata batch for `paths` into the current tab's folder.
-  void runMetadataBatch(const std::vector<std::string>& paths);
   // Deletes the metadata file of an image that the current tab's images table does not hold.
   void removeMetadataFile(const std::string& path);
 

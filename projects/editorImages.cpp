@@ -223,12 +223,15 @@ bool OrxProjectManager::loadImagesWithMetadata(const std::vector<std::string>& p
   std::vector<orx::Image> loaded;
   std::vector<std::string> opened;
   forgetKeptOfOtherSet();
-  const AheadScope aheadScope(openedAhead_);
-  openAhead(paths);
-  for (const std::string& path : paths)
-    if (loadEditorImages({path}, loaded)) opened.push_back(path);
+  {
+    orx::FullMetadataAhead metadata(paths);
+    const AheadScope aheadScope(openedAhead_);
+    openAhead(paths);
+    for (const std::string& path : paths)
+      if (loadEditorImages({path}, loaded)) opened.push_back(path);
+    metadata.deliver(tabDirectory(), opened);
+  }
   if (opened.empty()) return false;
-  runMetadataBatch(opened);
   for (std::size_t i = 0; i < opened.size(); ++i) {
     orx::parseMetadataFile(tabDirectory() + "/" + orx::metadataFileName(opened[i]),
                            *loaded[i].data);
@@ -238,10 +241,6 @@ bool OrxProjectManager::loadImagesWithMetadata(const std::vector<std::string>& p
   }
   orx::checkImageDimensions(editorImages);
   return true;
-}
-
-void OrxProjectManager::runMetadataBatch(const std::vector<std::string>& paths) {
-  orx::runFullMetadataBatch(tabDirectory(), paths);
 }
 
 void OrxProjectManager::removeMetadataFile(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "base/ExiftoolRedirector.h"
 #include "base/md5.h"
@@ -206,6 +207,43 @@ void runShortMetadataBatch(const std::string& directory,
 void runFullMetadataBatch(const std::string& directory,
                           const std::vector<std::string>& imagePaths) {
   runMetadataBatch(directory, imagePaths, {"-q", "-g"});
+}
+
+FullMetadataAhead::FullMetadataAhead(const std::vector<std::string>& imagePaths)
+    : staging_(makeTemporaryFolder("orxmeta")) {
+  if (staging_.empty()) return;
+  try {
+    worker_ = std::thread(
+        [folder = staging_, imagePaths] { runFullMetadataBatch(folder, imagePaths); });
+  } catch (const std::system_error&) {
+    std::filesystem::remove_all(staging_);
+    staging_.clear();
+  }
+}
+
+FullMetadataAhead::~FullMetadataAhead() {
+  wait();
+  std::error_code error;
+  if (!staging_.empty()) std::filesystem::remove_all(staging_, error);
+}
+
+void FullMetadataAhead::wait() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void FullMetadataAhead::deliver(const std::string& directory,
+                                const std::vector<std::string>& imagePaths) {
+  if (staging_.empty()) {
+    runFullMetadataBatch(directory, imagePaths);
+    return;
+  }
+  wait();
+  for (const std::string& image : imagePaths) {
+    std::string target = directory + "/" + metadataFileName(image);
+    toNativePath(target);
+    std::remove(target.c_str());
+    moveStagedFile(staging_ + "/" + metadataFileName(image), target);
+  }
 }
 
 int orientationOfText(const std::string& text) {

@@ -3,6 +3,7 @@
 // Every function may run on any thread; each batch uses an argument file of its own.
 #pragma once
 #include <string>
+#include <thread>
 #include <vector>
 
 class ImageData;
@@ -29,6 +30,29 @@ bool runExiftoolBatch(const std::vector<std::string>& arguments);
 // tag, grouped.
 void runShortMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths);
 void runFullMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths);
+
+// The full batch of `imagePaths` run ahead, while the images open (exiftool needs their paths
+// only), on a thread of its own into a private folder; `deliver` then gives a tab's directory
+// what runFullMetadataBatch of the images that did open would, and touches no other image's
+// file. Without a private folder or a second thread, `deliver` runs the batch itself.
+class FullMetadataAhead {
+ public:
+  explicit FullMetadataAhead(const std::vector<std::string>& imagePaths);
+  // Waits for the batch and removes the private folder.
+  ~FullMetadataAhead();
+  FullMetadataAhead(const FullMetadataAhead&) = delete;
+  FullMetadataAhead& operator=(const FullMetadataAhead&) = delete;
+
+  // Waits for the batch, then replaces the metadata file in `directory` of each of
+  // `imagePaths`, which must be among those given at the start; once.
+  void deliver(const std::string& directory, const std::vector<std::string>& imagePaths);
+
+ private:
+  void wait();
+
+  std::string staging_;
+  std::thread worker_;
+};
 
 // Fills the metadata fields of `image` from the metadata file `path` (a missing file is
 // created empty first). Numbers are read in the "C" form whatever the locale. A file that

@@ -190,10 +190,20 @@ std::vector<std::pair<Orx_Expose_Layer*, const Object*>> pairLayers(const Panel&
   return pairs;
 }
 
-void readIncludeAndReference(Orx_Expose_Layer* row, const Object& layer) {
+// `reference` becomes the row when its WB Ref. is on after the read.
+void readIncludeAndReference(Orx_Expose_Layer* row, const Object& layer,
+                             Orx_Expose_Layer*& reference) {
   bool on;
   if (readSwitch(layer, "Visibility", on)) row->setIncluded(on);
   if (readSwitch(layer, "WhiteBalanceReference", on)) row->whiteBalanceReference->value(on);
+  if (row->isWhiteBalanceReference()) reference = row;
+}
+
+// After the layers are read, once: the last row read with WB Ref. on keeps it alone, as when
+// each row is taken in turn, and the rows are matched. Nothing when no row was read.
+void matchLoadedWhiteBalance(OrxBlendingPanel& panel, Orx_Expose_Layer* reference,
+                             Orx_Expose_Layer* last) {
+  if (reference || last) panel.onWhiteBalanceReference(reference ? reference : last);
 }
 
 void readWeightingCurve(Orx_Expose_Layer* row, const Object& layer) {
@@ -219,11 +229,13 @@ void loadAverage(averageBlendingUI& average, const Object& section, std::size_t 
   }
   const Array* layers = memberArray(section, "Layers");
   if (!layers) return;
+  Orx_Expose_Layer *reference = nullptr, *last = nullptr;
   for (const auto& [row, layer] : pairLayers(average, *layers, imageCount)) {
-    readIncludeAndReference(row, *layer);
-    average.onWhiteBalanceReference(row);
+    readIncludeAndReference(row, *layer, reference);
     readWeightingCurve(row, *layer);
+    last = row;
   }
+  matchLoadedWhiteBalance(average, reference, last);
 }
 
 void loadSeparation(separationBlendingUI& separation, const Object& section,
@@ -235,20 +247,26 @@ void loadSeparation(separationBlendingUI& separation, const Object& section,
   if (readReal(section, "AIP", v)) separation.setNoiseSuppression(v);
   const Array* layers = memberArray(section, "Layers");
   if (!layers) return;
+  Orx_Expose_Layer *reference = nullptr, *anchor = nullptr, *last = nullptr;
   for (const auto& [row, layer] : pairLayers(separation, *layers, imageCount)) {
-    readIncludeAndReference(row, *layer);
-    separation.onWhiteBalanceReference(row);
+    readIncludeAndReference(row, *layer, reference);
     bool on;
     if (readSwitch(*layer, "Anchor", on)) separation.setAnchor(row, on);
-    separation.onAnchorToggled(row);
+    if (separation.isAnchor(row)) anchor = row;
     if (const Object* limits = memberObject(*layer, "Separation")) {
       for (int c = 0; c < 3; ++c)
         // setChannelLimit bounds a limit above only; no merged value lies below -evLimit.
         if (readReal(*limits, channelNames[c], v) && std::isfinite(v))
           row->setChannelLimit(c, std::max(v, double(-orx::evLimit)));
     }
-    separation.onSeparationSliderMoved(row);
+    last = row;
   }
+  if (!last) return;
+  // Once for all rows, as after the last row's slider moved: estimating after each row
+  // would make the load quadratic in the rows.
+  separation.onAnchorToggled(anchor ? anchor : last);
+  separation.onSeparationSliderMoved(last);
+  matchLoadedWhiteBalance(separation, reference, last);
 }
 
 void loadCreative(creativeBlendingUI& creative, const Object& section, std::size_t imageCount) {
@@ -269,11 +287,13 @@ void loadCreative(creativeBlendingUI& creative, const Object& section, std::size
   creative.rebuildAllWeights();
   const Array* layers = memberArray(section, "Layers");
   if (!layers) return;
+  Orx_Expose_Layer *reference = nullptr, *last = nullptr;
   for (const auto& [row, layer] : pairLayers(creative, *layers, imageCount)) {
-    readIncludeAndReference(row, *layer);
-    creative.onWhiteBalanceReference(row);
+    readIncludeAndReference(row, *layer, reference);
     readWeightingCurve(row, *layer);
+    last = row;
   }
+  matchLoadedWhiteBalance(creative, reference, last);
 }
 
 void loadTripod(ORXAlignerUI& aligner, const Object& section, const std::vector<std::string>& images) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing need; with --tsan also
-# the clang toolchain, libomp and its Archer tool for the ThreadSanitizer build.
+# the clang toolchain, libomp and its Archer tool for the ThreadSanitizer build; with --bench
+# also the peer programs the benchmarks time in the same runs (luminance-hdr-cli, enfuse).
 # Does nothing when all of them are present already.
 set -euo pipefail
 
@@ -14,9 +15,10 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick libmagickcore-6.q16-6-extra
   fonts-dejavu-core fonts-wqy-zenhei locales
 )
-if [ "${1:-}" = "--tsan" ]; then
-  packages+=(clang-14 libomp-14-dev libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  --tsan) packages+=(clang-14 libomp-14-dev libclang-rt-14-dev) ;;
+  --bench) packages+=(luminance-hdr enfuse) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

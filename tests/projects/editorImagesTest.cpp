@@ -122,10 +122,23 @@ TEST_F(EditorImages, LoadingWithMetadataAddsEachImageOnceWithItsExif) {
   manager.removeMetadataFile(paths[0]);
   EXPECT_FALSE(std::filesystem::exists(metadata));
 
-  // Files that cannot be opened add nothing; one of another size is dropped as well.
+  // Files that cannot be opened add nothing and leave the metadata files as they were (a
+  // recorded one's stays); one of another size is dropped as well.
+  const std::string broken = home.file("broken.jpg"), recorded = home.file("recorded.jpg");
+  writeText(broken, "not a picture");
+  writeText(recorded, "not a picture either");
+  const std::string recordedMetadata =
+      manager.tabDirectory() + "/" + orx::metadataFileName(recorded);
+  writeText(recordedMetadata, "Light Value : 9.5\n");
+  manager.imagesTable().push_back(
+      {recorded, orx::json::Object{{"metadata", orx::metadataFileName(recorded)}}});
   EXPECT_FALSE(manager.loadImagesWithMetadata({home.file("none.jpg")}, editor));
+  EXPECT_FALSE(manager.loadImagesWithMetadata({broken, recorded}, editor));
   EXPECT_TRUE(manager.loadImagesWithMetadata({testData(big), home.file("none.jpg")}, editor));
   EXPECT_EQ(names(editor), paths);
+  EXPECT_FALSE(std::filesystem::exists(manager.tabDirectory() + "/" + orx::metadataFileName(broken)));
+  std::ifstream kept(recordedMetadata);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "Light Value : 9.5\n");
 }
 
 TEST_F(EditorImages, ARecordedImageKeepsItsMetadataFile) {

@@ -1,0 +1,31 @@
+// The real application inside a benchmark: its boxes answered without a hand, and a wait
+// until its tasks and the events they posted are done.
+#pragma once
+#include <FL/Fl.H>
+
+#include <cstdio>
+#include <string>
+
+#include "toolkit/Dialogs.h"
+#include "toolkit/backgroundTask.h"
+
+namespace orxbench {
+
+// Confirms every question (the batches ask before they start) and prints every text, so that
+// an unexpected box shows in the output.
+class ConfirmingDialogs : public orx::Dialogs {
+ public:
+  void alert(const std::string& text) override { std::fprintf(stderr, "alert: %s\n", text.c_str()); }
+  int choice(const std::string& question, const char*, const char* button1, const char*) override {
+    std::fprintf(stderr, "question: %s -> %s\n", question.c_str(), button1 ? button1 : "");
+    return 1;
+  }
+  bool input(const std::string&, std::string&) override { return false; }
+};
+
+inline void waitForIdle() {
+  while (taskState.load() != taskIdle) Fl::wait(0.01);
+  while (Fl::ready()) Fl::check();
+}
+
+}  // namespace orxbench
