@@ -9,6 +9,8 @@
 #include "profiler/responseEstimation.h"
 
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -85,6 +87,19 @@ class FirstHeader {
   bool readable_ = false;
   FrameHeader header_;
 };
+
+// The image that the output file is, by whatever path or link, or empty.
+std::string imageAtOutput(const ProfilerOptions& options) {
+  struct stat output;
+  if (stat(options.outFile.c_str(), &output) != 0) return "";
+  for (const std::string& image : options.images) {
+    struct stat frame;
+    if (stat(image.c_str(), &frame) == 0 && frame.st_dev == output.st_dev &&
+        frame.st_ino == output.st_ino)
+      return image;
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -167,6 +182,12 @@ bool parseProfilerArguments(const std::vector<std::string>& arguments, ProfilerO
 
 int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
                            std::ostream& errors) {
+  const std::string image = imageAtOutput(options);
+  if (!image.empty()) {
+    errors << _("-outfile ") << quoted(options.outFile) << _(" is the image ") << quoted(image)
+           << _(", which the curve would replace; name another file for the curve.") << '\n';
+    return 1;
+  }
   const int frames = int(options.images.size());
   std::vector<FrameRead> reads(frames);
   FirstHeader firstHeader;

@@ -391,6 +391,29 @@ TEST_F(ProfilerProgram, RefusesUnusableFramesAndKeepsTheOldFile) {
     EXPECT_EQ(entry.path().string().find(".trc."), std::string::npos) << entry.path();
 }
 
+// An output that is one of the frames, by its own name, a link or a second name of the same
+// file, is refused before anything is read, and the frame is left as it was.
+TEST_F(ProfilerProgram, RefusesToWriteTheCurveOverAFrame) {
+  orxtest::BracketSpec spec;
+  spec.frames = 2;
+  const std::vector<std::string> frames = orxtest::writeBracket(directory, spec);
+  const std::string link = directory + "/link.trc", second = directory + "/second.trc";
+  fs::create_symlink(frames[1], link);
+  fs::create_hard_link(frames[1], second);
+  const std::string bytes = bytesOf(frames[1]);
+  for (const std::string& out : {frames[1], link, second}) {
+    SCOPED_TRACE(out);
+    const RunResult r = run("TIFF", 1.0, out, frames);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("-outfile \"" + out + "\" is the image \"" + frames[1] + "\""),
+              std::string::npos)
+        << r.errors;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(bytesOf(frames[1]) == bytes);
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+}
+
 // The decoders' warnings stay out of what the program shows: 16-bit TIFFs without a
 // SampleFormat tag make the TIFF decoder guess their sample type on every read. A frame that
 // cannot be read is still named with the reason.
