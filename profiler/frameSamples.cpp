@@ -150,7 +150,7 @@ bool scanFrame(const std::string& path, const std::string& format,
 
 SampleGrid::SampleGrid(const FrameHeader& header) {
   const double pixels = double(header.width) * double(header.height);
-  step = std::max(1, int(std::sqrt(pixels / sampledPixels)));
+  step = std::max(1, int(std::lround(std::sqrt(pixels / sampledPixels))));
   columns = header.width > step / 2 ? (header.width - 1 - step / 2) / step + 1 : 0;
   rows = header.height > step / 2 ? (header.height - 1 - step / 2) / step + 1 : 0;
 }

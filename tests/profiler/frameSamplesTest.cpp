@@ -36,12 +36,12 @@ TEST(FrameRow, GreenSumAddsEveryGreenLevel) {
 }
 
 // The grid lies inside the frame, spread over all of it, and keeps about a quarter of a
-// million pixels of a large frame: 6000 x 4000 on every 9th row and column.
+// million pixels of a large frame: 6000 x 4000 on every 10th row and column.
 TEST(SampleGrid, SpreadsAQuarterMillionPixelsOverTheFrame) {
   const struct {
     int width, height, step, columns, rows;
-  } cases[] = {{1, 1, 1, 1, 1}, {7, 5, 1, 7, 5}, {1024, 768, 1, 1024, 768},
-               {6000, 4000, 9, 667, 444}};
+  } cases[] = {{1, 1, 1, 1, 1}, {7, 5, 1, 7, 5}, {1024, 768, 2, 512, 384},
+               {6000, 4000, 10, 600, 400}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     const orx::SampleGrid grid({c.width, c.height, 256, 8});
