@@ -2,6 +2,7 @@
 
 #include "base/i18n.h"
 #include "image/codecs/ImageImportInfo.h"
+#include "image/codecs/claimedSize.h"
 #include "image/codecs/codecErrors.h"
 #include "image/codecs/imageCodecs.h"
 #include "image/raw/RawImage.h"
@@ -76,6 +77,8 @@ bool scanCodecFile(const std::string& path, const std::string& format,
     message = quoted(path) + _(" is not an RGB image; only RGB frames can be profiled.");
     return false;
   }
+  // The caps of the image loaders, before a frame too large is decoded to its end.
+  checkClaimedSize(path, std::uint64_t(info.width()), std::uint64_t(info.height()));
   FrameHeader header;
   header.width = info.width();
   header.height = info.height();

@@ -1,13 +1,14 @@
 #include "profiler/profilerProgram.h"
 
+#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "base/parallel.h"
 #include "base/replaceFile.h"
+#include "base/temporaryFiles.h"
 #include "image/codecs/codecErrors.h"
 #include "image/colour/trcFormat.h"
 #include "profiler/frameSamples.h"
 #include "profiler/responseEstimation.h"
-
 
 #include <sys/stat.h>
 
@@ -186,6 +187,14 @@ int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
   if (!image.empty()) {
     errors << _("-outfile ") << quoted(options.outFile) << _(" is the image ") << quoted(image)
            << _(", which the curve would replace; name another file for the curve.") << '\n';
+    return 1;
+  }
+  // A named pipe, device or folder at the output takes no curve: refused before the frames
+  // are read rather than after the fit.
+  std::string reason;
+  if (writeTarget(options.outFile, reason).empty()) {
+    errors << formatMessage(_("\"%s\" could not be written: %s."), options.outFile, reason)
+           << '\n';
     return 1;
   }
   const int frames = int(options.images.size());

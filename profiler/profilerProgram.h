@@ -29,7 +29,8 @@ bool parseExposureStep(const std::string& text, double& step);
 // Reads the frames, fits the response and writes the file; progress lines go to `out`,
 // the reason of a failure to `errors`. Returns the exit status: 0, or 1 with nothing
 // written (an existing file at the output path is kept). An output that is one of the
-// images, by any path or link, is refused before anything is read.
+// images, by any path or link, or that is no regular file, is refused before anything is
+// read.
 int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
                            std::ostream& errors);
 

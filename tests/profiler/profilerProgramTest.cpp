@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <tiffio.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -412,6 +413,96 @@ TEST_F(ProfilerProgram, RefusesToWriteTheCurveOverAFrame) {
     EXPECT_TRUE(bytesOf(frames[1]) == bytes);
     EXPECT_TRUE(fs::is_symlink(link));
   }
+}
+
+// The output is written only over a regular file or a new one: a named pipe, a link to one
+// or a folder is refused, naming it, before any frame is read, and stays what it was. A link
+// to a regular file stays a link, and the file it leads to receives the curve.
+TEST_F(ProfilerProgram, WritesTheCurveOnlyOverARegularFile) {
+  orxtest::BracketSpec spec;
+  spec.frames = 3;
+  const std::vector<std::string> frames = orxtest::writeBracket(directory, spec);
+  const std::string pipe = directory + "/pipe.trc", pipeLink = directory + "/pipelink.trc",
+                    folder = directory + "/folder.trc";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink(pipe, pipeLink);
+  fs::create_directory(folder);
+  const struct {
+    std::string out;
+    const char* says;
+  } cases[] = {{pipe, "named pipe, not a file"},
+               {pipeLink, "named pipe, not a file"},
+               {folder, "folder, not a file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    const RunResult r = run("TIFF", 1.0, c.out, frames);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("\"" + c.out + "\" could not be written"), std::string::npos)
+        << r.errors;
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_TRUE(fs::is_symlink(pipeLink));
+  EXPECT_TRUE(fs::is_directory(folder));
+
+  const std::string target = directory + "/target.trc", link = directory + "/link.trc";
+  { std::ofstream(target) << "old"; }
+  fs::create_symlink("target.trc", link);
+  const RunResult r = run("TIFF", 1.0, link, frames);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::file_size(target), orx::trcFileSize);
+}
+
+// A frame that is no regular file is refused at once, without a wait on a pipe or a read of
+// a device without end; a frame whose header claims more than the image loaders take is
+// refused before it is decoded. Each is named with the reason.
+TEST_F(ProfilerProgram, RefusesFramesThatAreNoFilesOrTooLargeBeforeReadingThem) {
+  orxtest::BracketSpec spec;
+  spec.extension = ".jpg";
+  spec.frames = 2;
+  const std::vector<std::string> frames = orxtest::writeBracket(directory, spec);
+  const std::string pipe = directory + "/pipe.jpg", device = directory + "/zero.jpg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", device);
+  // A frame whose start-of-frame marker claims 46340 x 46340 pixels, 2.1 gigapixels.
+  std::string bytes = bytesOf(frames[0]);
+  std::size_t sof = 2;
+  while (sof + 9 < bytes.size() &&
+         !(bytes[sof] == char(0xFF) && (bytes[sof + 1] & 0xF0) == 0xC0 &&
+           bytes[sof + 1] != char(0xC4) && bytes[sof + 1] != char(0xC8) &&
+           bytes[sof + 1] != char(0xCC)))
+    ++sof;
+  ASSERT_LT(sof + 9, bytes.size());
+  for (int at : {5, 7}) {
+    bytes[sof + at] = char(46340 >> 8);
+    bytes[sof + at + 1] = char(46340 & 0xFF);
+  }
+  const std::string huge = directory + "/huge.jpg";
+  std::ofstream(huge, std::ios::binary) << bytes;
+
+  alarm(120);  // a read that hangs fails here rather than at the suite's limit
+  const struct {
+    const char* format;
+    std::vector<std::string> frames;
+    std::string named;
+    const char* says;
+  } cases[] = {{"JPEG", {frames[0], pipe}, pipe, "named pipe, not a file"},
+               {"JPEG", {pipe, frames[1]}, pipe, "named pipe, not a file"},
+               {"JPEG", {frames[0], device}, device, "device, not a file"},
+               {"TIFF", {device, frames[1]}, device, "device, not a file"},
+               {"DCRAW", {pipe, frames[1]}, pipe, "named pipe, not a file"},
+               {"JPEG", {huge, frames[1]}, huge, "more than a gigapixel"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named + " as " + c.format);
+    const RunResult r = run(c.format, 1.0, directory + "/camera.trc", c.frames);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("\"" + c.named + "\""), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+  }
+  alarm(0);
+  EXPECT_FALSE(fs::exists(directory + "/camera.trc"));
 }
 
 // The decoders' warnings stay out of what the program shows: 16-bit TIFFs without a
