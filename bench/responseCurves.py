@@ -4,7 +4,8 @@ program and from independent calibrations, compared pairwise over levels 16-240 
 mean log2 difference removed: the largest and the rms difference in EV. The program runs
 on the frames in both orders: from the most exposed down, and from the least exposed up as
 the application's profiling run passes them; the two files must be the same, and the curve
-must rise at every level 16-240.
+must rise at every level 16-240, and lie within 0.10 EV largest and 0.045 EV rms of
+pfshdrcalibrate's.
 
 Usage: responseCurves.py ORXPROFILER TESTDATA_DIR
 
@@ -22,6 +23,8 @@ import tempfile
 FRAMES = ["window_ev+4.jpg", "window_ev+2.jpg", "window_ev0.jpg",
           "window_ev-2.jpg", "window_ev-4.jpg", "window_ev-6.jpg"]  # most exposed first
 LEVELS = range(16, 241)
+# How close an independent calibration of the same frames comes to pfshdrcalibrate's.
+WORST, RMS = 0.10, 0.045
 
 
 def read_trc(path):
@@ -121,6 +124,11 @@ def main():
         for b in names[i + 1:]:
             worst, rms = compare(curves[a], curves[b])
             print("  %-16s vs %-16s %.3f / %.3f" % (a, b, worst, rms))
+    if "pfshdrcalibrate" in curves:
+        worst, rms = compare(curves["orxprofiler"], curves["pfshdrcalibrate"])
+        close = worst <= WORST and rms <= RMS
+        print("orxprofiler against pfshdrcalibrate: %s %.2f EV largest and %.3f EV rms"
+              % ("within" if close else "NOT within", WORST, RMS))
 
 
 if __name__ == "__main__":
