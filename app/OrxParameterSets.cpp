@@ -9,6 +9,7 @@
 #include <sigc++/adaptors/hide.h>
 #include <sigc++/functors/mem_fun.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -238,14 +239,21 @@ void OrxParameterSets::fillColourSpaceChoices() {
   w.outputColorSpaceMenu->menu(w.colourSpaceItems.items());
 }
 
+// A name in both folders is listed once: applying the set takes the first folder's file.
 void OrxParameterSets::listTrcFiles(const std::string& directory) {
   orx::translateItems(orx::trcListItems);
   std::vector<std::string> labels = {orx::trcListItems[0].text, orx::trcListItems[1].text};
-  dirent** entries = nullptr;
-  const int count = fl_filename_list((directory + "/").c_str(), &entries, fl_numericsort);
-  for (int i = 0; i < count; ++i)
-    if (fl_filename_match(entries[i]->d_name, "*.trc")) labels.push_back(entries[i]->d_name);
-  if (count > 0) fl_filename_free_list(&entries, count);
+  for (const std::string& folder : orx::trcDirectories(directory)) {
+    dirent** entries = nullptr;
+    const int count = fl_filename_list((folder + "/").c_str(), &entries, fl_numericsort);
+    for (int i = 0; i < count; ++i) {
+      const std::string name = entries[i]->d_name;
+      if (fl_filename_match(name.c_str(), "*.trc") &&
+          std::find(labels.begin() + 2, labels.end(), name) == labels.end())
+        labels.push_back(name);
+    }
+    if (count > 0) fl_filename_free_list(&entries, count);
+  }
   OrxPreferencesWindow& w = *preferencesWindow;
   w.trcItems.assign(labels);
   w.trcMenu->menu(w.trcItems.items());

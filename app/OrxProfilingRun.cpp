@@ -4,7 +4,6 @@
 #include <FL/Fl_Preferences.H>
 #include <FL/Fl_Text_Buffer.H>
 
-#include <cmath>
 #include <cstdio>
 
 #include "app/OrxApplication.h"
@@ -16,7 +15,6 @@
 #include "app/profilerCommand.h"
 #include "base/i18n.h"
 #include "base/paths.h"
-#include "image/model/ImageData.h"
 #include "image/params/OrxParameterSet.h"
 #include "modules/ORXProfilerUI.h"
 #include "modules/Orx_Profile_Layer.h"
@@ -26,7 +24,6 @@
 #include "toolkit/ORXRedirector.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
-#include "toolkit/Orx_Counter.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Output.h"
 #include "toolkit/Orx_Text_Display.h"
@@ -88,9 +85,10 @@ void OrxProfilingRun::saveProfileAs() {
   std::string preset = orx::fileNameOfPath(current);
   const std::size_t dot = preset.rfind('.');
   if (dot != std::string::npos) preset.erase(dot);
+  const std::string folder =
+      orx::trcTargetDirectory(app_.parameters->preferencesWindow->trcDirectoryOutput->value());
   const char* picked = orx::FileChooser::instance()->run(
-      _("Save Profile"), _("ORX Profile (*.trc)\t*.trc"), 0, 4,
-      app_.parameters->preferencesWindow->trcDirectoryOutput->value(), preset.c_str());
+      _("Save Profile"), _("ORX Profile (*.trc)\t*.trc"), 0, 4, folder.c_str(), preset.c_str());
   if (!picked) return;
   app_.windows->trcOutputPath->value(orx::withTrcExtension(picked).c_str());
   if (std::string(app_.windows->trcOutputPath->value()).empty()) return;
@@ -113,14 +111,6 @@ void OrxProfilingRun::runProfiler() {
                  "the differences between their exposures."));
     return;
   }
-  // The response limits span the first and the last included row's mean green response.
-  trcProfilingUI& panel = *app_.windows->profiler->trcPanel();
-  std::vector<double> means;
-  for (int i = 0; i < panel.rowCount(); ++i)
-    if (panel.row(i)->isIncluded()) means.push_back(panel.row(i)->image.data->histograms[1].GetMean());
-  const double lo = std::min(means.front(), means.back());
-  const double hi = std::max(means.front(), means.back());
-
   Fl_Text_Buffer* output = app_.windows->textBuffers[3];
   bool done = false;
   ORXRedirector& redirector = profilerRedirector();
@@ -130,37 +120,37 @@ void OrxProfilingRun::runProfiler() {
   if (redirector.Open(orx::profilerArguments(command))) {
     while (!done) {
       Fl::wait(1.0);
-      // The newest lines stay in view.
-      app_.windows->profileCommandDisplay->insert_position(output->length());
-      app_.windows->profileCommandDisplay->show_insert_position();
+      showLastLine();
     }
     const int end = redirector.Wait();
     if (end == 0) {
       output->append(_("\nfinished\n"));
-      if (OrxParameterSet* set = app_.parameters->currentParameterSet()) {
-        for (int c = 0; c < 3; ++c) {
-          set->minResponse[c]->value(std::exp2(lo) / 65535.0);
-          set->maxResponse[c]->value(std::exp2(hi) / 65535.0);
-        }
-      }
+      // The new file joins the TRC list of the Preferences. The sets keep their response
+      // limits: a curve is used only once the user picks it for a set and saves.
       app_.parameters->savePreferences();
-      // The new file joins the TRC list of the Preferences.
       app_.parameters->reloadParameterGroup();
     } else if (end > 0) {
       output->append(formatted(_("\nORXProfiler ended with status %s.\n"), std::to_string(end)).c_str());
     } else {
       output->append(_("\nORXProfiler did not finish.\n"));
     }
+    showLastLine();
   }
   profilerRunning_ = false;
   app_.windows->runProfilerButton->activate();
 }
 
+void OrxProfilingRun::showLastLine() {
+  Orx_Text_Display* display = app_.windows->profileCommandDisplay;
+  display->insert_position(display->buffer()->length());
+  display->show_insert_position();
+}
+
 void OrxProfilingRun::saveTrcProfile() {
   const char* name = app_.parameters->preferencesWindow->parameterSetChoice->text();
-  app_.windows->trcOutputPath->value(
-      orx::trcPathForSet(app_.parameters->preferencesWindow->trcDirectoryOutput->value(), name ? name : "")
-          .c_str());
+  const std::string folder =
+      orx::trcTargetDirectory(app_.parameters->preferencesWindow->trcDirectoryOutput->value());
+  app_.windows->trcOutputPath->value(orx::trcPathForSet(folder, name ? name : "").c_str());
   buildProfilerCommand();
   app_.windows->profileWindow->show();
 }

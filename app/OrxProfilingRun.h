@@ -18,8 +18,8 @@ class OrxProfilingRun {
 
   // Save in the profiling mode names the target "<TRC folder>/<set name>.trc", builds the
   // command and shows the window; Run starts the program found in the application folder
-  // and keeps the event loop live until it ends. A good run sets the current set's
-  // response limits from the first and last included image and lists the new file.
+  // and keeps the event loop live until it ends. A good run lists the new file among the
+  // TRC files and changes no set.
   orx::ProfilerCommand profilerCommand();
   std::string profilerDirectory();
   void buildProfilerCommand();
@@ -30,6 +30,9 @@ class OrxProfilingRun {
   void saveProfileOrImage();
 
  private:
+  // Scrolls the output to its last line.
+  void showLastLine();
+
   OrxApplication& app_;
   bool profilerRunning_ = false;
 };

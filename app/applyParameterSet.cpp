@@ -3,6 +3,8 @@
 // Navigator and the module panels, in the order they expect.
 #include "app/OrxParameterSets.h"
 
+#include <unistd.h>
+
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
 
@@ -19,6 +21,7 @@
 #include "toolkit/Orx_Counter.h"
 #include "toolkit/Orx_Output.h"
 #include "base/i18n.h"
+#include "base/paths.h"
 #include "views/navigatorUI.h"
 
 namespace {
@@ -29,6 +32,14 @@ constexpr int firstFloatFormat = 3;  // "RGBE" and "OpenEXR" hold real numbers
 std::string chosenLabel(const Orx_Choice* choice) {
   const Fl_Menu_Item* item = choice->mvalue();
   return item && item->label() ? item->label() : "";
+}
+
+// The curve `name` of the TRC list: in the first of its folders that holds it.
+std::string trcFilePath(const std::string& trcDirectory, const std::string& name) {
+  const std::vector<std::string> folders = orx::trcDirectories(trcDirectory);
+  for (const std::string& folder : folders)
+    if (access((folder + "/" + name).c_str(), F_OK) == 0) return folder + "/" + name;
+  return folders.front() + "/" + name;
 }
 
 orx::ColourSettings colourSettingsOf(const OrxParameterSet& set, const OrxPreferencesWindow& w) {
@@ -44,7 +55,7 @@ orx::ColourSettings colourSettingsOf(const OrxParameterSet& set, const OrxPrefer
     s.trc = orx::ColourSettings::Trc::linear;
   } else if (trc != _("none")) {
     s.trc = orx::ColourSettings::Trc::file;
-    s.trcPath = std::string(w.trcDirectoryOutput->value()) + "/" + trc;
+    s.trcPath = trcFilePath(w.trcDirectoryOutput->value(), trc);
   }
   s.minGreenResponse = set.minResponse[1]->value();
   s.maxGreenResponse = set.maxResponse[1]->value();

@@ -89,6 +89,14 @@ bool fileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+// Whether `folder` is the program's own profiles folder.
+bool isProgramProfiles(std::string folder) {
+  dropTrailingSlash(folder);
+  std::error_code error;
+  return folder == profilesDirectory() ||
+         std::filesystem::equivalent(folder, profilesDirectory(), error);
+}
+
 bool sameOrCreate(std::string& path, bool create) {
   if (fileExists(path)) return true;
   if (!create) return false;
@@ -149,6 +157,25 @@ std::string makeTemporaryFolder(const std::string& prefix) {
 
 std::string dataDirectory() { return programDirectory(); }
 std::string profilesDirectory() { return programDirectory() + "/profiles"; }
+
+std::string userProfilesDirectory() { return userDataDirectory() + "/orxgui/profiles"; }
+
+std::vector<std::string> trcDirectories(const std::string& trcDirectory) {
+  std::vector<std::string> folders{trcDirectory};
+  if (isProgramProfiles(trcDirectory) && !isProgramProfiles(userProfilesDirectory()))
+    folders.push_back(userProfilesDirectory());
+  return folders;
+}
+
+std::string trcTargetDirectory(const std::string& trcDirectory) {
+  if (!isProgramProfiles(trcDirectory) ||
+      (isDirectory(trcDirectory) && access(trcDirectory.c_str(), W_OK) == 0))
+    return trcDirectory;
+  const std::string folder = userProfilesDirectory();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);  // a failure shows when the curve is written
+  return folder;
+}
 
 std::string documentsDirectory() {
   std::string dir = environment("XDG_DOCUMENTS_DIR");

@@ -4,6 +4,7 @@
 // Everything here is reentrant and may run on any thread.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace orx {
 
@@ -41,7 +42,16 @@ std::string makeTemporaryFolder(const std::string& prefix);
 
 std::string programDirectory();   // folder of the running program (from /proc/self/exe)
 std::string dataDirectory();      // "default.prefs" and the other data files: the program folder
-std::string profilesDirectory();  // programDirectory() + "/profiles"
+std::string profilesDirectory();  // programDirectory() + "/profiles": the curves that come with it
+// userDataDirectory() + "/orxgui/profiles": the response curves the user makes.
+std::string userProfilesDirectory();
+// The folders whose curves the TRC list shows, in the order a curve's name is looked up:
+// `trcDirectory`, and beside the program's own profiles folder also the user's.
+std::vector<std::string> trcDirectories(const std::string& trcDirectory);
+// The folder a new curve for `trcDirectory` is written into: that folder, unless it is the
+// program's profiles folder and this user may not write there (an installed program); then
+// the user's profiles folder, created when missing.
+std::string trcTargetDirectory(const std::string& trcDirectory);
 // The XDG documents folder ($XDG_DOCUMENTS_DIR, else user-dirs.dirs, else ~/Documents).
 std::string documentsDirectory();
 // "orxprojects" / "orxtemplates" beside the documents folder, created when missing. A

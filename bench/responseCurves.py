@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """Green response curves of the six-frame tripod bracket (2 EV apart) from the profiling
 program and from independent calibrations, compared pairwise over levels 16-240 with the
-mean log2 difference removed: the largest and the rms difference in EV.
+mean log2 difference removed: the largest and the rms difference in EV. The program runs
+on the frames in both orders: from the most exposed down, and from the least exposed up as
+the application's profiling run passes them; the two files must be the same, and the curve
+must rise at every level 16-240, and lie within 0.10 EV largest and 0.045 EV rms of
+pfshdrcalibrate's.
 
 Usage: responseCurves.py ORXPROFILER TESTDATA_DIR
 
@@ -19,6 +23,8 @@ import tempfile
 FRAMES = ["window_ev+4.jpg", "window_ev+2.jpg", "window_ev0.jpg",
           "window_ev-2.jpg", "window_ev-4.jpg", "window_ev-6.jpg"]  # most exposed first
 LEVELS = range(16, 241)
+# How close an independent calibration of the same frames comes to pfshdrcalibrate's.
+WORST, RMS = 0.10, 0.045
 
 
 def read_trc(path):
@@ -32,11 +38,11 @@ def read_trc(path):
     return curve
 
 
-def ours(program, frames, folder):
-    out = os.path.join(folder, "window.trc")
+def ours(program, frames, folder, name):
+    out = os.path.join(folder, name + ".trc")
     subprocess.run([program, "-infmt", "JPEG", "-ev", "2", "-outfile", out] + frames,
                    check=True, stdout=subprocess.DEVNULL)
-    return read_trc(out)
+    return out
 
 
 def pfs(frames, folder):
@@ -98,19 +104,31 @@ def main():
     frames = [os.path.join(testdata, "bracketed-window-tripod", f) for f in FRAMES]
     folder = tempfile.mkdtemp()
     try:
-        curves = {"orxprofiler": ours(program, frames, folder)}
+        down = ours(program, frames, folder, "down")
+        up = ours(program, frames[::-1], folder, "up")
+        same = open(down, "rb").read() == open(up, "rb").read()
+        curves = {"orxprofiler": read_trc(down), "orxprofiler (up)": read_trc(up)}
         pfs_curve = pfs(frames, folder)
         if pfs_curve:
             curves["pfshdrcalibrate"] = pfs_curve
         curves.update(opencv(frames))
     finally:
         shutil.rmtree(folder)
+    rising = all(curves["orxprofiler"][s + 1] > curves["orxprofiler"][s] for s in LEVELS[:-1])
+    print("orxprofiler: the two orders give %s; the curve %s at every level 16-240"
+          % ("the same file" if same else "DIFFERENT files",
+             "rises" if rising else "does NOT rise"))
     names = list(curves)
     print("green curves, levels 16-240, mean log2 difference removed (largest / rms EV):")
     for i, a in enumerate(names):
         for b in names[i + 1:]:
             worst, rms = compare(curves[a], curves[b])
             print("  %-16s vs %-16s %.3f / %.3f" % (a, b, worst, rms))
+    if "pfshdrcalibrate" in curves:
+        worst, rms = compare(curves["orxprofiler"], curves["pfshdrcalibrate"])
+        close = worst <= WORST and rms <= RMS
+        print("orxprofiler against pfshdrcalibrate: %s %.2f EV largest and %.3f EV rms"
+              % ("within" if close else "NOT within", WORST, RMS))
 
 
 if __name__ == "__main__":

@@ -22,6 +22,7 @@
 #include "toolkit/Orx_Round_Button.h"
 #include "toolkit/Orx_Slider.h"
 #include "toolkit/backgroundTask.h"
+#include "toolkit/choiceTables.h"
 
 namespace {
 
@@ -64,9 +65,8 @@ averageBlendingUI::averageBlendingUI(int X, int Y, int W, int H, const char* L)
     } // Orx_Light_Button* colorPlusButton
     { presetChoice = new Orx_Choice(245, 10, 110, 20);
       presetChoice->tooltip(_("Preset weighting curves."));
-      for (const char* item : {N_("Constant"), N_("Triangle"), N_("Triangle 1"),
-                               N_("Triangle 2"), N_("Triangle 3")})
-        presetChoice->add(_(item));
+      orx::translateItems(orx::averageWeightingItems);
+      presetChoice->menu(orx::averageWeightingItems);
       presetChoice->labelsize(12);
       presetChoice->textsize(12);
       presetChoice->deactivate();

@@ -17,6 +17,7 @@
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Menu_Button.h"
 #include "toolkit/Orx_Value_Output.h"
+#include "toolkit/choiceTables.h"
 
 namespace {
 
@@ -76,10 +77,8 @@ trcProfilingUI::trcProfilingUI(int X, int Y, int W, int H, const char* L)
     intervalChoice->textsize(12);
     intervalChoice->tooltip(
         _("Determines the Exposure Value increment that is assigned to the source images."));
-    for (const char* item : {N_("1.0 EV"), N_("1/2 EV"), N_("1/3 EV")}) {
-      const int index = intervalChoice->add(_(item));
-      const_cast<Fl_Menu_Item*>(intervalChoice->menu())[index].labelsize(10);
-    }
+    orx::translateItems(orx::exposureIntervalItems);
+    intervalChoice->menu(orx::exposureIntervalItems);
     intervalChoice->value(0);
     intervalChoice->deactivate();
   } // Orx_Choice* intervalChoice

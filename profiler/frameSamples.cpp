@@ -2,21 +2,19 @@
 
 #include "base/i18n.h"
 #include "image/codecs/ImageImportInfo.h"
+#include "image/codecs/claimedSize.h"
 #include "image/codecs/codecErrors.h"
 #include "image/codecs/imageCodecs.h"
 #include "image/raw/RawImage.h"
 #include "image/raw/rawDecoder.h"
-#include "profiler/responseEstimation.h"
 
 #include <vigra/codec.hxx>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <type_traits>
 
 namespace orx {
 
@@ -79,6 +77,8 @@ bool scanCodecFile(const std::string& path, const std::string& format,
     message = quoted(path) + _(" is not an RGB image; only RGB frames can be profiled.");
     return false;
   }
+  // The caps of the image loaders, before a frame too large is decoded to its end.
+  checkClaimedSize(path, std::uint64_t(info.width()), std::uint64_t(info.height()));
   FrameHeader header;
   header.width = info.width();
   header.height = info.height();
@@ -119,33 +119,11 @@ bool scanRawFile(const std::string& path,
   return true;
 }
 
-// Candidates a chooser weighs at most, about: a larger frame is sampled on a grid, whose
-// pixels are plenty to fill every level while the measuring stays cheap beside decoding.
-constexpr double candidatePixels = 1e6;
-
-// A fixed scramble of a pixel index, so that equally smooth pixels are taken spread out.
-std::uint32_t positionHash(std::uint64_t index) {
-  std::uint64_t h = index * 0x9E3779B97F4A7C15ull;
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  return std::uint32_t(h >> 32);
-}
+// Pixels sampled, about: on a real bracket the fit then follows an all-pixel calibration
+// as closely as from every pixel, while gathering them stays cheap beside decoding.
+constexpr double sampledPixels = 262144;
 
 }  // namespace
-
-void FrameRow::convert(std::uint16_t* out) const {
-  for (int c = 0; c < 3; ++c) {
-    std::uint16_t* o = out + c;
-    if (bits == 8) {
-      const auto* s = static_cast<const std::uint8_t*>(band[c]);
-      for (int x = 0; x < width; ++x, s += offset, o += 3) *o = *s;
-    } else {
-      const auto* s = static_cast<const std::uint16_t*>(band[c]);
-      for (int x = 0; x < width; ++x, s += offset, o += 3)
-        *o = std::uint16_t((std::uint32_t(*s) * std::uint32_t(levels)) >> 16);
-    }
-  }
-}
 
 double FrameRow::greenSum() const {
   if (bits == 8) {
@@ -173,103 +151,11 @@ bool scanFrame(const std::string& path, const std::string& format,
   }
 }
 
-CandidateGrid::CandidateGrid(const FrameHeader& header) {
+SampleGrid::SampleGrid(const FrameHeader& header) {
   const double pixels = double(header.width) * double(header.height);
-  step = std::max(1, int(std::sqrt(pixels / candidatePixels)));
-  columns = header.width > 1 ? (header.width - 2) / step + 1 : 0;
-  rows = header.height > 0 ? (header.height - 1) / step + 1 : 0;
-}
-
-CandidateLevels::CandidateLevels(const FrameHeader& header) : grid_(header), width_(header.width) {
-  const std::size_t values = 3 * std::size_t(grid_.columns) * std::size_t(grid_.rows);
-  if (header.levels <= 256) bytes_.reset(new std::uint8_t[values]);
-  else words_.reset(new std::uint16_t[values]);
-}
-
-void CandidateLevels::addRow(int y, const FrameRow& row) {
-  if (!grid_.holdsRow(y)) return;
-  const std::size_t start = 3 * std::size_t(y / grid_.step) * std::size_t(grid_.columns);
-  auto fill = [&](auto* out) {
-    using Level = std::remove_reference_t<decltype(*out)>;
-    for (int i = 0; i < grid_.columns; ++i, out += 3)
-      for (int c = 0; c < 3; ++c) out[c] = Level(row.level(1 + i * grid_.step, c));
-  };
-  if (bytes_) fill(bytes_.get() + start);
-  else fill(words_.get() + start);
-}
-
-SmoothPixelChooser::SmoothPixelChooser(const FrameHeader& header, int perLevel)
-    : header_(header),
-      perLevel_(std::size_t(std::max(1, perLevel))),
-      grid_(header),
-      best_(header.levels) {
-  for (auto& row : rows_) row.resize(std::size_t(header.width) * 3);
-}
-
-// Rows next to a grid row are read as its neighbours; the others are never looked at.
-bool SmoothPixelChooser::needsRow(int y) const {
-  const int r = y % grid_.step;
-  return r == 0 || r == 1 || r == grid_.step - 1;
-}
-
-void SmoothPixelChooser::addRow(int y, const FrameRow& row) {
-  std::rotate(rows_, rows_ + 1, rows_ + 3);
-  if (needsRow(y)) row.convert(rows_[2].data());
-  if (++rowsHeld_ >= 3) chooseInRow(y - 1);
-}
-
-// Keeps the perLevel smallest keys; the largest of them becomes the bar. Keys are unique
-// but for hash collisions, and a later pixel never displaces an earlier one of equal key.
-void SmoothPixelChooser::prune(Level& level) const {
-  auto& kept = level.kept;
-  const auto order = [](const Candidate& a, const Candidate& b) {
-    return a.key != b.key ? a.key < b.key : a.pixel.index < b.pixel.index;
-  };
-  std::nth_element(kept.begin(), kept.begin() + std::ptrdiff_t(perLevel_ - 1), kept.end(), order);
-  kept.resize(perLevel_);
-  level.bar = kept.back().key;
-}
-
-void SmoothPixelChooser::chooseInRow(int y) {
-  if (!grid_.holdsRow(y)) return;
-  const int w = header_.width;
-  const int step = grid_.step;
-  const std::uint16_t* up = rows_[0].data();
-  const std::uint16_t* mid = rows_[1].data();
-  const std::uint16_t* down = rows_[2].data();
-  for (int x = 1; x + 1 < w; x += step) {
-    Level& level = best_[mid[3 * x + 1]];
-    // Only pixels smoother than the bar can join: stop measuring above it.
-    const int limit = int(std::min<std::uint64_t>(level.bar >> 32, 65536));
-    int roughness = 0;
-    for (int c = 0; c < 3 && roughness <= limit; ++c) {
-      const int centre = mid[3 * x + c];
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int i = 3 * (x + dx) + c;
-        roughness = std::max({roughness, std::abs(up[i] - centre), std::abs(mid[i] - centre),
-                              std::abs(down[i] - centre)});
-      }
-    }
-    if (roughness > limit) continue;
-    const std::uint64_t index = std::uint64_t(y) * std::uint64_t(w) + std::uint64_t(x);
-    const std::uint64_t key = (std::uint64_t(roughness) << 32) | positionHash(index);
-    if (key >= level.bar) continue;
-    if (level.kept.empty()) level.kept.reserve(poolSize());
-    level.kept.push_back({key, {index, {mid[3 * x], mid[3 * x + 1], mid[3 * x + 2]}}});
-    if (level.kept.size() == poolSize()) prune(level);
-  }
-}
-
-std::vector<ChosenPixel> SmoothPixelChooser::chosen() {
-  std::vector<ChosenPixel> pixels;
-  pixels.reserve(best_.size() * perLevel_);
-  for (Level& level : best_) {
-    if (level.kept.size() > perLevel_) prune(level);
-    for (const Candidate& candidate : level.kept) pixels.push_back(candidate.pixel);
-  }
-  std::sort(pixels.begin(), pixels.end(),
-            [](const ChosenPixel& a, const ChosenPixel& b) { return a.index < b.index; });
-  return pixels;
+  step = std::max(1, int(std::lround(std::sqrt(pixels / sampledPixels))));
+  columns = header.width > step / 2 ? (header.width - 1 - step / 2) / step + 1 : 0;
+  rows = header.height > step / 2 ? (header.height - 1 - step / 2) / step + 1 : 0;
 }
 
 }  // namespace orx

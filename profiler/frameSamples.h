@@ -1,10 +1,9 @@
 // Reads the frames of a bracket for the response fit: each frame's integer samples as
-// levels, row by row, and the pixels the fit samples, chosen in smooth areas of one frame.
+// levels, row by row, and the grid of pixels the fit samples.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +32,6 @@ struct FrameRow {
     const std::uint16_t sample = static_cast<const std::uint16_t*>(band[c])[i];
     return int((std::uint32_t(sample) * std::uint32_t(levels)) >> 16);
   }
-  // Levels of all pixels, width x R, G, B, into `levels`.
-  void convert(std::uint16_t* levels) const;
   // The sum of the green levels of the row.
   double greenSum() const;
 };
@@ -50,84 +47,19 @@ bool scanFrame(const std::string& path, const std::string& format,
                const std::function<bool(const FrameHeader&, std::string&)>& accept,
                const FrameRowSink& sink, std::string& message);
 
-// A pixel of the frame a chooser was fed: its index y * width + x and its levels.
-struct ChosenPixel {
-  std::uint64_t index = 0;
-  std::uint16_t levels[3] = {0, 0, 0};
-};
-
-// The pixels a SmoothPixelChooser weighs in a frame: rows y and columns x with
-// y % step == 0 and x % step == 1 % step, inside the border. A frame of 4 megapixels or more
-// is weighed on a grid (step > 1) of about 1 megapixel.
-struct CandidateGrid {
-  explicit CandidateGrid(const FrameHeader& header);
+// The pixels whose levels the fit samples in every frame: a regular grid over the frame,
+// every `step`th pixel of every `step`th row from (step / 2, step / 2), with a step that
+// keeps about a quarter of a million of them. They are chosen by position alone, so the same
+// pixels stand for the scene whatever the frames' order, depth or levels; the fit's weights
+// then choose among each pixel's values by exposure.
+struct SampleGrid {
+  explicit SampleGrid(const FrameHeader& header);
   int step = 1;
-  int columns = 0, rows = 0;  // grid positions x = 1 + i * step, y = j * step in the frame
+  int columns = 0, rows = 0;
 
-  bool holdsRow(int y) const { return y % step == 0; }
-  // The grid position of pixel index y * width + x of a grid pixel.
-  std::size_t position(std::uint64_t index, int width) const {
-    const int y = int(index / std::uint64_t(width)), x = int(index % std::uint64_t(width));
-    return std::size_t(y / step) * std::size_t(columns) + std::size_t((x - 1) / step);
-  }
-};
-
-// The levels of a frame's candidate pixels, kept while the chosen pixels are not yet known.
-class CandidateLevels {
- public:
-  explicit CandidateLevels(const FrameHeader& header);
-  void addRow(int y, const FrameRow& row);
-  // Level of channel c of a grid pixel, given by its index y * width + x.
-  int level(std::uint64_t index, int c) const {
-    const std::size_t i = 3 * grid_.position(index, width_) + std::size_t(c);
-    return bytes_ ? bytes_[i] : words_[i];
-  }
-
- private:
-  CandidateGrid grid_;
-  int width_;
-  // Grid rows as they come (never read unwritten): bytes for 8-bit frames, which halves the
-  // fresh memory a frame held beside the middle one needs.
-  std::unique_ptr<std::uint8_t[]> bytes_;
-  std::unique_ptr<std::uint16_t[]> words_;
-};
-
-// Chooses up to `perLevel` pixels for each green level of a frame fed row by row: the
-// smoothest ones (the least largest difference to the 8 neighbours over R, G and B), ties
-// broken by a fixed hash of the position so that equal areas are sampled spread out. Only the
-// pixels of the frame's CandidateGrid are weighed; border pixels never are. The result is the
-// same for the same frame on every run.
-class SmoothPixelChooser {
- public:
-  SmoothPixelChooser(const FrameHeader& header, int perLevel);
-  void addRow(int y, const FrameRow& row);
-  // The chosen pixels, ascending by index (once all rows are fed).
-  std::vector<ChosenPixel> chosen();
-
- private:
-  void chooseInRow(int y);
-  bool needsRow(int y) const;
-
-  FrameHeader header_;
-  std::size_t perLevel_;
-  CandidateGrid grid_;
-  std::vector<std::uint16_t> rows_[3];  // rows y - 2, y - 1, y
-  int rowsHeld_ = 0;
-  struct Candidate {
-    std::uint64_t key;  // roughness, then the position hash
-    ChosenPixel pixel;
-  };
-  // Per level, the best pixels so far: the perLevel smallest keys lie among them once the
-  // level is pruned, and only keys below `bar` may still join. Appending and pruning now and
-  // then costs far less than keeping a heap in order for every taker.
-  struct Level {
-    std::vector<Candidate> kept;
-    std::uint64_t bar = ~std::uint64_t(0);
-  };
-  void prune(Level& level) const;
-  // Room for a quarter more than the pixels kept: pruning stays rare, fresh memory small.
-  std::size_t poolSize() const { return perLevel_ + perLevel_ / 4 + 1; }
-  std::vector<Level> best_;
+  std::size_t count() const { return std::size_t(columns) * std::size_t(rows); }
+  bool holdsRow(int y) const { return y % step == step / 2; }
+  int column(int i) const { return step / 2 + i * step; }
 };
 
 }  // namespace orx

@@ -1,23 +1,22 @@
 #include "profiler/profilerProgram.h"
 
+#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "base/parallel.h"
+#include "base/replaceFile.h"
+#include "base/temporaryFiles.h"
 #include "image/codecs/codecErrors.h"
 #include "image/colour/trcFormat.h"
 #include "profiler/frameSamples.h"
 #include "profiler/responseEstimation.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
-#include <cstring>
 #include <iomanip>
 #include <memory>
 #include <mutex>
@@ -27,13 +26,6 @@
 namespace orx {
 
 namespace {
-
-// Pixels sampled in all, spread evenly over the middle frame's levels. The smoothest pixels of
-// a level gather on a few flat surfaces, so a level needs many of them before the curve stops
-// following those surfaces' own quirks: at 64 per level a real bracket's curve waved 0.29 EV
-// around an all-pixel calibration, at 512 it keeps within 0.14 (0.06 rms). Reading the frames
-// still dominates the run.
-constexpr int sampledPixels = 131072;
 
 bool parseNumber(const std::string& text, double& value) {
   const char* end = text.data() + text.size();
@@ -66,11 +58,11 @@ struct FrameRead {
   double greenSum = 0;
 };
 
-// The middle frame's header, which every other frame must match, handed from the thread that
-// reads the middle frame to those reading the others.
-class MiddleHeader {
+// The first frame's header, which every other frame must match, handed from the thread that
+// reads the first frame to those reading the others.
+class FirstHeader {
  public:
-  // The header, or nullptr when the middle frame has none; only the first call counts.
+  // The header, or nullptr when the first frame has none; only the first call counts.
   void publish(const FrameHeader* header) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -81,7 +73,7 @@ class MiddleHeader {
     }
     ready_.notify_all();
   }
-  // Waits for the header; false when the middle frame has none.
+  // Waits for the header; false when the first frame has none.
   bool wait(FrameHeader& header) {
     std::unique_lock<std::mutex> lock(mutex_);
     ready_.wait(lock, [this] { return known_; });
@@ -96,6 +88,19 @@ class MiddleHeader {
   bool readable_ = false;
   FrameHeader header_;
 };
+
+// The image that the output file is, by whatever path or link, or empty.
+std::string imageAtOutput(const ProfilerOptions& options) {
+  struct stat output;
+  if (stat(options.outFile.c_str(), &output) != 0) return "";
+  for (const std::string& image : options.images) {
+    struct stat frame;
+    if (stat(image.c_str(), &frame) == 0 && frame.st_dev == output.st_dev &&
+        frame.st_ino == output.st_ino)
+      return image;
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -118,7 +123,9 @@ bool parseExposureStep(const std::string& text, double& step) {
       return false;
     value = numerator / denominator;
   }
-  if (!(value > 0) || !std::isfinite(value)) return false;
+  // Brackets step by fractions of an EV up to a few EV; a step outside this range is a typing
+  // error, and its curve would be scaled by the same error.
+  if (!(value >= 0.1 && value <= 8)) return false;
   step = value;
   return true;
 }
@@ -150,8 +157,8 @@ bool parseProfilerArguments(const std::vector<std::string>& arguments, ProfilerO
       } else if (a == "-ev") {
         if (!parseExposureStep(value, options.step)) {
           message = _("-ev ") + value +
-                    _(" is no exposure step; give a positive number of EV such as 1, 0.5 or "
-                      "1/3.");
+                    _(" is no exposure step; give a number of EV from 0.1 to 8 such as 1, 0.5 "
+                      "or 1/3.");
           return false;
         }
         haveStep = true;
@@ -176,136 +183,98 @@ bool parseProfilerArguments(const std::vector<std::string>& arguments, ProfilerO
 
 int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
                            std::ostream& errors) {
+  const std::string image = imageAtOutput(options);
+  if (!image.empty()) {
+    errors << _("-outfile ") << quoted(options.outFile) << _(" is the image ") << quoted(image)
+           << _(", which the curve would replace; name another file for the curve.") << '\n';
+    return 1;
+  }
+  // A named pipe, device or folder at the output takes no curve: refused before the frames
+  // are read rather than after the fit.
+  std::string reason;
+  if (writeTarget(options.outFile, reason).empty()) {
+    errors << formatMessage(_("\"%s\" could not be written: %s."), options.outFile, reason)
+           << '\n';
+    return 1;
+  }
   const int frames = int(options.images.size());
-  const int middle = frames / 2;
-  std::string message;
-  std::vector<ChosenPixel> pixels;
-  std::vector<double> meanGreen(frames, 0.0);
-  ResponseSamples samples[3];
   std::vector<FrameRead> reads(frames);
-  MiddleHeader middleHeader;
+  FirstHeader firstHeader;
+  // Per frame and channel, the levels of the grid's pixels.
+  std::vector<std::array<std::vector<std::uint16_t>, 3>> levels(frames);
 
-  // The middle frame first: its levels choose the sampled pixels and are their first values.
-  std::vector<int> order{middle};
-  for (int j = 0; j < frames; ++j)
-    if (j != middle) order.push_back(j);
-
-  // Takes a frame's header when it matches the middle frame's; the middle frame's own
-  // failure is reported in its place.
+  // Takes a frame's header when it matches the first frame's; the first frame's own failure
+  // is reported in its place.
   auto acceptFor = [&](int j) {
     return [&, j](const FrameHeader& h, std::string& reason) {
       reads[j].header = h;
-      if (j == middle) {
-        middleHeader.publish(&h);
+      if (j == 0) {
+        firstHeader.publish(&h);
         return true;
       }
       FrameHeader first;
-      if (!middleHeader.wait(first)) return false;
+      if (!firstHeader.wait(first)) return false;
       const std::string& path = options.images[j];
       if (h.width != first.width || h.height != first.height) {
         reason = quoted(path) + _(" is ") + std::to_string(h.width) + " x " +
-                 std::to_string(h.height) + _(" pixels, ") + quoted(options.images[middle]) +
+                 std::to_string(h.height) + _(" pixels, ") + quoted(options.images[0]) +
                  _(" is ") + std::to_string(first.width) + " x " + std::to_string(first.height) +
                  _("; all frames must have the same size.");
         return false;
       }
       if (h.bits != first.bits) {
         reason = quoted(path) + _(" has ") + std::to_string(h.bits) + _("-bit samples, ") +
-                 quoted(options.images[middle]) + " " + std::to_string(first.bits) +
+                 quoted(options.images[0]) + " " + std::to_string(first.bits) +
                  _("-bit ones; all frames must have the same depth.");
         return false;
       }
       return true;
     };
   };
-  auto scan = [&](int j, const FrameRowSink& sink) {
-    reads[j].ok =
-        scanFrame(options.images[j], options.format, acceptFor(j), sink, reads[j].message);
-  };
-  // Prints the line of each frame read, in reading order, up to the first that failed.
-  auto report = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) {
-      const int j = order[k];
-      const FrameRead& read = reads[j];
-      if (!read.ok) {
-        errors << read.message << '\n';
-        return false;
-      }
-      const double pixelCount = double(read.header.width) * double(read.header.height);
-      meanGreen[j] = read.greenSum / (pixelCount * (read.header.levels - 1));
-      out << _("Read ") << quoted(options.images[j]) << ": " << read.header.width << " x "
-          << read.header.height << ", " << read.header.bits << _("-bit, mean green ")
-          << std::fixed << std::setprecision(1) << 100.0 * meanGreen[j] << " %" << std::endl;
-    }
-    return true;
-  };
-
-  // The middle frame is read beside the next one, whose candidate pixels are kept until the
-  // chosen ones are known; the remaining frames are then read side by side.
-  const int second = order[1];
-  std::unique_ptr<CandidateLevels> held;
-  forEachStrip(2, 2, [&] {
-    return [&](int strip) {
-      if (strip == 0) {
-        std::unique_ptr<SmoothPixelChooser> chooser;
-        scan(middle, [&](int y, const FrameRow& row) {
-          reads[middle].greenSum += row.greenSum();
-          if (!chooser)
-            chooser = std::make_unique<SmoothPixelChooser>(reads[middle].header,
-                                                           sampledPixels / row.levels);
-          chooser->addRow(y, row);
-        });
-        middleHeader.publish(nullptr);
-        if (reads[middle].ok && chooser) pixels = chooser->chosen();
-        return;
-      }
-      scan(second, [&](int y, const FrameRow& row) {
-        reads[second].greenSum += row.greenSum();
-        if (!held) held = std::make_unique<CandidateLevels>(reads[second].header);
-        held->addRow(y, row);
-      });
+  // The frames are read side by side, each into its own levels; the first frame's thread
+  // starts first, so the others never wait for a header that no thread reads.
+  const int threads = options.format == "DCRAW" ? 1 : std::min(frames, workerThreadCount());
+  forEachStrip(frames, threads, [&] {
+    return [&](int j) {
+      std::unique_ptr<SampleGrid> grid;
+      reads[j].ok = scanFrame(
+          options.images[j], options.format, acceptFor(j),
+          [&](int y, const FrameRow& row) {
+            reads[j].greenSum += row.greenSum();
+            if (!grid) {
+              grid = std::make_unique<SampleGrid>(reads[j].header);
+              for (auto& channel : levels[j]) channel.reserve(grid->count());
+            }
+            if (!grid->holdsRow(y)) return;
+            for (int i = 0; i < grid->columns; ++i)
+              for (int c = 0; c < 3; ++c)
+                levels[j][c].push_back(std::uint16_t(row.level(grid->column(i), c)));
+          },
+          reads[j].message);
+      if (j == 0) firstHeader.publish(nullptr);
     };
   });
-  if (!report(0, 2)) return 1;
 
-  const FrameHeader first = reads[middle].header;
-  for (int c = 0; c < 3; ++c) {
-    samples[c].levels = first.levels;
-    samples[c].frames = frames;
-    samples[c].values.assign(pixels.size() * frames, 0);
-    for (int f = 0; f < frames; ++f) samples[c].logExposure.push_back(-f * options.step);
-    for (std::size_t p = 0; p < pixels.size(); ++p) {
-      samples[c].values[p * frames + middle] = pixels[p].levels[c];
-      if (held)
-        samples[c].values[p * frames + second] = std::uint16_t(held->level(pixels[p].index, c));
+  // A line per frame, in the order given, up to the first that failed.
+  std::vector<double> meanGreen(frames, 0.0);
+  for (int j = 0; j < frames; ++j) {
+    const FrameRead& read = reads[j];
+    if (!read.ok) {
+      errors << read.message << '\n';
+      return 1;
     }
+    const double pixelCount = double(read.header.width) * double(read.header.height);
+    meanGreen[j] = read.greenSum / (pixelCount * (read.header.levels - 1));
+    out << _("Read ") << quoted(options.images[j]) << ": " << read.header.width << " x "
+        << read.header.height << ", " << read.header.bits << _("-bit, mean green ")
+        << std::fixed << std::setprecision(1) << 100.0 * meanGreen[j] << " %" << std::endl;
   }
-  held.reset();
-
-  const int rest = frames - 2;
-  const int threads = options.format == "DCRAW" ? 1 : std::min(rest, workerThreadCount());
-  if (rest > 0)
-    forEachStrip(rest, threads, [&] {
-      return [&](int strip) {
-        const int j = order[std::size_t(strip + 2)];
-        std::size_t next = 0;
-        scan(j, [&](int y, const FrameRow& row) {
-          reads[j].greenSum += row.greenSum();
-          const std::uint64_t w = std::uint64_t(row.width);
-          const std::uint64_t rowEnd = std::uint64_t(y + 1) * w;
-          for (; next < pixels.size() && pixels[next].index < rowEnd; ++next) {
-            const int x = int(pixels[next].index % w);
-            for (int c = 0; c < 3; ++c)
-              samples[c].values[next * frames + j] = std::uint16_t(row.level(x, c));
-          }
-        });
-      };
-    });
-  if (!report(2, order.size())) return 1;
 
   // The images may come from the most exposed to the least or the reverse, but in one
   // direction throughout: the step between neighbours is all that is told of them.
+  const int levelCount = reads[0].header.levels;
   const bool darkFirst = meanGreen[1] > meanGreen[0];
+  const std::size_t pixels = levels[0][1].size();
   for (int j = 0; j + 1 < frames; ++j) {
     if ((meanGreen[j + 1] > meanGreen[j]) != darkFirst || meanGreen[j + 1] == meanGreen[j]) {
       errors << quoted(options.images[j + 1])
@@ -316,11 +285,11 @@ int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
              << '\n';
       return 1;
     }
-    const std::vector<std::uint16_t>& green = samples[1].values;
+    const std::vector<std::uint16_t>& a = levels[j][1];
+    const std::vector<std::uint16_t>& b = levels[j + 1][1];
     bool shared = false;
-    for (std::size_t p = 0; p < pixels.size() && !shared; ++p)
-      shared = responseWeight(green[p * frames + j], first.levels) > 0 &&
-               responseWeight(green[p * frames + j + 1], first.levels) > 0;
+    for (std::size_t p = 0; p < pixels && !shared; ++p)
+      shared = responseWeight(a[p], levelCount) > 0 && responseWeight(b[p], levelCount) > 0;
     if (!shared) {
       errors << quoted(options.images[j]) << _(" and ") << quoted(options.images[j + 1])
              << _(" have no well-exposed pixels in common; neighbouring images must overlap in "
@@ -330,11 +299,23 @@ int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
     }
   }
 
-  if (darkFirst)
-    for (int c = 0; c < 3; ++c)
-      for (int f = 0; f < frames; ++f) samples[c].logExposure[f] = f * options.step;
+  // The fit sees the frames from the least exposed up, whatever their order here, so that
+  // the same frames give the same curve bit for bit.
+  ResponseSamples samples[3];
+  for (int c = 0; c < 3; ++c) {
+    samples[c].levels = levelCount;
+    samples[c].frames = frames;
+    samples[c].values.resize(pixels * std::size_t(frames));
+    for (int f = 0; f < frames; ++f) {
+      samples[c].logExposure.push_back(f * options.step);
+      const std::vector<std::uint16_t>& from = levels[darkFirst ? f : frames - 1 - f][c];
+      for (std::size_t p = 0; p < pixels; ++p) samples[c].values[p * frames + f] = from[p];
+    }
+  }
+  levels.clear();
 
   ResponseFit fits[3];
+  std::string message;
   for (int c = 0; c < 3; ++c) {
     if (!estimateResponse(samples[c], ResponseFitParams(), fits[c], message)) {
       if (c != 1) continue;
@@ -343,7 +324,7 @@ int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
     }
   }
   out << _("Fitted the response to ") << fits[1].pixelsUsed << _(" pixels of ") << frames
-      << _(" images (") << first.levels << _(" levels); red departs from it by ")
+      << _(" images (") << levelCount << _(" levels); red departs from it by ")
       << std::setprecision(3)
       << (fits[0].logInverse.empty() ? 0.0 : departure(fits[0], fits[1]))
       << _(" EV rms, blue by ")
@@ -364,35 +345,10 @@ bool writeResponseFile(const std::string& path, const std::vector<double>& table
     message = "writeResponseFile(): the table needs 65536 entries";
     return false;
   }
-  std::vector<unsigned char> bytes(trcFileSize);
+  std::string bytes(trcFileSize, '\0');
   for (std::size_t i = 0; i < trcRecordCount; ++i)
-    encodeTrcRecord(table[i], &bytes[i * trcRecordSize]);
-
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(&temporary[0]);
-  auto fail = [&](int error) {
-    message = quoted(path) + _(" cannot be written: ") + std::strerror(error);
-    return false;
-  };
-  if (fd < 0) return fail(errno);
-  const mode_t mask = umask(0);
-  umask(mask);
-  std::size_t written = 0;
-  int error = 0;
-  if (fchmod(fd, 0666 & ~mask) != 0) error = errno;
-  while (error == 0 && written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) error = n < 0 ? errno : EIO;
-    else written += std::size_t(n);
-  }
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    std::remove(temporary.c_str());
-    return fail(error);
-  }
-  return true;
+    encodeTrcRecord(table[i], reinterpret_cast<unsigned char*>(&bytes[i * trcRecordSize]));
+  return replaceFile(path, bytes, message);
 }
 
 }  // namespace orx

@@ -10,7 +10,7 @@ namespace orx {
 // orxprofiler -infmt FORMAT -ev STEP -outfile FILE image... (ordered by exposure, either way)
 struct ProfilerOptions {
   std::string format;   // "JPEG", "TIFF" or "DCRAW"
-  double step = 0;      // EV between neighbouring frames, > 0
+  double step = 0;      // EV between neighbouring frames, 0.1 to 8
   std::string outFile;
   std::vector<std::string> images;
 };
@@ -23,12 +23,14 @@ std::string profilerUsage();
 bool parseProfilerArguments(const std::vector<std::string>& arguments, ProfilerOptions& options,
                             std::string& message);
 
-// Parses an exposure step: a positive decimal ("1", "0.5") or fraction ("1/3").
+// Parses an exposure step: a decimal ("1", "0.5") or fraction ("1/3") from 0.1 to 8 EV.
 bool parseExposureStep(const std::string& text, double& step);
 
 // Reads the frames, fits the response and writes the file; progress lines go to `out`,
 // the reason of a failure to `errors`. Returns the exit status: 0, or 1 with nothing
-// written (an existing file at the output path is kept).
+// written (an existing file at the output path is kept). An output that is one of the
+// images, by any path or link, or that is no regular file, is refused before anything is
+// read.
 int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
                            std::ostream& errors);
 

@@ -13,6 +13,7 @@
 #include "toolkit/Orx_Toggle_Button.h"
 #include "toolkit/backgroundTask.h"
 #include "toolkit/builtinImages.h"
+#include "toolkit/choiceTables.h"
 #include "toolkit/findMenuItemIndex.h"
 #include "views/OrxXYReader.h"
 #include "views/canvasLines.h"
@@ -68,19 +69,15 @@ OrxWhiteBalanceTool::OrxWhiteBalanceTool(int X, int Y, int W, int H, const char*
     settingsGroup->box(FL_ENGRAVED_FRAME);
     settingsGroup->modal_root = true;
     { sampleSizeChoice = makeChoice(X + 5, Y + 64, _("Sample Size"));
-      sampleSizeChoice->add(_("Point Sample"));
-      sampleSizeChoice->add(_("3 by 3 average"));
-      sampleSizeChoice->add(_("5 by 5 average"));
+      orx::translateItems(orx::whiteBalanceSampleSizeItems);
+      sampleSizeChoice->menu(orx::whiteBalanceSampleSizeItems);
       sampleSizeChoice->value(0);
     } // Orx_Choice* sampleSizeChoice
     { whiteBalanceChoice = makeChoice(X + 5, Y + 104, _("White Balance"));
-      whiteBalanceChoice->add(_("As Shot"));
-      whiteBalanceChoice->add(_("Custom"));
+      orx::translateItems(orx::whiteBalanceModeItems);
+      whiteBalanceChoice->menu(orx::whiteBalanceModeItems);
       whiteBalanceChoice->value(0);
     } // Orx_Choice* whiteBalanceChoice
-    for (Orx_Choice* c : {sampleSizeChoice, whiteBalanceChoice})
-      for (int i = 0; i < c->size() - 1; ++i)
-        const_cast<Fl_Menu_Item*>(c->menu())[i].labelsize(10);
     redSlider = makeBalanceSlider(X + 5, Y + 144, _("Red Balance"));
     blueSlider = makeBalanceSlider(X + 5, Y + 179, _("Blue Balance"));
     settingsGroup->end();

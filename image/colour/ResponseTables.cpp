@@ -28,6 +28,18 @@ double log2Response(const float* table, double response) {
   return std::log(value) / ln2Single;
 }
 
+// Whether the responses of a file rise over the sample values: they never fall from one value
+// to the next (entry 0 aside, which is read as 0), and from 1/16 to 15/16 of the values they
+// rise at least 1 EV from one 16-bit step or more. Curves with short flat runs, as earlier
+// versions of the profiling program wrote them, pass; flat, vanishing and falling ones, whose
+// exposure range would be empty or inverted, do not.
+bool risesOverTheCodes(const std::vector<float>& responses) {
+  for (std::size_t i = 2; i < responses.size(); ++i)
+    if (responses[i] < responses[i - 1]) return false;
+  const float low = responses[4096], high = responses[61440];
+  return low >= 1.0f && high >= 2.0f * low;
+}
+
 }  // namespace
 
 ResponseTables::ResponseTables() {
@@ -84,6 +96,12 @@ bool readTrcFile(const std::string& path, ResponseTables& tables, std::string& w
                   "scale); the colour profile's response curves are used.");
       return false;
     }
+  }
+  if (!risesOverTheCodes(responses)) {
+    warning = quoted(path) +
+              _(" holds no response curve (its responses must rise over the sample values); "
+                "the colour profile's response curves are used.");
+    return false;
   }
   responses[0] = 0.0f;
   for (int c = 0; c < 3; ++c) std::copy(responses.begin(), responses.end(), tables[c]);

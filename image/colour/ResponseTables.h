@@ -50,9 +50,10 @@ void setLinearResponse(ResponseTables& tables);
 
 // Fills all three tables with the curve of the response-curve file `path` (trcFormat.h)
 // and sets their entry 0 to 0. Returns false and leaves the tables unchanged when the
-// file cannot be used (of the wrong length, or holding a value that is not a number from 0
-// to 1 of full scale): `warning` then tells the user why, except for a file that cannot
-// be opened (a listed file that has gone), which is skipped silently with `warning` empty.
+// file cannot be used (of the wrong length, holding a value that is not a number from 0
+// to 1 of full scale, or responses that do not rise over the sample values): `warning` then
+// tells the user why, except for a file that cannot be opened (a listed file that has
+// gone), which is skipped silently with `warning` empty.
 bool readTrcFile(const std::string& path, ResponseTables& tables, std::string& warning);
 
 // The exposure range from the green table: log2 of its entries at the minimum and maximum

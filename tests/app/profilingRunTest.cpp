@@ -7,14 +7,22 @@
 #include <FL/Fl_Text_Buffer.H>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "app/OrxMainWindow.h"
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/OrxProfilingRun.h"
+#include "app/OrxSaveRoad.h"
+#include "app/savePanelUI.h"
+#include "base/paths.h"
+#include "image/codecs/imageCodecs.h"
 #include "image/params/OrxParameterSet.h"
 #include "modules/ORXProfilerUI.h"
 #include "modules/Orx_Profile_Layer.h"
@@ -28,6 +36,7 @@
 #include "toolkit/Orx_Counter.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Text_Display.h"
 
 using namespace orxtest;
 
@@ -55,6 +64,21 @@ class ProfilingRun : public ParameterApp {
     ASSERT_TRUE(app().windows->profileButton->value());
     ASSERT_EQ(app().windows->profiler->imageCount(), int(paths.size()));
   }
+  // Opens the images and saves their merge as `path`, the save panel's format unchanged.
+  void openAndSave(std::vector<std::string> paths, const std::string& path) {
+    std::vector<char*> arguments{const_cast<char*>("orxgui")};
+    for (std::string& p : paths) arguments.push_back(p.data());
+    app().openRoad->openCommandLineImages(int(arguments.size()), arguments.data());
+    ASSERT_EQ(app().images.size(), paths.size());
+    quiet();
+    savePanelUI& panel = *app().windows->savePanel;
+    panel.saveImageAsOutput->value(path.c_str());
+    app().saveRoad->saveAs();
+    ASSERT_TRUE(panel.visible_r());
+    clickWidget(panel.saveImageButton);
+    quiet();
+    ASSERT_TRUE(std::filesystem::exists(path));
+  }
   void useProgramFolder(const std::string& folder) {
     app().preferences->set("application_dir_", folder.c_str());
   }
@@ -79,6 +103,11 @@ void watchRun(void* data) {
   free(text);
   if (!started) return Fl::repeat_timeout(0.01, watchRun, data);
   watch->runInactive = !watch->app->windows->runProfilerButton->active();
+}
+
+std::vector<double> samplesOf(const std::string& path) {
+  const std::unique_ptr<vigra::Decoder> decoder = orx::decoder(path);
+  return readAllSamples(*decoder);
 }
 
 const std::string programFolder = std::filesystem::path(ORXPROFILER_PROGRAM).parent_path();
@@ -108,12 +137,62 @@ TEST_F(ProfilingRun, SaveThenRunWritesTheCurveShowsTheLinesAndListsIt) {
   EXPECT_TRUE(watch.runInactive);
   EXPECT_TRUE(app().windows->runProfilerButton->active());
   EXPECT_NE(output().find("Wrote \"" + target + "\"."), std::string::npos) << output();
+  // The output is scrolled to its end, below the closing line, past the command and the
+  // program's lines.
+  int x = 0, y = 0;
+  EXPECT_TRUE(app().windows->profileCommandDisplay->position_to_xy(int(output().size()), &x, &y));
   EXPECT_EQ(std::filesystem::file_size(target), 524288u);
-  EXPECT_NE(greenMinimum(), before);
+  EXPECT_EQ(greenMinimum(), before);
   const orx::MenuItemList& listed = window().trcItems;
   bool found = false;
   for (int i = 0; i < listed.size(); ++i) found |= listed.label(i) == "Generic JPEG.trc";
   EXPECT_TRUE(found);
+}
+
+// A run neither changes the set nor reaches the stored preferences: after it and a restart,
+// the same bracket merges to the same file as before it.
+TEST_F(ProfilingRun, ARunLeavesLaterMergesOfTheBracketAsTheyWere) {
+  std::vector<std::string> bracket;
+  for (const char* name : {"DSC08201.JPG", "DSC08202.JPG", "DSC08203.JPG", "DSC08204.JPG"})
+    bracket.push_back(testData(std::string("bracketed-night-aeb-tiny/") + name));
+  const std::string before = home + "/before.tif", after = home + "/after.tif";
+  openAndSave(bracket, before);
+
+  clickWidget(app().windows->toolbarRowToggle);
+  ASSERT_TRUE(app().windows->profileButton->value());
+  useProgramFolder(programFolder);
+  window().trcDirectoryOutput->value(home.c_str());
+  clickWidget(app().windows->saveProfileButton);
+  clickWidget(app().windows->runProfilerButton);
+  ASSERT_TRUE(waitUntil([&] { return output().find("finished") != std::string::npos; }, 60))
+      << output();
+
+  restart();
+  openAndSave(bracket, after);
+  // The files differ only in their embedded profile's creation time.
+  EXPECT_TRUE(samplesOf(after) == samplesOf(before));
+}
+
+// The program's own profiles folder takes no file here (it does not even exist): Save names
+// the set's curve in the user's data folder, made for it, and the new curve is listed.
+TEST_F(ProfilingRun, CurvesGoToTheUsersDataFolderWhenTheProgramsTakesNone) {
+  openInProfilingRow({testData("bracketed-night-aeb-tiny/DSC08201.JPG"),
+                      testData("bracketed-night-aeb-tiny/DSC08202.JPG")});
+  useProgramFolder(programFolder);
+  ASSERT_EQ(window().trcDirectoryOutput->value(), orx::profilesDirectory());
+  ASSERT_NE(access(orx::profilesDirectory().c_str(), W_OK), 0);
+  const std::string data = home + "/data";
+  ScopedEnvironment xdg("XDG_DATA_HOME", data.c_str());
+  clickWidget(app().windows->saveProfileButton);
+  const std::string target = data + "/orxgui/profiles/Generic JPEG.trc";
+  EXPECT_EQ(app().windows->trcOutputPath->value(), target);
+  EXPECT_TRUE(orx::isDirectory(data + "/orxgui/profiles"));
+
+  clickWidget(app().windows->runProfilerButton);
+  ASSERT_TRUE(waitUntil([&] { return output().find("finished") != std::string::npos; }, 60))
+      << output();
+  EXPECT_EQ(std::filesystem::file_size(target), 524288u);
+  EXPECT_NE(window().trcItems.find("Generic JPEG.trc"), -1);
 }
 
 TEST_F(ProfilingRun, FailuresAreReportedAndLeaveTheLimits) {

@@ -137,6 +137,21 @@ TEST_F(TempHome, PreferencesAndDataFolders) {
   EXPECT_EQ(orx::profilesDirectory(), program + "/profiles");
 }
 
+// The program's own profiles folder takes no file here (the test's folder has none): new
+// curves go to the user's data folder, and the TRC list shows both folders' curves.
+TEST_F(TempHome, CurvesOfTheProgramAndOfTheUser) {
+  const std::string program = orx::profilesDirectory();
+  const std::string user = home + "/.local/share/orxgui/profiles";
+  EXPECT_EQ(orx::userProfilesDirectory(), user);
+  EXPECT_EQ(orx::trcDirectories(program), (std::vector<std::string>{program, user}));
+  EXPECT_EQ(orx::trcDirectories(program + "/"), (std::vector<std::string>{program + "/", user}));
+  EXPECT_EQ(orx::trcDirectories(home), (std::vector<std::string>{home}));
+  EXPECT_FALSE(exists(user));
+  EXPECT_EQ(orx::trcTargetDirectory(program), user);
+  EXPECT_TRUE(orx::isDirectory(user));
+  EXPECT_EQ(orx::trcTargetDirectory(home), home);
+}
+
 TEST_F(TempHome, AbsolutePathsAgainstTheWorkingFolder) {
   const std::string cwd = workingFolder();
   ASSERT_EQ(chdir(home.c_str()), 0);

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,18 +89,21 @@ TEST(TrcFormat, RecordsHoldFractionsOfFullScale) {
   EXPECT_EQ(orx::trcFileSize, 524288u);
 }
 
+// Also a curve whose top is flat, as earlier versions of the profiling program wrote them.
 TEST(ReadTrcFile, RoundTripFillsThreeEqualTablesWithZeroFirst) {
   orxtest::ScratchFolder dir;
-  const std::vector<float> written = squareResponse();
-  writeTrcFile(dir.file("camera.trc"), written);
-
-  orx::ResponseTables tables;
-  std::string warning = "stale";
-  ASSERT_TRUE(orx::readTrcFile(dir.file("camera.trc"), tables, warning));
-  EXPECT_EQ(warning, "");
-  std::vector<float> expected = written;
-  expected[0] = 0.0f;
-  for (int c = 0; c < 3; ++c) EXPECT_EQ(copyOf(tables[c]), expected) << c;
+  std::vector<float> clamped = squareResponse();
+  for (float& r : clamped) r = std::min(r, 60000.0f);
+  for (const std::vector<float>& written : {squareResponse(), clamped}) {
+    writeTrcFile(dir.file("camera.trc"), written);
+    orx::ResponseTables tables;
+    std::string warning = "stale";
+    ASSERT_TRUE(orx::readTrcFile(dir.file("camera.trc"), tables, warning));
+    EXPECT_EQ(warning, "");
+    std::vector<float> expected = written;
+    expected[0] = 0.0f;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(copyOf(tables[c]), expected) << c;
+  }
 }
 
 TEST(ReadTrcFile, RefusesFilesThatAreNotResponseCurves) {
@@ -123,6 +128,26 @@ TEST(ReadTrcFile, RefusesFilesThatAreNotResponseCurves) {
     responses[b.record] = b.value;
     writeTrcFile(dir.file(b.name), responses);
   }
+  // Files of numbers in range that are no curve: their exposure range would be empty or
+  // inverted. A denormal response reads as 0.
+  const struct {
+    const char* name;
+    float (*response)(std::size_t i);
+  } flat[] = {
+      {"allzero.trc", [](std::size_t) { return 0.0f; }},
+      {"constant.trc", [](std::size_t) { return 30000.0f; }},
+      {"fullscale.trc", [](std::size_t) { return 65535.0f; }},
+      {"denormal.trc", [](std::size_t i) { return float(double(i) * 1e-45); }},
+      {"descending.trc", [](std::size_t i) { return float(65535 - i); }},
+      {"dip.trc", [](std::size_t i) { return i == 30000 ? 100.0f : float(i); }},
+      {"tiny.trc", [](std::size_t i) { return float(double(i) / 65535.0); }},
+      {"halfstop.trc", [](std::size_t i) { return float(30000.0 + double(i) / 10.0); }},
+  };
+  for (const auto& f : flat) {
+    std::vector<float> responses(orx::ResponseTables::entries);
+    for (std::size_t i = 0; i < responses.size(); ++i) responses[i] = f.response(i);
+    writeTrcFile(dir.file(f.name), responses);
+  }
 
   // A named pipe would keep the reader waiting, a device feed it for ever.
   alarm(120);  // a read that hangs fails here rather than at the suite's limit
@@ -136,14 +161,17 @@ TEST(ReadTrcFile, RefusesFilesThatAreNotResponseCurves) {
                {"infinite.trc", "from 0 to 1"}, {"negative.trc", "from 0 to 1"},
                {"above.trc", "from 0 to 1"}, {"pipe.trc", "named pipe, not a file"},
                {"zero.trc", "device, not a file"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  std::vector<std::pair<std::string, std::string>> all;
+  for (const auto& c : cases) all.emplace_back(c.name, c.says);
+  for (const auto& f : flat) all.emplace_back(f.name, "must rise over the sample values");
+  for (const auto& [name, says] : all) {
+    SCOPED_TRACE(name);
     orx::ResponseTables tables;
     orx::setLinearResponse(tables);
     std::string warning;
-    EXPECT_FALSE(orx::readTrcFile(dir.file(c.name), tables, warning));
-    EXPECT_NE(warning.find("\"" + dir.file(c.name) + "\""), std::string::npos) << warning;
-    EXPECT_NE(warning.find(c.says), std::string::npos) << warning;
+    EXPECT_FALSE(orx::readTrcFile(dir.file(name), tables, warning));
+    EXPECT_NE(warning.find("\"" + dir.file(name) + "\""), std::string::npos) << warning;
+    EXPECT_NE(warning.find(says), std::string::npos) << warning;
     for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(tables[ch][5000], 5000.0f);
   }
   alarm(0);

@@ -6,6 +6,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "image/model/ImageData.h"
 #include "modules/Orx_Profile_Layer.h"
@@ -93,6 +95,40 @@ TEST_F(ProfilerTest, RowsGetRelativeExposuresAndPlotAscendingPoints) {
   panel().row(3)->relativeEvOutput->format(text);
   EXPECT_STREQ(text, "-0.0");
   EXPECT_FLOAT_EQ(float(panel().row(0)->relativeEvOutput->value()), 1.0f);
+}
+
+// The interval choice as the user meets it: its pop-up lists the three labels, none of them
+// a submenu, and each label picked from it numbers the rows by its own step.
+TEST_F(ProfilerTest, EachIntervalLabelPickedFromTheMenuGivesItsStep) {
+  showWithFourImages();
+  Orx_Choice* choice = panel().intervalChoice;
+  const struct {
+    const char* label;
+    double step;
+  } items[] = {{"1.0 EV", 1.0}, {"1/2 EV", 0.5}, {"1/3 EV", 1.0 / 3.0}};
+  std::vector<std::string> shown;
+  for (const Fl_Menu_Item* item = choice->menu(); item && item->label(); item = item->next()) {
+    shown.push_back(item->label());
+    EXPECT_FALSE(item->submenu()) << item->label();
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"1.0 EV", "1/2 EV", "1/3 EV"}));
+
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(items[k].label);
+    // The menu opens on the first item; Down k times and Enter pick item k.
+    choice->value(0);
+    xvfb::whenMenuIsUp([k](Fl_Window* menu) {
+      for (int i = 0; i < k; ++i) xvfb::keyDown(menu, FL_Down);
+      xvfb::keyDown(menu, FL_Enter);
+    });
+    click(choice);
+    ASSERT_TRUE(choice->text());
+    EXPECT_STREQ(choice->text(), items[k].label);
+    // Four rows, darkest first: 3, 2, 1 and 0 steps.
+    const std::vector<double> evs = shownEvs();
+    ASSERT_EQ(evs.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(evs[i], (3 - i) * items[k].step, 1e-6) << i;
+  }
 }
 
 TEST_F(ProfilerTest, TheLastIncludedRowCannotBeUntickedAndExcludedRowsGiveNoPoints) {
