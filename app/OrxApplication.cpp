@@ -32,6 +32,7 @@
 #include "modules/creativeBlendingUI.h"
 #include "modules/separationBlendingUI.h"
 #include "projects/OrxProject.h"
+#include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "toolkit/Dialogs.h"
@@ -61,7 +62,7 @@ OrxApplication::OrxApplication() {
   restoreWindowGeometry();
   windows->switchModule(windows->hdriCreationButton);
   windows->showProjectManager();
-  windows->projectManager->setModified(false);
+  windows->projectManager->activeProject().setModified(false);
 }
 
 // The windows go before the parameter sets: the save panel may hold a set's output block.
@@ -121,7 +122,7 @@ void OrxApplication::connectSignals() {
   signal_response_tables.connect(
       sigc::mem_fun(*parameters, &OrxParameterSets::queryResponseTables));
   // A close during a batch waited for the batch's current project; now it closes.
-  windows->projectManager->signal_batch_ended.connect([this](bool endedByClose) {
+  windows->projectManager->batches().signal_batch_ended.connect([this](bool endedByClose) {
     if (endedByClose && !windows->editorGroup->visible()) quit();
   });
   windows->projectManager->signal_manual.connect(
@@ -132,7 +133,8 @@ void OrxApplication::connectSignals() {
 // images; with neither there is nothing to ask about.
 bool OrxApplication::closeActiveProject() {
   OrxProjectManager& manager = *windows->projectManager;
-  if (manager.modified() && (!manager.activeProjectName().empty() || !images.empty())) {
+  const OrxActiveProject& project = manager.activeProject();
+  if (project.modified() && (!project.name().empty() || !images.empty())) {
     const int button = orx::choice(
         _("The current project has unsaved changes.\nWhat shall happen to the changes?"),
         _("Cancel"), _("Save"), _("Discard"));
@@ -145,7 +147,7 @@ bool OrxApplication::closeActiveProject() {
 
 void OrxApplication::saveActiveProject() {
   OrxProjectManager& manager = *windows->projectManager;
-  if (manager.activeProjectName().empty()) {
+  if (manager.activeProject().name().empty()) {
     std::vector<std::string> paths;
     for (const orx::Image& image : images) paths.push_back(image.fileName());
     manager.createProjectFromEditor(paths);
@@ -156,7 +158,7 @@ void OrxApplication::saveActiveProject() {
     row->setRenderInclude(true);
     syncProjectImages(row);
   }
-  manager.storeActiveProject();
+  manager.activeProject().storeOpen(manager.currentBrowser().tab());
   if (row) row->setModificationTime(int64_t(std::time(nullptr)));
 }
 
@@ -182,8 +184,8 @@ void OrxApplication::closeProject() {
   w.savePanel->saveImageAsOutput->value("");
   w.switchModule(w.hdriCreationButton);
   w.showProjectManager();
-  w.projectManager->setActiveProject("");
-  w.projectManager->setModified(false);
+  w.projectManager->activeProject().setName("");
+  w.projectManager->activeProject().setModified(false);
   w.navigator->showNavigator();
 }
 
@@ -209,8 +211,8 @@ void OrxApplication::quit() {
 
 void OrxApplication::onCloseWindow() {
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-  if (windows->projectManager->batchRunning()) {
-    windows->projectManager->endBatchAfterCurrent();
+  if (windows->projectManager->batches().running()) {
+    windows->projectManager->batches().endAfterCurrent();
     return;
   }
   closeRequested = true;

@@ -288,7 +288,7 @@ void OrxOpenRoad::imagesOpened(const std::vector<std::string>& paths) {
   setMenuItems(true, {menuSaveAs, menuSaveActive, menuCloseActive});
   w.toneMappingButton->activate();
   w.saveButton->activate();
-  std::string name = w.projectManager->activeProjectName();
+  std::string name = w.projectManager->activeProject().name();
   if (name.empty())
     name = w.projectManager->currentBrowser().tab().uniqueName(orx::projectNameFromImages(paths));
   w.setTitle(name + " - " + app_.windowTitle);
@@ -311,7 +311,7 @@ void OrxOpenRoad::closeSelectedImages() {
   std::vector<Image> selected;
   if (w.alignmentButton->value()) w.aligner->selectedImages(selected);
   else w.exposer->selectedImages(selected);
-  const bool projectOpen = !w.projectManager->activeProjectName().empty();
+  const bool projectOpen = !w.projectManager->activeProject().name().empty();
   orx::ProjectTab& tab = w.projectManager->currentBrowser().tab();
   for (const Image& image : selected) {
     images.erase(std::remove_if(images.begin(), images.end(),
@@ -320,7 +320,7 @@ void OrxOpenRoad::closeSelectedImages() {
     if (!projectOpen) OrxImageRegistry::removeMetadataFile(tab, image.fileName());
   }
   updateModules(false);
-  if (projectOpen) w.projectManager->setModified(true);
+  if (projectOpen) w.projectManager->activeProject().setModified(true);
   if (w.exposer->imageCount() == 0) {
     w.navigator->showNoImages();
     w.setWhiteBalanceFramesActive(false);

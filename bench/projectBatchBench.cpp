@@ -123,7 +123,7 @@ class Bench {
         if (!application->projectEditor->saveImage())
           throw std::runtime_error("the save of " + handOutput(k) + " failed");
         orxbench::waitForIdle();
-        manager().setModified(false);
+        manager().activeProject().setModified(false);
         application->closeActiveProject();
         orxbench::waitForIdle();
       }));

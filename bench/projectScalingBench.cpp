@@ -89,8 +89,8 @@ void measureSize(int count, const std::string& folder) {
   if (int(application->images.size()) != count)
     throw std::runtime_error("Edit opened " + std::to_string(application->images.size()) +
                              " of " + std::to_string(count) + " images");
-  manager().storeActiveProject();
-  manager().setModified(false);
+  manager().activeProject().storeOpen(manager().projectsBrowser->tab());
+  manager().activeProject().setModified(false);
   application->closeActiveProject();
   orxbench::waitForIdle();
 
@@ -99,11 +99,11 @@ void measureSize(int count, const std::string& folder) {
     orxbench::waitForIdle();
   });
   const double store = seconds([&] {
-    manager().storeActiveProject();
+    manager().activeProject().storeOpen(manager().projectsBrowser->tab());
     orxbench::waitForIdle();
   });
   const double close = seconds([&] {
-    manager().setModified(false);
+    manager().activeProject().setModified(false);
     application->closeActiveProject();
     orxbench::waitForIdle();
   });

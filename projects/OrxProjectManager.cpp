@@ -138,6 +138,15 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
   } // Orx_Box* o
   end();
   current_ = projectsBrowser;
+  project_.signal_stored.connect([this] { saveAll(); });
+  batches_.signal_running.connect([this](bool running) {
+    if (running) {
+      deactivate();
+      return;
+    }
+    activate();
+    saveAll();
+  });
   buildSettingsDialog();
 }
 
@@ -154,8 +163,8 @@ void OrxProjectManager::setDirectories(const std::string& projects, const std::s
 }
 
 void OrxProjectManager::setEditor(OrxProjectEditor* editor) {
-  editor_ = editor;
   images_.setEditor(editor);
+  project_.setEditor(editor);
 }
 
 void OrxProjectManager::setTemplateMenu(Fl_Menu_Item* createTemplate, Fl_Menu_Item* copyTemplate) {
@@ -378,79 +387,8 @@ void OrxProjectManager::clearTabs() {
   store_.clear();
   dragSource_ = nullptr;
   dropTarget_ = nullptr;
-  activeProjectName_.clear();
-  unopened_.clear();
+  project_.setName("");
   fillTemplateMenu();
-}
-
-void OrxProjectManager::setActiveProject(const std::string& name) {
-  activeProjectName_ = name;
-  unopened_.clear();
-}
-
-void OrxProjectManager::storeProject(const std::string& name, const orx::ProjectRowValues& row) {
-  if (!editor_) return;
-  orx::json::Object& table = current_->tab().projectsTable;
-  auto pair = current_->tab().findProject(name);
-  if (pair == table.end()) {
-    table.push_back({name, orx::json::Object()});
-    pair = table.end() - 1;
-  }
-  static const std::vector<orx::UnopenedImage> none;
-  orx::storeProjectObject(*editor_, row, name == activeProjectName_ ? unopened_ : none,
-                          pair->value.getObj());
-  modified_ = false;
-  saveAll();
-}
-
-bool OrxProjectManager::storeActiveProject() {
-  if (activeProjectName_.empty()) return false;
-  const auto pair = current_->tab().findProject(activeProjectName_);
-  orx::ProjectRowValues row;
-  if (pair != current_->tab().projectsTable.end()) {
-    const orx::json::Value& stored = pair->value;
-    row = orx::readProjectRow(stored.getObj());
-  }
-  const int64_t now = int64_t(std::time(nullptr));
-  if (row.created == 0) row.created = now;
-  row.modified = now;
-  storeProject(activeProjectName_, row);
-  return true;
-}
-
-bool OrxProjectManager::loadProject() {
-  if (!editor_) return false;
-  orx::ProjectTab& tab = current_->tab();
-  const auto pair = tab.findProject(activeProjectName_);
-  if (pair == tab.projectsTable.end()) return false;
-  std::vector<std::string> paths;
-  for (const orx::json::Value& path : tab.projectImages(activeProjectName_))
-    paths.push_back(path.getStr());
-  const orx::json::Object project = pair->value.getObj();
-  unopened_.clear();
-  if (!paths.empty()) {
-    std::string setName;
-    orx::readString(project, "ParameterSet", setName);
-    const int previousSet = editor_->currentParameterSetIndex();
-    editor_->selectParameterSet(editor_->parameterSetIndex(setName), paths.front());
-    std::vector<orx::Image> loaded;
-    images_.loadEditorImages(tab, paths, loaded);
-    std::vector<orx::Image>& images = editor_->editorImages();
-    for (const orx::Image& image : loaded)
-      if (std::find(paths.begin(), paths.end(), image.fileName()) != paths.end())
-        images.push_back(image);
-    orx::checkImageDimensions(images);
-    if (images.empty()) {
-      editor_->restoreParameterSet(previousSet);
-      return false;
-    }
-    unopened_ = orx::unopenedImages(*editor_, paths, project);
-    editor_->imagesOpened(paths);
-  }
-  orx::loadPanoramaFlags(editor_->panorama(), project);
-  orx::loadModuleSections(*editor_, project);
-  editor_->setTitle(orx::projectTitle(activeProjectName_));
-  return true;
 }
 
 void OrxProjectManager::loadImagesFiles() {

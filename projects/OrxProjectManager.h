@@ -1,8 +1,7 @@
 // The project manager: the panel with its toolbar, the two tabs' lists of project rows and
-// their header, the settings window, the dialog of the recovery of moved image folders and
-// the project document (storing the editor's state into a project and opening it again),
-// over the project store that holds the tables and their files and the image registry that
-// opens their images. GUI thread only.
+// their header, the settings window and the dialog of the recovery of moved image folders,
+// over the project store that holds the tables and their files, the image registry that
+// opens their images, the project open in the editor and the batches. GUI thread only.
 #pragma once
 #include "toolkit/Orx_Group.h"
 #include <sigc++/signal.h>
@@ -13,6 +12,8 @@
 #include <vector>
 
 #include "base/json.h"
+#include "projects/OrxActiveProject.h"
+#include "projects/OrxBatchRunner.h"
 #include "projects/OrxImageRegistry.h"
 #include "projects/ProjectStore.h"
 #include "projects/pathRecovery.h"
@@ -86,9 +87,12 @@ class OrxProjectManager : public Orx_Group {
   // default folders are used when the files are first read.
   void setDirectories(const std::string& projects, const std::string& templates);
 
-  // The tables and their files (orx::ProjectStore) and the images they register.
+  // The tables and their files (orx::ProjectStore), the images they register, the project
+  // open in the editor and the Prepare and Render batches.
   orx::ProjectStore& store() { return store_; }
   OrxImageRegistry& images() { return images_; }
+  OrxActiveProject& activeProject() { return project_; }
+  OrxBatchRunner& batches() { return batches_; }
   // The files are read at start, each file that could not be used named in an alert; the
   // rows are made from the projects tables.
   void loadImagesFiles();
@@ -105,19 +109,8 @@ class OrxProjectManager : public Orx_Group {
   void validateImagePaths();
   PathCorrections& pathCorrections() { return pathCorrections_; }
 
-  // The project document. The editor is the application object (tests give a fake).
+  // The editor is the application object (tests give a fake).
   void setEditor(OrxProjectEditor* editor);
-  // Replaces the named project's object in the current tab by the editor's state; images of
-  // the project that the last load could not open are kept with their layers. Clears the
-  // unsaved-changes flag and writes the files (saveAll).
-  void storeProject(const std::string& name, const orx::ProjectRowValues& row);
-  // Stores the project open in the editor under its name, its row values kept and its
-  // modification date now; false when no project is open.
-  bool storeActiveProject();
-  // Opens the active project in the editor. False when there is no such project or none of
-  // its images could be opened, each named in an alert (the editor's parameter set is then
-  // restored).
-  bool loadProject();
   // Reads the group "projects" of `root` into the settings window, the header and
   // thumbnailEdge; out-of-range values are brought into range.
   void loadSettings(Fl_Preferences& root);
@@ -131,12 +124,11 @@ class OrxProjectManager : public Orx_Group {
   void loadDefaultSettings();
   void cancelSettings();
 
-  void setModified(bool modified) { modified_ = modified; }
-  bool modified() const { return modified_; }
-
   // The operations on the current tab. Each one that changes a table ends with saveAll.
   void createOneProject();
   void createManyProjects();
+  // After a confirmation, the marked rows of the current tab as a batch (OrxBatchRunner),
+  // while no batch runs.
   void prepareMarked();
   void renderMarked();
   void selectAll();
@@ -164,7 +156,7 @@ class OrxProjectManager : public Orx_Group {
   // The rows' Edit: opens the project in the editor and shows it; on failure no project is
   // active and the manager stays shown.
   void editProject(OrxProject* row);
-  // The rows' Prepare and Render, each a batch of one row (see prepareMarked).
+  // The rows' Prepare and Render, each a batch of one row.
   void prepareProject(OrxProject* row);
   void renderProject(OrxProject* row);
   // The row of the active project in the current tab, or null.
@@ -176,20 +168,6 @@ class OrxProjectManager : public Orx_Group {
   // Makes the row's images those of `editorPaths` (in order): thumbnails of other paths and
   // selected ones leave the project, paths without a thumbnail join it.
   void syncProjectImages(OrxProject* row, const std::vector<std::string>& editorPaths);
-
-  // The batches (prepareMarked, renderMarked and a row's Prepare or Render) run on the GUI
-  // thread; while one runs the panel is inactive and no other batch or Edit starts. A
-  // project is opened as Edit opens it, without showing the editor; one whose load lost an
-  // image (failed or of another size) is neither prepared, rendered nor stored, keeps its
-  // mark and is named in a message at the end.
-  bool batchRunning() const { return batchRunning_; }
-  // Ends the running batch after its current project; later rows keep their marks.
-  void endBatchAfterCurrent() { endRequested_ = true; }
-  // Emitted when a batch ends; true when endBatchAfterCurrent ended it early.
-  sigc::signal<void, bool> signal_batch_ended;
-  // The file Render writes for `name`: the tab's folder, the name made valid as a file name
-  // (cleanProjectName) and `extension`.
-  std::string renderPath(const std::string& name, const std::string& extension);
 
   // A valid name that no other project of the tab has applies at once; any other text
   // waits for the end of the edit (renameEnded), which reports it and shows the old name.
@@ -218,12 +196,6 @@ class OrxProjectManager : public Orx_Group {
   OrxProjectBrowser* templatesBrowser;
   OrxProjectBrowser& currentBrowser() { return *current_; }
 
-  // The name of the project open in the editor; empty when none is.
-  const std::string& activeProjectName() const { return activeProjectName_; }
-  // The row that opens a project sets it; closing the project sets it empty and forgets
-  // the images the load could not open.
-  void setActiveProject(const std::string& name);
-
  private:
   void makeRows(OrxProjectBrowser& browser);
   void storeRowValues(OrxProjectBrowser& browser);
@@ -232,19 +204,12 @@ class OrxProjectManager : public Orx_Group {
   void stack(const std::vector<OrxProject*>& ordered);
   void showThumbnails(OrxProject* row, OrxProjectBrowser& browser,
                       const std::vector<std::string>& paths);
-  void fillProjectObject(const std::string& name, const OrxProject& row);
   void takeImagesOut(OrxProjectBrowser& browser, OrxProject* row,
                      const std::vector<std::string>& paths);
   void moveThumbnails(OrxProject* target, const std::vector<std::string>& paths);
   void addDroppedFiles(OrxProject* row, const std::vector<std::string>& paths);
   bool chooseImages(std::vector<std::string>& paths);
-  void runBatch(bool (OrxProjectManager::*step)(OrxProject*), bool (OrxProject::*marked)() const,
-                const std::vector<OrxProject*>& rows);
-  bool prepareStep(OrxProject* row);
-  bool renderStep(OrxProject* row);
-  bool developRawImages(const std::vector<std::string>& paths);
-  bool openForBatch(OrxProject* row);
-  void closeForBatch();
+  OrxBatchRunner::PrepareSettings prepareSettings() const;
   void buildSettingsDialog();
   void onSaveClicked();
   bool switchDirectories();
@@ -255,6 +220,8 @@ class OrxProjectManager : public Orx_Group {
 
   orx::ProjectStore store_;
   OrxImageRegistry images_;
+  OrxActiveProject project_{images_};
+  OrxBatchRunner batches_{project_, images_};
   PathCorrections pathCorrections_;
   Fl_Menu_Item* createTemplateEntry_ = nullptr;
   Fl_Menu_Item* copyTemplateEntry_ = nullptr;  // the submenu; its ten entries follow
@@ -265,13 +232,5 @@ class OrxProjectManager : public Orx_Group {
   OrxProject* dropTarget_ = nullptr;
   // Owns the toolbar's pictures.
   std::vector<std::unique_ptr<Fl_RGB_Image>> toolbarImages_;
-  bool modified_ = false;
-  std::string activeProjectName_;
-  bool batchRunning_ = false;
-  bool endRequested_ = false;
-  std::vector<std::string> lostProjects_;  // named at the end of the batch
   OrxProjectBrowser* current_;
-  OrxProjectEditor* editor_ = nullptr;
-  // The images of the active project that its load did not open, with their layer objects.
-  std::vector<orx::UnopenedImage> unopened_;
 };

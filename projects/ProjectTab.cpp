@@ -7,11 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
+#include "base/regularFiles.h"
 #include "base/replaceFile.h"
 #include "projects/cacheFiles.h"
 #include "projects/imageMetadata.h"
@@ -30,6 +29,8 @@ const char* const imagesFileName = ".orximages";
 const char* const imagesVersionKey = "Kelvanta Project Images File";
 const char* const projectsVersionKey = "Kelvanta Projects File";
 const int fileVersion = 4;
+// Far above the tables of any user's tab; a larger file is not read into memory.
+constexpr std::size_t largestTableFile = std::size_t(256) << 20;
 
 Object::iterator findPair(Object& table, const std::string& name) {
   return std::find_if(table.begin(), table.end(), [&](const json::Pair& p) { return p.name == name; });
@@ -139,27 +140,11 @@ TableFileRead ProjectTab::readTableFile(const std::string& path, const char* ver
                                         Object& table, FileState& state) {
   state = FileState();
   TableFileRead read;
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    read.notice = formatMessage(_("\"%s\" cannot be read: it is not a file.\nIt will not be "
-                                  "written during this run."),
-                                path);
-    return read;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) state.writable = true;
-    else
-      read.notice = formatMessage(_("\"%s\" cannot be read: %s.\nIt will not be written during "
-                                    "this run."),
-                                  path, std::strerror(errno));
-    return read;
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    read.notice = formatMessage(_("\"%s\" cannot be read.\nIt will not be written during this "
-                                  "run."),
-                                path);
+  std::string text, error;
+  const FileRefusal refusal = readRegularFile(path, largestTableFile, text, error);
+  if (refusal != FileRefusal::none) {
+    if (refusal == FileRefusal::unreadable && errno == ENOENT) state.writable = true;
+    else read.notice = error + "\n" + _("It will not be written during this run.");
     return read;
   }
   if (onlyBlanks(text)) {
@@ -192,9 +177,8 @@ void ProjectTab::writeTableFile(const std::string& path, const char* versionKey,
   if (!state.writable) return;
   std::string error;
   if (state.foreignVersion != 0) {
-    std::ifstream old(path);
-    if (old) {
-      old.close();
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
       const std::string aside =
           copyAside(path, path + ".v" + std::to_string(state.foreignVersion), error);
       if (aside.empty())

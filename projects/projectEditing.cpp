@@ -9,21 +9,21 @@
 #include "projects/OrxThumbnail.h"
 
 void OrxProjectManager::editProject(OrxProject* row) {
-  if (batchRunning_ || !row) return;
-  setActiveProject(row->name());
-  if (!loadProject()) {
-    setActiveProject("");
+  if (batches_.running() || !row) return;
+  project_.setName(row->name());
+  if (!project_.open(current_->tab())) {
+    project_.setName("");
     return;
   }
-  editor_->showEditor();
-  editor_->rebuildViews();
-  modified_ = false;
+  project_.editor()->showEditor();
+  project_.editor()->rebuildViews();
+  project_.setModified(false);
 }
 
 OrxProject* OrxProjectManager::activeRow() {
-  if (activeProjectName_.empty()) return nullptr;
+  if (project_.name().empty()) return nullptr;
   for (OrxProject* row : current_->rows())
-    if (row->name() == activeProjectName_) return row;
+    if (row->name() == project_.name()) return row;
   return nullptr;
 }
 
@@ -32,8 +32,8 @@ void OrxProjectManager::createProjectFromEditor(const std::vector<std::string>& 
   current_->tab().registerImages(paths);
   OrxProject* row = createProjectFromImages(paths);
   images_.queueImageJobs(*current_, paths);
-  setActiveProject(row->name());
-  storeActiveProject();
+  project_.setName(row->name());
+  project_.storeOpen(current_->tab());
 }
 
 void OrxProjectManager::syncProjectImages(OrxProject* row,

@@ -21,6 +21,7 @@
 #include "projects/imageMetadata.h"
 #include "projects/projectNames.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Round_Button.h"
 
 #include <FL/Fl_Spinner.H>
@@ -45,16 +46,8 @@ void eraseFirst(orx::json::Array& images, const std::string& path) {
 
 bool OrxProjectManager::chooseImages(std::vector<std::string>& paths) {
   paths.clear();
-  return editor_ && editor_->chooseImageFiles(_("Open Images"), paths) && !paths.empty();
-}
-
-void OrxProjectManager::fillProjectObject(const std::string& name, const OrxProject& row) {
-  Object& object = current_->tab().findProject(name)->value.getObj();
-  static const std::vector<orx::UnopenedImage> none;
-  if (editor_) orx::storeProjectObject(*editor_, row.rowValues(), none, object);
-  // The project holds the images it was made of, whatever the editor shows.
-  for (orx::json::Pair& pair : object)
-    if (pair.name == "Images") pair.value = orx::json::Array();
+  OrxProjectEditor* editor = project_.editor();
+  return editor && editor->chooseImageFiles(_("Open Images"), paths) && !paths.empty();
 }
 
 OrxProject* OrxProjectManager::createProjectFromImages(const std::vector<std::string>& paths) {
@@ -64,7 +57,7 @@ OrxProject* OrxProjectManager::createProjectFromImages(const std::vector<std::st
   OrxProject* row = createProjectRow(name);
   showThumbnails(row, *current_, paths);
   tab.projectsTable.push_back({name, Object()});
-  fillProjectObject(name, *row);
+  project_.fillNew(tab.projectsTable.back().value.getObj(), row->rowValues());
   orx::json::Array& images = tab.projectImages(name);
   for (const std::string& path : paths) images.push_back(path);
   insertRow(*current_, row, current_->children());
@@ -134,7 +127,7 @@ void OrxProjectManager::duplicateSelected() {
 }
 
 void OrxProjectManager::deleteSelected() {
-  if (batchRunning_) return;  // the batch walks these rows
+  if (batches_.running()) return;  // the batch walks these rows
   if (orx::choice(_("Please confirm this operation. Delete cannot be undone."), _("Cancel"),
                   _("Confirm"), nullptr) != 1)
     return;
@@ -202,7 +195,7 @@ void OrxProjectManager::renameProject(OrxProject* row, const std::string& oldNam
   const auto pair = tab.findProject(oldName);
   if (pair != tab.projectsTable.end()) pair->name = newName;
   row->rename(newName);
-  if (activeProjectName_ == oldName) activeProjectName_ = newName;
+  project_.rename(oldName, newName);
   fillTemplateMenu();
   reorder();
 }
@@ -252,7 +245,7 @@ void OrxProjectManager::addDroppedFiles(OrxProject* row, const std::vector<std::
     addImagesToProject(*current_, row, paths);
     return;
   }
-  if (editor_) editor_->selectInputDevice(paths.front());
+  if (OrxProjectEditor* editor = project_.editor()) editor->selectInputDevice(paths.front());
   current_->tab().registerImages(paths);
   createProjectFromImages(paths);
   images_.queueImageJobs(*current_, paths);
@@ -324,4 +317,34 @@ void OrxProjectManager::copyTemplateSettings(const std::string& name) {
     if (target != projects.projectsTable.end()) orx::copyProjectSettings(source, target->value.getObj());
   }
   saveAll();
+}
+
+void OrxProjectManager::prepareMarked() {
+  if (batches_.running() ||
+      orx::choice(_("Please confirm this operation. Depending on the number of projects "
+                    "Prepare can take a long time."),
+                  _("Cancel"), _("Confirm"), nullptr) != 1)
+    return;
+  batches_.prepare(current_->tab(), current_->rows(), true, prepareSettings());
+}
+
+void OrxProjectManager::renderMarked() {
+  if (batches_.running() ||
+      orx::choice(_("Please confirm this operation. Depending on the number of projects "
+                    "Render can take a long time."),
+                  _("Cancel"), _("Confirm"), nullptr) != 1)
+    return;
+  batches_.render(current_->tab(), current_->rows(), true);
+}
+
+void OrxProjectManager::prepareProject(OrxProject* row) {
+  if (row) batches_.prepare(current_->tab(), {row}, false, prepareSettings());
+}
+
+void OrxProjectManager::renderProject(OrxProject* row) {
+  if (row) batches_.render(current_->tab(), {row}, false);
+}
+
+OrxBatchRunner::PrepareSettings OrxProjectManager::prepareSettings() const {
+  return {developRawCheck->value() != 0, alignCheck->value() != 0};
 }

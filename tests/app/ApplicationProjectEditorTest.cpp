@@ -101,7 +101,7 @@ class ProjectInApplication : public ParameterApp {
       images.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/" + name);
     manager().showTab(0);
     manager().projectsBrowser->tab().projectsTable.push_back({"fairy.hdr", Object{{"Images", images}}});
-    manager().setActiveProject("fairy.hdr");
+    manager().activeProject().setName("fairy.hdr");
   }
   OrxProjectManager& manager() { return *app().windows->projectManager; }
   Object& project() {
@@ -113,8 +113,8 @@ class ProjectInApplication : public ParameterApp {
   }
   void open() {
     app().windows->showEditor();
-    manager().setActiveProject("fairy.hdr");  // closing the project leaves none active
-    ASSERT_TRUE(manager().loadProject());
+    manager().activeProject().setName("fairy.hdr");  // closing the project leaves none active
+    ASSERT_TRUE(manager().activeProject().open(manager().currentBrowser().tab()));
     idle();
   }
   // Every module off its defaults, as a user could leave it.
@@ -139,7 +139,7 @@ class ProjectInApplication : public ParameterApp {
     idle();
   }
   Object storeAndRead() {
-    manager().storeProject("fairy.hdr", orx::ProjectRowValues{false, 1300000000, 1300000000, false, true});
+    manager().activeProject().store(manager().currentBrowser().tab(), "fairy.hdr", orx::ProjectRowValues{false, 1300000000, 1300000000, false, true});
     return project();
   }
 };
@@ -419,17 +419,17 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
   click(app().windows->mainWindow, edit->x() + edit->w() / 2, edit->y() + edit->h() / 2);
   ASSERT_TRUE(waitUntil([&] { return app().images.size() == 5 && taskState == taskIdle; }, 120));
   EXPECT_TRUE(app().windows->editorGroup->visible());
-  EXPECT_EQ(manager().activeProjectName(), "DSC08201---DSC08205");
+  EXPECT_EQ(manager().activeProject().name(), "DSC08201---DSC08205");
 
   row->setRenderInclude(false);
   app().saveActiveProject();
   EXPECT_TRUE(row->renderInclude());
-  manager().setModified(false);
+  manager().activeProject().setModified(false);
   const std::size_t questions = dialogs.texts.size();
   EXPECT_TRUE(app().closeActiveProject());
   EXPECT_EQ(dialogs.texts.size(), questions);
   EXPECT_TRUE(app().images.empty());
-  EXPECT_TRUE(manager().activeProjectName().empty());
+  EXPECT_TRUE(manager().activeProject().name().empty());
   EXPECT_FALSE(app().windows->editorGroup->visible());
 
   dialogs.choiceAnswers = {1};
@@ -442,7 +442,7 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
   EXPECT_EQ(info.width(), 200);
   EXPECT_EQ(info.height(), 113);
   EXPECT_TRUE(app().images.empty());
-  EXPECT_TRUE(manager().activeProjectName().empty());
+  EXPECT_TRUE(manager().activeProject().name().empty());
   EXPECT_STREQ(app().windows->savePanel->saveImageAsOutput->value(), "");
   EXPECT_FALSE(app().windows->editorGroup->visible());
 }
@@ -621,7 +621,7 @@ TEST_F(ManagerInApplication, DevelopedRawFilesDependOnNeitherWorkersNorTheCurren
     settle();
     EXPECT_EQ(app().images.front().data->orientation, orientation);
     std::vector<unsigned char> shown = shownPixels(app().windows->navigator->navigator);
-    manager().setModified(false);
+    manager().activeProject().setModified(false);
     EXPECT_TRUE(app().closeActiveProject());
     return shown;
   };

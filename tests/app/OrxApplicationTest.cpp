@@ -106,7 +106,7 @@ TEST_F(App, StartsInTheManagerViewWithTheHdrPanelChosen) {
   EXPECT_EQ(app().windows->hdriCreationButton->value(), 1);
   EXPECT_EQ(app().windows->alignmentButton->value(), 0);
   EXPECT_TRUE(app().windows->exposer->visible());
-  EXPECT_FALSE(app().windows->projectManager->modified());
+  EXPECT_FALSE(app().windows->projectManager->activeProject().modified());
   EXPECT_STREQ(app().windows->mainWindow->label(), "Kelvanta Studio");
   EXPECT_STREQ(app().windows->iconWindow->label(), "Kelvanta Studio");
   // Menu bar, project manager and progress bar fill the window exactly.
@@ -255,15 +255,15 @@ TEST_F(App, CtrlSPicksTheVisibleSaveOfTheMode) {
 TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {
   ScriptedDialogs dialogs;
   dialogs.choiceAnswers = {0};  // "Cancel"
-  app().windows->projectManager->setActiveProject("Scene");
-  app().windows->projectManager->setModified(true);
+  app().windows->projectManager->activeProject().setName("Scene");
+  app().windows->projectManager->activeProject().setModified(true);
   sendKey(app().windows->mainWindow, 'q', controlMask);
   ASSERT_EQ(dialogs.texts.size(), 1u);
   EXPECT_EQ(dialogs.texts[0],
             "The current project has unsaved changes.\nWhat shall happen to the changes?");
   ASSERT_NE(application, nullptr);
   EXPECT_TRUE(app().windows->mainWindow->shown());
-  EXPECT_TRUE(app().windows->projectManager->modified());
+  EXPECT_TRUE(app().windows->projectManager->activeProject().modified());
 }
 
 // The question comes only when a project is open to take the changes, and its "Save"
@@ -289,8 +289,8 @@ TEST_F(App, CloseAsksOnlyWhenAProjectCanTakeTheChangesAndSaveStoresIt) {
     SCOPED_TRACE(c.name);
     ScriptedDialogs dialogs;
     dialogs.choiceAnswers = {c.answer};
-    manager.setActiveProject(c.project);
-    manager.setModified(true);
+    manager.activeProject().setName(c.project);
+    manager.activeProject().setModified(true);
     EXPECT_TRUE(app().closeActiveProject());
     EXPECT_EQ(dialogs.texts.size(), c.questions);
     const orx::json::Object stored = storedScene();
@@ -299,7 +299,7 @@ TEST_F(App, CloseAsksOnlyWhenAProjectCanTakeTheChangesAndSaveStoresIt) {
       EXPECT_FALSE(orx::findMember(stored, "Images").isNull());
       EXPECT_GT(orx::findMember(stored, "ModificationDate").getReal(), 0.0);
     }
-    EXPECT_FALSE(manager.modified());
+    EXPECT_FALSE(manager.activeProject().modified());
   }
 }
 
@@ -318,7 +318,7 @@ TEST_F(App, SwitchingModulesRestacksTheEditorAndMarksTheProject) {
       {app().windows->saveButton, app().windows->savePanel, false, true},
   };
   for (const Case& c : cases) {
-    app().windows->projectManager->setModified(false);
+    app().windows->projectManager->activeProject().setModified(false);
     app().windows->switchModule(c.button);
     settle();
     EXPECT_EQ(c.button->value(), 1) << c.button->label();
@@ -331,7 +331,7 @@ TEST_F(App, SwitchingModulesRestacksTheEditorAndMarksTheProject) {
     EXPECT_EQ(app().windows->progress->y(), 20 + app().windows->editorGroup->h());
     EXPECT_EQ(mainMenu[menuSaveTrc].visible() != 0, c.saveVisible) << c.button->label();
     EXPECT_EQ(mainMenu[menuSaveAs].visible() != 0, c.saveAsVisible) << c.button->label();
-    EXPECT_TRUE(app().windows->projectManager->modified()) << c.button->label();
+    EXPECT_TRUE(app().windows->projectManager->activeProject().modified()) << c.button->label();
     // With no images, no switch activates a Save button.
     EXPECT_FALSE(app().windows->saveButton->active());
     EXPECT_FALSE(app().windows->saveProfileButton->active());

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "base/md5.h"
@@ -167,22 +168,51 @@ TEST_F(ProjectTabFiles, AnotherVersionIsCopiedAsideBeforeItsFirstOverwrite) {
   EXPECT_EQ(parse(readBytes(file(".orxprojects"))).getObj()[0].value, Value(4));
 }
 
-// A folder in the file's place cannot be read: the tab starts empty, the folder is told of
-// and left alone, and the other files are written as usual.
+// A folder, a named pipe (which would keep a plain reader waiting) or a file larger than
+// any tab's tables in the file's place is not read: the tab starts empty, the thing is told
+// of and left alone, and the other files are written as usual.
 TEST_F(ProjectTabFiles, AFileThatCannotBeReadIsNotWritten) {
-  std::filesystem::create_directory(file(".orxprojects"));
-  writeText(file(".orxprojects") + "/inside", "kept");
-  orx::ProjectStore store;
-  ScratchFolder templates;
-  store.setDirectories(folder.folder(), templates.folder());
-  EXPECT_TRUE(store.readImagesFiles().empty());
-  const orx::TableFileRead read = store.projects().readProjectsFile({});
-  EXPECT_NE(read.notice.find("\"" + file(".orxprojects") + "\""), std::string::npos);
-  EXPECT_TRUE(store.templates().readProjectsFile({}).notice.empty());
-  store.saveAll();
-  EXPECT_TRUE(std::filesystem::is_directory(file(".orxprojects")));
-  EXPECT_EQ(readBytes(file(".orxprojects") + "/inside"), "kept");
-  EXPECT_TRUE(std::filesystem::is_regular_file(file(".orximages")));
+  const std::string path = file(".orxprojects");
+  const std::uintmax_t oversized = (std::uintmax_t(256) << 20) + 1;
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::function<bool()> untouched;
+  };
+  const Case cases[] = {
+      {"folder",
+       [&] {
+         std::filesystem::create_directory(path);
+         writeText(path + "/inside", "kept");
+       },
+       [&] { return readBytes(path + "/inside") == "kept"; }},
+      {"named pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       [&] { return std::filesystem::is_fifo(path); }},
+      {"larger than the cap",
+       [&] {
+         writeText(path, "");
+         std::filesystem::resize_file(path, oversized);
+       },
+       [&] { return std::filesystem::file_size(path) == oversized; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    std::filesystem::remove(file(".orximages"));
+    c.make();
+    orx::ProjectStore store;
+    ScratchFolder templates;
+    store.setDirectories(folder.folder(), templates.folder());
+    EXPECT_TRUE(store.readImagesFiles().empty());
+    const orx::TableFileRead read = store.projects().readProjectsFile({});
+    EXPECT_NE(read.notice.find("\"" + path + "\""), std::string::npos) << read.notice;
+    EXPECT_TRUE(store.projects().projectsTable.empty());
+    EXPECT_TRUE(store.templates().readProjectsFile({}).notice.empty());
+    store.saveAll();
+    EXPECT_TRUE(c.untouched());
+    EXPECT_TRUE(std::filesystem::is_regular_file(file(".orximages")));
+  }
+  std::filesystem::remove_all(path);
 }
 
 // A child whose file-size limit lies below the new file's size: the write fails, the old

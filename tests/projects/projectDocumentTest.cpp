@@ -69,7 +69,7 @@ class ProjectDocument : public ::testing::Test {
     for (const std::string& path : images) list.push_back(path);
     manager.projectsBrowser->tab().projectsTable.push_back({"Scene", Object{{"Images", list}}});
     manager.showTab(0);
-    manager.setActiveProject("Scene");
+    manager.activeProject().setName("Scene");
   }
   Object& scene() { return manager.projectsBrowser->tab().findProject("Scene")->value.getObj(); }
 
@@ -124,15 +124,15 @@ class ProjectDocument : public ::testing::Test {
 
 TEST_F(ProjectDocument, StoreResetLoadStoreGivesTheSameObject) {
   makeProject(paths);
-  ASSERT_TRUE(manager.loadProject());
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
   ASSERT_EQ(editor.images.size(), 5u);
   changeEverything();
   const orx::ProjectRowValues row{true, 1300000000, 1300000100, true, false};
-  manager.storeProject("Scene", row);
+  manager.activeProject().store(manager.currentBrowser().tab(), "Scene", row);
   Object first = scene();
   editor.reset();
-  ASSERT_TRUE(manager.loadProject());
-  manager.storeProject("Scene", row);
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
+  manager.activeProject().store(manager.currentBrowser().tab(), "Scene", row);
   Object second = scene();
   dropUnkept(first);
   dropUnkept(second);
@@ -157,16 +157,16 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
     std::filesystem::copy_file(path, local.back());
   }
   makeProject(local);
-  ASSERT_TRUE(manager.loadProject());
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
   changeEverything();
   const orx::ProjectRowValues row;
-  manager.storeProject("Scene", row);
+  manager.activeProject().store(manager.currentBrowser().tab(), "Scene", row);
   const Object stored = scene();
   editor.reset();
 
   const std::string hidden = local.back() + ".away";
   std::filesystem::rename(local.back(), hidden);
-  ASSERT_TRUE(manager.loadProject());
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
   EXPECT_EQ(editor.images.size(), 4u);
   // By path, not by position: every open image kept its own Average row values.
   averageBlendingUI& average = *editor.exposerPanel->average();
@@ -179,7 +179,7 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
           << average.row(i)->fileName;
     }
   }
-  manager.storeProject("Scene", row);
+  manager.activeProject().store(manager.currentBrowser().tab(), "Scene", row);
   EXPECT_EQ(Value(orx::findMember(scene(), "Images")), Value(orx::findMember(stored, "Images")));
   Object kept = scene(), original = stored;
   dropUnkept(kept);
@@ -191,9 +191,9 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
 
   editor.reset();
   std::filesystem::rename(hidden, local.back());
-  ASSERT_TRUE(manager.loadProject());
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
   EXPECT_EQ(editor.images.size(), 5u);
-  manager.storeProject("Scene", row);
+  manager.activeProject().store(manager.currentBrowser().tab(), "Scene", row);
   Object back = scene();
   dropUnkept(back);
   EXPECT_EQ(orx::json::writeFormatted(Value(back)), orx::json::writeFormatted(Value(original)));
@@ -203,7 +203,7 @@ TEST_F(ProjectDocument, WithoutActiveTheModulesKeepTheirDefaults) {
   makeProject(paths);
   scene().push_back({"ORXExposer", Object{{"Active", "Creative"}}});
   scene().push_back({"ORXCompressor", Object{{"Active", "Receptor"}}});
-  ASSERT_TRUE(manager.loadProject());
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
   EXPECT_EQ(editor.exposerPanel->activeMode(), 0);
   EXPECT_EQ(editor.compressorPanel->activeOperator(), orx::simplexOperator);
   EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "update aligned"), editor.log.end());
@@ -214,7 +214,7 @@ TEST_F(ProjectDocument, NoImageOpenedRestoresTheSetAndTheSwitches) {
   scene().push_back({"ParameterSet", "Generic TIFF"});
   scene().push_back({"360 Pano", 1});
   editor.set = 2;
-  EXPECT_FALSE(manager.loadProject());
+  EXPECT_FALSE(manager.activeProject().open(manager.currentBrowser().tab()));
   EXPECT_EQ(editor.set, 2);
   EXPECT_EQ(editor.log, (std::vector<std::string>{"select set 1", "restore set 2"}));
   EXPECT_FALSE(editor.scene.pano360);

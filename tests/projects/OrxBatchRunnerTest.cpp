@@ -64,7 +64,7 @@ class ProjectBatches : public ::testing::Test {
     manager->setEditor(&editor);
     manager->developRawCheck->value(0);
     manager->alignCheck->value(0);
-    manager->signal_batch_ended.connect([this](bool early) { ended.push_back(early); });
+    manager->batches().signal_batch_ended.connect([this](bool early) { ended.push_back(early); });
     xvfb::showAndWait(&window);
   }
   void TearDown() override {
@@ -139,7 +139,7 @@ TEST_F(ProjectBatches, RenderMarkedUnticksOnlyWhatWasWritten) {
   EXPECT_FALSE(c->renderInclude());
   EXPECT_FALSE(d->renderInclude());
   EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "close"), 3);
-  EXPECT_TRUE(manager->activeProjectName().empty());
+  EXPECT_TRUE(manager->activeProject().name().empty());
   EXPECT_TRUE(editor.images.empty());
   EXPECT_TRUE(manager->active());
   EXPECT_EQ(ended, (std::vector<bool>{false}));
@@ -205,7 +205,7 @@ TEST_F(ProjectBatches, EndingABatchKeepsTheLaterMarksAndNothingRunsInsideIt) {
     manager->deleteSelected();
     manager->editProject(b);
     manager->renderProject(b);
-    manager->endBatchAfterCurrent();
+    manager->batches().endAfterCurrent();
   };
   manager->renderMarked();
   EXPECT_EQ(editor.outputs, (std::vector<std::string>{tabFile("a.tif")}));
@@ -214,7 +214,7 @@ TEST_F(ProjectBatches, EndingABatchKeepsTheLaterMarksAndNothingRunsInsideIt) {
   EXPECT_EQ(manager->currentBrowser().rows().size(), 2u);
   EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "show editor"), 0);
   EXPECT_EQ(ended, (std::vector<bool>{true}));
-  EXPECT_FALSE(manager->batchRunning());
+  EXPECT_FALSE(manager->batches().running());
 }
 
 // The developed file holds the decoder's pixels in stored order whatever the image's
