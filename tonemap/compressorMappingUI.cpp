@@ -1,5 +1,6 @@
 #include "tonemap/compressorMappingUI.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_RGB_Image.H>
 #include <sigc++/adaptors/hide.h>
@@ -588,6 +589,10 @@ void compressorMappingUI::loadStateFile() {
 }
 
 void compressorMappingUI::recordHistory() {
+  // A typed value is applied on the release of Enter: until then the focused field holds it
+  // but the controls it moves do not, and a snapshot would record half a change.
+  const auto* field = dynamic_cast<const Orx_Value_Input*>(Fl::focus());
+  if (field && field->changed()) return;
   if (!changed()) return;
   clearChanged();
   if (skipNextSnapshot) {
