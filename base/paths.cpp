@@ -84,6 +84,18 @@ std::string besideDocuments(const char* name) {
   return dir;
 }
 
+// Whether two paths name one folder: the same file when both exist, else the same text.
+bool sameFolder(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  std::string x = std::filesystem::path(a).lexically_normal().string();
+  std::string y = std::filesystem::path(b).lexically_normal().string();
+  dropTrailingSlash(x);
+  dropTrailingSlash(y);
+  return x == y;
+}
+
 bool fileExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -186,6 +198,14 @@ std::string documentsDirectory() {
 
 std::string defaultProjectsDirectory() { return besideDocuments("orxprojects"); }
 std::string defaultTemplatesDirectory() { return besideDocuments("orxtemplates"); }
+
+std::string defaultTemplatesDirectory(const std::string& projects) {
+  const std::string first = defaultTemplatesDirectory();
+  std::string dir = first;
+  for (int n = 2; sameFolder(dir, projects); ++n) dir = first + "-" + std::to_string(n);
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
 
 std::string preferencesDirectory() {
   // Where the toolkit keeps user preferences: $HOME/.fltk/<vendor>, else the system folder.

@@ -59,6 +59,10 @@ std::string documentsDirectory();
 // path) counts as HOME's own default, HOME/Documents, so that both stay inside HOME.
 std::string defaultProjectsDirectory();
 std::string defaultTemplatesDirectory();
+// The default templates folder beside a Projects folder `projects`: the one above, or, when
+// that is `projects` itself (links followed), the first of "orxtemplates-2", "-3", ... that
+// is not, created when missing. Two tabs in one folder would overwrite each other's files.
+std::string defaultTemplatesDirectory(const std::string& projects);
 // The folder that holds the user preferences files of every version.
 std::string preferencesDirectory();
 // $XDG_DATA_HOME (else ~/.local/share): where the user's own data lives.

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
@@ -65,26 +67,41 @@ bool finish(int fd, const std::string& temporary, bool written, std::string& rea
 namespace orx {
 
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& error) {
-  std::string reason, temporary;
-  const std::string target = writeTarget(path, reason);
-  if (target.empty()) {
+  return replaceFiles({{path, bytes}}, error);
+}
+
+bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files,
+                  std::string& error) {
+  struct Written {
+    std::string path, target, temporary;
+  };
+  std::vector<Written> written;
+  const auto fail = [&](const std::string& path, const std::string& reason) {
+    for (const Written& file : written) removeTemporaryFile(file.temporary);
     error = writeFailure(path, reason);
     return false;
+  };
+  for (const auto& [path, bytes] : files) {
+    std::string reason, temporary;
+    const std::string target = writeTarget(path, reason);
+    if (target.empty()) return fail(path, reason);
+    struct stat old;
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    const int fd = openTemporaryFile(target, temporary, reason);
+    if (fd < 0) return fail(path, reason);
+    const bool complete = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+                          writeAll(fd, bytes.data(), bytes.size());
+    if (!complete) reason = std::strerror(errno);
+    if (!finish(fd, temporary, complete, reason)) return fail(path, reason);
+    written.push_back({path, target, temporary});
   }
-  struct stat old;
-  const bool replacing = ::stat(target.c_str(), &old) == 0;
-  const int fd = openTemporaryFile(target, temporary, reason);
-  if (fd < 0) {
-    error = writeFailure(path, reason);
-    return false;
-  }
-  const bool written = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-                       writeAll(fd, bytes.data(), bytes.size());
-  if (!written) reason = std::strerror(errno);
-  if (!finish(fd, temporary, written, reason) ||
-      !renameTemporaryFile(temporary, target, reason)) {
-    error = writeFailure(path, reason);
-    return false;
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    std::string reason;
+    if (!renameTemporaryFile(written[k].temporary, written[k].target, reason)) {
+      const std::string path = written[k].path;
+      written.erase(written.begin(), written.begin() + std::ptrdiff_t(k) + 1);
+      return fail(path, reason);
+    }
   }
   return true;
 }

@@ -3,6 +3,8 @@
 // Reentrant; any thread.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orx {
 
@@ -12,6 +14,13 @@ namespace orx {
 // it leads to is replaced, and a folder, named pipe or device is refused. On failure the old
 // file is unchanged, the new one removed, and `error` names `path` and the reason.
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& error);
+// Writes files that must agree with each other, (path, bytes) each, as replaceFile does but
+// as one set: every new file is complete on the disk before the first rename, so a failure
+// while writing leaves every file as it was. Only a failed rename, which no full disk or
+// size limit causes, can leave the files before it replaced. `error` names the file that
+// failed.
+bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files,
+                  std::string& error);
 
 // The first name of `base`, `base`-2, `base`-3, ... that does not exist yet.
 std::string freeFileName(const std::string& base);

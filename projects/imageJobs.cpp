@@ -2,15 +2,12 @@
 
 #include <FL/Fl.H>
 #include <lcms2.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -46,17 +43,6 @@ namespace {
 constexpr int thumbnailSide = 160;
 constexpr int jpegThumbnailQuality = 80;
 constexpr float halfLimit = 65504.0f;
-
-// A new empty file of a unique name, made only for the caller: `directory`, "/", `stem`,
-// six random characters and `extension`. Empty when none can be made.
-std::string privateFile(const std::string& directory, const std::string& stem,
-                        const std::string& extension) {
-  std::string name = directory + "/" + stem + "XXXXXX" + extension;
-  const int descriptor = mkstemps(name.data(), int(extension.size()));
-  if (descriptor < 0) return "";
-  ::close(descriptor);
-  return name;
-}
 
 bool encodeJpegThumbnail(JpegThumbnail* jpeg, const std::string& target, std::string& message) {
   if (!jpeg) {
@@ -112,9 +98,10 @@ bool writeRawThumbnail(const std::string& source, cmsHTRANSFORM transform,
     const auto jpeg = JpegThumbnail::open(preview.bytes.data(), preview.bytes.size(), source);
     return encodeJpegThumbnail(jpeg.get(), target, message);
   }
-  std::error_code error;
+  // Recorded like every temporary file, so that a kill inside the job leaves nothing behind.
+  std::string error;
   const std::string map =
-      privateFile(std::filesystem::temp_directory_path(error).string(), "orxpreview-", preview.extension);
+      orx::newTemporaryFile(orx::temporaryDirectory() + "/orxpreview" + preview.extension, error);
   if (map.empty()) {
     message = _("The thumbnail could not be written.");
     return false;
@@ -125,7 +112,7 @@ bool writeRawThumbnail(const std::string& source, cmsHTRANSFORM transform,
   if (file && std::fclose(file) != 0) written = false;
   const bool made = written && writeDecodedThumbnail(map, transform, target, message);
   if (!written) message = _("The thumbnail could not be written.");
-  std::remove(map.c_str());
+  orx::removeTemporaryFile(map);
   return made;
 }
 

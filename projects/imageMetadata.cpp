@@ -16,6 +16,7 @@
 #include "base/paths.h"
 #include "base/regularFiles.h"
 #include "base/replaceFile.h"
+#include "base/temporaryFiles.h"
 #include "image/model/ImageData.h"
 
 namespace orx {
@@ -193,8 +194,8 @@ std::string argumentFileLine(const std::string& argument) {
 
 bool runExiftoolBatch(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return true;
-  std::string pattern = temporaryDirectory() + "/orxargsXXXXXX";
-  const int fd = mkstemp(pattern.data());
+  std::string argumentFile, error;
+  const int fd = openTemporaryFile(temporaryDirectory() + "/orxargs", argumentFile, error);
   if (fd < 0) return false;
   std::string text;
   for (const std::string& argument : arguments) text += argumentFileLine(argument) + "\n";
@@ -207,9 +208,9 @@ bool runExiftoolBatch(const std::vector<std::string>& arguments) {
   close(fd);
   if (written) {
     std::string output;
-    runExiftool({"-@", pattern}, output);
+    runExiftool({"-@", argumentFile}, output);
   }
-  std::remove(pattern.c_str());
+  removeTemporaryFile(argumentFile);
   return written;
 }
 

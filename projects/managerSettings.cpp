@@ -239,11 +239,11 @@ void OrxProjectManager::loadSettings(Fl_Preferences& root) {
   if (!orx::isDirectory(projects)) projects = orx::defaultProjectsDirectory();
   std::string templates = readDirectory(group, "templates_directory_");
   if (!orx::isDirectory(templates) || !differentFolders(templates, projects))
-    templates = orx::defaultTemplatesDirectory();
+    templates = orx::defaultTemplatesDirectory(projects);
   projectsDirectoryField->value(projects.c_str());
   templatesDirectoryField->value(templates.c_str());
-  // Numbers are read as whole numbers ("90.5" is 90); values no dialog can give are
-  // brought back into range, and exactly one grouping rule is on.
+  // Numbers are read as whole numbers ("90.5" is 90) and brought into their fields' ranges,
+  // and exactly one grouping rule is on.
   int timeGap = 0, byTimeGap = 0, byCount = 0, count = 0, developRaw = 0, align = 0, perRow = 0;
   group.get("ctd_button_", byTimeGap, 1);
   group.get("creation_time_difference_", timeGap, 60);
@@ -255,11 +255,14 @@ void OrxProjectManager::loadSettings(Fl_Preferences& root) {
   if ((byTimeGap != 0) == (byCount != 0)) byTimeGap = 1, byCount = 0;
   timeGapButton->value(byTimeGap != 0);
   countButton->value(byCount != 0);
-  timeGapField->value(std::max(timeGap, 1));
-  countField->value(std::max(count, 1));
+  const auto setClamped = [](Fl_Spinner* field, int stored) {
+    field->value(std::clamp(double(stored), field->minimum(), field->maximum()));
+  };
+  setClamped(timeGapField, timeGap);
+  setClamped(countField, count);
   developRawCheck->value(developRaw != 0);
   alignCheck->value(align != 0);
-  thumbnailsPerRowField->value(std::clamp(perRow, 3, 5));
+  setClamped(thumbnailsPerRowField, perRow);
   thumbnailEdge = edgeForThumbnailsPerRow(int(thumbnailsPerRowField->value()));
   // At start the tabs take the stored folders; later only Save switches them.
   if (store_.projects().directory().empty() && store_.templates().directory().empty())

@@ -7,6 +7,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Spinner.H>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -571,6 +573,40 @@ TEST_F(ProjectInApplication, ARenamedImageKeepsItsPlaceAndLayers) {
   dropUnkept(back);
   EXPECT_EQ(orx::json::writeFormatted(Value(back)), orx::json::writeFormatted(Value(original)));
   app().windows->navigator->panorama.setZenith(false);
+}
+
+// A project image that never ends or never opens (a named pipe, a link to /dev/zero) must
+// not hold the open: exiftool and the decoders would wait or read for ever. The open ends
+// with the other images and names the file.
+TEST_F(ProjectInApplication, AnImageThatIsAPipeOrADeviceIsNamedAndTheOthersOpen) {
+  const std::string folder = home + "/photos";
+  std::filesystem::create_directories(folder);
+  Array images;
+  for (const char* name : {fairy[0], fairy[1], fairy[2]}) {
+    images.push_back(folder + "/" + name);
+    std::filesystem::copy_file(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/" + name,
+                               images.back().getStr());
+  }
+  const std::string pipe = folder + "/pipe.jpg", zero = folder + "/zero.jpg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", zero);
+  for (const std::string& unending : {pipe, zero}) {
+    SCOPED_TRACE(unending);
+    Array withIt = images;
+    withIt.push_back(unending);
+    for (auto& pair : project())
+      if (pair.name == "Images") pair.value = withIt;
+    dialogs.texts.clear();
+    alarm(300);  // a read that hangs fails here rather than at the suite's limit
+    open();
+    alarm(0);
+    EXPECT_EQ(app().images.size(), 3u);
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_EQ(dialogs.texts[0].rfind(unending + "\n", 0), 0u) << dialogs.texts[0];
+    dialogs.choiceAnswers = {2};
+    app().closeProject();
+    idle();
+  }
 }
 
 // A canvas as the screen shows it: RGB bytes, row by row.

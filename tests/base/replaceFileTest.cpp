@@ -124,6 +124,41 @@ TEST_F(ReplaceFile, AWriterKilledInsideTheWriteLeavesTheOldFileAndNoTrace) {
   EXPECT_EQ(entries(), 1u);
 }
 
+// Files that must agree are written as a set: when one cannot be written (a size limit
+// reached, a named pipe in its place) none is replaced and no temporary file stays.
+TEST_F(ReplaceFile, ASetIsWrittenWholeOrNotAtAll) {
+  ASSERT_EQ(mkfifo(file("pipe").c_str(), 0644), 0);
+  const struct {
+    const char* second;
+    std::size_t size;  // of the second file's new content; the limit is 4096 bytes
+    bool written;
+  } cases[] = {{"b", 100, true}, {"b", 1 << 20, false}, {"pipe", 100, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.second) + " " + std::to_string(c.size));
+    write(file("a"), "old a");
+    write(file("b"), "old b");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{4096, 4096};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);
+      std::string error;
+      const bool written = orx::replaceFiles(
+          {{file("a"), "new a"}, {file(c.second), std::string(c.size, 'x')}}, error);
+      const bool named = error.find("\"" + file(c.second) + "\"") != std::string::npos;
+      _exit(written ? 0 : named ? 1 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.written ? 0 : 1);
+    EXPECT_EQ(read(file("a")), c.written ? "new a" : "old a");
+    EXPECT_EQ(read(file("b")), c.written ? std::string(c.size, 'x') : "old b");
+    EXPECT_EQ(entries(), 3u);
+  }
+}
+
 TEST_F(ReplaceFile, FilesAreSetAsideUnderFreeNames) {
   write(file("a"), "one");
   write(file("a.damaged"), "taken");

@@ -14,6 +14,7 @@
 
 #include "base/ExiftoolRedirector.h"
 #include "base/json.h"
+#include "base/paths.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/OrxSharedImage.h"
 #include "projects/OrxOrderButton.h"
@@ -536,14 +537,18 @@ TEST_F(ManagerSettings, StoredNumbersAreWholeAndOutOfRangeValuesComeBackIntoRang
     const char* byGap;
     const char* byCount;
     const char* perRow;
+    const char* count;
     int shownGap;
     bool gapOn;
     int edge;
+    int shownCount;
   } cases[] = {
-      {"90.5", "1", "0", "4", 90, true, 64},
-      {"500", "0", "1", "3", 500, false, 87},  // beyond the arrows' 300, as stored
-      {"-5", "1", "1", "9", 1, true, 50},      // both rules on: the time gap
-      {"0", "0", "0", "1", 1, true, 87},       // neither: the time gap
+      {"90.5", "1", "0", "4", "4", 90, true, 64, 4},
+      // Beyond the fields' ranges (1 to 300 and 1 to 10): their largest values.
+      {"500", "0", "1", "3", "11", 300, false, 87, 10},
+      {"2147483647", "0", "1", "3", "2147483647", 300, false, 87, 10},
+      {"-5", "1", "1", "9", "-3", 1, true, 50, 1},  // both rules on: the time gap
+      {"0", "0", "0", "1", "0", 1, true, 87, 1},    // neither: the time gap
   };
   for (const auto& c : cases) {
     Fl_Preferences projects = group();
@@ -551,13 +556,45 @@ TEST_F(ManagerSettings, StoredNumbersAreWholeAndOutOfRangeValuesComeBackIntoRang
     projects.set("ctd_button_", c.byGap);
     projects.set("noi_button_", c.byCount);
     projects.set("thumbnails_per_row_", c.perRow);
+    projects.set("number_of_images_", c.count);
     manager->loadSettings(preferences);
     EXPECT_EQ(manager->timeGapField->value(), c.shownGap) << c.gap;
     EXPECT_EQ(manager->timeGapButton->value() != 0, c.gapOn) << c.gap;
     EXPECT_NE(manager->timeGapButton->value(), manager->countButton->value()) << c.gap;
     EXPECT_EQ(thumbnailEdge, c.edge) << c.perRow;
+    EXPECT_EQ(manager->countField->value(), c.shownCount) << c.count;
   }
   thumbnailEdge = 50;
+}
+
+// The two tabs never share a folder, whichever stored folder is missing or names the
+// other's default: their images files and cache files would overwrite each other's.
+TEST_F(ManagerSettings, TheTabsNeverResolveToOneFolder) {
+  const std::string projectsDefault = home.file("orxprojects");
+  const std::string templatesDefault = home.file("orxtemplates");
+  const std::string own = home.file("own");
+  std::filesystem::create_directories(templatesDefault);
+  std::filesystem::create_directories(own);
+  std::filesystem::create_directory_symlink(own, home.file("link"));
+  const struct {
+    std::string projects, templates;  // stored
+    std::string shownProjects, shownTemplates;
+  } cases[] = {
+      {templatesDefault, home.file("gone"), templatesDefault, templatesDefault + "-2"},
+      {templatesDefault, templatesDefault, templatesDefault, templatesDefault + "-2"},
+      {home.file("gone"), projectsDefault, projectsDefault, templatesDefault},
+      {own, home.file("link"), own, templatesDefault},
+      {own, templatesDefault, own, templatesDefault},
+  };
+  for (const auto& c : cases) {
+    Fl_Preferences projects = group();
+    projects.set("projects_directory_", c.projects.c_str());
+    projects.set("templates_directory_", c.templates.c_str());
+    manager->loadSettings(preferences);
+    EXPECT_EQ(manager->projectsDirectoryField->value(), c.shownProjects) << c.projects;
+    EXPECT_EQ(manager->templatesDirectoryField->value(), c.shownTemplates) << c.templates;
+    EXPECT_TRUE(orx::isDirectory(c.shownTemplates));
+  }
 }
 
 TEST_F(ManagerSettings, SaveResizesTheProjectsThumbnails) {
