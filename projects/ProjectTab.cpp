@@ -192,10 +192,7 @@ void ProjectTab::writeTableFile(const std::string& path, const char* versionKey,
   Object file{{versionKey, fileVersion}};
   file.insert(file.end(), table.begin(), table.end());
   if (!replaceFile(path, json::writeFormatted(Value(std::move(file))), error))
-    throw ProjectFileError(formatMessage(_("Can't write to \"%s\".\nMake sure you have "
-                                           "permission to write to the file."),
-                                         path) +
-                           "\n" + error);
+    throw ProjectFileError(formatMessage(_("Can't write to \"%s\"."), path) + "\n" + error);
 }
 
 TableFileRead ProjectTab::readImagesFile() {

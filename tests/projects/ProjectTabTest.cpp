@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -216,7 +218,8 @@ TEST_F(ProjectTabFiles, AFileThatCannotBeReadIsNotWritten) {
 }
 
 // A child whose file-size limit lies below the new file's size: the write fails, the old
-// file stays byte for byte, no temporary is left and the failure names the file.
+// file stays byte for byte, no temporary is left and the failure names the file and the
+// real cause, not a guessed missing permission.
 TEST_F(ProjectTabFiles, AFailedWriteLeavesTheOldFile) {
   const std::string old = R"({"Kelvanta Projects File": 4, "Scene": {}})";
   writeText(file(".orxprojects"), old);
@@ -227,11 +230,14 @@ TEST_F(ProjectTabFiles, AFailedWriteLeavesTheOldFile) {
     try {
       tab.writeProjectsFile();
     } catch (const orx::ProjectFileError& e) {
-      return std::string(e.what()).find("Can't write to \"" + file(".orxprojects")) == 0;
+      const std::string message = e.what();
+      return message.find("Can't write to \"" + file(".orxprojects")) == 0 &&
+             message.find(std::strerror(EFBIG)) != std::string::npos &&
+             message.find("permission") == std::string::npos;
     }
     return false;
   });
-  EXPECT_TRUE(failed) << "the write did not fail with the file's name";
+  EXPECT_TRUE(failed) << "the write did not fail with the file's name and its cause";
   EXPECT_EQ(readBytes(file(".orxprojects")), old);
   EXPECT_EQ(folderListing(folder.folder()), (std::vector<std::string>{".orxprojects"}));
 }
