@@ -363,7 +363,7 @@ void OrxPreferencesWindow::buildGuiSettingsPage() {
       recentProjectsSpinner->align(FL_ALIGN_RIGHT);
       recentProjectsSpinner->hide();
     } // Fl_Spinner* recentProjectsSpinner
-    { onlineManualCheck = check(25, 180, 140, _("Use Online Manual"), 1);
+    { onlineManualCheck = check(25, 180, 140, _("Use Online Manual"), 0);
       onlineManualCheck->callback(::onOnlineManualToggled);
     } // Orx_Check_Button* onlineManualCheck
     { offlineManualGroup = new Orx_Group(45, 205, 455, 20);
