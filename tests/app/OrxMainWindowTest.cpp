@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <libintl.h>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -19,9 +20,12 @@
 #include "app/overwriteDialogUI.h"
 #include "app/savePanelUI.h"
 #include "base/i18n.h"
+#include "base/json.h"
+#include "engine/RenderSettings.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/ORXProfilerUI.h"
+#include "modules/trcWindow.h"
 #include "projects/OrxProjectManager.h"
 #include "tests/app/ParameterFixture.h"
 #include "tests/image/imageTestFixture.h"
@@ -83,13 +87,34 @@ TEST_P(TranslatedLabels, EveryLabelFitsItsWidget) {
                         w.savePanel,
                         w.navigator,
                         w.toolsWindow,
+                        w.exifInfoWindow,
+                        orx::trcWindowInstance(),
                         w.profileWindow,
                         w.aboutWindow,
                         app().saveRoad->overwriteDialog,
                         app().parameters->preferencesWindow};
   std::vector<std::string> found;
-  for (Fl_Widget* root : roots)
-    for (const std::string& line : overflowingLabels(root)) found.push_back(line);
+  const auto check = [&](const std::string& shown) {
+    for (Fl_Widget* root : roots)
+      for (const std::string& line : overflowingLabels(root))
+        if (std::find(found.begin(), found.end(), shown + line) == found.end())
+          found.push_back(shown + line);  // a panel is met in its window and on its own
+  };
+  check("");
+  // The panels that take turns in one place, each shown as its tab or switch shows it.
+  for (int mode : {orx::blendSeparationMode, orx::blendCreativeMode}) {
+    w.exposer->setActiveMode(mode);
+    check("HDR creation mode " + std::to_string(mode) + ": ");
+  }
+  w.aligner->setActiveMode(1);
+  check("hand-held alignment: ");
+  for (const char* op : {"Identity", "Receptor", "Compressor"}) {
+    w.compressor->loadSettings(
+        orx::json::Object{{"ORXCompressor", orx::json::Object{{"Active", op}}}});
+    check(std::string(op) + ": ");
+  }
+  w.toggleToolbarRow();
+  check("profiling: ");
   std::string all;
   for (const std::string& line : found) all += "\n  " + line;
   EXPECT_TRUE(found.empty()) << found.size() << " labels do not fit:" << all;
