@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -420,8 +421,10 @@ TEST_F(StateFileTest, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(contents(chosen), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
   ASSERT_EQ(dialogs.alerts.size(), 1u);
+  // The reason is given, not only the permission that is not at fault here.
   EXPECT_EQ(dialogs.alerts[0], "Can't write to \"" + chosen +
-                                   "\".\nMake sure you have permission to write to the file.");
+                                   "\".\nMake sure you have permission to write to the file.\n\"" +
+                                   chosen + "\" could not be written: File too large.");
 
   // A folder nobody may create files in (the process table takes none, not even from root).
   dialogs.alerts.clear();
@@ -438,6 +441,16 @@ TEST_F(StateFileTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(contents(chosen), old);
     EXPECT_EQ(dialogs.alerts.size(), 1u);
   }
+
+  // A named pipe chosen as the file stays one: nothing is renamed over it.
+  dialogs.alerts.clear();
+  chosen = folder + "/pipe.state";
+  ASSERT_EQ(mkfifo(chosen.c_str(), 0600), 0);
+  click(panel->saveStateButton);
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_NE(dialogs.alerts[0].find("it is a named pipe, not a file"), std::string::npos)
+      << dialogs.alerts[0];
+  EXPECT_TRUE(std::filesystem::is_fifo(chosen));
 }
 
 TEST_F(StateFileTest, UnusableFilesAreNamedAndChangeNothing) {
