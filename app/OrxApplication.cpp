@@ -130,18 +130,17 @@ void OrxApplication::connectSignals() {
 
 // Changes can be saved into the active project or into a new one made of the editor's
 // images; with neither there is nothing to ask about.
-int OrxApplication::closeActiveProject() {
+bool OrxApplication::closeActiveProject() {
   OrxProjectManager& manager = *windows->projectManager;
-  int answer = 1;
   if (manager.modified() && (!manager.activeProjectName().empty() || !images.empty())) {
-    answer = orx::choice(
+    const int button = orx::choice(
         _("The current project has unsaved changes.\nWhat shall happen to the changes?"),
         _("Cancel"), _("Save"), _("Discard"));
-    if (answer == 0) return 0;
-    if (answer == 1) saveActiveProject();
+    if (button == 0) return false;
+    if (button == 1) saveActiveProject();
   }
   closeProject();
-  return answer;
+  return true;
 }
 
 void OrxApplication::saveActiveProject() {

@@ -30,7 +30,10 @@
 #include "modules/imageAlignment.h"
 #include "modules/refreshHistograms.h"
 #include "modules/trcWindow.h"
+#include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
+#include "projects/ProjectTab.h"
+#include "projects/projectNames.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Button.h"
@@ -206,7 +209,8 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   selectInputDevice(devices, filterIndex, paths.front());
   OrxMainWindow& w = *app_.windows;
   w.showEditor();
-  if (!w.projectManager->loadImagesWithMetadata(paths, app_.images)) return;
+  orx::ProjectTab& tab = w.projectManager->currentBrowser().tab();
+  if (!w.projectManager->images().loadImagesWithMetadata(tab, paths, app_.images)) return;
   // Files refused (unreadable, or of another size) take no part in the title.
   std::vector<std::string> opened;
   for (const std::string& path : paths)
@@ -286,7 +290,7 @@ void OrxOpenRoad::imagesOpened(const std::vector<std::string>& paths) {
   w.saveButton->activate();
   std::string name = w.projectManager->activeProjectName();
   if (name.empty())
-    name = w.projectManager->makeUniqueName(OrxProjectManager::projectNameFromImages(paths));
+    name = w.projectManager->currentBrowser().tab().uniqueName(orx::projectNameFromImages(paths));
   w.setTitle(name + " - " + app_.windowTitle);
 }
 
@@ -308,11 +312,12 @@ void OrxOpenRoad::closeSelectedImages() {
   if (w.alignmentButton->value()) w.aligner->selectedImages(selected);
   else w.exposer->selectedImages(selected);
   const bool projectOpen = !w.projectManager->activeProjectName().empty();
+  orx::ProjectTab& tab = w.projectManager->currentBrowser().tab();
   for (const Image& image : selected) {
     images.erase(std::remove_if(images.begin(), images.end(),
                                 [&](const Image& held) { return held.shared == image.shared; }),
                  images.end());
-    if (!projectOpen) w.projectManager->removeMetadataFile(image.fileName());
+    if (!projectOpen) OrxImageRegistry::removeMetadataFile(tab, image.fileName());
   }
   updateModules(false);
   if (projectOpen) w.projectManager->setModified(true);

@@ -80,7 +80,7 @@ void measureSize(int count, const std::string& folder) {
   while (!application->windows->mainWindow->shown()) Fl::wait(0.05);
   manager().loadImagesFiles();
   manager().loadProjectsFiles();
-  manager().registerImages(*manager().projectsBrowser, paths);
+  manager().projectsBrowser->tab().registerImages(paths);
   OrxProject* row = manager().createProjectFromImages(paths);
   orxbench::waitForIdle();
   // The first Edit stores what the editor made of the images, layers and all.

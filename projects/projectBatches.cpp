@@ -46,7 +46,7 @@ void OrxProjectManager::prepareMarked() {
                     "Prepare can take a long time."),
                   _("Cancel"), _("Confirm"), nullptr) != 1)
     return;
-  runBatch(&OrxProjectManager::prepareStep, &OrxProject::prepareInclude, rows(*current_));
+  runBatch(&OrxProjectManager::prepareStep, &OrxProject::prepareInclude, current_->rows());
 }
 
 void OrxProjectManager::renderMarked() {
@@ -55,7 +55,7 @@ void OrxProjectManager::renderMarked() {
                     "Render can take a long time."),
                   _("Cancel"), _("Confirm"), nullptr) != 1)
     return;
-  runBatch(&OrxProjectManager::renderStep, &OrxProject::renderInclude, rows(*current_));
+  runBatch(&OrxProjectManager::renderStep, &OrxProject::renderInclude, current_->rows());
 }
 
 void OrxProjectManager::prepareProject(OrxProject* row) {
@@ -80,8 +80,7 @@ void OrxProjectManager::runBatch(bool (OrxProjectManager::*step)(OrxProject*),
     if (endRequested_) break;
     if (!marked || (row->*marked)()) (this->*step)(row);
   }
-  kept_.clear();
-  keptSet_ = -1;
+  images_.forgetKept();
   activate();
   batchRunning_ = false;
   saveAll();
@@ -96,9 +95,9 @@ void OrxProjectManager::runBatch(bool (OrxProjectManager::*step)(OrxProject*),
 }
 
 bool OrxProjectManager::prepareStep(OrxProject* row) {
-  const auto pair = findProject(*current_, row->name());
-  if (pair == current_->projectsTable.end()) return false;
-  const std::vector<std::string> paths = orx::imagePaths(projectImages(*current_, row->name()));
+  const auto pair = current_->tab().findProject(row->name());
+  if (pair == current_->tab().projectsTable.end()) return false;
+  const std::vector<std::string> paths = orx::imagePaths(current_->tab().projectImages(row->name()));
   waitForTask();
   if (developRawCheck->value() && !paths.empty()) {
     std::string setName;
@@ -126,14 +125,14 @@ bool OrxProjectManager::developRawImages(const std::vector<std::string>& paths) 
   OrxSharedImage::addHandler(orx::rawImageHandler);
   for (const std::string& path : paths) {
     std::vector<orx::Image> opened(1);
-    if (!openImageList({path}, opened)) return false;
+    if (!images_.openImageList({path}, opened)) return false;
     const std::string name = orx::cacheFileName(path, ".prepared");
-    const std::string file = tabDirectory() + "/" + name;
+    const std::string file = current_->tab().directoryOrDefault() + "/" + name;
     waitForTask();
     orx::Progress::instance()->label = std::string(_("Saving")) + " " + name;
     bool written = false;
     std::string error;
-    orx::runInBackground([&] { written = savePreparedImage(opened[0], file, error); });
+    orx::runInBackground([&] { written = OrxImageRegistry::savePreparedImage(opened[0], file, error); });
     if (!written) {
       orx::alert(error.empty()
                      ? orx::formatMessage(_("\"%s\" was not written: another task was running."),
@@ -141,7 +140,7 @@ bool OrxProjectManager::developRawImages(const std::vector<std::string>& paths) 
                      : error);
       return false;
     }
-    setDevelopedFile(path, name);
+    OrxImageRegistry::setDevelopedFile(current_->tab(), path, name);
   }
   return true;
 }
@@ -157,7 +156,7 @@ bool OrxProjectManager::renderStep(OrxProject* row) {
   bool written = false;
   if (!empty) {
     bool sourceImage = false;
-    for (const orx::json::Pair& record : current_->imagesTable)
+    for (const orx::json::Pair& record : current_->tab().imagesTable)
       sourceImage = sourceImage || samePlace(record.name, output);
     if (sourceImage) {
       orx::alert(orx::formatMessage(_("\"%s\" is an image of this tab's projects, so \"%s\" "
@@ -179,10 +178,9 @@ bool OrxProjectManager::renderStep(OrxProject* row) {
 bool OrxProjectManager::openForBatch(OrxProject* row) {
   waitForTask();
   setActiveProject(row->name());
-  const int opened = loadProject();
-  kept_.clear();
-  keptSet_ = -1;
-  if (opened == 0) {
+  const bool opened = loadProject();
+  images_.forgetKept();
+  if (!opened) {
     setActiveProject("");
     return false;
   }
@@ -196,13 +194,12 @@ bool OrxProjectManager::openForBatch(OrxProject* row) {
 
 void OrxProjectManager::closeForBatch() {
   waitForTask();
-  kept_ = editor_->editorImages();
-  keptSet_ = editor_->currentParameterSetIndex();
+  images_.keep(editor_->editorImages(), editor_->currentParameterSetIndex());
   editor_->closeProject();
   setActiveProject("");
   modified_ = false;
 }
 
 std::string OrxProjectManager::renderPath(const std::string& name, const std::string& extension) {
-  return tabDirectory() + "/" + orx::cleanProjectName(name) + extension;
+  return current_->tab().directoryOrDefault() + "/" + orx::cleanProjectName(name) + extension;
 }

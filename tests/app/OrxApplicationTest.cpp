@@ -30,6 +30,7 @@
 #include "image/params/OrxParameterSet.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/savePanelUI.h"
+#include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -270,7 +271,7 @@ TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {
 TEST_F(App, CloseAsksOnlyWhenAProjectCanTakeTheChangesAndSaveStoresIt) {
   OrxProjectManager& manager = *app().windows->projectManager;
   const auto storedScene = [&manager] {
-    const orx::json::Value& project = orx::findMember(manager.projectsTable(), "Scene");
+    const orx::json::Value& project = orx::findMember(manager.currentBrowser().tab().projectsTable, "Scene");
     return project.isNull() ? orx::json::Object() : project.getObj();
   };
   struct Case {

@@ -67,11 +67,11 @@ class ProjectDocument : public ::testing::Test {
   void makeProject(const std::vector<std::string>& images) {
     Array list;
     for (const std::string& path : images) list.push_back(path);
-    manager.projectsBrowser->projectsTable.push_back({"Scene", Object{{"Images", list}}});
+    manager.projectsBrowser->tab().projectsTable.push_back({"Scene", Object{{"Images", list}}});
     manager.showTab(0);
     manager.setActiveProject("Scene");
   }
-  Object& scene() { return manager.findProject(*manager.projectsBrowser, "Scene")->value.getObj(); }
+  Object& scene() { return manager.projectsBrowser->tab().findProject("Scene")->value.getObj(); }
 
   // Every module off its defaults, as a user could leave it.
   void changeEverything() {
@@ -124,14 +124,14 @@ class ProjectDocument : public ::testing::Test {
 
 TEST_F(ProjectDocument, StoreResetLoadStoreGivesTheSameObject) {
   makeProject(paths);
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.loadProject());
   ASSERT_EQ(editor.images.size(), 5u);
   changeEverything();
   const orx::ProjectRowValues row{true, 1300000000, 1300000100, true, false};
   manager.storeProject("Scene", row);
   Object first = scene();
   editor.reset();
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.loadProject());
   manager.storeProject("Scene", row);
   Object second = scene();
   dropUnkept(first);
@@ -157,7 +157,7 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
     std::filesystem::copy_file(path, local.back());
   }
   makeProject(local);
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.loadProject());
   changeEverything();
   const orx::ProjectRowValues row;
   manager.storeProject("Scene", row);
@@ -166,7 +166,7 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
 
   const std::string hidden = local.back() + ".away";
   std::filesystem::rename(local.back(), hidden);
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.loadProject());
   EXPECT_EQ(editor.images.size(), 4u);
   // By path, not by position: every open image kept its own Average row values.
   averageBlendingUI& average = *editor.exposerPanel->average();
@@ -191,7 +191,7 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
 
   editor.reset();
   std::filesystem::rename(hidden, local.back());
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.loadProject());
   EXPECT_EQ(editor.images.size(), 5u);
   manager.storeProject("Scene", row);
   Object back = scene();
@@ -203,7 +203,7 @@ TEST_F(ProjectDocument, WithoutActiveTheModulesKeepTheirDefaults) {
   makeProject(paths);
   scene().push_back({"ORXExposer", Object{{"Active", "Creative"}}});
   scene().push_back({"ORXCompressor", Object{{"Active", "Receptor"}}});
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.loadProject());
   EXPECT_EQ(editor.exposerPanel->activeMode(), 0);
   EXPECT_EQ(editor.compressorPanel->activeOperator(), orx::simplexOperator);
   EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "update aligned"), editor.log.end());
@@ -214,7 +214,7 @@ TEST_F(ProjectDocument, NoImageOpenedRestoresTheSetAndTheSwitches) {
   scene().push_back({"ParameterSet", "Generic TIFF"});
   scene().push_back({"360 Pano", 1});
   editor.set = 2;
-  EXPECT_EQ(manager.loadProject(), 0);
+  EXPECT_FALSE(manager.loadProject());
   EXPECT_EQ(editor.set, 2);
   EXPECT_EQ(editor.log, (std::vector<std::string>{"select set 1", "restore set 2"}));
   EXPECT_FALSE(editor.scene.pano360);
