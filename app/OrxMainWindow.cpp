@@ -8,6 +8,7 @@
 #include <sigc++/functors/mem_fun.h>
 #include <sigc++/functors/ptr_fun.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -81,12 +82,20 @@ Fl_RGB_Image* icon(orx::BuiltinImageKind kind) {
   return image.get();
 }
 
-// Gives a radio light button of the standard row its look and moves it 5 pixels right of
-// `previous`; its width was fitted to the label when the label size was set.
-void placeAfter(Fl_Widget* button, const Fl_Widget* previous) {
-  button->position(previous->x() + previous->w() + 5, button->y());
+// Lays the standard row's buttons out from the first one's left edge, 5 pixels apart, or
+// closer where their widths (fitted to their translated labels) need the room to end before
+// `right`.
+void spreadToolbarRow(const std::vector<Fl_Widget*>& buttons, int right) {
+  int widths = 0;
+  for (const Fl_Widget* b : buttons) widths += b->w();
+  const int room = right - buttons.front()->x() - widths;
+  const int gap = std::clamp(room / int(buttons.size() - 1), 1, 5);
+  for (std::size_t i = 1; i < buttons.size(); ++i)
+    buttons[i]->position(buttons[i - 1]->x() + buttons[i - 1]->w() + gap, buttons[i]->y());
 }
 
+// The look of a radio light button of the standard row; setting its label size fits its
+// width to the label.
 void setUpModuleButton(Orx_Light_Button* b, const char* tooltip, Fl_Image* image,
                        Fl_Image* inactiveImage) {
   b->tooltip(tooltip);
@@ -300,13 +309,11 @@ void OrxMainWindow::buildToolbar() {
       } // Orx_Button* openButton
       { alignmentButton = new Orx_Light_Button(75, 25, 70, 45, _("Alignment"));
         setUpModuleButton(alignmentButton, _("Align images"), icon(Kind::Alignment), nullptr);
-        placeAfter(alignmentButton, openButton);
       } // Orx_Light_Button* alignmentButton
       { hdriCreationButton = new Orx_Light_Button(150, 25, 90, 45, _("HDRI Creation"));
         setUpModuleButton(hdriCreationButton,
                           _("Create an HDR image from differently exposed photos."),
                           icon(Kind::HdriCreation), icon(Kind::HdriCreationInactive));
-        placeAfter(hdriCreationButton, alignmentButton);
       } // Orx_Light_Button* hdriCreationButton
       { toneMappingButton = new Orx_Light_Button(245, 25, 90, 45, _("Tone Mapping"));
         setUpModuleButton(
@@ -314,15 +321,16 @@ void OrxMainWindow::buildToolbar() {
             _("Prepare the HDRI for display and print by compressing its tonal range."),
             icon(Kind::ToneMapping), icon(Kind::ToneMappingInactive));
         toneMappingButton->deactivate();
-        placeAfter(toneMappingButton, hdriCreationButton);
       } // Orx_Light_Button* toneMappingButton
       { saveButton = new Orx_Light_Button(340, 25, 60, 45, _("Save"));
         setUpModuleButton(saveButton, _("Save Image"), nullptr, nullptr);
         saveButton->deactivate();
-        placeAfter(saveButton, toneMappingButton);
         saveButton->image(icon(Kind::Save));
         saveButton->deimage(icon(Kind::SaveInactive));
       } // Orx_Light_Button* saveButton
+      spreadToolbarRow(
+          {openButton, alignmentButton, hdriCreationButton, toneMappingButton, saveButton},
+          toolbar->x() + toolbar->w() - 2);
       standardToolbarRow->end();
     } // Orx_Group* standardToolbarRow
     { profilingToolbarRow = new Orx_Group(20, 25, 165, 45);

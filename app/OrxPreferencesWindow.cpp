@@ -5,6 +5,7 @@
 
 #include "app/OrxApplication.h"
 #include "app/OrxParameterSets.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -163,6 +164,7 @@ OrxPreferencesWindow::OrxPreferencesWindow(void* application)
     buildDirectoriesPage();
     buildGuiSettingsPage();
     preferencesTabs->end();
+    orx::fitTabLabels(preferencesTabs);
   } // Orx_Tabs* preferencesTabs
   buildButtons();
   end();
@@ -185,8 +187,10 @@ void OrxPreferencesWindow::buildDevicesPage() {
     } // Orx_Button* addButton
     { deleteButton = smallButton(90, 50, 60, 20, _("Delete"), onDelete);
       deleteButton->tooltip(_("Delete a Parameter Set"));
+      orx::fitRowToLabels({addButton, deleteButton}, 5, false);
     } // Orx_Button* deleteButton
-    { parameterSetChoice = new Orx_Choice(155, 50, 200, 20, _("Parameter Set"));
+    { parameterSetChoice = new Orx_Choice(deleteButton->x() + deleteButton->w() + 5, 50, 200, 20,
+                                          _("Parameter Set"));
       parameterSetChoice->tooltip(
           _("A Parameter Set describes a working environment consisting of Input, Output and "
             "Display device. Such a description is necessary to guarantee correct Color "
@@ -331,6 +335,8 @@ void OrxPreferencesWindow::buildDirectoriesPage() {
     { Orx_Group* o = new Orx_Group(25, 65, 460, 20);
       trcDirectoryOutput = directoryField(25, 65, _("TRC Files Directory"));
       trcBrowseButton = smallButton(415, 65, 65, 20, _("Browse..."), onTrcBrowse);
+      trcDirectoryOutput->size(trcDirectoryOutput->w() - orx::widenToLabel(trcBrowseButton, true),
+                               trcDirectoryOutput->h());
       o->end();
     } // Orx_Group* o
     directoriesPage->end();
@@ -357,7 +363,7 @@ void OrxPreferencesWindow::buildGuiSettingsPage() {
       recentProjectsSpinner->align(FL_ALIGN_RIGHT);
       recentProjectsSpinner->hide();
     } // Fl_Spinner* recentProjectsSpinner
-    { onlineManualCheck = check(25, 180, 140, _("Use Online Manual"), 1);
+    { onlineManualCheck = check(25, 180, 140, _("Use Online Manual"), 0);
       onlineManualCheck->callback(::onOnlineManualToggled);
     } // Orx_Check_Button* onlineManualCheck
     { offlineManualGroup = new Orx_Group(45, 205, 455, 20);
@@ -366,7 +372,10 @@ void OrxPreferencesWindow::buildGuiSettingsPage() {
         offlineManualOutput->color(51);
         offlineManualOutput->textsize(12);
       } // Orx_Output* offlineManualOutput
-      smallButton(435, 205, 65, 20, _("Browse..."), onOfflineManualBrowse);
+      { Orx_Button* b = smallButton(435, 205, 65, 20, _("Browse..."), onOfflineManualBrowse);
+        offlineManualOutput->size(offlineManualOutput->w() - orx::widenToLabel(b, true),
+                                  offlineManualOutput->h());
+      } // Orx_Button* b
       offlineManualGroup->end();
     } // Orx_Group* offlineManualGroup
     { languageChoice = new Orx_Choice(25, 240, 85, 20, _("Language"));
@@ -385,6 +394,7 @@ void OrxPreferencesWindow::buildButtons() {
   } // Orx_Button* defaultsButton
   saveButton = smallButton(385, 420, 80, 25, _("Save"), onSave);
   cancelButton = smallButton(470, 420, 80, 25, _("Cancel"), onCancel);
+  orx::fitRowToLabels({defaultsButton, saveButton, cancelButton}, 5, true);
 }
 
 void OrxPreferencesWindow::onSaturationToggled() {

@@ -36,7 +36,6 @@ aboutWindowUI::aboutWindowUI(const std::string& productName, const std::string& 
     creditsView->labeltype(FL_NO_LABEL);
     creditsView->textfont(0);
     creditsView->textsize(11);
-    creditsView->deactivate();
   } // Fl_Help_View* creditsView
   { Orx_Button* o = new Orx_Button(205, 290, 80, 25, _("Close"));
     o->callback([](Fl_Widget* w, void*) { w->window()->hide(); });

@@ -105,8 +105,8 @@ std::string creditsText(const std::vector<Credit>& credits) {
 }
 
 std::vector<Credit> installedCredits() {
-  // The order of the first eight is the historic one; one line each, so that the inactive
-  // view shows as many as it can.
+  // The order of the first eight is the historic one; one line each, so that the view
+  // shows as many as it can before it is scrolled.
   return {
       credit("Fast Light Tool Kit (FLTK)", fltkVersion(), "&copy; 1998-2021 Bill Spitzak and others"),
       credit("TIFF Library", versionIn(TIFFGetVersion()), "&copy; 1988-1997 Sam Leffler, SGI"),

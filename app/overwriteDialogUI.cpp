@@ -1,6 +1,7 @@
 #include "app/overwriteDialogUI.h"
 
 #include "base/i18n.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -23,6 +24,15 @@ overwriteDialogUI::overwriteDialogUI() : Orx_Double_Window(335, 100) {
   } // Orx_Check_Button* dontAskAgainCheck
   overwriteButton = new Orx_Button(170, 70, 75, 20, _("Overwrite"));
   overwriteCancelButton = new Orx_Button(250, 70, 75, 20, _("Cancel"));
+  orx::fitRowToLabels({overwriteButton, overwriteCancelButton}, 5, true);
   set_modal();
   end();
+  // Buttons grown over the check widen the dialog instead.
+  const int overlap = dontAskAgainCheck->x() + dontAskAgainCheck->w() + 10 - overwriteButton->x();
+  if (overlap > 0) {
+    resizable(nullptr);
+    size(w() + overlap, h());
+    for (Fl_Widget* b : {overwriteButton, overwriteCancelButton})
+      b->position(b->x() + overlap, b->y());
+  }
 }

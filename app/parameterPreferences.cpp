@@ -320,7 +320,7 @@ void OrxParameterSets::loadPreferenceSettings(Fl_Preferences& preferences) {
   applyWidgetTheme();
   w.recentProjectsSpinner->value(readWhole(group, "param_recent_project_menu_entries_", 5));
   w.recentProjectsSpinner->redraw();
-  readCheck(group, "param_online_manual_", w.onlineManualCheck, 1);
+  readCheck(group, "param_online_manual_", w.onlineManualCheck, 0);
   w.onOnlineManualToggled();
   w.offlineManualOutput->value(orx::getText(group, "param_offline_manual_directory_", "").c_str());
   readIndex(group, "param_language_", w.languageChoice, 0);

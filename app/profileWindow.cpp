@@ -6,6 +6,7 @@
 
 #include "base/i18n.h"
 #include "toolkit/JoinedVisibilityWindow.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Group.h"
@@ -23,6 +24,7 @@ void OrxMainWindow::buildProfileWindow() {
     } // Orx_Output* trcOutputPath
     { Orx_Button* o = new Orx_Button(350, 30, 70, 20, _("Browse..."));
       o->signal_clicked.connect([this](Fl_Widget*) { app_.profiling->saveProfileAs(); });
+      trcOutputPath->size(trcOutputPath->w() - orx::widenToLabel(o, true), trcOutputPath->h());
     } // Orx_Button* o
     { Orx_Box* o = new Orx_Box(3, 70, 10, 20, _("ORXProfiler will be called with the following options:"));
       o->align(FL_ALIGN_RIGHT);
@@ -41,6 +43,7 @@ void OrxMainWindow::buildProfileWindow() {
       } // Orx_Button* runProfilerButton
       { Orx_Button* close = new Orx_Button(360, 260, 60, 25, _("Close"));
         close->signal_clicked.connect([this](Fl_Widget*) { profileWindow->hide(); });
+        orx::fitRowToLabels({runProfilerButton, close}, 5, true);
       } // Orx_Button* close
       o->end();
     } // Orx_Group* o

@@ -6,6 +6,7 @@
 #include "app/OrxSaveRoad.h"
 #include "app/preferenceValues.h"
 #include "base/i18n.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -84,6 +85,8 @@ savePanelUI::savePanelUI(int X, int Y, int W, int H) : Orx_Group(X, Y, W, H) {
       saveImageAsOutput->textsize(12);
     } // Orx_Output* saveImageAsOutput
     saveBrowseButton = browseButton(340, 95, onBrowse);
+    saveImageAsOutput->size(saveImageAsOutput->w() - orx::widenToLabel(saveBrowseButton, true),
+                            saveImageAsOutput->h());
     o->resizable(resizeHandle(275, 116));
     o->end();
   } // Orx_Group* o
@@ -121,6 +124,9 @@ savePanelUI::savePanelUI(int X, int Y, int W, int H) : Orx_Group(X, Y, W, H) {
         applicationOutput->textsize(12);
       } // Orx_Output* applicationOutput
       applicationBrowseButton = browseButton(338, 555, onApplicationBrowse);
+      applicationOutput->size(
+          applicationOutput->w() - orx::widenToLabel(applicationBrowseButton, true),
+          applicationOutput->h());
       applicationGroup->resizable(resizeHandle(323, 565));
       applicationGroup->end();
     } // Orx_Group* applicationGroup

@@ -5,6 +5,7 @@
 #include "base/i18n.h"
 #include "modules/Orx_Image_Layer.h"
 #include "toolkit/Orx_Box.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Button.h"
 
 OrxAlignmentPanel::OrxAlignmentPanel(int X, int Y, int W, int H, const char* L)
@@ -23,6 +24,7 @@ void OrxAlignmentPanel::buildHeader(const char* defaultsTip) {
   { defaultsButton = new Orx_Button(10, 10, 70, 20, _("Defaults"));
     defaultsButton->tooltip(defaultsTip);
     defaultsButton->labelsize(12);
+    orx::widenToLabel(defaultsButton);
     defaultsButton->deactivate();
   } // Orx_Button* defaultsButton
 }

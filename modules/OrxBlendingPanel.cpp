@@ -14,6 +14,7 @@
 #include "plot/OrxCurves.h"
 #include "plot/Orx_Histogram_Display.h"
 #include "toolkit/Orx_Box.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Round_Button.h"
@@ -73,6 +74,7 @@ OrxBlendingPanel::Toolbar OrxBlendingPanel::beginHeaderAndToolbar(int toolbarWid
     { t.defaults = new Orx_Button(10, 10, 70, 20, _("Defaults"));
       t.defaults->tooltip(defaultsTooltip);
       t.defaults->labelsize(12);
+      orx::widenToLabel(t.defaults);
       t.defaults->deactivate();
     } // Orx_Button* defaults
   } // Orx_Group* toolbar, left open

@@ -30,6 +30,9 @@ Orx_Image_Layer::Orx_Image_Layer(int X, int Y, int W, int H) : Orx_Group(X, Y, W
     includeCheck->down_box(FL_THIN_DOWN_BOX);
     includeCheck->selection_color(10);
     includeCheck->labelsize(10);
+    // A translation too long for the column left of the thumbnail takes a smaller font.
+    while (includeCheck->w() > 75 && includeCheck->labelsize() > 8)
+      includeCheck->labelsize(includeCheck->labelsize() - 1);
     includeCheck->value(1);
   } // Orx_Check_Button* includeCheck
   { thumbnail = new OrxImageDisplay(80, 5, 110, 75);

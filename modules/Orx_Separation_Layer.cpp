@@ -16,9 +16,10 @@ Orx_Separation_Layer::Orx_Separation_Layer(int X, int Y, int W, int H)
   { anchorToggle = new Orx_Check_Button(5, 45, 70, 15, _("Anchor"));
     anchorToggle->tooltip(_("Toggles the Moving Object Anchor functionality (only available "
                             "with Exif Exposure mode)."));
-    anchorToggle->labelsize(10);
+    // The frame first: setting the label size fits the width to the label inside it.
     anchorToggle->box(FL_UP_BOX);
     anchorToggle->down_box(FL_THIN_DOWN_BOX);
+    anchorToggle->labelsize(10);
     anchorToggle->selection_color(10);
     anchorToggle->align(FL_ALIGN_INSIDE);
   } // Orx_Check_Button* anchorToggle

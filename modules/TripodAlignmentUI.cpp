@@ -9,6 +9,7 @@
 #include "modules/refreshHistograms.h"
 #include "modules/imageAlignment.h"
 #include "toolkit/OrxWidgetBrowser.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/backgroundTask.h"
@@ -16,9 +17,11 @@
 TripodAlignmentUI::TripodAlignmentUI(int X, int Y, int W, int H, const char* L)
     : OrxAlignmentPanel(X, Y, W, H, L) {
   buildHeader(_("Resets all Tripod alignment parameters to their default values."));
-  { alignButton = new Orx_Button(85, 10, 70, 20, _("Align"));
+  { alignButton = new Orx_Button(defaultsButton->x() + defaultsButton->w() + 5, 10, 70, 20,
+                                 _("Align"));
     alignButton->tooltip(_("Align images."));
     alignButton->labelsize(12);
+    orx::widenToLabel(alignButton);
     alignButton->deactivate();
   } // Orx_Button* alignButton
   buildList();

@@ -72,6 +72,7 @@ averageBlendingUI::averageBlendingUI(int X, int Y, int W, int H, const char* L)
       presetChoice->deactivate();
     } // Orx_Choice* presetChoice
     toolbar_->end();
+    orx::layout(toolbar_);  // packed after the Defaults button, whose label set its width
   } // Orx_Group* toolbar_
   buildStatisticsAndList();
   end();

@@ -72,6 +72,7 @@ creativeBlendingUI::creativeBlendingUI(int X, int Y, int W, int H, const char* L
     histogramScalingChoice = toolbarChoice(200, _("Layer histogram scaling."),
                                            orx::creativeHistogramScalingItems);
     toolbar_->end();
+    orx::layout(toolbar_);  // packed after the Defaults button, whose label set its width
   } // Orx_Group* toolbar_
   { statisticsGroup = new Orx_Group(0, 40, 416, 135);
     statisticsGroup->box(FL_FLAT_BOX);

@@ -8,7 +8,9 @@
 namespace orx {
 
 // By the negated light value when every image has one, else by the mean of the green
-// histogram, so that one kind of key orders the whole list; equal keys by file name.
+// histogram, so that one kind of key orders the whole list. Equal light values (one camera's
+// tags copied onto every frame) by the mean, which tells what the frames show; then by file
+// name.
 std::vector<Image> darkestFirst(const std::vector<Image>& images);
 
 }  // namespace orx

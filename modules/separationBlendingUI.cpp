@@ -85,6 +85,7 @@ separationBlendingUI::separationBlendingUI(int X, int Y, int W, int H, const cha
       separationMaskButton->deactivate();
     } // Orx_Light_Button* separationMaskButton
     toolbar_->end();
+    orx::layout(toolbar_);  // packed after the Defaults button, whose label set its width
   } // Orx_Group* toolbar_
   beginStatistics(180);
   { transitionRangeSlider = valueSlider(

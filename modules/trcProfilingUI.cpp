@@ -12,6 +12,7 @@
 #include "plot/Orx_Histogram_Display.h"
 #include "plot/TGraph.h"
 #include "toolkit/OrxWidgetBrowser.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
@@ -68,6 +69,7 @@ trcProfilingUI::trcProfilingUI(int X, int Y, int W, int H, const char* L)
   divider(0);
   { defaultsButton = new Orx_Button(10, 10, 70, 20, _("Defaults"));
     defaultsButton->labelsize(12);
+    orx::widenToLabel(defaultsButton);
     defaultsButton->tooltip(_("Resets all TRC parameters to their default values."));
     defaultsButton->deactivate();
   } // Orx_Button* defaultsButton

@@ -6,6 +6,7 @@
 #include "plot/OrxCurves.h"
 #include "plot/Orx_Histogram_Display.h"
 #include "toolkit/Orx_Box.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/PackLayout.h"
@@ -23,9 +24,11 @@ xDOFBlendingUI::xDOFBlendingUI(int X, int Y, int W, int H, const char* L)
     { defaultsButton = new Orx_Button(10, 10, 70, 20, _("Defaults"));
       defaultsButton->tooltip(_("Resets all xDOF blending parameters to their default values."));
       defaultsButton->labelsize(12);
+      orx::widenToLabel(defaultsButton);
       defaultsButton->deactivate();
     } // Orx_Button* defaultsButton
     o->end();
+    orx::layout(o);
   } // Orx_Group* toolbar
   { Orx_Box* o = new Orx_Box(0, 38, 416, 2);
     o->box(FL_THIN_DOWN_BOX);

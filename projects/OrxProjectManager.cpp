@@ -19,6 +19,7 @@
 #include "projects/pathRecovery.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
@@ -57,8 +58,11 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
          N_("Delete selected projects. (Note: this will NOT delete the original images.)"),
          Kind::DeleteProjects, &OrxProjectManager::deleteSelected},
     };
+    // A button widened to its label pushes the next ones along, at least 5 pixels apart.
+    int free = X;
     for (const auto& t : tools) {
-      Orx_Button* b = *t.button = new Orx_Button(X + t.x, Y + 5, 60, 50, _(t.label));
+      Orx_Button* b = *t.button =
+          new Orx_Button(std::max(X + t.x, free), Y + 5, 60, 50, _(t.label));
       b->tooltip(_(t.tooltip));
       b->labelsize(10);
       b->align(FL_ALIGN_BOTTOM | FL_ALIGN_INSIDE);
@@ -66,6 +70,8 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
       toolbarImages_.push_back(std::make_unique<Fl_RGB_Image>(picture.pixels, picture.width,
                                                               picture.height, picture.depth));
       b->image(toolbarImages_.back().get());
+      orx::widenToLabel(b);
+      free = b->x() + b->w() + 5;
       const auto action = t.action;
       b->signal_clicked.connect([this, action](Fl_Widget*) { (this->*action)(); });
     }

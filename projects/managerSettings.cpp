@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "base/i18n.h"
 #include "base/paths.h"
@@ -18,6 +19,7 @@
 #include "projects/OrxThumbnail.h"
 #include "projects/OrxThumbnailBrowser.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/OrxCollapseButton.h"
@@ -91,6 +93,7 @@ void OrxProjectManager::buildSettingsDialog() {
       } // Orx_Output* field
       { Orx_Button* b = new Orx_Button(320, f.y + 5, 60, 20, _("Browse..."));
         b->labelsize(12);
+        (*f.field)->size((*f.field)->w() - orx::widenToLabel(b, true), (*f.field)->h());
         const auto browse = f.browse;
         b->signal_clicked.connect([this, browse](Fl_Widget*) { (this->*browse)(); });
       } // Orx_Button* b
@@ -148,12 +151,15 @@ void OrxProjectManager::buildSettingsDialog() {
       } buttons[] = {{185, N_("Defaults"), &OrxProjectManager::loadDefaultSettings},
                      {255, N_("Save"), &OrxProjectManager::onSaveClicked},
                      {325, N_("Cancel"), &OrxProjectManager::cancelSettings}};
+      std::vector<Fl_Widget*> row;
       for (const auto& b : buttons) {
         Orx_Button* button = new Orx_Button(b.x, 345, 65, 20, _(b.label));
         button->labelsize(12);
         const auto action = b.action;
         button->signal_clicked.connect([this, action](Fl_Widget*) { (this->*action)(); });
+        row.push_back(button);
       }
+      orx::fitRowToLabels(row, 5, true);
       o->end();
     } // Orx_Group* o
     { Orx_Box* o = new Orx_Box(373, 338, 1, 1);

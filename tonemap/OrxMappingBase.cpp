@@ -14,6 +14,7 @@
 #include "plot/OrxCurves.h"
 #include "plot/OrxHistogramAxisScaling.h"
 #include "toolkit/OrxCollapseButton.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Input_Slider.h"
@@ -286,6 +287,7 @@ Orx_Button* OrxMappingBase::buildHeader(const char* defaultsTooltip, int top) {
     { defaults = new Orx_Button(x() + 10, Y + 10, 70, 20, _("Defaults"));
       defaults->tooltip(defaultsTooltip);
       defaults->labelsize(12);
+      orx::widenToLabel(defaults);
       defaults->align(FL_ALIGN_INSIDE);
       // Raised while set, sunken while pressed.
       defaults->box(FL_DOWN_BOX);

@@ -1,9 +1,12 @@
 #include "toolkit/LabelFitting.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Tabs.H>
 #include <FL/Fl_Widget.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+
+#include <algorithm>
 
 void orx::fitLabelWidth(Fl_Widget* button) {
   fl_open_display();
@@ -12,4 +15,78 @@ void orx::fitLabelWidth(Fl_Widget* button) {
   if (button->label()) fl_measure(button->label(), w, h, 1);
   const int width = button->labelsize() + w + 2 * Fl::box_dx(button->box()) + 6;
   button->resize(button->x(), button->y(), width, button->h());
+}
+
+namespace {
+
+// Room a button's label gets on each side inside its frame.
+constexpr int labelPadding = 4;
+// The toolkit's tab header: the label plus this much, and this much between two headers.
+constexpr int tabExtraSpace = 10;
+constexpr int tabBorder = 2;
+constexpr int smallestTabLabel = 9;
+
+int labelWidth(const Fl_Widget* widget) {
+  fl_open_display();
+  int w = 0, h = 0;
+  widget->measure_label(w, h);
+  return w;
+}
+
+int tabHeadersWidth(Fl_Tabs* tabs) {
+  int width = Fl::box_dx(tabs->box());
+  for (int i = 0; i < tabs->children(); ++i)
+    width += labelWidth(tabs->child(i)) + tabExtraSpace + tabBorder;
+  return width;
+}
+
+}  // namespace
+
+int orx::widenToLabel(Fl_Widget* button, bool keepRight) {
+  const int needed = labelWidth(button) + Fl::box_dw(button->box()) + 2 * labelPadding;
+  const int growth = needed - button->w();
+  if (growth <= 0) return 0;
+  button->resize(keepRight ? button->x() - growth : button->x(), button->y(), needed,
+                 button->h());
+  return growth;
+}
+
+void orx::fitRowToLabels(const std::vector<Fl_Widget*>& row, int gap, bool fromRight) {
+  if (row.empty()) return;
+  if (fromRight) {
+    int right = row.back()->x() + row.back()->w();
+    for (auto b = row.rbegin(); b != row.rend(); ++b) {
+      widenToLabel(*b);
+      (*b)->position(right - (*b)->w(), (*b)->y());
+      right = (*b)->x() - gap;
+    }
+  } else {
+    int left = row.front()->x();
+    for (Fl_Widget* b : row) {
+      widenToLabel(b);
+      b->position(left, b->y());
+      left = b->x() + b->w() + gap;
+    }
+  }
+  // A group around the row grows to hold it, as clicks reach only what lies inside; its
+  // children stay where they are.
+  Fl_Group* group = row.front()->parent();
+  if (!group || group->as_window()) return;
+  const int x0 = std::min(group->x(), row.front()->x());
+  const int x1 = std::max(group->x() + group->w(), row.back()->x() + row.back()->w());
+  group->Fl_Widget::resize(x0, group->y(), x1 - x0, group->h());
+  group->init_sizes();
+}
+
+void orx::fitTabLabels(Fl_Tabs* tabs) {
+  while (tabHeadersWidth(tabs) > tabs->w()) {
+    bool shrunk = false;
+    for (int i = 0; i < tabs->children(); ++i) {
+      Fl_Widget* page = tabs->child(i);
+      if (page->labelsize() <= smallestTabLabel) continue;
+      page->labelsize(page->labelsize() - 1);
+      shrunk = true;
+    }
+    if (!shrunk) return;
+  }
 }

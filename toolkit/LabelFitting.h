@@ -1,18 +1,37 @@
-// Light buttons (and the check and round buttons derived from them) that size themselves to
-// their label: the constructor and the label font and size setters fit the width. Changing
-// the label text does not refit.
+// Widgets sized by their (translated) labels: light buttons (and the check and round buttons
+// derived from them) size themselves to their label, the constructor and the label font and
+// size setters fitting the width (changing the label text does not refit); plain buttons and
+// tab headers are widened or shrunk to their labels by the panels that build them. Each
+// opens the display when needed, to measure; GUI thread only.
 #pragma once
 #include <FL/Enumerations.H>
 
 #include <utility>
+#include <vector>
 
+class Fl_Tabs;
 class Fl_Widget;
 
 namespace orx {
 
 // Width = label size + label width (measured with symbols) + 2 x the box's left inset + 6,
-// keeping position and height. Opens the display when needed, to measure.
+// keeping position and height.
 void fitLabelWidth(Fl_Widget* button);
+
+// A button whose label (with its image) does not fit is widened to the label, the box's
+// frame and 4 pixels on each side; its height stays, and its left edge or, with `keepRight`,
+// its right edge. Returns the pixels it grew, 0 for a label that fits.
+int widenToLabel(Fl_Widget* button, bool keepRight = false);
+
+// Widens each button of a row, given left to right, to its label as widenToLabel does, and
+// places them again `gap` pixels apart: from the first button's left edge on, or with
+// `fromRight` from the last button's right edge leftwards. The group that holds the row (a
+// window excepted) grows to hold it too.
+void fitRowToLabels(const std::vector<Fl_Widget*>& row, int gap, bool fromRight);
+
+// Makes the labels of the tab pages smaller, a point at a time down to 9, until the tab
+// headers fit side by side into the tab group's width.
+void fitTabLabels(Fl_Tabs* tabs);
 
 // Base: a wrapped light-button class.
 template <class Base>

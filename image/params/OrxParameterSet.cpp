@@ -1,7 +1,14 @@
 #include "image/params/OrxParameterSet.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Counter.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
 
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Counter.h"
@@ -22,10 +29,19 @@ void styleChoice(Orx_Choice* o) {
   o->align(FL_ALIGN_RIGHT);
 }
 
+// A File or Channel Type field, as wide as the longest text the format tables put into it
+// ("Joint Photographics Expert Group"), so that none is cut.
 void styleOutput(Orx_Output* o) {
   o->color(51);
   o->textsize(12);
   o->align(FL_ALIGN_RIGHT);
+  fl_open_display();
+  fl_font(o->textfont(), o->textsize());
+  double widest = 0;
+  for (const auto& f : orx::inputFormats) widest = std::max(widest, fl_width(_(f.second.description)));
+  for (const auto& f : orx::outputFormats)
+    widest = std::max({widest, fl_width(_(f.second.description)), fl_width(_(f.second.channelText))});
+  o->size(std::max(o->w(), int(std::ceil(widest)) + Fl::box_dw(o->box()) + 6), o->h());
 }
 
 void styleCheck(Orx_Check_Button* o, const char* tooltip) {
@@ -179,6 +195,7 @@ OrxParameterSet::OrxParameterSet(int X, int Y, int W, int H) : Orx_Group(0, 0, W
       displayPage->end();
     } // Orx_Group* displayPage
     tabs->end();
+    orx::fitTabLabels(tabs);
   } // Orx_Tabs* tabs
   end();
   position(X, Y);

@@ -1,11 +1,14 @@
 // The Preferences window under Xvfb, driven by real X events: opened from the main menu,
-// a set edited, then Save, Cancel or the close box.
+// a set edited, then Save, Cancel or the close box; the manual that Help opens as set there.
 #include "app/OrxPreferencesWindow.h"
 #include "app/savePanelUI.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "app/OrxApplication.h"
@@ -14,7 +17,9 @@
 #include "app/OrxParameterSets.h"
 #include "app/OrxSaveRoad.h"
 #include "app/savePanelUI.h"
+#include "base/paths.h"
 #include "image/params/OrxParameterSet.h"
+#include "tests/scopedGlobals.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Choice.h"
@@ -188,4 +193,37 @@ TEST_F(PreferencesWindow, InTheEditorViewTheSetListCannotChange) {
   EXPECT_TRUE(window().addButton->active());
   EXPECT_TRUE(current().inputFormatChoice->active());
   clickOn(&window(), window().cancelButton);
+}
+
+// A fresh start opens Help's pages from the manual installed beside the program; the web
+// site only once "Use Online Manual" is ticked and saved.
+TEST_F(PreferencesWindow, HelpOpensTheInstalledManualUntilOnlineIsTicked) {
+  const std::string record = installStandInOpener(home);
+  ScopedEnvironment path("PATH", (home + "/bin:/usr/bin:/bin").c_str());
+  const struct {
+    KeySym key;
+    const char* chapter;
+  } entries[] = {{XK_o, "iii"}, {XK_g, "ii"}, {XK_m, "index"}};
+  const std::string installed = "file://" + orx::dataDirectory() + "/manual/eng/manual/kelvanta_2.7/";
+  const std::string online = "https://kelvanta.org/manual/eng/manual/kelvanta_2.7/";
+  for (const std::string& base : {installed, online}) {
+    if (base == online) {
+      openFromMenu();
+      window().preferencesTabs->value(window().guiSettingsPage);
+      settle();
+      clickOn(&window(), window().onlineManualCheck);
+      clickOn(&window(), window().saveButton);
+      ASSERT_TRUE(waitUntil([&] { return !window().visible(); }));
+    }
+    for (const auto& e : entries) {
+      SCOPED_TRACE(base + e.chapter);
+      std::filesystem::remove(record);
+      typeKeys(app().windows->mainWindow, {{XK_h, Mod1Mask}, {e.key, 0}});
+      ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(record); }, 30));
+      EXPECT_NE(readFile(record).find("<frame src=\"" + base + "left_tutorial_" + e.chapter +
+                                      ".htm\""),
+                std::string::npos)
+          << readFile(record);
+    }
+  }
 }

@@ -102,6 +102,15 @@ void makeDirectories(const std::string& path) {
   ASSERT_FALSE(error) << path << ": " << error.message();
 }
 
+std::string installStandInOpener(const std::string& home) {
+  const std::string record = home + "/opened";
+  makeDirectories(home + "/bin");
+  writeFile(home + "/bin/xdg-open", "#!/bin/sh\ncp \"$1\" \"" + record + ".part\" && mv \"" +
+                                        record + ".part\" \"" + record + "\"\n");
+  std::filesystem::permissions(home + "/bin/xdg-open", std::filesystem::perms::owner_all);
+  return record;
+}
+
 std::string output(const std::vector<std::string>& arguments) {
   std::string text = runChild(arguments, CRedirector::ErrorOutput::apart).output;
   if (!text.empty() && text.back() == '\n') text.pop_back();

@@ -55,6 +55,9 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 void setModificationTime(const std::string& path, long secondsSinceEpoch);
 void makeDirectories(const std::string& path);
+// Puts a stand-in browser opener, `home`/bin/xdg-open, that copies the page it is given to
+// the returned path, complete once that path exists; PATH must lead to `home`/bin.
+std::string installStandInOpener(const std::string& home);
 // What a program run from `arguments` printed on its standard output, without the last
 // line feed.
 std::string output(const std::vector<std::string>& arguments);

@@ -124,14 +124,34 @@ TEST_F(About, HelpAboutShowsTheCreditsAndCloseHidesIt) {
   EXPECT_TRUE(about->modal());
   mainMenu[menuAbout].do_callback(app().windows->menuBar);
   ASSERT_TRUE(waitUntil([&] { return about->shown() && about->visible(); }));
-  // Inactive, so the credits can be neither scrolled nor clicked.
-  EXPECT_FALSE(about->creditsView->active());
   const std::string credits = about->creditsView->value();
   EXPECT_EQ(credits.rfind("<center>Credits:</center><br>  <center>Fast Light Tool Kit (FLTK), "
                           "version 1.3",
                           0),
             0u)
       << credits;
+  click(about, 245, 302);  // "Close"
+  EXPECT_TRUE(waitUntil([&] { return !about->visible(); }));
+}
+
+// The credits are more than the view holds; the wheel over them brings the last into view.
+TEST_F(About, TheWheelScrollsToTheLastCredit) {
+  aboutWindowUI* about = app().windows->aboutWindow;
+  mainMenu[menuAbout].do_callback(app().windows->menuBar);
+  ASSERT_TRUE(waitUntil([&] { return about->shown() && about->visible(); }));
+  Fl_Help_View& view = *about->creditsView;
+  ASSERT_GT(view.size(), view.h());
+  EXPECT_EQ(view.topline(), 0);
+  const int x = view.x() + view.w() / 2, y = view.y() + view.h() / 2;
+  movePointer(about, x, y);
+  // Button 5 is the wheel turned towards the user.
+  for (int turn = 0; turn < 20 && view.topline() + view.h() < view.size(); ++turn) {
+    const int before = view.topline();
+    sendButton(about, x, y, 5, true);
+    sendButton(about, x, y, 5, false);
+    if (!waitUntil([&] { return view.topline() > before; })) break;
+  }
+  EXPECT_GE(view.topline() + view.h(), view.size()) << "the view stops at " << view.topline();
   click(about, 245, 302);  // "Close"
   EXPECT_TRUE(waitUntil([&] { return !about->visible(); }));
 }

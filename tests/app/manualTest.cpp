@@ -98,12 +98,7 @@ class ManualPage : public TempHome {
   void SetUp() override {
     TempHome::SetUp();
     fs::create_directories(preferencesDirectory());
-    fs::create_directories(home + "/bin");
-    record = home + "/opened";
-    // A stand-in browser opener: copies the page it is given, complete once renamed.
-    writeFile(home + "/bin/xdg-open", "#!/bin/sh\ncp \"$1\" \"" + record + ".part\" && mv \"" +
-                                          record + ".part\" \"" + record + "\"\n");
-    fs::permissions(home + "/bin/xdg-open", fs::perms::owner_all);
+    record = installStandInOpener(home);
   }
   bool opened() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -10,11 +10,14 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
 #include <gtest/gtest.h>
+#include <vigra/impex.hxx>
+#include <vigra/stdimage.hxx>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +172,46 @@ class OpenImages : public ParameterApp {
   std::string folder;
   std::string oldPath;
 };
+
+// Frames 2 EV apart that all carry the same exposure in their Exif, as frames given one
+// camera's tags afterwards do, opened brightest first: the panels list them darkest first by
+// what they show, and Auto exposure finds the 2 EV steps.
+TEST_F(OpenImages, FramesOfOneExifExposureAreListedByBrightnessAndEstimatedByTheirSteps) {
+  // A grey ramp of linear light from 2^-12 to 2^1 across the frame, written through the
+  // gamma 2.2 that the generic TIFF device reads back.
+  const std::vector<std::pair<const char*, double>> frames = {
+      {"a.tif", 4.0}, {"b.tif", 2.0}, {"c.tif", 0.0}};  // name, EV
+  std::vector<std::string> paths = {"orxgui"};
+  for (const auto& [name, ev] : frames) {
+    vigra::BRGBImage frame(256, 32);
+    for (int x = 0; x < frame.width(); ++x) {
+      const double light = std::exp2(-12.0 + 13.0 * (x + 0.5) / frame.width() + ev);
+      const auto v = static_cast<unsigned char>(
+          std::lround(255.0 * std::pow(std::min(light, 1.0), 1.0 / 2.2)));
+      for (int y = 0; y < frame.height(); ++y) frame(x, y) = vigra::RGBValue<unsigned char>(v);
+    }
+    paths.push_back(folder + "/" + name);
+    vigra::exportImage(vigra::srcImageRange(frame), vigra::ImageExportInfo(paths.back().c_str()));
+    ASSERT_EQ(run({"exiftool", "-q", "-ExposureTime=1/30", "-FNumber=4", "-ISO=100",
+                   "-overwrite_original", paths.back()}),
+              0);
+  }
+  std::vector<char*> arguments;
+  for (std::string& p : paths) arguments.push_back(p.data());
+  app().openRoad->openCommandLineImages(int(arguments.size()), arguments.data());
+  quiet();
+  averageBlendingUI& average = *app().windows->exposer->average();
+  ASSERT_EQ(average.rowCount(), 3);
+  const char* darkestFirst[] = {"c.tif", "b.tif", "a.tif"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(average.row(i)->image.data->lightValue, average.row(0)->image.data->lightValue);
+    EXPECT_EQ(average.row(i)->image.fileName(), folder + "/" + darkestFirst[i]);
+  }
+  // Each frame 2 EV brighter than the one above it: its values sit 2 EV lower on the scale.
+  for (int i = 1; i < 3; ++i)
+    EXPECT_NEAR(average.row(i - 1)->relativeEv(1) - average.row(i)->relativeEv(1), 2.0, 0.05)
+        << i;
+}
 
 TEST_F(OpenImages, TheDeviceFollowsTheFilterOrTheFileItself) {
   const std::string jpeg = photo("photo.jpg", "bracketed-night-aeb-tiny/DSC08201.JPG");

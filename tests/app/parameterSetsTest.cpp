@@ -28,6 +28,10 @@
 #include "base/paths.h"
 #include "app/preferenceValues.h"
 
+// Last: fl_draw.H brings the X headers, whose macros clash with the names above.
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
 using namespace orxtest;
 
 namespace {
@@ -146,6 +150,26 @@ TEST_F(ParameterSets, AFirstStartCopiesTheStockSetsAndShowsTheFirst) {
   EXPECT_STREQ(set(0).inputFileTypeOutput->value(), "Joint Photographics Expert Group");
   EXPECT_STREQ(set(0).channelTypeOutput->value(), "16 bits unsigned integer");
   EXPECT_TRUE(dialogs.texts.empty());
+}
+
+// Each format's file type and channel texts show whole in their fields, which the save
+// panel borrows too.
+TEST_F(ParameterSets, EachFormatsTextsShowWholeInTheirFields) {
+  start(true);
+  OrxParameterSet& s = set(0);
+  const auto showsWhole = [](const Fl_Input_* field) {
+    fl_font(field->textfont(), field->textsize());
+    // The toolkit draws the text a few pixels in from the frame.
+    return fl_width(field->value()) + Fl::box_dw(field->box()) + 3 <= field->w();
+  };
+  for (Orx_Choice* choice : {s.inputFormatChoice, s.outputFormatChoice})
+    for (int i = 0; choice->menu()[i].text; ++i) {
+      choice->value(i);
+      choice->do_callback();
+      for (const Fl_Input_* field :
+           {s.inputFileTypeOutput, s.outputFileTypeOutput, s.channelTypeOutput})
+        EXPECT_TRUE(showsWhole(field)) << field->value();
+    }
 }
 
 // The user's older file holds a changed stock set and three sets of their own, one of
