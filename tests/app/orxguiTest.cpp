@@ -240,3 +240,60 @@ TEST_F(Program, ATruncatedJpegOnTheCommandLineIsReportedAndTheProgramRuns) {
     pid = -1;
   }
 }
+
+// A project of a bracket whose folder was moved since: the start asks where the folder went.
+// However the question is closed, the start goes on to show the projects and the program
+// quits normally; a second start asks again, as nothing was repaired.
+TEST_F(Program, AStartAfterTheImagesFolderMovedSurvivesTheRecoveryQuestion) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  const std::string bracket = home + "/photos/bracket/";
+  makeDirectories(bracket);
+  std::string images, list;
+  for (const char* name : {"DSC08201.JPG", "DSC08202.JPG"}) {
+    writeFile(bracket + name, readFile(night + name));
+    images += std::string(images.empty() ? "" : ",") + "\"" + bracket + name +
+              "\": {\"count\": 1, \"prepared\": \"\", \"thumbnail\": \"\", \"metadata\": \"\"}";
+    list += std::string(list.empty() ? "" : ",") + "\"" + bracket + name + "\"";
+  }
+  makeDirectories(home + "/orxprojects");
+  writeFile(home + "/orxprojects/.orximages",
+            "{\"Kelvanta Project Images File\": 4, " + images + "}");
+  writeFile(home + "/orxprojects/.orxprojects",
+            "{\"Kelvanta Projects File\": 4, \"night\": {\"Images\": [" + list + "]}}");
+  std::filesystem::rename(home + "/photos/bracket", home + "/photos/moved");
+
+  const struct {
+    const char* how;
+    bool cancel;  // else the close box
+  } closings[] = {{"Cancel", true}, {"close box", false}};
+  for (const auto& closing : closings) {
+    SCOPED_TRACE(closing.how);
+    const Window main = start();
+    ASSERT_NE(main, 0u);
+    Window dialog = 0;
+    ASSERT_TRUE(poll([&] { return (dialog = findWindow("Missing paths recovery", pid)) != 0; }, 30));
+    if (closing.cancel) {
+      // The Cancel button, at its place in the dialog.
+      for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.display = fl_display;
+        e.xbutton.window = dialog;
+        e.xbutton.root = RootWindow(fl_display, fl_screen);
+        e.xbutton.button = Button1;
+        e.xbutton.state = type == ButtonPress ? 0 : Button1Mask;
+        e.xbutton.x = 462;
+        e.xbutton.y = 347;
+        e.xbutton.same_screen = True;
+        XSendEvent(fl_display, dialog, True,
+                   type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+        XFlush(fl_display);
+      }
+    } else {
+      sendCloseRequest(dialog);
+    }
+    ASSERT_TRUE(poll([&] { return findWindow("Missing paths recovery", pid) == 0; }, 30));
+    // The close request is read by the main loop, after the projects were shown.
+    EXPECT_EQ(closeAndWait(main), 0) << readFile(home + "/output");
+  }
+}
