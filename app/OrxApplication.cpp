@@ -5,7 +5,6 @@
 #include <sigc++/functors/mem_fun.h>
 
 #include <cstdlib>
-#include <ctime>
 
 #include "app/ApplicationProjectEditor.h"
 #include "app/OrxMainWindow.h"
@@ -158,7 +157,6 @@ void OrxApplication::saveActiveProject() {
     syncProjectImages(row);
   }
   manager.storeActiveProject();
-  if (row) row->setModificationTime(int64_t(std::time(nullptr)));
 }
 
 void OrxApplication::syncProjectImages(OrxProject* row) {

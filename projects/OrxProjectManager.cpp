@@ -412,6 +412,11 @@ bool OrxProjectManager::storeActiveProject() {
   const int64_t now = int64_t(std::time(nullptr));
   if (row.created == 0) row.created = now;
   row.modified = now;
+  // The tables are written with every row's own values: the shown row carries the new times.
+  if (OrxProject* shown = activeRow()) {
+    shown->setCreationTime(row.created);
+    shown->setModificationTime(now);
+  }
   storeProject(activeProjectName_, row);
   return true;
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -422,8 +423,15 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
   EXPECT_EQ(manager().activeProjectName(), "DSC08201---DSC08205");
 
   row->setRenderInclude(false);
+  row->setModificationTime(1300000000);  // as an earlier store left it
+  const double saved = double(std::time(nullptr));
   app().saveActiveProject();
   EXPECT_TRUE(row->renderInclude());
+  // The projects file holds the new date at once.
+  Value file;
+  ASSERT_TRUE(orx::json::read(readFile(manager().projectsBrowser->directory() + "/.orxprojects"), file));
+  const Value& project = orx::findMember(file.getObj(), "DSC08201---DSC08205");
+  EXPECT_GE(orx::findMember(project.getObj(), "ModificationDate").getReal(), saved);
   manager().setModified(false);
   const std::size_t questions = dialogs.texts.size();
   EXPECT_EQ(app().closeActiveProject(), 1);
