@@ -374,6 +374,7 @@ class OrxProjectManager : public Orx_Group {
   bool batchRunning_ = false;
   bool endRequested_ = false;
   std::vector<std::string> lostProjects_;  // named at the end of the batch
+  int filesWritten_ = 0;  // by a Render batch, counted at its end
   // The last batch project's images, held until the next one's are open, so that images
   // two projects share are decoded once; used again only under the same parameter set.
   std::vector<orx::Image> kept_;

@@ -75,6 +75,7 @@ void OrxProjectManager::runBatch(bool (OrxProjectManager::*step)(OrxProject*),
   batchRunning_ = true;
   endRequested_ = false;
   lostProjects_.clear();
+  filesWritten_ = 0;
   deactivate();
   for (OrxProject* row : list) {
     if (endRequested_) break;
@@ -85,6 +86,12 @@ void OrxProjectManager::runBatch(bool (OrxProjectManager::*step)(OrxProject*),
   activate();
   batchRunning_ = false;
   saveAll();
+  // The pictures land beside the tab's files, where nobody would look for them unasked.
+  if (step == &OrxProjectManager::renderStep)
+    orx::Progress::instance()->announce(orx::formatMessage(
+        ngettext("%s file written into \"%s\".", "%s files written into \"%s\".",
+                 static_cast<unsigned long>(filesWritten_)),
+        std::to_string(filesWritten_), tabDirectory()));
   if (!lostProjects_.empty()) {
     std::string names;
     for (const std::string& name : lostProjects_) names += "\n" + name;
@@ -167,11 +174,14 @@ bool OrxProjectManager::renderStep(OrxProject* row) {
     } else {
       editor_->setOutputFile(output);
       written = editor_->saveImage();
+      if (written) ++filesWritten_;
     }
   }
+  // Unmarked in the same store as the project: a batch killed after this file is in place
+  // does not render it again.
+  if (written || empty) row->setRenderInclude(false);
   storeProject(row->name(), row->rowValues());
   closeForBatch();
-  if (written || empty) row->setRenderInclude(false);
   return written || empty;
 }
 
