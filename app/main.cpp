@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   projects.validateImagePaths();
   // The readers name a file they could not use in their own alerts.
   projects.loadProjectsFiles();
+  projects.queueMissingImageFiles();
   orx::allowNestedTeams();
   application->openRoad->openCommandLineImages(argc, argv);
   orx::runMainLoop();

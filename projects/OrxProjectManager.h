@@ -108,6 +108,9 @@ class OrxProjectManager : public Orx_Group {
   // Without the rows, which the panel makes from the tables.
   int readProjectsFile(const std::string& fileName, OrxProjectBrowser& browser);
   int loadProjectsFiles();  // the templates file's result
+  // At a start, once the rows are shown: the records of both tabs whose thumbnail or
+  // metadata file is missing (never made, or lost to a crash) have them made again.
+  void queueMissingImageFiles();
   // False when the write failed (already reported); a file that is not written this run
   // counts as written.
   bool writeImagesFile(const std::string& directory, OrxProjectBrowser& browser);
@@ -237,7 +240,7 @@ class OrxProjectManager : public Orx_Group {
   std::string renderPath(const std::string& name, const std::string& extension);
   // Queues the two background jobs of the tab (imageJobs.h): the missing thumbnails of
   // every row whose parameter set exists, then the full metadata of those of `paths` that
-  // have no thumbnail yet. Nothing for an empty list.
+  // have no thumbnail or no metadata file yet. Nothing for an empty list.
   void queueImageJobs(OrxProjectBrowser& browser, const std::vector<std::string>& paths);
 
   // A valid name that no other project of the tab has applies at once; any other text

@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <lcms2.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -343,6 +344,15 @@ bool hasThumbnail(OrxProjectBrowser& browser, const std::string& path) {
          !orx::findMember(record->value.getObj(), "thumbnail").getStr().empty();
 }
 
+bool hasMetadataFile(OrxProjectBrowser& browser, const std::string& path) {
+  const auto record = findRecord(browser, path);
+  if (record == browser.imagesTable.end()) return false;
+  const std::string& name = orx::findMember(record->value.getObj(), "metadata").getStr();
+  struct stat info;
+  return !name.empty() && ::stat((browser.directory() + "/" + name).c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode);
+}
+
 OrxProjectManager* managerOf(Fl_Widget* widget) {
   for (Fl_Widget* w = widget; w; w = w->parent())
     if (auto* manager = dynamic_cast<OrxProjectManager*>(w)) return manager;
@@ -493,7 +503,8 @@ void OrxProjectManager::queueImageJobs(OrxProjectBrowser& browser,
   if (paths.empty()) return;
   MetadataJob metadata{snapshotOf(browser), {}};
   for (const std::string& path : paths)
-    if (!hasThumbnail(browser, path)) metadata.paths.push_back(path);
+    if (!hasThumbnail(browser, path) || !hasMetadataFile(browser, path))
+      metadata.paths.push_back(path);
   ThumbnailJob thumbnails{snapshotOf(browser), {}};
   for (OrxProject* row : rows(browser)) {
     const auto project = findProject(browser, row->name());
@@ -510,4 +521,20 @@ void OrxProjectManager::queueImageJobs(OrxProjectBrowser& browser,
   }
   pushJob(makeThumbnails, std::move(thumbnails));
   pushJob(loadThumbnailMetadata, std::move(metadata));
+}
+
+void OrxProjectManager::queueMissingImageFiles() {
+  for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser}) {
+    std::vector<std::string> paths;
+    for (orx::json::Pair& record : browser->imagesTable) {
+      if (record.value.type() != orx::json::Type::Object) continue;
+      const bool metadataMissing = !hasMetadataFile(*browser, record.name);
+      // The full batch writes the file under this name.
+      if (metadataMissing)
+        for (orx::json::Pair& field : record.value.getObj())
+          if (field.name == "metadata") field.value = orx::metadataFileName(record.name);
+      if (metadataMissing || !hasThumbnail(*browser, record.name)) paths.push_back(record.name);
+    }
+    queueImageJobs(*browser, paths);
+  }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/app/ShellFixture.h"
+#include "base/json.h"
 #include "base/paths.h"
 #include "tests/scopedGlobals.h"
 
@@ -296,4 +297,35 @@ TEST_F(Program, AStartAfterTheImagesFolderMovedSurvivesTheRecoveryQuestion) {
     // The close request is read by the main loop, after the projects were shown.
     EXPECT_EQ(closeAndWait(main), 0) << readFile(home + "/output");
   }
+}
+
+// A project stored while its image jobs were still to run (a quit, a crash) has a record
+// without thumbnail or metadata: the next start makes both and names them in the table.
+TEST_F(Program, AStartMakesTheCacheFilesThatARecordLacks) {
+  const std::string image = home + "/DSC08201.JPG";
+  writeFile(image, readFile(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC08201.JPG"));
+  const std::string folder = home + "/orxprojects/";
+  makeDirectories(folder);
+  writeFile(folder + ".orximages", "{\"Kelvanta Project Images File\": 4, \"" + image +
+                                       "\": {\"count\": 1, \"prepared\": \"\", \"thumbnail\": \"\", "
+                                       "\"metadata\": \"\"}}");
+  writeFile(folder + ".orxprojects", "{\"Kelvanta Projects File\": 4, \"night\": "
+                                     "{\"ParameterSet\": \"Generic JPEG\", \"Images\": [\"" +
+                                         image + "\"]}}");
+  // The file that the stored record names, empty while there is none.
+  const auto stored = [&](const char* field) {
+    orx::json::Value table;
+    if (!orx::json::read(readFile(folder + ".orximages"), table) ||
+        table.type() != orx::json::Type::Object)
+      return std::string();
+    const orx::json::Value& record = orx::findMember(table.getObj(), image);
+    if (record.type() != orx::json::Type::Object) return std::string();
+    const std::string name = orx::findMember(record.getObj(), field).getStr();
+    return !name.empty() && std::filesystem::is_regular_file(folder + name) ? name : std::string();
+  };
+  const Window main = start();
+  ASSERT_NE(main, 0u);
+  EXPECT_TRUE(poll([&] { return !stored("thumbnail").empty() && !stored("metadata").empty(); }, 60))
+      << readFile(folder + ".orximages");
+  EXPECT_EQ(closeAndWait(main), 0);
 }
