@@ -159,21 +159,23 @@ void saveWhiteBalance(OrxProjectEditor& editor, Object& project) {
   section.push_back({"BlueBalance", editor.whiteBalanceTool().blueOffset()});
 }
 
-// The layer object of each row of a blending mode: by "Path" when the layers carry one,
-// else by position, below the number of "Images".
+// The layer object of each row of a blending mode: by "Path" when a layer's path is one of
+// the rows' images, else by position, below the number of "Images". The layers of a
+// template copied into a project of other images pair by position, as both are stored in
+// the rows' order, darkest first.
 template <class Panel>
 std::vector<std::pair<Orx_Expose_Layer*, const Object*>> pairLayers(const Panel& panel,
                                                                     const Array& layers,
                                                                     std::size_t imageCount) {
   std::map<std::string, const Object*> byPath;
-  bool keyed = false;
   for (const Value& layer : layers) {
     if (layer.type() != Type::Object) continue;
     std::string path;
-    if (!readString(layer.getObj(), "Path", path)) continue;
-    keyed = true;
-    byPath.emplace(path, &layer.getObj());
+    if (readString(layer.getObj(), "Path", path)) byPath.emplace(path, &layer.getObj());
   }
+  bool keyed = false;
+  for (int i = 0; i < panel.rowCount() && !keyed; ++i)
+    keyed = byPath.count(panel.row(i)->fileName) != 0;
   std::vector<std::pair<Orx_Expose_Layer*, const Object*>> pairs;
   for (int i = 0; i < panel.rowCount(); ++i) {
     Orx_Expose_Layer* row = panel.row(i);
