@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "app/OrxApplication.h"
@@ -20,6 +18,7 @@
 #include "base/droppedPaths.h"
 #include "base/i18n.h"
 #include "base/paths.h"
+#include "base/regularFiles.h"
 #include "image/colour/iccProfiles.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
@@ -180,7 +179,9 @@ void OrxOpenRoad::selectInputDevice(const std::vector<InputDevice>& devices, int
 void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
   app_.embeddedProfileBytes.clear();
   const std::string image = orx::absolutePath(path);
-  if (image.empty()) return;
+  std::string error;
+  // exiftool would wait on a named pipe or read a device for ever; the open refuses them.
+  if (image.empty() || !orx::isRegularFile(image, error)) return;
   const std::string folder = orx::makeTemporaryFolder("orxicc");
   if (folder.empty()) return;
   const std::string profileFile = folder + "/embedded.icc";
@@ -188,11 +189,10 @@ void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
   orx::runExiftool({"-b", "-icc_profile", image, "-o", profileFile, "-execute", "-S", "-n",
                     "-ColorSpace", "-InteropIndex", image},
                    output);
-  {
-    std::ifstream in(profileFile, std::ios::binary);
-    app_.embeddedProfileBytes.assign(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
-  }
+  std::string bytes;
+  if (orx::readRegularFile(profileFile, orx::largestIccProfile, bytes, error) ==
+      orx::FileRefusal::none)
+    app_.embeddedProfileBytes.assign(bytes.begin(), bytes.end());
   std::remove(profileFile.c_str());
   rmdir(folder.c_str());
   if (!app_.embeddedProfileBytes.empty()) return;

@@ -18,6 +18,7 @@
 #include "base/formatTables.h"
 #include "base/i18n.h"
 #include "base/paths.h"
+#include "base/temporaryFiles.h"
 #include "engine/render/renderPasses.h"
 #include "image/colour/iccProfiles.h"
 #include "image/params/OrxParameterSet.h"
@@ -178,7 +179,6 @@ void OrxSaveRoad::saveImage() {
   const savePanelUI* savePanel = app_.windows->savePanel;
   const std::string path = savePanel->saveImageAsOutput->value();
   if (path.empty()) return;
-  orx::removeStaleTemporaryFiles(orx::folderOfPath(path));
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
     orx::alert(creationFailure(path, reason));
@@ -197,7 +197,6 @@ void OrxSaveRoad::saveImage() {
 
 bool OrxSaveRoad::startSaveImage() {
   const std::string path = app_.windows->savePanel->saveImageAsOutput->value();
-  orx::removeStaleTemporaryFiles(orx::folderOfPath(path));
   std::string temporary, reason;
   if (!orx::createTemporaryFile(path, temporary, reason)) {
     orx::alert(creationFailure(path, reason));

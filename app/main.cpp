@@ -20,8 +20,7 @@
 #include "base/i18n.h"
 #include "image/colour/iccProfiles.h"
 #include "app/mainLoop.h"
-#include "app/preferenceValues.h"
-#include "app/saveRoad.h"
+#include "base/temporaryFiles.h"
 #include "image/codecs/writtenFiles.h"
 #include "base/parallel.h"
 #include "base/paths.h"
@@ -76,12 +75,10 @@ int main(int argc, char** argv) {
   TIFFSetErrorHandler(nullptr);
   setUpToolkit();
   Fl::lock();
+  // Writes killed before they finished left their temporary files behind.
+  orx::removeStaleTemporaryFiles();
   new OrxApplication;
   application->windows->showMainWindow();
-  // Saves killed before they finished leave their temporary files in the last save folder.
-  const std::string saveFolder =
-      orx::getText(*application->preferences, "output_file_chooser_dir_", "");
-  if (!saveFolder.empty()) orx::removeStaleTemporaryFiles(saveFolder);
   OrxProjectManager& projects = *application->windows->projectManager;
   projects.loadImagesFiles();
   projects.validateImagePaths();

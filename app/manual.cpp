@@ -1,9 +1,5 @@
 #include "app/manual.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +9,7 @@
 #include "base/detachedProcess.h"
 #include "base/i18n.h"
 #include "base/paths.h"
+#include "base/replaceFile.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Output.h"
@@ -37,39 +34,6 @@ std::string percentEncodedPath(const std::string& path) {
     }
   }
   return encoded;
-}
-
-std::string errorText(int error) { return std::strerror(error); }
-
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
-  }
-  return true;
-}
-
-// Writes `text` to a new file beside `path` and renames it onto `path`; false with
-// `message` naming the file and the reason.
-bool replaceFile(const std::string& path, const std::string& text, std::string& message) {
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    message = "\"" + path + "\": " + errorText(errno);
-    return false;
-  }
-  bool written = writeAll(fd, text);
-  int error = errno;
-  if (::close(fd) != 0 && written) written = false, error = errno;
-  if (written && std::rename(temporary.c_str(), path.c_str()) != 0) written = false, error = errno;
-  if (!written) {
-    std::remove(temporary.c_str());
-    message = "\"" + path + "\": " + errorText(error);
-  }
-  return written;
 }
 
 }  // namespace
@@ -112,7 +76,7 @@ std::string manualPage(const std::string& base, const std::string& chapter,
 
 bool showManualPage(const std::string& page, std::string& message) {
   const std::string path = preferencesDirectory() + "/openManualURL.htm";
-  if (!replaceFile(path, page, message)) {
+  if (!orx::replaceFile(path, page, message)) {
     message = _("The manual cannot be shown: its page could not be written.") + ("\n" + message);
     return false;
   }

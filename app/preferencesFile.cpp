@@ -4,7 +4,6 @@
 #include <FL/filename.H>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <cstdlib>
@@ -14,6 +13,8 @@
 #include "base/i18n.h"
 #include "image/codecs/codecErrors.h"
 #include "base/paths.h"
+#include "base/regularFiles.h"
+#include "base/replaceFile.h"
 
 namespace orx {
 
@@ -38,20 +39,14 @@ std::string damagedMessage(const std::string& path) {
       path);
 }
 
-// A name beside `path` that is not taken and that no migration scan picks up.
-std::string setAsideName(const std::string& path) {
-  std::string name = path + ".damaged";
-  for (int n = 2; std::filesystem::exists(name); ++n) name = path + ".damaged-" + std::to_string(n);
-  return name;
-}
-
+// Under a name beside `path` that is not taken and that no migration scan picks up. A named
+// pipe or a device is moved aside too: the toolkit would wait on it or read it for ever.
 void setAsideIfDamaged(const std::string& path) {
-  if (preferencesFileIsSound(path)) return;
-  const std::string aside = setAsideName(path);
-  std::error_code error;
-  std::filesystem::rename(path, aside, error);
-  if (error) failAccess(path);
-  alert(damagedMessage(path) + "\n" +
+  std::string why, error;
+  if (preferencesFileIsSound(path, &why)) return;
+  const std::string aside = moveAside(path, path + ".damaged", error);
+  if (aside.empty()) failAccess(path);
+  alert((why.empty() ? damagedMessage(path) : why) + "\n" +
         fileMessage(N_("It was set aside as \"%s\", and Kelvanta starts with new preferences."),
                     aside));
 }
@@ -110,28 +105,16 @@ MigrationCandidate findMigrationCandidate(const std::string& directory,
 bool copyPreferencesFile(const std::string& from, const std::string& to,
                          std::string& failedPath) {
   if (sameFile(from, to)) return true;
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) {
+  std::string bytes, error;
+  if (readRegularFile(from, largestPreferencesFile, bytes, error) != FileRefusal::none) {
     failedPath = from;
     return false;
   }
-  std::FILE* out = std::fopen(to.c_str(), "wb");
-  if (!out) {
-    std::fclose(in);
+  if (!replaceFile(to, bytes, error)) {
     failedPath = to;
     return false;
   }
-  char buffer[1024];
-  bool ok = true;
-  std::size_t n;
-  while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-    ok = std::fwrite(buffer, 1, n, out) == n;
-  const bool readOk = !std::ferror(in);
-  std::fclose(in);
-  ok = std::fclose(out) == 0 && ok;
-  if (!readOk) failedPath = from;
-  else if (!ok) failedPath = to;
-  return readOk && ok;
+  return true;
 }
 
 std::unique_ptr<Fl_Preferences> openPreferencesFile(const std::string& defaultsFile,
@@ -148,8 +131,9 @@ std::unique_ptr<Fl_Preferences> openPreferencesFile(const std::string& defaultsF
   std::filesystem::create_directories(preferencesDirectory(), ignored);
   const MigrationCandidate candidate = findMigrationCandidate(folder, targetName);
   bool fromOlder = !candidate.name.empty() && !candidate.version.empty();
-  if (fromOlder && !preferencesFileIsSound(folder + candidate.name)) {
-    alert(damagedMessage(folder + candidate.name) + "\n" +
+  std::string why;
+  if (fromOlder && !preferencesFileIsSound(folder + candidate.name, &why)) {
+    alert((why.empty() ? damagedMessage(folder + candidate.name) : why) + "\n" +
           _("It is not used, and Kelvanta starts with the default preferences."));
     fromOlder = false;
   }

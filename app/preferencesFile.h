@@ -34,8 +34,9 @@ std::string preferencesVersionCharacters(const std::string& fileName);
 MigrationCandidate findMigrationCandidate(const std::string& directory,
                                           const std::string& targetName);
 
-// Copies `from` onto `to` byte for byte. On failure returns false and sets `failedPath`
-// to the file that could not be read or written. Two names of one file copy nothing.
+// Copies the regular file `from` onto `to` byte for byte (orx::replaceFile). On failure
+// returns false and sets `failedPath` to the file that could not be read or written. Two
+// names of one file copy nothing.
 bool copyPreferencesFile(const std::string& from, const std::string& to,
                          std::string& failedPath);
 

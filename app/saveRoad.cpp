@@ -1,8 +1,6 @@
 #include "app/saveRoad.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <exception>
-#include <map>
-#include <mutex>
 
 #include "base/ExiftoolRedirector.h"
 #include "base/detachedProcess.h"
@@ -22,6 +17,7 @@
 #include "base/formatTables.h"
 #include "base/i18n.h"
 #include "base/paths.h"
+#include "base/temporaryFiles.h"
 #include "image/codecs/ImageExportInfo.h"
 #include "image/codecs/writtenFiles.h"
 #include "image/colour/ColourTransformInfo.h"
@@ -35,19 +31,11 @@ namespace orx {
 
 namespace {
 
-std::string extensionOf(const std::string& path) {
-  const std::string name = fileNameOfPath(path);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? "" : name.substr(dot);
-}
-
-// The permissions a new file gets from the process's umask, or the old target's.
-mode_t finalMode(const std::string& path) {
+// A replaced file keeps its permissions; a new one has those the temporary file was made
+// with, from the umask.
+void keepMode(const std::string& temporary, const std::string& path) {
   struct stat s;
-  if (stat(path.c_str(), &s) == 0) return s.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+  if (stat(path.c_str(), &s) == 0) chmod(temporary.c_str(), s.st_mode & 07777);
 }
 
 // The codec layer's names: PPM files are its PNM type.
@@ -126,36 +114,6 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   exportImage(view.range(), info, colour);
 }
 
-// The locked descriptors of this process's temporary files, by path.
-std::mutex temporaryFilesLock;
-std::map<std::string, int>& temporaryFiles() {
-  static std::map<std::string, int> files;
-  return files;
-}
-
-void releaseTemporaryFile(const std::string& temporaryPath) {
-  const std::lock_guard<std::mutex> guard(temporaryFilesLock);
-  const auto file = temporaryFiles().find(temporaryPath);
-  if (file == temporaryFiles().end()) return;
-  close(file->second);
-  temporaryFiles().erase(file);
-}
-
-const char temporaryMark[] = ".orxsave-";
-
-// ".<name>.orxsave-XXXXXX<extension>", the Xs letters and digits as mkostemps makes them.
-bool isTemporaryName(const std::string& name) {
-  if (name.size() < 2 || name[0] != '.') return false;
-  const std::size_t mark = name.rfind(temporaryMark);
-  if (mark == std::string::npos || mark < 2) return false;
-  const std::size_t x = mark + sizeof temporaryMark - 1;
-  if (name.size() < x + 6) return false;
-  for (std::size_t i = x; i < x + 6; ++i)
-    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-  const std::string rest = name.substr(x + 6);
-  return rest.empty() || (rest[0] == '.' && rest.find('/') == std::string::npos);
-}
-
 }  // namespace
 
 int saveTileCount(int width, int height) {
@@ -212,58 +170,14 @@ std::string formatOfFileName(const std::string& path, const std::string& current
 }
 
 bool createTemporaryFile(const std::string& path, std::string& temporaryPath, std::string& error) {
-  struct stat s;
-  if (stat(path.c_str(), &s) == 0 && (!S_ISREG(s.st_mode) || access(path.c_str(), W_OK) != 0)) {
-    error = std::strerror(S_ISREG(s.st_mode) ? errno : EISDIR);
-    return false;
-  }
-  const std::string extension = extensionOf(path);
-  const std::string pattern = folderOfPath(path) + "/." + fileNameOfPath(path) + temporaryMark +
-                              "XXXXXX" + extension;
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  const int fd = mkostemps(buffer.data(), int(extension.size()), O_CLOEXEC);
-  if (fd < 0) {
+  const std::string target = writeTarget(path, error);
+  if (target.empty()) return false;
+  if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
     error = std::strerror(errno);
     return false;
   }
-  if (flock(fd, LOCK_EX) != 0) {
-    error = std::strerror(errno);
-    close(fd);
-    unlink(buffer.data());
-    return false;
-  }
-  temporaryPath = buffer.data();
-  const std::lock_guard<std::mutex> guard(temporaryFilesLock);
-  temporaryFiles()[temporaryPath] = fd;
-  return true;
-}
-
-void removeTemporaryFile(const std::string& temporaryPath) {
-  unlink(temporaryPath.c_str());
-  releaseTemporaryFile(temporaryPath);
-}
-
-int removeStaleTemporaryFiles(const std::string& folder) {
-  DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
-  if (!directory) return 0;
-  const int folderFd = dirfd(directory);
-  int removed = 0;
-  while (const dirent* entry = readdir(directory)) {
-    const std::string name = entry->d_name;
-    if (!isTemporaryName(name)) continue;
-    const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat s;
-    // A lock held by a running process (this one included) keeps the file.
-    if (fstat(fd, &s) == 0 && S_ISREG(s.st_mode) &&
-        std::time(nullptr) - s.st_mtime >= staleTemporarySeconds &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && unlinkat(folderFd, name.c_str(), 0) == 0)
-      ++removed;
-    close(fd);
-  }
-  closedir(directory);
-  return removed;
+  temporaryPath = newTemporaryFile(target, error);
+  return !temporaryPath.empty();
 }
 
 std::vector<std::string> sourceStructureExclusions() {
@@ -337,12 +251,8 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
                                         "metadata could not be copied."),
                                       s.path, s.metadataSource);
     }
-    chmod(s.temporaryPath.c_str(), finalMode(s.path));
-    if (rename(s.temporaryPath.c_str(), s.path.c_str()) != 0) {
-      error = std::strerror(errno);
-      return SaveOutcome::failed;
-    }
-    releaseTemporaryFile(s.temporaryPath);
+    keepMode(s.temporaryPath, s.path);
+    if (!renameTemporaryFile(s.temporaryPath, s.path, error)) return SaveOutcome::failed;
     error = metadataError;
     return SaveOutcome::written;
   } catch (const std::exception& e) {

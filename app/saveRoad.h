@@ -60,19 +60,12 @@ int saveTileCount(int width, int height);
 SaveOutcome renderAndWriteImage(const SaveSettings& settings, cmsHPROFILE inputProfile,
                                 const SaveRenderer& renderer, std::string& error);
 
-// Creates the temporary file the job writes: in the folder of `path`, hidden, named
-// ".<target name>.orxsave-XXXXXX<extension>" (exiftool tells formats by the extension).
-// The process holds a lock on it until removeTemporaryFile or the rename of a finished save,
-// so that a file left by a killed save is known as nobody's. False with `error` when the
-// folder takes no new file or an existing target is not writable; nothing is truncated.
+// Creates the temporary file the job writes (base/temporaryFiles.h) for the file `path`
+// leads to, after checking that an existing file there may be written. False with the
+// system's reason in `error` when the folder takes no new file, an existing target is not
+// writable or is no regular file; nothing is truncated. The caller removes it with
+// orx::removeTemporaryFile unless the job renamed it over the target.
 bool createTemporaryFile(const std::string& path, std::string& temporaryPath, std::string& error);
-// Removes a temporary file of createTemporaryFile and drops its lock.
-void removeTemporaryFile(const std::string& temporaryPath);
-// Removes, in `folder`, the temporary files of our name pattern that no running process
-// holds and that nothing has written to for staleTemporarySeconds (a file only just made
-// may not be locked yet). Touches no other file. Returns how many were removed.
-int removeStaleTemporaryFiles(const std::string& folder);
-inline constexpr int staleTemporarySeconds = 10;
 
 
 // exiftool's arguments for copying the source's tags into `target`: all but the orientation

@@ -14,7 +14,8 @@ int hexDigit(char c) {
 }
 
 // The path of a "file:" URI with "%XX" escapes decoded; empty for a URI naming another host
-// (its path is not this machine's) or one whose path holds a NUL, which would cut the name.
+// (its path is not this machine's) or one whose path holds a NUL, which would cut the name,
+// or a line break, which would make one name two lines wherever a list of names is kept.
 std::string uriPath(const std::string& uri) {
   std::string rest = uri.substr(5);
   if (rest.compare(0, 2, "//") == 0) {
@@ -33,7 +34,7 @@ std::string uriPath(const std::string& uri) {
       path += rest[i];
     }
   }
-  if (path.find('\0') != std::string::npos) return "";
+  if (path.find_first_of(std::string("\0\n\r", 3)) != std::string::npos) return "";
   return path;
 }
 

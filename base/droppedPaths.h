@@ -10,9 +10,10 @@ namespace orx {
 inline constexpr std::size_t maxDroppedLine = 1023;
 
 // One path per line of `text`. "file:" URIs of this machine (no host or "localhost") are
-// decoded to their paths; one naming another host or decoding to a NUL is left out. Other
-// lines are paths as they stand ('\' is an ordinary character of Linux names). A line of
-// more than maxDroppedLine bytes is skipped and, shortened, added to `skipped` when given.
+// decoded to their paths; one naming another host or decoding to a NUL or a line break
+// ("%0A", "%0D") is left out. Other lines are paths as they stand ('\' is an ordinary
+// character of Linux names). A line of more than maxDroppedLine bytes is skipped and,
+// shortened, added to `skipped` when given.
 std::vector<std::string> droppedPaths(const std::string& text,
                                       std::vector<std::string>* skipped = nullptr);
 

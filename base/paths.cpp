@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <thread>
+
+#include "base/regularFiles.h"
 
 namespace orx {
 
@@ -32,11 +34,15 @@ void dropTrailingSlash(std::string& s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
 }
 
-// The value of XDG_DOCUMENTS_DIR in user-dirs.dirs, with $HOME expanded.
+// The value of XDG_DOCUMENTS_DIR in user-dirs.dirs, with $HOME expanded. The file is read
+// only when it is a regular one of a sane size: it is read at every start.
 std::string documentsFromUserDirs() {
   std::string config = environment("XDG_CONFIG_HOME");
   if (config.empty()) config = homeDirectory() + "/.config";
-  std::ifstream in(config + "/user-dirs.dirs");
+  std::string text, error;
+  if (readRegularFile(config + "/user-dirs.dirs", 1 << 16, text, error) != FileRefusal::none)
+    return "";
+  std::istringstream in(text);
   std::string line;
   const std::string key = "XDG_DOCUMENTS_DIR=";
   while (std::getline(in, line)) {
@@ -50,8 +56,26 @@ std::string documentsFromUserDirs() {
   return "";
 }
 
+// Whether `path` is absolute and lies below `home` (after "." and ".." are worked out).
+bool isInside(const std::string& path, const std::string& home) {
+  if (path.empty() || path[0] != '/' || home.empty() || home[0] != '/') return false;
+  const std::string inner = std::filesystem::path(path).lexically_normal().string();
+  std::string outer = std::filesystem::path(home).lexically_normal().string();
+  dropTrailingSlash(outer);
+  return inner.size() > outer.size() + 1 && inner.compare(0, outer.size(), outer) == 0 &&
+         inner[outer.size()] == '/';
+}
+
+// `name` beside the documents folder, which counts only when it lies inside HOME: a
+// documents folder set to HOME itself (as a disabled one is written), to the root or to a
+// relative path would put the folder where the user cannot write or cannot find it.
 std::string besideDocuments(const char* name) {
   std::string docs = documentsDirectory();
+  std::string home = homeDirectory();
+  dropTrailingSlash(home);
+  if (!home.empty() && home[0] == '/' && home != "/" && !isInside(docs, home))
+    docs = home + "/Documents";
+  docs = std::filesystem::path(docs).lexically_normal().string();
   dropTrailingSlash(docs);
   const std::size_t slash = docs.rfind('/');
   std::string dir = slash == std::string::npos ? std::string() : docs.substr(0, slash + 1);
@@ -147,6 +171,17 @@ std::string preferencesDirectory() {
 std::string userDataDirectory() {
   std::string dir = environment("XDG_DATA_HOME");
   if (dir.empty()) dir = homeDirectory() + "/.local/share";
+  dropTrailingSlash(dir);
+  return dir;
+}
+
+std::string userStateDirectory() {
+  std::string dir = environment("XDG_STATE_HOME");
+  if (dir.empty() || dir[0] != '/') {
+    const std::string home = homeDirectory();
+    if (home.empty() || home[0] != '/') return "";
+    dir = home + "/.local/state";
+  }
   dropTrailingSlash(dir);
   return dir;
 }

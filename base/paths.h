@@ -44,13 +44,18 @@ std::string dataDirectory();      // "default.prefs" and the other data files: t
 std::string profilesDirectory();  // programDirectory() + "/profiles"
 // The XDG documents folder ($XDG_DOCUMENTS_DIR, else user-dirs.dirs, else ~/Documents).
 std::string documentsDirectory();
-// "orxprojects" / "orxtemplates" beside the documents folder, created when missing.
+// "orxprojects" / "orxtemplates" beside the documents folder, created when missing. A
+// documents folder that is not inside HOME (HOME itself, a folder outside it, a relative
+// path) counts as HOME's own default, HOME/Documents, so that both stay inside HOME.
 std::string defaultProjectsDirectory();
 std::string defaultTemplatesDirectory();
 // The folder that holds the user preferences files of every version.
 std::string preferencesDirectory();
 // $XDG_DATA_HOME (else ~/.local/share): where the user's own data lives.
 std::string userDataDirectory();
+// $XDG_STATE_HOME (else ~/.local/state): what the program keeps about itself between runs.
+// Empty when neither names an absolute folder.
+std::string userStateDirectory();
 
 void sleepMilliseconds(int milliseconds);
 

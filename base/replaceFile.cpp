@@ -5,35 +5,59 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "base/formatMessage.h"
+#include "base/i18n.h"
+#include "base/regularFiles.h"
+#include "base/temporaryFiles.h"
 
 namespace {
 
-std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string writeFailure(const std::string& path, const std::string& reason) {
+  return orx::formatMessage(_("\"%s\" could not be written: %s."), path, reason);
+}
 
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAll(int fd, const char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
     done += std::size_t(n);
   }
   return true;
 }
 
-mode_t newFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Copies the rest of `from` into `to`; false with errno set.
+bool copyAll(int from, int to) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0;
+    if (!writeAll(to, buffer, std::size_t(n))) return false;
+  }
 }
 
-bool exists(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
+// Closes the temporary file, flushed to the disk first when `written`, so that a crash after
+// the rename cannot leave an empty file where the old one was. The file is removed on
+// failure; `reason` is the caller's when nothing was written.
+bool finish(int fd, const std::string& temporary, bool written, std::string& reason) {
+  bool ok = written;
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    reason = std::strerror(errno);
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    reason = std::strerror(errno);
+  }
+  if (!ok) orx::removeTemporaryFile(temporary);
+  return ok;
 }
 
 }  // namespace
@@ -41,31 +65,34 @@ bool exists(const std::string& path) {
 namespace orx {
 
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& error) {
-  struct stat old;
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = systemError("\"" + path + "\" could not be written");
+  std::string reason, temporary;
+  const std::string target = writeTarget(path, reason);
+  if (target.empty()) {
+    error = writeFailure(path, reason);
     return false;
   }
-  bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-  if (!ok) error = systemError("\"" + path + "\" could not be written");
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = systemError("\"" + path + "\" could not be written");
+  struct stat old;
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  const int fd = openTemporaryFile(target, temporary, reason);
+  if (fd < 0) {
+    error = writeFailure(path, reason);
+    return false;
   }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = systemError("\"" + path + "\" could not be replaced");
+  const bool written = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+                       writeAll(fd, bytes.data(), bytes.size());
+  if (!written) reason = std::strerror(errno);
+  if (!finish(fd, temporary, written, reason) ||
+      !renameTemporaryFile(temporary, target, reason)) {
+    error = writeFailure(path, reason);
+    return false;
   }
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  return true;
 }
 
 std::string freeFileName(const std::string& base) {
   std::string name = base;
-  for (int n = 2; exists(name); ++n) name = base + "-" + std::to_string(n);
+  struct stat info;
+  for (int n = 2; ::lstat(name.c_str(), &info) == 0; ++n) name = base + "-" + std::to_string(n);
   return name;
 }
 
@@ -75,33 +102,35 @@ std::string moveAside(const std::string& path, const std::string& base, std::str
     if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0)
       return name;
     if (errno != EEXIST) {
-      error = systemError("\"" + path + "\" could not be renamed to \"" + name + "\"");
+      error = "\"" + path + "\" could not be renamed to \"" + name + "\": " +
+              std::strerror(errno);
       return "";
     }
   }
 }
 
 std::string copyAside(const std::string& path, const std::string& base, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    error = systemError("\"" + path + "\" could not be read");
+  const int from = openRegularFile(path, error);
+  if (from < 0) return "";
+  std::string reason, temporary;
+  const int to = openTemporaryFile(base, temporary, reason);
+  if (to < 0) {
+    ::close(from);
+    error = writeFailure(base, reason);
     return "";
   }
-  for (int n = 1;; ++n) {
-    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode());
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      error = systemError("\"" + name + "\" could not be created");
-      return "";
-    }
-    const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    if (::close(fd) == 0 && ok) return name;
-    error = systemError("\"" + name + "\" could not be written");
-    ::unlink(name.c_str());
+  const bool copied = copyAll(from, to);
+  const int cause = errno;
+  ::close(from);
+  if (!copied) reason = std::strerror(cause);
+  if (!finish(to, temporary, copied, reason)) {
+    error = writeFailure(base, reason);
     return "";
   }
+  const std::string name = moveAside(temporary, base, error);
+  if (name.empty()) removeTemporaryFile(temporary);
+  else releaseTemporaryFile(temporary);
+  return name;
 }
 
 }  // namespace orx

@@ -6,9 +6,11 @@
 
 namespace orx {
 
-// Writes `bytes` into a new file beside `path`, flushes it to the disk and renames it over
-// `path`, which keeps its permission bits (a new file gets 0666 less the umask). On failure
-// the old file is unchanged, the new one removed, and `error` says what went wrong.
+// Writes `bytes` into a temporary file beside `path` (temporaryFiles.h), flushes it to the
+// disk and renames it over `path`, which keeps its permission bits (a new file gets 0666
+// less the umask). Only a regular file is replaced: a symbolic link stays one and the file
+// it leads to is replaced, and a folder, named pipe or device is refused. On failure the old
+// file is unchanged, the new one removed, and `error` names `path` and the reason.
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& error);
 
 // The first name of `base`, `base`-2, `base`-3, ... that does not exist yet.
@@ -18,8 +20,9 @@ std::string freeFileName(const std::string& base);
 // file. Returns that name; empty, with `error` set, when the file could not be moved.
 std::string moveAside(const std::string& path, const std::string& base, std::string& error);
 
-// Copies `path` byte for byte to the first free name of `base`, `base`-2, ... Returns that
-// name; empty, with `error` set, when no copy was made.
+// Copies the regular file `path` byte for byte to the first free name of `base`, `base`-2,
+// ... through a temporary file, so that a copy never stands half written under that name.
+// Returns the name; empty, with `error` set, when no copy was made.
 std::string copyAside(const std::string& path, const std::string& base, std::string& error);
 
 }  // namespace orx

@@ -40,7 +40,8 @@ find_package(benchmark CONFIG)
 
 # Registers a GoogleTest executable; every test runs under the project's Xvfb in test.sh.
 # With DISPLAY the test opens windows: such tests take turns on the one X display, so
-# that no window of another test covers the pixels they read back.
+# that no window of another test covers the pixels they read back. The program's own
+# state (the records of its temporary files) goes into the build folder, not the real HOME.
 function(orx_add_test name)
   cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -50,6 +51,7 @@ function(orx_add_test name)
   if(T_DISPLAY)
     set(lock RESOURCE_LOCK x11display)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ${lock})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ${lock}
+    ENVIRONMENT "XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.state")
 endfunction()
 include(GoogleTest)

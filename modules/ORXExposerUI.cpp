@@ -128,6 +128,7 @@ void ORXExposerUI::setDisplayTransform(cmsHTRANSFORM transform) {
 }
 
 void ORXExposerUI::setImages(const std::vector<orx::Image>& images) {
+  images_ = images;
   const std::vector<orx::Image> ordered = orx::darkestFirst(images);
   for (OrxBlendingPanel* mode : blendingModes()) {
     OrxWidgetBrowser* list = mode->layerList();
@@ -204,33 +205,22 @@ std::vector<int> ORXExposerUI::shownRows() const {
   for (int i = 0; i < mode->rowCount(); ++i) {
     const Orx_Expose_Layer* row = mode->row(i);
     if (!row->visible()) continue;
-    for (int k = 0; k < average_->rowCount(); ++k)
-      if (average_->row(k)->image.data == row->image.data) {
-        rows.push_back(k);
-        break;
-      }
+    const int identity = OrxBlendingPanel::identityOf(*row, images_);
+    if (identity >= 0) rows.push_back(identity);
   }
   return rows;
 }
 
-std::vector<orx::Image> ORXExposerUI::loadedImages() const {
-  std::vector<orx::Image> loaded;
-  for (int k = 0; k < average_->rowCount(); ++k) loaded.push_back(average_->row(k)->image);
-  return loaded;
-}
-
 orx::AverageSettings ORXExposerUI::averageSettings() const {
-  return average_->averageSettings(loadedImages());
+  return average_->averageSettings(images_);
 }
 
 orx::CreativeSettings ORXExposerUI::creativeSettings() const {
-  return creative_->creativeSettings(loadedImages());
+  return creative_->creativeSettings(images_);
 }
 
 orx::SeparationSettings ORXExposerUI::separationSettings() const {
-  std::vector<orx::Image> loaded;
-  for (int k = 0; k < average_->rowCount(); ++k) loaded.push_back(average_->row(k)->image);
-  return separation_->separationSettings(loaded);
+  return separation_->separationSettings(images_);
 }
 
 bool ORXExposerUI::separationMaskShown() const {

@@ -77,7 +77,8 @@ class ORXExposerUI : public OrxModulePanel, public NavigatorExposer {
   void excludeSelected();
 
   void showMergedStatistics(const orx::MergedStatistics& statistics) override;
-  // The rows' identity is the position of their image in the Average list.
+  // The rows' identity is the position of their image in the list given to setImages, the
+  // order in which the alignment panel hands the Navigator the images' pyramids.
   std::vector<int> shownRows() const override;
   orx::AverageSettings averageSettings() const override;
   orx::CreativeSettings creativeSettings() const override;
@@ -96,8 +97,6 @@ class ORXExposerUI : public OrxModulePanel, public NavigatorExposer {
  private:
   OrxModePanel* shownMode() const override;
   std::vector<OrxBlendingPanel*> blendingModes() const;
-  // The images of the Average list, whose positions are the rows' identities.
-  std::vector<orx::Image> loadedImages() const;
 
   Orx_Tabs* tabs_;
   Orx_Group* averageTab_;
@@ -110,4 +109,5 @@ class ORXExposerUI : public OrxModulePanel, public NavigatorExposer {
   xDOFBlendingUI* xdof_;
   int integerInput_ = 0;
   int previewLevels_ = 0;
+  std::vector<orx::Image> images_;  // as given to setImages: their positions are identities
 };

@@ -80,13 +80,14 @@ class OrxBlendingPanel : public OrxModePanel {
   Orx_Output* maxLumiOutput;
   Orx_Output* dynamicRangeOutput;
 
+  // The row's identity: the position of its image in `loadedImages`; -1 when absent.
+  static int identityOf(const Orx_Expose_Layer& row, const std::vector<orx::Image>& loadedImages);
+
  protected:
   // Builds the statistics group (0, 40; 416 x 100) with its divider and the row list below.
   void buildStatisticsAndList();
   // One of the statistics outputs at (255, y), its label on the right.
   static Orx_Output* statisticsOutput(int y, const char* label);
-  // The row's identity: the position of its image in `loadedImages`; -1 when absent.
-  static int identityOf(const Orx_Expose_Layer& row, const std::vector<orx::Image>& loadedImages);
   // The same in two steps for a group of `height` that holds the mode's own controls too:
   // the group is left open for them until endStatisticsAndList.
   void beginStatistics(int height);

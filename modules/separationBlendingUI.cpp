@@ -442,11 +442,10 @@ orx::SeparationSettings separationBlendingUI::separationSettings(
   settings.maxResponse = float(maxResponse());
   for (int i = 0; i < rowCount(); ++i) {
     const Orx_Expose_Layer* r = row(i);
-    const auto found = std::find_if(loadedImages.begin(), loadedImages.end(),
-                                    [r](const orx::Image& image) { return image.data == r->image.data; });
-    if (found == loadedImages.end()) continue;
+    const int identity = identityOf(*r, loadedImages);
+    if (identity < 0) continue;
     orx::SeparationRow copy = rowSnapshot(r, settings.autoExposure);
-    copy.image = int(found - loadedImages.begin());
+    copy.image = identity;
     settings.rows.push_back(std::move(copy));
   }
   return settings;

@@ -2,11 +2,12 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "base/i18n.h"
+#include "base/regularFiles.h"
 #include "projects/OrxDirectorySplitter.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
@@ -17,7 +18,13 @@
 
 namespace {
 
-bool readable(const std::string& path) { return std::ifstream(path).good(); }
+// Only a regular file counts: opening a named pipe would wait for a writer.
+bool readable(const std::string& path) {
+  std::string error;
+  const int fd = orx::openRegularFile(path, error);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
+}
 
 }  // namespace
 

@@ -15,10 +15,5 @@ std::string cacheFilePath(const std::string& directory, const std::string& name)
 // Deletes the named cache file when the name is valid and names a regular file (not a link);
 // creates nothing, and a failure is not reported.
 void removeCacheFile(const std::string& directory, const std::string& name);
-// A new empty file `directory`/`stem` + six random characters, never an existing one, made
-// with the mode the user's other files get (0666 less the umask), as exiftool makes the
-// metadata files beside it: a cache file renamed into place keeps it. Empty when none can be
-// made. Any thread.
-std::string createCacheFile(const std::string& directory, const std::string& stem);
 
 }  // namespace orx

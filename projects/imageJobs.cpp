@@ -35,6 +35,7 @@
 #include "projects/OrxProjectManager.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/cacheFiles.h"
+#include "base/temporaryFiles.h"
 #include "projects/imageMetadata.h"
 #include "pyramid/previewPyramid.h"
 #include "toolkit/JobQueue.h"
@@ -300,7 +301,7 @@ struct MetadataMessage {
 
 void removeFiles(const std::vector<MadeThumbnail>& made) {
   for (const MadeThumbnail& m : made)
-    if (!m.file.empty()) std::remove(m.file.c_str());
+    if (!m.file.empty()) orx::removeTemporaryFile(m.file);
 }
 
 // Hands a message to the GUI thread. While the toolkit's queue of wake-ups is full the
@@ -368,7 +369,8 @@ bool takeThumbnail(OrxProjectBrowser& browser, const MadeThumbnail& made) {
   const Object old = record->value.getObj();
   if (!orx::findMember(old, "thumbnail").getStr().empty()) return false;
   const std::string name = orx::cacheFileName(made.path, ".thumbnail");
-  if (std::rename(made.file.c_str(), (browser.directory() + "/" + name).c_str()) != 0) return false;
+  std::string error;
+  if (!orx::renameTemporaryFile(made.file, browser.directory() + "/" + name, error)) return false;
   browser.imagesTable.erase(record);
   browser.imagesTable.push_back(
       {made.path, Object{{"count", orx::findMember(old, "count")},
@@ -403,7 +405,7 @@ void onRowMessage(void* data) {
     browser.thumbnailsQueued.erase(made.path);
     if (made.file.empty()) continue;
     if (takeThumbnail(browser, made)) changed = true;
-    else std::remove(made.file.c_str());
+    else orx::removeTemporaryFile(made.file);
   }
   if (row) row->activate();
   if (!changed) return;
@@ -433,15 +435,15 @@ void onMetadataMessage(void* data) {
 MadeThumbnail makeThumbnail(const std::string& directory, const std::string& path,
                             const orx::ThumbnailColour& colour, cmsHTRANSFORM transform) {
   MadeThumbnail made{path, "", orx::Image()};
-  const std::string file =
-      orx::createCacheFile(directory, "." + orx::cacheFileName(path, ".thumbnail") + "-");
   std::string message;
+  const std::string file =
+      orx::newTemporaryFile(directory + "/" + orx::cacheFileName(path, ".thumbnail"), message);
   if (file.empty()) return made;
   if (orx::writeThumbnail(path, colour, transform, file, message) &&
       orx::readThumbnail(file, made.picture, message)) {
     made.file = file;
   } else {
-    std::remove(file.c_str());
+    orx::removeTemporaryFile(file);
   }
   return made;
 }

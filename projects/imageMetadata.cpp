@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "base/ExiftoolRedirector.h"
 #include "base/md5.h"
 #include "base/paths.h"
+#include "base/regularFiles.h"
+#include "base/replaceFile.h"
 #include "image/model/ImageData.h"
 #include "projects/OrxProjectManager.h"
 
@@ -21,14 +23,20 @@ namespace orx {
 
 namespace {
 
-// Moves a staged metadata file to its place; a file exiftool did not write stays absent.
+// Far above any file exiftool writes for one image.
+constexpr std::size_t largestMetadataFile = std::size_t(16) << 20;
+
+// Moves a staged metadata file to its place; a file exiftool did not write stays absent. From
+// another file system it is copied through a temporary file, so that no half copy ever
+// stands under the target's name; a copy that fails leaves it absent too.
 void moveStagedFile(const std::string& staged, const std::string& target) {
   std::error_code error;
   if (!std::filesystem::exists(staged, error)) return;
   std::filesystem::rename(staged, target, error);
   if (!error) return;
-  std::filesystem::copy_file(staged, target, std::filesystem::copy_options::overwrite_existing,
-                             error);
+  std::string text, reason;
+  if (readRegularFile(staged, largestMetadataFile, text, reason) == FileRefusal::none)
+    replaceFile(target, text, reason);
   std::filesystem::remove(staged, error);
 }
 
@@ -54,6 +62,9 @@ void runMetadataBatch(const std::string& directory, const std::vector<std::strin
     std::string target = directory + "/" + metadataFileName(image);
     toNativePath(target);
     std::remove(target.c_str());
+    // exiftool would wait on a named pipe or read a device for ever.
+    std::string ignored;
+    if (!isRegularFile(image, ignored)) continue;
     arguments.insert(arguments.end(), tagArguments.begin(), tagArguments.end());
     arguments.push_back("-w");
     arguments.push_back("%c" + staging + "/" + metadataFileName(image));
@@ -134,11 +145,17 @@ std::string shortenedInfoLine(const std::string& line) {
   return shortened;
 }
 
-void openMetadataFile(const std::string& path, std::ifstream& in) {
+// The text of a metadata file; false for no regular file (a named pipe or device put in its
+// place would keep the reader waiting or reading for ever) or a larger one.
+bool openMetadataFile(const std::string& path, std::istringstream& in) {
   std::string native = path;
   toNativePath(native);
   toShortPath(native, true);
-  in.open(native, std::ios::binary);
+  std::string text, error;
+  if (readRegularFile(native, largestMetadataFile, text, error) != FileRefusal::none)
+    return false;
+  in.str(text);
+  return true;
 }
 
 // One line of the file without its line end; false at the end.
@@ -260,9 +277,8 @@ int orientationOfText(const std::string& text) {
 }
 
 void parseMetadataFile(const std::string& path, ImageData& image) {
-  std::ifstream in;
-  openMetadataFile(path, in);
-  if (!in.is_open()) return;
+  std::istringstream in;
+  if (!openMetadataFile(path, in)) return;
   image.lightValue = FLT_MAX;
   image.redBalance = 1.0f;
   image.blueBalance = 1.0f;
@@ -323,10 +339,10 @@ void parseMetadataFile(const std::string& path, ImageData& image) {
 }  // namespace orx
 
 std::string OrxProjectManager::readCaptureTime(const std::string& path) {
-  std::ifstream in;
-  orx::openMetadataFile(path, in);
+  std::istringstream in;
   std::string line;
-  while (in.is_open() && orx::readLine(in, line)) {
+  const bool opened = orx::openMetadataFile(path, in);
+  while (opened && orx::readLine(in, line)) {
     if (line.find("----") != std::string::npos) continue;
     const std::size_t nameEnd = line.find("  ");
     if (line.compare(0, nameEnd, "Date/Time Original") != 0) continue;

@@ -3,13 +3,13 @@
 #include "projects/OrxProjectManager.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
 #include "base/formatMessage.h"
 #include "base/formatTables.h"
 #include "base/i18n.h"
+#include "base/temporaryFiles.h"
 #include "image/codecs/ImageExportInfo.h"
 #include "image/export/floatExport.h"
 #include "image/model/ImageData.h"
@@ -71,11 +71,10 @@ bool OrxProjectManager::savePreparedImage(orx::Image& image, const std::string& 
     error = orx::formatMessage(_("\"%s\" was not written: the image holds no pixels."), path);
     return false;
   }
-  const std::size_t slash = path.rfind('/');
-  const std::string temporary =
-      orx::createCacheFile(slash == std::string::npos ? "." : path.substr(0, slash), ".prepared-");
+  std::string reason;
+  const std::string temporary = orx::newTemporaryFile(path, reason);
   if (temporary.empty()) {
-    error = orx::formatMessage(_("\"%s\" could not be created."), path);
+    error = orx::formatMessage(_("\"%s\" could not be created: %s."), path, reason);
     return false;
   }
   orx::OrientedImageView<orx::HalfRgb> view;
@@ -90,13 +89,12 @@ bool OrxProjectManager::savePreparedImage(orx::Image& image, const std::string& 
     info.setCompression("ZIP");
     orx::exportLogImage(view.range(), info);
   } catch (const std::exception& e) {
-    std::remove(temporary.c_str());
+    orx::removeTemporaryFile(temporary);
     error = orx::formatMessage(_("\"%s\" could not be written:\n%s"), path, e.what());
     return false;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    error = orx::formatMessage(_("\"%s\" could not be created."), path);
+  if (!orx::renameTemporaryFile(temporary, path, reason)) {
+    error = orx::formatMessage(_("\"%s\" could not be created: %s."), path, reason);
     return false;
   }
   return true;

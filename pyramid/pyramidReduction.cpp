@@ -4,6 +4,7 @@
 #include "base/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -78,16 +79,19 @@ void fillSideColumns(HalfLevel& level, bool wrap) {
 // tables are the same entries, so a tile needs no views of its own, and the taps of the
 // level step are worked out once per thread rather than once per tile.
 void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigra::Diff2D origin,
-                      vigra::Diff2D window, HalfPyramid::iterator destination) {
+                      vigra::Diff2D window, HalfPyramid::iterator destination,
+                      std::vector<HalfResampleScratch>& scratches) {
   HalfLevel& coarse = *destination;
   const HalfLevel& fine = *(destination + 1);
-  // Kept by the thread from level to level: freeing and allocating its tables again would
-  // map and unmap memory, which stops every thread of the process for a moment.
-  static thread_local HalfResampleScratch scratch;
   const int tileRows = tileWidth > 0 ? tileCount(window.y, tileHeight) : 0;
   const bool team = (long long)coarse.width() * coarse.height() >= teamLevelPixels;
-  forEachTile(tileRows, team ? workerThreadCount() : 1, [&] {
-    return [&, prepared = false](int row) mutable {
+  const int threads = team ? workerThreadCount() : 1;
+  vigra_precondition(scratches.size() >= std::size_t(threads),
+                     "reduceLevelTiles(): one scratch is needed for each worker.");
+  std::atomic<std::size_t> taken{0};
+  forEachTile(tileRows, threads, [&] {
+    HalfResampleScratch* const scratch = &scratches[taken++];
+    return [&, scratch, prepared = false](int row) mutable {
       const int y = origin.y + row * tileHeight;
       const auto [y0, y1] =
           interiorEntries(coarse.yIndex, coarse.levelSize.y, refSize.y, y,
@@ -99,9 +103,9 @@ void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigr
             interiorEntries(coarse.xIndex, coarse.levelSize.x, refSize.x, origin.x + x,
                             origin.x + x + std::min(tileWidth, window.x - x));
         if (x0 >= x1) continue;
-        if (!prepared) prepareHalfLevelStep(coarse, fine, scratch);
+        if (!prepared) prepareHalfLevelStep(coarse, fine, *scratch);
         prepared = true;
-        reduceHalfLevelPart(coarse, fine, IntRect{x0, y0, x1, y1}, scratch);
+        reduceHalfLevelPart(coarse, fine, IntRect{x0, y0, x1, y1}, *scratch);
       }
     };
   });
@@ -110,6 +114,10 @@ void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigr
 void reducePyramid(HalfPyramid& pyramid, bool wrap) {
   if (pyramid.empty() || pyramid.back().width() == 0 || pyramid.back().height() == 0) return;
   const int workers = workerThreadCount();
+  // Kept from level to level: freeing and allocating the tables again would map and unmap
+  // memory, which stops every thread of the process for a moment. Owned here rather than
+  // by the threads, whose storage would outlive the reduction in the pool's threads.
+  std::vector<HalfResampleScratch> scratches(std::size_t(std::max(workers, 1)));
   for (auto fine = pyramid.end() - 1;; --fine) {
     fillSideColumns(*fine, wrap);
     if (fine == pyramid.begin()) return;
@@ -123,7 +131,8 @@ void reducePyramid(HalfPyramid& pyramid, bool wrap) {
         "reducePyramid(): every level must be placed for the window of the "
         "next coarser level.");
     const vigra::Diff2D tile = reductionTileSize(coarse->window, workers);
-    reduceLevelTiles(tile.y, tile.x, coarse->refSize, coarse->origin, coarse->window, coarse);
+    reduceLevelTiles(tile.y, tile.x, coarse->refSize, coarse->origin, coarse->window, coarse,
+                     scratches);
   }
 }
 

@@ -35,7 +35,10 @@ vigra::Diff2D reductionTileSize(vigra::Diff2D window, int workers);
 // destination window are split statically into one block per thread. For each tile the
 // interior of its placement on the destination level (the entries of a view placed on the
 // tile, without its border entries) is resampled from the next finer level (destination + 1).
+// `scratches` holds at least one working store for each thread of the team; the caller keeps
+// them from level to level.
 void reduceLevelTiles(int tileHeight, int tileWidth, vigra::Diff2D refSize, vigra::Diff2D origin,
-                      vigra::Diff2D window, HalfPyramid::iterator destination);
+                      vigra::Diff2D window, HalfPyramid::iterator destination,
+                      std::vector<HalfResampleScratch>& scratches);
 
 }  // namespace orx

@@ -242,9 +242,12 @@ void OrxMappingBase::setValue(Orx_Input_Slider* control, double v) {
   control->slider->value(v);
 }
 
+// Widened to hold the value shown: a slider whose range left it out would sit at an end
+// while its field shows the value in use.
 void OrxMappingBase::setRange(Orx_Input_Slider* control, double min, double max) {
-  control->input->range(min, max);
-  control->slider->range(min, max);
+  const double v = control->input->value();
+  control->input->range(std::min(min, v), std::max(max, v));
+  control->slider->range(std::min(min, v), std::max(max, v));
 }
 
 bool OrxMappingBase::readBounded(const orx::json::Object& object, const char* name,
@@ -466,16 +469,21 @@ bool OrxMappingBase::loadPostProcessing(const orx::json::Object& parent, const s
   double v;
   if (readBounded(o, "Exposure", exposure, v)) onExposureChanged(v);
   if (readBounded(o, "DynamicRange", dynamicRange, v)) onDynamicRangeChanged(v);
+  // Any stored Black and White Point is taken; the ranges then go back to the last measured
+  // ends, widened to the loaded values.
+  const double blackMax = blackPoint->input->maximum(), whiteMin = whitePoint->input->minimum();
   setRange(blackPoint, -5.0, DBL_MAX);
   if (readBounded(o, "BlackPoint", blackPoint, v)) {
     setValue(blackPoint, v);
     lastBlackPoint_ = v;
   }
+  setRange(blackPoint, -5.0, blackMax);
   setRange(whitePoint, -DBL_MAX, 5.0);
   if (readBounded(o, "WhitePoint", whitePoint, v)) {
     setValue(whitePoint, v);
     lastWhitePoint_ = v;
   }
+  setRange(whitePoint, whiteMin, 5.0);
   if (readBounded(o, "Brightness", brightness, v)) setValue(brightness, v);
   if (readBounded(o, "Contrast", contrast, v)) setValue(contrast, v);
   toneCurve->loadPoints(o, "Curve");

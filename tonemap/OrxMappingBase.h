@@ -142,6 +142,7 @@ protected:
   Orx_Button* buildHeader(const char* defaultsTooltip, int top = 0);
   // Sets input and slider of a control, without a signal.
   static void setValue(Orx_Input_Slider* control, double v);
+  // min .. max for input and slider, widened to hold the value they show.
   static void setRange(Orx_Input_Slider* control, double min, double max);
   // The real or integer member `name` of a stored object, brought into the control's range;
   // false when absent, of another type or not finite.

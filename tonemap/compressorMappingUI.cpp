@@ -1,20 +1,17 @@
 #include "tonemap/compressorMappingUI.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_RGB_Image.H>
-#include <fcntl.h>
 #include <sigc++/adaptors/hide.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "base/paths.h"
+#include "base/regularFiles.h"
 #include "base/replaceFile.h"
 #include "plot/OrxCurvePointLinkage.h"
 #include "plot/OrxCurves.h"
@@ -53,7 +50,7 @@ const OrxMappingBase::ControlSpec smoothingSpec = {
 
 // A state file is a few kilobytes; anything far larger is not one, and reading it whole
 // would flood the memory.
-constexpr off_t maxStateFileSize = 1 << 20;
+constexpr std::size_t maxStateFileSize = 1 << 20;
 
 Fl_RGB_Image* builtin(orx::BuiltinImageKind kind) {
   const orx::BuiltinImage& b = orx::builtinImage(kind);
@@ -162,47 +159,16 @@ std::string withoutTag(const std::string& error) {
 // The text of a state file: a regular file of at most maxStateFileSize bytes. False with
 // the user's message otherwise; never blocks on a pipe or a device.
 bool readStateText(const std::string& path, std::string& text, std::string& message) {
-  const std::string notAFile =
-      _("\"%s\" is not a file. Choose a state file written by Save state.");
-  const std::string tooLarge =
-      _("\"%s\" is larger than 1 MiB, far larger than any state file. Choose a state file "
-        "written by Save state.");
-  const char* unreadable = _("\"%s\" could not be read: %s.");
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) {
-    message = orx::formatMessage(unreadable, path, std::strerror(errno));
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    message = orx::formatMessage(notAFile.c_str(), path);
-    return false;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    message = orx::formatMessage(unreadable, path, std::strerror(errno));
-    return false;
-  }
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (!ok) message = orx::formatMessage(notAFile.c_str(), path);
-  text.clear();
-  char buffer[65536];
-  while (ok) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      message = orx::formatMessage(unreadable, path, std::strerror(errno));
-      ok = false;
-    } else if (n == 0) {
-      break;
-    } else if (text.size() + std::size_t(n) > std::size_t(maxStateFileSize)) {
-      message = orx::formatMessage(tooLarge.c_str(), path);
-      ok = false;
-    } else {
-      text.append(buffer, std::size_t(n));
-    }
-  }
-  ::close(fd);
-  return ok;
+  const orx::FileRefusal refusal = orx::readRegularFile(path, maxStateFileSize, text, message);
+  if (refusal == orx::FileRefusal::notAFile)
+    message = orx::formatMessage(
+        _("\"%s\" is not a file. Choose a state file written by Save state."), path);
+  if (refusal == orx::FileRefusal::tooLarge)
+    message = orx::formatMessage(
+        _("\"%s\" is larger than 1 MiB, far larger than any state file. Choose a state file "
+          "written by Save state."),
+        path);
+  return refusal == orx::FileRefusal::none;
 }
 
 }  // namespace
@@ -588,7 +554,9 @@ void compressorMappingUI::saveStateFile() {
   if (!orx::replaceFile(path, orx::json::writeFormatted(orx::json::Value(std::move(state))),
                         error))
     orx::alert(orx::formatMessage(
-        _("Can't write to \"%s\".\nMake sure you have permission to write to the file."), path));
+                   _("Can't write to \"%s\".\nMake sure you have permission to write to the file."),
+                   path) +
+               "\n" + error);
 }
 
 void compressorMappingUI::loadStateFile() {
@@ -621,6 +589,10 @@ void compressorMappingUI::loadStateFile() {
 }
 
 void compressorMappingUI::recordHistory() {
+  // A typed value is applied on the release of Enter: until then the focused field holds it
+  // but the controls it moves do not, and a snapshot would record half a change.
+  const auto* field = dynamic_cast<const Orx_Value_Input*>(Fl::focus());
+  if (field && field->changed()) return;
   if (!changed()) return;
   clearChanged();
   if (skipNextSnapshot) {

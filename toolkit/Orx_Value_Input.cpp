@@ -130,6 +130,12 @@ int Orx_Value_Input::handle(int event) {
       if (alive.exists()) emitPendingChange();
       return used;
     }
+    case FL_KEYBOARD:
+      // Undo is the field's own only while it holds typing not yet applied; else the key
+      // goes on as a shortcut (the Compressor's history) and the field keeps showing the
+      // value in use.
+      if ((Fl::event_state() & FL_CTRL) && Fl::event_key() == 'z' && !input.changed()) return 0;
+      break;
     case FL_KEYUP:
       if ((Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
           (when() & FL_WHEN_ENTER_KEY))

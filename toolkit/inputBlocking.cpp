@@ -21,6 +21,10 @@ void emitGuarded(sigc::signal<void, W*>& signal, W* widget) {
   if (signal.empty()) return;
   const int state = taskState.load();
   if (state == taskIdle) {
+    // The toolkit records the pushed widget only once its push handler returns, and the
+    // task a push starts runs inside that handler: without this the drag and release that
+    // arrive meanwhile would go to the window, and a press-and-drag would not drag.
+    if (Fl::event() == FL_PUSH && Fl::event_inside(widget)) Fl::pushed(widget);
     EmittingPanel panel(orx::findModalRoot(widget));
     signal.emit(widget);
   } else if (state == taskRunning) {

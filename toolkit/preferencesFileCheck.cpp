@@ -1,7 +1,8 @@
 #include "toolkit/preferencesFileCheck.h"
 
 #include <cstring>
-#include <fstream>
+
+#include "base/regularFiles.h"
 
 namespace orx {
 
@@ -14,15 +15,24 @@ constexpr std::size_t toolkitPathBuffer = 128;
 
 }  // namespace
 
-bool preferencesFileIsSound(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() + 2 > toolkitLineBuffer) return false;
+bool preferencesFileIsSound(const std::string& path, std::string* why) {
+  std::string text, error;
+  const FileRefusal refusal = readRegularFile(path, largestPreferencesFile, text, error);
+  if (refusal == FileRefusal::unreadable) return true;  // nor can the toolkit open it
+  if (refusal != FileRefusal::none) {
+    if (why) *why = error;
+    return false;
+  }
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end - start + 2 > toolkitLineBuffer) return false;
     // The toolkit takes a group path up to the first ']', line end or zero.
-    if (!line.empty() && line[0] == '[' &&
-        std::strcspn(line.c_str() + 1, "]\r") + 1 > toolkitPathBuffer)
-      return false;
+    if (text[start] == '[') {
+      const std::string line = text.substr(start + 1, end - start - 1);
+      if (std::strcspn(line.c_str(), "]\r") + 1 > toolkitPathBuffer) return false;
+    }
+    start = end + 1;
   }
   return true;
 }

@@ -28,7 +28,7 @@ class NavigatorAligner {
   virtual int minimumPreviewLevels() const = 0;
   // The tab group shows the Tripod panel: only then the alignment view shifts the images.
   virtual bool tripodShown() const = 0;
-  // Element i: the i-th held image's full-resolution pyramid and stored tripod shift.
+  // Element i: the i-th loaded image's full-resolution pyramid and stored tripod shift.
   virtual std::vector<orx::AlignmentSource> tripodSources() const = 0;
 };
 
@@ -55,8 +55,8 @@ class NavigatorExposer {
   virtual int minimumPreviewLevels() const = 0;
   // The shown blending tab (orx::BlendMode).
   virtual int activeMode() const = 0;
-  // Identities (positions in the loaded-image list) of the shown list's rows whose widget
-  // is not hidden, top first.
+  // Identities of the shown list's rows whose widget is not hidden, top first: the positions
+  // of their images in the loaded-image list, whose order tripodSources follows.
   virtual std::vector<int> shownRows() const = 0;
   virtual orx::AverageSettings averageSettings() const = 0;
   // The Creative panel's rows and tables, identities as for shownRows.

@@ -2,16 +2,19 @@
 
 #include "image/codecs/EXRCodecFactory.h"
 #include "image/codecs/HDRDecoder.h"
+#include "image/codecs/claimedSize.h"
 #include "image/codecs/ImageImportInfo.h"
 #include "image/codecs/codecErrors.h"
 #include "base/i18n.h"
 #include "image/codecs/jpegStructure.h"
 #include "base/paths.h"
 #include "base/parallel.h"
+#include "base/regularFiles.h"
 #include "image/codecs/writtenFiles.h"
 
 #include <ImfThreading.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 #include <tiffio.h>
 #include <vigra/error.hxx>
 #include <vigra/imageinfo.hxx>
@@ -20,6 +23,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -60,11 +64,28 @@ std::string lowerExtension(const std::string& fileName) {
   orx::throwFileError(N_("\"%s\" cannot be opened."), fileName, std::strerror(error));
 }
 
+// A named pipe would keep the decoder waiting and a device feed it for ever: only regular
+// files are opened.
+std::FILE* openForReading(const std::string& fileName) {
+  std::string error;
+  orx::FileRefusal refusal;
+  const int fd = orx::openRegularFile(fileName, refusal, error);
+  if (fd < 0 && refusal == orx::FileRefusal::notAFile) throw std::runtime_error(error);
+  if (fd < 0) refuseUnopenable(fileName, errno);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    const int cause = errno;
+    ::close(fd);
+    refuseUnopenable(fileName, cause);
+  }
+  return f;
+}
+
 // "EXR" and "HDR" by their first bytes or extension, since vigra would take both to its own
-// readers; "undefined" leaves the choice to vigra.
+// readers, "TIFF" by its first bytes, whose size is looked at first; "undefined" leaves the
+// choice to vigra.
 std::string decoderType(const std::string& fileName) {
-  std::FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) refuseUnopenable(fileName, errno);
+  std::FILE* f = openForReading(fileName);
   unsigned char head[4] = {};
   const std::size_t n = std::fread(head, 1, sizeof head, f);
   const bool unreadable = std::ferror(f) != 0;
@@ -73,9 +94,12 @@ std::string decoderType(const std::string& fileName) {
     orx::throwFileError(N_("\"%s\" is not an image file: it cannot be read as a file."), fileName);
   if (n == 0) orx::throwFileError(N_("\"%s\" is empty: it holds no image."), fileName);
   const unsigned char exrMagic[4] = {0x76, 0x2f, 0x31, 0x01};
+  const unsigned char tiffMagic[2][4] = {{'I', 'I', 42, 0}, {'M', 'M', 0, 42}};
   const std::string ext = lowerExtension(fileName);
   if ((n == 4 && std::memcmp(head, exrMagic, 4) == 0) || ext == "exr") return "EXR";
   if ((n >= 2 && head[0] == '#' && head[1] == '?') || ext == "hdr") return "HDR";
+  for (const unsigned char* magic : tiffMagic)
+    if (n == 4 && std::memcmp(head, magic, 4) == 0) return "TIFF";
   // vigra's codecs would refuse it with their own internals.
   if (!vigra::isImage(fileName.c_str()))
     orx::throwFileError(N_("\"%s\" is not an image file: its contents are of no image format "
@@ -107,8 +131,7 @@ auto guarded(const std::string& fileName, F&& call) -> decltype(call()) {
 // A JPEG (it starts with the start-of-image marker) that ends before its end-of-image marker is
 // refused with that reason: libjpeg's own texts name its internals, not the file's fault.
 void refuseIncompleteJpeg(const std::string& fileName) {
-  std::FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) orx::throwFileError(N_("\"%s\" cannot be opened."), fileName);
+  std::FILE* f = openForReading(fileName);
   const bool jpeg = std::fgetc(f) == 0xFF && std::fgetc(f) == 0xD8;
   std::rewind(f);
   const bool complete = !jpeg || orx::jpegReachesEnd(f);
@@ -278,6 +301,25 @@ class GuardedEncoder : public vigra::Encoder {
   int tiffErrors;
 };
 
+// vigra's TIFF decoder allocates its rows from the header's size before anything can be
+// checked, so the size is read with libtiff first. A file libtiff cannot open is left to
+// vigra, which names the damage.
+void refuseOversizedTiff(const std::string& fileName) {
+  std::string error;
+  const int fd = orx::openRegularFile(fileName, error);
+  if (fd < 0) throw std::runtime_error(error);
+  TIFF* tiff = TIFFFdOpen(fd, fileName.c_str(), "r");
+  if (!tiff) {
+    ::close(fd);
+    return;
+  }
+  std::uint32_t width = 0, height = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  TIFFClose(tiff);
+  orx::checkClaimedSize(fileName, width, height);
+}
+
 std::unique_ptr<vigra::Decoder> openDecoder(const std::string& fileName, const std::string& type) {
   if (type == "EXR" || type == "HDR") {
     std::unique_ptr<vigra::Decoder> own;
@@ -288,6 +330,7 @@ std::unique_ptr<vigra::Decoder> openDecoder(const std::string& fileName, const s
     own->init(fileName);
     return own;
   }
+  if (type == "TIFF") refuseOversizedTiff(fileName);
   watchTiffErrors();
   const int before = tiffErrorCount;
   std::unique_ptr<vigra::Decoder> inner;

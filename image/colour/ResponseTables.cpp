@@ -2,12 +2,13 @@
 
 #include "image/codecs/codecErrors.h"
 #include "base/i18n.h"
+#include "base/regularFiles.h"
 #include "image/colour/trcFormat.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 
 namespace orx {
 
@@ -59,16 +60,14 @@ void setLinearResponse(ResponseTables& tables) {
 
 bool readTrcFile(const std::string& path, ResponseTables& tables, std::string& warning) {
   warning.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  // One byte more than a file should hold, so that a longer file shows.
-  std::vector<unsigned char> bytes(trcFileSize + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (in.bad()) {
-    warning = quoted(path) + _(" cannot be read; the colour profile's response curves are used.");
+  std::string bytes, error;
+  const FileRefusal refusal = readRegularFile(path, trcFileSize, bytes, error);
+  if (refusal == FileRefusal::unreadable && errno == ENOENT) return false;
+  if (refusal == FileRefusal::unreadable || refusal == FileRefusal::notAFile) {
+    warning = error + _(" The colour profile's response curves are used.");
     return false;
   }
-  if (std::size_t(in.gcount()) != trcFileSize) {
+  if (refusal == FileRefusal::tooLarge || bytes.size() != trcFileSize) {
     warning = quoted(path) +
               _(" is not a response curve file (one holds exactly 524,288 bytes); the colour "
                 "profile's response curves are used.");
@@ -76,7 +75,8 @@ bool readTrcFile(const std::string& path, ResponseTables& tables, std::string& w
   }
   std::vector<float> responses(trcRecordCount);
   for (std::size_t i = 0; i < trcRecordCount; ++i) {
-    responses[i] = float(decodeTrcRecord(&bytes[i * trcRecordSize]));
+    responses[i] = float(
+        decodeTrcRecord(reinterpret_cast<const unsigned char*>(&bytes[i * trcRecordSize])));
     // Also false for NaN: a response lies between 0 and full scale.
     if (!(responses[i] >= 0.0f && responses[i] <= 65535.0f)) {
       warning = quoted(path) +

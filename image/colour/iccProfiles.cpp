@@ -1,13 +1,12 @@
 #include "image/colour/iccProfiles.h"
 
 #include "image/colour/systemColour.h"
+#include "base/regularFiles.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace orx {
@@ -68,8 +67,22 @@ bool hasProfileExtension(const std::string& name) {
   return extension == ".icc" || extension == ".icm";
 }
 
+// A profile file's bytes: empty for no regular file (a named pipe in a colour folder would
+// keep the list waiting) or one larger than largestIccProfile.
+IccBytes fileBytes(const std::string& path) {
+  std::string bytes, error;
+  if (readRegularFile(path, largestIccProfile, bytes, error) != FileRefusal::none) return {};
+  return IccBytes(bytes.begin(), bytes.end());
+}
+
+Profile openProfileFile(const std::string& path) {
+  const IccBytes bytes = fileBytes(path);
+  if (bytes.empty()) return nullptr;
+  return Profile(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+}
+
 bool isUsableProfileFile(const std::string& path) {
-  const Profile profile(cmsOpenProfileFromFile(path.c_str(), "r"));
+  const Profile profile = openProfileFile(path);
   return profile && isMatrixShaperRgb(profile.get());
 }
 
@@ -85,13 +98,6 @@ void addProfilesOf(const std::string& directory, std::set<std::string>& entries)
 
 bool validIndex(int n) { return n >= 0 && std::size_t(n) < iccProfiles().size(); }
 
-IccBytes fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  IccBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
-  return bytes;
-}
 
 // Appends the UTF-8 form of one Unicode code point.
 void appendUtf8(std::string& out, std::uint32_t c) {
@@ -170,7 +176,7 @@ Profile openListedProfile(int n) {
   const std::string& entry = iccProfiles()[std::size_t(n)];
   if (entry == builtinSrgbEntry) return createSrgbProfile();
   if (entry == builtinWideGamutEntry) return createLinearWideGamutProfile();
-  return Profile(cmsOpenProfileFromFile(entry.c_str(), "r"));
+  return openProfileFile(entry);
 }
 
 IccBytes listedProfileBytes(int n) {

@@ -6,10 +6,15 @@
 #pragma once
 #include "image/colour/colourHandles.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace orx {
+
+// Profile files are read whole, and none larger than this: far above any profile of a
+// device colour space.
+inline constexpr std::size_t largestIccProfile = std::size_t(64) << 20;
 
 // The list entries of the two built-in colour spaces.
 inline constexpr const char* builtinSrgbEntry = "(i) sRGB G2.2";

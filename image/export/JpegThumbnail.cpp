@@ -1,6 +1,7 @@
 #include "image/export/JpegThumbnail.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -11,6 +12,7 @@
 
 #include <jpeglib.h>
 
+#include "base/regularFiles.h"
 #include "image/codecs/jpegStructure.h"
 
 // libjpeg reports fatal errors through a callback that must not return. Each stage marks a
@@ -88,9 +90,16 @@ std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const unsigned char
   return openSource(std::move(thumbnail));
 }
 
+// Only a regular file: a named pipe would keep the reader waiting and a device feed it for
+// ever.
 std::FILE* orx::JpegThumbnail::openSourceFile() const {
   if (sourceBytes_) return fmemopen(const_cast<unsigned char*>(sourceBytes_), sourceSize_, "rb");
-  return std::fopen(sourcePath_.c_str(), "rb");
+  std::string error;
+  const int fd = openRegularFile(sourcePath_, error);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) ::close(fd);
+  return file;
 }
 
 std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::openSource(

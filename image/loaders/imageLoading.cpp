@@ -2,6 +2,7 @@
 
 #include "toolkit/ProgressScope.h"
 #include "toolkit/backgroundTask.h"
+#include "image/codecs/claimedSize.h"
 #include "image/codecs/codecErrors.h"
 #include "image/model/ImageData.h"
 #include "base/i18n.h"
@@ -45,12 +46,8 @@ std::string sizeText(int width, int height) {
 void orx::checkOpenableSize(const std::string& fileName, int width, int height,
                             const std::string& fileType) {
   if (!isOpenableSize(width, height)) throw std::runtime_error(_("Error: Image is too big to open."));
+  checkClaimedSize(fileName, std::uint64_t(width), std::uint64_t(height));
   const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-  if (pixels > maxOpenablePixels)
-    throw std::runtime_error(
-        fileMessage(N_("\"%s\" cannot be opened: its header claims more than a gigapixel."),
-                    fileName) +
-        " (" + sizeText(width, height) + _(" pixels") + ")");
   const std::uint64_t bound = pixelsPerByteBound(fileType);
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(fileName, error);

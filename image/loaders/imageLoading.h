@@ -20,12 +20,9 @@ std::string unexplainedFailure(const std::string& fileName);
 // Whether an image of width x height pixels may be opened: fewer than 2^31 pixels and no side
 // longer than orx::maxImageSide.
 bool isOpenableSize(int width, int height);
-// Headers claiming more pixels than this are refused whatever the memory: such a size is
-// far more often damage than a photograph.
-inline constexpr std::uint64_t maxOpenablePixels = std::uint64_t(1) << 30;
-
 // Raises std::runtime_error "Error: Image is too big to open." (translated) unless it may, and
-// one naming `fileName` and its size when it holds more than maxOpenablePixels, when the file
+// one naming `fileName` and its size when the header claims more than checkClaimedSize
+// allows (claimedSize.h), whatever the memory, when the file
 // (of vigra's type name `fileType`: "JPEG", "PNG" and "HDR" have a bound) is too short to
 // hold so many pixels at its format's best compression, or when its full pyramid needs more
 // memory than orx::memoryBudget. Called before anything of the image is allocated.

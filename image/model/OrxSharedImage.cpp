@@ -3,11 +3,13 @@
 #include "image/model/ImageData.h"
 #include "image/model/OrxException.h"
 #include "base/i18n.h"
+#include "base/regularFiles.h"
 #include "pyramid/previewPyramid.h"
 
-#include <FL/fl_utf8.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -43,12 +45,28 @@ OrxSharedImage* findLocked(const std::string& fileName) {
   return at != registry.end() && (*at)->name == fileName ? *at : nullptr;
 }
 
-// The first bytes of the file, zero-filled past its end; false when it cannot be opened.
-bool readHeader(const std::string& fileName, unsigned char (&header)[headerLength]) {
-  std::FILE* f = fl_fopen(fileName.c_str(), "rb");
-  if (!f) return false;
-  std::fread(header, 1, headerLength, f);  // a shorter file leaves the rest zero
-  std::fclose(f);
+// The first bytes of the file, zero-filled past its end; false when it cannot be opened, and
+// with the reason when it is no regular file: a named pipe or a device would keep the
+// handlers waiting or reading for ever.
+bool readHeader(const std::string& fileName, unsigned char (&header)[headerLength],
+                std::string& refusal) {
+  orx::FileRefusal kind;
+  std::string why;
+  const int fd = orx::openRegularFile(fileName, kind, why);
+  if (kind == orx::FileRefusal::notAFile) {
+    // On standard output, as the handlers give their refusals.
+    std::printf("%s\n", why.c_str());
+    std::fflush(stdout);
+    refusal = why;
+  }
+  if (fd < 0) return false;
+  for (std::size_t done = 0; done < sizeof header;) {
+    const ssize_t n = ::read(fd, header + done, sizeof header - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a shorter file leaves the rest zero
+    done += std::size_t(n);
+  }
+  ::close(fd);
   return true;
 }
 
@@ -158,7 +176,7 @@ int OrxSharedImage::registryCapacity() {
 
 void OrxSharedImage::reload(std::string& refusal) {
   unsigned char header[headerLength] = {};
-  if (!readHeader(name, header)) return;
+  if (!readHeader(name, header, refusal)) return;
   std::vector<ImageFormatHandler> asked;
   {
     std::lock_guard<std::mutex> lock(registryLock);

@@ -7,11 +7,12 @@
 #include "base/formatTables.h"
 #include "base/i18n.h"
 #include "base/paths.h"
+#include "base/regularFiles.h"
+#include "base/replaceFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -48,11 +49,12 @@ std::string decoderDetail(const std::string& errors, const std::string& file) {
 class DecoderRun : public CRedirector {
  public:
   // Runs the decoder for `options` on `path` to its end; when it cannot start, `message`
-  // says why.
+  // says why. A named pipe or a device is not given to it: it would wait or read for ever.
   DecoderRun(const RawDecoderOptions& options, const std::string& path, std::string& message)
       : lock_(decoderMutex) {
     std::vector<std::string> arguments;
-    if (!rawDecoderArguments(options, path, arguments, message)) return;
+    if (!isRegularFile(path, message) || !rawDecoderArguments(options, path, arguments, message))
+      return;
     file_ = arguments.back();
     if (Open(arguments, ErrorOutput::apart)) {
       end_ = Wait();
@@ -133,21 +135,6 @@ bool extractThumbnail(const RawDecoderOptions& options, const std::string& path,
   thumbnail.bytes.assign(run.output().begin(), run.output().end());
   thumbnail.extension = extension;
   return true;
-}
-
-bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes,
-               std::string& reason) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    reason = std::system_category().message(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed) return true;
-  reason = std::system_category().message(written ? errno : writeError);
-  return false;
 }
 
 void requireMode(bool allowed, const char* function) {
@@ -262,10 +249,10 @@ int runRawDecoder(const std::string& outputDirectory, const std::string& inputFi
   if (!extractThumbnail(options, inputFile, thumbnail, message)) return 1;
   const std::string target =
       rawThumbnailFileName(outputDirectory, absolutePath(inputFile), thumbnail.extension);
-  std::string reason;
-  if (writeFile(target, thumbnail.bytes, reason)) return 0;
-  message = _("The embedded preview of ") + quoted(inputFile) + _(" could not be written to ") +
-            quoted(target) + ": " + reason + ".";
+  std::string error;
+  if (replaceFile(target, std::string(thumbnail.bytes.begin(), thumbnail.bytes.end()), error))
+    return 0;
+  message = _("The embedded preview of ") + quoted(inputFile) + _(" was not kept: ") + error;
   return 1;
 }
 

@@ -67,7 +67,7 @@ void TempHome::SetUp() {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   home = pattern;
   savedEnvironment.push_back(std::make_unique<ScopedEnvironment>("HOME", home.c_str()));
-  for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+  for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
     savedEnvironment.push_back(std::make_unique<ScopedEnvironment>(v, nullptr));
 }
 

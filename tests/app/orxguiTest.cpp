@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +18,13 @@
 #include "tests/app/ShellFixture.h"
 #include "base/json.h"
 #include "base/paths.h"
+#include "base/temporaryFiles.h"
 #include "tests/scopedGlobals.h"
 
 // Last: the X headers define macros that clash with the names above.
 #include <FL/x.H>
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -47,9 +50,11 @@ long windowProcess(Window w) {
   return pid;
 }
 
-// The shown top-level window called `name` of process `pid`, 0 when there is none. Other
-// tests on the same display show windows of the same name.
-Window findWindow(const char* name, pid_t pid) {
+// The first shown top-level window of process `pid` whose title (empty when it has none)
+// `wanted` accepts, 0 when there is none. Other tests on the same display show windows of
+// the same names.
+template <class Wanted>
+Window findShownWindow(pid_t pid, Wanted wanted) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
@@ -57,14 +62,41 @@ Window findWindow(const char* name, pid_t pid) {
   for (unsigned i = 0; i < count && !found; ++i) {
     char* windowName = nullptr;
     XWindowAttributes a;
-    if (XFetchName(fl_display, children[i], &windowName) && windowName &&
-        std::string(windowName) == name && windowProcess(children[i]) == pid &&
-        XGetWindowAttributes(fl_display, children[i], &a) && a.map_state == IsViewable)
+    const bool named = XFetchName(fl_display, children[i], &windowName) && windowName;
+    if (wanted(std::string(named ? windowName : "")) && windowProcess(children[i]) == pid &&
+        XGetWindowAttributes(fl_display, children[i], &a) && a.map_state == IsViewable &&
+        !a.override_redirect)
       found = children[i];
     if (windowName) XFree(windowName);
   }
   if (children) XFree(children);
   return found;
+}
+
+// The shown top-level window called `name` of process `pid`.
+Window findWindow(const char* name, pid_t pid) {
+  return findShownWindow(pid, [&](const std::string& title) { return title == name; });
+}
+
+// A shown window of process `pid` without a title, as the toolkit shows its questions.
+Window findQuestion(pid_t pid) {
+  return findShownWindow(pid, [](const std::string& title) { return title.empty(); });
+}
+
+// A press and release of Return in window `w` of another process.
+void pressReturn(Window w) {
+  for (const int type : {KeyPress, KeyRelease}) {
+    XEvent e{};
+    e.xkey.type = type;
+    e.xkey.display = fl_display;
+    e.xkey.window = w;
+    e.xkey.root = RootWindow(fl_display, fl_screen);
+    e.xkey.keycode = XKeysymToKeycode(fl_display, XK_Return);
+    e.xkey.same_screen = True;
+    e.xkey.x = e.xkey.y = 1;
+    XSendEvent(fl_display, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+  }
+  XFlush(fl_display);
 }
 
 // Asks `done` every 20 ms until it answers true (once) or `seconds` have passed.
@@ -180,24 +212,32 @@ TEST_F(Program, ASecondStartRestoresTheStoredPosition) {
   EXPECT_EQ(storedInt("orxgui_y"), 41);
 }
 
-// Saves killed before they finished left their temporary files in the last save folder: a
-// start removes them and no other file. A whole start and quit frees what it made: in the
-// sanitizer build, LeakSanitizer (switched on for the child) fails its exit status on a leak.
-TEST_F(Program, AStartRemovesKilledSavesFilesAndAQuitLeavesNoLeak) {
-  ASSERT_EQ(closeAndWait(start()), 0);
-  const std::string saves = home + "/saves";
-  std::filesystem::create_directories(saves);
-  {
-    Fl_Preferences root(Fl_Preferences::USER, orx::preferencesVendor, orx::preferencesApplication);
-    root.set("output_file_chooser_dir_", saves.c_str());
+// Writers killed inside a write left their temporary files in any folder: a start removes
+// them and no other file, also none that only has the same form of name. A whole start with
+// an image and quit frees what it made: in the sanitizer build, LeakSanitizer (switched on
+// for the child) fails its exit status on a leak.
+TEST_F(Program, AStartRemovesKilledWritersFilesAndAQuitWithAnImageLeavesNoLeak) {
+  const std::vector<std::string> folders = {home + "/saves", home + "/Documents/projects"};
+  std::vector<std::string> killed;
+  for (const std::string& folder : folders) {
+    std::filesystem::create_directories(folder);
+    writeFile(folder + "/out.tif", "the user's picture");
+    writeFile(folder + "/.out.tif.orxsave-AbC123.tif", "the user's own hidden file");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::string error;
+      const std::string temporary = orx::newTemporaryFile(folder + "/out.tif", error);
+      writeFile(temporary, "half a picture");
+      raise(SIGKILL);
+    }
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename().string().find(".orxsave-AbC123") == std::string::npos &&
+          orx::isTemporaryName(entry.path().filename()))
+        killed.push_back(entry.path());
   }
-  const std::string killed = saves + "/.out.tif.orxsave-AbC123.tif";
-  writeFile(killed, "half a picture");
-  writeFile(saves + "/out.tif", "the user's picture");
-  writeFile(saves + "/.out.tif.AbC123.tif", "another program's");
-  const auto rested = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1);
-  for (const auto& entry : std::filesystem::directory_iterator(saves))
-    std::filesystem::last_write_time(entry.path(), rested);
+  ASSERT_EQ(killed.size(), 2u);
   const char* options = std::getenv("ASAN_OPTIONS");
   const std::string leaks = std::string(options ? options : "") + ":detect_leaks=1";
   const ScopedEnvironment withLeakCheck("ASAN_OPTIONS", leaks.c_str());
@@ -205,12 +245,43 @@ TEST_F(Program, AStartRemovesKilledSavesFilesAndAQuitLeavesNoLeak) {
   const std::string suppressed =
       std::string(lsanOptions ? lsanOptions : "") + ":suppressions=" ORX_LEAK_SUPPRESSIONS;
   const ScopedEnvironment withSuppressions("LSAN_OPTIONS", suppressed.c_str());
-  const Window w = start();
-  ASSERT_NE(w, 0u);
-  EXPECT_TRUE(poll([&] { return !std::filesystem::exists(killed); }, 30));
-  EXPECT_EQ(closeAndWait(w), 0) << readFile(home + "/output");
-  EXPECT_EQ(readFile(saves + "/out.tif"), "the user's picture");
-  EXPECT_TRUE(std::filesystem::exists(saves + "/.out.tif.AbC123.tif"));
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  const Window editor = start({night + "DSC08201.JPG"}, "DSC08201 - Kelvanta Studio");
+  ASSERT_NE(editor, 0u);
+  for (const std::string& file : killed) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+  // The image makes a project with unsaved changes: the close asks, Return saves it (the
+  // projects, images and thumbnail files are written) and shows the manager, which closes.
+  // A close while the image's first work still runs is dropped: the user closes again.
+  Window question = 0;
+  int waited = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        if (waited++ % 50 == 0) sendCloseRequest(editor);
+        return (question = findQuestion(pid)) != 0;
+      },
+      60));
+  pressReturn(question);
+  Window manager = 0;
+  ASSERT_TRUE(poll([&] { return (manager = findWindow(title, pid)) != 0; }, 30));
+  int status = -1;
+  waited = 0;
+  const bool ended = poll(
+      [&] {
+        if (waited++ % 50 == 0) sendCloseRequest(manager);
+        return waitpid(pid, &status, WNOHANG) == pid;
+      },
+      60);
+  ASSERT_TRUE(ended);
+  pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(home + "/output");
+  EXPECT_TRUE(std::filesystem::exists(home + "/orxprojects/.orxprojects"));
+  for (const std::string& folder : folders) {
+    EXPECT_EQ(readFile(folder + "/out.tif"), "the user's picture");
+    EXPECT_EQ(readFile(folder + "/.out.tif.orxsave-AbC123.tif"), "the user's own hidden file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              2);
+  }
 }
 
 TEST_F(Program, ImagesNamedOnTheCommandLineOpenInTheEditor) {
@@ -220,18 +291,30 @@ TEST_F(Program, ImagesNamedOnTheCommandLineOpenInTheEditor) {
   EXPECT_NE(w, 0u);
 }
 
-TEST_F(Program, ATruncatedJpegOnTheCommandLineIsReportedAndTheProgramRuns) {
+// A truncated JPEG, and files that never end or never open (a named pipe would keep every
+// reader waiting, /dev/zero feed it for ever), are named in the alert and the program runs.
+TEST_F(Program, AnUnreadableFileOnTheCommandLineIsReportedAndTheProgramRuns) {
   const std::string whole =
       readFile(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC08201.JPG");
-  const std::string cut = home + "/cut.jpg";
-  // Inside the Exif block of the header and inside the scan data.
-  for (std::size_t length : {std::size_t(2000), std::size_t(107000)}) {
-    SCOPED_TRACE(length);
-    writeFile(cut, whole.substr(0, length));
-    const Window w = start({cut});
+  const std::string cut = home + "/cut.jpg", pipe = home + "/pipe.jpg";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    std::string file;
+    std::size_t length;  // of the JPEG written to `cut`
+    std::string says;
+  } cases[] = {
+      // Inside the Exif block of the header and inside the scan data.
+      {cut, 2000, cut + "\" is truncated"},
+      {cut, 107000, cut + "\" is truncated"},
+      {pipe, 0, pipe + "\" cannot be read: it is a named pipe, not a file."},
+      {"/dev/zero", 0, "\"/dev/zero\" cannot be read: it is a device, not a file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    if (c.length > 0) writeFile(cut, whole.substr(0, c.length));
+    const Window w = start({c.file});
     ASSERT_NE(w, 0u);
-    EXPECT_TRUE(poll([&] { return readFile(home + "/output").find(cut + "\" is truncated") !=
-                                  std::string::npos; },
+    EXPECT_TRUE(poll([&] { return readFile(home + "/output").find(c.says) != std::string::npos; },
                      30))
         << readFile(home + "/output");
     EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still running behind the alert

@@ -4,6 +4,7 @@
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -196,6 +197,42 @@ TEST_F(Migration, AFileTheToolkitCannotReadIsSetAsideAndTheStartIsAFirstRun) {
     root.reset();
     std::filesystem::remove(aside);
   }
+}
+
+// A named pipe would keep the reader waiting and a device feed it for ever: such a file is
+// set aside unread (a link stays a link), as the other files the reader cannot take.
+TEST_F(Migration, APipeOrADeviceAsThePreferencesFileIsSetAsideUnread) {
+  alarm(120);  // a start that hangs fails here rather than at the suite's limit
+  const struct {
+    const char* label;
+    void (*make)(const std::string& path);
+    const char* kind;
+  } cases[] = {
+      {"a named pipe", [](const std::string& path) { mkfifo(path.c_str(), 0600); }, "named pipe"},
+      {"a link to /dev/zero", [](const std::string& path) { symlink("/dev/zero", path.c_str()); },
+       "device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.make(folder + target);
+    ScriptedDialogs dialogs;
+    PreferencesOrigin origin;
+    std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+    EXPECT_EQ(origin, PreferencesOrigin::Defaults);
+    EXPECT_EQ(stored(*root, "from_defaults"), "1");
+    const std::string aside = folder + target + ".damaged";
+    struct stat info;
+    ASSERT_EQ(lstat(aside.c_str(), &info), 0);
+    EXPECT_FALSE(S_ISREG(info.st_mode));
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_NE(dialogs.texts[0].find(std::string(c.kind) + ", not a file"), std::string::npos)
+        << dialogs.texts[0];
+    EXPECT_NE(dialogs.texts[0].find("It was set aside as \"" + aside + "\""), std::string::npos);
+    root.reset();
+    std::filesystem::remove(aside);
+    std::filesystem::remove(folder + target);
+  }
+  alarm(0);
 }
 
 TEST_F(Migration, ADamagedEarlierFileIsNeitherCopiedNorChanged) {

@@ -19,6 +19,7 @@
 
 #include "base/ExiftoolRedirector.h"
 #include "base/formatTables.h"
+#include "base/temporaryFiles.h"
 #include "image/codecs/codecErrors.h"
 #include "image/colour/colourTransforms.h"
 #include "image/colour/iccProfiles.h"
@@ -247,8 +248,8 @@ TEST_F(SaveJob, AWriteThatRunsOutOfSpaceFailsAndLeavesTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
-// A save killed outright leaves its temporary file; the next save (or start) removes it once
-// no process holds it and it has rested, and removes no other file.
+// A save killed outright leaves its temporary file; the next save (or start) removes it and
+// no other file: not a running save's, nor a user's file that only has the same form of name.
 TEST_F(SaveJob, TemporaryFilesOfKilledSavesAreRemovedAndNoOtherFile) {
   const std::string old = "the user's old picture";
   writeFile((folder / "out.tif").string(), old);
@@ -263,30 +264,26 @@ TEST_F(SaveJob, TemporaryFilesOfKilledSavesAreRemovedAndNoOtherFile) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
-  // Ours: the killed save's and a running save's (this process holds it). Not ours: names
-  // of other programs' temporary files and the user's own hidden files.
-  std::string running, error;
-  ASSERT_TRUE(orx::createTemporaryFile((folder / "other.png").string(), running, error)) << error;
-  for (const char* name : {".out.tif.AbC123.tif", ".out.tif.orxsave-AB.tif", "out.tif.orxsave-ABCDEF",
-                           ".orxsave-ABCDEF"})
-    writeFile((folder / name).string(), "not ours");
+  const fs::path users = folder / ".holiday.jpg.orxsave-abc123.jpg";
+  writeFile(users.string(), "the user's own");
+  fs::last_write_time(users, fs::file_time_type::clock::now() - std::chrono::hours(1));
   std::vector<std::string> killed;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind(".out.tif.orxsave-", 0) == 0 && name.size() == 27) killed.push_back(name);
   }
   ASSERT_EQ(killed.size(), 1u);
-  EXPECT_EQ(orx::removeStaleTemporaryFiles(folder.string()), 0);  // still fresh
-  // Rested for longer than the age check asks.
-  const auto rested = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-  for (const auto& entry : fs::directory_iterator(folder)) fs::last_write_time(entry.path(), rested);
-  EXPECT_EQ(orx::removeStaleTemporaryFiles(folder.string()), 1);
+  // The next save into the folder removes it.
+  std::string running, error;
+  ASSERT_TRUE(orx::createTemporaryFile((folder / "other.png").string(), running, error)) << error;
   EXPECT_FALSE(fs::exists(folder / killed[0]));
   EXPECT_TRUE(fs::exists(running));
+  EXPECT_EQ(readFile(users.string()), "the user's own");
   EXPECT_EQ(readFile((folder / "out.tif").string()), old);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 6);
+  EXPECT_EQ(orx::removeStaleTemporaryFiles(folder.string()), 0);
+  EXPECT_TRUE(fs::exists(running));
   orx::removeTemporaryFile(running);
-  EXPECT_EQ(orx::removeStaleTemporaryFiles(folder.string()), 0);  // the others are not ours
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 TEST_F(SaveJob, AFolderThatTakesNoFileIsRefusedBeforeAnythingIsWritten) {

@@ -7,6 +7,7 @@
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "image/model/ImageData.h"
 #include "modules/ORXExposerUI.h"
 #include "modules/Orx_Expose_Layer.h"
+#include "modules/averageBlendingUI.h"
 #include "modules/creativeBlendingUI.h"
 #include "modules/separationBlendingUI.h"
 #include "plot/OrxCurves.h"
@@ -43,6 +45,7 @@
 #include "toolkit/backgroundTask.h"
 #include "toolkit/windowSizing.h"
 #include "tonemap/ORXCompressorUI.h"
+#include "views/OrxImageDisplay.h"
 #include "views/OrxImageNavigator.h"
 #include "views/OrxImageScroll.h"
 #include "views/OrxPSImageUI.h"
@@ -66,8 +69,9 @@ constexpr auto regionPause = 12ms;
 constexpr auto tilePause = 60ms;
 
 // The pixels of a level's window, row by row.
-std::vector<orx::FloatRgb> windowPixels(orx::PyramidPreviewImage<orx::FloatRgb>* level) {
-  std::vector<orx::FloatRgb> pixels;
+template <class T>
+std::vector<T> windowPixels(orx::PyramidPreviewImage<T>* level) {
+  std::vector<T> pixels;
   if (!level || !level->data()) return pixels;
   const orx::BufferRect w = orx::windowArea(*level);
   for (int y = w.y0; y < w.y1; ++y)
@@ -75,7 +79,8 @@ std::vector<orx::FloatRgb> windowPixels(orx::PyramidPreviewImage<orx::FloatRgb>*
   return pixels;
 }
 
-int differingPixels(const std::vector<orx::FloatRgb>& a, const std::vector<orx::FloatRgb>& b) {
+template <class T>
+int differingPixels(const std::vector<T>& a, const std::vector<T>& b) {
   if (a.size() != b.size()) return -1;
   int n = 0;
   for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
@@ -272,10 +277,12 @@ class ViewSession : public ParameterApp {
 
   navigatorUI& views() { return *app().windows->navigator; }
 
-  // A bracket of the tripod set, opened as from the command line.
-  void openBracket() {
+  // A bracket of the tripod set, opened as from the command line, darkest first unless the
+  // files are named in another order.
+  void openBracket(const std::vector<const char*>& names = {"window_ev-2.jpg", "window_ev0.jpg",
+                                                             "window_ev+2.jpg"}) {
     std::vector<std::string> files;
-    for (const char* f : {"window_ev-2.jpg", "window_ev0.jpg", "window_ev+2.jpg"})
+    for (const char* f : names)
       files.push_back(testData(std::string("bracketed-window-tripod/") + f));
     std::vector<char*> arguments{const_cast<char*>("orxgui")};
     for (std::string& f : files) arguments.push_back(f.data());
@@ -289,6 +296,18 @@ class ViewSession : public ParameterApp {
   // A click as a step of its own, dispatched before the call returns.
   void clickNow(Fl_Widget* widget, double fx = 0.5, double fy = 0.5) {
     sendClick(widget, fx, fy);
+    settle();
+    quiet();
+  }
+
+  // A click on the header of a tab's page, dispatched before the call returns.
+  void clickTabNow(Fl_Tabs* tabs, Fl_Widget* page) {
+    int x, y;
+    ASSERT_TRUE(tabHeader(tabs, page, x, y));
+    int wx, wy;
+    Fl_Window* window = pointIn(tabs, 0, 0, wx, wy);
+    sendButton(window, wx + x - tabs->x(), wy + y - tabs->y(), Button1, true);
+    sendButton(window, wx + x - tabs->x(), wy + y - tabs->y(), Button1, false);
     settle();
     quiet();
   }
@@ -639,6 +658,127 @@ TEST_F(ViewSession, ASeparationSessionWithChangesDuringUpdatesEndsAsAFreshRender
   EXPECT_EQ(taskState.load(), taskIdle);
   expectNestedModes(*app().windows);
   ASSERT_TRUE(v.preview->visible());
+  expectFreshRender();
+}
+
+// The Separation Mask marks where the selected row's frame is used: the darkest row's in the
+// brightest parts only, the middle row's elsewhere, and a limit moved moves the border. What
+// it marks, and the merged picture, do not depend on the order the frames were opened in.
+TEST_F(ViewSession, TheSeparationMaskShowsWhereTheSelectedRowIsUsed) {
+  struct Seen {
+    std::vector<orx::MaskValue> darkest, middle, moved;
+    std::vector<orx::FloatRgb> merged;
+  };
+  const auto look = [this](const std::vector<const char*>& order) {
+    Seen seen;
+    openBracket(order);
+    navigatorUI& v = views();
+    separationBlendingUI* separation = app().windows->exposer->separation();
+    const auto mask = [&v] { return windowPixels(orx::baseLevelOf(v.session.navigatorSet.mask)); };
+    if (!app().windows->exposer->visible_r()) clickNow(app().windows->hdriCreationButton);
+    if (!separation->visible_r()) clickTabNow(exposerTabs(), exposerPage("Separation"));
+    if (!separation->separationMask()) clickNow(separation->separationMaskButton);
+    EXPECT_TRUE(app().windows->exposer->separationMaskShown());
+    Orx_Expose_Layer* darkest = separation->row(0);
+    Orx_Expose_Layer* middle = separation->row(1);
+    clickNow(darkest->thumbnail);
+    seen.darkest = mask();
+    clickNow(darkest->thumbnail);
+    clickNow(middle->thumbnail);
+    EXPECT_TRUE(middle->selected && !darkest->selected);
+    seen.middle = mask();
+    clickNow(middle->separationSlider[middle->currentChannel], 0.3, 0.5);
+    seen.moved = mask();
+    seen.merged = windowPixels(orx::baseLevelOf(v.session.navigatorSet.hdr));
+    return seen;
+  };
+  const Seen darkestFirst = look({"window_ev-2.jpg", "window_ev0.jpg", "window_ev+2.jpg"});
+  for (const auto* m : {&darkestFirst.darkest, &darkestFirst.middle, &darkestFirst.moved}) {
+    EXPECT_GT(std::count(m->begin(), m->end(), 1), 0);
+    EXPECT_GT(std::count(m->begin(), m->end(), 0), 0);
+  }
+  EXPECT_GT(differingPixels(darkestFirst.darkest, darkestFirst.middle), 0);
+  EXPECT_GT(differingPixels(darkestFirst.middle, darkestFirst.moved), 0);
+
+  restart();  // the program adds frames it already holds in their old place
+  const Seen shuffled = look({"window_ev+2.jpg", "window_ev-2.jpg", "window_ev0.jpg"});
+  EXPECT_EQ(differingPixels(shuffled.darkest, darkestFirst.darkest), 0);
+  EXPECT_EQ(differingPixels(shuffled.middle, darkestFirst.middle), 0);
+  EXPECT_EQ(differingPixels(shuffled.moved, darkestFirst.moved), 0);
+  EXPECT_EQ(differingPixels(shuffled.merged, darkestFirst.merged), 0);
+}
+
+// A press that starts an update, then the drag and the release while that update still
+// runs: the one gesture adds a curve's point and pulls it down, on every curve editor of the
+// blending panels, and takes a slider's knob along.
+TEST_F(ViewSession, APressAndDragMovesAtOnceWhileItsUpdateRuns) {
+  openBracket();
+  clickNow(app().windows->hdriCreationButton);
+  ORXExposerUI& exposer = *app().windows->exposer;
+  creativeBlendingUI& creative = *exposer.creative();
+  separationBlendingUI& separation = *exposer.separation();
+  slowDown();
+  // Pressed at (fx, y0), dragged in four steps and released at (fx2, y1), as fractions.
+  const auto gesture = [](Fl_Widget* widget, double x0, double y0, double x1, double y1) {
+    const auto at = [widget](double fx, double fy, int& x, int& y) {
+      return pointIn(widget, fx, fy, x, y);
+    };
+    Steps steps{{"press", Step::starting, [at, x0, y0] {
+                   int x, y;
+                   Fl_Window* window = at(x0, y0, x, y);
+                   sendButton(window, x, y, Button1, true);
+                 }}};
+    for (int i = 1; i <= 4; ++i)
+      steps.push_back({"drag", Step::busy, [at, x0, y0, x1, y1, i] {
+                         int x, y;
+                         Fl_Window* window = at(x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4, x, y);
+                         sendMotion(window, x, y, Button1);
+                       }});
+    steps.push_back({"release", Step::busy, [at, x1, y1] {
+                       int x, y;
+                       Fl_Window* window = at(x1, y1, x, y);
+                       sendButton(window, x, y, Button1, false);
+                     }});
+    return steps;
+  };
+  // The lowest middle point of a curve lies in the lower half of its range.
+  const auto pulledDown = [](OrxCurves* curve) {
+    const std::vector<TMarker> points = curve->points(true);
+    double lowest = 1.0;
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) lowest = std::min(lowest, points[i].GetY());
+    return points.size() > 2 && lowest < 0.5;
+  };
+  const struct {
+    const char* name;
+    Fl_Tabs* tabs;  // the tab group and page shown first
+    Fl_Widget* page;
+    Fl_Widget* widget;
+    double x0, y0, x1, y1;
+    std::function<bool()> moved;
+  } cases[] = {
+      {"Intensity", creative.curveTabs, creative.intensityTab, creative.intensityCurve(), 0.5, 0.1,
+       0.5, 0.85, [&] { return pulledDown(creative.intensityCurve()); }},
+      {"Saturation", creative.curveTabs, creative.saturationTab, creative.saturationCurve(), 0.4,
+       0.1, 0.4, 0.85, [&] { return pulledDown(creative.saturationCurve()); }},
+      {"Contrast", creative.curveTabs, creative.contrastTab, creative.contrastCurve(), 0.6, 0.1,
+       0.6, 0.85, [&] { return pulledDown(creative.contrastCurve()); }},
+      {"a row's weighting curve", exposerTabs(), exposerPage("Average"),
+       exposer.average()->row(1)->weightingCurve, 0.5, 0.1, 0.5, 0.85,
+       [&] { return pulledDown(exposer.average()->row(1)->weightingCurve); }},
+      {"Exposure Transition Range", exposerTabs(), exposerPage("Separation"),
+       separation.transitionRangeSlider->slider, 0.2, 0.5, 0.8, 0.5,
+       [&] { return separation.transitionRange() > 0.6; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.tabs == creative.curveTabs && !creative.visible_r())
+      clickTabNow(exposerTabs(), exposerPage("Creative"));
+    clickTabNow(c.tabs, c.page);
+    ASSERT_TRUE(c.widget->visible_r());
+    play({gesture(c.widget, c.x0, c.y0, c.x1, c.y1)});
+    EXPECT_TRUE(c.moved());
+  }
+  EXPECT_EQ(taskState.load(), taskIdle);
   expectFreshRender();
 }
 

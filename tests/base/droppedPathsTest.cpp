@@ -18,8 +18,11 @@ TEST(DroppedPaths, DroppedTextBecomesOnePathPerLine) {
       // Backslashes are ordinary characters of Linux names, also inside URIs.
       {"/tmp/back\\slash.jpg\nfile:///tmp/a%5Cb.jpg\nfile:///tmp/c\\d.jpg",
        {"/tmp/back\\slash.jpg", "/tmp/a\\b.jpg", "/tmp/c\\d.jpg"}, 0},
-      // A NUL would cut the name short, another host's path is not ours: both left out.
+      // A NUL would cut the name short, a line break make it two lines in a list of names,
+      // another host's path is not ours: all left out.
       {"file:///tmp/plain.jpg%00.txt\nfile://otherhost/tmp/c.jpg\n/tmp/d.jpg", {"/tmp/d.jpg"}, 0},
+      {"file:///tmp/a%0A.jpg\nfile:///tmp/b%0d.jpg\nfile:///tmp/c%0D%0A.jpg\n/tmp/e.jpg",
+       {"/tmp/e.jpg"}, 0},
       // A line too long is skipped and reported; the paths after it still count.
       {"/tmp/a.jpg\n" + longLine + "\n/tmp/b.jpg", {"/tmp/a.jpg", "/tmp/b.jpg"}, 1},
       {"/tmp/" + std::string(1018, 'y'), {"/tmp/" + std::string(1018, 'y')}, 0},

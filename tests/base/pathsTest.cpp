@@ -84,6 +84,49 @@ TEST_F(TempHome, DocumentsAndProjectFolders) {
   EXPECT_EQ(orx::defaultProjectsDirectory(), home + "/orxprojects");
 }
 
+// The folders stay inside HOME whatever the documents folder says: HOME itself (what
+// xdg-user-dirs writes for a disabled folder), the root, a relative path or a folder
+// outside HOME would put them where the user cannot write or find them.
+TEST_F(TempHome, ProjectFoldersStayInsideHome) {
+  const std::string working = workingFolder();
+  ASSERT_EQ(chdir(home.c_str()), 0);  // where a relative folder would land
+  const struct {
+    std::string documents;
+    std::string projects;
+  } cases[] = {
+      {home, home + "/orxprojects"},
+      {home + "/", home + "/orxprojects"},
+      {home + "/./", home + "/orxprojects"},
+      {"Documents", home + "/orxprojects"},
+      {home + "-outside/docs", home + "/orxprojects"},
+      {home + "/../elsewhere/docs", home + "/orxprojects"},
+      {home + "/Work/Papers", home + "/Work/orxprojects"},
+      {home + "/Work/../Papers", home + "/orxprojects"},
+  };
+  for (const auto& c : cases) {
+    setenv("XDG_DOCUMENTS_DIR", c.documents.c_str(), 1);
+    mkdir((home + "/Work").c_str(), 0755);
+    EXPECT_EQ(orx::defaultProjectsDirectory(), c.projects) << c.documents;
+    EXPECT_EQ(orx::defaultTemplatesDirectory(), orx::folderOfPath(c.projects) + "/orxtemplates")
+        << c.documents;
+  }
+  EXPECT_EQ(chdir(working.c_str()), 0);
+}
+
+// The user's folder list is read at every start: a named pipe in its place must not hold
+// the start, a device not feed it for ever.
+TEST_F(TempHome, AFolderListThatIsNoFileIsNotRead) {
+  alarm(120);  // a read that hangs fails here rather than at the suite's limit
+  mkdir((home + "/.config").c_str(), 0755);
+  const std::string list = home + "/.config/user-dirs.dirs";
+  ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
+  EXPECT_EQ(orx::documentsDirectory(), home + "/Documents");
+  unlink(list.c_str());
+  ASSERT_EQ(symlink("/dev/zero", list.c_str()), 0);
+  EXPECT_EQ(orx::documentsDirectory(), home + "/Documents");
+  alarm(0);
+}
+
 TEST_F(TempHome, PreferencesAndDataFolders) {
   EXPECT_EQ(orx::preferencesDirectory(), home + "/.fltk/" + orx::preferencesVendor);
   EXPECT_EQ(orx::userDataDirectory(), home + "/.local/share");

@@ -2,11 +2,19 @@
 #include "base/replaceFile.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "base/temporaryFiles.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,12 +31,12 @@ class ReplaceFile : public ::testing::Test {
     char pattern[] = "/tmp/replaceFileTestXXXXXX";
     dir = mkdtemp(pattern);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override { fs::remove_all(dir); }
   std::string file(const std::string& name) const { return dir + "/" + name; }
-  std::size_t entries() const {
-    return std::size_t(std::distance(std::filesystem::directory_iterator(dir),
-                                     std::filesystem::directory_iterator()));
+  std::size_t entries(const std::string& folder) const {
+    return std::size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
+  std::size_t entries() const { return entries(dir); }
   std::string dir;
 };
 
@@ -50,12 +58,78 @@ TEST_F(ReplaceFile, AFolderThatCannotTakeTheNewFileKeepsTheOld) {
   EXPECT_NE(error.find(dir + "/missing/f"), std::string::npos);
 }
 
+// Only a regular file is written over; a link stays a link and its file is replaced in
+// the folder the file lies in.
+TEST_F(ReplaceFile, OnlyRegularFilesAreReplacedAndLinksStayLinks) {
+  fs::create_directories(file("elsewhere"));
+  ASSERT_EQ(mkfifo(file("pipe").c_str(), 0644), 0);
+  fs::create_directories(file("folder"));
+  fs::create_symlink("/dev/null", file("device"));
+  write(file("elsewhere/real"), "old");
+  fs::create_symlink("elsewhere/real", file("link"));
+  fs::create_symlink(file("elsewhere/new"), file("dangling"));
+  fs::create_symlink("loop", file("loop"));
+  const struct {
+    const char* name;
+    bool written;
+    const char* reason;  // in the message when refused
+  } cases[] = {
+      {"pipe", false, "named pipe"},   {"folder", false, "folder"},
+      {"device", false, "device"},     {"loop", false, ""},
+      {"link", true, ""},              {"dangling", true, ""},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(orx::replaceFile(file(c.name), "new", error), c.written) << c.name;
+    if (!c.written) {
+      EXPECT_NE(error.find("\"" + file(c.name) + "\""), std::string::npos) << error;
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo(file("pipe")));
+  EXPECT_TRUE(fs::is_directory(file("folder")));
+  EXPECT_EQ(fs::read_symlink(file("device")), "/dev/null");
+  EXPECT_TRUE(fs::is_symlink(file("link")));
+  EXPECT_TRUE(fs::is_symlink(file("dangling")));
+  EXPECT_EQ(read(file("elsewhere/real")), "new");
+  EXPECT_EQ(read(file("elsewhere/new")), "new");
+  EXPECT_EQ(entries(), 7u);
+  EXPECT_EQ(entries(file("elsewhere")), 2u);
+}
+
+// A writer killed inside its write (here by the file-size limit) leaves the old file and a
+// temporary file of the program's pattern, which the next clean-up removes.
+TEST_F(ReplaceFile, AWriterKilledInsideTheWriteLeavesTheOldFileAndNoTrace) {
+  write(file("f"), "old");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_DFL);
+    std::string error;
+    orx::replaceFile(file("f"), std::string(1 << 20, 'x'), error);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+  EXPECT_EQ(read(file("f")), "old");
+  ASSERT_EQ(entries(), 2u);
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename();
+    EXPECT_TRUE(name == "f" || orx::isTemporaryName(name)) << name;
+  }
+  EXPECT_EQ(orx::removeStaleTemporaryFiles(), 1);
+  EXPECT_EQ(entries(), 1u);
+}
+
 TEST_F(ReplaceFile, FilesAreSetAsideUnderFreeNames) {
   write(file("a"), "one");
   write(file("a.damaged"), "taken");
   std::string error;
   EXPECT_EQ(orx::moveAside(file("a"), file("a.damaged"), error), file("a.damaged-2"));
-  EXPECT_FALSE(std::filesystem::exists(file("a")));
+  EXPECT_FALSE(fs::exists(file("a")));
   EXPECT_EQ(read(file("a.damaged-2")), "one");
   EXPECT_EQ(read(file("a.damaged")), "taken");
   EXPECT_EQ(orx::copyAside(file("a.damaged"), file("a.damaged"), error), file("a.damaged-3"));
@@ -63,6 +137,12 @@ TEST_F(ReplaceFile, FilesAreSetAsideUnderFreeNames) {
   EXPECT_EQ(orx::freeFileName(file("a.damaged")), file("a.damaged-4"));
   EXPECT_EQ(orx::moveAside(file("none"), file("x"), error), "");
   EXPECT_FALSE(error.empty());
+  // A named pipe is not read: the copy would wait for a writer.
+  ASSERT_EQ(mkfifo(file("pipe").c_str(), 0644), 0);
+  error.clear();
+  EXPECT_EQ(orx::copyAside(file("pipe"), file("pipe.v3"), error), "");
+  EXPECT_NE(error.find("named pipe"), std::string::npos) << error;
+  EXPECT_EQ(entries(), 4u);
 }
 
 }  // namespace

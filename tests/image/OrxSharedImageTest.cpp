@@ -6,6 +6,8 @@
 #include "tests/image/imageTestFixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -100,6 +102,22 @@ TEST_F(SharedImages, FailuresThrowTheHandlersReasonOrTheGeneralText) {
   EXPECT_EQ(OrxSharedImage::registryCount(), 0);
   OrxSharedImage::clearHandlers();
   EXPECT_EQ(openFailure(image("c.tif")), "Error opening image file.");
+}
+
+// A named pipe would keep the open waiting and a device feed it for ever: neither reaches a
+// handler, and the reason names the file.
+TEST_F(SharedImages, PipesAndDevicesAreRefusedBeforeAnyHandler) {
+  alarm(120);  // an open that hangs fails here rather than at the suite's limit
+  const std::string pipe = scratch.file("pipe.tif"), zero = scratch.file("zero.tif");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+  for (const auto& [file, kind] : {std::pair{pipe, "named pipe"}, std::pair{zero, "device"}}) {
+    const std::string why = openFailure(file);
+    EXPECT_NE(why.find("\"" + file + "\""), std::string::npos) << why;
+    EXPECT_NE(why.find(kind), std::string::npos) << why;
+    EXPECT_EQ(calls[file], 0);
+  }
+  alarm(0);
 }
 
 TEST_F(SharedImages, NamesDifferingInCaseAreTwoEntries) {

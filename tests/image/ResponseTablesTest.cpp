@@ -6,6 +6,8 @@
 #include "image/colour/trcFormat.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -122,13 +124,18 @@ TEST(ReadTrcFile, RefusesFilesThatAreNotResponseCurves) {
     writeTrcFile(dir.file(b.name), responses);
   }
 
+  // A named pipe would keep the reader waiting, a device feed it for ever.
+  alarm(120);  // a read that hangs fails here rather than at the suite's limit
+  ASSERT_EQ(mkfifo(dir.file("pipe.trc").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.file("zero.trc").c_str()), 0);
   const struct {
     const char* name;
     const char* says;
   } cases[] = {{"short.trc", "524,288"},  {"long.trc", "524,288"},
                {"empty.trc", "524,288"},  {"nan.trc", "from 0 to 1 of full scale"},
                {"infinite.trc", "from 0 to 1"}, {"negative.trc", "from 0 to 1"},
-               {"above.trc", "from 0 to 1"}};
+               {"above.trc", "from 0 to 1"}, {"pipe.trc", "named pipe, not a file"},
+               {"zero.trc", "device, not a file"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     orx::ResponseTables tables;
@@ -139,6 +146,7 @@ TEST(ReadTrcFile, RefusesFilesThatAreNotResponseCurves) {
     EXPECT_NE(warning.find(c.says), std::string::npos) << warning;
     for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(tables[ch][5000], 5000.0f);
   }
+  alarm(0);
 
   // A file that has gone is skipped without a word.
   orx::ResponseTables tables;

@@ -278,6 +278,36 @@ TEST_F(Loaders, ImagesOf2To31PixelsOrMoreAreRefused) {
   }
 }
 
+namespace {
+
+// A little-endian TIFF of one strip of 16 bytes, RGB of 16-bit samples, LZW-compressed,
+// whose header claims `width` x `height`.
+std::string tiffHeader(std::uint32_t width, std::uint32_t height) {
+  std::string bytes = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const auto put = [&](std::uint32_t value, int size) {
+    for (int k = 0; k < size; ++k) bytes += char((value >> (8 * k)) & 255);
+  };
+  const std::uint32_t bitsAt = 8 + 2 + 10 * 12 + 4, stripAt = bitsAt + 6;
+  const struct {
+    std::uint16_t tag, type;
+    std::uint32_t value;
+  } entries[] = {{256, 4, width},  {257, 4, height}, {258, 3, bitsAt}, {259, 3, 5},
+                 {262, 3, 2},      {273, 4, stripAt}, {277, 3, 3},     {278, 4, 1},
+                 {279, 4, 16},     {284, 3, 1}};
+  put(10, 2);
+  for (const auto& e : entries) {
+    put(e.tag, 2);
+    put(e.type, 2);
+    put(e.tag == 258 ? 3 : 1, 4);
+    put(e.value, 4);
+  }
+  put(0, 4);
+  for (int k = 0; k < 3; ++k) put(16, 2);
+  return bytes + std::string(16, '\x80');
+}
+
+}  // namespace
+
 // Sizes that the memory could hold but the file cannot, or beyond a gigapixel, are refused
 // by their header, naming the file and the size, before a pixel is allocated.
 TEST_F(Loaders, HeadersClaimingMoreThanTheFileCanHoldAreRefused) {
@@ -303,10 +333,17 @@ TEST_F(Loaders, HeadersClaimingMoreThanTheFileCanHoldAreRefused) {
     cases.push_back({file, std::to_string(side) + " x " + std::to_string(side),
                      side == 20000 ? "more pixels than the file can hold" : "a gigapixel"});
   }
-  // An RGBE header alone claiming one line of 536870911 pixels.
+  // An RGBE header claiming one line of 536870911 pixels, with enough bytes after it to hold
+  // them at the format's best compression: the pyramid of such a line takes minutes.
   const std::string rgbe = scratch.file("line.hdr");
-  orxtest::writeBytes(rgbe, "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 536870911\n");
-  cases.push_back({rgbe, "536870911 x 1", "more pixels than the file can hold"});
+  orxtest::writeBytes(rgbe, "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 536870911\n" +
+                                std::string(4096, '\x7f'));
+  cases.push_back({rgbe, "536870911 x 1", "a side longer than 262144 pixels"});
+  // A 16-bit LZW TIFF header claiming 2147483647 x 1: its library would allocate the row
+  // from the header alone.
+  const std::string tiff = scratch.file("line.tif");
+  orxtest::writeBytes(tiff, tiffHeader(2147483647u, 1));
+  cases.push_back({tiff, "2147483647 x 1", "a gigapixel"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     testing::internal::CaptureStdout();

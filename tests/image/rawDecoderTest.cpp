@@ -7,6 +7,7 @@
 #include "tests/image/rawFixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -106,6 +107,8 @@ TEST(rawDecoder, IdentifiesRawFilesOnly) {
   orxtest::ScratchFolder scratch;
   test::writeSyntheticDng(scratch.file("synthetic.dng"), 1000);
   ASSERT_EQ(symlink(test::sharedJpegFile().c_str(), scratch.file("photo.CR2").c_str()), 0);
+  ASSERT_EQ(mkfifo(scratch.file("pipe.CR2").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", scratch.file("zero.CR2").c_str()), 0);
   struct Case {
     std::string path;
     bool raw;
@@ -116,6 +119,9 @@ TEST(rawDecoder, IdentifiesRawFilesOnly) {
       {scratch.file("synthetic.dng"), true, ""},
       {scratch.file("photo.CR2"), false, "is not a camera raw file that dcraw can decode."},
       {scratch.file("missing.CR2"), false, "No such file or directory"},
+      // dcraw would wait on a pipe and read a device for ever: neither is given to it.
+      {scratch.file("pipe.CR2"), false, "it is a named pipe, not a file"},
+      {scratch.file("zero.CR2"), false, "it is a device, not a file"},
   };
   for (const Case& c : cases) {
     std::string message;
@@ -272,7 +278,8 @@ TEST(rawDecoder, ExtractsTheEmbeddedPreview) {
   EXPECT_EQ(runRawDecoder("/nonexistent-folder", test::sharedRawFile(),
                           inMode(RawDecoderMode::extractThumbnail), message),
             1);
-  EXPECT_NE(message.find("\"/nonexistent-folder/IMG_5952.thumb.jpg\": No such file or directory"),
+  EXPECT_NE(message.find("\"/nonexistent-folder/IMG_5952.thumb.jpg\" could not be written: No "
+                         "such file or directory"),
             std::string::npos)
       << message;
 }

@@ -2,6 +2,7 @@
 // LANGUAGE and the arguments it was started with, under a temporary HOME.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,7 +77,8 @@ class Launcher : public ::testing::Test {
   };
 
   // Runs the launcher with `arguments` after its name, `language` as the inherited LANGUAGE
-  // (none when empty), and waits for the launcher only.
+  // (none when empty), and waits for the launcher only: one that has not ended within a
+  // minute, generous for a busy machine, is killed and has status -1.
   Run launch(const std::vector<std::string>& arguments, std::optional<std::string> language) {
     std::vector<std::string> env = {"HOME=" + root + "/home", "PATH=/usr/bin:/bin",
                                     "REPORT=" + reportFile()};
@@ -97,7 +99,15 @@ class Launcher : public ::testing::Test {
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, pointers(args).data(),
                     pointers(env).data()) == 0) {
       int status = 0;
-      waitpid(pid, &status, 0);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &status, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
       if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -161,6 +171,29 @@ TEST_F(Launcher, SetsTheStoredLanguageAndPassesTheArgumentsOn) {
     }
     EXPECT_EQ(tree(root + "/home"), before);
     fs::remove_all(root + "/home/.fltk");
+  }
+}
+
+// A named pipe would keep the reader waiting and a device feed it for ever: such a file
+// counts as missing, unread.
+TEST_F(Launcher, APipeOrADeviceAsThePreferencesFileCountsAsMissing) {
+  writeFile(root + "/install/orxgui", standIn, fs::perms::owner_all);
+  fs::create_directories(fs::path(preferencesFile()).parent_path());
+  const struct {
+    const char* label;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"a named pipe", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+      {"a link to /dev/zero", [](const std::string& path) { symlink("/dev/zero", path.c_str()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.make(preferencesFile());
+    const Run run = launch({"a.jpg"}, "fr");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(report(), "LANGUAGE=fr\n<a.jpg>\n");
+    fs::remove(preferencesFile());
   }
 }
 

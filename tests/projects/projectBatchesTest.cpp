@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "base/md5.h"
+#include "base/temporaryFiles.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
@@ -254,7 +255,7 @@ TEST_F(ProjectBatches, APreparedImageIsWrittenInStoredOrder) {
   EXPECT_NE(error.find("blocked"), std::string::npos) << error;
   int left = 0;
   for (const auto& entry : std::filesystem::directory_iterator(manager->tabDirectory()))
-    left += entry.path().filename().string().rfind(".prepared-", 0) == 0;
+    left += orx::isTemporaryName(entry.path().filename().string());
   EXPECT_EQ(left, 0);
 }
 

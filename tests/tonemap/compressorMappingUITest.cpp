@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cellTable.h"
 #include "base/json.h"
 #include "base/paths.h"
 #include "plot/OrxCurvePointLinkage.h"
@@ -22,12 +24,14 @@
 #include "tonemap/ORXCompressorUI.h"
 #include "tonemap/OrxHistory.h"
 #include "tonemap/receptorMappingUI.h"
+#include "tonemap/simplexMappingUI.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Tabs.h"
+#include "toolkit/Orx_Value_Input.h"
 #include "toolkit/backgroundTask.h"
 
 namespace {
@@ -417,8 +421,10 @@ TEST_F(StateFileTest, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(contents(chosen), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
   ASSERT_EQ(dialogs.alerts.size(), 1u);
+  // The reason is given, not only the permission that is not at fault here.
   EXPECT_EQ(dialogs.alerts[0], "Can't write to \"" + chosen +
-                                   "\".\nMake sure you have permission to write to the file.");
+                                   "\".\nMake sure you have permission to write to the file.\n\"" +
+                                   chosen + "\" could not be written: File too large.");
 
   // A folder nobody may create files in (the process table takes none, not even from root).
   dialogs.alerts.clear();
@@ -435,6 +441,16 @@ TEST_F(StateFileTest, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(contents(chosen), old);
     EXPECT_EQ(dialogs.alerts.size(), 1u);
   }
+
+  // A named pipe chosen as the file stays one: nothing is renamed over it.
+  dialogs.alerts.clear();
+  chosen = folder + "/pipe.state";
+  ASSERT_EQ(mkfifo(chosen.c_str(), 0600), 0);
+  click(panel->saveStateButton);
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_NE(dialogs.alerts[0].find("it is a named pipe, not a file"), std::string::npos)
+      << dialogs.alerts[0];
+  EXPECT_TRUE(std::filesystem::is_fifo(chosen));
 }
 
 TEST_F(StateFileTest, UnusableFilesAreNamedAndChangeNothing) {
@@ -472,6 +488,36 @@ TEST_F(StateFileTest, UnusableFilesAreNamedAndChangeNothing) {
     EXPECT_EQ(panel->stateText(), before);
     EXPECT_TRUE(log.empty());
   }
+}
+
+// A loaded White or Black Point shows on its slider as in its field: the slider keeps the
+// range the last render gave it, widened where a loaded value lies beyond it.
+TEST_F(StateFileTest, LoadedBlackAndWhitePointsShowOnTheirSliders) {
+  panel->showMappingHistogram(std::make_shared<orx::CellTable>(4097, -12.0, 0.0), 3.5, -6.0);
+  const struct {
+    const char* stored;
+    Orx_Input_Slider* control;
+    double value, min, max;
+  } cases[] = {
+      {R"("WhitePoint": 0.0)", panel->whitePoint, 0.0, -6.0, 5.0},
+      {R"("WhitePoint": -8.0)", panel->whitePoint, -8.0, -8.0, 5.0},
+      {R"("BlackPoint": 0.0)", panel->blackPoint, 0.0, -5.0, 3.5},
+      {R"("BlackPoint": 4.5)", panel->blackPoint, 4.5, -5.0, 4.5},
+  };
+  chosen = folder + "/points.state";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    write(chosen, std::string(R"({"Compressor": {"ToneMapping": {}, "PostProcessing": {)") +
+                      c.stored + "}}}");
+    click(panel->loadStateButton);
+    for (const Fl_Valuator* v : {static_cast<const Fl_Valuator*>(c.control->input),
+                                 static_cast<const Fl_Valuator*>(c.control->slider)}) {
+      EXPECT_EQ(v->value(), c.value);
+      EXPECT_EQ(v->minimum(), c.min);
+      EXPECT_EQ(v->maximum(), c.max);
+    }
+  }
+  EXPECT_TRUE(dialogs.alerts.empty());
 }
 
 class HistoryTest : public CompressorMappingTest {
@@ -518,6 +564,43 @@ TEST_F(HistoryTest, EachDragIsOneStepThatUndoes) {
   EXPECT_EQ(branch().position, 1);
   undo();
   EXPECT_EQ(panel->stateText(), defaults);
+}
+
+// A value typed into a field and applied with Enter is one step: Ctrl+Z then takes the
+// Compressor's history back over it, field and slider together, and leaves the field of an
+// operator without a history showing the value in use.
+TEST_F(HistoryTest, UndoAfterATypedValueNeverLeavesTheFieldOutOfStep) {
+  const struct {
+    const char* active;  // the operator tab
+    Orx_Input_Slider* control;
+    const char* typed;
+    double afterUndo;
+    int position;  // of the history after the undo
+  } cases[] = {
+      {"Compressor", panel->globalContrast.slider, "2", 0.0, 0},
+      {"Simplex", module->simplex->exposure, "1.5", 1.5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.active);
+    module->loadSettings(Object{{"ORXCompressor", Object{{"Active", c.active}}}});
+    Fl::check();
+    click(c.control->input);
+    key(FL_End);
+    for (int i = 0; i < 5; ++i) key(FL_BackSpace);
+    type(c.typed);
+    key(FL_Enter, "\r");
+    Fl::check();  // the loop idles while Enter is held
+    keyUp(FL_Enter);
+    Fl::check();
+    ASSERT_EQ(c.control->input->value(), std::stod(c.typed));
+    undo();
+    Fl::check();
+    EXPECT_EQ(std::stod(c.control->input->input.value()), c.afterUndo);
+    EXPECT_EQ(c.control->input->value(), c.afterUndo);
+    EXPECT_EQ(c.control->slider->value(), c.afterUndo);
+    EXPECT_EQ(branch().states.size(), 2u);
+    EXPECT_EQ(branch().position, c.position);
+  }
 }
 
 TEST_F(HistoryTest, ALoadThatChangesNothingKeepsTheNextChange) {

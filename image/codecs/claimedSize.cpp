@@ -1,0 +1,24 @@
+#include "image/codecs/claimedSize.h"
+
+#include <stdexcept>
+
+#include "base/i18n.h"
+#include "image/codecs/codecErrors.h"
+
+void orx::checkClaimedSize(const std::string& fileName, std::uint64_t width,
+                           std::uint64_t height) {
+  const std::string size = " (" + std::to_string(width) + " x " + std::to_string(height) +
+                           _(" pixels") + ")";
+  if (width * height > maxOpenablePixels)
+    throw std::runtime_error(
+        fileMessage(N_("\"%s\" cannot be opened: its header claims more than a gigapixel."),
+                    fileName) +
+        size);
+  static_assert(maxOpenableSide == 262144, "the message names the longest side");
+  if (width > maxOpenableSide || height > maxOpenableSide)
+    throw std::runtime_error(
+        fileMessage(N_("\"%s\" cannot be opened: its header claims a side longer than 262144 "
+                       "pixels."),
+                    fileName) +
+        size);
+}

@@ -1,0 +1,20 @@
+// The largest image a file's header may claim, checked before anything of the image is
+// allocated, by the loaders and, for formats whose library would allocate on the header
+// alone, by the codec facade before it hands the file over.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace orx {
+
+// A claim beyond a gigapixel is far more often damage than a photograph.
+inline constexpr std::uint64_t maxOpenablePixels = std::uint64_t(1) << 30;
+// The preview pyramid's placement tables of one side grow with that side whatever the
+// other: a line of half a gigapixel would keep the loader busy for minutes and gigabytes.
+inline constexpr std::uint64_t maxOpenableSide = std::uint64_t(1) << 18;
+
+// Raises std::runtime_error naming `fileName` and the size when `width` x `height` holds
+// more than maxOpenablePixels or a side is longer than maxOpenableSide.
+void checkClaimedSize(const std::string& fileName, std::uint64_t width, std::uint64_t height);
+
+}  // namespace orx
