@@ -205,6 +205,8 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   if (paths.empty()) return;
   selectInputDevice(devices, filterIndex, paths.front());
   OrxMainWindow& w = *app_.windows;
+  // Images opened into an empty editor without a project are its new start, not a change.
+  const bool fresh = app_.images.empty() && w.projectManager->activeProjectName().empty();
   w.showEditor();
   if (!w.projectManager->loadImagesWithMetadata(paths, app_.images)) return;
   // Files refused (unreadable, or of another size) take no part in the title.
@@ -218,6 +220,7 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   updateModules(true);
   w.navigator->rebuildViews();
   if (w.exposer->imageCount() > 0) activateViews(*w.navigator);
+  if (fresh) w.projectManager->setModified(false);
 }
 
 void OrxOpenRoad::openImages() {

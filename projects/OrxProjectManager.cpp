@@ -397,7 +397,7 @@ void OrxProjectManager::storeProject(const std::string& name, const orx::Project
   static const std::vector<orx::UnopenedImage> none;
   orx::storeProjectObject(*editor_, row, name == activeProjectName_ ? unopened_ : none,
                           pair->value.getObj());
-  modified_ = false;
+  setModified(false);
   saveAll();
 }
 

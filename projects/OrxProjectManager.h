@@ -4,6 +4,7 @@
 // project and opening it again) and the images of the editor. GUI thread only.
 #pragma once
 #include "toolkit/Orx_Group.h"
+#include <sigc++/connection.h>
 #include <sigc++/signal.h>
 
 #include <array>
@@ -149,7 +150,7 @@ class OrxProjectManager : public Orx_Group {
   PathCorrections pathCorrections;
 
   // The project document. The editor is the application object (tests give a fake).
-  void setEditor(OrxProjectEditor* editor) { editor_ = editor; }
+  void setEditor(OrxProjectEditor* editor);
   // Replaces the named project's object in the current tab by the editor's state; images of
   // the project that the last load could not open are kept with their layers. Clears the
   // unsaved-changes flag and writes the files (saveAll).
@@ -173,8 +174,12 @@ class OrxProjectManager : public Orx_Group {
   void loadDefaultSettings();
   void cancelSettings();
 
-  void setModified(bool modified) { modified_ = modified; }
-  bool modified() const { return modified_; }
+  // Whether the editor holds a change that its project would store: what a store would
+  // write differs from what it would have written once the last open, load or store had
+  // settled (at the first idle moment after it).
+  bool modified();
+  // False: the state at the next idle moment becomes the one compared with.
+  void setModified(bool modified);
 
   // The operations on the current tab. Each one that changes a table ends with saveAll.
   void createOneProject();
@@ -373,6 +378,11 @@ class OrxProjectManager : public Orx_Group {
   // Owns the toolbar's pictures.
   std::vector<std::unique_ptr<Fl_RGB_Image>> toolbarImages_;
   bool modified_ = false;
+  orx::json::Object storedState();  // what a store would write, without the row's values
+  void settle();
+  orx::json::Object settledState_;  // what a store wrote at the last settled moment
+  bool settling_ = true;            // settledState_ is taken at the next idle moment
+  sigc::connection idleConnection_;
   std::string activeProjectName_;
   bool batchRunning_ = false;
   bool endRequested_ = false;

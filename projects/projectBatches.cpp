@@ -158,7 +158,7 @@ bool OrxProjectManager::renderStep(OrxProject* row) {
   waitForTask();
   editor_->rebuildViews();
   waitForTask();
-  modified_ = false;
+  setModified(false);
   const bool empty = editor_->editorImages().empty();
   const std::string output = renderPath(row->name(), editor_->outputExtension());
   bool written = false;
@@ -210,7 +210,7 @@ void OrxProjectManager::closeForBatch() {
   keptSet_ = editor_->currentParameterSetIndex();
   editor_->closeProject();
   setActiveProject("");
-  modified_ = false;
+  setModified(false);
 }
 
 std::string OrxProjectManager::renderPath(const std::string& name, const std::string& extension) {

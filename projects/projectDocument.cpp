@@ -116,14 +116,18 @@ void saveExposer(OrxProjectEditor& editor, const std::vector<UnopenedImage>& uno
 
   const averageBlendingUI& average = *exposer.average();
   Object& averageSection = addObject(section, "Average");
-  averageSection.push_back({"Exposure", average.isAutoExposure() ? "Auto" : "Exif"});
+  // Without rows the panel made no choice: it could not offer "Exif". The images decide
+  // when the project opens, as when they are opened directly.
+  if (average.rowCount() > 0)
+    averageSection.push_back({"Exposure", average.isAutoExposure() ? "Auto" : "Exif"});
   averageSection.push_back({"PresetCurve", average.presetCurveIndex()});
   averageSection.push_back({"ColorPlus", average.colorPlus()});
   saveBlendingLayers(average, averageSection, saveWeightingCurve, unopened, &UnopenedImage::average);
 
   const separationBlendingUI& separation = *exposer.separation();
   Object& separationSection = addObject(section, "Separation");
-  separationSection.push_back({"Exposure", separation.isAutoExposure() ? "Auto" : "Exif"});
+  if (separation.rowCount() > 0)
+    separationSection.push_back({"Exposure", separation.isAutoExposure() ? "Auto" : "Exif"});
   separationSection.push_back({"ETR", separation.transitionRange()});
   separationSection.push_back({"AIT", separation.anchorOpacity()});
   separationSection.push_back({"AIP", separation.noiseSuppression()});

@@ -2,6 +2,8 @@
 // and the developed files of raw images that Prepare writes and Edit reads.
 #include "projects/OrxProjectManager.h"
 
+#include <sigc++/functors/mem_fun.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -18,6 +20,38 @@
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/cacheFiles.h"
+#include "toolkit/backgroundTask.h"
+
+void OrxProjectManager::setEditor(OrxProjectEditor* editor) {
+  editor_ = editor;
+  idleConnection_.disconnect();
+  if (editor_)
+    idleConnection_ = signal_idle.connect(sigc::mem_fun(*this, &OrxProjectManager::settle));
+}
+
+// An open or load is settled once its tasks have run and the views took their changes.
+void OrxProjectManager::settle() {
+  if (!settling_ || !editor_) return;
+  settledState_ = storedState();
+  settling_ = false;
+}
+
+orx::json::Object OrxProjectManager::storedState() {
+  orx::json::Object state;
+  orx::storeProjectObject(*editor_, orx::ProjectRowValues(), unopened_, state);
+  return state;
+}
+
+void OrxProjectManager::setModified(bool modified) {
+  modified_ = modified;
+  if (!modified) settling_ = true;
+}
+
+bool OrxProjectManager::modified() {
+  // Before the state settled only the changes reported so far count.
+  if (settling_ || !editor_) return modified_;
+  return storedState() != settledState_;
+}
 
 void OrxProjectManager::editProject(OrxProject* row) {
   if (batchRunning_ || !row) return;
@@ -28,7 +62,7 @@ void OrxProjectManager::editProject(OrxProject* row) {
   }
   editor_->showEditor();
   editor_->rebuildViews();
-  modified_ = false;
+  setModified(false);
 }
 
 OrxProject* OrxProjectManager::activeRow() {
