@@ -5,6 +5,7 @@
 #include <sigc++/functors/mem_fun.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "app/ApplicationProjectEditor.h"
 #include "app/OrxMainWindow.h"
@@ -31,6 +32,7 @@
 #include "modules/creativeBlendingUI.h"
 #include "modules/separationBlendingUI.h"
 #include "projects/OrxProject.h"
+#include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "toolkit/Dialogs.h"
@@ -60,7 +62,7 @@ OrxApplication::OrxApplication() {
   restoreWindowGeometry();
   windows->switchModule(windows->hdriCreationButton);
   windows->showProjectManager();
-  windows->projectManager->setModified(false);
+  windows->projectManager->activeProject().setModified(false);
 }
 
 // The windows go before the parameter sets: the save panel may hold a set's output block.
@@ -120,7 +122,7 @@ void OrxApplication::connectSignals() {
   signal_response_tables.connect(
       sigc::mem_fun(*parameters, &OrxParameterSets::queryResponseTables));
   // A close during a batch waited for the batch's current project; now it closes.
-  windows->projectManager->signal_batch_ended.connect([this](bool endedByClose) {
+  windows->projectManager->batches().signal_batch_ended.connect([this](bool endedByClose) {
     if (endedByClose && !windows->editorGroup->visible()) quit();
   });
   windows->projectManager->signal_manual.connect(
@@ -129,23 +131,23 @@ void OrxApplication::connectSignals() {
 
 // Changes can be saved into the active project or into a new one made of the editor's
 // images; with neither there is nothing to ask about.
-int OrxApplication::closeActiveProject() {
+bool OrxApplication::closeActiveProject() {
   OrxProjectManager& manager = *windows->projectManager;
-  int answer = 1;
-  if (manager.modified() && (!manager.activeProjectName().empty() || !images.empty())) {
-    answer = orx::choice(
+  OrxActiveProject& project = manager.activeProject();
+  if (project.modified() && (!project.name().empty() || !images.empty())) {
+    const int button = orx::choice(
         _("The current project has unsaved changes.\nWhat shall happen to the changes?"),
         _("Cancel"), _("Save"), _("Discard"));
-    if (answer == 0) return 0;
-    if (answer == 1) saveActiveProject();
+    if (button == 0) return false;
+    if (button == 1) saveActiveProject();
   }
   closeProject();
-  return answer;
+  return true;
 }
 
 void OrxApplication::saveActiveProject() {
   OrxProjectManager& manager = *windows->projectManager;
-  if (manager.activeProjectName().empty()) {
+  if (manager.activeProject().name().empty()) {
     std::vector<std::string> paths;
     for (const orx::Image& image : images) paths.push_back(image.fileName());
     manager.createProjectFromEditor(paths);
@@ -155,8 +157,10 @@ void OrxApplication::saveActiveProject() {
   if (row) {
     row->setRenderInclude(true);
     syncProjectImages(row);
+    // The tables are written with every row's own values: the row carries the new date.
+    row->setModificationTime(int64_t(std::time(nullptr)));
   }
-  manager.storeActiveProject();
+  manager.activeProject().storeOpen(manager.currentBrowser().tab());
 }
 
 void OrxApplication::syncProjectImages(OrxProject* row) {
@@ -181,8 +185,8 @@ void OrxApplication::closeProject() {
   w.savePanel->saveImageAsOutput->value("");
   w.switchModule(w.hdriCreationButton);
   w.showProjectManager();
-  w.projectManager->setActiveProject("");
-  w.projectManager->setModified(false);
+  w.projectManager->activeProject().setName("");
+  w.projectManager->activeProject().setModified(false);
   w.navigator->showNavigator();
 }
 
@@ -208,8 +212,8 @@ void OrxApplication::quit() {
 
 void OrxApplication::onCloseWindow() {
   if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-  if (windows->projectManager->batchRunning()) {
-    windows->projectManager->endBatchAfterCurrent();
+  if (windows->projectManager->batches().running()) {
+    windows->projectManager->batches().endAfterCurrent();
     return;
   }
   closeRequested = true;

@@ -58,9 +58,8 @@ class OrxApplication : public sigc::trackable {
   void saveWindowGeometry();
 
   // Asks what happens to unsaved changes (also of images opened outside a project), then
-  // closes the project: 0 when the user cancelled (nothing changes), 1 after Save or when
-  // nothing was unsaved, 2 after Discard.
-  int closeActiveProject();
+  // closes the project; false when the user cancelled (nothing changes).
+  bool closeActiveProject();
   // Ticks the active project's Render mark, takes the editor's images into its row and
   // stores it; without an active project the editor's images become a new project, which
   // becomes the active one. Nothing without a project and images.

@@ -511,7 +511,7 @@ void OrxMainWindow::switchModule(Orx_Light_Button* button) {
   }
   relayoutEditor(panelFor(button));
   mainWindow->redraw();
-  projectManager->setModified(true);
+  projectManager->activeProject().setModified(true);
 }
 
 // Re-stacks the editor as the toolbar above `panel`; in the editor view the window's
@@ -594,7 +594,7 @@ void OrxMainWindow::connectSignals() {
                    {menuProjectsDeselect, menuDeleteSelected, menuDuplicateSelected,
                     menuCreateTemplate, menuCopyTemplate});
   navigator->signal_changed.connect(
-      sigc::bind(sigc::mem_fun(*projectManager, &OrxProjectManager::setModified), true));
+      sigc::bind(sigc::mem_fun(projectManager->activeProject(), &OrxActiveProject::setModified), true));
   navigator->signal_close.connect(sigc::hide(
       sigc::bind(sigc::mem_fun(*this, &OrxMainWindow::closeToggledWindow), menuNavigator)));
   signal_idle.connect(sigc::mem_fun(*compressor, &ORXCompressorUI::recordHistoryOnIdle));

@@ -30,7 +30,10 @@
 #include "modules/imageAlignment.h"
 #include "modules/refreshHistograms.h"
 #include "modules/trcWindow.h"
+#include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
+#include "projects/ProjectTab.h"
+#include "projects/projectNames.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Button.h"
@@ -206,9 +209,10 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   selectInputDevice(devices, filterIndex, paths.front());
   OrxMainWindow& w = *app_.windows;
   // Images opened into an empty editor without a project are its new start, not a change.
-  const bool fresh = app_.images.empty() && w.projectManager->activeProjectName().empty();
+  const bool fresh = app_.images.empty() && w.projectManager->activeProject().name().empty();
   w.showEditor();
-  if (!w.projectManager->loadImagesWithMetadata(paths, app_.images)) return;
+  orx::ProjectTab& tab = w.projectManager->currentBrowser().tab();
+  if (!w.projectManager->images().loadImagesWithMetadata(tab, paths, app_.images)) return;
   // Files refused (unreadable, or of another size) take no part in the title.
   std::vector<std::string> opened;
   for (const std::string& path : paths)
@@ -220,7 +224,7 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   updateModules(true);
   w.navigator->rebuildViews();
   if (w.exposer->imageCount() > 0) activateViews(*w.navigator);
-  if (fresh) w.projectManager->setModified(false);
+  if (fresh) w.projectManager->activeProject().setModified(false);
 }
 
 void OrxOpenRoad::openImages() {
@@ -287,9 +291,9 @@ void OrxOpenRoad::imagesOpened(const std::vector<std::string>& paths) {
   setMenuItems(true, {menuSaveAs, menuSaveActive, menuCloseActive});
   w.toneMappingButton->activate();
   w.saveButton->activate();
-  std::string name = w.projectManager->activeProjectName();
+  std::string name = w.projectManager->activeProject().name();
   if (name.empty())
-    name = w.projectManager->makeUniqueName(OrxProjectManager::projectNameFromImages(paths));
+    name = w.projectManager->currentBrowser().tab().uniqueName(orx::projectNameFromImages(paths));
   w.setTitle(name + " - " + app_.windowTitle);
 }
 
@@ -310,15 +314,16 @@ void OrxOpenRoad::closeSelectedImages() {
   std::vector<Image> selected;
   if (w.alignmentButton->value()) w.aligner->selectedImages(selected);
   else w.exposer->selectedImages(selected);
-  const bool projectOpen = !w.projectManager->activeProjectName().empty();
+  const bool projectOpen = !w.projectManager->activeProject().name().empty();
+  orx::ProjectTab& tab = w.projectManager->currentBrowser().tab();
   for (const Image& image : selected) {
     images.erase(std::remove_if(images.begin(), images.end(),
                                 [&](const Image& held) { return held.shared == image.shared; }),
                  images.end());
-    if (!projectOpen) w.projectManager->removeMetadataFile(image.fileName());
+    if (!projectOpen) OrxImageRegistry::removeMetadataFile(tab, image.fileName());
   }
   updateModules(false);
-  if (projectOpen) w.projectManager->setModified(true);
+  if (projectOpen) w.projectManager->activeProject().setModified(true);
   if (w.exposer->imageCount() == 0) {
     w.navigator->showNoImages();
     w.setWhiteBalanceFramesActive(false);

@@ -104,7 +104,7 @@ class Bench {
     for (const auto& frames : projectFrames) {
       std::vector<std::string> paths;
       for (const char* frame : frames) paths.push_back(folder + "/" + frame);
-      manager().registerImages(*manager().projectsBrowser, paths);
+      manager().projectsBrowser->tab().registerImages(paths);
       rows_.push_back(manager().createProjectFromImages(paths));
     }
     orxbench::waitForIdle();
@@ -123,7 +123,7 @@ class Bench {
         if (!application->projectEditor->saveImage())
           throw std::runtime_error("the save of " + handOutput(k) + " failed");
         orxbench::waitForIdle();
-        manager().setModified(false);
+        manager().activeProject().setModified(false);
         application->closeActiveProject();
         orxbench::waitForIdle();
       }));
@@ -165,7 +165,7 @@ class Bench {
     return folder_ + "/hand-" + std::to_string(k) + application->projectEditor->outputExtension();
   }
   std::string renderOutput(int k) {
-    return manager().tabDirectory() + "/" +
+    return manager().currentBrowser().tab().directoryOrDefault() + "/" +
            orx::cleanProjectName(rows_[std::size_t(k)]->name()) +
            application->projectEditor->outputExtension();
   }

@@ -80,7 +80,7 @@ void measureSize(int count, const std::string& folder) {
   while (!application->windows->mainWindow->shown()) Fl::wait(0.05);
   manager().loadImagesFiles();
   manager().loadProjectsFiles();
-  manager().registerImages(*manager().projectsBrowser, paths);
+  manager().projectsBrowser->tab().registerImages(paths);
   OrxProject* row = manager().createProjectFromImages(paths);
   orxbench::waitForIdle();
   // The first Edit stores what the editor made of the images, layers and all.
@@ -89,8 +89,8 @@ void measureSize(int count, const std::string& folder) {
   if (int(application->images.size()) != count)
     throw std::runtime_error("Edit opened " + std::to_string(application->images.size()) +
                              " of " + std::to_string(count) + " images");
-  manager().storeActiveProject();
-  manager().setModified(false);
+  manager().activeProject().storeOpen(manager().projectsBrowser->tab());
+  manager().activeProject().setModified(false);
   application->closeActiveProject();
   orxbench::waitForIdle();
 
@@ -99,11 +99,11 @@ void measureSize(int count, const std::string& folder) {
     orxbench::waitForIdle();
   });
   const double store = seconds([&] {
-    manager().storeActiveProject();
+    manager().activeProject().storeOpen(manager().projectsBrowser->tab());
     orxbench::waitForIdle();
   });
   const double close = seconds([&] {
-    manager().setModified(false);
+    manager().activeProject().setModified(false);
     application->closeActiveProject();
     orxbench::waitForIdle();
   });

@@ -1,13 +1,13 @@
 #include "projects/OrxProjectBrowser.h"
 
-OrxProjectBrowser::OrxProjectBrowser(int X, int Y, int W, int H, const char* L)
-    : OrxWidgetBrowser(X, Y, W, H, L) {}
+#include "projects/OrxProject.h"
 
-// The rows are children and go with the group; the jobs' snapshots of the tab lapse.
-OrxProjectBrowser::~OrxProjectBrowser() { ++*generation; }
+OrxProjectBrowser::OrxProjectBrowser(int X, int Y, int W, int H, orx::ProjectTab& tab)
+    : OrxWidgetBrowser(X, Y, W, H), tab_(&tab) {}
 
-void OrxProjectBrowser::setDirectory(const std::string& directory) {
-  directory_ = directory;
-  ++*generation;
-  thumbnailsQueued.clear();
+// The list's last two children are its scrollbars.
+std::vector<OrxProject*> OrxProjectBrowser::rows() {
+  std::vector<OrxProject*> list;
+  for (int i = 0; i < children() - 2; ++i) list.push_back(static_cast<OrxProject*>(child(i)));
+  return list;
 }

@@ -15,6 +15,10 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
+#include "projects/ValidateImagePathsDialog.h"
+#include "projects/pathRecovery.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/FileChooser.h"
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
@@ -114,12 +118,14 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
       });
   } // Orx_Group* o
   for (OrxProjectBrowser** browser : {&projectsBrowser, &templatesBrowser}) {
-    OrxProjectBrowser* o = *browser = new OrxProjectBrowser(X, Y + 105, 416, 480);
+    orx::ProjectTab& tab = browser == &projectsBrowser ? store_.projects() : store_.templates();
+    OrxProjectBrowser* o = *browser = new OrxProjectBrowser(X, Y + 105, 416, 480, tab);
     o->type(Fl_Scroll::VERTICAL_ALWAYS);
     o->box(FL_FLAT_BOX);
     o->color(52);
     o->end();
     o->signal_drop.connect([this] { handleDrop(nullptr); });
+    o->signal_tables_changed.connect([this] { saveAll(); });
   } // OrxProjectBrowser* projectsBrowser, templatesBrowser
   templatesBrowser->hide();
   { contextMenu = new Orx_Menu_Button(X, Y + 105, 400, 480);
@@ -132,6 +138,15 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
   } // Orx_Box* o
   end();
   current_ = projectsBrowser;
+  project_.signal_stored.connect([this] { saveAll(); });
+  batches_.signal_running.connect([this](bool running) {
+    if (running) {
+      deactivate();
+      return;
+    }
+    activate();
+    saveAll();
+  });
   buildSettingsDialog();
 }
 
@@ -142,10 +157,14 @@ OrxProjectManager::~OrxProjectManager() {
 }
 
 void OrxProjectManager::setDirectories(const std::string& projects, const std::string& templates) {
-  projectsBrowser->setDirectory(projects);
-  templatesBrowser->setDirectory(templates);
+  store_.setDirectories(projects, templates);
   projectsDirectoryField->value(projects.c_str());
   templatesDirectoryField->value(templates.c_str());
+}
+
+void OrxProjectManager::setEditor(OrxProjectEditor* editor) {
+  images_.setEditor(editor);
+  project_.setEditor(editor);
 }
 
 void OrxProjectManager::setTemplateMenu(Fl_Menu_Item* createTemplate, Fl_Menu_Item* copyTemplate) {
@@ -171,15 +190,6 @@ void OrxProjectManager::showTab(int tab) {
 }
 
 int OrxProjectManager::currentTab() const { return current_ == templatesBrowser ? 1 : 0; }
-orx::json::Object& OrxProjectManager::imagesTable() { return current_->imagesTable; }
-orx::json::Object& OrxProjectManager::projectsTable() { return current_->projectsTable; }
-
-std::vector<OrxProject*> OrxProjectManager::rows(OrxProjectBrowser& browser) {
-  std::vector<OrxProject*> list;
-  for (int i = 0; i < browser.children() - 2; ++i)
-    list.push_back(static_cast<OrxProject*>(browser.child(i)));
-  return list;
-}
 
 void OrxProjectManager::stack(const std::vector<OrxProject*>& ordered) {
   OrxProjectBrowser& browser = *current_;
@@ -196,7 +206,7 @@ void OrxProjectManager::reorder() {
   if (nameOrder->state() > 0) orderByName(nameOrder->state());
   else if (createdOrder->state() > 0) orderByCreated(createdOrder->state());
   else if (modifiedOrder->state() > 0) orderByModified(modifiedOrder->state());
-  else stack(rows(*current_));
+  else stack(current_->rows());
   current_->redraw();
 }
 
@@ -222,23 +232,23 @@ int64_t modifiedKey(const OrxProject* row) { return row->modificationTime(); }
 }  // namespace
 
 void OrxProjectManager::orderByName(int direction) {
-  stack(orderedRows(rows(*current_), direction, nameKey));
+  stack(orderedRows(current_->rows(), direction, nameKey));
 }
 void OrxProjectManager::orderByCreated(int direction) {
-  stack(orderedRows(rows(*current_), direction, createdKey));
+  stack(orderedRows(current_->rows(), direction, createdKey));
 }
 void OrxProjectManager::orderByModified(int direction) {
-  stack(orderedRows(rows(*current_), direction, modifiedKey));
+  stack(orderedRows(current_->rows(), direction, modifiedKey));
 }
 
 void OrxProjectManager::collapseAll() {
   const bool collapsed = collapseAllButton->value() != 0;
-  for (OrxProject* row : rows(*current_)) row->setCollapsed(collapsed);
+  for (OrxProject* row : current_->rows()) row->setCollapsed(collapsed);
   reorder();
 }
 
 void OrxProjectManager::updateSelection() {
-  const std::vector<OrxProject*> list = rows(*current_);
+  const std::vector<OrxProject*> list = current_->rows();
   const bool any = std::any_of(list.begin(), list.end(), [](OrxProject* r) { return r->selected(); });
   if (any) {
     deleteButton->activate();
@@ -250,19 +260,19 @@ void OrxProjectManager::updateSelection() {
 }
 
 void OrxProjectManager::selectAll() {
-  for (OrxProject* row : rows(*current_)) row->setSelected(true);
+  for (OrxProject* row : current_->rows()) row->setSelected(true);
   deleteButton->activate();
   signal_selection.emit();
 }
 
 void OrxProjectManager::deselectAll() {
-  for (OrxProject* row : rows(*current_)) row->setSelected(false);
+  for (OrxProject* row : current_->rows()) row->setSelected(false);
   deleteButton->deactivate();
   signal_no_selection.emit();
 }
 
 void OrxProjectManager::fillTemplateMenu() {
-  const std::vector<OrxProject*> templates = rows(*templatesBrowser);
+  const std::vector<OrxProject*> templates = templatesBrowser->rows();
   for (std::size_t i = 0; i < templateNames_.size(); ++i) {
     const bool used = i < templates.size();
     templateNames_[i] = used ? templates[i]->name() : std::string();
@@ -310,14 +320,15 @@ void OrxProjectManager::insertRow(OrxProjectBrowser& browser, OrxProject* row, i
 }
 
 void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
-  for (OrxProject* row : rows(browser)) delete row;
+  for (OrxProject* row : browser.rows()) delete row;
+  orx::ProjectTab& tab = browser.tab();
   orx::Progress* progress = orx::Progress::instance();
   progress->label = _("Loading projects...");
-  progress->total = double(browser.projectsTable.size());
+  progress->total = double(tab.projectsTable.size());
   progress->ticks = std::min(progress->total, 10.0);
   progress->step_size = 1;
   progress->start();
-  for (orx::json::Pair& project : browser.projectsTable) {
+  for (orx::json::Pair& project : tab.projectsTable) {
     OrxProject* row = createProjectRow(project.name);
     const orx::json::Object& object = project.value.getObj();
     bool on = false;
@@ -327,9 +338,9 @@ void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
     if (orx::readReal(object, "ModificationDate", seconds)) row->setModificationTime(int64_t(seconds));
     if (orx::readSwitch(object, "PrepareInclude", on)) row->setPrepareInclude(on);
     if (orx::readSwitch(object, "RenderInclude", on)) row->setRenderInclude(on);
-    if (browser.incompleteProjects.count(project.name)) row->body->deactivate();
+    if (tab.incompleteProjects.count(project.name)) row->body->deactivate();
     std::vector<std::string> paths;
-    for (const orx::json::Value& path : projectImages(browser, project.name))
+    for (const orx::json::Value& path : tab.projectImages(project.name))
       paths.push_back(path.getStr());
     showThumbnails(row, browser, paths);
     insertRow(browser, row, browser.children());
@@ -340,17 +351,19 @@ void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
 
 void OrxProjectManager::showThumbnails(OrxProject* row, OrxProjectBrowser& browser,
                                        const std::vector<std::string>& paths) {
+  orx::ProjectTab& tab = browser.tab();
   for (const std::string& path : paths) {
-    const auto record = findImageRecord(browser, path);
-    if (record != browser.imagesTable.end() && record->value.type() == orx::json::Type::Object)
-      row->addThumbnail(browser.directory(), *record);
+    const auto record = tab.findImageRecord(path);
+    if (record != tab.imagesTable.end() && record->value.type() == orx::json::Type::Object)
+      row->addThumbnail(tab.directory(), *record);
   }
 }
 
 void OrxProjectManager::storeRowValues(OrxProjectBrowser& browser) {
-  for (OrxProject* row : rows(browser)) {
-    const auto pair = findProject(browser, row->name());
-    if (pair == browser.projectsTable.end() || pair->value.type() != orx::json::Type::Object)
+  orx::ProjectTab& tab = browser.tab();
+  for (OrxProject* row : browser.rows()) {
+    const auto pair = tab.findProject(row->name());
+    if (pair == tab.projectsTable.end() || pair->value.type() != orx::json::Type::Object)
       continue;
     orx::json::Object& object = pair->value.getObj();
     const orx::ProjectRowValues values = row->rowValues();
@@ -369,88 +382,57 @@ void OrxProjectManager::storeRowValues(OrxProjectBrowser& browser) {
 }
 
 void OrxProjectManager::clearTabs() {
-  for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser}) {
-    for (OrxProject* row : rows(*browser)) delete row;
-    browser->projectsTable.clear();
-    browser->imagesTable.clear();
-    browser->incompleteProjects.clear();
-  }
+  for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser})
+    for (OrxProject* row : browser->rows()) delete row;
+  store_.clear();
   dragSource_ = nullptr;
   dropTarget_ = nullptr;
-  activeProjectName_.clear();
-  unopened_.clear();
+  project_.setName("");
   fillTemplateMenu();
 }
 
-void OrxProjectManager::setActiveProject(const std::string& name) {
-  activeProjectName_ = name;
-  unopened_.clear();
+void OrxProjectManager::loadImagesFiles() {
+  for (const std::string& notice : store_.readImagesFiles()) orx::alert(notice);
 }
 
-void OrxProjectManager::storeProject(const std::string& name, const orx::ProjectRowValues& row) {
-  if (!editor_) return;
-  auto pair = findProject(*current_, name);
-  if (pair == current_->projectsTable.end()) {
-    current_->projectsTable.push_back({name, orx::json::Object()});
-    pair = current_->projectsTable.end() - 1;
+void OrxProjectManager::loadProjectsFiles() {
+  for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser}) {
+    showTab(browser == templatesBrowser ? 1 : 0);
+    const orx::TableFileRead read = browser->tab().readProjectsFile(pathCorrections_);
+    if (!read.notice.empty()) orx::alert(read.notice);
+    makeRows(*browser);
   }
-  static const std::vector<orx::UnopenedImage> none;
-  orx::storeProjectObject(*editor_, row, name == activeProjectName_ ? unopened_ : none,
-                          pair->value.getObj());
-  setModified(false);
-  saveAll();
+  showTab(0);
+  fillTemplateMenu();
+  reorder();
 }
 
-bool OrxProjectManager::storeActiveProject() {
-  if (activeProjectName_.empty()) return false;
-  const auto pair = findProject(*current_, activeProjectName_);
-  orx::ProjectRowValues row;
-  if (pair != current_->projectsTable.end()) {
-    const orx::json::Value& stored = pair->value;
-    row = orx::readProjectRow(stored.getObj());
+bool OrxProjectManager::saveAll() {
+  storeRowValues(*projectsBrowser);
+  storeRowValues(*templatesBrowser);
+  try {
+    store_.saveAll();
+  } catch (const orx::ProjectFileError& e) {
+    orx::alert(e.what());
+    return false;
   }
-  const int64_t now = int64_t(std::time(nullptr));
-  if (row.created == 0) row.created = now;
-  row.modified = now;
-  // The tables are written with every row's own values: the shown row carries the new times.
-  if (OrxProject* shown = activeRow()) {
-    shown->setCreationTime(row.created);
-    shown->setModificationTime(now);
-  }
-  storeProject(activeProjectName_, row);
   return true;
 }
 
-int OrxProjectManager::loadProject() {
-  if (!editor_) return 0;
-  const auto pair = findProject(*current_, activeProjectName_);
-  if (pair == current_->projectsTable.end()) return 0;
-  std::vector<std::string> paths;
-  for (const orx::json::Value& path : projectImages(*current_, activeProjectName_))
-    paths.push_back(path.getStr());
-  const orx::json::Object project = pair->value.getObj();
-  unopened_.clear();
-  if (!paths.empty()) {
-    std::string setName;
-    orx::readString(project, "ParameterSet", setName);
-    const int previousSet = editor_->currentParameterSetIndex();
-    editor_->selectParameterSet(editor_->parameterSetIndex(setName), paths.front());
-    std::vector<orx::Image> loaded;
-    loadEditorImages(paths, loaded);
-    std::vector<orx::Image>& images = editor_->editorImages();
-    for (const orx::Image& image : loaded)
-      if (std::find(paths.begin(), paths.end(), image.fileName()) != paths.end())
-        images.push_back(image);
-    orx::checkImageDimensions(images);
-    if (images.empty()) {
-      editor_->restoreParameterSet(previousSet);
-      return 0;
-    }
-    unopened_ = orx::unopenedImages(*editor_, paths, project);
-    editor_->imagesOpened(paths);
+void OrxProjectManager::validateImagePaths() {
+  pathCorrections_.clear();
+  for (orx::ProjectTab* tab : {&store_.projects(), &store_.templates()})
+    orx::collectMissingDirectories(*tab, pathCorrections_);
+  if (!pathCorrections_.empty()) {
+    ValidateImagePathsDialog dialog(pathCorrections_);
+    dialog.signal_help.connect(signal_manual.make_slot());
+    dialog.fill();
+    orx::FileChooser* chooser = orx::FileChooser::instance();
+    dialog.add(chooser);
+    dialog.show();
+    while (dialog.shown()) Fl::wait(1.0);
+    dialog.remove(chooser);
   }
-  orx::loadPanoramaFlags(editor_->panorama(), project);
-  orx::loadModuleSections(*editor_, project);
-  editor_->setTitle(orx::projectTitle(activeProjectName_));
-  return 1;
+  for (orx::ProjectTab* tab : {&store_.projects(), &store_.templates()})
+    orx::applyPathCorrections(*tab, pathCorrections_);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "projects/OrxProjectManager.h"
+#include "projects/pathRecovery.h"
 #include "toolkit/Orx_Double_Window.h"
 
 class Orx_Button;

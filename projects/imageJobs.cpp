@@ -3,7 +3,6 @@
 #include <FL/Fl.H>
 #include <lcms2.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +31,8 @@
 #include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
-#include "projects/OrxProjectManager.h"
 #include "projects/OrxThumbnail.h"
+#include "projects/ProjectTab.h"
 #include "projects/cacheFiles.h"
 #include "base/temporaryFiles.h"
 #include "projects/imageMetadata.h"
@@ -253,7 +252,7 @@ namespace {
 using orx::json::Object;
 
 // A tab as a job saw it. The browser may be used on the GUI thread only, and only while
-// current() holds: a folder switch and the browser's destruction both change the generation.
+// current() holds: a folder switch and the project store's end both change the generation.
 struct TabSnapshot {
   OrxProjectBrowser* browser = nullptr;
   std::shared_ptr<std::atomic<unsigned>> generation;
@@ -262,15 +261,9 @@ struct TabSnapshot {
   bool current() const { return generation->load() == seen; }
 };
 
-struct ThumbnailRowJob {
-  std::string project;
-  orx::ThumbnailColour colour;
-  std::vector<std::string> paths;  // each path of the tab at most once over all rows
-};
-
 struct ThumbnailJob {
   TabSnapshot tab;
-  std::vector<ThumbnailRowJob> rows;
+  std::vector<orx::ThumbnailRowJob> rows;
 };
 
 struct MetadataJob {
@@ -329,34 +322,8 @@ void post(Fl_Awake_Handler handler, MetadataMessage* message) {
 }
 
 OrxProject* findRow(OrxProjectBrowser& browser, const std::string& name) {
-  for (OrxProject* row : OrxProjectManager::rows(browser))
+  for (OrxProject* row : browser.rows())
     if (row->name() == name) return row;
-  return nullptr;
-}
-
-Object::iterator findRecord(OrxProjectBrowser& browser, const std::string& path) {
-  return std::find_if(browser.imagesTable.begin(), browser.imagesTable.end(),
-                      [&](const orx::json::Pair& p) { return p.name == path; });
-}
-
-bool hasThumbnail(OrxProjectBrowser& browser, const std::string& path) {
-  const auto record = findRecord(browser, path);
-  return record != browser.imagesTable.end() &&
-         !orx::findMember(record->value.getObj(), "thumbnail").getStr().empty();
-}
-
-bool hasMetadataFile(OrxProjectBrowser& browser, const std::string& path) {
-  const auto record = findRecord(browser, path);
-  if (record == browser.imagesTable.end()) return false;
-  const std::string& name = orx::findMember(record->value.getObj(), "metadata").getStr();
-  struct stat info;
-  return !name.empty() && ::stat((browser.directory() + "/" + name).c_str(), &info) == 0 &&
-         S_ISREG(info.st_mode);
-}
-
-OrxProjectManager* managerOf(Fl_Widget* widget) {
-  for (Fl_Widget* w = widget; w; w = w->parent())
-    if (auto* manager = dynamic_cast<OrxProjectManager*>(w)) return manager;
   return nullptr;
 }
 
@@ -364,21 +331,22 @@ OrxProjectManager* managerOf(Fl_Widget* widget) {
 // the table's end) and shows the picture, with the texts the thumbnails had, in every row
 // of the path. False when the tab no longer holds the image or has its thumbnail already.
 bool takeThumbnail(OrxProjectBrowser& browser, const MadeThumbnail& made) {
-  const auto record = findRecord(browser, made.path);
-  if (record == browser.imagesTable.end()) return false;
+  orx::ProjectTab& tab = browser.tab();
+  const auto record = tab.findImageRecord(made.path);
+  if (record == tab.imagesTable.end()) return false;
   const Object old = record->value.getObj();
   if (!orx::findMember(old, "thumbnail").getStr().empty()) return false;
   const std::string name = orx::cacheFileName(made.path, ".thumbnail");
   std::string error;
-  if (!orx::renameTemporaryFile(made.file, browser.directory() + "/" + name, error)) return false;
-  browser.imagesTable.erase(record);
-  browser.imagesTable.push_back(
+  if (!orx::renameTemporaryFile(made.file, tab.directory() + "/" + name, error)) return false;
+  tab.imagesTable.erase(record);
+  tab.imagesTable.push_back(
       {made.path, Object{{"count", orx::findMember(old, "count")},
                          {"prepared", orx::findMember(old, "prepared")},
                          {"thumbnail", name},
                          {"metadata", orx::findMember(old, "metadata")}}});
   bool textsTaken = false;
-  for (OrxProject* row : OrxProjectManager::rows(browser)) {
+  for (OrxProject* row : browser.rows()) {
     OrxThumbnail* thumbnail = row->findThumbnail(made.path);
     if (!thumbnail) continue;
     if (!textsTaken) orx::applyImageMetadata(orx::imageMetadataOf(*thumbnail->image.data), *made.picture.data);
@@ -402,14 +370,13 @@ void onRowMessage(void* data) {
   }
   bool changed = false;
   for (const MadeThumbnail& made : message->made) {
-    browser.thumbnailsQueued.erase(made.path);
+    browser.tab().thumbnailsQueued.erase(made.path);
     if (made.file.empty()) continue;
     if (takeThumbnail(browser, made)) changed = true;
     else orx::removeTemporaryFile(made.file);
   }
   if (row) row->activate();
-  if (!changed) return;
-  if (OrxProjectManager* manager = managerOf(&browser)) manager->saveAll();
+  if (changed) browser.signal_tables_changed.emit();
 }
 
 // The metadata file of an image that the tab released meanwhile is not left behind.
@@ -417,10 +384,10 @@ void onMetadataMessage(void* data) {
   std::unique_ptr<MetadataMessage> message(static_cast<MetadataMessage*>(data));
   if (!message->tab.current()) return;
   OrxProjectBrowser& browser = *message->tab.browser;
-  const std::vector<OrxProject*> rows = OrxProjectManager::rows(browser);
+  const std::vector<OrxProject*> rows = browser.rows();
   for (const auto& [path, metadata] : message->parsed) {
-    if (findRecord(browser, path) == browser.imagesTable.end()) {
-      orx::removeCacheFile(browser.directory(), orx::metadataFileName(path));
+    if (browser.tab().findImageRecord(path) == browser.tab().imagesTable.end()) {
+      orx::removeCacheFile(browser.tab().directory(), orx::metadataFileName(path));
       continue;
     }
     for (OrxProject* row : rows)
@@ -455,7 +422,7 @@ bool worthMaking(const ThumbnailJob& job) {
 // Job 1: row by row, each row inactive while its thumbnails are made. The files only count
 // once the GUI thread has taken them, so the job ends when no GUI loop is left.
 void makeThumbnails(const ThumbnailJob& job) {
-  for (const ThumbnailRowJob& row : job.rows) {
+  for (const orx::ThumbnailRowJob& row : job.rows) {
     if (!worthMaking(job)) return;
     post(onRowMessage, new RowMessage{job.tab, row.project, false, {}});
     std::string message;
@@ -486,7 +453,8 @@ void loadThumbnailMetadata(const MetadataJob& job) {
 }
 
 TabSnapshot snapshotOf(OrxProjectBrowser& browser) {
-  return TabSnapshot{&browser, browser.generation, browser.generation->load(), browser.directory()};
+  const orx::ProjectTab& tab = browser.tab();
+  return TabSnapshot{&browser, tab.generation(), tab.generation()->load(), tab.directory()};
 }
 
 // Each job is a slot owning its snapshot; the queue's arguments are not used.
@@ -500,43 +468,10 @@ void pushJob(void (*run)(const Job&), Job job) {
 
 }  // namespace
 
-void OrxProjectManager::queueImageJobs(OrxProjectBrowser& browser,
-                                       const std::vector<std::string>& paths) {
-  if (paths.empty()) return;
-  MetadataJob metadata{snapshotOf(browser), {}};
-  for (const std::string& path : paths)
-    if (!hasThumbnail(browser, path) || !hasMetadataFile(browser, path))
-      metadata.paths.push_back(path);
-  ThumbnailJob thumbnails{snapshotOf(browser), {}};
-  for (OrxProject* row : rows(browser)) {
-    const auto project = findProject(browser, row->name());
-    if (project == browser.projectsTable.end()) continue;
-    ThumbnailRowJob job{row->name(), {}, {}};
-    const orx::json::Value& set = orx::findMember(project->value.getObj(), "ParameterSet");
-    if (!editor_ || set.type() != orx::json::Type::String ||
-        !editor_->thumbnailColour(set.getStr(), job.colour))
-      continue;
-    for (const std::string& path : row->thumbnailPaths())
-      if (!hasThumbnail(browser, path) && browser.thumbnailsQueued.insert(path).second)
-        job.paths.push_back(path);
-    if (!job.paths.empty()) thumbnails.rows.push_back(std::move(job));
-  }
-  pushJob(makeThumbnails, std::move(thumbnails));
-  pushJob(loadThumbnailMetadata, std::move(metadata));
+void orx::queueThumbnailJob(OrxProjectBrowser& browser, std::vector<ThumbnailRowJob> rows) {
+  pushJob(makeThumbnails, ThumbnailJob{snapshotOf(browser), std::move(rows)});
 }
 
-void OrxProjectManager::queueMissingImageFiles() {
-  for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser}) {
-    std::vector<std::string> paths;
-    for (orx::json::Pair& record : browser->imagesTable) {
-      if (record.value.type() != orx::json::Type::Object) continue;
-      const bool metadataMissing = !hasMetadataFile(*browser, record.name);
-      // The full batch writes the file under this name.
-      if (metadataMissing)
-        for (orx::json::Pair& field : record.value.getObj())
-          if (field.name == "metadata") field.value = orx::metadataFileName(record.name);
-      if (metadataMissing || !hasThumbnail(*browser, record.name)) paths.push_back(record.name);
-    }
-    queueImageJobs(*browser, paths);
-  }
+void orx::queueMetadataJob(OrxProjectBrowser& browser, std::vector<std::string> paths) {
+  pushJob(loadThumbnailMetadata, MetadataJob{snapshotOf(browser), std::move(paths)});
 }

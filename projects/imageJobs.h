@@ -10,6 +10,7 @@
 #include "image/model/Image.h"
 
 class ImageData;
+class OrxProjectBrowser;
 
 namespace orx {
 
@@ -51,6 +52,24 @@ bool writeThumbnail(const std::string& source, const ThumbnailColour& colour,
 // loader places it, whose base level holds its pixels as halves, at most 65504. Sides below
 // 2 pixels are refused.
 bool readThumbnail(const std::string& path, Image& picture, std::string& message);
+
+// What the thumbnail job makes for one row of a tab: the paths are each path of the tab at
+// most once over all rows.
+struct ThumbnailRowJob {
+  std::string project;
+  ThumbnailColour colour;
+  std::vector<std::string> paths;
+};
+
+// The two background jobs of a tab (GUI thread). Each takes a snapshot of the tab (its
+// generation and folder) and runs on the main loop's job worker; what it makes is taken into
+// the tab's images table and rows on the GUI thread while the tab's generation holds, and
+// the browser's signal_tables_changed follows a change of the table.
+// Job 1, row by row: each row inactive while its thumbnails are made into private files of
+// the tab's folder, which the GUI thread renames into place.
+void queueThumbnailJob(OrxProjectBrowser& browser, std::vector<ThumbnailRowJob> rows);
+// Job 2: the full metadata batch over `paths`, parsed into the rows' thumbnails.
+void queueMetadataJob(OrxProjectBrowser& browser, std::vector<std::string> paths);
 
 // The metadata fields of an image that the parser fills (imageMetadata.h).
 struct ImageMetadata {

@@ -17,7 +17,6 @@
 #include "base/regularFiles.h"
 #include "base/replaceFile.h"
 #include "image/model/ImageData.h"
-#include "projects/OrxProjectManager.h"
 
 namespace orx {
 
@@ -336,38 +335,17 @@ void parseMetadataFile(const std::string& path, ImageData& image) {
     if (kept[i]) image.infoText += infoLines[i] + '\n';
 }
 
-}  // namespace orx
-
-std::string OrxProjectManager::readCaptureTime(const std::string& path) {
+std::string readCaptureTime(const std::string& path) {
   std::istringstream in;
   std::string line;
-  const bool opened = orx::openMetadataFile(path, in);
-  while (opened && orx::readLine(in, line)) {
+  const bool opened = openMetadataFile(path, in);
+  while (opened && readLine(in, line)) {
     if (line.find("----") != std::string::npos) continue;
     const std::size_t nameEnd = line.find("  ");
     if (line.compare(0, nameEnd, "Date/Time Original") != 0) continue;
-    return orx::splitTagLine(line).value;
+    return splitTagLine(line).value;
   }
   return "0000:00:00 00:00:00";
 }
 
-int64_t OrxProjectManager::dateTimeSeconds(const std::string& text) {
-  static const int64_t unit[] = {31536000, 2592000, 86400, 3600, 60, 1};
-  // Year, month, day, hour, minute, second; a field beyond its limit is damage, and the
-  // time then counts as absent (0), so that no sum can overflow.
-  static const long long limit[] = {9999, 12, 31, 24, 60, 61};
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  int64_t seconds = 0;
-  for (int i = 0; i < 6; ++i) {
-    while (p < end && (*p == ':' || *p == ' ' || *p == '\t')) ++p;
-    long long number = 0;
-    const auto result = std::from_chars(p, end, number);
-    if (result.ec == std::errc::result_out_of_range) return 0;
-    if (result.ec != std::errc()) break;
-    if (number < 0 || number > limit[i]) return 0;
-    seconds += number * unit[i];
-    p = result.ptr;
-  }
-  return seconds;
-}
+}  // namespace orx

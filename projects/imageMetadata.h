@@ -61,6 +61,9 @@ class FullMetadataAhead {
 // change only where the file gives them.
 void parseMetadataFile(const std::string& path, ImageData& image);
 
+// The capture time ("Date/Time Original") of a metadata file, or "0000:00:00 00:00:00".
+std::string readCaptureTime(const std::string& path);
+
 // The Exif orientation code of exiftool's orientation text; 1 for any text it does not know.
 int orientationOfText(const std::string& text);
 

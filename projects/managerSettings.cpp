@@ -178,14 +178,14 @@ bool OrxProjectManager::differentFolders(const std::string& a, const std::string
 }
 
 void OrxProjectManager::browseDirectory(Orx_Output* field, Orx_Output* otherField,
-                                        OrxProjectBrowser* otherTab, const char* title) {
+                                        const orx::ProjectTab& otherTab, const char* title) {
   for (;;) {
     const char* chosen =
         orx::FileChooser::instance()->run(title, "*", 0, 1, field->value(), nullptr);
     if (!chosen) return;
     const std::string folder = chosen;
     // Two tabs in one folder would overwrite each other's images file and cache files.
-    if (differentFolders(folder, otherTab->directory()) &&
+    if (differentFolders(folder, otherTab.directory()) &&
         differentFolders(folder, otherField->value())) {
       field->value(folder.c_str());
       return;
@@ -195,12 +195,12 @@ void OrxProjectManager::browseDirectory(Orx_Output* field, Orx_Output* otherFiel
 }
 
 void OrxProjectManager::browseProjectsDirectory() {
-  browseDirectory(projectsDirectoryField, templatesDirectoryField, templatesBrowser,
+  browseDirectory(projectsDirectoryField, templatesDirectoryField, store_.templates(),
                   _("Projects Directory"));
 }
 
 void OrxProjectManager::browseTemplatesDirectory() {
-  browseDirectory(templatesDirectoryField, projectsDirectoryField, projectsBrowser,
+  browseDirectory(templatesDirectoryField, projectsDirectoryField, store_.projects(),
                   _("Templates Directory"));
 }
 
@@ -212,7 +212,7 @@ void OrxProjectManager::loadDefaultSettings() {
 void OrxProjectManager::cancelSettings() {
   settingsWindow->hide();
   if (preferencesParent_) loadSettings(*preferencesParent_);
-  else setDirectories(projectsBrowser->directory(), templatesBrowser->directory());
+  else setDirectories(store_.projects().directory(), store_.templates().directory());
 }
 
 void OrxProjectManager::onSaveClicked() {
@@ -264,7 +264,7 @@ void OrxProjectManager::loadSettings(Fl_Preferences& root) {
   thumbnailsPerRowField->value(std::clamp(perRow, 3, 5));
   thumbnailEdge = edgeForThumbnailsPerRow(int(thumbnailsPerRowField->value()));
   // At start the tabs take the stored folders; later only Save switches them.
-  if (projectsBrowser->directory().empty() && templatesBrowser->directory().empty())
+  if (store_.projects().directory().empty() && store_.templates().directory().empty())
     setDirectories(projects, templates);
 }
 
@@ -274,8 +274,8 @@ bool OrxProjectManager::saveSettings() {
   const std::string projects = projectsDirectoryField->value();
   const std::string templates = templatesDirectoryField->value();
   const bool change = !projects.empty() && !templates.empty() &&
-                      (projects != projectsBrowser->directory() ||
-                       templates != templatesBrowser->directory());
+                      (projects != store_.projects().directory() ||
+                       templates != store_.templates().directory());
   if (change) {
     if (!differentFolders(projects, templates)) {
       orx::alert(_("Projects directory must not be identical to Templates directory."));
@@ -284,8 +284,8 @@ bool OrxProjectManager::saveSettings() {
       switched = switchDirectories();
     }
     if (!switched) {
-      projectsDirectoryField->value(projectsBrowser->directory().c_str());
-      templatesDirectoryField->value(templatesBrowser->directory().c_str());
+      projectsDirectoryField->value(store_.projects().directory().c_str());
+      templatesDirectoryField->value(store_.templates().directory().c_str());
     }
   }
   if (preferencesParent_) {
@@ -329,7 +329,7 @@ bool OrxProjectManager::switchDirectories() {
 }
 
 void OrxProjectManager::applyThumbnailEdge() {
-  for (OrxProject* row : rows(*projectsBrowser)) {
+  for (OrxProject* row : projectsBrowser->rows()) {
     for (int i = 0; i < row->thumbnails->thumbnailCount(); ++i)
       row->thumbnails->thumbnail(i)->applyEdge();
     row->thumbnails->redraw();

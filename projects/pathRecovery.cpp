@@ -1,30 +1,28 @@
-// The recovery of moved image folders: finding the folders of the images tables that are
-// gone, asking the user where they went and rewriting the tables.
-#include "projects/OrxProjectManager.h"
+#include "projects/pathRecovery.h"
 
-#include <FL/Fl.H>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/stat.h>
 
+#include "base/json.h"
 #include "base/paths.h"
-#include "projects/OrxProjectBrowser.h"
-#include "projects/ValidateImagePathsDialog.h"
+#include "projects/ProjectTab.h"
 #include "projects/cacheFiles.h"
-#include "toolkit/FileChooser.h"
+
+namespace orx {
 
 namespace {
 
-using orx::json::Object;
+using json::Object;
 
 const char* const cacheKeys[] = {"prepared", "thumbnail", "metadata"};
 const char* const cacheSuffixes[] = {".prepared", ".thumbnail", ".metadata"};
 
 // A stored cache name as a valid bare name, else empty.
 std::string bareCacheName(const std::string& stored) {
-  const std::string name = orx::fileNameOfPath(stored);
-  return orx::isCacheFileName(name) ? name : std::string();
+  const std::string name = fileNameOfPath(stored);
+  return isCacheFileName(name) ? name : std::string();
 }
 
 bool regularFile(const std::string& path) {
@@ -36,7 +34,7 @@ bool regularFile(const std::string& path) {
 std::string renameCacheFile(const std::string& directory, const std::string& name,
                             const std::string& newPath, const char* suffix) {
   if (name.empty()) return name;
-  const std::string renamed = orx::cacheFileName(newPath, suffix);
+  const std::string renamed = cacheFileName(newPath, suffix);
   if (renamed == name) return name;
   const std::string from = directory + "/" + name;
   if (!regularFile(from)) return "";
@@ -45,47 +43,47 @@ std::string renameCacheFile(const std::string& directory, const std::string& nam
 
 }  // namespace
 
-void OrxProjectManager::collectMissingDirectories() {
-  for (const orx::json::Pair& record : current_->imagesTable) {
+void collectMissingDirectories(const ProjectTab& tab, PathCorrections& corrections) {
+  for (const json::Pair& record : tab.imagesTable) {
     const std::size_t slash = record.name.rfind('/');
     if (slash == std::string::npos) continue;
     const std::string directory = record.name.substr(0, slash + 1);
-    if (orx::isDirectory(directory)) continue;
-    pathCorrections[directory].images.emplace(record.name.substr(slash + 1), false);
+    if (isDirectory(directory)) continue;
+    corrections[directory].images.emplace(record.name.substr(slash + 1), false);
   }
 }
 
-void OrxProjectManager::applyPathCorrections() {
-  Object& table = current_->imagesTable;
-  const std::string directory = current_->directory();
+void applyPathCorrections(ProjectTab& tab, const PathCorrections& corrections) {
+  Object& table = tab.imagesTable;
+  const std::string directory = tab.directory();
   for (std::size_t i = 0; i < table.size();) {
     std::string path = table[i].name;
     const Object old = table[i].value.getObj();
     std::string names[3];
-    for (int k = 0; k < 3; ++k) names[k] = bareCacheName(orx::findMember(old, cacheKeys[k]).getStr());
-    const int count = orx::findMember(old, "count").getInt();
+    for (int k = 0; k < 3; ++k) names[k] = bareCacheName(findMember(old, cacheKeys[k]).getStr());
+    const int count = findMember(old, "count").getInt();
 
     const std::size_t slash = path.rfind('/');
-    const auto found = slash == std::string::npos ? pathCorrections.end()
-                                                  : pathCorrections.find(path.substr(0, slash + 1));
-    const bool moved = found != pathCorrections.end() && !found->second.replacement.empty();
+    const auto found = slash == std::string::npos ? corrections.end()
+                                                  : corrections.find(path.substr(0, slash + 1));
+    const bool moved = found != corrections.end() && !found->second.replacement.empty();
     if (moved) path = found->second.replacement + path.substr(slash + 1);
 
-    auto other = std::find_if(table.begin(), table.end(), [&](const orx::json::Pair& p) {
+    auto other = std::find_if(table.begin(), table.end(), [&](const json::Pair& p) {
       return p.name == path && &p != &table[i];
     });
     if (moved && other != table.end()) {
       // The image is already known under its new path: one record with both counts; a cache
       // file the known record lacks is taken over, the others go.
       Object& kept = other->value.getObj();
-      const int keptCount = orx::findMember(kept, "count").getInt();
+      const int keptCount = findMember(kept, "count").getInt();
       std::string keptNames[3];
       for (int k = 0; k < 3; ++k) {
-        keptNames[k] = bareCacheName(orx::findMember(kept, cacheKeys[k]).getStr());
+        keptNames[k] = bareCacheName(findMember(kept, cacheKeys[k]).getStr());
         if (keptNames[k].empty())
           keptNames[k] = renameCacheFile(directory, names[k], path, cacheSuffixes[k]);
         else if (names[k] != keptNames[k])
-          orx::removeCacheFile(directory, names[k]);
+          removeCacheFile(directory, names[k]);
       }
       kept = Object{{"count", keptCount + count}, {"prepared", keptNames[0]},
                     {"thumbnail", keptNames[1]}, {"metadata", keptNames[2]}};
@@ -95,30 +93,10 @@ void OrxProjectManager::applyPathCorrections() {
     if (moved)
       for (int k = 0; k < 3; ++k) names[k] = renameCacheFile(directory, names[k], path, cacheSuffixes[k]);
     table[i].name = path;
-    table[i].value = Object{{"count", orx::findMember(old, "count")}, {"prepared", names[0]},
+    table[i].value = Object{{"count", findMember(old, "count")}, {"prepared", names[0]},
                             {"thumbnail", names[1]}, {"metadata", names[2]}};
     ++i;
   }
 }
 
-void OrxProjectManager::validateImagePaths() {
-  pathCorrections.clear();
-  showTab(0);
-  collectMissingDirectories();
-  showTab(1);
-  collectMissingDirectories();
-  if (!pathCorrections.empty()) {
-    ValidateImagePathsDialog dialog(pathCorrections);
-    dialog.signal_help.connect(signal_manual.make_slot());
-    dialog.fill();
-    orx::FileChooser* chooser = orx::FileChooser::instance();
-    dialog.add(chooser);
-    dialog.show();
-    while (dialog.shown()) Fl::wait(1.0);
-    dialog.remove(chooser);
-  }
-  showTab(0);
-  applyPathCorrections();
-  showTab(1);
-  applyPathCorrections();
-}
+}  // namespace orx

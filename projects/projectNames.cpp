@@ -101,6 +101,25 @@ std::vector<std::vector<std::string>> groupByCount(const std::vector<CapturedIma
   return groups;
 }
 
+std::string fileNamePart(const std::string& path) {
+  std::size_t start = path.find_last_of("/\\");
+  start = start == std::string::npos ? 0 : start + 1;
+  if (start == 0 && path.size() >= 2 && path[1] == ':') start = 2;
+  return path.substr(start);
+}
+
+std::string projectNameFromImages(std::vector<std::string> paths) {
+  if (paths.empty()) return "";
+  std::sort(paths.begin(), paths.end());
+  const auto stem = [](const std::string& path) {
+    const std::string name = fileNamePart(path);
+    return name.substr(0, name.rfind('.'));
+  };
+  std::string name = stem(paths.front());
+  if (paths.size() > 1) name += "---" + stem(paths.back());
+  return cleanProjectName(name);
+}
+
 std::vector<std::string> imagePaths(const json::Array& images) {
   std::vector<std::string> paths;
   for (const json::Value& path : images)

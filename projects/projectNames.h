@@ -21,6 +21,12 @@ bool isValidProjectName(const std::string& name);
 // the empty name becomes "unnamed".
 std::string cleanProjectName(const std::string& name);
 
+// The text after the last '/' or '\', a leading drive letter and its colon skipped.
+std::string fileNamePart(const std::string& path);
+// The name a project of `paths` gets: the first and last file names of the sorted list,
+// without extensions, joined by "---" (the first alone for one path), made valid.
+std::string projectNameFromImages(std::vector<std::string> paths);
+
 // The paths of a project's "Images" array; entries that are not strings are skipped.
 std::vector<std::string> imagePaths(const json::Array& images);
 

@@ -18,8 +18,10 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
+#include "projects/imageMetadata.h"
 #include "projects/projectNames.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Round_Button.h"
 
 #include <FL/Fl_Spinner.H>
@@ -44,32 +46,19 @@ void eraseFirst(orx::json::Array& images, const std::string& path) {
 
 bool OrxProjectManager::chooseImages(std::vector<std::string>& paths) {
   paths.clear();
-  return editor_ && editor_->chooseImageFiles(_("Open Images"), paths) && !paths.empty();
-}
-
-Object::iterator OrxProjectManager::findImageRecord(OrxProjectBrowser& browser,
-                                                    const std::string& path) {
-  return std::find_if(browser.imagesTable.begin(), browser.imagesTable.end(),
-                      [&](const orx::json::Pair& p) { return p.name == path; });
-}
-
-void OrxProjectManager::fillProjectObject(const std::string& name, const OrxProject& row) {
-  Object& object = findProject(*current_, name)->value.getObj();
-  static const std::vector<orx::UnopenedImage> none;
-  if (editor_) orx::storeProjectObject(*editor_, row.rowValues(), none, object);
-  // The project holds the images it was made of, whatever the editor shows.
-  for (orx::json::Pair& pair : object)
-    if (pair.name == "Images") pair.value = orx::json::Array();
+  OrxProjectEditor* editor = project_.editor();
+  return editor && editor->chooseImageFiles(_("Open Images"), paths) && !paths.empty();
 }
 
 OrxProject* OrxProjectManager::createProjectFromImages(const std::vector<std::string>& paths) {
   if (paths.empty()) return nullptr;
-  const std::string name = makeUniqueName(projectNameFromImages(paths));
+  orx::ProjectTab& tab = current_->tab();
+  const std::string name = tab.uniqueName(orx::projectNameFromImages(paths));
   OrxProject* row = createProjectRow(name);
   showThumbnails(row, *current_, paths);
-  current_->projectsTable.push_back({name, Object()});
-  fillProjectObject(name, *row);
-  orx::json::Array& images = projectImages(*current_, name);
+  tab.projectsTable.push_back({name, Object()});
+  project_.fillNew(tab.projectsTable.back().value.getObj(), row->rowValues());
+  orx::json::Array& images = tab.projectImages(name);
   for (const std::string& path : paths) images.push_back(path);
   insertRow(*current_, row, current_->children());
   fillTemplateMenu();
@@ -80,23 +69,24 @@ OrxProject* OrxProjectManager::createProjectFromImages(const std::vector<std::st
 void OrxProjectManager::createOneProject() {
   std::vector<std::string> paths;
   if (!chooseImages(paths)) return;
-  registerImages(*current_, paths);
+  current_->tab().registerImages(paths);
   createProjectFromImages(paths);
-  queueImageJobs(*current_, paths);
+  images_.queueImageJobs(*current_, paths);
   saveAll();
 }
 
 void OrxProjectManager::createManyProjects() {
   std::vector<std::string> paths;
   if (!chooseImages(paths)) return;
-  registerImages(*current_, paths);
+  orx::ProjectTab& tab = current_->tab();
+  tab.registerImages(paths);
   std::vector<orx::CapturedImage> images;
   for (const std::string& path : paths) {
-    const auto record = findImageRecord(*current_, path);
+    const auto record = tab.findImageRecord(path);
     std::string time = "0000:00:00 00:00:00";
-    if (record != current_->imagesTable.end()) {
+    if (record != tab.imagesTable.end()) {
       const std::string& metadata = orx::findMember(record->value.getObj(), "metadata").getStr();
-      if (!metadata.empty()) time = readCaptureTime(current_->directory() + "/" + metadata);
+      if (!metadata.empty()) time = orx::readCaptureTime(tab.directory() + "/" + metadata);
     }
     images.push_back({path, time});
   }
@@ -104,17 +94,18 @@ void OrxProjectManager::createManyProjects() {
   const auto groups = timeGapButton->value() ? orx::groupByTimeGap(ordered, timeGapField->value())
                                              : orx::groupByCount(ordered, int(countField->value()));
   for (const std::vector<std::string>& group : groups) createProjectFromImages(group);
-  queueImageJobs(*current_, paths);
+  images_.queueImageJobs(*current_, paths);
   saveAll();
 }
 
 void OrxProjectManager::duplicateSelected() {
   OrxProjectBrowser& browser = *current_;
-  for (OrxProject* source : rows(browser)) {
+  orx::ProjectTab& tab = browser.tab();
+  for (OrxProject* source : browser.rows()) {
     if (!source->selected()) continue;
-    const auto sourcePair = findProject(browser, source->name());
-    if (sourcePair == browser.projectsTable.end()) continue;
-    const std::string name = makeUniqueName(source->name());
+    const auto sourcePair = tab.findProject(source->name());
+    if (sourcePair == tab.projectsTable.end()) continue;
+    const std::string name = tab.uniqueName(source->name());
     OrxProject* row = createProjectRow(name);
     row->setCollapsed(source->collapsed());
     row->setCreationTime(source->creationTime());
@@ -123,9 +114,9 @@ void OrxProjectManager::duplicateSelected() {
     row->setRenderInclude(source->renderInclude());
     orx::json::Pair copy = *sourcePair;
     copy.name = name;
-    const std::vector<std::string> paths = orx::imagePaths(projectImages(browser, source->name()));
-    browser.projectsTable.insert(findProject(browser, source->name()) + 1, std::move(copy));
-    registerImages(browser, paths);
+    const std::vector<std::string> paths = orx::imagePaths(tab.projectImages(source->name()));
+    tab.projectsTable.insert(tab.findProject(source->name()) + 1, std::move(copy));
+    tab.registerImages(paths);
     showThumbnails(row, browser, paths);
     insertRow(browser, row, browser.find(source) + 1);
   }
@@ -136,19 +127,20 @@ void OrxProjectManager::duplicateSelected() {
 }
 
 void OrxProjectManager::deleteSelected() {
-  if (batchRunning_) return;  // the batch walks these rows
+  if (batches_.running()) return;  // the batch walks these rows
   if (orx::choice(_("Please confirm this operation. Delete cannot be undone."), _("Cancel"),
                   _("Confirm"), nullptr) != 1)
     return;
   OrxProjectBrowser& browser = *current_;
-  for (OrxProject* row : rows(browser)) {
+  orx::ProjectTab& tab = browser.tab();
+  for (OrxProject* row : browser.rows()) {
     if (!row->selected()) continue;
-    const auto pair = findProject(browser, row->name());
-    if (pair != browser.projectsTable.end()) {
+    const auto pair = tab.findProject(row->name());
+    if (pair != tab.projectsTable.end()) {
       // Every image of the project, also one that shows no thumbnail, gives its use back.
       row->selectAllThumbnails();
-      takeImagesOut(browser, row, orx::imagePaths(projectImages(browser, row->name())));
-      browser.projectsTable.erase(findProject(browser, row->name()));
+      takeImagesOut(browser, row, orx::imagePaths(tab.projectImages(row->name())));
+      tab.projectsTable.erase(tab.findProject(row->name()));
     }
     if (dragSource_ == row) dragSource_ = nullptr;
     if (dropTarget_ == row) dropTarget_ = nullptr;
@@ -167,29 +159,29 @@ void OrxProjectManager::addImagesToProject(OrxProjectBrowser& browser, OrxProjec
     if (!row->findThumbnail(path) && std::find(fresh.begin(), fresh.end(), path) == fresh.end())
       fresh.push_back(path);
   if (fresh.empty()) return;
-  registerImages(browser, fresh);
-  orx::json::Array& images = projectImages(browser, row->name());
+  browser.tab().registerImages(fresh);
+  orx::json::Array& images = browser.tab().projectImages(row->name());
   for (const std::string& path : fresh) images.push_back(path);
   showThumbnails(row, browser, fresh);
   row->setPrepareInclude(true);
   row->setRenderInclude(true);
-  queueImageJobs(browser, fresh);
+  images_.queueImageJobs(browser, fresh);
   saveAll();
 }
 
 void OrxProjectManager::takeImagesOut(OrxProjectBrowser& browser, OrxProject* row,
                                       const std::vector<std::string>& paths) {
-  orx::json::Array& images = projectImages(browser, row->name());
+  orx::json::Array& images = browser.tab().projectImages(row->name());
   for (const std::string& path : paths) {
     delete row->removeThumbnail(path);
     eraseFirst(images, path);
   }
-  releaseImages(browser, paths);
+  browser.tab().releaseImages(paths);
 }
 
 void OrxProjectManager::removeImagesFromProject(OrxProjectBrowser& browser, OrxProject* row,
                                                 const std::vector<std::string>& paths) {
-  if (findProject(browser, row->name()) == browser.projectsTable.end()) return;
+  if (!browser.tab().hasProject(row->name())) return;
   takeImagesOut(browser, row, paths);
   saveAll();
 }
@@ -198,12 +190,12 @@ void OrxProjectManager::renameProject(OrxProject* row, const std::string& oldNam
                                       const std::string& newName) {
   if (newName == oldName) return;
   // Refused texts wait for the end of the edit, so that "Scene2" can be typed over "Scene".
-  if (!orx::isValidProjectName(newName) || findProject(*current_, newName) != current_->projectsTable.end())
-    return;
-  const auto pair = findProject(*current_, oldName);
-  if (pair != current_->projectsTable.end()) pair->name = newName;
+  orx::ProjectTab& tab = current_->tab();
+  if (!orx::isValidProjectName(newName) || tab.hasProject(newName)) return;
+  const auto pair = tab.findProject(oldName);
+  if (pair != tab.projectsTable.end()) pair->name = newName;
   row->rename(newName);
-  if (activeProjectName_ == oldName) activeProjectName_ = newName;
+  project_.rename(oldName, newName);
   fillTemplateMenu();
   reorder();
 }
@@ -211,7 +203,7 @@ void OrxProjectManager::renameProject(OrxProject* row, const std::string& oldNam
 void OrxProjectManager::renameEnded(OrxProject* row) {
   const std::string text = row->nameInput->value();
   if (text != row->name()) {
-    const bool taken = findProject(*current_, text) != current_->projectsTable.end();
+    const bool taken = current_->tab().hasProject(text);
     row->nameInput->value(row->name().c_str());
     orx::alert(taken ? _("A project with this name already exists. Please choose a different "
                          "name.")
@@ -253,10 +245,10 @@ void OrxProjectManager::addDroppedFiles(OrxProject* row, const std::vector<std::
     addImagesToProject(*current_, row, paths);
     return;
   }
-  if (editor_) editor_->selectInputDevice(paths.front());
-  registerImages(*current_, paths);
+  if (OrxProjectEditor* editor = project_.editor()) editor->selectInputDevice(paths.front());
+  current_->tab().registerImages(paths);
   createProjectFromImages(paths);
-  queueImageJobs(*current_, paths);
+  images_.queueImageJobs(*current_, paths);
   saveAll();
 }
 
@@ -268,10 +260,10 @@ void OrxProjectManager::moveThumbnails(OrxProject* target, const std::vector<std
     if (target->findThumbnail(path) || !source->findThumbnail(path)) continue;
     source->setRenderInclude(true);
     OrxThumbnail* thumbnail = source->removeThumbnail(path);
-    eraseFirst(projectImages(browser, source->name()), path);
+    eraseFirst(browser.tab().projectImages(source->name()), path);
     target->setRenderInclude(true);
     target->attachThumbnail(thumbnail);
-    projectImages(browser, target->name()).push_back(path);
+    browser.tab().projectImages(target->name()).push_back(path);
     moved = true;
   }
   if (moved) saveAll();
@@ -280,28 +272,28 @@ void OrxProjectManager::moveThumbnails(OrxProject* target, const std::vector<std
 void OrxProjectManager::createTemplateFromSelected() {
   if (current_ != projectsBrowser) return;
   std::vector<OrxProject*> selected;
-  for (OrxProject* row : rows(*projectsBrowser))
+  for (OrxProject* row : projectsBrowser->rows())
     if (row->selected()) selected.push_back(row);
   std::vector<std::string> all;
   for (OrxProject* row : selected) {
     showTab(0);
-    const auto pair = findProject(*projectsBrowser, row->name());
-    if (pair == projectsBrowser->projectsTable.end()) continue;
+    orx::ProjectTab& projects = projectsBrowser->tab();
+    const auto pair = projects.findProject(row->name());
+    if (pair == projects.projectsTable.end()) continue;
     const Object project = pair->value.getObj();
-    const std::vector<std::string> paths =
-        orx::imagePaths(projectImages(*projectsBrowser, row->name()));
+    const std::vector<std::string> paths = orx::imagePaths(projects.projectImages(row->name()));
     if (paths.empty()) {
       orx::alert(orx::formatMessage(_("\"%s\" has no images, so no template was made of it."),
                                     row->name()));
       continue;
     }
     showTab(1);
-    registerImages(*templatesBrowser, paths);
+    templatesBrowser->tab().registerImages(paths);
     OrxProject* made = createProjectFromImages(paths);
-    copyProjectSettings(project, findProject(*templatesBrowser, made->name())->value.getObj());
+    orx::copyProjectSettings(project, templatesBrowser->tab().findProject(made->name())->value.getObj());
     all.insert(all.end(), paths.begin(), paths.end());
   }
-  queueImageJobs(*templatesBrowser, all);
+  images_.queueImageJobs(*templatesBrowser, all);
   showTab(0);
   saveAll();
 }
@@ -313,15 +305,46 @@ void OrxProjectManager::copyTemplateSettings(const Fl_Menu_Item* picked) {
 }
 
 void OrxProjectManager::copyTemplateSettings(const std::string& name) {
-  const auto pair = findProject(*templatesBrowser, name);
-  if (pair == templatesBrowser->projectsTable.end()) return;
+  orx::ProjectTab& templates = templatesBrowser->tab();
+  const auto pair = templates.findProject(name);
+  if (pair == templates.projectsTable.end()) return;
   const Object source = pair->value.getObj();
   showTab(0);
-  for (OrxProject* row : rows(*projectsBrowser)) {
+  orx::ProjectTab& projects = projectsBrowser->tab();
+  for (OrxProject* row : projectsBrowser->rows()) {
     if (!row->selected()) continue;
-    const auto target = findProject(*projectsBrowser, row->name());
-    if (target != projectsBrowser->projectsTable.end())
-      copyProjectSettings(source, target->value.getObj());
+    const auto target = projects.findProject(row->name());
+    if (target != projects.projectsTable.end()) orx::copyProjectSettings(source, target->value.getObj());
   }
   saveAll();
+}
+
+void OrxProjectManager::prepareMarked() {
+  if (batches_.running() ||
+      orx::choice(_("Please confirm this operation. Depending on the number of projects "
+                    "Prepare can take a long time."),
+                  _("Cancel"), _("Confirm"), nullptr) != 1)
+    return;
+  batches_.prepare(current_->tab(), current_->rows(), true, prepareSettings());
+}
+
+void OrxProjectManager::renderMarked() {
+  if (batches_.running() ||
+      orx::choice(_("Please confirm this operation. Depending on the number of projects "
+                    "Render can take a long time."),
+                  _("Cancel"), _("Confirm"), nullptr) != 1)
+    return;
+  batches_.render(current_->tab(), current_->rows(), true);
+}
+
+void OrxProjectManager::prepareProject(OrxProject* row) {
+  if (row) batches_.prepare(current_->tab(), {row}, false, prepareSettings());
+}
+
+void OrxProjectManager::renderProject(OrxProject* row) {
+  if (row) batches_.render(current_->tab(), {row}, false);
+}
+
+OrxBatchRunner::PrepareSettings OrxProjectManager::prepareSettings() const {
+  return {developRawCheck->value() != 0, alignCheck->value() != 0};
 }

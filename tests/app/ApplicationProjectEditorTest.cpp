@@ -102,12 +102,12 @@ class ProjectInApplication : public ParameterApp {
     for (const char* name : fairy)
       images.push_back(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/" + name);
     manager().showTab(0);
-    manager().projectsBrowser->projectsTable.push_back({"fairy.hdr", Object{{"Images", images}}});
-    manager().setActiveProject("fairy.hdr");
+    manager().projectsBrowser->tab().projectsTable.push_back({"fairy.hdr", Object{{"Images", images}}});
+    manager().activeProject().setName("fairy.hdr");
   }
   OrxProjectManager& manager() { return *app().windows->projectManager; }
   Object& project() {
-    return manager().findProject(*manager().projectsBrowser, "fairy.hdr")->value.getObj();
+    return manager().projectsBrowser->tab().findProject("fairy.hdr")->value.getObj();
   }
   void idle() {
     ASSERT_TRUE(waitUntil([] { return taskState == taskIdle; }, 180));
@@ -115,8 +115,8 @@ class ProjectInApplication : public ParameterApp {
   }
   void open() {
     app().windows->showEditor();
-    manager().setActiveProject("fairy.hdr");  // closing the project leaves none active
-    ASSERT_EQ(manager().loadProject(), 1);
+    manager().activeProject().setName("fairy.hdr");  // closing the project leaves none active
+    ASSERT_TRUE(manager().activeProject().open(manager().currentBrowser().tab()));
     idle();
   }
   // Every module off its defaults, as a user could leave it.
@@ -141,7 +141,7 @@ class ProjectInApplication : public ParameterApp {
     idle();
   }
   Object storeAndRead() {
-    manager().storeProject("fairy.hdr", orx::ProjectRowValues{false, 1300000000, 1300000000, false, true});
+    manager().activeProject().store(manager().currentBrowser().tab(), "fairy.hdr", orx::ProjectRowValues{false, 1300000000, 1300000000, false, true});
     return project();
   }
 };
@@ -223,7 +223,7 @@ class ManagerInApplication : public ParameterApp {
   std::string editorExtension() { return app().projectEditor->outputExtension(); }
   std::vector<std::string> names() {
     std::vector<std::string> list;
-    for (const orx::json::Pair& p : manager().projectsBrowser->projectsTable) list.push_back(p.name);
+    for (const orx::json::Pair& p : manager().projectsBrowser->tab().projectsTable) list.push_back(p.name);
     return list;
   }
   // The toolbar's "Many", clicked as a user does.
@@ -231,7 +231,7 @@ class ManagerInApplication : public ParameterApp {
     const Fl_Widget* many = manager().manyButton;
     click(app().windows->mainWindow, many->x() + many->w() / 2, many->y() + many->h() / 2);
   }
-  std::vector<OrxProject*> rows() { return OrxProjectManager::rows(*manager().projectsBrowser); }
+  std::vector<OrxProject*> rows() { return manager().projectsBrowser->rows(); }
   OrxProject* row(const std::string& name) { return rowNamed(*manager().projectsBrowser, name); }
   // The names that the shown rows' fields show, from the top down.
   std::vector<std::string> shownRows() {
@@ -255,10 +255,10 @@ class ManagerInApplication : public ParameterApp {
     return true;
   }
   std::vector<std::string> projectImages(const std::string& name) {
-    return orx::imagePaths(manager().projectImages(*manager().projectsBrowser, name));
+    return orx::imagePaths(manager().projectsBrowser->tab().projectImages(name));
   }
   int useCount(const std::string& path) {
-    return orx::findMember(orx::findMember(manager().imagesTable(), path).getObj(), "count").getInt();
+    return orx::findMember(orx::findMember(manager().currentBrowser().tab().imagesTable, path).getObj(), "count").getInt();
   }
 
   // Drags the thumbnail with the pointer onto the free right end of the first line of the
@@ -293,7 +293,7 @@ class ManagerInApplication : public ParameterApp {
     orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(nightPhotographs()));
     clickMany();
     if (!waitUntil([&] { return names().size() == 1; }, 120)) return nullptr;
-    return OrxProjectManager::rows(*manager().projectsBrowser).front();
+    return manager().projectsBrowser->rows().front();
   }
 };
 
@@ -303,7 +303,7 @@ TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) 
   clickMany();
   ASSERT_TRUE(waitUntil([&] { return names().size() == 2; }, 120));
   EXPECT_EQ(names(), (std::vector<std::string>{"DSC08201---DSC08205", "fairy_ev+1---fairy_ev0"}));
-  EXPECT_EQ(OrxProjectManager::rows(*manager().projectsBrowser).size(), 2u);
+  EXPECT_EQ(manager().projectsBrowser->rows().size(), 2u);
 
   manager().selectAll();
   dialogs.choiceAnswers = {1};
@@ -314,12 +314,12 @@ TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) 
   clickMany();
   ASSERT_TRUE(waitUntil([&] { return names().size() == 4; }, 120));
   std::vector<std::size_t> sizes;
-  for (const orx::json::Pair& p : manager().projectsBrowser->projectsTable)
+  for (const orx::json::Pair& p : manager().projectsBrowser->tab().projectsTable)
     sizes.push_back(orx::findMember(p.value.getObj(), "Images").getArray().size());
   EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 3, 3, 1}));
 
   // Quitting writes the files: ten images, each used once.
-  const std::string folder = manager().projectsBrowser->directory();
+  const std::string folder = manager().projectsBrowser->tab().directory();
   quit();
   Value images, projects;
   ASSERT_TRUE(orx::json::read(readFile(folder + "/.orximages"), images));
@@ -404,7 +404,7 @@ TEST_F(ManagerInApplication, AThumbnailDraggedOntoAnotherRowMovesItsImage) {
 
   // The files hold the move at once.
   Value projects;
-  ASSERT_TRUE(orx::json::read(readFile(manager().projectsBrowser->directory() + "/.orxprojects"),
+  ASSERT_TRUE(orx::json::read(readFile(manager().projectsBrowser->tab().directory() + "/.orxprojects"),
                               projects));
   const Value& stored = orx::findMember(projects.getObj(), second->name());
   EXPECT_TRUE(orx::findMember(stored.getObj(), "Images").getArray().empty());
@@ -421,7 +421,7 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
   click(app().windows->mainWindow, edit->x() + edit->w() / 2, edit->y() + edit->h() / 2);
   ASSERT_TRUE(waitUntil([&] { return app().images.size() == 5 && taskState == taskIdle; }, 120));
   EXPECT_TRUE(app().windows->editorGroup->visible());
-  EXPECT_EQ(manager().activeProjectName(), "DSC08201---DSC08205");
+  EXPECT_EQ(manager().activeProject().name(), "DSC08201---DSC08205");
 
   row->setRenderInclude(false);
   row->setModificationTime(1300000000);  // as an earlier store left it
@@ -430,14 +430,14 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
   EXPECT_TRUE(row->renderInclude());
   // The projects file holds the new date at once.
   Value file;
-  ASSERT_TRUE(orx::json::read(readFile(manager().projectsBrowser->directory() + "/.orxprojects"), file));
+  ASSERT_TRUE(orx::json::read(readFile(manager().projectsBrowser->tab().directory() + "/.orxprojects"), file));
   const Value& project = orx::findMember(file.getObj(), "DSC08201---DSC08205");
   EXPECT_GE(orx::findMember(project.getObj(), "ModificationDate").getReal(), saved);
   const std::size_t questions = dialogs.texts.size();
-  EXPECT_EQ(app().closeActiveProject(), 1);
+  EXPECT_TRUE(app().closeActiveProject());
   EXPECT_EQ(dialogs.texts.size(), questions);
   EXPECT_TRUE(app().images.empty());
-  EXPECT_TRUE(manager().activeProjectName().empty());
+  EXPECT_TRUE(manager().activeProject().name().empty());
   EXPECT_FALSE(app().windows->editorGroup->visible());
 
   dialogs.choiceAnswers = {1};
@@ -445,12 +445,12 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
   click(app().windows->mainWindow, render->x() + render->w() / 2, render->y() + render->h() / 2);
   ASSERT_TRUE(waitUntil([&] { return !row->renderInclude() && taskState == taskIdle; }, 180));
   const std::string written =
-      manager().projectsBrowser->directory() + "/DSC08201---DSC08205" + editorExtension();
+      manager().projectsBrowser->tab().directory() + "/DSC08201---DSC08205" + editorExtension();
   const orx::ImageImportInfo info(written);
   EXPECT_EQ(info.width(), 200);
   EXPECT_EQ(info.height(), 113);
   EXPECT_TRUE(app().images.empty());
-  EXPECT_TRUE(manager().activeProjectName().empty());
+  EXPECT_TRUE(manager().activeProject().name().empty());
   EXPECT_STREQ(app().windows->savePanel->saveImageAsOutput->value(), "");
   EXPECT_FALSE(app().windows->editorGroup->visible());
 }
@@ -467,7 +467,7 @@ TEST_F(ManagerInApplication, RenderMarkedWritesWhatADirectSaveWrites) {
   click(app().windows->mainWindow, render->x() + render->w() / 2, render->y() + render->h() / 2);
   ASSERT_TRUE(waitUntil([&] { return !row->renderInclude() && taskState == taskIdle; }, 180));
   const std::string rendered =
-      manager().projectsBrowser->directory() + "/DSC08201---DSC08205" + editorExtension();
+      manager().projectsBrowser->tab().directory() + "/DSC08201---DSC08205" + editorExtension();
 
   orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(nightPhotographs()));
   app().openRoad->openImages();
@@ -494,7 +494,7 @@ TEST_F(ManagerInApplication, ARenderThatCannotBeWrittenKeepsTheMarkAndNamesTheFi
   OrxProject* row = makeNightProject();
   ASSERT_TRUE(row);
   const std::string output =
-      manager().projectsBrowser->directory() + "/DSC08201---DSC08205" + editorExtension();
+      manager().projectsBrowser->tab().directory() + "/DSC08201---DSC08205" + editorExtension();
   makeDirectories(output);
 
   row->setRenderInclude(true);
@@ -537,12 +537,12 @@ TEST_F(ManagerInApplication, ClosingDuringRenderMarkedEndsAfterTheCurrentProject
   manager().countField->value(3);
   clickMany();
   ASSERT_TRUE(waitUntil([&] { return names().size() == 2; }, 120));
-  for (OrxProject* row : OrxProjectManager::rows(*manager().projectsBrowser))
+  for (OrxProject* row : manager().projectsBrowser->rows())
     row->setRenderInclude(true);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        projectsFileAtExit = manager().projectsBrowser->directory() + "/.orxprojects";
+        projectsFileAtExit = manager().projectsBrowser->tab().directory() + "/.orxprojects";
         std::atexit(printRenderMarks);
         dialogs.choiceAnswers = {1};
         // Fires in the first project's loading, as a click on the close box would.
@@ -644,16 +644,16 @@ TEST_F(ManagerInApplication, DevelopedRawFilesDependOnNeitherWorkersNorTheCurren
   ASSERT_EQ(runChild({"exiftool", "-n", "-Orientation=6", "-overwrite_original", turned}).status, 0);
   ASSERT_EQ(runChild({"exiftool", "-s3", "-n", "-Orientation", turned}).output, "6\n");
 
-  OrxProjectBrowser& tab = *manager().projectsBrowser;
+  orx::ProjectTab& tab = manager().projectsBrowser->tab();
   std::vector<OrxProject*> rows;
   for (const std::string& path : {plain, turned}) {
-    manager().registerImages(tab, {path});
+    tab.registerImages({path});
     rows.push_back(manager().createProjectFromImages({path}));
-    for (orx::json::Pair& member : manager().findProject(tab, rows.back()->name())->value.getObj())
+    for (orx::json::Pair& member : tab.findProject(rows.back()->name())->value.getObj())
       if (member.name == "ParameterSet") member.value = "Generic DCRAW";
   }
   const auto developed = [&](const std::string& path) {
-    return manager().tabDirectory() + "/" + orx::cacheFileName(path, ".prepared");
+    return manager().currentBrowser().tab().directoryOrDefault() + "/" + orx::cacheFileName(path, ".prepared");
   };
   const auto edit = [&](OrxProject* row, int orientation) {
     const Fl_Widget* button = row->editButton;
@@ -663,7 +663,7 @@ TEST_F(ManagerInApplication, DevelopedRawFilesDependOnNeitherWorkersNorTheCurren
     EXPECT_EQ(app().images.front().data->orientation, orientation);
     std::vector<unsigned char> shown = shownPixels(app().windows->navigator->navigator);
     // Nothing changed since the load: Close active asks nothing.
-    EXPECT_EQ(app().closeActiveProject(), 1);
+    EXPECT_TRUE(app().closeActiveProject());
     return shown;
   };
   const std::vector<unsigned char> fromSource = edit(rows[1], 6);
@@ -707,7 +707,7 @@ TEST_F(ManagerInApplication, DevelopedRawFilesDependOnNeitherWorkersNorTheCurren
 
   fs::remove(developed(turned));
   EXPECT_LT(meanDifference(edit(rows[1], 6), fromSource), 1.0);
-  EXPECT_EQ(orx::findMember(orx::findMember(manager().imagesTable(), turned).getObj(), "prepared"),
+  EXPECT_EQ(orx::findMember(orx::findMember(manager().currentBrowser().tab().imagesTable, turned).getObj(), "prepared"),
             Value(""));
 }
 

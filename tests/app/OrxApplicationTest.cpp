@@ -30,6 +30,7 @@
 #include "image/params/OrxParameterSet.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/savePanelUI.h"
+#include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -105,7 +106,7 @@ TEST_F(App, StartsInTheManagerViewWithTheHdrPanelChosen) {
   EXPECT_EQ(app().windows->hdriCreationButton->value(), 1);
   EXPECT_EQ(app().windows->alignmentButton->value(), 0);
   EXPECT_TRUE(app().windows->exposer->visible());
-  EXPECT_FALSE(app().windows->projectManager->modified());
+  EXPECT_FALSE(app().windows->projectManager->activeProject().modified());
   EXPECT_STREQ(app().windows->mainWindow->label(), "Kelvanta Studio");
   EXPECT_STREQ(app().windows->iconWindow->label(), "Kelvanta Studio");
   // Menu bar, project manager and progress bar fill the window exactly.
@@ -254,7 +255,7 @@ TEST_F(App, CtrlSPicksTheVisibleSaveOfTheMode) {
 TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {
   ScriptedDialogs dialogs;
   dialogs.choiceAnswers = {0};  // "Cancel"
-  app().windows->projectManager->setActiveProject("Scene");
+  app().windows->projectManager->activeProject().setName("Scene");
   settle();
   app().windows->whiteBalanceTool->redSlider->input->value(0.5);  // a change it would store
   sendKey(app().windows->mainWindow, 'q', controlMask);
@@ -263,7 +264,7 @@ TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {
             "The current project has unsaved changes.\nWhat shall happen to the changes?");
   ASSERT_NE(application, nullptr);
   EXPECT_TRUE(app().windows->mainWindow->shown());
-  EXPECT_TRUE(app().windows->projectManager->modified());
+  EXPECT_TRUE(app().windows->projectManager->activeProject().modified());
 }
 
 // The question comes only when a project is open to take the changes, and its "Save"
@@ -271,7 +272,7 @@ TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {
 TEST_F(App, CloseAsksOnlyWhenAProjectCanTakeTheChangesAndSaveStoresIt) {
   OrxProjectManager& manager = *app().windows->projectManager;
   const auto storedScene = [&manager] {
-    const orx::json::Value& project = orx::findMember(manager.projectsTable(), "Scene");
+    const orx::json::Value& project = orx::findMember(manager.currentBrowser().tab().projectsTable, "Scene");
     return project.isNull() ? orx::json::Object() : project.getObj();
   };
   struct Case {
@@ -289,8 +290,8 @@ TEST_F(App, CloseAsksOnlyWhenAProjectCanTakeTheChangesAndSaveStoresIt) {
     SCOPED_TRACE(c.name);
     ScriptedDialogs dialogs;
     dialogs.choiceAnswers = {c.answer};
-    manager.setActiveProject(c.project);
-    manager.setModified(true);
+    manager.activeProject().setName(c.project);
+    manager.activeProject().setModified(true);
     EXPECT_TRUE(app().closeActiveProject());
     EXPECT_EQ(dialogs.texts.size(), c.questions);
     const orx::json::Object stored = storedScene();
@@ -299,7 +300,7 @@ TEST_F(App, CloseAsksOnlyWhenAProjectCanTakeTheChangesAndSaveStoresIt) {
       EXPECT_FALSE(orx::findMember(stored, "Images").isNull());
       EXPECT_GT(orx::findMember(stored, "ModificationDate").getReal(), 0.0);
     }
-    EXPECT_FALSE(manager.modified());
+    EXPECT_FALSE(manager.activeProject().modified());
   }
 }
 
@@ -321,7 +322,7 @@ TEST_F(App, SwitchingModulesRestacksTheEditorAndMarksTheProject) {
       {app().windows->saveButton, app().windows->savePanel, false, true, false},
   };
   for (const Case& c : cases) {
-    app().windows->projectManager->setModified(false);
+    app().windows->projectManager->activeProject().setModified(false);
     settle();
     app().windows->switchModule(c.button);
     settle();
@@ -335,7 +336,8 @@ TEST_F(App, SwitchingModulesRestacksTheEditorAndMarksTheProject) {
     EXPECT_EQ(app().windows->progress->y(), 20 + app().windows->editorGroup->h());
     EXPECT_EQ(mainMenu[menuSaveTrc].visible() != 0, c.saveVisible) << c.button->label();
     EXPECT_EQ(mainMenu[menuSaveAs].visible() != 0, c.saveAsVisible) << c.button->label();
-    EXPECT_EQ(app().windows->projectManager->modified(), c.marks) << c.button->label();
+    EXPECT_EQ(app().windows->projectManager->activeProject().modified(), c.marks)
+        << c.button->label();
     // With no images, no switch activates a Save button.
     EXPECT_FALSE(app().windows->saveButton->active());
     EXPECT_FALSE(app().windows->saveProfileButton->active());

@@ -35,6 +35,7 @@
 #include "modules/Orx_TripodAlignment_Layer.h"
 #include "modules/TripodAlignmentUI.h"
 #include "modules/averageBlendingUI.h"
+#include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "projects/imageMetadata.h"
 #include "tests/app/ParameterFixture.h"
@@ -270,7 +271,7 @@ TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
   EXPECT_EQ(app().images[0].data->orientation, 5);  // 1, turned to 6, flipped to 5
 
   const std::string metadata =
-      app().windows->projectManager->tabDirectory() + "/" + metadataFileName(a);
+      app().windows->projectManager->currentBrowser().tab().directoryOrDefault() + "/" + metadataFileName(a);
   EXPECT_TRUE(std::filesystem::exists(metadata));
   dialogs.choiceAnswers = {2};  // discard the changes
   sendKey(app().windows->mainWindow, 'w', controlMask | 1u /* shift */);
@@ -304,7 +305,7 @@ TEST_F(OpenImages, OnlyAChangeAfterTheOpenIsAskedAboutAtTheClose) {
     settle();
     if (changed) app().windows->whiteBalanceTool->redSlider->input->value(0.5);
     dialogs.choiceAnswers = {2};  // discard the changes
-    EXPECT_EQ(app().closeActiveProject(), changed ? 2 : 1);
+    EXPECT_TRUE(app().closeActiveProject());
     EXPECT_EQ(dialogs.texts.size(), asked + (changed ? 1 : 0));
     EXPECT_TRUE(app().images.empty());
   }

@@ -116,7 +116,7 @@ TEST_F(ProfilingRun, SaveThenRunWritesTheCurveShowsTheLinesAndListsIt) {
   EXPECT_TRUE(found);
   // Neither the open nor the run changed what a project of these images would store.
   const std::size_t asked = dialogs.texts.size();
-  EXPECT_EQ(app().closeActiveProject(), 1);
+  EXPECT_TRUE(app().closeActiveProject());
   EXPECT_EQ(dialogs.texts.size(), asked);
 }
 

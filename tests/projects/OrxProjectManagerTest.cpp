@@ -95,7 +95,7 @@ class ManagerPanel : public ::testing::Test {
   }
 
   OrxProjectBrowser& browser() { return manager->currentBrowser(); }
-  std::vector<OrxProject*> rows() { return OrxProjectManager::rows(browser()); }
+  std::vector<OrxProject*> rows() { return browser().rows(); }
   OrxProject* row(const std::string& name) { return rowNamed(browser(), name); }
   // The rows from the top of the list down.
   std::vector<std::string> shownOrder() {
@@ -105,17 +105,17 @@ class ManagerPanel : public ::testing::Test {
   }
   std::vector<std::string> tableNames() {
     std::vector<std::string> names;
-    for (const orx::json::Pair& p : manager->projectsTable()) names.push_back(p.name);
+    for (const orx::json::Pair& p : manager->currentBrowser().tab().projectsTable) names.push_back(p.name);
     return names;
   }
   std::vector<std::string> projectImages(const std::string& name) {
     std::vector<std::string> paths;
-    for (const orx::json::Value& v : manager->projectImages(browser(), name))
+    for (const orx::json::Value& v : browser().tab().projectImages(name))
       paths.push_back(v.getStr());
     return paths;
   }
   int count(const std::string& path) {
-    return orx::findMember(orx::findMember(manager->imagesTable(), path).getObj(), "count").getInt();
+    return orx::findMember(orx::findMember(manager->currentBrowser().tab().imagesTable, path).getObj(), "count").getInt();
   }
   // An empty file of that name among the test's images.
   std::string image(const std::string& name) {
@@ -134,7 +134,7 @@ class ManagerPanel : public ::testing::Test {
     xvfb::mouseRelease(&window, r->x() + 50, r->y() + 143);
   }
   OrxProject* make(const std::vector<std::string>& paths) {
-    manager->registerImages(browser(), paths);
+    browser().tab().registerImages(paths);
     return manager->createProjectFromImages(paths);
   }
 
@@ -275,7 +275,7 @@ TEST_F(ManagerPanel, DeletingTheOnlyUserRemovesTheRecordAndCacheFilesNotTheImage
   const std::string kept = image("kept.jpg"), shared = image("shared.jpg");
   make({kept});
   make({kept, shared});
-  for (orx::json::Pair& record : manager->imagesTable()) {
+  for (orx::json::Pair& record : manager->currentBrowser().tab().imagesTable) {
     // Names of the cache files that go with the record.
     const std::string stem = record.name == kept ? "A" : "B";
     for (const char* field : {"prepared", "thumbnail", "metadata"}) {
@@ -292,7 +292,7 @@ TEST_F(ManagerPanel, DeletingTheOnlyUserRemovesTheRecordAndCacheFilesNotTheImage
   dialogs.answer = 1;
   manager->deleteSelected();
   EXPECT_EQ(tableNames(), (std::vector<std::string>{"kept"}));
-  EXPECT_TRUE(orx::findMember(manager->imagesTable(), shared).isNull());
+  EXPECT_TRUE(orx::findMember(manager->currentBrowser().tab().imagesTable, shared).isNull());
   EXPECT_EQ(count(kept), 1);
   for (const char* suffix : {"1", "2", "3"}) {
     EXPECT_FALSE(exists(projects.file(std::string(31, 'B') + suffix)));
@@ -443,13 +443,13 @@ TEST_F(ManagerPanel, TemplatesAreMadeOfProjectsWithImagesAndTheirSettingsCopied)
   make({image("t.jpg")});
   const std::string gone = image("bare.jpg");
   manager->removeImagesFromProject(browser(), make({gone}), {gone});
-  for (orx::json::Pair& p : manager->findProject(browser(), "t")->value.getObj())
+  for (orx::json::Pair& p : browser().tab().findProject("t")->value.getObj())
     if (p.name == "ParameterSet") p.value = std::string("My camera");
   manager->selectAll();
   manager->createTemplateFromSelected();
   EXPECT_EQ(manager->currentTab(), 0);
-  ASSERT_EQ(manager->templatesBrowser->projectsTable.size(), 1u);
-  EXPECT_EQ(orx::findMember(manager->templatesBrowser->projectsTable[0].value.getObj(), "ParameterSet").getStr(),
+  ASSERT_EQ(manager->templatesBrowser->tab().projectsTable.size(), 1u);
+  EXPECT_EQ(orx::findMember(manager->templatesBrowser->tab().projectsTable[0].value.getObj(), "ParameterSet").getStr(),
             "My camera");
   EXPECT_EQ(manager->templateMenuNames()[0], "t");
   ASSERT_EQ(dialogs.alerts.size(), 1u);
@@ -459,23 +459,23 @@ TEST_F(ManagerPanel, TemplatesAreMadeOfProjectsWithImagesAndTheirSettingsCopied)
   manager->deselectAll();
   clickRow(row("other"));
   manager->copyTemplateSettings(&menu[2]);
-  const Object& other = manager->findProject(browser(), "other")->value.getObj();
+  const Object& other = browser().tab().findProject("other")->value.getObj();
   EXPECT_EQ(orx::findMember(other, "ParameterSet").getStr(), "My camera");
   EXPECT_EQ(orx::findMember(other, "Images").getArray().size(), 1u) << "keeps its own images";
 }
 
 TEST_F(ManagerPanel, ThumbnailFilesThatAreGoneAreMadeAgainAndBrokenOnesNamed) {
   const std::string a = image("a.jpg"), b = image("b.jpg");
-  manager->registerImages(browser(), {a, b});
+  browser().tab().registerImages({a, b});
   writeText(projects.file(std::string(32, 'B')), "not a picture");
-  for (orx::json::Pair& record : manager->imagesTable())
+  for (orx::json::Pair& record : manager->currentBrowser().tab().imagesTable)
     for (orx::json::Pair& field : record.value.getObj())
       if (field.name == "thumbnail") field.value = std::string(32, record.name == a ? 'A' : 'B');
   OrxSharedImage::clearHandlers();
   OrxSharedImage::addHandler(orx::fileImageHandler);
   manager->createProjectFromImages({a, b});
   // The missing file is forgotten without a word, so that it is made again.
-  EXPECT_EQ(orx::findMember(orx::findMember(manager->imagesTable(), a).getObj(), "thumbnail").getStr(), "");
+  EXPECT_EQ(orx::findMember(orx::findMember(manager->currentBrowser().tab().imagesTable, a).getObj(), "thumbnail").getStr(), "");
   ASSERT_EQ(dialogs.alerts.size(), 1u);
   EXPECT_EQ(dialogs.alerts[0].find(projects.file(std::string(32, 'B')) + "\n"), 0u);
   EXPECT_EQ(OrxSharedImage::firstHandler(), orx::fileImageHandler) << "the handler is back";
@@ -524,7 +524,7 @@ TEST_F(ManagerSettings, FirstStartWritesEveryKeyWithTheDefaults) {
   EXPECT_EQ(projects.entries(), 13);
   EXPECT_EQ(entry(projects, "projects_directory_"), home.file("orxprojects"));
   EXPECT_EQ(entry(projects, "templates_directory_"), home.file("orxtemplates"));
-  EXPECT_EQ(manager->projectsBrowser->directory(), home.file("orxprojects"));
+  EXPECT_EQ(manager->projectsBrowser->tab().directory(), home.file("orxprojects"));
   EXPECT_EQ(entry(projects, "ctd_button_"), "1");
   EXPECT_EQ(entry(projects, "creation_time_difference_"), "60");
   EXPECT_EQ(entry(projects, "thumbnails_per_row_"), "5");
@@ -599,20 +599,20 @@ TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
   writeText(other.file(".orxprojects"), "{\"Kelvanta Projects File\": 4, \"New\": {\"Images\": []}}");
 
   // Equal folders are refused: nothing switches.
-  manager->projectsDirectoryField->value(manager->templatesBrowser->directory().c_str());
+  manager->projectsDirectoryField->value(manager->templatesBrowser->tab().directory().c_str());
   EXPECT_FALSE(manager->saveSettings());
-  EXPECT_EQ(manager->projectsBrowser->directory(), home.file("orxprojects"));
+  EXPECT_EQ(manager->projectsBrowser->tab().directory(), home.file("orxprojects"));
   EXPECT_EQ(dialogs.alerts.back(), "Projects directory must not be identical to Templates directory.");
 
   manager->projectsDirectoryField->value(other.folder().c_str());
   EXPECT_TRUE(manager->saveSettings());
-  EXPECT_EQ(manager->projectsBrowser->directory(), other.folder());
+  EXPECT_EQ(manager->projectsBrowser->tab().directory(), other.folder());
   for (const char* file : {"orxprojects/.orxprojects", "orxprojects/.orximages",
                            "orxtemplates/.orxtemplates", "orxtemplates/.orximages"})
     EXPECT_TRUE(exists(home.file(file))) << file;
   EXPECT_NE(readBytes(home.file("orxprojects/.orxprojects")).find("\"old\""), std::string::npos);
   std::vector<std::string> names;
-  for (OrxProject* r : OrxProjectManager::rows(*manager->projectsBrowser)) names.push_back(r->name());
+  for (OrxProject* r : manager->projectsBrowser->rows()) names.push_back(r->name());
   EXPECT_EQ(names, (std::vector<std::string>{"New"}));
   EXPECT_EQ(entry(*std::make_unique<Fl_Preferences>(preferences, "projects"), "projects_directory_"),
             other.folder());
@@ -621,12 +621,31 @@ TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
   std::filesystem::remove_all(other.folder());
   manager->projectsDirectoryField->value(home.file("orxprojects").c_str());
   EXPECT_FALSE(manager->saveSettings());
-  EXPECT_EQ(manager->projectsBrowser->directory(), other.folder());
+  EXPECT_EQ(manager->projectsBrowser->tab().directory(), other.folder());
   EXPECT_STREQ(manager->projectsDirectoryField->value(), other.folder().c_str());
-  EXPECT_EQ(OrxProjectManager::rows(*manager->projectsBrowser).size(), 1u);
+  EXPECT_EQ(manager->projectsBrowser->rows().size(), 1u);
   // Nothing left to write at the end either: the folder is gone.
   manager->projectsDirectoryField->value(home.file("orxprojects").c_str());
   std::filesystem::create_directories(other.folder());
+}
+
+// What the readers and writers of the tab files found reaches the user as alerts that name
+// the file. The write fails in a child whose file-size limit lies below the new file's size.
+TEST_F(ProjectManagerTest, FilesThatCannotBeUsedOrWrittenAreNamedInAlerts) {
+  writeText(projects.file(".orxprojects"), R"({"Scene": {"Images": []}})");
+  manager.loadImagesFiles();
+  manager.loadProjectsFiles();
+  EXPECT_TRUE(manager.projectsBrowser->rows().empty());
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0].find("\"" + projects.file(".orxprojects") + "\""), 0u);
+  EXPECT_NE(dialogs.alerts[0].find(projects.file(".orxprojects.damaged")), std::string::npos);
+  for (int i = 0; i < 200; ++i)
+    tab().projectsTable.push_back({"Project " + std::to_string(i), Object{{"Images", orx::json::Array{}}}});
+  const bool alerted = trueUnderFileSizeLimit(1000, [&] {
+    return !manager.saveAll() && dialogs.alerts.size() == 2 &&
+           dialogs.alerts[1].find("Can't write to \"" + projects.file(".orxprojects")) == 0;
+  });
+  EXPECT_TRUE(alerted) << "the failed write was not named in an alert";
 }
 
 }  // namespace

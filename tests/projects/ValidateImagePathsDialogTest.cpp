@@ -84,9 +84,9 @@ TEST_F(MissingPathsDialog, OneChoiceRepairsTwoRowsAndClosesTheDialog) {
   OrxProjectManager manager(0, 0, 400, 400);
   manager.end();
   manager.setDirectories(projects.folder(), templates.folder());
-  manager.projectsBrowser->imagesTable =
+  manager.projectsBrowser->tab().imagesTable =
       Object{{"/gone/p/x/a.jpg", Object{{"count", 1}}}, {"/gone/p/y/c.jpg", Object{{"count", 1}}}};
-  manager.templatesBrowser->imagesTable = Object{{"/gone/p/x/b.jpg", Object{{"count", 1}}}};
+  manager.templatesBrowser->tab().imagesTable = Object{{"/gone/p/x/b.jpg", Object{{"count", 1}}}};
   ScriptedFolders* chooser = script({moved.folder()});
 
   bool clicked = false;
@@ -119,11 +119,11 @@ TEST_F(MissingPathsDialog, OneChoiceRepairsTwoRowsAndClosesTheDialog) {
   ASSERT_EQ(chooser->requests.size(), 1u);
   EXPECT_EQ(chooser->requests[0].title, "Missing paths recovery");
   EXPECT_EQ(chooser->requests[0].type, 1);
-  EXPECT_EQ(manager.pathCorrections.at("/gone/p/x/").replacement, moved.folder() + "/x/");
-  EXPECT_EQ(manager.pathCorrections.at("/gone/p/y/").replacement, moved.folder() + "/y/");
-  EXPECT_EQ(manager.projectsBrowser->imagesTable[0].name, moved.file("x/a.jpg"));
-  EXPECT_EQ(manager.projectsBrowser->imagesTable[1].name, moved.file("y/c.jpg"));
-  EXPECT_EQ(manager.templatesBrowser->imagesTable[0].name, moved.file("x/b.jpg"));
+  EXPECT_EQ(manager.pathCorrections().at("/gone/p/x/").replacement, moved.folder() + "/x/");
+  EXPECT_EQ(manager.pathCorrections().at("/gone/p/y/").replacement, moved.folder() + "/y/");
+  EXPECT_EQ(manager.projectsBrowser->tab().imagesTable[0].name, moved.file("x/a.jpg"));
+  EXPECT_EQ(manager.projectsBrowser->tab().imagesTable[1].name, moved.file("y/c.jpg"));
+  EXPECT_EQ(manager.templatesBrowser->tab().imagesTable[0].name, moved.file("x/b.jpg"));
 }
 
 // A choice that finds only one row's images repairs that row; Cancel then forgets it.

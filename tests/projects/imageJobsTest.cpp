@@ -26,6 +26,7 @@
 #include "projects/OrxThumbnail.h"
 #include "projects/OrxThumbnailBrowser.h"
 #include "projects/cacheFiles.h"
+#include "projects/projectNames.h"
 #include "tests/image/jpegFixture.h"
 #include "tests/image/loaderFixture.h"
 #include "tests/projects/fakeEditor.h"
@@ -239,12 +240,12 @@ class ImageJobs : public ::testing::Test {
 
   OrxProjectBrowser& browser() { return manager->currentBrowser(); }
   OrxProject* row(const std::string& name) {
-    for (OrxProject* r : OrxProjectManager::rows(browser()))
+    for (OrxProject* r : browser().rows())
       if (r->name() == name) return r;
     return nullptr;
   }
   std::string recordField(const std::string& path, const char* field) {
-    return orx::findMember(orx::findMember(manager->imagesTable(), path).getObj(), field).getStr();
+    return orx::findMember(orx::findMember(manager->currentBrowser().tab().imagesTable, path).getObj(), field).getStr();
   }
   void switchTo(const std::string& folder) {
     manager->projectsDirectoryField->value(folder.c_str());
@@ -261,7 +262,7 @@ class ImageJobs : public ::testing::Test {
   OrxProject* make(const std::vector<std::string>& paths) {
     editor.choices = {paths};
     manager->createOneProject();
-    return row(OrxProjectManager::projectNameFromImages(paths));
+    return row(orx::projectNameFromImages(paths));
   }
 
   ScratchFolder home, projects, templates, images;
@@ -326,11 +327,11 @@ TEST_F(ImageJobs, ThumbnailsAndTextsArriveInTheRows) {
 TEST_F(ImageJobs, AProjectWhoseSetIsGoneKeepsEmptyThumbnailsAndStaysActive) {
   const std::vector<std::string> paths = {images.file("x.jpg")};
   writeTestJpeg(paths[0], 64, 48);
-  manager->registerImages(browser(), paths);
+  browser().tab().registerImages(paths);
   OrxProject* r = manager->createProjectFromImages(paths);
-  for (orx::json::Pair& member : manager->findProject(browser(), r->name())->value.getObj())
+  for (orx::json::Pair& member : browser().tab().findProject(r->name())->value.getObj())
     if (member.name == "ParameterSet") member.value = std::string("Deleted set");
-  manager->queueImageJobs(browser(), paths);
+  manager->images().queueImageJobs(browser(), paths);
   drainJobs();
   EXPECT_EQ(recordField(images.file("x.jpg"), "thumbnail"), "");
   EXPECT_EQ(r->findThumbnail(images.file("x.jpg"))->image.shared->width, 0);
@@ -351,7 +352,7 @@ TEST_F(ImageJobs, DeletingRowsAndSwitchingTheFolderWhileJobsRun) {
     }
   const std::vector<std::string> shared(all.begin() + 45, all.end());
   switchTo(other.folder());
-  manager->registerImages(browser(), shared);
+  browser().tab().registerImages(shared);
   manager->createProjectFromImages(shared);
   switchTo(projects.folder());
 
@@ -359,7 +360,7 @@ TEST_F(ImageJobs, DeletingRowsAndSwitchingTheFolderWhileJobsRun) {
   holdWorker(open);
   for (int p = 0; p < 10; ++p)
     ASSERT_TRUE(make(std::vector<std::string>(all.begin() + 5 * p, all.begin() + 5 * p + 5)));
-  for (OrxProject* r : OrxProjectManager::rows(browser())) r->setSelected(r->name() < "p4");
+  for (OrxProject* r : browser().rows()) r->setSelected(r->name() < "p4");
   manager->deleteSelected();
   open = true;
   ASSERT_TRUE(xvfb::waitFor([&] { return !recordField(all[20], "thumbnail").empty(); }, 300));

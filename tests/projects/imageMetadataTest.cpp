@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "image/model/ImageData.h"
-#include "projects/OrxProjectManager.h"
 #include "tests/projects/projectsFixture.h"
 
 using namespace orx;
@@ -123,23 +122,14 @@ TEST_F(Parser, AMissingFileIsCreatedEmpty) {
   EXPECT_EQ(image.infoText, "\n");
 }
 
-TEST(CaptureTime, FirstDateTimeOriginalAndItsOrderingValue) {
+TEST(CaptureTime, FirstDateTimeOriginalOrTheUndatedText) {
   ScratchFolder scratch;
   const std::string file = scratch.file("meta");
   writeText(file, "---- Date/Time Original ----\n" + padded("Date/Time Original", "2011:05:03 10:20:30") +
                       "\n" + padded("Date/Time Original", "1999:01:01 00:00:00") + "\n");
-  EXPECT_EQ(OrxProjectManager::readCaptureTime(file), "2011:05:03 10:20:30");
+  EXPECT_EQ(orx::readCaptureTime(file), "2011:05:03 10:20:30");
   writeText(file, padded("Create Date", "2011:05:03 10:20:30") + "\n");
-  EXPECT_EQ(OrxProjectManager::readCaptureTime(file), "0000:00:00 00:00:00");
-
-  EXPECT_EQ(OrxProjectManager::dateTimeSeconds("2011:05:03 10:20:30"),
-            2011LL * 31536000 + 5 * 2592000 + 3 * 86400 + 10 * 3600 + 20 * 60 + 30);
-  EXPECT_EQ(OrxProjectManager::dateTimeSeconds("0000:00:00 00:00:00"), 0);
-  EXPECT_EQ(OrxProjectManager::dateTimeSeconds("2011:05"), 2011LL * 31536000 + 5 * 2592000);
-  // Fields beyond their range would overflow the sum or sort wrongly: the time counts as absent.
-  for (const char* damaged : {"9223372036854775807:01:01 00:00:00", "99999999999999999999:01:01",
-                              "2011:13:01 00:00:00", "2011:05:03 10:20:99", "-5:01:01"})
-    EXPECT_EQ(OrxProjectManager::dateTimeSeconds(damaged), 0) << damaged;
+  EXPECT_EQ(orx::readCaptureTime(file), "0000:00:00 00:00:00");
 }
 
 TEST(ArgumentFile, LinesThatExiftoolWouldReadOtherwiseAreCStrings) {

@@ -9,6 +9,7 @@
 #include "base/md5.h"
 #include "projects/OrxDirectorySplitter.h"
 #include "projects/OrxProjectBrowser.h"
+#include "projects/pathRecovery.h"
 #include "tests/projects/projectsFixture.h"
 
 using namespace orxtest;
@@ -33,12 +34,12 @@ TEST_F(PathRecovery, MissingFoldersAreCollectedOncePerFolder) {
                              {present.file("b.jpg"), Object()},
                              {"/gone/x/c.jpg", Object()},
                              {"/gone/y/a.jpg", Object()}};
-  manager.showTab(0);
-  manager.collectMissingDirectories();
-  ASSERT_EQ(manager.pathCorrections.size(), 2u);
-  const PathCorrection& x = manager.pathCorrections.at("/gone/x/");
+  PathCorrections corrections;
+  orx::collectMissingDirectories(tab(), corrections);
+  ASSERT_EQ(corrections.size(), 2u);
+  const PathCorrection& x = corrections.at("/gone/x/");
   EXPECT_EQ(x.images, (std::map<std::string, bool>{{"a.jpg", false}, {"c.jpg", false}}));
-  EXPECT_TRUE(manager.pathCorrections.at("/gone/y/").replacement.empty());
+  EXPECT_TRUE(corrections.at("/gone/y/").replacement.empty());
 }
 
 // A prefilled correction rewrites the table: the moved record renames its cache files after
@@ -60,10 +61,10 @@ TEST_F(PathRecovery, CorrectionsRewriteTheTablesAndTheirCacheFiles) {
                      "metadata": ")" + md5(oldB + ".metadata") + R"("},
       "/kept/c.jpg": {"count": 1, "prepared": ".orxprojects", "thumbnail": "", "metadata": ""}})")
                           .getObj();
-  manager.pathCorrections["/old/"].replacement = "/new/";
-  manager.pathCorrections["/kept/"];  // missing, no replacement
-  manager.showTab(0);
-  manager.applyPathCorrections();
+  PathCorrections corrections;
+  corrections["/old/"].replacement = "/new/";
+  corrections["/kept/"];  // missing, no replacement
+  orx::applyPathCorrections(tab(), corrections);
 
   EXPECT_EQ(Value(tab().imagesTable), parse(R"({
       "/new/a.jpg": {"count": 2, "prepared": "", "thumbnail": "",
@@ -82,12 +83,12 @@ TEST_F(PathRecovery, ProjectsTakeTheCorrectionsAndAnUnreplacedFolderMarksTheProj
   writeText(projects.file(".orxprojects"), R"({"Kelvanta Projects File": 4,
       "Scene": {"Images": ["/gone/a.jpg", "/old/b.jpg", "/old/c.jpg"]},
       "Fine": {"Images": ["/old/d.jpg"]}})");
-  manager.pathCorrections["/gone/"];
-  manager.pathCorrections["/old/"].replacement = "/new/";
+  manager.pathCorrections()["/gone/"];
+  manager.pathCorrections()["/old/"].replacement = "/new/";
   manager.loadProjectsFiles();
-  EXPECT_EQ(Value(manager.projectImages(tab(), "Scene")),
+  EXPECT_EQ(Value(tab().projectImages("Scene")),
             parse(R"(["/gone/a.jpg", "/new/b.jpg", "/new/c.jpg"])"));
-  EXPECT_EQ(Value(manager.projectImages(tab(), "Fine")), parse(R"(["/new/d.jpg"])"));
+  EXPECT_EQ(Value(tab().projectImages("Fine")), parse(R"(["/new/d.jpg"])"));
   EXPECT_EQ(tab().incompleteProjects, std::set<std::string>{"Scene"});
 }
 

@@ -70,11 +70,11 @@ class ProjectDocument : public ::testing::Test {
   void makeProject(const std::vector<std::string>& images) {
     Array list;
     for (const std::string& path : images) list.push_back(path);
-    manager.projectsBrowser->projectsTable.push_back({"Scene", Object{{"Images", list}}});
+    manager.projectsBrowser->tab().projectsTable.push_back({"Scene", Object{{"Images", list}}});
     manager.showTab(0);
-    manager.setActiveProject("Scene");
+    manager.activeProject().setName("Scene");
   }
-  Object& scene() { return manager.findProject(*manager.projectsBrowser, "Scene")->value.getObj(); }
+  Object& scene() { return manager.projectsBrowser->tab().findProject("Scene")->value.getObj(); }
 
   // Every module off its defaults, as a user could leave it.
   void changeEverything() {
@@ -127,15 +127,15 @@ class ProjectDocument : public ::testing::Test {
 
 TEST_F(ProjectDocument, StoreResetLoadStoreGivesTheSameObject) {
   makeProject(paths);
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
   ASSERT_EQ(editor.images.size(), 5u);
   changeEverything();
   const orx::ProjectRowValues row{true, 1300000000, 1300000100, true, false};
-  manager.storeProject("Scene", row);
+  manager.activeProject().store(manager.currentBrowser().tab(), "Scene", row);
   Object first = scene();
   editor.reset();
-  ASSERT_EQ(manager.loadProject(), 1);
-  manager.storeProject("Scene", row);
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
+  manager.activeProject().store(manager.currentBrowser().tab(), "Scene", row);
   Object second = scene();
   dropUnkept(first);
   dropUnkept(second);
@@ -160,16 +160,16 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
     std::filesystem::copy_file(path, local.back());
   }
   makeProject(local);
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
   changeEverything();
   const orx::ProjectRowValues row;
-  manager.storeProject("Scene", row);
+  manager.activeProject().store(manager.currentBrowser().tab(), "Scene", row);
   const Object stored = scene();
   editor.reset();
 
   const std::string hidden = local.back() + ".away";
   std::filesystem::rename(local.back(), hidden);
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
   EXPECT_EQ(editor.images.size(), 4u);
   // By path, not by position: every open image kept its own Average row values.
   averageBlendingUI& average = *editor.exposerPanel->average();
@@ -182,7 +182,7 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
           << average.row(i)->fileName;
     }
   }
-  manager.storeProject("Scene", row);
+  manager.activeProject().store(manager.currentBrowser().tab(), "Scene", row);
   EXPECT_EQ(Value(orx::findMember(scene(), "Images")), Value(orx::findMember(stored, "Images")));
   Object kept = scene(), original = stored;
   dropUnkept(kept);
@@ -194,9 +194,9 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
 
   editor.reset();
   std::filesystem::rename(hidden, local.back());
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
   EXPECT_EQ(editor.images.size(), 5u);
-  manager.storeProject("Scene", row);
+  manager.activeProject().store(manager.currentBrowser().tab(), "Scene", row);
   Object back = scene();
   dropUnkept(back);
   EXPECT_EQ(orx::json::writeFormatted(Value(back)), orx::json::writeFormatted(Value(original)));
@@ -206,10 +206,10 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
 // other images takes each layer by position, the stored order (darkest first).
 TEST_F(ProjectDocument, LayersOfOtherImagesPairByPosition) {
   makeProject(paths);
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
   averageBlendingUI& average = *editor.exposerPanel->average();
   average.row(0)->setIncluded(false);
-  manager.storeProject("Scene", orx::ProjectRowValues());
+  manager.activeProject().store(manager.currentBrowser().tab(), "Scene", orx::ProjectRowValues());
   const std::function<void(Value&)> elsewhere = [&](Value& value) {
     if (value.type() == Type::Array)
       for (Value& item : value.getArray()) elsewhere(item);
@@ -223,7 +223,7 @@ TEST_F(ProjectDocument, LayersOfOtherImagesPairByPosition) {
   elsewhere(project);
   scene() = project.getObj();
   editor.reset();
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
   ASSERT_EQ(average.rowCount(), 5);
   for (int i = 0; i < average.rowCount(); ++i) EXPECT_EQ(average.row(i)->isIncluded(), i != 0) << i;
 }
@@ -232,7 +232,7 @@ TEST_F(ProjectDocument, WithoutActiveTheModulesKeepTheirDefaults) {
   makeProject(paths);
   scene().push_back({"ORXExposer", Object{{"Active", "Creative"}}});
   scene().push_back({"ORXCompressor", Object{{"Active", "Receptor"}}});
-  ASSERT_EQ(manager.loadProject(), 1);
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
   EXPECT_EQ(editor.exposerPanel->activeMode(), 0);
   EXPECT_EQ(editor.compressorPanel->activeOperator(), orx::simplexOperator);
   EXPECT_NE(std::find(editor.log.begin(), editor.log.end(), "update aligned"), editor.log.end());
@@ -243,7 +243,7 @@ TEST_F(ProjectDocument, NoImageOpenedRestoresTheSetAndTheSwitches) {
   scene().push_back({"ParameterSet", "Generic TIFF"});
   scene().push_back({"360 Pano", 1});
   editor.set = 2;
-  EXPECT_EQ(manager.loadProject(), 0);
+  EXPECT_FALSE(manager.activeProject().open(manager.currentBrowser().tab()));
   EXPECT_EQ(editor.set, 2);
   EXPECT_EQ(editor.log, (std::vector<std::string>{"select set 1", "restore set 2"}));
   EXPECT_FALSE(editor.scene.pano360);

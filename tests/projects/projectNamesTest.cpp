@@ -33,6 +33,11 @@ TEST(ProjectNames, NamesMadeOfFileNamesAreCleaned) {
   for (const auto& c : cases) EXPECT_EQ(cleanProjectName(c.name), c.clean) << c.name;
 }
 
+TEST(ProjectNames, NamesMadeOfImagePaths) {
+  EXPECT_EQ(orx::projectNameFromImages({"/b/z.jpg", "/a/y.x.jpg", "/c/a"}), "y.x---a");
+  EXPECT_EQ(orx::projectNameFromImages({"C:\\photos\\one.tif"}), "one");
+}
+
 TEST(ProjectNames, CaptureTimesCountOnTheCivilCalendar) {
   int64_t a = 0, b = 0;
   // 2021-01-31 12:00:00 to 2021-02-01 11:59:00: 86400 - 60 seconds.

@@ -1,6 +1,7 @@
 // Shared material of the project manager's tests: a counter of exiftool runs and recorded
 // alerts; scratch folders and the shared photographs come from the image tests' fixture.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "tests/image/imageTestFixture.h"
@@ -8,6 +9,10 @@
 namespace orxtest {
 
 void writeText(const std::string& path, const std::string& text);
+
+// Runs `check` in a child process whose file-size limit is `bytes` (SIGXFSZ ignored, so that
+// a write past the limit fails instead of ending the child); true when `check` returned true.
+bool trueUnderFileSizeLimit(long bytes, const std::function<bool()>& check);
 
 // Puts a wrapper named "exiftool" first on PATH that counts its runs and then runs the real
 // program; the PATH is put back when the object goes.
@@ -56,8 +61,8 @@ class ProjectManagerTest : public ::testing::Test {
     setenv("HOME", home.folder().c_str(), 1);
     manager.setDirectories(projects.folder(), templates.folder());
   }
-  // The projects tab's browser.
-  OrxProjectBrowser& tab() { return *manager.projectsBrowser; }
+  // The projects tab's tables.
+  orx::ProjectTab& tab() { return manager.store().projects(); }
 
   ScratchFolder home, projects, templates;
   RecordedDialogs dialogs;

@@ -1,6 +1,6 @@
 // Opening images for the editor: lists of one size, prepared files read in place of their
-// sources, metadata attached to each image, and the names the editor's title uses.
-#include "projects/OrxProjectManager.h"
+// sources, and metadata attached to each image.
+#include "projects/OrxImageRegistry.h"
 
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
@@ -10,9 +10,11 @@
 #include <functional>
 #include <iterator>
 
+#include "base/paths.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
+#include "projects/ProjectTab.h"
 #include "projects/cacheFiles.h"
 #include "projects/imageMetadata.h"
 #include "tests/projects/projectsFixture.h"
@@ -29,7 +31,6 @@ class EditorImages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { Fl::lock(); }
   void SetUp() override {
-    manager.end();  // as its window would: later tests' widgets must not join it
     OrxSharedImage::clearHandlers();
     OrxSharedImage::addHandler(orx::fileImageHandler);
     setenv("HOME", home.folder().c_str(), 1);
@@ -42,20 +43,21 @@ class EditorImages : public ::testing::Test {
   }
   ScratchFolder home;
   RecordedDialogs dialogs;
-  OrxProjectManager manager{0, 0, 400, 400};
+  orx::ProjectTab tab{".orxprojects", orx::defaultProjectsDirectory};
+  OrxImageRegistry registry;
 };
 
 TEST_F(EditorImages, AListOfOneSizeOpensWithTheFirstImagesOrientation) {
   std::vector<orx::Image> images(2);
-  ASSERT_TRUE(manager.openImageList({testData(smallA), testData(smallB)}, images));
+  ASSERT_TRUE(registry.openImageList({testData(smallA), testData(smallB)}, images));
   EXPECT_EQ(names(images), (std::vector<std::string>{testData(smallA), testData(smallB)}));
   EXPECT_TRUE(dialogs.alerts.empty());
-  EXPECT_FALSE(manager.openImageList({}, images));
+  EXPECT_FALSE(registry.openImageList({}, images));
 }
 
 TEST_F(EditorImages, AnotherSizeOrAnUnreadableFileEndsTheListWithAnAlert) {
   std::vector<orx::Image> images(3);
-  EXPECT_FALSE(manager.openImageList({testData(smallA), testData(big), testData(smallB)}, images));
+  EXPECT_FALSE(registry.openImageList({testData(smallA), testData(big), testData(smallB)}, images));
   ASSERT_EQ(dialogs.alerts.size(), 1u);
   EXPECT_EQ(dialogs.alerts[0], testData(big) + "\nImage dimensions differ from previous images.");
   EXPECT_EQ(images[0].fileName(), testData(smallA));
@@ -68,7 +70,7 @@ TEST_F(EditorImages, AnotherSizeOrAnUnreadableFileEndsTheListWithAnAlert) {
   }();
   writeText(cut, whole.substr(0, 107000));
   std::vector<orx::Image> one(1);
-  EXPECT_FALSE(manager.openImageList({cut}, one));
+  EXPECT_FALSE(registry.openImageList({cut}, one));
   ASSERT_EQ(dialogs.alerts.size(), 2u);
   EXPECT_EQ(dialogs.alerts[1].rfind(cut + "\n\"" + cut + "\" is truncated", 0), 0u)
       << dialogs.alerts[1];
@@ -108,8 +110,8 @@ TEST_F(EditorImages, LoadingWithMetadataAddsEachImageOnceWithItsExif) {
   counter.install();
   std::vector<orx::Image> editor;
   const std::vector<std::string> paths = {testData(smallA), testData(smallB)};
-  ASSERT_TRUE(manager.loadImagesWithMetadata(paths, editor));
-  ASSERT_TRUE(manager.loadImagesWithMetadata({testData(smallB)}, editor));
+  ASSERT_TRUE(registry.loadImagesWithMetadata(tab, paths, editor));
+  ASSERT_TRUE(registry.loadImagesWithMetadata(tab, {testData(smallB)}, editor));
   EXPECT_EQ(counter.runs(), 2);
   EXPECT_EQ(names(editor), paths);
   EXPECT_NEAR(editor[0].data->lightValue, 1.7, 0.05);
@@ -117,9 +119,9 @@ TEST_F(EditorImages, LoadingWithMetadataAddsEachImageOnceWithItsExif) {
   EXPECT_NE(editor[1].data->infoText.find("DSC08202.JPG"), std::string::npos);
 
   // The metadata files lie in the tab's folder until the images are closed.
-  const std::string metadata = manager.tabDirectory() + "/" + orx::metadataFileName(paths[0]);
+  const std::string metadata = tab.directoryOrDefault() + "/" + orx::metadataFileName(paths[0]);
   EXPECT_TRUE(std::filesystem::exists(metadata));
-  manager.removeMetadataFile(paths[0]);
+  OrxImageRegistry::removeMetadataFile(tab, paths[0]);
   EXPECT_FALSE(std::filesystem::exists(metadata));
 
   // Files that cannot be opened add nothing and leave the metadata files as they were (a
@@ -128,27 +130,27 @@ TEST_F(EditorImages, LoadingWithMetadataAddsEachImageOnceWithItsExif) {
   writeText(broken, "not a picture");
   writeText(recorded, "not a picture either");
   const std::string recordedMetadata =
-      manager.tabDirectory() + "/" + orx::metadataFileName(recorded);
+      tab.directoryOrDefault() + "/" + orx::metadataFileName(recorded);
   writeText(recordedMetadata, "Light Value : 9.5\n");
-  manager.imagesTable().push_back(
+  tab.imagesTable.push_back(
       {recorded, orx::json::Object{{"metadata", orx::metadataFileName(recorded)}}});
-  EXPECT_FALSE(manager.loadImagesWithMetadata({home.file("none.jpg")}, editor));
-  EXPECT_FALSE(manager.loadImagesWithMetadata({broken, recorded}, editor));
-  EXPECT_TRUE(manager.loadImagesWithMetadata({testData(big), home.file("none.jpg")}, editor));
+  EXPECT_FALSE(registry.loadImagesWithMetadata(tab, {home.file("none.jpg")}, editor));
+  EXPECT_FALSE(registry.loadImagesWithMetadata(tab, {broken, recorded}, editor));
+  EXPECT_TRUE(registry.loadImagesWithMetadata(tab, {testData(big), home.file("none.jpg")}, editor));
   EXPECT_EQ(names(editor), paths);
-  EXPECT_FALSE(std::filesystem::exists(manager.tabDirectory() + "/" + orx::metadataFileName(broken)));
+  EXPECT_FALSE(std::filesystem::exists(tab.directoryOrDefault() + "/" + orx::metadataFileName(broken)));
   std::ifstream kept(recordedMetadata);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "Light Value : 9.5\n");
 }
 
 TEST_F(EditorImages, ARecordedImageKeepsItsMetadataFile) {
   const std::string path = testData(smallA);
-  const std::string metadata = manager.tabDirectory() + "/" + orx::metadataFileName(path);
+  const std::string metadata = tab.directoryOrDefault() + "/" + orx::metadataFileName(path);
   writeText(metadata, "");
   orx::json::Object record = {{"count", 1}, {"prepared", ""}, {"thumbnail", ""},
                               {"metadata", orx::metadataFileName(path)}};
-  manager.imagesTable().push_back({path, record});
-  manager.removeMetadataFile(path);
+  tab.imagesTable.push_back({path, record});
+  OrxImageRegistry::removeMetadataFile(tab, path);
   EXPECT_TRUE(std::filesystem::exists(metadata));
 }
 
@@ -157,7 +159,7 @@ TEST_F(EditorImages, ARecordedImageKeepsItsMetadataFile) {
 TEST_F(EditorImages, ADevelopedFileIsReadOrTheSourceStandsIn) {
   const std::string path = testData(smallA);
   const std::string name = orx::cacheFileName(path, ".prepared");
-  const std::string developed = manager.tabDirectory() + "/" + name;
+  const std::string developed = tab.directoryOrDefault() + "/" + name;
   // The developed file holds the other frame, so the test sees which file was read.
   orx::Image other(testData(smallB));
   std::string error;
@@ -167,7 +169,7 @@ TEST_F(EditorImages, ADevelopedFileIsReadOrTheSourceStandsIn) {
     const char* readFrom;
     bool kept;
   } cases[] = {
-      {"written", [&] { ASSERT_TRUE(OrxProjectManager::savePreparedImage(other, developed, error)); },
+      {"written", [&] { ASSERT_TRUE(OrxImageRegistry::savePreparedImage(other, developed, error)); },
        "developed", true},
       {"missing", [&] { std::filesystem::remove(developed); }, "source", false},
       {"damaged", [&] { writeText(developed, "not an image"); }, "source", false},
@@ -177,17 +179,17 @@ TEST_F(EditorImages, ADevelopedFileIsReadOrTheSourceStandsIn) {
     c.lay();
     orx::json::Object record = {{"count", 1}, {"prepared", name}, {"thumbnail", ""},
                                 {"metadata", ""}};
-    manager.imagesTable().clear();
-    manager.imagesTable().push_back({path, record});
+    tab.imagesTable.clear();
+    tab.imagesTable.push_back({path, record});
     std::vector<orx::Image> images;
-    ASSERT_TRUE(manager.loadEditorImages({path}, images));
+    ASSERT_TRUE(registry.loadEditorImages(tab, {path}, images));
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].fileName(), path);
     const bool fromDeveloped = images[0].data->baseWindow().row(50)[30] ==
                                other.data->baseWindow().row(50)[30];
     EXPECT_EQ(fromDeveloped, std::string(c.readFrom) == "developed");
     const std::string left = orx::findMember(
-        orx::findMember(manager.imagesTable(), path).getObj(), "prepared").getStr();
+        orx::findMember(tab.imagesTable, path).getObj(), "prepared").getStr();
     EXPECT_EQ(left, c.kept ? name : "");
     EXPECT_EQ(std::filesystem::exists(developed), c.kept);
     EXPECT_EQ(OrxSharedImage::firstHandler(), &orx::fileImageHandler);
@@ -195,15 +197,22 @@ TEST_F(EditorImages, ADevelopedFileIsReadOrTheSourceStandsIn) {
   }
 }
 
-TEST_F(EditorImages, ProjectNamesFromImages) {
-  EXPECT_EQ(OrxProjectManager::projectNameFromImages({"/b/z.jpg", "/a/y.x.jpg", "/c/a"}),
-            "y.x---a");
-  EXPECT_EQ(OrxProjectManager::projectNameFromImages({"C:\\photos\\one.tif"}), "one");
-  EXPECT_EQ(manager.makeUniqueName("Scene"), "Scene");
-  manager.projectsTable().push_back({"Scene", orx::json::Object{}});
-  EXPECT_EQ(manager.makeUniqueName("Scene"), "Scene_1");
-  manager.projectsTable().push_back({"Scene_1", orx::json::Object{}});
-  EXPECT_EQ(manager.makeUniqueName("Scene"), "Scene_2");
+// When the source cannot stand in either, the alert gives both reasons: the source's and
+// why its developed file could not be read.
+TEST_F(EditorImages, ADevelopedFileThatFailsKeepsItsReasonWhenTheSourceFailsToo) {
+  const std::string path = home.file("gone.jpg");
+  const std::string name = orx::cacheFileName(path, ".prepared");
+  const std::string developed = tab.directoryOrDefault() + "/" + name;
+  writeText(developed, "not an image");
+  tab.imagesTable.push_back(
+      {path, orx::json::Object{{"count", 1}, {"prepared", name}, {"thumbnail", ""}, {"metadata", ""}}});
+  std::vector<orx::Image> images;
+  EXPECT_FALSE(registry.loadEditorImages(tab, {path}, images));
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_EQ(dialogs.alerts[0].find(path + "\n"), 0u) << dialogs.alerts[0];
+  EXPECT_NE(dialogs.alerts[0].find("\"" + developed + "\" could not be read either: "),
+            std::string::npos)
+      << dialogs.alerts[0];
 }
 
 }  // namespace

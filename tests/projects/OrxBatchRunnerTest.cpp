@@ -65,35 +65,35 @@ class ProjectBatches : public ::testing::Test {
     manager->setEditor(&editor);
     manager->developRawCheck->value(0);
     manager->alignCheck->value(0);
-    manager->signal_batch_ended.connect([this](bool early) { ended.push_back(early); });
+    manager->batches().signal_batch_ended.connect([this](bool early) { ended.push_back(early); });
     xvfb::showAndWait(&window);
   }
   void TearDown() override {
     window.remove(manager);
     delete manager;
   }
-  OrxProjectBrowser& tab() { return manager->currentBrowser(); }
+  orx::ProjectTab& tab() { return manager->currentBrowser().tab(); }
   // A marked project of `images` (shared test files) under `set`.
   OrxProject* make(const std::string& name, const std::vector<std::string>& images,
                    const std::string& set = "Generic JPEG") {
     std::vector<std::string> paths;
     for (const std::string& image : images) paths.push_back(testData(image));
-    manager->registerImages(tab(), paths);
+    tab().registerImages(paths);
     OrxProject* row = manager->createProjectFromImages(paths.empty() ? std::vector<std::string>{testData(smallA)} : paths);
     // As a hand-edited projects file may name it.
-    manager->findProject(tab(), row->name())->name = name;
+    tab().findProject(row->name())->name = name;
     row->setName(name);
-    for (orx::json::Pair& member : manager->findProject(tab(), name)->value.getObj())
+    for (orx::json::Pair& member : tab().findProject(name)->value.getObj())
       if (member.name == "ParameterSet") member.value = set;
-    if (paths.empty()) manager->projectImages(tab(), name).clear();
+    if (paths.empty()) tab().projectImages(name).clear();
     row->setPrepareInclude(true);
     row->setRenderInclude(true);
     return row;
   }
   std::string record(const std::string& path, const char* field) {
-    return orx::findMember(orx::findMember(manager->imagesTable(), path).getObj(), field).getStr();
+    return orx::findMember(orx::findMember(manager->currentBrowser().tab().imagesTable, path).getObj(), field).getStr();
   }
-  std::string tabFile(const std::string& name) { return manager->tabDirectory() + "/" + name; }
+  std::string tabFile(const std::string& name) { return manager->currentBrowser().tab().directoryOrDefault() + "/" + name; }
 
   ScratchFolder home, projects, templates;
   AnsweredDialogs dialogs;
@@ -148,8 +148,8 @@ TEST_F(ProjectBatches, RenderMarkedUnticksOnlyWhatWasWritten) {
   EXPECT_FALSE(d->renderInclude());
   EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "close"), 3);
   EXPECT_EQ(orx::Progress::instance()->shownText(),
-            "1 file written into \"" + manager->tabDirectory() + "\".");
-  EXPECT_TRUE(manager->activeProjectName().empty());
+            "1 file written into \"" + manager->currentBrowser().tab().directoryOrDefault() + "\".");
+  EXPECT_TRUE(manager->activeProject().name().empty());
   EXPECT_TRUE(editor.images.empty());
   EXPECT_TRUE(manager->active());
   EXPECT_EQ(ended, (std::vector<bool>{false}));
@@ -169,7 +169,7 @@ TEST_F(ProjectBatches, RenderWritesInsideTheTabFolderAndNeverOverAnImage) {
   ASSERT_EQ(::symlink(source.c_str(), alias.c_str()), 0);
   for (const std::string& imagePath : {source, alias}) {
     SCOPED_TRACE(imagePath);
-    manager->registerImages(tab(), {imagePath});
+    tab().registerImages({imagePath});
     OrxProject* row = make("IMG", {smallA});
     editor.outputs.clear();
     dialogs.alerts.clear();
@@ -178,7 +178,7 @@ TEST_F(ProjectBatches, RenderWritesInsideTheTabFolderAndNeverOverAnImage) {
     EXPECT_TRUE(row->renderInclude());
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_NE(dialogs.alerts[0].find(source), std::string::npos) << dialogs.alerts[0];
-    manager->releaseImages(tab(), {imagePath});
+    tab().releaseImages({imagePath});
     row->setSelected(true);
     manager->deleteSelected();
   }
@@ -189,7 +189,7 @@ TEST_F(ProjectBatches, RenderWritesInsideTheTabFolderAndNeverOverAnImage) {
 TEST_F(ProjectBatches, AProjectThatLostImagesIsNeitherRenderedPreparedNorStored) {
   OrxProject* row = make("lost", {smallA, big});
   manager->saveAll();  // the rows' values into the objects, as every batch's end does
-  const std::string before = orx::json::writeFormatted(manager->findProject(tab(), "lost")->value);
+  const std::string before = orx::json::writeFormatted(tab().findProject("lost")->value);
   manager->alignCheck->value(1);
   for (void (OrxProjectManager::*batch)() : {&OrxProjectManager::renderMarked,
                                              &OrxProjectManager::prepareMarked}) {
@@ -202,7 +202,7 @@ TEST_F(ProjectBatches, AProjectThatLostImagesIsNeitherRenderedPreparedNorStored)
   EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "align"), 0);
   EXPECT_TRUE(row->renderInclude());
   EXPECT_TRUE(row->prepareInclude());
-  EXPECT_EQ(orx::json::writeFormatted(manager->findProject(tab(), "lost")->value), before);
+  EXPECT_EQ(orx::json::writeFormatted(tab().findProject("lost")->value), before);
 }
 
 // A close of the main window ends the batch after the current project; while it runs the
@@ -215,16 +215,16 @@ TEST_F(ProjectBatches, EndingABatchKeepsTheLaterMarksAndNothingRunsInsideIt) {
     manager->deleteSelected();
     manager->editProject(b);
     manager->renderProject(b);
-    manager->endBatchAfterCurrent();
+    manager->batches().endAfterCurrent();
   };
   manager->renderMarked();
   EXPECT_EQ(editor.outputs, (std::vector<std::string>{tabFile("a.tif")}));
   EXPECT_FALSE(a->renderInclude());
   EXPECT_TRUE(b->renderInclude());
-  EXPECT_EQ(OrxProjectManager::rows(tab()).size(), 2u);
+  EXPECT_EQ(manager->currentBrowser().rows().size(), 2u);
   EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "show editor"), 0);
   EXPECT_EQ(ended, (std::vector<bool>{true}));
-  EXPECT_FALSE(manager->batchRunning());
+  EXPECT_FALSE(manager->batches().running());
 }
 
 // The developed file holds the decoder's pixels in stored order whatever the image's
@@ -236,7 +236,7 @@ TEST_F(ProjectBatches, APreparedImageIsWrittenInStoredOrder) {
   const std::string file = tabFile("developed");
   std::string error;
   const mode_t userMask = ::umask(027);
-  const bool written = OrxProjectManager::savePreparedImage(image, file, error);
+  const bool written = OrxImageRegistry::savePreparedImage(image, file, error);
   ::umask(userMask);
   ASSERT_TRUE(written) << error;
   struct stat info {};
@@ -251,10 +251,10 @@ TEST_F(ProjectBatches, APreparedImageIsWrittenInStoredOrder) {
 
   // A folder where the file should go: nothing is written, nothing is left beside it.
   std::filesystem::create_directory(tabFile("blocked"));
-  EXPECT_FALSE(OrxProjectManager::savePreparedImage(image, tabFile("blocked"), error));
+  EXPECT_FALSE(OrxImageRegistry::savePreparedImage(image, tabFile("blocked"), error));
   EXPECT_NE(error.find("blocked"), std::string::npos) << error;
   int left = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(manager->tabDirectory()))
+  for (const auto& entry : std::filesystem::directory_iterator(manager->currentBrowser().tab().directoryOrDefault()))
     left += orx::isTemporaryName(entry.path().filename().string());
   EXPECT_EQ(left, 0);
 }
@@ -289,7 +289,7 @@ TEST_F(ProjectBatches, PrepareDevelopsRawImagesWithTheProjectsSet) {
   OrxSharedImage::addHandler(orx::fileImageHandler);
   // The decode above holds the source's name; Edit must read the file, not find it.
   decoded.shared->rename(path + ".decoded");
-  ASSERT_TRUE(manager->loadEditorImages({path}, images));
+  ASSERT_TRUE(manager->images().loadEditorImages(manager->currentBrowser().tab(), {path}, images));
   EXPECT_EQ(images[0].fileName(), path);
   EXPECT_EQ(images[0].shared->width, 3522);
   EXPECT_EQ(images[0].shared->height, 2348);

@@ -1,0 +1,199 @@
+#include "projects/OrxBatchRunner.h"
+
+#include <FL/Fl.H>
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "base/formatMessage.h"
+#include "base/i18n.h"
+#include "image/loaders/imageHandlers.h"
+#include "image/model/OrxSharedImage.h"
+#include "projects/OrxActiveProject.h"
+#include "projects/OrxImageRegistry.h"
+#include "projects/OrxProject.h"
+#include "projects/OrxProjectEditor.h"
+#include "projects/ProjectTab.h"
+#include "projects/cacheFiles.h"
+#include "projects/projectNames.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Progress.h"
+#include "toolkit/backgroundTask.h"
+
+namespace {
+
+// A step that starts while a task runs would have its own task dropped unrun.
+void waitForTask() {
+  while (taskState.load() != taskIdle) Fl::wait(0.05);
+}
+
+// One file under two names (a link, "a/../a", another spelling of the folder) counts too.
+bool samePlace(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+void OrxBatchRunner::prepare(orx::ProjectTab& tab, const std::vector<OrxProject*>& rows,
+                             bool markedOnly, PrepareSettings settings) {
+  settings_ = settings;
+  run(&OrxBatchRunner::prepareStep, markedOnly ? &OrxProject::prepareInclude : nullptr, tab, rows);
+}
+
+void OrxBatchRunner::render(orx::ProjectTab& tab, const std::vector<OrxProject*>& rows,
+                            bool markedOnly) {
+  run(&OrxBatchRunner::renderStep, markedOnly ? &OrxProject::renderInclude : nullptr, tab, rows);
+}
+
+void OrxBatchRunner::run(void (OrxBatchRunner::*step)(OrxProject*),
+                         bool (OrxProject::*marked)() const, orx::ProjectTab& tab,
+                         const std::vector<OrxProject*>& rows) {
+  if (running_ || !project_.editor()) return;
+  running_ = true;
+  endRequested_ = false;
+  lostProjects_.clear();
+  filesWritten_ = 0;
+  tab_ = &tab;
+  signal_running.emit(true);
+  for (OrxProject* row : rows) {
+    if (endRequested_) break;
+    if (!marked || (row->*marked)()) (this->*step)(row);
+  }
+  images_.forgetKept();
+  tab_ = nullptr;
+  running_ = false;
+  signal_running.emit(false);
+  // The pictures land beside the tab's files, where nobody would look for them unasked.
+  if (step == &OrxBatchRunner::renderStep)
+    orx::Progress::instance()->announce(orx::formatMessage(
+        ngettext("%s file written into \"%s\".", "%s files written into \"%s\".",
+                 static_cast<unsigned long>(filesWritten_)),
+        std::to_string(filesWritten_), tab.directoryOrDefault()));
+  if (!lostProjects_.empty()) {
+    std::string names;
+    for (const std::string& name : lostProjects_) names += "\n" + name;
+    orx::alert(_("These projects lost images when they were opened, so they were neither "
+                 "prepared, rendered nor stored; they stay marked:") + names);
+  }
+  const bool ended = std::exchange(endRequested_, false);
+  signal_batch_ended.emit(ended);
+}
+
+void OrxBatchRunner::prepareStep(OrxProject* row) {
+  const auto pair = tab_->findProject(row->name());
+  if (pair == tab_->projectsTable.end()) return;
+  const std::vector<std::string> paths = orx::imagePaths(tab_->projectImages(row->name()));
+  OrxProjectEditor& editor = *project_.editor();
+  waitForTask();
+  if (settings_.developRaw && !paths.empty()) {
+    std::string setName;
+    orx::readString(pair->value.getObj(), "ParameterSet", setName);
+    // The raw settings of the project's set develop its images, whatever set is current.
+    const int previous = editor.currentParameterSetIndex();
+    editor.selectParameterSet(editor.parameterSetIndex(setName), paths.front());
+    const bool developed = editor.inputFormat() != "DCRAW" || developRawImages(paths);
+    editor.restoreParameterSet(previous);
+    if (!developed) return;
+  }
+  if (settings_.align) {
+    if (!openForBatch(row)) return;
+    editor.alignTripod();
+    waitForTask();
+    project_.store(*tab_, row->name(), row->rowValues());
+    closeForBatch();
+  }
+  row->setPrepareInclude(false);
+}
+
+bool OrxBatchRunner::developRawImages(const std::vector<std::string>& paths) {
+  OrxSharedImage::clearHandlers();
+  OrxSharedImage::addHandler(orx::rawImageHandler);
+  for (const std::string& path : paths) {
+    std::vector<orx::Image> opened(1);
+    if (!images_.openImageList({path}, opened)) return false;
+    const std::string name = orx::cacheFileName(path, ".prepared");
+    const std::string file = tab_->directoryOrDefault() + "/" + name;
+    waitForTask();
+    orx::Progress::instance()->label = std::string(_("Saving")) + " " + name;
+    bool written = false;
+    std::string error;
+    orx::runInBackground(
+        [&] { written = OrxImageRegistry::savePreparedImage(opened[0], file, error); });
+    if (!written) {
+      orx::alert(error.empty()
+                     ? orx::formatMessage(_("\"%s\" was not written: another task was running."),
+                                          file)
+                     : error);
+      return false;
+    }
+    OrxImageRegistry::setDevelopedFile(*tab_, path, name);
+  }
+  return true;
+}
+
+void OrxBatchRunner::renderStep(OrxProject* row) {
+  if (!openForBatch(row)) return;
+  OrxProjectEditor& editor = *project_.editor();
+  waitForTask();
+  editor.rebuildViews();
+  waitForTask();
+  project_.setModified(false);
+  const bool empty = editor.editorImages().empty();
+  const std::string output = renderPath(*tab_, row->name(), editor.outputExtension());
+  bool written = false;
+  if (!empty) {
+    bool sourceImage = false;
+    for (const orx::json::Pair& record : tab_->imagesTable)
+      sourceImage = sourceImage || samePlace(record.name, output);
+    if (sourceImage) {
+      orx::alert(orx::formatMessage(_("\"%s\" is an image of this tab's projects, so \"%s\" "
+                                      "was not rendered over it and stays marked. Rename the "
+                                      "project to render it."),
+                                    output, row->name()));
+    } else {
+      editor.setOutputFile(output);
+      written = editor.saveImage();
+      if (written) ++filesWritten_;
+    }
+  }
+  // Unmarked in the same store as the project: a batch killed after this file is in place
+  // does not render it again.
+  if (written || empty) row->setRenderInclude(false);
+  project_.store(*tab_, row->name(), row->rowValues());
+  closeForBatch();
+}
+
+// Opens the row as the active project; a load that lost an image closes it again unstored.
+bool OrxBatchRunner::openForBatch(OrxProject* row) {
+  waitForTask();
+  project_.setName(row->name());
+  const bool opened = project_.open(*tab_);
+  images_.forgetKept();
+  if (!opened) {
+    project_.setName("");
+    return false;
+  }
+  if (project_.lostImages()) {
+    lostProjects_.push_back(row->name());
+    closeForBatch();
+    return false;
+  }
+  return true;
+}
+
+void OrxBatchRunner::closeForBatch() {
+  waitForTask();
+  OrxProjectEditor& editor = *project_.editor();
+  images_.keep(editor.editorImages(), editor.currentParameterSetIndex());
+  editor.closeProject();
+  project_.setName("");
+  project_.setModified(false);
+}
+
+std::string OrxBatchRunner::renderPath(orx::ProjectTab& tab, const std::string& name,
+                                       const std::string& extension) {
+  return tab.directoryOrDefault() + "/" + orx::cleanProjectName(name) + extension;
+}

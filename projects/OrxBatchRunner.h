@@ -1,0 +1,72 @@
+// The Prepare and Render batches: a tab's rows opened one after the other as Edit opens
+// them, without showing the editor. Prepare develops raw images into the tab's folder and
+// aligns; Render writes each project's picture with the editor's Save job beside the tab's
+// cache files. GUI thread only: a batch waits for each task under Fl::wait.
+#pragma once
+#include <sigc++/signal.h>
+
+#include <string>
+#include <vector>
+
+class OrxActiveProject;
+class OrxImageRegistry;
+class OrxProject;
+
+namespace orx {
+class ProjectTab;
+}
+
+class OrxBatchRunner {
+ public:
+  OrxBatchRunner(OrxActiveProject& project, OrxImageRegistry& images)
+      : project_(project), images_(images) {}
+
+  // What Prepare does besides: develop the raw images of projects whose parameter set
+  // reads raw files, align the images.
+  struct PrepareSettings {
+    bool developRaw = true;
+    bool align = true;
+  };
+
+  // Emitted as a batch begins (true) and after its last project (false), before the
+  // projects that lost images are named: the panel is inactive meanwhile, so that no Delete
+  // or Edit runs inside the batch on the rows it walks, and writes its tables at the end.
+  sigc::signal<void, bool> signal_running;
+  // Emitted when a batch ends; true when endAfterCurrent ended it early.
+  sigc::signal<void, bool> signal_batch_ended;
+
+  // Each batch takes the rows of `tab` in the given order, with `markedOnly` only those
+  // whose mark is ticked, and clears a row's mark when its project is done. A project whose
+  // load lost an image (failed or of another size) is neither prepared, rendered nor
+  // stored, keeps its mark and is named in a message at the end. Nothing while a batch runs
+  // or without an editor.
+  void prepare(orx::ProjectTab& tab, const std::vector<OrxProject*>& rows, bool markedOnly,
+               PrepareSettings settings);
+  void render(orx::ProjectTab& tab, const std::vector<OrxProject*>& rows, bool markedOnly);
+  bool running() const { return running_; }
+  // Ends the running batch after its current project; later rows keep their marks.
+  void endAfterCurrent() { endRequested_ = true; }
+
+  // The file Render writes for `name`: the tab's folder, the name made valid as a file name
+  // (cleanProjectName) and `extension`.
+  static std::string renderPath(orx::ProjectTab& tab, const std::string& name,
+                                const std::string& extension);
+
+ private:
+  void run(void (OrxBatchRunner::*step)(OrxProject*), bool (OrxProject::*marked)() const,
+           orx::ProjectTab& tab, const std::vector<OrxProject*>& rows);
+  void prepareStep(OrxProject* row);
+  void renderStep(OrxProject* row);
+  bool developRawImages(const std::vector<std::string>& paths);
+  bool openForBatch(OrxProject* row);
+  void closeForBatch();
+
+  OrxActiveProject& project_;
+  OrxImageRegistry& images_;
+  orx::ProjectTab* tab_ = nullptr;  // the tab of the running batch
+  PrepareSettings settings_;
+  bool running_ = false;
+  bool endRequested_ = false;
+  std::vector<std::string> lostProjects_;  // named at the end of the batch
+  int filesWritten_ = 0;  // by a Render batch, counted at its end
+};

@@ -1,0 +1,356 @@
+#include "projects/OrxImageRegistry.h"
+
+#include <FL/Fl.H>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+#include <exception>
+
+#include "base/formatMessage.h"
+#include "base/formatTables.h"
+#include "base/i18n.h"
+#include "base/temporaryFiles.h"
+#include "image/codecs/ImageExportInfo.h"
+#include "image/export/floatExport.h"
+#include "image/loaders/imageHandlers.h"
+#include "image/model/ImageData.h"
+#include "image/model/OrxException.h"
+#include "image/model/OrxSharedImage.h"
+#include "projects/OrxProject.h"
+#include "projects/OrxProjectBrowser.h"
+#include "projects/OrxProjectEditor.h"
+#include "projects/ProjectTab.h"
+#include "projects/cacheFiles.h"
+#include "projects/imageJobs.h"
+#include "projects/imageMetadata.h"
+#include "projects/projectNames.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Progress.h"
+
+namespace {
+
+bool isRegularFile(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The record's cache file name of `key` ("prepared", "metadata"); empty when it has none.
+const std::string& recordName(const orx::ProjectTab& tab, const std::string& path, const char* key) {
+  return orx::findMember(orx::findMember(tab.imagesTable, path).getObj(), key).getStr();
+}
+
+bool hasMetadataFile(const orx::ProjectTab& tab, const std::string& path) {
+  const std::string& name = recordName(tab, path, "metadata");
+  struct stat info;
+  return !name.empty() && ::stat((tab.directory() + "/" + name).c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode);
+}
+
+// Drops what an open appended to the frames opened ahead when the open ends, however it ends.
+class AheadScope {
+ public:
+  explicit AheadScope(std::vector<std::pair<std::string, orx::OpenedImage>>& ahead)
+      : ahead(ahead), kept(ahead.size()) {}
+  ~AheadScope() { ahead.erase(ahead.begin() + std::ptrdiff_t(kept), ahead.end()); }
+  AheadScope(const AheadScope&) = delete;
+  AheadScope& operator=(const AheadScope&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, orx::OpenedImage>>& ahead;
+  std::size_t kept;
+};
+
+}  // namespace
+
+bool OrxImageRegistry::openImageList(const std::vector<std::string>& paths,
+                                     std::vector<orx::Image>& images, const std::string& note) {
+  if (paths.empty()) return false;
+  orx::Progress* progress = orx::Progress::instance();
+  Fl::wait(0);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    try {
+      progress->label = std::string(_("Loading")) + " " + orx::fileNamePart(paths[i]);
+      images[i] = openedImage(paths[i]);
+      const OrxSharedImage& first = *images[0].shared;
+      if (images[i].shared->width != first.width || images[i].shared->height != first.height)
+        throw OrxException(_("Image dimensions differ from previous images."));
+      images[i].data->orientation = images[0].data->orientation;
+    } catch (const std::exception& e) {
+      orx::alert(paths[i] + "\n" + e.what() + (note.empty() ? "" : "\n" + note));
+      return false;
+    }
+  }
+  progress->finish();
+  return true;
+}
+
+bool OrxImageRegistry::openDevelopedFile(const std::string& directory, const std::string& path,
+                                         const std::string& name, orx::Image& image,
+                                         std::string& why) {
+  const std::string file = orx::cacheFilePath(directory, name);
+  if (file.empty() || !isRegularFile(file)) return false;
+  // The developed file is a log OpenEXR cache; the shell's handler comes back after it.
+  const ImageFormatHandler shellHandler = OrxSharedImage::firstHandler();
+  OrxSharedImage::clearHandlers();
+  OrxSharedImage::addHandler(orx::logExrImageHandler);
+  bool ok = true;
+  try {
+    orx::Progress::instance()->label = std::string(_("Loading")) + " " + orx::fileNamePart(path);
+    Fl::wait(0);
+    image = orx::Image(file);
+    image.shared->rename(path);
+  } catch (const std::exception& e) {
+    why = orx::formatMessage(_("Its developed file \"%s\" could not be read either: %s"), file,
+                             e.what());
+    ok = false;
+  }
+  orx::Progress::instance()->finish();
+  OrxSharedImage::clearHandlers();
+  if (shellHandler) OrxSharedImage::addHandler(shellHandler);
+  return ok;
+}
+
+void OrxImageRegistry::setDevelopedFile(orx::ProjectTab& tab, const std::string& path,
+                                        const std::string& name) {
+  const auto record = tab.findImageRecord(path);
+  if (record == tab.imagesTable.end()) return;
+  orx::json::Pair rewritten = *record;
+  orx::json::Object& fields = rewritten.value.getObj();
+  const auto field = std::find_if(fields.begin(), fields.end(),
+                                  [](const orx::json::Pair& f) { return f.name == "prepared"; });
+  if (field == fields.end()) {
+    fields.push_back({"prepared", name});
+  } else {
+    if (field->value.type() == orx::json::Type::String && field->value.getStr() != name)
+      orx::removeCacheFile(tab.directoryOrDefault(), field->value.getStr());
+    field->value = name;
+  }
+  tab.imagesTable.erase(record);
+  tab.imagesTable.push_back(std::move(rewritten));
+}
+
+void OrxImageRegistry::keep(const std::vector<orx::Image>& images, int parameterSet) {
+  kept_ = images;
+  keptSet_ = parameterSet;
+}
+
+void OrxImageRegistry::forgetKept() {
+  kept_.clear();
+  keptSet_ = -1;
+}
+
+bool OrxImageRegistry::keptImage(const std::string& path, orx::Image& image) {
+  const auto found = std::find_if(kept_.begin(), kept_.end(),
+                                  [&](const orx::Image& k) { return k.fileName() == path; });
+  if (found == kept_.end()) return false;
+  image = *found;
+  orx::resetImageState(*image.data);
+  return true;
+}
+
+void OrxImageRegistry::forgetKeptOfOtherSet() {
+  // Kept images were decoded under the set in force then; another set decodes anew.
+  if (!kept_.empty() && (!editor_ || editor_->currentParameterSetIndex() != keptSet_))
+    kept_.clear();
+}
+
+void OrxImageRegistry::openAhead(const orx::ProjectTab& tab, const std::vector<std::string>& paths) {
+  std::vector<std::string> fresh;
+  for (const std::string& path : paths) {
+    const bool kept = std::any_of(kept_.begin(), kept_.end(),
+                                  [&](const orx::Image& k) { return k.fileName() == path; });
+    const bool ahead = std::any_of(openedAhead_.begin(), openedAhead_.end(),
+                                   [&](const auto& a) { return a.first == path; });
+    const bool developed = !recordName(tab, path, "prepared").empty();
+    if (!kept && !ahead && !developed && std::find(fresh.begin(), fresh.end(), path) == fresh.end())
+      fresh.push_back(path);
+  }
+  if (fresh.size() < 2) return;
+  orx::Progress::instance()->label = std::string(_("Loading")) + " " + orx::fileNamePart(fresh[0]);
+  Fl::wait(0);
+  std::vector<orx::OpenedImage> opened = orx::openImages(fresh);
+  for (std::size_t i = 0; i < fresh.size(); ++i)
+    openedAhead_.emplace_back(fresh[i], std::move(opened[i]));
+}
+
+orx::Image OrxImageRegistry::openedImage(const std::string& path) const {
+  const auto ahead = std::find_if(openedAhead_.begin(), openedAhead_.end(),
+                                  [&](const auto& a) { return a.first == path; });
+  if (ahead == openedAhead_.end()) return orx::Image(path);
+  if (!ahead->second.failure.empty()) throw OrxException(ahead->second.failure);
+  return ahead->second.image;
+}
+
+bool OrxImageRegistry::loadEditorImages(orx::ProjectTab& tab, const std::vector<std::string>& paths,
+                                        std::vector<orx::Image>& images) {
+  forgetKeptOfOtherSet();
+  const AheadScope aheadScope(openedAhead_);
+  openAhead(tab, paths);
+  const std::string& directory = tab.directoryOrDefault();
+  for (const std::string& path : paths) {
+    const std::string prepared = recordName(tab, path, "prepared");
+    std::vector<orx::Image> opened(1);
+    std::string developedFailure;
+    if (!keptImage(path, opened[0]) &&
+        (prepared.empty() ||
+         !openDevelopedFile(directory, path, prepared, opened[0], developedFailure))) {
+      // Forgotten, so that the next Prepare makes it anew.
+      if (!prepared.empty()) setDevelopedFile(tab, path, "");
+      if (!openImageList({path}, opened, developedFailure)) return false;
+    }
+    const std::string metadata = orx::cacheFilePath(directory, recordName(tab, path, "metadata"));
+    if (!metadata.empty()) orx::parseMetadataFile(metadata, *opened[0].data);
+    images.push_back(opened[0]);
+  }
+  return true;
+}
+
+bool OrxImageRegistry::loadImagesWithMetadata(orx::ProjectTab& tab,
+                                              const std::vector<std::string>& paths,
+                                              std::vector<orx::Image>& editorImages) {
+  std::vector<orx::Image> loaded;
+  std::vector<std::string> opened;
+  forgetKeptOfOtherSet();
+  const std::string& directory = tab.directoryOrDefault();
+  {
+    orx::FullMetadataAhead metadata(paths);
+    const AheadScope aheadScope(openedAhead_);
+    openAhead(tab, paths);
+    for (const std::string& path : paths)
+      if (loadEditorImages(tab, {path}, loaded)) opened.push_back(path);
+    metadata.deliver(directory, opened);
+  }
+  if (opened.empty()) return false;
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    orx::parseMetadataFile(directory + "/" + orx::metadataFileName(opened[i]), *loaded[i].data);
+    const bool held = std::any_of(editorImages.begin(), editorImages.end(),
+                                  [&](const orx::Image& e) { return e.shared == loaded[i].shared; });
+    if (!held) editorImages.push_back(loaded[i]);
+  }
+  orx::checkImageDimensions(editorImages);
+  return true;
+}
+
+void OrxImageRegistry::removeMetadataFile(orx::ProjectTab& tab, const std::string& path) {
+  if (!orx::findMember(tab.imagesTable, path).isNull()) return;
+  orx::removeCacheFile(tab.directoryOrDefault(), orx::metadataFileName(path));
+}
+
+// The decoder's pixels in stored order: the orientation is the source's Exif tag, which the
+// metadata file gives the developed image as it gives the source, and tripod shifts are
+// stored in that order too. Writing display order would turn the image a second time.
+bool OrxImageRegistry::savePreparedImage(orx::Image& image, const std::string& path,
+                                         std::string& error) {
+  const orx::RgbHalfRows rows = image.data->baseWindow();
+  if (rows.width <= 0 || rows.height <= 0) {
+    error = orx::formatMessage(_("\"%s\" was not written: the image holds no pixels."), path);
+    return false;
+  }
+  std::string reason;
+  const std::string temporary = orx::newTemporaryFile(path, reason);
+  if (temporary.empty()) {
+    error = orx::formatMessage(_("\"%s\" could not be created: %s."), path, reason);
+    return false;
+  }
+  orx::OrientedImageView<orx::HalfRgb> view;
+  view.pixels = reinterpret_cast<orx::HalfRgb*>(rows.origin);
+  view.pitch = int(rows.rowStride / 3);
+  view.width = rows.width;
+  view.height = rows.height;
+  try {
+    orx::ImageExportInfo info(temporary);
+    info.setFileType(orx::outputFormats.at("OpenEXR").fileType);
+    info.setPixelType(orx::outputFormats.at("OpenEXR").pixelType);
+    info.setCompression("ZIP");
+    orx::exportLogImage(view.range(), info);
+  } catch (const std::exception& e) {
+    orx::removeTemporaryFile(temporary);
+    error = orx::formatMessage(_("\"%s\" could not be written:\n%s"), path, e.what());
+    return false;
+  }
+  if (!orx::renameTemporaryFile(temporary, path, reason)) {
+    error = orx::formatMessage(_("\"%s\" could not be created: %s."), path, reason);
+    return false;
+  }
+  return true;
+}
+
+void OrxImageRegistry::queueImageJobs(OrxProjectBrowser& browser,
+                                      const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  orx::ProjectTab& tab = browser.tab();
+  std::vector<std::string> withoutThumbnail;
+  for (const std::string& path : paths)
+    if (recordName(tab, path, "thumbnail").empty() || !hasMetadataFile(tab, path))
+      withoutThumbnail.push_back(path);
+  std::vector<orx::ThumbnailRowJob> rows;
+  for (OrxProject* row : browser.rows()) {
+    const auto project = tab.findProject(row->name());
+    if (project == tab.projectsTable.end()) continue;
+    orx::ThumbnailRowJob job{row->name(), {}, {}};
+    const orx::json::Value& set = orx::findMember(project->value.getObj(), "ParameterSet");
+    if (!editor_ || set.type() != orx::json::Type::String ||
+        !editor_->thumbnailColour(set.getStr(), job.colour))
+      continue;
+    for (const std::string& path : row->thumbnailPaths())
+      if (recordName(tab, path, "thumbnail").empty() && tab.thumbnailsQueued.insert(path).second)
+        job.paths.push_back(path);
+    if (!job.paths.empty()) rows.push_back(std::move(job));
+  }
+  orx::queueThumbnailJob(browser, std::move(rows));
+  orx::queueMetadataJob(browser, std::move(withoutThumbnail));
+}
+
+void OrxImageRegistry::queueMissingImageFiles(OrxProjectBrowser& browser) {
+  orx::ProjectTab& tab = browser.tab();
+  std::vector<std::string> paths;
+  for (orx::json::Pair& record : tab.imagesTable) {
+    if (record.value.type() != orx::json::Type::Object) continue;
+    const bool metadataMissing = !hasMetadataFile(tab, record.name);
+    // The full batch writes the file under this name.
+    if (metadataMissing)
+      for (orx::json::Pair& field : record.value.getObj())
+        if (field.name == "metadata") field.value = orx::metadataFileName(record.name);
+    if (metadataMissing || recordName(tab, record.name, "thumbnail").empty())
+      paths.push_back(record.name);
+  }
+  queueImageJobs(browser, paths);
+}
+
+namespace orx {
+
+void resetImageState(ImageData& data) {
+  data.tripodShiftX = data.tripodShiftY = 0;
+  data.orientation = 1;
+  data.lightValue = FLT_MAX;
+  data.whiteBalance.clear();
+  data.redBalance = data.blueBalance = 1.0f;
+  data.xResolution = data.yResolution = 0.0f;
+  data.exifText.clear();
+  data.infoText.clear();
+}
+
+void checkImageDimensions(std::vector<Image>& images) {
+  if (images.empty()) return;
+  const int width = images.front().shared->width;
+  const int height = images.front().shared->height;
+  std::vector<Image> kept;
+  for (const Image& image : images) {
+    if (image.shared->width == width && image.shared->height == height) {
+      kept.push_back(image);
+      continue;
+    }
+    char text[4096];
+    std::snprintf(text, sizeof text, _("%s\nImage dimensions differ from previous images: "
+                                       "this image is %d x %d pixels, the others are %d x %d. "
+                                       "It is not opened."),
+                  image.fileName().c_str(), image.shared->width, image.shared->height, width,
+                  height);
+    alert(text);
+  }
+  images = std::move(kept);
+}
+
+}  // namespace orx

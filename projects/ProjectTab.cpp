@@ -1,0 +1,317 @@
+#include "projects/ProjectTab.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "base/formatMessage.h"
+#include "base/i18n.h"
+#include "base/regularFiles.h"
+#include "base/replaceFile.h"
+#include "projects/cacheFiles.h"
+#include "projects/imageMetadata.h"
+#include "projects/projectDocument.h"
+
+namespace orx {
+
+namespace {
+
+using json::Array;
+using json::Object;
+using json::Type;
+using json::Value;
+
+const char* const imagesFileName = ".orximages";
+const char* const imagesVersionKey = "Kelvanta Project Images File";
+const char* const projectsVersionKey = "Kelvanta Projects File";
+const int fileVersion = 4;
+// Far above the tables of any user's tab; a larger file is not read into memory.
+constexpr std::size_t largestTableFile = std::size_t(256) << 20;
+
+Object::iterator findPair(Object& table, const std::string& name) {
+  return std::find_if(table.begin(), table.end(), [&](const json::Pair& p) { return p.name == name; });
+}
+
+Array& imagesOf(Object& project) {
+  const auto images = findPair(project, "Images");
+  if (images != project.end()) return images->value.getArray();
+  return addArray(project, "Images");
+}
+
+Object imageRecord(int count, const std::string& prepared, const std::string& thumbnail,
+                   const std::string& metadata) {
+  return Object{{"count", count}, {"prepared", prepared}, {"thumbnail", thumbnail},
+                {"metadata", metadata}};
+}
+
+bool onlyBlanks(const std::string& text) {
+  return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Sets a file aside that cannot be used; the notice says where it went. False when it
+// could not be moved.
+bool setAside(const std::string& path, const std::string& why, std::string& notice) {
+  std::string error;
+  const std::string aside = moveAside(path, path + ".damaged", error);
+  if (aside.empty()) {
+    notice = formatMessage(_("\"%s\" %s\nIt could not be set aside, so it will not be written "
+                             "during this run."),
+                           path, why) +
+             "\n" + error;
+    return false;
+  }
+  notice = formatMessage("\"%s\" %s", path, why) + "\n" +
+           formatMessage(_("It was kept unchanged as \"%s\"; its list starts empty."), aside);
+  return true;
+}
+
+// The five row values in their types: switches as bools, dates as whole seconds (now when
+// missing or not a finite number).
+void normaliseBookkeeping(Object& project) {
+  const double now = double(std::time(nullptr));
+  bool on = false;
+  for (const char* key : {"Collapsed", "PrepareInclude", "RenderInclude"}) {
+    const auto pair = findPair(project, key);
+    if (pair == project.end()) project.push_back({key, false});
+    else if (readSwitch(project, key, on)) pair->value = on;
+    else pair->value = false;
+  }
+  for (const char* key : {"CreationDate", "ModificationDate"}) {
+    const auto pair = findPair(project, key);
+    double seconds = now;
+    if (pair == project.end()) {
+      project.push_back({key, seconds});
+    } else {
+      if (!readReal(project, key, seconds) || !std::isfinite(seconds)) seconds = now;
+      pair->value = std::trunc(seconds);
+    }
+  }
+}
+
+}  // namespace
+
+void copyProjectSettings(const Object& source, Object& target) {
+  static const char* const kept[] = {"Collapsed", "CreationDate", "ModificationDate",
+                                     "PrepareInclude", "RenderInclude", "Images"};
+  std::vector<json::Pair> remembered;
+  for (const char* key : kept) {
+    Value value = findMember(target, key);
+    if (value.isNull()) continue;
+    if (std::strstr(key, "Date") && (value.type() == Type::Real || value.type() == Type::Int))
+      value = std::trunc(value.getReal());
+    remembered.push_back({key, std::move(value)});
+  }
+  Object copy = source;
+  for (json::Pair& pair : remembered) {
+    const auto place = findPair(copy, pair.name);
+    if (place != copy.end()) place->value = std::move(pair.value);
+    else copy.push_back(std::move(pair));
+  }
+  target = std::move(copy);
+}
+
+ProjectTab::ProjectTab(std::string projectsFileName, std::string (*defaultDirectory)())
+    : projectsFileName_(std::move(projectsFileName)), defaultDirectory_(defaultDirectory) {}
+
+ProjectTab::~ProjectTab() { ++*generation_; }
+
+const std::string& ProjectTab::directoryOrDefault() {
+  if (directory_.empty()) setDirectory(defaultDirectory_());
+  return directory_;
+}
+
+void ProjectTab::setDirectory(const std::string& directory) {
+  directory_ = directory;
+  ++*generation_;
+  thumbnailsQueued.clear();
+}
+
+void ProjectTab::clear() {
+  projectsTable.clear();
+  imagesTable.clear();
+  incompleteProjects.clear();
+}
+
+TableFileRead ProjectTab::readTableFile(const std::string& path, const char* versionKey,
+                                        Object& table, FileState& state) {
+  state = FileState();
+  TableFileRead read;
+  std::string text, error;
+  const FileRefusal refusal = readRegularFile(path, largestTableFile, text, error);
+  if (refusal != FileRefusal::none) {
+    if (refusal == FileRefusal::unreadable && errno == ENOENT) state.writable = true;
+    else read.notice = error + "\n" + _("It will not be written during this run.");
+    return read;
+  }
+  if (onlyBlanks(text)) {
+    state.writable = true;
+    return read;
+  }
+  Value root;
+  if (!json::read(text, root) || root.type() != Type::Object) {
+    table.clear();
+    state.writable = setAside(path, _("is damaged: it is not a list that can be read."), read.notice);
+    return read;
+  }
+  const Value& version = findMember(root.getObj(), versionKey);
+  if (version.isNull()) {
+    table.clear();
+    state.writable =
+        setAside(path, _("is not a valid file of this program: it has no version."), read.notice);
+    return read;
+  }
+  if (version.type() == Type::Int && version.getInt64() != fileVersion)
+    read.foreignVersion = state.foreignVersion = version.getInt();
+  table = std::move(root.getObj());
+  while (!table.empty() && table.front().name == versionKey) table.erase(table.begin());
+  state.writable = true;
+  return read;
+}
+
+void ProjectTab::writeTableFile(const std::string& path, const char* versionKey,
+                                const Object& table, FileState& state) {
+  if (!state.writable) return;
+  std::string error;
+  if (state.foreignVersion != 0) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+      const std::string aside =
+          copyAside(path, path + ".v" + std::to_string(state.foreignVersion), error);
+      if (aside.empty())
+        throw ProjectFileError(formatMessage(_("\"%s\" holds another version and could not be "
+                                               "copied aside, so it was not overwritten."),
+                                             path) +
+                               "\n" + error);
+    }
+    state.foreignVersion = 0;
+  }
+  Object file{{versionKey, fileVersion}};
+  file.insert(file.end(), table.begin(), table.end());
+  if (!replaceFile(path, json::writeFormatted(Value(std::move(file))), error))
+    throw ProjectFileError(formatMessage(_("Can't write to \"%s\".\nMake sure you have "
+                                           "permission to write to the file."),
+                                         path) +
+                           "\n" + error);
+}
+
+TableFileRead ProjectTab::readImagesFile() {
+  return readTableFile(directoryOrDefault() + "/" + imagesFileName, imagesVersionKey,
+                       imagesTable, imagesFile_);
+}
+
+TableFileRead ProjectTab::readProjectsFile(const PathCorrections& corrections) {
+  incompleteProjects.clear();
+  const TableFileRead read = readTableFile(directoryOrDefault() + "/" + projectsFileName_,
+                                           projectsVersionKey, projectsTable, projectsFile_);
+  correctProjectImages(corrections);
+  return read;
+}
+
+void ProjectTab::writeImagesFile() {
+  if (directory_.empty()) return;
+  writeTableFile(directory_ + "/" + imagesFileName, imagesVersionKey, imagesTable, imagesFile_);
+}
+
+void ProjectTab::writeProjectsFile() {
+  if (directory_.empty()) return;
+  writeTableFile(directory_ + "/" + projectsFileName_, projectsVersionKey, projectsTable,
+                 projectsFile_);
+}
+
+void ProjectTab::correctProjectImages(const PathCorrections& corrections) {
+  for (json::Pair& project : projectsTable) {
+    if (project.value.type() != Type::Object) project.value = Object();
+    normaliseBookkeeping(project.value.getObj());
+    for (Value& element : imagesOf(project.value.getObj())) {
+      const std::string path = element.getStr();
+      const std::size_t slash = path.rfind('/');
+      if (slash == std::string::npos) continue;
+      const auto found = corrections.find(path.substr(0, slash + 1));
+      if (found == corrections.end()) continue;
+      if (found->second.replacement.empty())
+        incompleteProjects.insert(project.name);
+      else
+        element = found->second.replacement + path.substr(slash + 1);
+    }
+  }
+}
+
+Object::iterator ProjectTab::findProject(const std::string& name) {
+  return findPair(projectsTable, name);
+}
+
+bool ProjectTab::hasProject(const std::string& name) const {
+  return std::any_of(projectsTable.begin(), projectsTable.end(),
+                     [&](const json::Pair& p) { return p.name == name; });
+}
+
+Array& ProjectTab::projectImages(const std::string& name) {
+  return imagesOf(findProject(name)->value.getObj());
+}
+
+Object::iterator ProjectTab::findImageRecord(const std::string& path) {
+  return findPair(imagesTable, path);
+}
+
+std::string ProjectTab::uniqueName(const std::string& name) const {
+  if (!hasProject(name)) return name;
+  for (int n = 1;; ++n) {
+    const std::string candidate = name + "_" + std::to_string(n);
+    if (!hasProject(candidate)) return candidate;
+  }
+}
+
+void ProjectTab::registerImages(const std::vector<std::string>& paths) {
+  std::vector<std::string> fresh;
+  std::vector<std::string> repeated;  // further uses of new paths, counted once they exist
+  for (const std::string& path : paths) {
+    const auto pair = findPair(imagesTable, path);
+    if (pair == imagesTable.end()) {
+      if (std::find(fresh.begin(), fresh.end(), path) == fresh.end()) fresh.push_back(path);
+      else repeated.push_back(path);
+      continue;
+    }
+    const Object old = pair->value.getObj();
+    imagesTable.erase(pair);
+    imagesTable.push_back(
+        {path, imageRecord(std::max(findMember(old, "count").getInt(), 0) + 1,
+                           findMember(old, "prepared").getStr(),
+                           findMember(old, "thumbnail").getStr(),
+                           findMember(old, "metadata").getStr())});
+  }
+  registerNewImages(fresh);
+  if (!repeated.empty()) registerImages(repeated);
+}
+
+void ProjectTab::registerNewImages(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  runShortMetadataBatch(directory_, paths);
+  for (const std::string& path : paths)
+    imagesTable.push_back({path, imageRecord(1, "", "", metadataFileName(path))});
+}
+
+void ProjectTab::releaseImages(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    const auto pair = findPair(imagesTable, path);
+    if (pair == imagesTable.end()) continue;
+    const Object old = pair->value.getObj();
+    imagesTable.erase(pair);
+    // A count that is not positive was never a real use: the image's last user goes now.
+    const int count = std::max(findMember(old, "count").getInt(), 1);
+    const std::string& prepared = findMember(old, "prepared").getStr();
+    const std::string& thumbnail = findMember(old, "thumbnail").getStr();
+    const std::string& metadata = findMember(old, "metadata").getStr();
+    if (count == 1) {
+      for (const std::string& name : {prepared, thumbnail, metadata})
+        removeCacheFile(directory_, name);
+    } else {
+      imagesTable.push_back({path, imageRecord(count - 1, prepared, thumbnail, metadata)});
+    }
+  }
+}
+
+}  // namespace orx

@@ -1,0 +1,125 @@
+// One tab of the project manager without its rows: the tab's folder, its projects table and
+// images table, and their two files in that folder. Free of widgets, so the tables and files
+// are tested without a display. GUI thread only, except where a comment says otherwise.
+#pragma once
+#include <atomic>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "projects/pathRecovery.h"
+
+namespace orx {
+
+// A tab's file that could not be written, or copied aside before its overwrite; the
+// message names the file and gives the reason, for the user.
+class ProjectFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What reading one of a tab's files found besides its table.
+struct TableFileRead {
+  // The file holds another version of the format: it was read, and it is copied aside
+  // (".orxprojects.v3") before its first overwrite. 0 for the current version.
+  int foreignVersion = 0;
+  // For the user, naming the file, when the file is there but was not used: set aside as
+  // damaged (its list starts empty), or not readable (not written during this run). Empty
+  // when the file was used or is missing or blank.
+  std::string notice;
+};
+
+// The target takes every member of the source but its own five row values and its "Images".
+void copyProjectSettings(const json::Object& source, json::Object& target);
+
+class ProjectTab {
+ public:
+  // `projectsFileName` is ".orxprojects" or ".orxtemplates"; `defaultDirectory` gives the
+  // folder used where none was set.
+  ProjectTab(std::string projectsFileName, std::string (*defaultDirectory)());
+  // The background jobs' snapshots of the tab lapse.
+  ~ProjectTab();
+  ProjectTab(const ProjectTab&) = delete;
+  ProjectTab& operator=(const ProjectTab&) = delete;
+
+  // UTF-8 with '/' separators, without a trailing '/'; empty until set.
+  const std::string& directory() const { return directory_; }
+  // The folder, where the per-image cache files lie; the default one, created when
+  // missing, when none was set.
+  const std::string& directoryOrDefault();
+  // A new folder makes the tab another one for the background jobs; the tables stay.
+  void setDirectory(const std::string& directory);
+  // Changed by every change of folder and by the tab's end: a background job's snapshot of
+  // the tab is valid while the value it copied is current. Any thread reads it.
+  const std::shared_ptr<std::atomic<unsigned>>& generation() const { return generation_; }
+
+  // The files, ".orximages" and the projects file in the tab's folder. A file that is not
+  // JSON or has no version pair is set aside unchanged under a free name
+  // (".orxprojects.damaged", "-2", ...) and its table starts empty; a file that can be
+  // neither read nor set aside keeps the table as it was and is not written during the
+  // run. Leading version pairs are dropped from the table.
+  TableFileRead readImagesFile();
+  // Also brings every project's five row values into their types (missing dates are now)
+  // and rewrites image paths by `corrections`; a project with an image in a missing folder
+  // without a replacement becomes incomplete.
+  TableFileRead readProjectsFile(const PathCorrections& corrections);
+  // Written beside the old file and renamed over it, one version pair first. A file that
+  // is not written this run is left alone. Raises ProjectFileError when the write or the
+  // copy aside of another version failed; the old file is then unchanged.
+  void writeImagesFile();
+  void writeProjectsFile();
+  // Empties both tables and the incomplete projects; the folder stays.
+  void clear();
+
+  // The first pair of that name in the projects table, or the table's end.
+  json::Object::iterator findProject(const std::string& name);
+  bool hasProject(const std::string& name) const;
+  // The named project's "Images" array, appended when missing; the project must exist.
+  json::Array& projectImages(const std::string& name);
+  // The record of `path` in the images table, or the table's end.
+  json::Object::iterator findImageRecord(const std::string& path);
+  // `name` when no project of the tab has it, else name_1, name_2, ...
+  std::string uniqueName(const std::string& name) const;
+
+  // The images registry. Records are rewritten by removing them and appending them anew.
+  // Each path counts one use more; a new path gets its short metadata file (exiftool) and a
+  // record of count 1.
+  void registerImages(const std::vector<std::string>& paths);
+  // One use less; at zero the record goes, and with it the cache files that its names give:
+  // only bare names of 32 upper-case hex digits naming regular files of the tab's folder.
+  void releaseImages(const std::vector<std::string>& paths);
+
+  // Project name to project object, in file order.
+  json::Object projectsTable;
+  // Image path to its record {"count", "prepared", "thumbnail", "metadata"}.
+  json::Object imagesTable;
+  // Projects of which an image lies in a missing folder that was given no replacement.
+  std::set<std::string> incompleteProjects;
+  // Images whose thumbnail a queued or running job is making, so that it is made once.
+  std::set<std::string> thumbnailsQueued;
+
+ private:
+  // What reading a file left for writing it.
+  struct FileState {
+    bool writable = false;   // the read used the file, found none or set it aside
+    int foreignVersion = 0;  // copied aside before the first overwrite; 0: none
+  };
+  TableFileRead readTableFile(const std::string& path, const char* versionKey,
+                              json::Object& table, FileState& state);
+  void writeTableFile(const std::string& path, const char* versionKey,
+                      const json::Object& table, FileState& state);
+  void correctProjectImages(const PathCorrections& corrections);
+  void registerNewImages(const std::vector<std::string>& paths);
+
+  std::string projectsFileName_;
+  std::string (*defaultDirectory_)();
+  std::string directory_;
+  std::shared_ptr<std::atomic<unsigned>> generation_ = std::make_shared<std::atomic<unsigned>>(0);
+  FileState projectsFile_;
+  FileState imagesFile_;
+};
+
+}  // namespace orx

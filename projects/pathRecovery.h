@@ -1,0 +1,28 @@
+// The file side of the recovery of moved image folders: the missing folders of the images
+// tables and their new places, which the images tables and the projects read afterwards
+// take. Free of widgets; the panel asks the user (ValidateImagePathsDialog).
+#pragma once
+#include <map>
+#include <string>
+
+// A missing image folder and what the recovery found for it.
+struct PathCorrection {
+  std::string replacement;             // the new folder with a trailing '/'; empty: none
+  std::map<std::string, bool> images;  // file name to whether it was found in the new place
+};
+// Missing folder (with its trailing '/') to its correction, in byte order.
+using PathCorrections = std::map<std::string, PathCorrection>;
+
+namespace orx {
+
+class ProjectTab;
+
+// Adds each folder of the tab's images table that is missing, with the file names of its
+// images (not found yet).
+void collectMissingDirectories(const ProjectTab& tab, PathCorrections& corrections);
+// Rewrites the tab's images table: corrected paths (a path that meets an existing record
+// merges into it, counts added), cache files renamed after the new path, cache names reduced
+// to valid bare names.
+void applyPathCorrections(ProjectTab& tab, const PathCorrections& corrections);
+
+}  // namespace orx

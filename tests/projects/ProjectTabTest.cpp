@@ -1,0 +1,345 @@
+// A tab's tables and files without a display: reading and writing the images and projects
+// files, their versions, files that cannot be used or written, the images registry's counts
+// and the lookups.
+#include "projects/ProjectTab.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "base/md5.h"
+#include "base/paths.h"
+#include "projects/ProjectStore.h"
+#include "tests/projects/projectsFixture.h"
+
+using namespace orxtest;
+using orx::json::Array;
+using orx::json::Object;
+using orx::json::Value;
+
+namespace {
+
+const std::string photo = "bracketed-night-aeb-tiny/DSC08201.JPG";
+
+Value parse(const std::string& text) {
+  Value v;
+  orx::json::read(text, v);
+  return v;
+}
+
+Object record(int count, const std::string& prepared = "", const std::string& thumbnail = "",
+              const std::string& metadata = "") {
+  return Object{{"count", count}, {"prepared", prepared}, {"thumbnail", thumbnail},
+                {"metadata", metadata}};
+}
+
+std::vector<std::string> names(const Object& table) {
+  std::vector<std::string> result;
+  for (const auto& pair : table) result.push_back(pair.name);
+  return result;
+}
+
+std::vector<std::string> folderListing(const std::string& folder) {
+  std::vector<std::string> result;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    result.push_back(entry.path().filename().string());
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+class ProjectTabFiles : public ::testing::Test {
+ protected:
+  void SetUp() override { tab.setDirectory(folder.folder()); }
+  std::string file(const char* name) { return folder.file(name); }
+
+  ScratchFolder folder;
+  orx::ProjectTab tab{".orxprojects", orx::defaultProjectsDirectory};
+};
+
+TEST_F(ProjectTabFiles, ImagesFileVersionsAndLeadingVersionPairs) {
+  const struct {
+    const char* label;
+    const char* text;  // the file; null: no file
+    int foreignVersion;
+    bool notice;
+    std::vector<std::string> table;
+  } cases[] = {
+      {"missing", nullptr, 0, false, {}},
+      {"empty", "", 0, false, {}},
+      {"version 3", R"({"Kelvanta Project Images File": 3, "/a.jpg": {"count": 1}, "/b.jpg": {"count": 2}})",
+       3, false, {"/a.jpg", "/b.jpg"}},
+      {"two leading pairs go, a later one stays",
+       R"({"Kelvanta Project Images File": 4, "Kelvanta Project Images File": 4, "/a.jpg": {},
+           "Kelvanta Project Images File": 4})",
+       0, false, {"/a.jpg", "Kelvanta Project Images File"}},
+      {"a string version", R"({"Kelvanta Project Images File": "4", "/a.jpg": {}})", 0, false, {"/a.jpg"}},
+      {"no version", R"({"/a.jpg": {"count": 1}})", 0, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(file(".orximages"));
+    if (c.text) writeText(file(".orximages"), c.text);
+    tab.imagesTable.clear();
+    const orx::TableFileRead read = tab.readImagesFile();
+    EXPECT_EQ(read.foreignVersion, c.foreignVersion);
+    EXPECT_EQ(!read.notice.empty(), c.notice) << read.notice;
+    EXPECT_EQ(names(tab.imagesTable), c.table);
+  }
+}
+
+TEST_F(ProjectTabFiles, WritingPutsOneVersionPairFirstAndKeepsTheMode) {
+  writeText(file(".orximages"), R"({"Kelvanta Project Images File": 4})");
+  chmod(file(".orximages").c_str(), 0640);
+  tab.readImagesFile();
+  tab.imagesTable = Object{{"/b.jpg", record(2)}, {"/a.jpg", record(1)}};
+  tab.writeImagesFile();
+  const Value written = parse(readBytes(file(".orximages")));
+  EXPECT_EQ(names(written.getObj()),
+            (std::vector<std::string>{"Kelvanta Project Images File", "/b.jpg", "/a.jpg"}));
+  EXPECT_EQ(written.getObj()[0].value, Value(4));
+  struct stat info;
+  ASSERT_EQ(stat(file(".orximages").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(folderListing(folder.folder()), std::vector<std::string>{".orximages"});
+}
+
+// The tables come back as they were written: members, their order and their values.
+TEST_F(ProjectTabFiles, TablesRoundTripThroughTheirFiles) {
+  const Object projects = parse(R"({"Scene": {"Collapsed": true, "CreationDate": 1300000000.0,
+      "ModificationDate": 1300000100.0, "PrepareInclude": false, "RenderInclude": true,
+      "ParameterSet": "Generic JPEG", "Images": ["/p/b.jpg", "/p/a.jpg"],
+      "ORXExposer": {"Active": "Average", "Average": {"Layers": [{"Visibility": 1}]}}},
+      "Another": {"Collapsed": false, "CreationDate": 1.0, "ModificationDate": 2.0,
+      "PrepareInclude": true, "RenderInclude": false, "Images": []}})").getObj();
+  const Object images = Object{{"/p/b.jpg", record(2, "", "T", "M")}, {"/p/a.jpg", record(1)}};
+  tab.readImagesFile();
+  tab.readProjectsFile({});
+  tab.projectsTable = projects;
+  tab.imagesTable = images;
+  tab.writeProjectsFile();
+  tab.writeImagesFile();
+  tab.clear();
+  EXPECT_TRUE(tab.readImagesFile().notice.empty());
+  EXPECT_TRUE(tab.readProjectsFile({}).notice.empty());
+  EXPECT_EQ(Value(tab.projectsTable), Value(projects));
+  EXPECT_EQ(Value(tab.imagesTable), Value(images));
+}
+
+TEST_F(ProjectTabFiles, DamagedOrVersionlessFilesAreSetAsideAndSurviveTheWrite) {
+  const struct {
+    const char* label;
+    const char* text;
+  } cases[] = {
+      {"truncated", "{\"Kelvanta Projects File\": 4, \"Scene\": {\"Images\": [\"/a"},
+      {"version-less", "{\"Scene\": {\"Images\": []}}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder other;
+    tab.setDirectory(other.folder());
+    tab.clear();
+    writeText(other.file(".orxprojects"), c.text);
+    writeText(other.file(".orxprojects.damaged"), "an earlier one");
+    tab.readImagesFile();
+    const orx::TableFileRead read = tab.readProjectsFile({});
+    EXPECT_TRUE(tab.projectsTable.empty());
+    EXPECT_NE(read.notice.find(other.file(".orxprojects") + "\""), std::string::npos) << read.notice;
+    EXPECT_NE(read.notice.find(other.file(".orxprojects.damaged-2")), std::string::npos);
+    tab.writeProjectsFile();
+    EXPECT_EQ(readBytes(other.file(".orxprojects.damaged-2")), c.text);
+    EXPECT_EQ(readBytes(other.file(".orxprojects.damaged")), "an earlier one");
+    EXPECT_EQ(names(parse(readBytes(other.file(".orxprojects"))).getObj()),
+              std::vector<std::string>{"Kelvanta Projects File"});
+  }
+}
+
+TEST_F(ProjectTabFiles, AnotherVersionIsCopiedAsideBeforeItsFirstOverwrite) {
+  const std::string old = R"({"Kelvanta Projects File": 3, "Scene": {"Images": []}})";
+  writeText(file(".orxprojects"), old);
+  EXPECT_EQ(tab.readProjectsFile({}).foreignVersion, 3);
+  EXPECT_EQ(names(tab.projectsTable), std::vector<std::string>{"Scene"});
+  tab.writeProjectsFile();
+  tab.writeProjectsFile();
+  EXPECT_EQ(readBytes(file(".orxprojects.v3")), old);
+  EXPECT_FALSE(std::filesystem::exists(file(".orxprojects.v3-2")));
+  EXPECT_EQ(parse(readBytes(file(".orxprojects"))).getObj()[0].value, Value(4));
+}
+
+// A folder, a named pipe (which would keep a plain reader waiting) or a file larger than
+// any tab's tables in the file's place is not read: the tab starts empty, the thing is told
+// of and left alone, and the other files are written as usual.
+TEST_F(ProjectTabFiles, AFileThatCannotBeReadIsNotWritten) {
+  const std::string path = file(".orxprojects");
+  const std::uintmax_t oversized = (std::uintmax_t(256) << 20) + 1;
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::function<bool()> untouched;
+  };
+  const Case cases[] = {
+      {"folder",
+       [&] {
+         std::filesystem::create_directory(path);
+         writeText(path + "/inside", "kept");
+       },
+       [&] { return readBytes(path + "/inside") == "kept"; }},
+      {"named pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       [&] { return std::filesystem::is_fifo(path); }},
+      {"larger than the cap",
+       [&] {
+         writeText(path, "");
+         std::filesystem::resize_file(path, oversized);
+       },
+       [&] { return std::filesystem::file_size(path) == oversized; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    std::filesystem::remove(file(".orximages"));
+    c.make();
+    orx::ProjectStore store;
+    ScratchFolder templates;
+    store.setDirectories(folder.folder(), templates.folder());
+    EXPECT_TRUE(store.readImagesFiles().empty());
+    const orx::TableFileRead read = store.projects().readProjectsFile({});
+    EXPECT_NE(read.notice.find("\"" + path + "\""), std::string::npos) << read.notice;
+    EXPECT_TRUE(store.projects().projectsTable.empty());
+    EXPECT_TRUE(store.templates().readProjectsFile({}).notice.empty());
+    store.saveAll();
+    EXPECT_TRUE(c.untouched());
+    EXPECT_TRUE(std::filesystem::is_regular_file(file(".orximages")));
+  }
+  std::filesystem::remove_all(path);
+}
+
+// A child whose file-size limit lies below the new file's size: the write fails, the old
+// file stays byte for byte, no temporary is left and the failure names the file.
+TEST_F(ProjectTabFiles, AFailedWriteLeavesTheOldFile) {
+  const std::string old = R"({"Kelvanta Projects File": 4, "Scene": {}})";
+  writeText(file(".orxprojects"), old);
+  tab.readProjectsFile({});
+  for (int i = 0; i < 200; ++i)
+    tab.projectsTable.push_back({"Project " + std::to_string(i), Object{{"Images", Array{}}}});
+  const bool failed = trueUnderFileSizeLimit(1000, [&] {
+    try {
+      tab.writeProjectsFile();
+    } catch (const orx::ProjectFileError& e) {
+      return std::string(e.what()).find("Can't write to \"" + file(".orxprojects")) == 0;
+    }
+    return false;
+  });
+  EXPECT_TRUE(failed) << "the write did not fail with the file's name";
+  EXPECT_EQ(readBytes(file(".orxprojects")), old);
+  EXPECT_EQ(folderListing(folder.folder()), (std::vector<std::string>{".orxprojects"}));
+}
+
+TEST_F(ProjectTabFiles, RegisteringMovesTheRecordLastAndCountsEachUse) {
+  tab.imagesTable = Object{{"/a.jpg", record(1, "", "T", "M")}, {"/b.jpg", record(3)}};
+  tab.registerImages({"/a.jpg", "/a.jpg"});
+  EXPECT_EQ(names(tab.imagesTable), (std::vector<std::string>{"/b.jpg", "/a.jpg"}));
+  EXPECT_EQ(tab.imagesTable[1].value, Value(record(3, "", "T", "M")));
+}
+
+TEST_F(ProjectTabFiles, ANewImageGetsItsMetadataFileAndARecordOfOne) {
+  const std::string path = testData(photo);
+  tab.registerImages({path});
+  const std::string metadata = orx::md5Hex(path + ".metadata");
+  ASSERT_EQ(names(tab.imagesTable), std::vector<std::string>{path});
+  EXPECT_EQ(tab.imagesTable[0].value, Value(record(1, "", "", metadata)));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder.file(metadata)));
+}
+
+TEST_F(ProjectTabFiles, ReleasingDeletesTheCacheFilesWithTheLastUse) {
+  const std::string p = orx::md5Hex("/a.jpg.prepared"), t = orx::md5Hex("/a.jpg.thumbnail"),
+                    m = orx::md5Hex("/a.jpg.metadata");
+  for (const std::string& name : {p, t, m}) writeText(folder.file(name), "x");
+  tab.imagesTable = Object{{"/a.jpg", record(2, p, t, m)}, {"/b.jpg", record(0)}};
+  tab.releaseImages({"/a.jpg", "/unknown.jpg"});
+  EXPECT_EQ(tab.imagesTable.back().value, Value(record(1, p, t, m)));
+  EXPECT_EQ(folderListing(folder.folder()).size(), 3u);
+  tab.releaseImages({"/a.jpg", "/b.jpg"});  // a count of 0 is a last use too
+  EXPECT_TRUE(tab.imagesTable.empty());
+  EXPECT_TRUE(folderListing(folder.folder()).empty());
+}
+
+TEST_F(ProjectTabFiles, ReleasingDeletesNothingOutsideValidCacheNames) {
+  ScratchFolder outside;
+  writeText(outside.file("canary"), "alive");
+  writeText(file(".orxprojects"), "keep");
+  writeText(file("canary"), "alive");
+  const std::string link = orx::md5Hex("link");
+  std::filesystem::create_symlink(outside.file("canary"), folder.file(link));
+  tab.imagesTable = Object{{"/a.jpg", record(1, ".orxprojects", "../canary", outside.file("canary"))},
+                           {"/b.jpg", record(1, link, "", "")}};
+  tab.releaseImages({"/a.jpg", "/b.jpg"});
+  EXPECT_EQ(readBytes(file(".orxprojects")), "keep");
+  EXPECT_EQ(readBytes(file("canary")), "alive");
+  EXPECT_EQ(readBytes(outside.file("canary")), "alive");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.file(link)));
+}
+
+TEST_F(ProjectTabFiles, ProjectsFileRowsValuesAndLookups) {
+  writeText(file(".orxprojects"), R"({"Kelvanta Projects File": 4, "Kelvanta Projects File": 4,
+      "Scene": {"CreationDate": 1300000000.7, "ModificationDate": 1300000100, "Collapsed": 1,
+                "PrepareInclude": true, "RenderInclude": false, "Images": ["/p/a.jpg"]},
+      "Bare": {}})");
+  const orx::TableFileRead read = tab.readProjectsFile({});
+  EXPECT_EQ(read.foreignVersion, 0);
+  EXPECT_TRUE(read.notice.empty());
+  ASSERT_EQ(names(tab.projectsTable), (std::vector<std::string>{"Scene", "Bare"}));
+  const Object& scene = tab.findProject("Scene")->value.getObj();
+  EXPECT_EQ(orx::findMember(scene, "CreationDate"), Value(1300000000.0));
+  EXPECT_EQ(orx::findMember(scene, "ModificationDate"), Value(1300000100.0));
+  EXPECT_EQ(orx::findMember(scene, "Collapsed"), Value(true));
+  // The missing keys are added: the row's state and the time of loading.
+  const Object& bare = tab.findProject("Bare")->value.getObj();
+  EXPECT_EQ(orx::findMember(bare, "Collapsed"), Value(false));
+  EXPECT_GT(orx::findMember(bare, "CreationDate").getReal(), 1.6e9);
+  EXPECT_TRUE(tab.projectImages("Bare").empty());
+  EXPECT_EQ(tab.findProject("None"), tab.projectsTable.end());
+  EXPECT_EQ(tab.uniqueName("Other"), "Other");
+  tab.projectsTable.push_back({"Scene_1", Object()});
+  EXPECT_EQ(tab.uniqueName("Scene"), "Scene_2");
+}
+
+// Images in a missing folder take the folder's replacement; without one their project is
+// incomplete.
+TEST_F(ProjectTabFiles, ProjectImagesTakeTheFoldersCorrections) {
+  writeText(file(".orxprojects"), R"({"Kelvanta Projects File": 4,
+      "Moved": {"Images": ["/old/a.jpg", "/kept/b.jpg"]}, "Lost": {"Images": ["/gone/c.jpg"]}})");
+  PathCorrections corrections;
+  corrections["/old/"].replacement = "/new/";
+  corrections["/gone/"].images["c.jpg"] = false;
+  tab.readProjectsFile(corrections);
+  EXPECT_EQ(Value(tab.projectImages("Moved")), parse(R"(["/new/a.jpg", "/kept/b.jpg"])"));
+  EXPECT_EQ(Value(tab.projectImages("Lost")), parse(R"(["/gone/c.jpg"])"));
+  EXPECT_EQ(tab.incompleteProjects, std::set<std::string>{"Lost"});
+}
+
+TEST(ProjectTab, UniqueNamesCountUpFromOne) {
+  orx::ProjectTab tab{".orxprojects", orx::defaultProjectsDirectory};
+  EXPECT_EQ(tab.uniqueName("Scene"), "Scene");
+  tab.projectsTable.push_back({"Scene", Object{}});
+  EXPECT_EQ(tab.uniqueName("Scene"), "Scene_1");
+  tab.projectsTable.push_back({"Scene_1", Object{}});
+  EXPECT_EQ(tab.uniqueName("Scene"), "Scene_2");
+}
+
+TEST(ProjectSettings, CopyingKeepsTheTargetsRowValuesAndImages) {
+  const Object source = parse(R"({"Collapsed": true, "CreationDate": 1.0, "ModificationDate": 2.0,
+      "PrepareInclude": true, "RenderInclude": true, "ParameterSet": "Generic TIFF",
+      "Images": ["/s.jpg"], "Active": "ORXCompressor", "WhiteBalance": {"RedBalance": 0.5}})").getObj();
+  Object target = parse(R"({"Collapsed": false, "CreationDate": 100.9, "ModificationDate": 200.0,
+      "PrepareInclude": false, "RenderInclude": false, "ParameterSet": "Generic JPEG",
+      "Images": ["/t.jpg"], "Active": "ORXAligner"})").getObj();
+  orx::copyProjectSettings(source, target);
+  EXPECT_EQ(Value(target), parse(R"({"Collapsed": false, "CreationDate": 100.0,
+      "ModificationDate": 200.0, "PrepareInclude": false, "RenderInclude": false,
+      "ParameterSet": "Generic TIFF", "Images": ["/t.jpg"], "Active": "ORXCompressor",
+      "WhiteBalance": {"RedBalance": 0.5}})"));
+}
+
+}  // namespace
