@@ -78,20 +78,16 @@ Window findWindow(const char* name, pid_t pid) {
   return findShownWindow(pid, [&](const std::string& title) { return title == name; });
 }
 
-// A shown window of process `pid` without a title, as the toolkit shows its questions.
-Window findQuestion(pid_t pid) {
-  return findShownWindow(pid, [](const std::string& title) { return title.empty(); });
-}
-
-// A press and release of Return in window `w` of another process.
-void pressReturn(Window w) {
+// A press and release of `key` with the modifiers `state` in window `w` of another process.
+void pressKey(Window w, KeySym key, unsigned state) {
   for (const int type : {KeyPress, KeyRelease}) {
     XEvent e{};
     e.xkey.type = type;
     e.xkey.display = fl_display;
     e.xkey.window = w;
     e.xkey.root = RootWindow(fl_display, fl_screen);
-    e.xkey.keycode = XKeysymToKeycode(fl_display, XK_Return);
+    e.xkey.keycode = XKeysymToKeycode(fl_display, key);
+    e.xkey.state = state;
     e.xkey.same_screen = True;
     e.xkey.x = e.xkey.y = 1;
     XSendEvent(fl_display, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
@@ -249,20 +245,25 @@ TEST_F(Program, AStartRemovesKilledWritersFilesAndAQuitWithAnImageLeavesNoLeak) 
   const Window editor = start({night + "DSC08201.JPG"}, "DSC08201 - Kelvanta Studio");
   ASSERT_NE(editor, 0u);
   for (const std::string& file : killed) EXPECT_FALSE(std::filesystem::exists(file)) << file;
-  // The image makes a project with unsaved changes: the close asks, Return saves it (the
-  // projects, images and thumbnail files are written) and shows the manager, which closes.
-  // A close while the image's first work still runs is dropped: the user closes again.
-  Window question = 0;
+  // Save active (Ctrl+Shift+S) makes a project of the image (the projects, images and
+  // thumbnail files are written); the close then asks nothing and shows the manager, which
+  // closes. A close while the image's first work still runs is dropped: the user closes again.
+  const std::string projectsFile = home + "/orxprojects/.orxprojects";
   int waited = 0;
   ASSERT_TRUE(poll(
       [&] {
-        if (waited++ % 50 == 0) sendCloseRequest(editor);
-        return (question = findQuestion(pid)) != 0;
+        if (waited++ % 250 == 0) pressKey(editor, XK_S, ControlMask | ShiftMask);
+        return readFile(projectsFile).find("DSC08201") != std::string::npos;
       },
       60));
-  pressReturn(question);
   Window manager = 0;
-  ASSERT_TRUE(poll([&] { return (manager = findWindow(title, pid)) != 0; }, 30));
+  waited = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        if (waited++ % 50 == 0) sendCloseRequest(editor);
+        return (manager = findWindow(title, pid)) != 0;
+      },
+      60));
   int status = -1;
   waited = 0;
   const bool ended = poll(
