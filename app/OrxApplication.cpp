@@ -133,7 +133,7 @@ void OrxApplication::connectSignals() {
 // images; with neither there is nothing to ask about.
 bool OrxApplication::closeActiveProject() {
   OrxProjectManager& manager = *windows->projectManager;
-  const OrxActiveProject& project = manager.activeProject();
+  OrxActiveProject& project = manager.activeProject();
   if (project.modified() && (!project.name().empty() || !images.empty())) {
     const int button = orx::choice(
         _("The current project has unsaved changes.\nWhat shall happen to the changes?"),
@@ -157,9 +157,10 @@ void OrxApplication::saveActiveProject() {
   if (row) {
     row->setRenderInclude(true);
     syncProjectImages(row);
+    // The tables are written with every row's own values: the row carries the new date.
+    row->setModificationTime(int64_t(std::time(nullptr)));
   }
   manager.activeProject().storeOpen(manager.currentBrowser().tab());
-  if (row) row->setModificationTime(int64_t(std::time(nullptr)));
 }
 
 void OrxApplication::syncProjectImages(OrxProject* row) {

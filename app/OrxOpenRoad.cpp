@@ -208,6 +208,8 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   if (paths.empty()) return;
   selectInputDevice(devices, filterIndex, paths.front());
   OrxMainWindow& w = *app_.windows;
+  // Images opened into an empty editor without a project are its new start, not a change.
+  const bool fresh = app_.images.empty() && w.projectManager->activeProject().name().empty();
   w.showEditor();
   orx::ProjectTab& tab = w.projectManager->currentBrowser().tab();
   if (!w.projectManager->images().loadImagesWithMetadata(tab, paths, app_.images)) return;
@@ -222,6 +224,7 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   updateModules(true);
   w.navigator->rebuildViews();
   if (w.exposer->imageCount() > 0) activateViews(*w.navigator);
+  if (fresh) w.projectManager->activeProject().setModified(false);
 }
 
 void OrxOpenRoad::openImages() {

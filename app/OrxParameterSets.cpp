@@ -146,8 +146,11 @@ std::vector<InputDevice> OrxParameterSets::inputDevices() const {
 OrxParameterSet* OrxParameterSets::newParameterSet() {
   OrxPreferencesWindow& w = *preferencesWindow;
   const Orx_Group* area = w.parameterSetArea;
+  // Built outside any group, leaving a group being built the current one.
+  Fl_Group* const building = Fl_Group::current();
   Fl_Group::current(nullptr);
   auto* set = new OrxParameterSet(area->x(), area->y(), area->w(), area->h());
+  Fl_Group::current(building);
   set->inputFormatChoice->menu(orx::inputFormatItems);
   set->inputColorSpaceChoice->menu(w.colourSpaceItems.items());
   set->inputTrcChoice->menu(w.trcItems.items());

@@ -12,6 +12,8 @@
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
 #include "app/OrxOpenRoad.h"
+#include "projects/OrxImageRegistry.h"
+#include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "pellimor/Pellimor.h"
 #include "toolkit/builtinImages.h"
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
   projects.validateImagePaths();
   // The readers name a file they could not use in their own alerts.
   projects.loadProjectsFiles();
+  for (OrxProjectBrowser* tab : {projects.projectsBrowser, projects.templatesBrowser})
+    projects.images().queueMissingImageFiles(*tab);
   orx::allowNestedTeams();
   application->openRoad->openCommandLineImages(argc, argv);
   orx::runMainLoop();

@@ -1,11 +1,47 @@
 #include "projects/OrxActiveProject.h"
 
+#include <sigc++/functors/mem_fun.h>
+
 #include <algorithm>
 #include <ctime>
 
 #include "projects/OrxImageRegistry.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/ProjectTab.h"
+#include "toolkit/backgroundTask.h"
+
+OrxActiveProject::~OrxActiveProject() { idleConnection_.disconnect(); }
+
+void OrxActiveProject::setEditor(OrxProjectEditor* editor) {
+  editor_ = editor;
+  idleConnection_.disconnect();
+  if (editor_)
+    idleConnection_ = signal_idle.connect(sigc::mem_fun(*this, &OrxActiveProject::settle));
+}
+
+// An open or load is settled once its tasks have run and the views took their changes.
+void OrxActiveProject::settle() {
+  if (!settling_ || !editor_) return;
+  settledState_ = storedState();
+  settling_ = false;
+}
+
+orx::json::Object OrxActiveProject::storedState() {
+  orx::json::Object state;
+  orx::storeProjectObject(*editor_, orx::ProjectRowValues(), unopened_, state);
+  return state;
+}
+
+void OrxActiveProject::setModified(bool modified) {
+  modified_ = modified;
+  if (!modified) settling_ = true;
+}
+
+bool OrxActiveProject::modified() {
+  // Before the state settled only the changes reported so far count.
+  if (settling_ || !editor_) return modified_;
+  return storedState() != settledState_;
+}
 
 void OrxActiveProject::setName(const std::string& name) {
   name_ = name;
@@ -60,7 +96,7 @@ void OrxActiveProject::store(orx::ProjectTab& tab, const std::string& name,
   }
   static const std::vector<orx::UnopenedImage> none;
   orx::storeProjectObject(*editor_, row, name == name_ ? unopened_ : none, pair->value.getObj());
-  modified_ = false;
+  setModified(false);
   signal_stored.emit();
 }
 

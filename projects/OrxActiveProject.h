@@ -3,6 +3,7 @@
 // the editor's state into the project's object and opening the project in the editor.
 // GUI thread only.
 #pragma once
+#include <sigc++/connection.h>
 #include <sigc++/signal.h>
 
 #include <string>
@@ -22,9 +23,12 @@ class OrxActiveProject {
  public:
   // `images` opens the project's images.
   explicit OrxActiveProject(OrxImageRegistry& images) : images_(images) {}
+  ~OrxActiveProject();
+  OrxActiveProject(const OrxActiveProject&) = delete;
+  OrxActiveProject& operator=(const OrxActiveProject&) = delete;
 
   // The editor is the application object (tests give a fake); null while there is none.
-  void setEditor(OrxProjectEditor* editor) { editor_ = editor; }
+  void setEditor(OrxProjectEditor* editor);
   OrxProjectEditor* editor() const { return editor_; }
 
   // Emitted after a project object was stored: the tables are to be written.
@@ -37,8 +41,12 @@ class OrxActiveProject {
   void setName(const std::string& name);
   // A renamed project that is open stays the open one.
   void rename(const std::string& oldName, const std::string& newName);
-  void setModified(bool modified) { modified_ = modified; }
-  bool modified() const { return modified_; }
+  // Whether the editor holds a change that the project would store: what a store would
+  // write differs from what it would have written once the last open, load or store had
+  // settled (at the first idle moment after it).
+  bool modified();
+  // False: the state at the next idle moment becomes the one compared with.
+  void setModified(bool modified);
   // Whether the last open left images of the project unopened (failed or of another size).
   bool lostImages() const { return !unopened_.empty(); }
 
@@ -61,6 +69,11 @@ class OrxActiveProject {
   OrxProjectEditor* editor_ = nullptr;
   std::string name_;
   bool modified_ = false;
+  orx::json::Object storedState();  // what a store would write, without the row's values
+  void settle();
+  orx::json::Object settledState_;  // what a store wrote at the last settled moment
+  bool settling_ = true;            // settledState_ is taken at the next idle moment
+  sigc::connection idleConnection_;
   // The images of the open project that its load did not open, with their layer objects.
   std::vector<orx::UnopenedImage> unopened_;
 };

@@ -55,6 +55,7 @@ void OrxBatchRunner::run(void (OrxBatchRunner::*step)(OrxProject*),
   running_ = true;
   endRequested_ = false;
   lostProjects_.clear();
+  filesWritten_ = 0;
   tab_ = &tab;
   signal_running.emit(true);
   for (OrxProject* row : rows) {
@@ -65,6 +66,12 @@ void OrxBatchRunner::run(void (OrxBatchRunner::*step)(OrxProject*),
   tab_ = nullptr;
   running_ = false;
   signal_running.emit(false);
+  // The pictures land beside the tab's files, where nobody would look for them unasked.
+  if (step == &OrxBatchRunner::renderStep)
+    orx::Progress::instance()->announce(orx::formatMessage(
+        ngettext("%s file written into \"%s\".", "%s files written into \"%s\".",
+                 static_cast<unsigned long>(filesWritten_)),
+        std::to_string(filesWritten_), tab.directoryOrDefault()));
   if (!lostProjects_.empty()) {
     std::string names;
     for (const std::string& name : lostProjects_) names += "\n" + name;
@@ -149,11 +156,14 @@ void OrxBatchRunner::renderStep(OrxProject* row) {
     } else {
       editor.setOutputFile(output);
       written = editor.saveImage();
+      if (written) ++filesWritten_;
     }
   }
+  // Unmarked in the same store as the project: a batch killed after this file is in place
+  // does not render it again.
+  if (written || empty) row->setRenderInclude(false);
   project_.store(*tab_, row->name(), row->rowValues());
   closeForBatch();
-  if (written || empty) row->setRenderInclude(false);
 }
 
 // Opens the row as the active project; a load that lost an image closes it again unstored.

@@ -68,4 +68,5 @@ class OrxBatchRunner {
   bool running_ = false;
   bool endRequested_ = false;
   std::vector<std::string> lostProjects_;  // named at the end of the batch
+  int filesWritten_ = 0;  // by a Render batch, counted at its end
 };

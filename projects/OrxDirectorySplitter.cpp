@@ -62,6 +62,9 @@ void OrxDirectorySplitter::rebuildButtons() {
   clear();
   const std::vector<std::string> all = levels(path_);
   fl_font(FL_HELVETICA, 12);
+  // Run from draw(): the group being built then, if any, must stay the current one, or the
+  // next widget made anywhere would join this row (or the freed dialog holding it).
+  Fl_Group* const building = Fl_Group::current();
   begin();
   int x = this->x();
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -73,6 +76,7 @@ void OrxDirectorySplitter::rebuildButtons() {
     x += o->w();
   }
   end();
+  Fl_Group::current(building);
   layout();
 }
 

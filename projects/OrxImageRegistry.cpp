@@ -41,6 +41,13 @@ const std::string& recordName(const orx::ProjectTab& tab, const std::string& pat
   return orx::findMember(orx::findMember(tab.imagesTable, path).getObj(), key).getStr();
 }
 
+bool hasMetadataFile(const orx::ProjectTab& tab, const std::string& path) {
+  const std::string& name = recordName(tab, path, "metadata");
+  struct stat info;
+  return !name.empty() && ::stat((tab.directory() + "/" + name).c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode);
+}
+
 // Drops what an open appended to the frames opened ahead when the open ends, however it ends.
 class AheadScope {
  public:
@@ -276,7 +283,8 @@ void OrxImageRegistry::queueImageJobs(OrxProjectBrowser& browser,
   orx::ProjectTab& tab = browser.tab();
   std::vector<std::string> withoutThumbnail;
   for (const std::string& path : paths)
-    if (recordName(tab, path, "thumbnail").empty()) withoutThumbnail.push_back(path);
+    if (recordName(tab, path, "thumbnail").empty() || !hasMetadataFile(tab, path))
+      withoutThumbnail.push_back(path);
   std::vector<orx::ThumbnailRowJob> rows;
   for (OrxProject* row : browser.rows()) {
     const auto project = tab.findProject(row->name());
@@ -293,6 +301,22 @@ void OrxImageRegistry::queueImageJobs(OrxProjectBrowser& browser,
   }
   orx::queueThumbnailJob(browser, std::move(rows));
   orx::queueMetadataJob(browser, std::move(withoutThumbnail));
+}
+
+void OrxImageRegistry::queueMissingImageFiles(OrxProjectBrowser& browser) {
+  orx::ProjectTab& tab = browser.tab();
+  std::vector<std::string> paths;
+  for (orx::json::Pair& record : tab.imagesTable) {
+    if (record.value.type() != orx::json::Type::Object) continue;
+    const bool metadataMissing = !hasMetadataFile(tab, record.name);
+    // The full batch writes the file under this name.
+    if (metadataMissing)
+      for (orx::json::Pair& field : record.value.getObj())
+        if (field.name == "metadata") field.value = orx::metadataFileName(record.name);
+    if (metadataMissing || recordName(tab, record.name, "thumbnail").empty())
+      paths.push_back(record.name);
+  }
+  queueImageJobs(browser, paths);
 }
 
 namespace orx {

@@ -63,8 +63,11 @@ class OrxImageRegistry {
 
   // Queues the two background jobs of the tab (imageJobs.h): the missing thumbnails of
   // every row whose parameter set exists, then the full metadata of those of `paths` that
-  // have no thumbnail yet. Nothing for an empty list.
+  // have no thumbnail or no metadata file yet. Nothing for an empty list.
   void queueImageJobs(OrxProjectBrowser& browser, const std::vector<std::string>& paths);
+  // At a start, once the rows are shown: the records whose thumbnail or metadata file is
+  // missing (never made, or lost to a crash) have them made again.
+  void queueMissingImageFiles(OrxProjectBrowser& browser);
 
  private:
   // A developed file that cannot be read is a cache to make anew: false, with `why` naming

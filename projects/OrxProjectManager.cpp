@@ -9,6 +9,7 @@
 #include <ctime>
 #include <map>
 
+#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "projects/OrxOrderButton.h"
 #include "projects/OrxProject.h"
@@ -16,6 +17,7 @@
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/ValidateImagePathsDialog.h"
+#include "projects/cacheFiles.h"
 #include "projects/pathRecovery.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
@@ -406,11 +408,29 @@ void OrxProjectManager::loadProjectsFiles() {
     showTab(browser == templatesBrowser ? 1 : 0);
     const orx::TableFileRead read = browser->tab().readProjectsFile(pathCorrections_);
     if (!read.notice.empty()) orx::alert(read.notice);
+    if (!read.renamed.empty()) {
+      std::string names;
+      for (const auto& [old, given] : read.renamed)
+        names += "\n\"" + old + "\" -> \"" + given + "\"";
+      orx::alert(orx::formatMessage(_("\"%s\" names several projects alike; the later ones "
+                                      "were renamed:"),
+                                    browser->tab().projectsFilePath()) +
+                 names);
+    }
     makeRows(*browser);
   }
   showTab(0);
   fillTemplateMenu();
   reorder();
+  // A repair is stored at once: the corrected projects files, then the images files (a
+  // crash between them shows the dialog again and finds the projects corrected), then the
+  // cache files' old names go, which only the old tables named.
+  const bool repaired = std::any_of(pathCorrections_.begin(), pathCorrections_.end(),
+                                    [](const auto& c) { return !c.second.replacement.empty(); });
+  if (repaired && saveAll())
+    for (const auto& [tab, name] : supersededCacheFiles_)
+      orx::removeCacheFile(tab->directory(), name);
+  supersededCacheFiles_.clear();
 }
 
 bool OrxProjectManager::saveAll() {
@@ -439,6 +459,8 @@ void OrxProjectManager::validateImagePaths() {
     while (dialog.shown()) Fl::wait(1.0);
     dialog.remove(chooser);
   }
+  supersededCacheFiles_.clear();
   for (orx::ProjectTab* tab : {&store_.projects(), &store_.templates()})
-    orx::applyPathCorrections(*tab, pathCorrections_);
+    for (const std::string& name : orx::applyPathCorrections(*tab, pathCorrections_))
+      supersededCacheFiles_.emplace_back(tab, name);
 }

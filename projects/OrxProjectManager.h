@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
@@ -223,6 +224,8 @@ class OrxProjectManager : public Orx_Group {
   OrxActiveProject project_{images_};
   OrxBatchRunner batches_{project_, images_};
   PathCorrections pathCorrections_;
+  // Cache files of the repaired records under their old names, removed once stored.
+  std::vector<std::pair<orx::ProjectTab*, std::string>> supersededCacheFiles_;
   Fl_Menu_Item* createTemplateEntry_ = nullptr;
   Fl_Menu_Item* copyTemplateEntry_ = nullptr;  // the submenu; its ten entries follow
   std::array<std::string, 10> templateNames_;

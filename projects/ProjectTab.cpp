@@ -202,8 +202,19 @@ TableFileRead ProjectTab::readImagesFile() {
 
 TableFileRead ProjectTab::readProjectsFile(const PathCorrections& corrections) {
   incompleteProjects.clear();
-  const TableFileRead read = readTableFile(directoryOrDefault() + "/" + projectsFileName_,
-                                           projectsVersionKey, projectsTable, projectsFile_);
+  TableFileRead read =
+      readTableFile(projectsFilePath(), projectsVersionKey, projectsTable, projectsFile_);
+  // Rows and operations find a project by its name: a second one of that name would reach
+  // the first one's record.
+  for (auto pair = projectsTable.begin(); pair != projectsTable.end(); ++pair) {
+    if (std::find_if(projectsTable.begin(), pair, [&](const json::Pair& earlier) {
+          return earlier.name == pair->name;
+        }) == pair)
+      continue;
+    const std::string old = pair->name;
+    pair->name = uniqueName(old);
+    read.renamed.emplace_back(old, pair->name);
+  }
   correctProjectImages(corrections);
   return read;
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
@@ -30,6 +31,9 @@ struct TableFileRead {
   // damaged (its list starts empty), or not readable (not written during this run). Empty
   // when the file was used or is missing or blank.
   std::string notice;
+  // Projects that had the name of an earlier project of the file, each with the free name
+  // it was given (old name, new name).
+  std::vector<std::pair<std::string, std::string>> renamed;
 };
 
 // The target takes every member of the source but its own five row values and its "Images".
@@ -50,6 +54,8 @@ class ProjectTab {
   // The folder, where the per-image cache files lie; the default one, created when
   // missing, when none was set.
   const std::string& directoryOrDefault();
+  // The projects file, in the folder or the default one.
+  std::string projectsFilePath() { return directoryOrDefault() + "/" + projectsFileName_; }
   // A new folder makes the tab another one for the background jobs; the tables stay.
   void setDirectory(const std::string& directory);
   // Changed by every change of folder and by the tab's end: a background job's snapshot of
@@ -62,8 +68,9 @@ class ProjectTab {
   // neither read nor set aside keeps the table as it was and is not written during the
   // run. Leading version pairs are dropped from the table.
   TableFileRead readImagesFile();
-  // Also brings every project's five row values into their types (missing dates are now)
-  // and rewrites image paths by `corrections`; a project with an image in a missing folder
+  // Also brings every project's five row values into their types (missing dates are now),
+  // gives a project named as an earlier one (a hand-edited or merged file) a free name, and
+  // rewrites image paths by `corrections`; a project with an image in a missing folder
   // without a replacement becomes incomplete.
   TableFileRead readProjectsFile(const PathCorrections& corrections);
   // Written beside the old file and renamed over it, one version pair first. A file that

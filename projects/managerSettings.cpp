@@ -227,6 +227,8 @@ void OrxProjectManager::onSaveClicked() {
     return;
   }
   saveSettings();
+  // On disk at once: a crash before the quit must not bring the old settings back.
+  if (preferencesParent_) preferencesParent_->flush();
 }
 
 void OrxProjectManager::loadSettings(Fl_Preferences& root) {

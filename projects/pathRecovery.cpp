@@ -1,9 +1,10 @@
 #include "projects/pathRecovery.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 
 #include "base/json.h"
 #include "base/paths.h"
@@ -30,15 +31,28 @@ bool regularFile(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The cache file `name` renamed after the image's new path; the name the record keeps.
-std::string renameCacheFile(const std::string& directory, const std::string& name,
-                            const std::string& newPath, const char* suffix) {
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::lstat(a.c_str(), &first) == 0 && ::lstat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The cache file `name` also named after the image's new path; the name the record keeps.
+// The old name stays until the corrected tables are stored, since the stored ones name it:
+// it joins `superseded`. A link left by an earlier repair that was killed is taken as made.
+std::string linkCacheFile(const std::string& directory, const std::string& name,
+                          const std::string& newPath, const char* suffix,
+                          std::vector<std::string>& superseded) {
   if (name.empty()) return name;
   const std::string renamed = cacheFileName(newPath, suffix);
   if (renamed == name) return name;
   const std::string from = directory + "/" + name;
+  const std::string to = directory + "/" + renamed;
   if (!regularFile(from)) return "";
-  return std::rename(from.c_str(), (directory + "/" + renamed).c_str()) == 0 ? renamed : name;
+  if (::link(from.c_str(), to.c_str()) != 0 && !(errno == EEXIST && sameFile(from, to)))
+    return name;
+  superseded.push_back(name);
+  return renamed;
 }
 
 }  // namespace
@@ -53,7 +67,9 @@ void collectMissingDirectories(const ProjectTab& tab, PathCorrections& correctio
   }
 }
 
-void applyPathCorrections(ProjectTab& tab, const PathCorrections& corrections) {
+std::vector<std::string> applyPathCorrections(ProjectTab& tab,
+                                              const PathCorrections& corrections) {
+  std::vector<std::string> superseded;
   Object& table = tab.imagesTable;
   const std::string directory = tab.directory();
   for (std::size_t i = 0; i < table.size();) {
@@ -81,9 +97,9 @@ void applyPathCorrections(ProjectTab& tab, const PathCorrections& corrections) {
       for (int k = 0; k < 3; ++k) {
         keptNames[k] = bareCacheName(findMember(kept, cacheKeys[k]).getStr());
         if (keptNames[k].empty())
-          keptNames[k] = renameCacheFile(directory, names[k], path, cacheSuffixes[k]);
-        else if (names[k] != keptNames[k])
-          removeCacheFile(directory, names[k]);
+          keptNames[k] = linkCacheFile(directory, names[k], path, cacheSuffixes[k], superseded);
+        else if (!names[k].empty() && names[k] != keptNames[k])
+          superseded.push_back(names[k]);
       }
       kept = Object{{"count", keptCount + count}, {"prepared", keptNames[0]},
                     {"thumbnail", keptNames[1]}, {"metadata", keptNames[2]}};
@@ -91,12 +107,14 @@ void applyPathCorrections(ProjectTab& tab, const PathCorrections& corrections) {
       continue;
     }
     if (moved)
-      for (int k = 0; k < 3; ++k) names[k] = renameCacheFile(directory, names[k], path, cacheSuffixes[k]);
+      for (int k = 0; k < 3; ++k)
+        names[k] = linkCacheFile(directory, names[k], path, cacheSuffixes[k], superseded);
     table[i].name = path;
     table[i].value = Object{{"count", findMember(old, "count")}, {"prepared", names[0]},
                             {"thumbnail", names[1]}, {"metadata", names[2]}};
     ++i;
   }
+  return superseded;
 }
 
 }  // namespace orx

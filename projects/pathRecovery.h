@@ -4,6 +4,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 // A missing image folder and what the recovery found for it.
 struct PathCorrection {
@@ -21,8 +22,9 @@ class ProjectTab;
 // images (not found yet).
 void collectMissingDirectories(const ProjectTab& tab, PathCorrections& corrections);
 // Rewrites the tab's images table: corrected paths (a path that meets an existing record
-// merges into it, counts added), cache files renamed after the new path, cache names reduced
-// to valid bare names.
-void applyPathCorrections(ProjectTab& tab, const PathCorrections& corrections);
+// merges into it, counts added), cache files also named after the new path, cache names
+// reduced to valid bare names. Returns the cache files' old names, which the stored tables
+// name until the corrected ones are stored; they are removed after that.
+std::vector<std::string> applyPathCorrections(ProjectTab& tab, const PathCorrections& corrections);
 
 }  // namespace orx

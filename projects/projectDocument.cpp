@@ -116,14 +116,18 @@ void saveExposer(OrxProjectEditor& editor, const std::vector<UnopenedImage>& uno
 
   const averageBlendingUI& average = *exposer.average();
   Object& averageSection = addObject(section, "Average");
-  averageSection.push_back({"Exposure", average.isAutoExposure() ? "Auto" : "Exif"});
+  // Without rows the panel made no choice: it could not offer "Exif". The images decide
+  // when the project opens, as when they are opened directly.
+  if (average.rowCount() > 0)
+    averageSection.push_back({"Exposure", average.isAutoExposure() ? "Auto" : "Exif"});
   averageSection.push_back({"PresetCurve", average.presetCurveIndex()});
   averageSection.push_back({"ColorPlus", average.colorPlus()});
   saveBlendingLayers(average, averageSection, saveWeightingCurve, unopened, &UnopenedImage::average);
 
   const separationBlendingUI& separation = *exposer.separation();
   Object& separationSection = addObject(section, "Separation");
-  separationSection.push_back({"Exposure", separation.isAutoExposure() ? "Auto" : "Exif"});
+  if (separation.rowCount() > 0)
+    separationSection.push_back({"Exposure", separation.isAutoExposure() ? "Auto" : "Exif"});
   separationSection.push_back({"ETR", separation.transitionRange()});
   separationSection.push_back({"AIT", separation.anchorOpacity()});
   separationSection.push_back({"AIP", separation.noiseSuppression()});
@@ -159,21 +163,23 @@ void saveWhiteBalance(OrxProjectEditor& editor, Object& project) {
   section.push_back({"BlueBalance", editor.whiteBalanceTool().blueOffset()});
 }
 
-// The layer object of each row of a blending mode: by "Path" when the layers carry one,
-// else by position, below the number of "Images".
+// The layer object of each row of a blending mode: by "Path" when a layer's path is one of
+// the rows' images, else by position, below the number of "Images". The layers of a
+// template copied into a project of other images pair by position, as both are stored in
+// the rows' order, darkest first.
 template <class Panel>
 std::vector<std::pair<Orx_Expose_Layer*, const Object*>> pairLayers(const Panel& panel,
                                                                     const Array& layers,
                                                                     std::size_t imageCount) {
   std::map<std::string, const Object*> byPath;
-  bool keyed = false;
   for (const Value& layer : layers) {
     if (layer.type() != Type::Object) continue;
     std::string path;
-    if (!readString(layer.getObj(), "Path", path)) continue;
-    keyed = true;
-    byPath.emplace(path, &layer.getObj());
+    if (readString(layer.getObj(), "Path", path)) byPath.emplace(path, &layer.getObj());
   }
+  bool keyed = false;
+  for (int i = 0; i < panel.rowCount() && !keyed; ++i)
+    keyed = byPath.count(panel.row(i)->fileName) != 0;
   std::vector<std::pair<Orx_Expose_Layer*, const Object*>> pairs;
   for (int i = 0; i < panel.rowCount(); ++i) {
     Orx_Expose_Layer* row = panel.row(i);

@@ -14,11 +14,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/savePanelUI.h"
 #include "base/parallel.h"
@@ -424,9 +426,15 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
   EXPECT_EQ(manager().activeProject().name(), "DSC08201---DSC08205");
 
   row->setRenderInclude(false);
+  row->setModificationTime(1300000000);  // as an earlier store left it
+  const double saved = double(std::time(nullptr));
   app().saveActiveProject();
   EXPECT_TRUE(row->renderInclude());
-  manager().activeProject().setModified(false);
+  // The projects file holds the new date at once.
+  Value file;
+  ASSERT_TRUE(orx::json::read(readFile(manager().projectsBrowser->tab().directory() + "/.orxprojects"), file));
+  const Value& project = orx::findMember(file.getObj(), "DSC08201---DSC08205");
+  EXPECT_GE(orx::findMember(project.getObj(), "ModificationDate").getReal(), saved);
   const std::size_t questions = dialogs.texts.size();
   EXPECT_TRUE(app().closeActiveProject());
   EXPECT_EQ(dialogs.texts.size(), questions);
@@ -447,6 +455,39 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
   EXPECT_TRUE(manager().activeProject().name().empty());
   EXPECT_STREQ(app().windows->savePanel->saveImageAsOutput->value(), "");
   EXPECT_FALSE(app().windows->editorGroup->visible());
+}
+
+// A project made with "Many" in the manager view and rendered gives the file that opening
+// the same frames through the same chooser and saving gives: the empty panels of the manager
+// view made no exposure choice for the project's images.
+TEST_F(ManagerInApplication, RenderMarkedWritesWhatADirectSaveWrites) {
+  OrxProject* row = makeNightProject();
+  ASSERT_TRUE(row);
+  row->setRenderInclude(true);
+  dialogs.choiceAnswers = {1};
+  const Fl_Widget* render = manager().renderButton;
+  click(app().windows->mainWindow, render->x() + render->w() / 2, render->y() + render->h() / 2);
+  ASSERT_TRUE(waitUntil([&] { return !row->renderInclude() && taskState == taskIdle; }, 180));
+  const std::string rendered =
+      manager().projectsBrowser->tab().directory() + "/DSC08201---DSC08205" + editorExtension();
+
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(nightPhotographs()));
+  app().openRoad->openImages();
+  ASSERT_TRUE(waitUntil([&] { return app().images.size() == 5 && taskState == taskIdle; }, 120));
+  const std::string direct = home + "/direct" + editorExtension();
+  app().projectEditor->setOutputFile(direct);
+  ASSERT_TRUE(app().projectEditor->saveImage());
+  ASSERT_TRUE(waitUntil([&] { return taskState == taskIdle && std::filesystem::exists(direct); }, 180));
+
+  const auto samples = [](const std::string& path) {
+    std::unique_ptr<vigra::Decoder> decoder = vigra::getDecoder(path, "TIFF");
+    return readAllSamples(*decoder);
+  };
+  const std::vector<double> fromProject = samples(rendered), fromEditor = samples(direct);
+  ASSERT_EQ(fromProject.size(), fromEditor.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < fromProject.size(); ++i) differing += fromProject[i] != fromEditor[i];
+  EXPECT_EQ(differing, 0u) << "of " << fromProject.size() << " samples";
 }
 
 // A write that fails (here a folder holds the output's name, which no permission of root's
@@ -657,7 +698,7 @@ TEST_F(ManagerInApplication, DevelopedRawFilesDependOnNeitherWorkersNorTheCurren
     settle();
     EXPECT_EQ(app().images.front().data->orientation, orientation);
     std::vector<unsigned char> shown = shownPixels(app().windows->navigator->navigator);
-    manager().activeProject().setModified(false);
+    // Nothing changed since the load: Close active asks nothing.
     EXPECT_TRUE(app().closeActiveProject());
     return shown;
   };

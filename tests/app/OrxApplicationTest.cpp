@@ -256,7 +256,8 @@ TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {
   ScriptedDialogs dialogs;
   dialogs.choiceAnswers = {0};  // "Cancel"
   app().windows->projectManager->activeProject().setName("Scene");
-  app().windows->projectManager->activeProject().setModified(true);
+  settle();
+  app().windows->whiteBalanceTool->redSlider->input->value(0.5);  // a change it would store
   sendKey(app().windows->mainWindow, 'q', controlMask);
   ASSERT_EQ(dialogs.texts.size(), 1u);
   EXPECT_EQ(dialogs.texts[0],
@@ -303,22 +304,26 @@ TEST_F(App, CloseAsksOnlyWhenAProjectCanTakeTheChangesAndSaveStoresIt) {
   }
 }
 
+// A switch marks the project when it changes the module the project stores as active; the
+// profiling and save panels leave that module as it was.
 TEST_F(App, SwitchingModulesRestacksTheEditorAndMarksTheProject) {
   app().windows->showEditor();
   struct Case {
     Orx_Light_Button* button;
     Orx_Group* panel;
     bool saveVisible, saveAsVisible;
+    bool marks;
   } cases[] = {
-      {app().windows->alignmentButton, app().windows->aligner, false, true},
-      {app().windows->profileButton, app().windows->profiler, true, false},
+      {app().windows->alignmentButton, app().windows->aligner, false, true, true},
+      {app().windows->profileButton, app().windows->profiler, true, false, false},
       {app().windows->toneMappingButton, app().windows->compressor, true,
-       false},  // menu left as it was
-      {app().windows->hdriCreationButton, app().windows->exposer, false, true},
-      {app().windows->saveButton, app().windows->savePanel, false, true},
+       false, true},  // menu left as it was
+      {app().windows->hdriCreationButton, app().windows->exposer, false, true, true},
+      {app().windows->saveButton, app().windows->savePanel, false, true, false},
   };
   for (const Case& c : cases) {
     app().windows->projectManager->activeProject().setModified(false);
+    settle();
     app().windows->switchModule(c.button);
     settle();
     EXPECT_EQ(c.button->value(), 1) << c.button->label();
@@ -331,7 +336,8 @@ TEST_F(App, SwitchingModulesRestacksTheEditorAndMarksTheProject) {
     EXPECT_EQ(app().windows->progress->y(), 20 + app().windows->editorGroup->h());
     EXPECT_EQ(mainMenu[menuSaveTrc].visible() != 0, c.saveVisible) << c.button->label();
     EXPECT_EQ(mainMenu[menuSaveAs].visible() != 0, c.saveAsVisible) << c.button->label();
-    EXPECT_TRUE(app().windows->projectManager->activeProject().modified()) << c.button->label();
+    EXPECT_EQ(app().windows->projectManager->activeProject().modified(), c.marks)
+        << c.button->label();
     // With no images, no switch activates a Save button.
     EXPECT_FALSE(app().windows->saveButton->active());
     EXPECT_FALSE(app().windows->saveProfileButton->active());

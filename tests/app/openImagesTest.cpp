@@ -44,6 +44,7 @@
 #include "tests/app/ParameterFixture.h"
 #include "tests/image/imageTestFixture.h"
 #include "toolkit/FileChooser.h"
+#include "toolkit/backgroundTask.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
@@ -329,6 +330,28 @@ TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
   expectImageViews(false);
   EXPECT_STREQ(app().windows->navigator->navigator->label(), "No images loaded.");
   EXPECT_FALSE(app().windows->navigator->preview->visible());
+}
+
+// Opening images is no change to ask about at the close; a change that a project would store
+// (here the white balance) is.
+TEST_F(OpenImages, OnlyAChangeAfterTheOpenIsAskedAboutAtTheClose) {
+  const std::string a = testData("bracketed-night-aeb-tiny/DSC08201.JPG");
+  const std::string b = testData("bracketed-night-aeb-tiny/DSC08202.JPG");
+  char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(a.c_str()),
+                       const_cast<char*>(b.c_str())};
+  const std::size_t asked = dialogs.texts.size();
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed);
+    app().openRoad->openCommandLineImages(3, arguments);
+    ASSERT_EQ(app().images.size(), 2u);
+    ASSERT_TRUE(waitUntil([] { return taskState == taskIdle; }, 60));
+    settle();
+    if (changed) app().windows->whiteBalanceTool->redSlider->input->value(0.5);
+    dialogs.choiceAnswers = {2};  // discard the changes
+    EXPECT_TRUE(app().closeActiveProject());
+    EXPECT_EQ(dialogs.texts.size(), asked + (changed ? 1 : 0));
+    EXPECT_TRUE(app().images.empty());
+  }
 }
 
 // A backslash is an ordinary character of a Linux file name: the file opens under its own name.

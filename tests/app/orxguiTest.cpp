@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/app/ShellFixture.h"
+#include "base/json.h"
 #include "base/paths.h"
 #include "base/temporaryFiles.h"
 #include "tests/scopedGlobals.h"
@@ -77,20 +78,16 @@ Window findWindow(const char* name, pid_t pid) {
   return findShownWindow(pid, [&](const std::string& title) { return title == name; });
 }
 
-// A shown window of process `pid` without a title, as the toolkit shows its questions.
-Window findQuestion(pid_t pid) {
-  return findShownWindow(pid, [](const std::string& title) { return title.empty(); });
-}
-
-// A press and release of Return in window `w` of another process.
-void pressReturn(Window w) {
+// A press and release of `key` with the modifiers `state` in window `w` of another process.
+void pressKey(Window w, KeySym key, unsigned state) {
   for (const int type : {KeyPress, KeyRelease}) {
     XEvent e{};
     e.xkey.type = type;
     e.xkey.display = fl_display;
     e.xkey.window = w;
     e.xkey.root = RootWindow(fl_display, fl_screen);
-    e.xkey.keycode = XKeysymToKeycode(fl_display, XK_Return);
+    e.xkey.keycode = XKeysymToKeycode(fl_display, key);
+    e.xkey.state = state;
     e.xkey.same_screen = True;
     e.xkey.x = e.xkey.y = 1;
     XSendEvent(fl_display, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
@@ -248,20 +245,25 @@ TEST_F(Program, AStartRemovesKilledWritersFilesAndAQuitWithAnImageLeavesNoLeak) 
   const Window editor = start({night + "DSC08201.JPG"}, "DSC08201 - Kelvanta Studio");
   ASSERT_NE(editor, 0u);
   for (const std::string& file : killed) EXPECT_FALSE(std::filesystem::exists(file)) << file;
-  // The image makes a project with unsaved changes: the close asks, Return saves it (the
-  // projects, images and thumbnail files are written) and shows the manager, which closes.
-  // A close while the image's first work still runs is dropped: the user closes again.
-  Window question = 0;
+  // Save active (Ctrl+Shift+S) makes a project of the image (the projects, images and
+  // thumbnail files are written); the close then asks nothing and shows the manager, which
+  // closes. A close while the image's first work still runs is dropped: the user closes again.
+  const std::string projectsFile = home + "/orxprojects/.orxprojects";
   int waited = 0;
   ASSERT_TRUE(poll(
       [&] {
-        if (waited++ % 50 == 0) sendCloseRequest(editor);
-        return (question = findQuestion(pid)) != 0;
+        if (waited++ % 250 == 0) pressKey(editor, XK_S, ControlMask | ShiftMask);
+        return readFile(projectsFile).find("DSC08201") != std::string::npos;
       },
       60));
-  pressReturn(question);
   Window manager = 0;
-  ASSERT_TRUE(poll([&] { return (manager = findWindow(title, pid)) != 0; }, 30));
+  waited = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        if (waited++ % 50 == 0) sendCloseRequest(editor);
+        return (manager = findWindow(title, pid)) != 0;
+      },
+      60));
   int status = -1;
   waited = 0;
   const bool ended = poll(
@@ -322,4 +324,92 @@ TEST_F(Program, AnUnreadableFileOnTheCommandLineIsReportedAndTheProgramRuns) {
     waitpid(pid, nullptr, 0);
     pid = -1;
   }
+}
+
+// A project of a bracket whose folder was moved since: the start asks where the folder went.
+// However the question is closed, the start goes on to show the projects and the program
+// quits normally; a second start asks again, as nothing was repaired.
+TEST_F(Program, AStartAfterTheImagesFolderMovedSurvivesTheRecoveryQuestion) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  const std::string bracket = home + "/photos/bracket/";
+  makeDirectories(bracket);
+  std::string images, list;
+  for (const char* name : {"DSC08201.JPG", "DSC08202.JPG"}) {
+    writeFile(bracket + name, readFile(night + name));
+    images += std::string(images.empty() ? "" : ",") + "\"" + bracket + name +
+              "\": {\"count\": 1, \"prepared\": \"\", \"thumbnail\": \"\", \"metadata\": \"\"}";
+    list += std::string(list.empty() ? "" : ",") + "\"" + bracket + name + "\"";
+  }
+  makeDirectories(home + "/orxprojects");
+  writeFile(home + "/orxprojects/.orximages",
+            "{\"Kelvanta Project Images File\": 4, " + images + "}");
+  writeFile(home + "/orxprojects/.orxprojects",
+            "{\"Kelvanta Projects File\": 4, \"night\": {\"Images\": [" + list + "]}}");
+  std::filesystem::rename(home + "/photos/bracket", home + "/photos/moved");
+
+  const struct {
+    const char* how;
+    bool cancel;  // else the close box
+  } closings[] = {{"Cancel", true}, {"close box", false}};
+  for (const auto& closing : closings) {
+    SCOPED_TRACE(closing.how);
+    const Window main = start();
+    ASSERT_NE(main, 0u);
+    Window dialog = 0;
+    ASSERT_TRUE(poll([&] { return (dialog = findWindow("Missing paths recovery", pid)) != 0; }, 30));
+    if (closing.cancel) {
+      // The Cancel button, at its place in the dialog.
+      for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.display = fl_display;
+        e.xbutton.window = dialog;
+        e.xbutton.root = RootWindow(fl_display, fl_screen);
+        e.xbutton.button = Button1;
+        e.xbutton.state = type == ButtonPress ? 0 : Button1Mask;
+        e.xbutton.x = 462;
+        e.xbutton.y = 347;
+        e.xbutton.same_screen = True;
+        XSendEvent(fl_display, dialog, True,
+                   type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+        XFlush(fl_display);
+      }
+    } else {
+      sendCloseRequest(dialog);
+    }
+    ASSERT_TRUE(poll([&] { return findWindow("Missing paths recovery", pid) == 0; }, 30));
+    // The close request is read by the main loop, after the projects were shown.
+    EXPECT_EQ(closeAndWait(main), 0) << readFile(home + "/output");
+  }
+}
+
+// A project stored while its image jobs were still to run (a quit, a crash) has a record
+// without thumbnail or metadata: the next start makes both and names them in the table.
+TEST_F(Program, AStartMakesTheCacheFilesThatARecordLacks) {
+  const std::string image = home + "/DSC08201.JPG";
+  writeFile(image, readFile(std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC08201.JPG"));
+  const std::string folder = home + "/orxprojects/";
+  makeDirectories(folder);
+  writeFile(folder + ".orximages", "{\"Kelvanta Project Images File\": 4, \"" + image +
+                                       "\": {\"count\": 1, \"prepared\": \"\", \"thumbnail\": \"\", "
+                                       "\"metadata\": \"\"}}");
+  writeFile(folder + ".orxprojects", "{\"Kelvanta Projects File\": 4, \"night\": "
+                                     "{\"ParameterSet\": \"Generic JPEG\", \"Images\": [\"" +
+                                         image + "\"]}}");
+  // The file that the stored record names, empty while there is none.
+  const auto stored = [&](const char* field) {
+    orx::json::Value table;
+    if (!orx::json::read(readFile(folder + ".orximages"), table) ||
+        table.type() != orx::json::Type::Object)
+      return std::string();
+    const orx::json::Value& record = orx::findMember(table.getObj(), image);
+    if (record.type() != orx::json::Type::Object) return std::string();
+    const std::string name = orx::findMember(record.getObj(), field).getStr();
+    return !name.empty() && std::filesystem::is_regular_file(folder + name) ? name : std::string();
+  };
+  const Window main = start();
+  ASSERT_NE(main, 0u);
+  EXPECT_TRUE(poll([&] { return !stored("thumbnail").empty() && !stored("metadata").empty(); }, 60))
+      << readFile(folder + ".orximages");
+  EXPECT_EQ(closeAndWait(main), 0);
 }

@@ -147,6 +147,10 @@ TEST_F(ProfilingRun, SaveThenRunWritesTheCurveShowsTheLinesAndListsIt) {
   bool found = false;
   for (int i = 0; i < listed.size(); ++i) found |= listed.label(i) == "Generic JPEG.trc";
   EXPECT_TRUE(found);
+  // Neither the open nor the run changed what a project of these images would store.
+  const std::size_t asked = dialogs.texts.size();
+  EXPECT_TRUE(app().closeActiveProject());
+  EXPECT_EQ(dialogs.texts.size(), asked);
 }
 
 // A run neither changes the set nor reaches the stored preferences: after it and a restart,

@@ -22,6 +22,7 @@
 #include "tests/projects/projectsFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Progress.h"
 
 using namespace orxtest;
 using orx::json::Array;
@@ -106,6 +107,8 @@ class ProjectBatches : public ::testing::Test {
 // is done; an unmarked row is not opened. Images two projects share are decoded once and
 // start as a fresh load would.
 TEST_F(ProjectBatches, RenderMarkedUnticksOnlyWhatWasWritten) {
+  manager->loadImagesFiles();  // the tab's files become writable, as at a start
+  manager->loadProjectsFiles();
   OrxProject* a = make("a", {smallA, smallB});
   OrxProject* b = make("b", {smallA, smallB});
   OrxProject* c = make("c", {});
@@ -129,6 +132,11 @@ TEST_F(ProjectBatches, RenderMarkedUnticksOnlyWhatWasWritten) {
     } else {
       EXPECT_EQ(editor.images[0].data, firstOfA);
       EXPECT_EQ(firstOfA->tripodShiftX, 0);
+      // a's picture is in place: its mark is off on disk already, should the batch be killed.
+      orx::json::Value file;
+      ASSERT_TRUE(orx::json::read(readBytes(tabFile(".orxprojects")), file));
+      EXPECT_EQ(orx::findMember(orx::findMember(file.getObj(), "a").getObj(), "RenderInclude"),
+                orx::json::Value(false));
     }
   };
   manager->renderMarked();
@@ -139,6 +147,8 @@ TEST_F(ProjectBatches, RenderMarkedUnticksOnlyWhatWasWritten) {
   EXPECT_FALSE(c->renderInclude());
   EXPECT_FALSE(d->renderInclude());
   EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "close"), 3);
+  EXPECT_EQ(orx::Progress::instance()->shownText(),
+            "1 file written into \"" + manager->currentBrowser().tab().directoryOrDefault() + "\".");
   EXPECT_TRUE(manager->activeProject().name().empty());
   EXPECT_TRUE(editor.images.empty());
   EXPECT_TRUE(manager->active());

@@ -26,6 +26,7 @@
 #include "tests/projects/projectRows.h"
 #include "tests/projects/projectsFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
@@ -607,6 +608,25 @@ TEST_F(ManagerSettings, SaveResizesTheProjectsThumbnails) {
   EXPECT_EQ(entry(*std::make_unique<Fl_Preferences>(preferences, "projects"), "thumbnails_per_row_"), "4");
   manager->thumbnailsPerRowField->value(5);
   manager->saveSettings();
+}
+
+// The settings window's Save reaches the file at once, not at the quit.
+TEST_F(ManagerSettings, SaveWritesThePreferencesFileAtOnce) {
+  start();
+  manager->countButton->value(1);
+  manager->timeGapButton->value(0);
+  manager->countField->value(7);
+  Fl_Widget* save = nullptr;
+  for (int i = 0; i < manager->settingsWindow->children() && !save; ++i)
+    if (Fl_Group* g = manager->settingsWindow->child(i)->as_group())
+      for (int j = 0; j < g->children(); ++j)
+        if (g->child(j)->label() && std::string(g->child(j)->label()) == "Save") save = g->child(j);
+  ASSERT_TRUE(save);
+  xvfb::showAndWait(manager->settingsWindow);
+  xvfb::click(save);
+  const std::string written = readBytes(store.file("test.prefs"));
+  EXPECT_NE(written.find("number_of_images_:7"), std::string::npos) << written;
+  EXPECT_NE(written.find("noi_button_:1"), std::string::npos) << written;
 }
 
 TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {

@@ -311,6 +311,20 @@ TEST_F(ProjectTabFiles, ProjectsFileRowsValuesAndLookups) {
   EXPECT_EQ(tab.uniqueName("Scene"), "Scene_2");
 }
 
+// A file of projects of one name (hand-edited or merged): each later one gets a free name and
+// keeps its own images, so that its row and its operations reach its own record.
+TEST_F(ProjectTabFiles, AProjectNamedAsAnEarlierOneGetsAFreeName) {
+  writeText(file(".orxprojects"), R"({"Kelvanta Projects File": 4,
+      "Scene": {"Images": ["/p/a.jpg"]}, "Scene_1": {"Images": ["/p/b.jpg"]},
+      "Scene": {"Images": ["/p/c.jpg"]}})");
+  const orx::TableFileRead read = tab.readProjectsFile({});
+  EXPECT_EQ(names(tab.projectsTable), (std::vector<std::string>{"Scene", "Scene_1", "Scene_2"}));
+  EXPECT_EQ(read.renamed,
+            (std::vector<std::pair<std::string, std::string>>{{"Scene", "Scene_2"}}));
+  EXPECT_EQ(Value(tab.projectImages("Scene")), parse(R"(["/p/a.jpg"])"));
+  EXPECT_EQ(Value(tab.projectImages("Scene_2")), parse(R"(["/p/c.jpg"])"));
+}
+
 // Images in a missing folder take the folder's replacement; without one their project is
 // incomplete.
 TEST_F(ProjectTabFiles, ProjectImagesTakeTheFoldersCorrections) {

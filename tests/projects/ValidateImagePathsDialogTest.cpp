@@ -108,10 +108,13 @@ TEST_F(MissingPathsDialog, OneChoiceRepairsTwoRowsAndClosesTheDialog) {
     }
   } poll{clickWhenShown};
   Fl::add_timeout(0.05, Poll::run, &poll);
+  Fl_Group* const building = Fl_Group::current();
   manager.validateImagePaths();
   Fl::remove_timeout(Poll::run, &poll);
 
   ASSERT_TRUE(clicked);
+  // The dialog is gone: the next widget made must not be added to what was inside it.
+  EXPECT_EQ(Fl_Group::current(), building);
   EXPECT_EQ(shownImages, "a.jpg\nb.jpg\n");
   ASSERT_EQ(chooser->requests.size(), 1u);
   EXPECT_EQ(chooser->requests[0].title, "Missing paths recovery");

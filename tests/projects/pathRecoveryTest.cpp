@@ -42,9 +42,10 @@ TEST_F(PathRecovery, MissingFoldersAreCollectedOncePerFolder) {
   EXPECT_TRUE(corrections.at("/gone/y/").replacement.empty());
 }
 
-// A prefilled correction rewrites the table: the moved record renames its cache files after
-// its new path (a name whose file is gone is dropped, so the file is made again), a record
-// that meets an existing one merges into it, and every cache name becomes a valid bare name.
+// A prefilled correction rewrites the table: the moved record names its cache files after its
+// new path (a name whose file is gone is dropped, so the file is made again), a record that
+// meets an existing one merges into it, and every cache name becomes a valid bare name. The
+// old names stay, as the stored tables name them, until the corrected ones are stored.
 TEST_F(PathRecovery, CorrectionsRewriteTheTablesAndTheirCacheFiles) {
   const std::string oldA = "/old/a.jpg", newA = "/new/a.jpg", oldB = "/old/b.jpg",
                     newB = "/new/b.jpg";
@@ -64,7 +65,7 @@ TEST_F(PathRecovery, CorrectionsRewriteTheTablesAndTheirCacheFiles) {
   PathCorrections corrections;
   corrections["/old/"].replacement = "/new/";
   corrections["/kept/"];  // missing, no replacement
-  orx::applyPathCorrections(tab(), corrections);
+  const std::vector<std::string> superseded = orx::applyPathCorrections(tab(), corrections);
 
   EXPECT_EQ(Value(tab().imagesTable), parse(R"({
       "/new/a.jpg": {"count": 2, "prepared": "", "thumbnail": "",
@@ -75,8 +76,17 @@ TEST_F(PathRecovery, CorrectionsRewriteTheTablesAndTheirCacheFiles) {
   EXPECT_EQ(readBytes(projects.file(md5(newA + ".metadata"))), "a");
   EXPECT_EQ(readBytes(projects.file(md5(newB + ".thumbnail"))), "b's thumbnail");
   EXPECT_EQ(readBytes(projects.file(md5(newB + ".metadata"))), "b's old metadata");
-  EXPECT_FALSE(std::filesystem::exists(projects.file(md5(oldB + ".thumbnail"))));
-  EXPECT_FALSE(std::filesystem::exists(projects.file(md5(oldA + ".metadata"))));
+  EXPECT_EQ(superseded, (std::vector<std::string>{md5(oldA + ".metadata"), md5(oldB + ".thumbnail"),
+                                                   md5(oldB + ".metadata")}));
+  for (const std::string& name : superseded)
+    EXPECT_TRUE(std::filesystem::exists(projects.file(name))) << name;
+  // A repair killed after its links is made again without harm.
+  tab().imagesTable = parse(R"({"/old/a.jpg": {"count": 1, "prepared": "", "thumbnail": "",
+      "metadata": ")" + md5(oldA + ".metadata") + R"("}})").getObj();
+  EXPECT_EQ(orx::applyPathCorrections(tab(), corrections),
+            std::vector<std::string>{md5(oldA + ".metadata")});
+  EXPECT_EQ(orx::findMember(orx::findMember(tab().imagesTable, newA).getObj(), "metadata"),
+            Value(md5(newA + ".metadata")));
 }
 
 TEST_F(PathRecovery, ProjectsTakeTheCorrectionsAndAnUnreplacedFolderMarksTheProject) {
@@ -90,6 +100,8 @@ TEST_F(PathRecovery, ProjectsTakeTheCorrectionsAndAnUnreplacedFolderMarksTheProj
             parse(R"(["/gone/a.jpg", "/new/b.jpg", "/new/c.jpg"])"));
   EXPECT_EQ(Value(tab().projectImages("Fine")), parse(R"(["/new/d.jpg"])"));
   EXPECT_EQ(tab().incompleteProjects, std::set<std::string>{"Scene"});
+  // Stored at once, not at the next change of a table.
+  EXPECT_NE(readBytes(projects.file(".orxprojects")).find("/new/d.jpg"), std::string::npos);
 }
 
 TEST(DirectorySplitter, LevelsAndTheOldPrefixOfALevel) {

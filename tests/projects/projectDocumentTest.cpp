@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "base/paths.h"
 #include "engine/SceneState.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
@@ -42,6 +44,7 @@
 using namespace orxtest;
 using orx::json::Array;
 using orx::json::Object;
+using orx::json::Type;
 using orx::json::Value;
 
 namespace {
@@ -197,6 +200,32 @@ TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
   Object back = scene();
   dropUnkept(back);
   EXPECT_EQ(orx::json::writeFormatted(Value(back)), orx::json::writeFormatted(Value(original)));
+}
+
+// Settings copied from a template name the template's images in their layers: a project of
+// other images takes each layer by position, the stored order (darkest first).
+TEST_F(ProjectDocument, LayersOfOtherImagesPairByPosition) {
+  makeProject(paths);
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
+  averageBlendingUI& average = *editor.exposerPanel->average();
+  average.row(0)->setIncluded(false);
+  manager.activeProject().store(manager.currentBrowser().tab(), "Scene", orx::ProjectRowValues());
+  const std::function<void(Value&)> elsewhere = [&](Value& value) {
+    if (value.type() == Type::Array)
+      for (Value& item : value.getArray()) elsewhere(item);
+    if (value.type() != Type::Object) return;
+    for (orx::json::Pair& member : value.getObj()) {
+      if (member.name == "Path") member.value = "/template/" + orx::fileNameOfPath(member.value.getStr());
+      else if (member.name != "Images") elsewhere(member.value);
+    }
+  };
+  Value project = scene();
+  elsewhere(project);
+  scene() = project.getObj();
+  editor.reset();
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
+  ASSERT_EQ(average.rowCount(), 5);
+  for (int i = 0; i < average.rowCount(); ++i) EXPECT_EQ(average.row(i)->isIncluded(), i != 0) << i;
 }
 
 TEST_F(ProjectDocument, WithoutActiveTheModulesKeepTheirDefaults) {
