@@ -44,6 +44,7 @@
 #include "projects/projectNames.h"
 #include "projects/cacheFiles.h"
 #include "tests/childOutput.h"
+#include "tests/standInDevice.h"
 #include "tests/app/ParameterFixture.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/image/imageTestFixture.h"
@@ -616,7 +617,7 @@ TEST_F(ProjectInApplication, ARenamedImageKeepsItsPlaceAndLayers) {
   app().windows->navigator->panorama.setZenith(false);
 }
 
-// A project image that never ends or never opens (a named pipe, a link to /dev/zero) must
+// A project image that never ends or never opens (a named pipe, a zero device) must
 // not hold the open: exiftool and the decoders would wait or read for ever. The open ends
 // with the other images and names the file.
 TEST_F(ProjectInApplication, AnImageThatIsAPipeOrADeviceIsNamedAndTheOthersOpen) {
@@ -630,8 +631,9 @@ TEST_F(ProjectInApplication, AnImageThatIsAPipeOrADeviceIsNamedAndTheOthersOpen)
   }
   const std::string pipe = folder + "/pipe.jpg", zero = folder + "/zero.jpg";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", zero);
-  for (const std::string& unending : {pipe, zero}) {
+  std::vector<std::string> unendingImages{pipe};
+  if (orxtest::makeZeroDevice(zero)) unendingImages.push_back(zero);
+  for (const std::string& unending : unendingImages) {
     SCOPED_TRACE(unending);
     Array withIt = images;
     withIt.push_back(unending);

@@ -5,6 +5,7 @@
 #include "image/colour/ResponseTables.h"
 #include "image/colour/trcFormat.h"
 #include "profiler/frameSamples.h"
+#include "tests/standInDevice.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -465,7 +466,7 @@ TEST_F(ProfilerProgram, RefusesFramesThatAreNoFilesOrTooLargeBeforeReadingThem) 
   const std::vector<std::string> frames = orxtest::writeBracket(directory, spec);
   const std::string pipe = directory + "/pipe.jpg", device = directory + "/zero.jpg";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  fs::create_symlink("/dev/zero", device);
+  const bool haveDevice = orxtest::makeZeroDevice(device);
   // A frame whose start-of-frame marker claims 46340 x 46340 pixels, 2.1 gigapixels.
   std::string bytes = bytesOf(frames[0]);
   std::size_t sof = 2;
@@ -495,6 +496,7 @@ TEST_F(ProfilerProgram, RefusesFramesThatAreNoFilesOrTooLargeBeforeReadingThem) 
                {"DCRAW", {pipe, frames[1]}, pipe, "named pipe, not a file"},
                {"JPEG", {huge, frames[1]}, huge, "more than a gigapixel"}};
   for (const auto& c : cases) {
+    if (c.named == device && !haveDevice) continue;
     SCOPED_TRACE(c.named + " as " + c.format);
     const RunResult r = run(c.format, 1.0, directory + "/camera.trc", c.frames);
     EXPECT_EQ(r.status, 1);
