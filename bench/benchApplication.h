@@ -1,5 +1,5 @@
-// The real application inside a benchmark: its boxes answered without a hand, and a wait
-// until its tasks and the events they posted are done.
+// The real application inside a benchmark: started under a HOME of its own, its boxes
+// answered without a hand, and a wait until its tasks and the events they posted are done.
 #pragma once
 #include <FL/Fl.H>
 
@@ -22,6 +22,11 @@ class ConfirmingDialogs : public orx::Dialogs {
   }
   bool input(const std::string&, std::string&) override { return false; }
 };
+
+// Starts the application in this process as the program's start does, under `home` (made
+// when missing; the XDG folders follow it) with `threads` workers (0 keeps the count), and
+// waits until its main window is shown. The caller holds the toolkit lock.
+void startApplication(const std::string& home, int threads = 0);
 
 inline void waitForIdle() {
   while (taskState.load() != taskIdle) Fl::wait(0.01);

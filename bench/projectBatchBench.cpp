@@ -38,8 +38,6 @@
 #include "projects/OrxProjectManager.h"
 #include "projects/projectNames.h"
 #include "tests/childOutput.h"
-#include "toolkit/Dialogs.h"
-#include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/backgroundTask.h"
 
 // Last: it brings the X headers, whose macros clash with the names above.
@@ -182,20 +180,8 @@ double sum(const std::vector<double>& v, std::size_t from, std::size_t to) {
 
 // One thread count, in this process: the application under a fresh HOME, the roads in turns.
 void measureConfiguration(int threads, int runs, const std::string& folder) {
-  const std::string home = folder + "/home-" + std::to_string(threads);
-  fs::create_directories(home);
-  setenv("HOME", home.c_str(), 1);
-  for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(v);
-  orx::setWorkerThreadCount(threads);
-  orxbench::ConfirmingDialogs dialogs;
-  orx::setDialogs(&dialogs);
-  orx::initPlotting();
-  fl_open_display();
   Fl::lock();
-  orx::allowNestedTeams();
-  new OrxApplication;
-  application->windows->showMainWindow();
-  while (!application->windows->mainWindow->shown()) Fl::wait(0.05);
+  orxbench::startApplication(folder + "/home-" + std::to_string(threads), threads);
   {
     Bench bench(folder);
     const std::vector<int> all = {0, 1, 2, 3}, pair = {0, 1};

@@ -30,7 +30,6 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/JoinedMinimizeWindow.h"
 #include "tests/childOutput.h"
 #include "toolkit/backgroundTask.h"
 
@@ -57,9 +56,6 @@ OrxProjectManager& manager() { return *application->windows->projectManager; }
 void measureSize(int count, const std::string& folder) {
   const std::string home = folder + "/home-" + std::to_string(count);
   fs::remove_all(home);
-  fs::create_directories(home);
-  setenv("HOME", home.c_str(), 1);
-  for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(v);
   std::vector<std::string> paths;
   const std::string images = folder + "/images-" + std::to_string(count);
   fs::create_directories(images);
@@ -69,15 +65,8 @@ void measureSize(int count, const std::string& folder) {
     paths.push_back(images + name);
     if (!fs::exists(paths.back())) fs::create_hard_link(folder + "/frame.jpg", paths.back());
   }
-  orxbench::ConfirmingDialogs dialogs;
-  orx::setDialogs(&dialogs);
-  orx::initPlotting();
-  fl_open_display();
   Fl::lock();
-  orx::allowNestedTeams();
-  new OrxApplication;
-  application->windows->showMainWindow();
-  while (!application->windows->mainWindow->shown()) Fl::wait(0.05);
+  orxbench::startApplication(home);
   manager().loadImagesFiles();
   manager().loadProjectsFiles();
   manager().projectsBrowser->tab().registerImages(paths);

@@ -51,7 +51,6 @@
 #include "engine/tonemap/toneLut.h"
 #include "plot/plotting.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Progress.h"
 #include "toolkit/backgroundTask.h"
 
@@ -716,18 +715,7 @@ RoadReport runRoadProcess(const std::string& folder, int threads, int warmRuns) 
 // "open <seconds> <navigator width> <navigator height>".
 void programOpenProcess(const std::string& folder, int threads) {
   const std::string home = folder + "/home-" + std::to_string(getpid());
-  std::filesystem::create_directories(home);
-  setenv("HOME", home.c_str(), 1);
-  for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(v);
-  orx::setWorkerThreadCount(threads);
-  orxbench::ConfirmingDialogs dialogs;
-  orx::setDialogs(&dialogs);
-  orx::initPlotting();
-  fl_open_display();
-  orx::allowNestedTeams();
-  new OrxApplication;
-  application->windows->showMainWindow();
-  while (!application->windows->mainWindow->shown()) Fl::wait(0.05);
+  orxbench::startApplication(home, threads);
   orxbench::waitForIdle();
   std::vector<std::string> arguments = {"orxgui"};
   for (const std::string& frame : framesIn(folder)) arguments.push_back(frame);
