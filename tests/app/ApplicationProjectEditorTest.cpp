@@ -358,6 +358,54 @@ TEST_F(ManagerInApplication, CreatedProjectsAreShownAgainAfterARestart) {
   EXPECT_TRUE(everyThumbnailPictured());
 }
 
+// A row's name typed over with the keyboard: a name another project has, or one that cannot
+// be a file name, is refused with its reason when the edit ends and the old name comes back;
+// a free name whose store fails names the file that could not be written.
+TEST_F(ManagerInApplication, ARefusedOrUnstoredRenameIsToldWhenTheEditEnds) {
+  orx::ProjectTab& tab = manager().projectsBrowser->tab();
+  for (const char* path : {"/photos/a.jpg", "/photos/b.jpg"}) {
+    tab.registerImages({path});
+    ASSERT_NE(manager().createProjectFromImages({path}), nullptr);
+  }
+  ASSERT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+  const std::string projectsFile = tab.directory() + "/.orxprojects";
+  Fl_Window* window = app().windows->mainWindow;
+  const struct {
+    const char* typed;
+    bool unwritable;  // the projects file cannot be replaced
+    std::string alert;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"a", false, "A project with this name already exists. Please choose a different name.",
+       {"a", "b"}},
+      {".x", false, "A project name must not be empty, begin with '.' or hold '/', '\\' or "
+       "control characters, and it may have at most 200 bytes.", {"a", "b"}},
+      {"c", true, "Can't write to \"" + projectsFile + "\".", {"a", "c"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string before = names()[1];
+    OrxProject* r = row(before);
+    ASSERT_NE(r, nullptr);
+    if (c.unwritable) {
+      std::filesystem::remove(projectsFile);
+      std::filesystem::create_directory(projectsFile);  // a directory is never replaced by a file
+    }
+    const Fl_Widget* input = r->nameInput;
+    click(window, input->x() + input->w() - 4, input->y() + input->h() / 2);
+    ASSERT_TRUE(waitUntil([&] { return Fl::focus() == input; }));
+    for (std::size_t k = 0; k < before.size(); ++k) sendKey(window, FL_BackSpace, 0);
+    for (const char* t = c.typed; *t; ++t) sendKey(window, static_cast<unsigned char>(*t), 0);
+    const std::size_t told = dialogs.texts.size();
+    sendKey(window, FL_Enter, 0);
+    ASSERT_TRUE(waitUntil([&] { return dialogs.texts.size() > told; }));
+    EXPECT_EQ(dialogs.texts[told].substr(0, c.alert.size()), c.alert);
+    EXPECT_EQ(names(), c.names);
+    EXPECT_STREQ(r->nameInput->value(), c.names[1].c_str());
+    if (c.unwritable) std::filesystem::remove(projectsFile);
+  }
+}
+
 // Thumbnails dragged with the pointer: dropped on their own row nothing changes; dropped on
 // the other row the image moves in the table and the rows, its use count stays, both rows
 // are marked for Render, and a row left without images can no longer be used.
