@@ -51,7 +51,7 @@ function(orx_add_test name)
   if(T_DISPLAY)
     set(lock RESOURCE_LOCK x11display)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 ${lock}
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 300 PROPERTIES TIMEOUT 600 ${lock}
     ENVIRONMENT "XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}.state")
 endfunction()
 include(GoogleTest)
