@@ -1,8 +1,5 @@
 #include "app/OrxSaveRoad.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <FL/Fl.H>
 #include <FL/Fl_Preferences.H>
 #include <unistd.h>
@@ -107,7 +104,8 @@ bool OrxSaveRoad::chooseOutputFile(Orx_Choice* formats, std::string& path, const
     std::vector<std::string> order;
     for (int i = 0; i < formats->size() - 1; ++i)
       if (const char* label = formats->menu()[i].label()) order.push_back(label);
-    const std::string format = orx::formatOfFileName(chosen, chosenFormat(formats), setFormat, order);
+    const std::string format =
+        orx::formatOfFileName(chosen, chosenFormat(formats), setFormat, order);
     if (format.empty()) {
       const std::string question = orx::formatMessage(
           _("\"%s\" ends in an extension that none of the output formats uses.\n"

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "base/ExiftoolRedirector.h"
 #include "base/detachedProcess.h"
@@ -84,11 +85,13 @@ OutputEncoding outputEncoding(const SaveSettings& s, const OutputFormat& format)
 // A failure text of the codec layer, which names the file it writes: the temporary one,
 // which the user never chose.
 std::string namingUsersFile(std::string text, const SaveSettings& s) {
-  for (const std::string& name : {s.temporaryPath, fileNameOfPath(s.temporaryPath)}) {
-    const std::string shown = name == s.temporaryPath ? s.path : fileNameOfPath(s.path);
-    for (std::size_t at = 0; !name.empty() && (at = text.find(name, at)) != std::string::npos;
-         at += shown.size())
-      text.replace(at, name.size(), shown);
+  const std::pair<std::string, std::string> names[] = {
+      {s.temporaryPath, s.path}, {fileNameOfPath(s.temporaryPath), fileNameOfPath(s.path)}};
+  for (const auto& [temporary, chosen] : names) {
+    if (temporary.empty()) continue;
+    for (std::size_t at = 0; (at = text.find(temporary, at)) != std::string::npos;
+         at += chosen.size())
+      text.replace(at, temporary.size(), chosen);
   }
   return text;
 }

@@ -112,7 +112,8 @@ enum class Failure { missingFolder, noPermission, readOnlyMount, fullDisk, fileS
 // Gives the child a mount namespace of its own and mounts a tmpfs of `bytes` on `folder`,
 // read-only or not; the reason when it cannot (no privilege for mounts here).
 std::string mountTmpfs(const fs::path& folder, bool readOnly, int bytes) {
-  if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+  if (unshare(CLONE_NEWNS) != 0 ||
+      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return std::string("no mount namespace of its own: ") + std::strerror(errno);
   const std::string size = "size=" + std::to_string(bytes);
   if (mount("tmpfs", folder.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, size.c_str()) != 0)
