@@ -17,7 +17,6 @@
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/ValidateImagePathsDialog.h"
-#include "projects/cacheFiles.h"
 #include "projects/pathRecovery.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
@@ -422,15 +421,17 @@ void OrxProjectManager::loadProjectsFiles() {
   showTab(0);
   fillTemplateMenu();
   reorder();
-  // A repair is stored at once: the corrected projects files, then the images files (a
-  // crash between them shows the dialog again and finds the projects corrected), then the
-  // cache files' old names go, which only the old tables named.
+  // A repair is stored at once (ProjectStore::finishRepair).
   const bool repaired = std::any_of(pathCorrections_.begin(), pathCorrections_.end(),
                                     [](const auto& c) { return !c.second.replacement.empty(); });
-  if (repaired && saveAll())
-    for (const auto& [tab, name] : supersededCacheFiles_)
-      orx::removeCacheFile(tab->directory(), name);
-  supersededCacheFiles_.clear();
+  if (!repaired) return;
+  storeRowValues(*projectsBrowser);
+  storeRowValues(*templatesBrowser);
+  try {
+    store_.finishRepair();
+  } catch (const orx::ProjectFileError& e) {
+    orx::alert(e.what());
+  }
 }
 
 bool OrxProjectManager::saveAll() {
@@ -447,6 +448,12 @@ bool OrxProjectManager::saveAll() {
 
 void OrxProjectManager::validateImagePaths() {
   pathCorrections_.clear();
+  // A repair killed once its tables were being stored is ended without asking again.
+  if (store_.resumeRepair(pathCorrections_)) {
+    for (orx::ProjectTab* tab : {&store_.projects(), &store_.templates()})
+      orx::collectMissingDirectories(*tab, pathCorrections_);
+    return;
+  }
   for (orx::ProjectTab* tab : {&store_.projects(), &store_.templates()})
     orx::collectMissingDirectories(*tab, pathCorrections_);
   if (!pathCorrections_.empty()) {
@@ -459,8 +466,10 @@ void OrxProjectManager::validateImagePaths() {
     while (dialog.shown()) Fl::wait(1.0);
     dialog.remove(chooser);
   }
-  supersededCacheFiles_.clear();
-  for (orx::ProjectTab* tab : {&store_.projects(), &store_.templates()})
-    for (const std::string& name : orx::applyPathCorrections(*tab, pathCorrections_))
-      supersededCacheFiles_.emplace_back(tab, name);
+  std::string error;
+  if (store_.startRepair(pathCorrections_, error)) return;
+  orx::alert(_("The moved folders were not repaired, as the repair could not be recorded.") +
+             std::string("\n") + error);
+  for (auto& correction : pathCorrections_) correction.second.replacement.clear();
+  store_.startRepair(pathCorrections_, error);
 }

@@ -106,7 +106,9 @@ class OrxProjectManager : public Orx_Group {
 
   // Recovery of moved image folders: collects the folders of both images tables that are
   // missing, lets the user point at their new places (ValidateImagePathsDialog) and rewrites
-  // both tables; the projects files read afterwards take the same corrections.
+  // both tables; the projects files read afterwards take the same corrections, and
+  // loadProjectsFiles stores the repair. A repair a kill interrupted is undone, and asked
+  // again, or ended without asking (ProjectStore::resumeRepair).
   void validateImagePaths();
   PathCorrections& pathCorrections() { return pathCorrections_; }
 
@@ -224,8 +226,6 @@ class OrxProjectManager : public Orx_Group {
   OrxActiveProject project_{images_};
   OrxBatchRunner batches_{project_, images_};
   PathCorrections pathCorrections_;
-  // Cache files of the repaired records under their old names, removed once stored.
-  std::vector<std::pair<orx::ProjectTab*, std::string>> supersededCacheFiles_;
   Fl_Menu_Item* createTemplateEntry_ = nullptr;
   Fl_Menu_Item* copyTemplateEntry_ = nullptr;  // the submenu; its ten entries follow
   std::array<std::string, 10> templateNames_;
