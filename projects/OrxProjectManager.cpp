@@ -9,7 +9,6 @@
 #include <ctime>
 #include <map>
 
-#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "projects/OrxOrderButton.h"
 #include "projects/OrxProject.h"
@@ -104,7 +103,11 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
       collapseAllButton->labeltype(FL_NORMAL_LABEL);
       collapseAllButton->labelsize(10);
       collapseAllButton->align(FL_ALIGN_CENTER);
-      collapseAllButton->signal_clicked.connect([this](Fl_Widget*) { collapseAll(); });
+      collapseAllButton->signal_clicked.connect([this](Fl_Widget*) {
+        const bool collapsed = collapseAllButton->value() != 0;
+        for (OrxProject* row : current_->rows()) row->setCollapsed(collapsed);
+        reorder();
+      });
     } // OrxCollapseButton* collapseAllButton
     { nameOrder = new OrxOrderButton(X + 20, Y + 85, 220, 20, _("Name"));
     } // OrxOrderButton* nameOrder
@@ -198,25 +201,6 @@ void OrxProjectManager::showTab(int tab) {
 
 int OrxProjectManager::currentTab() const { return current_ == templatesBrowser ? 1 : 0; }
 
-void OrxProjectManager::stack(const std::vector<OrxProject*>& ordered) {
-  OrxProjectBrowser& browser = *current_;
-  // Rows scroll with the list: its top is where the first row begins.
-  const int left = browser.x() + Fl::box_dx(browser.box()) - browser.xposition();
-  int top = browser.y() + Fl::box_dy(browser.box()) - browser.yposition();
-  for (OrxProject* row : ordered) {
-    row->position(left, top);
-    top += row->h();
-  }
-}
-
-void OrxProjectManager::reorder() {
-  if (nameOrder->state() > 0) orderByName(nameOrder->state());
-  else if (createdOrder->state() > 0) orderByCreated(createdOrder->state());
-  else if (modifiedOrder->state() > 0) orderByModified(modifiedOrder->state());
-  else stack(current_->rows());
-  current_->redraw();
-}
-
 namespace {
 
 // Equal keys keep child order going up and come in reverse child order going down.
@@ -238,20 +222,15 @@ int64_t modifiedKey(const OrxProject* row) { return row->modificationTime(); }
 
 }  // namespace
 
-void OrxProjectManager::orderByName(int direction) {
-  stack(orderedRows(current_->rows(), direction, nameKey));
-}
-void OrxProjectManager::orderByCreated(int direction) {
-  stack(orderedRows(current_->rows(), direction, createdKey));
-}
-void OrxProjectManager::orderByModified(int direction) {
-  stack(orderedRows(current_->rows(), direction, modifiedKey));
-}
-
-void OrxProjectManager::collapseAll() {
-  const bool collapsed = collapseAllButton->value() != 0;
-  for (OrxProject* row : current_->rows()) row->setCollapsed(collapsed);
-  reorder();
+void OrxProjectManager::reorder() {
+  const std::vector<OrxProject*> rows = current_->rows();
+  if (nameOrder->state() > 0) current_->stack(orderedRows(rows, nameOrder->state(), nameKey));
+  else if (createdOrder->state() > 0)
+    current_->stack(orderedRows(rows, createdOrder->state(), createdKey));
+  else if (modifiedOrder->state() > 0)
+    current_->stack(orderedRows(rows, modifiedOrder->state(), modifiedKey));
+  else current_->stack(rows);
+  current_->redraw();
 }
 
 void OrxProjectManager::updateSelection() {
@@ -302,7 +281,7 @@ OrxProject* OrxProjectManager::createProjectRow(const std::string& name) {
   OrxProject* row = new OrxProject(browser->x(), browser->y(), 400);
   Fl_Group::current(outer);
   row->setName(name);
-  row->chooseImages = [this](std::vector<std::string>& paths) { return chooseImages(paths); };
+  row->chooseImages = [this](std::vector<std::string>& paths) { return project_.chooseImages(paths); };
   row->signal_relayout.connect(sigc::mem_fun(*this, &OrxProjectManager::reorder));
   row->signal_rename.connect(sigc::mem_fun(*this, &OrxProjectManager::renameProject));
   row->signal_rename_ended.connect(sigc::mem_fun(*this, &OrxProjectManager::renameEnded));
@@ -315,15 +294,11 @@ OrxProject* OrxProjectManager::createProjectRow(const std::string& name) {
   row->signal_prepare.connect(sigc::mem_fun(*this, &OrxProjectManager::prepareProject));
   row->signal_edit.connect(sigc::mem_fun(*this, &OrxProjectManager::editProject));
   row->signal_render.connect(sigc::mem_fun(*this, &OrxProjectManager::renderProject));
-  row->signal_drag_start.connect(sigc::mem_fun(*this, &OrxProjectManager::setDragSource));
-  row->signal_drag_end.connect(sigc::mem_fun(*this, &OrxProjectManager::forgetDragSource));
+  row->signal_drag_start.connect([this](OrxProject* source) { dragSource_ = source; });
+  row->signal_drag_end.connect([this] { dragSource_ = nullptr; });
   row->signal_drop.connect(sigc::mem_fun(*this, &OrxProjectManager::handleDrop));
   row->signal_selection_changed.connect(sigc::hide(sigc::mem_fun(*this, &OrxProjectManager::updateSelection)));
   return row;
-}
-
-void OrxProjectManager::insertRow(OrxProjectBrowser& browser, OrxProject* row, int index) {
-  browser.insert(*row, std::min(index, browser.children() - 2));
 }
 
 void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
@@ -349,43 +324,11 @@ void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
     std::vector<std::string> paths;
     for (const orx::json::Value& path : tab.projectImages(project.name))
       paths.push_back(path.getStr());
-    showThumbnails(row, browser, paths);
-    insertRow(browser, row, browser.children());
+    browser.showThumbnails(row, paths);
+    browser.insertRow(row, browser.children());
     progress->step();
   }
   progress->finish();
-}
-
-void OrxProjectManager::showThumbnails(OrxProject* row, OrxProjectBrowser& browser,
-                                       const std::vector<std::string>& paths) {
-  orx::ProjectTab& tab = browser.tab();
-  for (const std::string& path : paths) {
-    const auto record = tab.findImageRecord(path);
-    if (record != tab.imagesTable.end() && record->value.type() == orx::json::Type::Object)
-      row->addThumbnail(tab.directory(), *record);
-  }
-}
-
-void OrxProjectManager::storeRowValues(OrxProjectBrowser& browser) {
-  orx::ProjectTab& tab = browser.tab();
-  for (OrxProject* row : browser.rows()) {
-    const auto pair = tab.findProject(row->name());
-    if (pair == tab.projectsTable.end() || pair->value.type() != orx::json::Type::Object)
-      continue;
-    orx::json::Object& object = pair->value.getObj();
-    const orx::ProjectRowValues values = row->rowValues();
-    const orx::json::Pair fields[] = {{"Collapsed", values.collapsed},
-                                      {"CreationDate", double(values.created)},
-                                      {"ModificationDate", double(values.modified)},
-                                      {"PrepareInclude", values.prepareInclude},
-                                      {"RenderInclude", values.renderInclude}};
-    for (const orx::json::Pair& field : fields) {
-      const auto place = std::find_if(object.begin(), object.end(),
-                                      [&](const orx::json::Pair& p) { return p.name == field.name; });
-      if (place != object.end()) place->value = field.value;
-      else object.push_back(field);
-    }
-  }
 }
 
 void OrxProjectManager::clearTabs() {
@@ -405,17 +348,9 @@ void OrxProjectManager::loadImagesFiles() {
 void OrxProjectManager::loadProjectsFiles() {
   for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser}) {
     showTab(browser == templatesBrowser ? 1 : 0);
-    const orx::TableFileRead read = browser->tab().readProjectsFile(pathCorrections_);
-    if (!read.notice.empty()) orx::alert(read.notice);
-    if (!read.renamed.empty()) {
-      std::string names;
-      for (const auto& [old, given] : read.renamed)
-        names += "\n\"" + old + "\" -> \"" + given + "\"";
-      orx::alert(orx::formatMessage(_("\"%s\" names several projects alike; the later ones "
-                                      "were renamed:"),
-                                    browser->tab().projectsFilePath()) +
-                 names);
-    }
+    const int tab = browser == templatesBrowser ? 1 : 0;
+    for (const std::string& notice : store_.readProjectsFile(tab, pathCorrections_))
+      orx::alert(notice);
     makeRows(*browser);
   }
   showTab(0);
@@ -425,8 +360,8 @@ void OrxProjectManager::loadProjectsFiles() {
   const bool repaired = std::any_of(pathCorrections_.begin(), pathCorrections_.end(),
                                     [](const auto& c) { return !c.second.replacement.empty(); });
   if (!repaired) return;
-  storeRowValues(*projectsBrowser);
-  storeRowValues(*templatesBrowser);
+  projectsBrowser->storeRowValues();
+  templatesBrowser->storeRowValues();
   try {
     store_.finishRepair();
   } catch (const orx::ProjectFileError& e) {
@@ -435,8 +370,8 @@ void OrxProjectManager::loadProjectsFiles() {
 }
 
 bool OrxProjectManager::saveAll() {
-  storeRowValues(*projectsBrowser);
-  storeRowValues(*templatesBrowser);
+  projectsBrowser->storeRowValues();
+  templatesBrowser->storeRowValues();
   try {
     store_.saveAll();
   } catch (const orx::ProjectFileError& e) {

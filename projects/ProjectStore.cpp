@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "base/paths.h"
 #include "base/regularFiles.h"
@@ -47,6 +48,22 @@ std::vector<std::string> ProjectStore::readImagesFiles() {
   for (ProjectTab* tab : {&projects_, &templates_}) {
     const TableFileRead read = tab->readImagesFile();
     if (!read.notice.empty()) notices.push_back(read.notice);
+  }
+  return notices;
+}
+
+std::vector<std::string> ProjectStore::readProjectsFile(int index,
+                                                       const PathCorrections& corrections) {
+  const TableFileRead read = tab(index).readProjectsFile(corrections);
+  std::vector<std::string> notices;
+  if (!read.notice.empty()) notices.push_back(read.notice);
+  if (!read.renamed.empty()) {
+    std::string names;
+    for (const auto& [old, given] : read.renamed) names += "\n\"" + old + "\" -> \"" + given + "\"";
+    notices.push_back(formatMessage(_("\"%s\" names several projects alike; the later ones "
+                                      "were renamed:"),
+                                    tab(index).projectsFilePath()) +
+                      names);
   }
   return notices;
 }

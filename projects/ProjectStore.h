@@ -25,6 +25,10 @@ class ProjectStore {
   // notices of the files that were not used, in that order. The projects files are read tab
   // by tab, since the rows of one are made before the other is read.
   std::vector<std::string> readImagesFiles();
+  // The projects file of tab `index` (ProjectTab::readProjectsFile), after the images
+  // files: for the user, the notice of a file that was not used, then the names that
+  // projects named alike were given.
+  std::vector<std::string> readProjectsFile(int index, const PathCorrections& corrections);
   // Both projects files, then both images files, of the tabs that have a folder; each is
   // tried. Raises ProjectFileError with every failure's message, one per line, when any
   // failed.
