@@ -5,12 +5,18 @@
 #include <algorithm>
 #include <ctime>
 
+#include "base/i18n.h"
 #include "projects/OrxImageRegistry.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/ProjectTab.h"
 #include "toolkit/backgroundTask.h"
 
 OrxActiveProject::~OrxActiveProject() { idleConnection_.disconnect(); }
+
+bool OrxActiveProject::chooseImages(std::vector<std::string>& paths) const {
+  paths.clear();
+  return editor_ && editor_->chooseImageFiles(_("Open Images"), paths) && !paths.empty();
+}
 
 void OrxActiveProject::setEditor(OrxProjectEditor* editor) {
   editor_ = editor;

@@ -30,6 +30,8 @@ class OrxActiveProject {
   // The editor is the application object (tests give a fake); null while there is none.
   void setEditor(OrxProjectEditor* editor);
   OrxProjectEditor* editor() const { return editor_; }
+  // Image files the user picks through the editor's chooser; false when none was picked.
+  bool chooseImages(std::vector<std::string>& paths) const;
 
   // Emitted after a project object was stored: the tables are to be written.
   sigc::signal<void> signal_stored;

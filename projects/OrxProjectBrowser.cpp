@@ -1,6 +1,24 @@
 #include "projects/OrxProjectBrowser.h"
 
+#include <FL/Fl.H>
+
+#include <algorithm>
+
 #include "projects/OrxProject.h"
+#include "projects/OrxThumbnail.h"
+#include "projects/ProjectTab.h"
+#include "projects/projectDocument.h"
+
+namespace {
+
+void eraseFirst(orx::json::Array& images, const std::string& path) {
+  const auto place = std::find_if(images.begin(), images.end(), [&](const orx::json::Value& v) {
+    return v.type() == orx::json::Type::String && v.getStr() == path;
+  });
+  if (place != images.end()) images.erase(place);
+}
+
+}  // namespace
 
 OrxProjectBrowser::OrxProjectBrowser(int X, int Y, int W, int H, orx::ProjectTab& tab)
     : OrxWidgetBrowser(X, Y, W, H), tab_(&tab) {}
@@ -10,4 +28,72 @@ std::vector<OrxProject*> OrxProjectBrowser::rows() {
   std::vector<OrxProject*> list;
   for (int i = 0; i < children() - 2; ++i) list.push_back(static_cast<OrxProject*>(child(i)));
   return list;
+}
+
+void OrxProjectBrowser::insertRow(OrxProject* row, int index) {
+  insert(*row, std::min(index, children() - 2));
+}
+
+void OrxProjectBrowser::stack(const std::vector<OrxProject*>& ordered) {
+  // Rows scroll with the list: its top is where the first row begins.
+  const int left = x() + Fl::box_dx(box()) - xposition();
+  int top = y() + Fl::box_dy(box()) - yposition();
+  for (OrxProject* row : ordered) {
+    row->position(left, top);
+    top += row->h();
+  }
+}
+
+void OrxProjectBrowser::showThumbnails(OrxProject* row, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    const auto record = tab_->findImageRecord(path);
+    if (record != tab_->imagesTable.end() && record->value.type() == orx::json::Type::Object)
+      row->addThumbnail(tab_->directory(), *record);
+  }
+}
+
+void OrxProjectBrowser::storeRowValues() {
+  for (OrxProject* row : rows()) {
+    const auto pair = tab_->findProject(row->name());
+    if (pair == tab_->projectsTable.end() || pair->value.type() != orx::json::Type::Object)
+      continue;
+    orx::json::Object& object = pair->value.getObj();
+    const orx::ProjectRowValues values = row->rowValues();
+    const orx::json::Pair fields[] = {{"Collapsed", values.collapsed},
+                                      {"CreationDate", double(values.created)},
+                                      {"ModificationDate", double(values.modified)},
+                                      {"PrepareInclude", values.prepareInclude},
+                                      {"RenderInclude", values.renderInclude}};
+    for (const orx::json::Pair& field : fields) {
+      const auto place = std::find_if(object.begin(), object.end(),
+                                      [&](const orx::json::Pair& p) { return p.name == field.name; });
+      if (place != object.end()) place->value = field.value;
+      else object.push_back(field);
+    }
+  }
+}
+
+void OrxProjectBrowser::takeImagesOut(OrxProject* row, const std::vector<std::string>& paths) {
+  orx::json::Array& images = tab_->projectImages(row->name());
+  for (const std::string& path : paths) {
+    delete row->removeThumbnail(path);
+    eraseFirst(images, path);
+  }
+  tab_->releaseImages(paths);
+}
+
+bool OrxProjectBrowser::moveThumbnails(OrxProject* source, OrxProject* target,
+                                       const std::vector<std::string>& paths) {
+  bool moved = false;
+  for (const std::string& path : paths) {
+    if (target->findThumbnail(path) || !source->findThumbnail(path)) continue;
+    source->setRenderInclude(true);
+    OrxThumbnail* thumbnail = source->removeThumbnail(path);
+    eraseFirst(tab_->projectImages(source->name()), path);
+    target->setRenderInclude(true);
+    target->attachThumbnail(thumbnail);
+    tab_->projectImages(target->name()).push_back(path);
+    moved = true;
+  }
+  return moved;
 }

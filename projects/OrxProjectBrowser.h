@@ -5,6 +5,7 @@
 
 #include <sigc++/signal.h>
 
+#include <string>
 #include <vector>
 
 class OrxProject;
@@ -21,6 +22,20 @@ class OrxProjectBrowser : public OrxWidgetBrowser {
   orx::ProjectTab& tab() const { return *tab_; }
   // The rows in child order.
   std::vector<OrxProject*> rows();
+  // Inserts `row` at child `index`, at most before the scrollbars.
+  void insertRow(OrxProject* row, int index);
+  // Places `ordered` one below the other from the list's top as it is scrolled.
+  void stack(const std::vector<OrxProject*>& ordered);
+  // Gives `row` a thumbnail of each of `paths` that the images table holds.
+  void showThumbnails(OrxProject* row, const std::vector<std::string>& paths);
+  // Takes the rows' five values into their project objects.
+  void storeRowValues();
+  // Takes the thumbnails of `paths` out of `row` and the paths out of its project, and
+  // releases the images.
+  void takeImagesOut(OrxProject* row, const std::vector<std::string>& paths);
+  // Moves the thumbnails of `paths` that `source` has and `target` lacks, with their places
+  // in the projects' lists; true when any moved.
+  bool moveThumbnails(OrxProject* source, OrxProject* target, const std::vector<std::string>& paths);
 
   // A background job changed the tab's tables (a thumbnail taken in): they are to be written.
   sigc::signal<void> signal_tables_changed;

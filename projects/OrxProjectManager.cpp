@@ -9,7 +9,6 @@
 #include <ctime>
 #include <map>
 
-#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "projects/OrxOrderButton.h"
 #include "projects/OrxProject.h"
@@ -17,7 +16,6 @@
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/ValidateImagePathsDialog.h"
-#include "projects/cacheFiles.h"
 #include "projects/pathRecovery.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
@@ -105,7 +103,11 @@ OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
       collapseAllButton->labeltype(FL_NORMAL_LABEL);
       collapseAllButton->labelsize(10);
       collapseAllButton->align(FL_ALIGN_CENTER);
-      collapseAllButton->signal_clicked.connect([this](Fl_Widget*) { collapseAll(); });
+      collapseAllButton->signal_clicked.connect([this](Fl_Widget*) {
+        const bool collapsed = collapseAllButton->value() != 0;
+        for (OrxProject* row : current_->rows()) row->setCollapsed(collapsed);
+        reorder();
+      });
     } // OrxCollapseButton* collapseAllButton
     { nameOrder = new OrxOrderButton(X + 20, Y + 85, 220, 20, _("Name"));
     } // OrxOrderButton* nameOrder
@@ -199,25 +201,6 @@ void OrxProjectManager::showTab(int tab) {
 
 int OrxProjectManager::currentTab() const { return current_ == templatesBrowser ? 1 : 0; }
 
-void OrxProjectManager::stack(const std::vector<OrxProject*>& ordered) {
-  OrxProjectBrowser& browser = *current_;
-  // Rows scroll with the list: its top is where the first row begins.
-  const int left = browser.x() + Fl::box_dx(browser.box()) - browser.xposition();
-  int top = browser.y() + Fl::box_dy(browser.box()) - browser.yposition();
-  for (OrxProject* row : ordered) {
-    row->position(left, top);
-    top += row->h();
-  }
-}
-
-void OrxProjectManager::reorder() {
-  if (nameOrder->state() > 0) orderByName(nameOrder->state());
-  else if (createdOrder->state() > 0) orderByCreated(createdOrder->state());
-  else if (modifiedOrder->state() > 0) orderByModified(modifiedOrder->state());
-  else stack(current_->rows());
-  current_->redraw();
-}
-
 namespace {
 
 // Equal keys keep child order going up and come in reverse child order going down.
@@ -239,20 +222,15 @@ int64_t modifiedKey(const OrxProject* row) { return row->modificationTime(); }
 
 }  // namespace
 
-void OrxProjectManager::orderByName(int direction) {
-  stack(orderedRows(current_->rows(), direction, nameKey));
-}
-void OrxProjectManager::orderByCreated(int direction) {
-  stack(orderedRows(current_->rows(), direction, createdKey));
-}
-void OrxProjectManager::orderByModified(int direction) {
-  stack(orderedRows(current_->rows(), direction, modifiedKey));
-}
-
-void OrxProjectManager::collapseAll() {
-  const bool collapsed = collapseAllButton->value() != 0;
-  for (OrxProject* row : current_->rows()) row->setCollapsed(collapsed);
-  reorder();
+void OrxProjectManager::reorder() {
+  const std::vector<OrxProject*> rows = current_->rows();
+  if (nameOrder->state() > 0) current_->stack(orderedRows(rows, nameOrder->state(), nameKey));
+  else if (createdOrder->state() > 0)
+    current_->stack(orderedRows(rows, createdOrder->state(), createdKey));
+  else if (modifiedOrder->state() > 0)
+    current_->stack(orderedRows(rows, modifiedOrder->state(), modifiedKey));
+  else current_->stack(rows);
+  current_->redraw();
 }
 
 void OrxProjectManager::updateSelection() {
@@ -303,7 +281,7 @@ OrxProject* OrxProjectManager::createProjectRow(const std::string& name) {
   OrxProject* row = new OrxProject(browser->x(), browser->y(), 400);
   Fl_Group::current(outer);
   row->setName(name);
-  row->chooseImages = [this](std::vector<std::string>& paths) { return chooseImages(paths); };
+  row->chooseImages = [this](std::vector<std::string>& paths) { return project_.chooseImages(paths); };
   row->signal_relayout.connect(sigc::mem_fun(*this, &OrxProjectManager::reorder));
   row->signal_rename.connect(sigc::mem_fun(*this, &OrxProjectManager::renameProject));
   row->signal_rename_ended.connect(sigc::mem_fun(*this, &OrxProjectManager::renameEnded));
@@ -316,15 +294,11 @@ OrxProject* OrxProjectManager::createProjectRow(const std::string& name) {
   row->signal_prepare.connect(sigc::mem_fun(*this, &OrxProjectManager::prepareProject));
   row->signal_edit.connect(sigc::mem_fun(*this, &OrxProjectManager::editProject));
   row->signal_render.connect(sigc::mem_fun(*this, &OrxProjectManager::renderProject));
-  row->signal_drag_start.connect(sigc::mem_fun(*this, &OrxProjectManager::setDragSource));
-  row->signal_drag_end.connect(sigc::mem_fun(*this, &OrxProjectManager::forgetDragSource));
+  row->signal_drag_start.connect([this](OrxProject* source) { dragSource_ = source; });
+  row->signal_drag_end.connect([this] { dragSource_ = nullptr; });
   row->signal_drop.connect(sigc::mem_fun(*this, &OrxProjectManager::handleDrop));
   row->signal_selection_changed.connect(sigc::hide(sigc::mem_fun(*this, &OrxProjectManager::updateSelection)));
   return row;
-}
-
-void OrxProjectManager::insertRow(OrxProjectBrowser& browser, OrxProject* row, int index) {
-  browser.insert(*row, std::min(index, browser.children() - 2));
 }
 
 void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
@@ -350,43 +324,11 @@ void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
     std::vector<std::string> paths;
     for (const orx::json::Value& path : tab.projectImages(project.name))
       paths.push_back(path.getStr());
-    showThumbnails(row, browser, paths);
-    insertRow(browser, row, browser.children());
+    browser.showThumbnails(row, paths);
+    browser.insertRow(row, browser.children());
     progress->step();
   }
   progress->finish();
-}
-
-void OrxProjectManager::showThumbnails(OrxProject* row, OrxProjectBrowser& browser,
-                                       const std::vector<std::string>& paths) {
-  orx::ProjectTab& tab = browser.tab();
-  for (const std::string& path : paths) {
-    const auto record = tab.findImageRecord(path);
-    if (record != tab.imagesTable.end() && record->value.type() == orx::json::Type::Object)
-      row->addThumbnail(tab.directory(), *record);
-  }
-}
-
-void OrxProjectManager::storeRowValues(OrxProjectBrowser& browser) {
-  orx::ProjectTab& tab = browser.tab();
-  for (OrxProject* row : browser.rows()) {
-    const auto pair = tab.findProject(row->name());
-    if (pair == tab.projectsTable.end() || pair->value.type() != orx::json::Type::Object)
-      continue;
-    orx::json::Object& object = pair->value.getObj();
-    const orx::ProjectRowValues values = row->rowValues();
-    const orx::json::Pair fields[] = {{"Collapsed", values.collapsed},
-                                      {"CreationDate", double(values.created)},
-                                      {"ModificationDate", double(values.modified)},
-                                      {"PrepareInclude", values.prepareInclude},
-                                      {"RenderInclude", values.renderInclude}};
-    for (const orx::json::Pair& field : fields) {
-      const auto place = std::find_if(object.begin(), object.end(),
-                                      [&](const orx::json::Pair& p) { return p.name == field.name; });
-      if (place != object.end()) place->value = field.value;
-      else object.push_back(field);
-    }
-  }
 }
 
 void OrxProjectManager::clearTabs() {
@@ -406,36 +348,30 @@ void OrxProjectManager::loadImagesFiles() {
 void OrxProjectManager::loadProjectsFiles() {
   for (OrxProjectBrowser* browser : {projectsBrowser, templatesBrowser}) {
     showTab(browser == templatesBrowser ? 1 : 0);
-    const orx::TableFileRead read = browser->tab().readProjectsFile(pathCorrections_);
-    if (!read.notice.empty()) orx::alert(read.notice);
-    if (!read.renamed.empty()) {
-      std::string names;
-      for (const auto& [old, given] : read.renamed)
-        names += "\n\"" + old + "\" -> \"" + given + "\"";
-      orx::alert(orx::formatMessage(_("\"%s\" names several projects alike; the later ones "
-                                      "were renamed:"),
-                                    browser->tab().projectsFilePath()) +
-                 names);
-    }
+    const int tab = browser == templatesBrowser ? 1 : 0;
+    for (const std::string& notice : store_.readProjectsFile(tab, pathCorrections_))
+      orx::alert(notice);
     makeRows(*browser);
   }
   showTab(0);
   fillTemplateMenu();
   reorder();
-  // A repair is stored at once: the corrected projects files, then the images files (a
-  // crash between them shows the dialog again and finds the projects corrected), then the
-  // cache files' old names go, which only the old tables named.
+  // A repair is stored at once (ProjectStore::finishRepair).
   const bool repaired = std::any_of(pathCorrections_.begin(), pathCorrections_.end(),
                                     [](const auto& c) { return !c.second.replacement.empty(); });
-  if (repaired && saveAll())
-    for (const auto& [tab, name] : supersededCacheFiles_)
-      orx::removeCacheFile(tab->directory(), name);
-  supersededCacheFiles_.clear();
+  if (!repaired) return;
+  projectsBrowser->storeRowValues();
+  templatesBrowser->storeRowValues();
+  try {
+    store_.finishRepair();
+  } catch (const orx::ProjectFileError& e) {
+    orx::alert(e.what());
+  }
 }
 
 bool OrxProjectManager::saveAll() {
-  storeRowValues(*projectsBrowser);
-  storeRowValues(*templatesBrowser);
+  projectsBrowser->storeRowValues();
+  templatesBrowser->storeRowValues();
   try {
     store_.saveAll();
   } catch (const orx::ProjectFileError& e) {
@@ -447,6 +383,12 @@ bool OrxProjectManager::saveAll() {
 
 void OrxProjectManager::validateImagePaths() {
   pathCorrections_.clear();
+  // A repair killed once its tables were being stored is ended without asking again.
+  if (store_.resumeRepair(pathCorrections_)) {
+    for (orx::ProjectTab* tab : {&store_.projects(), &store_.templates()})
+      orx::collectMissingDirectories(*tab, pathCorrections_);
+    return;
+  }
   for (orx::ProjectTab* tab : {&store_.projects(), &store_.templates()})
     orx::collectMissingDirectories(*tab, pathCorrections_);
   if (!pathCorrections_.empty()) {
@@ -459,8 +401,10 @@ void OrxProjectManager::validateImagePaths() {
     while (dialog.shown()) Fl::wait(1.0);
     dialog.remove(chooser);
   }
-  supersededCacheFiles_.clear();
-  for (orx::ProjectTab* tab : {&store_.projects(), &store_.templates()})
-    for (const std::string& name : orx::applyPathCorrections(*tab, pathCorrections_))
-      supersededCacheFiles_.emplace_back(tab, name);
+  std::string error;
+  if (store_.startRepair(pathCorrections_, error)) return;
+  orx::alert(_("The moved folders were not repaired, as the repair could not be recorded.") +
+             std::string("\n") + error);
+  for (auto& correction : pathCorrections_) correction.second.replacement.clear();
+  store_.startRepair(pathCorrections_, error);
 }

@@ -81,8 +81,6 @@ class OrxProjectManager : public Orx_Group {
   // The shell's menu entries that the panel keeps: "Create &Template from selected" and
   // "&Copy Template settings to selected", whose ten entries follow it.
   void setTemplateMenu(Fl_Menu_Item* createTemplate, Fl_Menu_Item* copyTemplate);
-  // The node whose group "projects" holds the settings; set before loadSettings.
-  void setPreferencesParent(Fl_Preferences* parent) { preferencesParent_ = parent; }
 
   // The two tabs' folders (UTF-8, '/' separators, no trailing '/'); until set, the
   // default folders are used when the files are first read.
@@ -106,7 +104,9 @@ class OrxProjectManager : public Orx_Group {
 
   // Recovery of moved image folders: collects the folders of both images tables that are
   // missing, lets the user point at their new places (ValidateImagePathsDialog) and rewrites
-  // both tables; the projects files read afterwards take the same corrections.
+  // both tables; the projects files read afterwards take the same corrections, and
+  // loadProjectsFiles stores the repair. A repair a kill interrupted is undone, and asked
+  // again, or ended without asking (ProjectStore::resumeRepair).
   void validateImagePaths();
   PathCorrections& pathCorrections() { return pathCorrections_; }
 
@@ -174,8 +174,6 @@ class OrxProjectManager : public Orx_Group {
   // waits for the end of the edit (renameEnded), which reports it and shows the old name.
   void renameProject(OrxProject* row, const std::string& oldName, const std::string& newName);
   void renameEnded(OrxProject* row);
-  void setDragSource(OrxProject* row) { dragSource_ = row; }
-  void forgetDragSource() { dragSource_ = nullptr; }
   // A drop on a row's thumbnail area (row) or on the list (null): thumbnails dragged
   // between rows move there; files make a project or join the row.
   void handleDrop(OrxProject* row);
@@ -183,13 +181,9 @@ class OrxProjectManager : public Orx_Group {
   // 0 Projects, 1 Templates: the tab whose browser the operations work on.
   void showTab(int tab);
   int currentTab() const;
-  // Stacks the current list's rows by the first order button that is set, else in child
-  // order; `direction` 1 ascending, 2 descending.
+  // Stacks the current list's rows by the first order button that is set (1 ascending,
+  // 2 descending), else in child order.
   void reorder();
-  void orderByName(int direction);
-  void orderByCreated(int direction);
-  void orderByModified(int direction);
-  void collapseAll();
   // Enables Delete and emits signal_selection when a row of the current tab is selected,
   // else disables it and emits signal_no_selection.
   void updateSelection();
@@ -199,18 +193,7 @@ class OrxProjectManager : public Orx_Group {
 
  private:
   void makeRows(OrxProjectBrowser& browser);
-  void storeRowValues(OrxProjectBrowser& browser);
-  void insertRow(OrxProjectBrowser& browser, OrxProject* row, int index);
   void clearTabs();
-  void stack(const std::vector<OrxProject*>& ordered);
-  void showThumbnails(OrxProject* row, OrxProjectBrowser& browser,
-                      const std::vector<std::string>& paths);
-  void takeImagesOut(OrxProjectBrowser& browser, OrxProject* row,
-                     const std::vector<std::string>& paths);
-  void moveThumbnails(OrxProject* target, const std::vector<std::string>& paths);
-  void addDroppedFiles(OrxProject* row, const std::vector<std::string>& paths);
-  bool chooseImages(std::vector<std::string>& paths);
-  OrxBatchRunner::PrepareSettings prepareSettings() const;
   void buildSettingsDialog();
   void onSaveClicked();
   bool switchDirectories();
@@ -224,8 +207,6 @@ class OrxProjectManager : public Orx_Group {
   OrxActiveProject project_{images_};
   OrxBatchRunner batches_{project_, images_};
   PathCorrections pathCorrections_;
-  // Cache files of the repaired records under their old names, removed once stored.
-  std::vector<std::pair<orx::ProjectTab*, std::string>> supersededCacheFiles_;
   Fl_Menu_Item* createTemplateEntry_ = nullptr;
   Fl_Menu_Item* copyTemplateEntry_ = nullptr;  // the submenu; its ten entries follow
   std::array<std::string, 10> templateNames_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "projects/ProjectTab.h"
+#include "projects/pathRecovery.h"
 
 namespace orx {
 
@@ -24,6 +25,10 @@ class ProjectStore {
   // notices of the files that were not used, in that order. The projects files are read tab
   // by tab, since the rows of one are made before the other is read.
   std::vector<std::string> readImagesFiles();
+  // The projects file of tab `index` (ProjectTab::readProjectsFile), after the images
+  // files: for the user, the notice of a file that was not used, then the names that
+  // projects named alike were given.
+  std::vector<std::string> readProjectsFile(int index, const PathCorrections& corrections);
   // Both projects files, then both images files, of the tabs that have a folder; each is
   // tried. Raises ProjectFileError with every failure's message, one per line, when any
   // failed.
@@ -31,9 +36,44 @@ class ProjectStore {
   // Empties every table; the folders stay.
   void clear();
 
+  // A repair of moved image folders, so that a kill at any step loses no record and leaves
+  // no file behind. Its record, ".orxrepair" in the Projects folder, lists the cache links
+  // it makes; it is written before the first link, marked stored before the first table
+  // file is written, and removed once the cache files' old names are gone.
+  //
+  // Rewrites both images tables by `corrections` (applyPathCorrections), after writing the
+  // record when they give any folder a new place. False, with the reason in `error`, when
+  // the record could not be written: the tables are then left alone.
+  bool startRepair(const PathCorrections& corrections, std::string& error);
+  // Marks the record stored, writes the four files, then removes the cache files' old names
+  // that no table names and the record. Raises ProjectFileError when a table file failed:
+  // the record stays, so the next start writes them again.
+  void finishRepair();
+  // At a start, after the images files were read: a repair killed before it was marked
+  // stored is undone (the links it made that no table names go) and false returned, so the
+  // user is asked again; one killed after is taken up again: its corrections go into
+  // `corrections`, both images tables take them, and true is returned; finishRepair then
+  // ends it. False also when there is none.
+  bool resumeRepair(PathCorrections& corrections);
+
  private:
+  // A repair under way: its corrections and, per tab, the folder and the planned links.
+  struct Repair {
+    PathCorrections corrections;
+    std::vector<std::string> folders;           // Projects, Templates
+    std::vector<std::vector<CacheLink>> links;  // per tab, as `folders`
+    bool stored = false;
+  };
+  std::string repairRecordPath();
+  bool writeRepairRecord(std::string& error);
+  void endRepair();
+  // Each tab's folder with its images table's cache names, for the links of the record.
+  bool namedInTab(int tab, const std::string& name);
+
   ProjectTab projects_;
   ProjectTab templates_;
+  Repair repair_;
+  bool repairing_ = false;
 };
 
 }  // namespace orx

@@ -13,6 +13,8 @@
 
 namespace orx {
 
+void (*repairStepHook)() = nullptr;
+
 namespace {
 
 using json::Object;
@@ -49,13 +51,40 @@ std::string linkCacheFile(const std::string& directory, const std::string& name,
   const std::string from = directory + "/" + name;
   const std::string to = directory + "/" + renamed;
   if (!regularFile(from)) return "";
-  if (::link(from.c_str(), to.c_str()) != 0 && !(errno == EEXIST && sameFile(from, to)))
-    return name;
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (!(errno == EEXIST && sameFile(from, to))) return name;
+  } else if (repairStepHook) {
+    repairStepHook();
+  }
   superseded.push_back(name);
   return renamed;
 }
 
+// The new path of `path` by `corrections`, empty when its folder was given no new place.
+std::string correctedPath(const std::string& path, const PathCorrections& corrections) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  const auto found = corrections.find(path.substr(0, slash + 1));
+  if (found == corrections.end() || found->second.replacement.empty()) return "";
+  return found->second.replacement + path.substr(slash + 1);
+}
+
 }  // namespace
+
+std::vector<CacheLink> plannedCacheLinks(const ProjectTab& tab,
+                                         const PathCorrections& corrections) {
+  std::vector<CacheLink> links;
+  for (const json::Pair& record : tab.imagesTable) {
+    const std::string path = correctedPath(record.name, corrections);
+    if (path.empty() || record.value.type() != json::Type::Object) continue;
+    for (int k = 0; k < 3; ++k) {
+      const std::string name = bareCacheName(findMember(record.value.getObj(), cacheKeys[k]).getStr());
+      const std::string renamed = cacheFileName(path, cacheSuffixes[k]);
+      if (!name.empty() && name != renamed) links.push_back({name, renamed});
+    }
+  }
+  return links;
+}
 
 void collectMissingDirectories(const ProjectTab& tab, PathCorrections& corrections) {
   for (const json::Pair& record : tab.imagesTable) {

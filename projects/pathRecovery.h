@@ -18,6 +18,16 @@ namespace orx {
 
 class ProjectTab;
 
+// Called after each file a repair of moved folders makes, writes or removes; null in the
+// program. Tests stop the process there.
+extern void (*repairStepHook)();
+
+// A cache file of a record in a moved folder and the name it takes after the new path.
+struct CacheLink {
+  std::string oldName;
+  std::string newName;
+};
+
 // Adds each folder of the tab's images table that is missing, with the file names of its
 // images (not found yet).
 void collectMissingDirectories(const ProjectTab& tab, PathCorrections& corrections);
@@ -26,5 +36,8 @@ void collectMissingDirectories(const ProjectTab& tab, PathCorrections& correctio
 // reduced to valid bare names. Returns the cache files' old names, which the stored tables
 // name until the corrected ones are stored; they are removed after that.
 std::vector<std::string> applyPathCorrections(ProjectTab& tab, const PathCorrections& corrections);
+// The links that applyPathCorrections may make in the tab's folder, before it makes them:
+// every valid cache name of a record in a folder given a new place.
+std::vector<CacheLink> plannedCacheLinks(const ProjectTab& tab, const PathCorrections& corrections);
 
 }  // namespace orx

@@ -35,32 +35,23 @@ bool isRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-void eraseFirst(orx::json::Array& images, const std::string& path) {
-  const auto place = std::find_if(images.begin(), images.end(), [&](const orx::json::Value& v) {
-    return v.type() == orx::json::Type::String && v.getStr() == path;
-  });
-  if (place != images.end()) images.erase(place);
+OrxBatchRunner::PrepareSettings prepareSettings(const OrxProjectManager& manager) {
+  return {manager.developRawCheck->value() != 0, manager.alignCheck->value() != 0};
 }
 
 }  // namespace
-
-bool OrxProjectManager::chooseImages(std::vector<std::string>& paths) {
-  paths.clear();
-  OrxProjectEditor* editor = project_.editor();
-  return editor && editor->chooseImageFiles(_("Open Images"), paths) && !paths.empty();
-}
 
 OrxProject* OrxProjectManager::createProjectFromImages(const std::vector<std::string>& paths) {
   if (paths.empty()) return nullptr;
   orx::ProjectTab& tab = current_->tab();
   const std::string name = tab.uniqueName(orx::projectNameFromImages(paths));
   OrxProject* row = createProjectRow(name);
-  showThumbnails(row, *current_, paths);
+  current_->showThumbnails(row, paths);
   tab.projectsTable.push_back({name, Object()});
   project_.fillNew(tab.projectsTable.back().value.getObj(), row->rowValues());
   orx::json::Array& images = tab.projectImages(name);
   for (const std::string& path : paths) images.push_back(path);
-  insertRow(*current_, row, current_->children());
+  current_->insertRow(row, current_->children());
   fillTemplateMenu();
   reorder();
   return row;
@@ -68,7 +59,7 @@ OrxProject* OrxProjectManager::createProjectFromImages(const std::vector<std::st
 
 void OrxProjectManager::createOneProject() {
   std::vector<std::string> paths;
-  if (!chooseImages(paths)) return;
+  if (!project_.chooseImages(paths)) return;
   current_->tab().registerImages(paths);
   createProjectFromImages(paths);
   images_.queueImageJobs(*current_, paths);
@@ -77,7 +68,7 @@ void OrxProjectManager::createOneProject() {
 
 void OrxProjectManager::createManyProjects() {
   std::vector<std::string> paths;
-  if (!chooseImages(paths)) return;
+  if (!project_.chooseImages(paths)) return;
   orx::ProjectTab& tab = current_->tab();
   tab.registerImages(paths);
   std::vector<orx::CapturedImage> images;
@@ -117,8 +108,8 @@ void OrxProjectManager::duplicateSelected() {
     const std::vector<std::string> paths = orx::imagePaths(tab.projectImages(source->name()));
     tab.projectsTable.insert(tab.findProject(source->name()) + 1, std::move(copy));
     tab.registerImages(paths);
-    showThumbnails(row, browser, paths);
-    insertRow(browser, row, browser.find(source) + 1);
+    browser.showThumbnails(row, paths);
+    browser.insertRow(row, browser.find(source) + 1);
   }
   // The template submenu shows the Templates tab's rows, duplicates included.
   fillTemplateMenu();
@@ -139,7 +130,7 @@ void OrxProjectManager::deleteSelected() {
     if (pair != tab.projectsTable.end()) {
       // Every image of the project, also one that shows no thumbnail, gives its use back.
       row->selectAllThumbnails();
-      takeImagesOut(browser, row, orx::imagePaths(tab.projectImages(row->name())));
+      browser.takeImagesOut(row, orx::imagePaths(tab.projectImages(row->name())));
       tab.projectsTable.erase(tab.findProject(row->name()));
     }
     if (dragSource_ == row) dragSource_ = nullptr;
@@ -162,27 +153,17 @@ void OrxProjectManager::addImagesToProject(OrxProjectBrowser& browser, OrxProjec
   browser.tab().registerImages(fresh);
   orx::json::Array& images = browser.tab().projectImages(row->name());
   for (const std::string& path : fresh) images.push_back(path);
-  showThumbnails(row, browser, fresh);
+  browser.showThumbnails(row, fresh);
   row->setPrepareInclude(true);
   row->setRenderInclude(true);
   images_.queueImageJobs(browser, fresh);
   saveAll();
 }
 
-void OrxProjectManager::takeImagesOut(OrxProjectBrowser& browser, OrxProject* row,
-                                      const std::vector<std::string>& paths) {
-  orx::json::Array& images = browser.tab().projectImages(row->name());
-  for (const std::string& path : paths) {
-    delete row->removeThumbnail(path);
-    eraseFirst(images, path);
-  }
-  browser.tab().releaseImages(paths);
-}
-
 void OrxProjectManager::removeImagesFromProject(OrxProjectBrowser& browser, OrxProject* row,
                                                 const std::vector<std::string>& paths) {
   if (!browser.tab().hasProject(row->name())) return;
-  takeImagesOut(browser, row, paths);
+  browser.takeImagesOut(row, paths);
   saveAll();
 }
 
@@ -221,7 +202,7 @@ void OrxProjectManager::handleDrop(OrxProject* row) {
       orx::droppedPaths(text ? std::string(text, std::size_t(std::max(Fl::event_length(), 0))) : "",
                         &skipped);
   if (dragSource_) {
-    if (row && !paths.empty()) moveThumbnails(row, paths);
+    if (row && !paths.empty() && current_->moveThumbnails(dragSource_, row, paths)) saveAll();
   } else {
     std::vector<std::string> files;
     for (const std::string& path : paths) {
@@ -233,40 +214,21 @@ void OrxProjectManager::handleDrop(OrxProject* row) {
       for (const std::string& s : skipped) list += "\n" + s;
       orx::alert(std::string(_("These dropped items are no image files and were left out:")) + list);
     }
-    if (!files.empty()) addDroppedFiles(row, files);
+    if (!files.empty()) {
+      if (window()) Fl::focus(window());
+      if (row) {
+        addImagesToProject(*current_, row, files);
+      } else {
+        if (OrxProjectEditor* editor = project_.editor()) editor->selectInputDevice(files.front());
+        current_->tab().registerImages(files);
+        createProjectFromImages(files);
+        images_.queueImageJobs(*current_, files);
+        saveAll();
+      }
+    }
   }
   dragSource_ = nullptr;
   dropTarget_ = nullptr;
-}
-
-void OrxProjectManager::addDroppedFiles(OrxProject* row, const std::vector<std::string>& paths) {
-  if (window()) Fl::focus(window());
-  if (row) {
-    addImagesToProject(*current_, row, paths);
-    return;
-  }
-  if (OrxProjectEditor* editor = project_.editor()) editor->selectInputDevice(paths.front());
-  current_->tab().registerImages(paths);
-  createProjectFromImages(paths);
-  images_.queueImageJobs(*current_, paths);
-  saveAll();
-}
-
-void OrxProjectManager::moveThumbnails(OrxProject* target, const std::vector<std::string>& paths) {
-  OrxProject* source = dragSource_;
-  OrxProjectBrowser& browser = *current_;
-  bool moved = false;
-  for (const std::string& path : paths) {
-    if (target->findThumbnail(path) || !source->findThumbnail(path)) continue;
-    source->setRenderInclude(true);
-    OrxThumbnail* thumbnail = source->removeThumbnail(path);
-    eraseFirst(browser.tab().projectImages(source->name()), path);
-    target->setRenderInclude(true);
-    target->attachThumbnail(thumbnail);
-    browser.tab().projectImages(target->name()).push_back(path);
-    moved = true;
-  }
-  if (moved) saveAll();
 }
 
 void OrxProjectManager::createTemplateFromSelected() {
@@ -325,7 +287,7 @@ void OrxProjectManager::prepareMarked() {
                     "Prepare can take a long time."),
                   _("Cancel"), _("Confirm"), nullptr) != 1)
     return;
-  batches_.prepare(current_->tab(), current_->rows(), true, prepareSettings());
+  batches_.prepare(current_->tab(), current_->rows(), true, prepareSettings(*this));
 }
 
 void OrxProjectManager::renderMarked() {
@@ -338,13 +300,9 @@ void OrxProjectManager::renderMarked() {
 }
 
 void OrxProjectManager::prepareProject(OrxProject* row) {
-  if (row) batches_.prepare(current_->tab(), {row}, false, prepareSettings());
+  if (row) batches_.prepare(current_->tab(), {row}, false, prepareSettings(*this));
 }
 
 void OrxProjectManager::renderProject(OrxProject* row) {
   if (row) batches_.render(current_->tab(), {row}, false);
-}
-
-OrxBatchRunner::PrepareSettings OrxProjectManager::prepareSettings() const {
-  return {developRawCheck->value() != 0, alignCheck->value() != 0};
 }

@@ -11,12 +11,15 @@
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/app/ShellFixture.h"
 #include "base/json.h"
+#include "base/md5.h"
 #include "base/paths.h"
 #include "base/temporaryFiles.h"
 #include "tests/scopedGlobals.h"
@@ -95,6 +98,24 @@ void pressKey(Window w, KeySym key, unsigned state) {
   XFlush(fl_display);
 }
 
+// A press and release of the first button at (x, y) of window `w` of another process.
+void clickAt(Window w, int x, int y) {
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = fl_display;
+    e.xbutton.window = w;
+    e.xbutton.root = RootWindow(fl_display, fl_screen);
+    e.xbutton.button = Button1;
+    e.xbutton.state = type == ButtonPress ? 0 : Button1Mask;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.same_screen = True;
+    XSendEvent(fl_display, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+    XFlush(fl_display);
+  }
+}
+
 // Asks `done` every 20 ms until it answers true (once) or `seconds` have passed.
 template <class Done>
 bool poll(Done done, double seconds) {
@@ -123,8 +144,9 @@ class Program : public TempHome {
 
   // Starts orxgui with `arguments`, its standard output into the file `output` of HOME, and
   // waits for its main window titled `name`.
-  Window start(std::vector<std::string> arguments = {}, const char* name = title) {
-    arguments.insert(arguments.begin(), ORXGUI_PROGRAM);
+  Window start(std::vector<std::string> arguments = {}, const char* name = title,
+               const char* program = ORXGUI_PROGRAM) {
+    arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -132,7 +154,7 @@ class Program : public TempHome {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, (home + "/output").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int failed = posix_spawn(&pid, ORXGUI_PROGRAM, &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (failed) return 0;
     Window w = 0;
@@ -358,22 +380,7 @@ TEST_F(Program, AStartAfterTheImagesFolderMovedSurvivesTheRecoveryQuestion) {
     Window dialog = 0;
     ASSERT_TRUE(poll([&] { return (dialog = findWindow("Missing paths recovery", pid)) != 0; }, 30));
     if (closing.cancel) {
-      // The Cancel button, at its place in the dialog.
-      for (int type : {ButtonPress, ButtonRelease}) {
-        XEvent e{};
-        e.xbutton.type = type;
-        e.xbutton.display = fl_display;
-        e.xbutton.window = dialog;
-        e.xbutton.root = RootWindow(fl_display, fl_screen);
-        e.xbutton.button = Button1;
-        e.xbutton.state = type == ButtonPress ? 0 : Button1Mask;
-        e.xbutton.x = 462;
-        e.xbutton.y = 347;
-        e.xbutton.same_screen = True;
-        XSendEvent(fl_display, dialog, True,
-                   type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-        XFlush(fl_display);
-      }
+      clickAt(dialog, 462, 347);  // the Cancel button, at its place in the dialog
     } else {
       sendCloseRequest(dialog);
     }
@@ -412,4 +419,213 @@ TEST_F(Program, AStartMakesTheCacheFilesThatARecordLacks) {
   EXPECT_TRUE(poll([&] { return !stored("thumbnail").empty() && !stored("metadata").empty(); }, 60))
       << readFile(folder + ".orximages");
   EXPECT_EQ(closeAndWait(main), 0);
+}
+
+namespace {
+
+orx::json::Object storedObject(const std::string& file) {
+  orx::json::Value value;
+  if (!orx::json::read(readFile(file), value) || value.type() != orx::json::Type::Object)
+    return {};
+  return value.getObj();
+}
+
+// Every regular file under `folders` with its bytes.
+std::map<std::string, std::string> filesIn(const std::vector<std::string>& folders) {
+  std::map<std::string, std::string> files;
+  for (const std::string& folder : folders)
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.is_regular_file()) files[entry.path()] = readFile(entry.path());
+  return files;
+}
+
+// How many different pixel values the area shows.
+std::size_t distinctColours(Window w, int x, int y, int width, int height) {
+  XImage* image = XGetImage(fl_display, w, x, y, unsigned(width), unsigned(height), AllPlanes,
+                            ZPixmap);
+  if (!image) return 0;
+  std::set<unsigned long> colours;
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) colours.insert(XGetPixel(image, column, row));
+  XDestroyImage(image);
+  return colours.size();
+}
+
+}  // namespace
+
+// The folder of a project's two images moved; the start asks where, and the repair is
+// stored. A kill after any file the repair makes, writes or removes loses nothing: the next
+// start finds every record with its three cache files, under the old paths (and asks again)
+// or under the new ones, shows the thumbnails once repaired, and leaves no file of the
+// killed repair in the folders.
+TEST_F(Program, ARepairOfAMovedFolderKilledAfterAnyStepLosesNoRecordAndLeavesNoFile) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  const std::vector<std::string> names = {"DSC08201.JPG", "DSC08202.JPG"};
+  const std::string old = home + "/photos/bracket/";
+  // The dialog's first level ("tmp/" of /tmp/orxshell...) is given the folder "moved": the
+  // levels after it follow there.
+  const std::string first = home.substr(1, home.find('/', 1));
+  const std::string moved = home + "/moved/" + home.substr(first.size() + 1) + "/photos/bracket/";
+  const std::string projects = home + "/orxprojects/", templates = home + "/orxtemplates/";
+  makeDirectories(old);
+  makeDirectories(projects);
+  std::string records, list;
+  for (const std::string& name : names) {
+    writeFile(old + name, readFile(night + name));
+    records += std::string(records.empty() ? "" : ",") + "\"" + old + name +
+               "\": {\"count\": 1, \"prepared\": \"\", \"thumbnail\": \"\", \"metadata\": \"\"}";
+    list += std::string(list.empty() ? "" : ",") + "\"" + old + name + "\"";
+  }
+  writeFile(projects + ".orximages", "{\"Kelvanta Project Images File\": 4, " + records + "}");
+  writeFile(projects + ".orxprojects", "{\"Kelvanta Projects File\": 4, \"night\": "
+                                       "{\"ParameterSet\": \"Generic JPEG\", \"Images\": [" +
+                                           list + "]}}");
+  const char* const kinds[] = {"thumbnail", "metadata", "prepared"};
+  // The cache file a stored record names, empty while there is none.
+  const auto named = [&](const std::string& path, const char* kind) {
+    const orx::json::Object table = storedObject(projects + ".orximages");
+    const orx::json::Value& record = orx::findMember(table, path);
+    const std::string name = orx::findMember(record.getObj(), kind).getStr();
+    return !name.empty() && std::filesystem::is_regular_file(projects + name) ? name
+                                                                               : std::string();
+  };
+  // A first start makes the thumbnails and metadata; the prepared files stand in for those
+  // Prepare writes.
+  {
+    const Window main = start();
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(poll(
+        [&] {
+          for (const std::string& name : names)
+            if (named(old + name, "thumbnail").empty() || named(old + name, "metadata").empty())
+              return false;
+          return true;
+        },
+        60));
+    ASSERT_EQ(closeAndWait(main), 0);
+  }
+  orx::json::Object table = storedObject(projects + ".orximages");
+  std::map<std::string, std::string> contents;  // image name and kind to the cache file's bytes
+  for (orx::json::Pair& record : table) {
+    if (record.value.type() != orx::json::Type::Object) continue;
+    const std::string image = record.name.substr(old.size());
+    const std::string prepared = orx::md5Hex(record.name + ".prepared");
+    writeFile(projects + prepared, "developed " + image);
+    for (orx::json::Pair& field : record.value.getObj())
+      if (field.name == "prepared") field.value = prepared;
+    for (const char* kind : kinds)
+      contents[image + kind] = readFile(projects + orx::findMember(record.value.getObj(), kind).getStr());
+  }
+  writeFile(projects + ".orximages", orx::json::writeFormatted(orx::json::Value(table)));
+  makeDirectories(templates);
+  const std::map<std::string, std::string> before = filesIn({projects, templates});
+  makeDirectories(moved.substr(0, moved.size() - 8));
+  std::filesystem::rename(home + "/photos/bracket", moved.substr(0, moved.size() - 1));
+
+  // Every record is stored under `folder` with its three cache files, named after its path,
+  // as is every image of the project.
+  const auto expectStoredUnder = [&](const std::string& folder) {
+    const orx::json::Object images = storedObject(projects + ".orximages");
+    EXPECT_EQ(images.size(), names.size() + 1) << readFile(projects + ".orximages");
+    orx::json::Array paths;
+    for (const std::string& image : names) {
+      paths.push_back(folder + image);
+      for (const char* kind : kinds) {
+        SCOPED_TRACE(folder + image + " " + kind);
+        const std::string name = named(folder + image, kind);
+        EXPECT_EQ(name, orx::md5Hex(folder + image + "." + kind));
+        EXPECT_EQ(readFile(projects + name), contents[image + kind]);
+      }
+    }
+    const orx::json::Object list = storedObject(projects + ".orxprojects");
+    const orx::json::Value& project = orx::findMember(list, "night");
+    EXPECT_EQ(orx::findMember(project.getObj(), "Images"), orx::json::Value(paths))
+        << readFile(projects + ".orxprojects");
+  };
+  // Only the tables' files and the cache files their records name.
+  const auto expectNoStrayFile = [&] {
+    for (const std::string& folder : {projects, templates}) {
+      std::set<std::string> kept = {".orximages", ".orxprojects", ".orxtemplates"};
+      const orx::json::Object table = storedObject(folder + ".orximages");
+      for (const orx::json::Pair& record : table)
+        for (const char* kind : kinds) kept.insert(orx::findMember(record.value.getObj(), kind).getStr());
+      for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_TRUE(kept.count(entry.path().filename())) << entry.path();
+    }
+  };
+  const auto repaired = [&] {
+    const std::string images = readFile(projects + ".orximages");
+    const std::string list = readFile(projects + ".orxprojects");
+    return images.find(old) == std::string::npos && images.find(moved) != std::string::npos &&
+           list.find(old) == std::string::npos && list.find(moved) != std::string::npos &&
+           !std::filesystem::exists(projects + ".orxrepair");
+  };
+  // The two thumbnails, photographs among the list's plain widgets.
+  const auto expectThumbnailsShown = [&](Window main) {
+    EXPECT_TRUE(poll([&] { return distinctColours(main, 90, 130, 320, 120) > 400; }, 30))
+        << distinctColours(main, 90, 130, 320, 120);
+  };
+  const ScopedEnvironment chooser("ORX_CHOSEN_FOLDER", (home + "/moved").c_str());
+  // Answers the question: the first level of the only row is given the folder "moved". The
+  // row's buttons are made when it is first drawn: a click before that is clicked again.
+  const auto answer = [&](Window dialog) {
+    int waited = 0;
+    return poll(
+        [&] {
+          if (!findWindow("Missing paths recovery", pid)) return true;
+          if (waited++ % 25 == 0) clickAt(dialog, 12, 39);
+          return false;
+        },
+        30);
+  };
+
+  int killed = 0;
+  for (int step = 1; step < 100; ++step) {
+    SCOPED_TRACE("killed after step " + std::to_string(step));
+    for (const std::string& folder : {projects, templates}) {
+      std::filesystem::remove_all(folder);
+      makeDirectories(folder);
+    }
+    for (const auto& [path, bytes] : before) writeFile(path, bytes);
+    Window main = 0, dialog = 0;
+    {
+      const ScopedEnvironment stop("ORX_STOP_AT_REPAIR_STEP", std::to_string(step).c_str());
+      main = start({}, title, ORXGUI_REPAIR_STOPS);
+    }
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(poll([&] { return (dialog = findWindow("Missing paths recovery", pid)) != 0; }, 30));
+    ASSERT_TRUE(answer(dialog));
+    int status = 0;
+    bool ended = false;
+    ASSERT_TRUE(poll([&] { return (ended = waitpid(pid, &status, WNOHANG) == pid) || repaired(); }, 60))
+        << readFile(home + "/output");
+    if (!ended) {
+      // Past the repair's last step.
+      expectStoredUnder(moved);
+      expectNoStrayFile();
+      expectThumbnailsShown(main);
+      EXPECT_EQ(closeAndWait(main), 0);
+      break;
+    }
+    pid = -1;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << readFile(home + "/output");
+    ++killed;
+
+    main = start({}, title, ORXGUI_REPAIR_STOPS);
+    ASSERT_NE(main, 0u);
+    dialog = 0;
+    ASSERT_TRUE(poll([&] { return (dialog = findWindow("Missing paths recovery", pid)) || repaired(); }, 30));
+    if (dialog) {
+      expectStoredUnder(old);
+      expectNoStrayFile();
+      ASSERT_TRUE(answer(dialog));
+    }
+    ASSERT_TRUE(poll(repaired, 60));
+    expectStoredUnder(moved);
+    expectNoStrayFile();
+    expectThumbnailsShown(main);
+    EXPECT_EQ(closeAndWait(main), 0);
+  }
+  // A record, six links, the mark, four table files and six old names.
+  EXPECT_EQ(killed, 18);
 }

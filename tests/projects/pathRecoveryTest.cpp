@@ -104,6 +104,86 @@ TEST_F(PathRecovery, ProjectsTakeTheCorrectionsAndAnUnreplacedFolderMarksTheProj
   EXPECT_NE(readBytes(projects.file(".orxprojects")).find("/new/d.jpg"), std::string::npos);
 }
 
+// The record a repair killed at the next start finds: each cache link it planned, with
+// whether it was marked stored.
+std::string repairRecord(const std::string& projectsFolder, const std::string& templatesFolder,
+                         const std::vector<std::pair<std::string, std::string>>& links,
+                         bool stored) {
+  std::string list;
+  for (const auto& [from, to] : links)
+    list += std::string(list.empty() ? "" : ",") + "[\"" + from + "\", \"" + to + "\"]";
+  return std::string(R"({"Kelvanta Folder Repair": 1, "stored": )") + (stored ? "true" : "false") +
+         R"(, "corrections": {"/old/": "/new/"}, "tabs": [{"folder": ")" + projectsFolder +
+         R"(", "links": [)" + list + R"(]}, {"folder": ")" + templatesFolder +
+         R"(", "links": []}]})";
+}
+
+// Killed before its tables were stored, a repair is undone: a new name goes only while it
+// is still the old file's link and no table names it. Nothing is corrected, so the user is
+// asked again.
+TEST_F(PathRecovery, ARepairKilledBeforeItsTablesWereStoredIsUndone) {
+  const struct {
+    const char* what;
+    bool linked;  // the new name is a link of the old file, else a file of its own
+    bool named;   // a record names the new name
+    bool removed;
+  } cases[] = {
+      {"the repair's link", true, false, true},
+      {"a file of its own", false, false, false},
+      {"a link a record names", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string oldName = md5("/old/a.jpg.metadata"), newName = md5("/new/a.jpg.metadata");
+    std::filesystem::remove(projects.file(newName));
+    writeText(projects.file(oldName), "a");
+    if (c.linked) std::filesystem::create_hard_link(projects.file(oldName), projects.file(newName));
+    else writeText(projects.file(newName), "another");
+    tab().imagesTable = parse(R"({"/old/a.jpg": {"count": 1, "prepared": "", "thumbnail": "",
+        "metadata": ")" + oldName + R"("}})").getObj();
+    if (c.named)
+      tab().imagesTable.push_back({"/elsewhere/b.jpg", parse(R"({"count": 1, "prepared": ")" +
+                                                          newName + R"(", "metadata": ""})")});
+    const Value table(tab().imagesTable);
+    writeText(projects.file(".orxrepair"),
+              repairRecord(projects.folder(), templates.folder(), {{oldName, newName}}, false));
+    PathCorrections corrections;
+    EXPECT_FALSE(manager.store().resumeRepair(corrections));
+    EXPECT_TRUE(corrections.empty());
+    EXPECT_EQ(std::filesystem::exists(projects.file(newName)), !c.removed);
+    EXPECT_EQ(readBytes(projects.file(oldName)), "a");
+    EXPECT_EQ(Value(tab().imagesTable), table);
+    EXPECT_FALSE(std::filesystem::exists(projects.file(".orxrepair")));
+  }
+}
+
+// Killed once its tables were being stored, a repair is taken up again from its record: the
+// tables take its corrections, and once they are stored the old names and the record go. A
+// file of that name that is no record of ours is left alone.
+TEST_F(PathRecovery, ARepairKilledWhileStoringIsEndedAndAForeignRecordIsLeftAlone) {
+  const std::string oldName = md5("/old/a.jpg.metadata"), newName = md5("/new/a.jpg.metadata");
+  writeText(projects.file(oldName), "a");
+  manager.loadImagesFiles();  // none yet: both are written when stored
+  tab().imagesTable = parse(R"({"/old/a.jpg": {"count": 1, "prepared": "", "thumbnail": "",
+      "metadata": ")" + oldName + R"("}})").getObj();
+  writeText(projects.file(".orxrepair"), "{\"a file of the user's\": 1}");
+  PathCorrections corrections;
+  EXPECT_FALSE(manager.store().resumeRepair(corrections));
+  EXPECT_EQ(readBytes(projects.file(".orxrepair")), "{\"a file of the user's\": 1}");
+
+  writeText(projects.file(".orxrepair"),
+            repairRecord(projects.folder(), templates.folder(), {{oldName, newName}}, true));
+  ASSERT_TRUE(manager.store().resumeRepair(corrections));
+  EXPECT_EQ(corrections.at("/old/").replacement, "/new/");
+  EXPECT_EQ(Value(tab().imagesTable), parse(R"({"/new/a.jpg": {"count": 1, "prepared": "",
+      "thumbnail": "", "metadata": ")" + newName + R"("}})"));
+  manager.store().finishRepair();
+  EXPECT_NE(readBytes(projects.file(".orximages")).find(newName), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(projects.file(oldName)));
+  EXPECT_EQ(readBytes(projects.file(newName)), "a");
+  EXPECT_FALSE(std::filesystem::exists(projects.file(".orxrepair")));
+}
+
 TEST(DirectorySplitter, LevelsAndTheOldPrefixOfALevel) {
   const struct {
     const char* path;
