@@ -268,6 +268,38 @@ TEST_F(ProjectDocument, ReceptorWithOnlyPostProcessingKeepsItsCompression) {
   EXPECT_EQ(compressor.activeOperator(), orx::simplexOperator);
 }
 
+// Stored values from a damaged or hand-edited file open inside their controls' ranges.
+TEST_F(ProjectDocument, StoredValuesOutsideTheirRangesOpenClamped) {
+  struct Case {
+    const char* what;
+    const char* section;
+    Object members;
+    std::function<double()> shown;
+    double expected;
+  } cases[] = {
+      {"red balance above", "WhiteBalance", Object{{"RedBalance", 30.0}},
+       [&] { return editor.balance->redOffset(); }, 2.0},
+      {"blue balance below", "WhiteBalance", Object{{"BlueBalance", -9.0}},
+       [&] { return editor.balance->blueOffset(); }, -2.0},
+      {"Average preset beyond the list", "ORXExposer",
+       Object{{"Average", Object{{"PresetCurve", 17}}}},
+       [&] { return double(editor.exposerPanel->average()->presetCurveIndex()); }, 4.0},
+      {"Separation transition range above", "ORXExposer",
+       Object{{"Separation", Object{{"ETR", 40.0}}}},
+       [&] { return editor.exposerPanel->separation()->transitionRange(); }, 1.0},
+  };
+  makeProject(paths);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    editor.reset();
+    Object& project = scene();
+    project = Object{{"Images", Value(orx::findMember(project, "Images"))}, {"Active", "ORXExposer"},
+                     {c.section, c.members}};
+    ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
+    EXPECT_EQ(c.shown(), c.expected);
+  }
+}
+
 // Every tone-mapping panel's post-processing off its defaults, and the Compressor's blocks.
 void changeToneMapping(ORXCompressorUI& module) {
   double k = 0;
