@@ -101,58 +101,68 @@ void readCheck(Fl_Preferences& group, const char* key, Fl_Button* button, int fa
   button->value(value != 0);
 }
 
-// A stored real that is not finite keeps the counter's value; others are brought into
-// [low, high].
-void readReal(Fl_Preferences& group, const char* key, Orx_Counter* counter, double low,
-              double high) {
-  const double stored = orx::getReal(group, key, counter->value());
-  if (std::isfinite(stored)) counter->value(std::clamp(stored, low, high));
+// A stored list position replaces `index` only when it names an item of a list of `count`.
+void readIndex(Fl_Preferences& group, const char* key, int count, int fallback, int& index) {
+  int stored;
+  group.get(key, stored, fallback);
+  if (stored >= 0 && stored < count) index = stored;
+}
+
+void readCheck(Fl_Preferences& group, const char* key, bool& on, int fallback) {
+  int value;
+  group.get(key, value, fallback);
+  on = value != 0;
+}
+
+// A stored real that is not finite keeps `value`; others are brought into [low, high].
+void readReal(Fl_Preferences& group, const char* key, double& value, double low, double high) {
+  const double stored = orx::getReal(group, key, value);
+  if (std::isfinite(stored)) value = std::clamp(stored, low, high);
 }
 
 // A display or output range below one EV would flatten the tone curve to nothing.
 constexpr double minDynamicRange = 1;
 
 // Response levels are fractions of full scale; a minimum at or above its maximum would turn
-// the exposure range over, so such a pair gets the counters' defaults back.
-void readResponses(Fl_Preferences& s, OrxParameterSet& set) {
+// the exposure range over, so such a pair keeps the values it had.
+void readResponses(Fl_Preferences& s, ParameterSetValues& v) {
   static const char* const minKeys[] = {"param_input_min_red_", "param_input_min_green_",
                                         "param_input_min_blue_"};
   static const char* const maxKeys[] = {"param_input_max_red_", "param_input_max_green_",
                                         "param_input_max_blue_"};
   for (int c = 0; c < 3; ++c) {
-    const double minimum = set.minResponse[c]->value(), maximum = set.maxResponse[c]->value();
-    readReal(s, minKeys[c], set.minResponse[c], 0, 1);
-    readReal(s, maxKeys[c], set.maxResponse[c], 0, 1);
-    if (!(set.minResponse[c]->value() < set.maxResponse[c]->value())) {
-      set.minResponse[c]->value(minimum);
-      set.maxResponse[c]->value(maximum);
+    double minimum = v.minResponse[c], maximum = v.maxResponse[c];
+    readReal(s, minKeys[c], minimum, 0, 1);
+    readReal(s, maxKeys[c], maximum, 0, 1);
+    if (minimum < maximum) {
+      v.minResponse[c] = minimum;
+      v.maxResponse[c] = maximum;
     }
   }
 }
 
 // The stored colour space: this version stores the list entry; files of older versions
-// hold the item label (the profile's description).
-void readColourSpace(Fl_Preferences& group, const char* key, Orx_Choice* choice,
-                     const orx::MenuItemList& items) {
-  const int current = choice->value();
+// hold the item label (the profile's description). `srgb` is the list position of the
+// built-in sRGB entry, taken when the stored one is gone.
+void readColourSpace(Fl_Preferences& group, const char* key, const orx::MenuItemList& items,
+                     int srgb, int& index) {
   const std::vector<std::string>& entries = orx::iccProfiles();
   const std::string currentEntry =
-      current >= 0 && std::size_t(current) < entries.size() ? entries[std::size_t(current)] : "";
+      index >= 0 && std::size_t(index) < entries.size() ? entries[std::size_t(index)] : "";
   const std::string stored = orx::getText(group, key, currentEntry);
-  int index = -1;
-  for (std::size_t i = 0; i < entries.size() && index < 0; ++i)
-    if (entries[i] == stored) index = int(i);
-  if (index < 0) index = items.find(stored);
-  if (index < 0) {
+  int found = -1;
+  for (std::size_t i = 0; i < entries.size() && found < 0; ++i)
+    if (entries[i] == stored) found = int(i);
+  if (found < 0) found = items.find(stored);
+  if (found < 0) {
     orx::alert(
         orx::formatMessage(_("Can't find profile '%s'. Will use 'sRGB G2.2' instead.\n"), stored));
-    index = orx::findMenuItemIndex(choice, orx::builtinSrgbEntry);
+    found = srgb;
   }
-  selectIndex(choice, index);
+  if (found >= 0 && found < items.size()) index = found;
 }
 
-void writeColourSpace(Fl_Preferences& group, const char* key, const Orx_Choice* choice) {
-  const int index = choice->value();
+void writeColourSpace(Fl_Preferences& group, const char* key, int index) {
   const std::vector<std::string>& entries = orx::iccProfiles();
   group.set(key, index >= 0 && std::size_t(index) < entries.size()
                      ? entries[std::size_t(index)].c_str()
@@ -160,68 +170,71 @@ void writeColourSpace(Fl_Preferences& group, const char* key, const Orx_Choice* 
 }
 
 // "none" and "(i) linear" are stored untranslated, files by their name.
-void readTrc(Fl_Preferences& group, const char* key, Orx_Choice* choice,
-             const orx::MenuItemList& items) {
+void readTrc(Fl_Preferences& group, const char* key, const orx::MenuItemList& items, int& index) {
   const std::string stored = orx::getText(group, key, "none");
-  int index = stored == "none" ? 0 : stored == "(i) linear" ? 1 : items.find(stored);
-  if (index < 0) {
+  int found = stored == "none" ? 0 : stored == "(i) linear" ? 1 : items.find(stored);
+  if (found < 0) {
     orx::alert(orx::formatMessage(_("Can't find profile '%s'. Will use '%s' instead.\n"), stored,
                              items.label(0)));
-    index = 0;
+    found = 0;
   }
-  selectIndex(choice, index);
+  if (found < items.size()) index = found;
 }
 
-void writeTrc(Fl_Preferences& group, const char* key, const Orx_Choice* choice) {
-  const Fl_Menu_Item* item = choice->mvalue();
-  const std::string label = item && item->label() ? item->label() : "";
+void writeTrc(Fl_Preferences& group, const char* key, const orx::MenuItemList& items, int index) {
+  const std::string label = index >= 0 && index < items.size() ? items.label(index) : "";
   if (label == _("none")) group.set(key, "none");
   else if (label == _("(i) linear")) group.set(key, "(i) linear");
   else group.set(key, label.c_str());
 }
 
+// The set's record read over the values it holds (its defaults), then shown.
 void readSet(Fl_Preferences& s, OrxParameterSet& set, bool stock,
              const OrxPreferencesWindow& w) {
-  set.stock = stock;
-  readIndex(s, "param_input_format_", set.inputFormatChoice, 0);
-  readColourSpace(s, "param_input_color_space_", set.inputColorSpaceChoice, w.colourSpaceItems);
-  readCheck(s, "param_preserve_embedded_profile_", set.preserveEmbeddedProfileCheck, 1);
-  readTrc(s, "param_input_trc_", set.inputTrcChoice, w.trcItems);
-  readResponses(s, set);
-  readIndex(s, "param_output_format_", set.outputFormatChoice, 4);
-  readColourSpace(s, "param_output_color_space_", set.outputColorSpaceChoice, w.colourSpaceItems);
-  readTrc(s, "param_output_trc_", set.outputTrcChoice, w.trcItems);
-  readCheck(s, "param_preserve_input_device_profile_", set.preserveInputProfileCheck, 1);
-  readReal(s, "param_output_dynamic_range_", set.outputDynamicRange, minDynamicRange,
+  ParameterSetValues v = set.values();
+  v.stock = stock;
+  const int srgb = orx::findMenuItemIndex(set.inputColorSpaceChoice, orx::builtinSrgbEntry);
+  readIndex(s, "param_input_format_", set.inputFormatChoice->size() - 1, 0, v.inputFormat);
+  readColourSpace(s, "param_input_color_space_", w.colourSpaceItems, srgb, v.inputColourSpace);
+  readCheck(s, "param_preserve_embedded_profile_", v.preserveEmbeddedProfile, 1);
+  readTrc(s, "param_input_trc_", w.trcItems, v.inputTrc);
+  readResponses(s, v);
+  readIndex(s, "param_output_format_", set.outputFormatChoice->size() - 1, 4, v.outputFormat);
+  readColourSpace(s, "param_output_color_space_", w.colourSpaceItems, srgb, v.outputColourSpace);
+  readTrc(s, "param_output_trc_", w.trcItems, v.outputTrc);
+  readCheck(s, "param_preserve_input_device_profile_", v.preserveInputProfile, 1);
+  readReal(s, "param_output_dynamic_range_", v.outputDynamicRange, minDynamicRange,
            set.outputDynamicRange->maximum());
-  readColourSpace(s, "param_display_color_space_", set.displayColorSpaceChoice,
-                  w.colourSpaceItems);
-  readReal(s, "param_display_dynamic_range_", set.displayDynamicRange, minDynamicRange,
+  readColourSpace(s, "param_display_color_space_", w.colourSpaceItems, srgb,
+                  v.displayColourSpace);
+  readReal(s, "param_display_dynamic_range_", v.displayDynamicRange, minDynamicRange,
            set.displayDynamicRange->maximum());
-  readCheck(s, "param_display_system_profile_", set.systemProfileCheck, 1);
+  readCheck(s, "param_display_system_profile_", v.systemDisplayProfile, 1);
+  set.setValues(v);
 }
 
-void writeSet(Fl_Preferences& s, const std::string& name, const OrxParameterSet& set) {
+void writeSet(Fl_Preferences& s, const std::string& name, const ParameterSetValues& v,
+              const OrxPreferencesWindow& w) {
   s.set("param_set_text_", name.c_str());
-  s.set("param_set_stock_", set.stock ? 1 : 0);
-  s.set("param_input_format_", set.inputFormatChoice->value());
-  writeColourSpace(s, "param_input_color_space_", set.inputColorSpaceChoice);
-  s.set("param_preserve_embedded_profile_", set.preserveEmbeddedProfileCheck->value());
-  writeTrc(s, "param_input_trc_", set.inputTrcChoice);
-  orx::setReal(s, "param_input_min_red_", set.minResponse[0]->value());
-  orx::setReal(s, "param_input_min_green_", set.minResponse[1]->value());
-  orx::setReal(s, "param_input_min_blue_", set.minResponse[2]->value());
-  orx::setReal(s, "param_input_max_red_", set.maxResponse[0]->value());
-  orx::setReal(s, "param_input_max_green_", set.maxResponse[1]->value());
-  orx::setReal(s, "param_input_max_blue_", set.maxResponse[2]->value());
-  s.set("param_output_format_", set.outputFormatChoice->value());
-  writeColourSpace(s, "param_output_color_space_", set.outputColorSpaceChoice);
-  orx::setReal(s, "param_output_dynamic_range_", set.outputDynamicRange->value());
-  s.set("param_preserve_input_device_profile_", set.preserveInputProfileCheck->value());
-  writeTrc(s, "param_output_trc_", set.outputTrcChoice);
-  writeColourSpace(s, "param_display_color_space_", set.displayColorSpaceChoice);
-  orx::setReal(s, "param_display_dynamic_range_", set.displayDynamicRange->value());
-  s.set("param_display_system_profile_", set.systemProfileCheck->value());
+  s.set("param_set_stock_", v.stock ? 1 : 0);
+  s.set("param_input_format_", v.inputFormat);
+  writeColourSpace(s, "param_input_color_space_", v.inputColourSpace);
+  s.set("param_preserve_embedded_profile_", v.preserveEmbeddedProfile ? 1 : 0);
+  writeTrc(s, "param_input_trc_", w.trcItems, v.inputTrc);
+  orx::setReal(s, "param_input_min_red_", v.minResponse[0]);
+  orx::setReal(s, "param_input_min_green_", v.minResponse[1]);
+  orx::setReal(s, "param_input_min_blue_", v.minResponse[2]);
+  orx::setReal(s, "param_input_max_red_", v.maxResponse[0]);
+  orx::setReal(s, "param_input_max_green_", v.maxResponse[1]);
+  orx::setReal(s, "param_input_max_blue_", v.maxResponse[2]);
+  s.set("param_output_format_", v.outputFormat);
+  writeColourSpace(s, "param_output_color_space_", v.outputColourSpace);
+  orx::setReal(s, "param_output_dynamic_range_", v.outputDynamicRange);
+  s.set("param_preserve_input_device_profile_", v.preserveInputProfile ? 1 : 0);
+  writeTrc(s, "param_output_trc_", w.trcItems, v.outputTrc);
+  writeColourSpace(s, "param_display_color_space_", v.displayColourSpace);
+  orx::setReal(s, "param_display_dynamic_range_", v.displayDynamicRange);
+  s.set("param_display_system_profile_", v.systemDisplayProfile ? 1 : 0);
 }
 
 void setActive(Fl_Widget* w, bool active) {
@@ -337,7 +350,7 @@ void OrxParameterSets::savePreferences() {
   group.set("param_set_entries_", sets.size());
   for (int n = 0; n < sets.size(); ++n) {
     Fl_Preferences s(group, subgroupName(n).c_str());
-    writeSet(s, sets.label(n), *static_cast<const OrxParameterSet*>(sets.userData(n)));
+    writeSet(s, sets.label(n), static_cast<const OrxParameterSet*>(sets.userData(n))->values(), w);
   }
   group.set("param_set_last_value_", currentParameterSet() ? w.parameterSetChoice->value() : -1);
   group.set("param_file_formats_choice_", w.fileFormatChoice->value());

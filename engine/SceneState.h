@@ -45,6 +45,8 @@ class PanoramaSwitches {
   void setPanorama360(bool on);
   void setZenith(bool on);
   void setNadir(bool on);
+  // The scene the switches set.
+  const SceneState& state() const { return scene; }
 
   // Appends "360 Pano", "Zenith" and "Nadir" (integers 0 or 1, in this order) to `record`.
   void save(json::Object& record) const;

@@ -226,16 +226,31 @@ void OrxCurves::setPoints(const std::vector<TMarker>& newPoints, bool denormalis
 
 void OrxCurves::savePoints(orx::json::Object& object, const std::string& key) const {
   orx::json::Array& array = orx::addArray(object, key);
+  for (double v : storedPoints()) array.emplace_back(v);
+}
+
+std::vector<double> OrxCurves::storedPoints() const {
+  std::vector<double> values;
   for (const TMarker& m : points(true)) {
-    array.emplace_back(m.GetX());
-    array.emplace_back(m.GetY());
+    values.push_back(m.GetX());
+    values.push_back(m.GetY());
   }
+  return values;
 }
 
 bool OrxCurves::loadPoints(const orx::json::Object& object, const std::string& key) {
   const orx::json::Value& member = orx::findMember(object, key);
   if (member.type() != orx::json::Type::Array) return false;
-  const orx::json::Array& values = member.getArray();
+  std::vector<double> values;
+  for (const orx::json::Value& v : member.getArray()) {
+    const orx::json::Type t = v.type();
+    if (t != orx::json::Type::Real && t != orx::json::Type::Int) return false;
+    values.push_back(v.getReal());
+  }
+  return setStoredPoints(values);
+}
+
+bool OrxCurves::setStoredPoints(const std::vector<double>& values) {
   if (values.size() < 4 || values.size() % 2 != 0 || values.size() > 2 * maxStoredPoints)
     return false;
   // Stored points are normalised to the user range; they may lie anywhere the editor's pad
@@ -247,16 +262,13 @@ bool OrxCurves::loadPoints(const orx::json::Object& object, const std::string& k
   const double py2 = normalised(PadtoY(GetY2()), userYmin, userYmax);
   const double xLow = std::min({0.0, px1, px2}), xHigh = std::max({1.0, px1, px2});
   const double yLow = std::min({0.0, py1, py2}), yHigh = std::max({1.0, py1, py2});
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
   std::vector<TMarker> loaded;
   for (size_t i = 0; i < values.size(); i += 2) {
-    for (size_t k = i; k < i + 2; ++k) {
-      const orx::json::Type t = values[k].type();
-      if (t != orx::json::Type::Real && t != orx::json::Type::Int) return false;
-      if (!std::isfinite(values[k].getReal())) return false;
-    }
-    const double x = std::clamp(values[i].getReal(), xLow, xHigh);
+    const double x = std::clamp(values[i], xLow, xHigh);
     if (!loaded.empty() && !(x > loaded.back().GetX())) return false;
-    loaded.push_back(pointMarker(x, std::clamp(values[i + 1].getReal(), yLow, yHigh)));
+    loaded.push_back(pointMarker(x, std::clamp(values[i + 1], yLow, yHigh)));
   }
   setPoints(loaded, true);
   return true;

@@ -78,6 +78,10 @@ public:
   // the user range (0..1 stored), with strictly ascending x after clamping; otherwise (or
   // without the member) the curve stays and the result is false.
   bool loadPoints(const orx::json::Object& object, const std::string& key);
+  // The same as plain values: the flat list savePoints writes, and the list loadPoints takes
+  // (with its rules; false and no change when refused).
+  std::vector<double> storedPoints() const;
+  bool setStoredPoints(const std::vector<double>& values);
   // More points than the mouse can place on the widest editor (one per pixel column of its
   // plot area, which is under 300 wide): a longer list is damage.
   static constexpr std::size_t maxStoredPoints = 512;

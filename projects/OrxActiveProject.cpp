@@ -64,11 +64,10 @@ bool OrxActiveProject::open(orx::ProjectTab& tab) {
   if (pair == tab.projectsTable.end()) return false;
   std::vector<std::string> paths;
   for (const orx::json::Value& path : tab.projectImages(name_)) paths.push_back(path.getStr());
-  const orx::json::Object project = pair->value.getObj();
+  const orx::ProjectDocument document = orx::readProjectDocument(pair->value.getObj());
   unopened_.clear();
   if (!paths.empty()) {
-    std::string setName;
-    orx::readString(project, "ParameterSet", setName);
+    const std::string setName = document.parameterSet.value_or("");
     const int previousSet = editor_->currentParameterSetIndex();
     editor_->selectParameterSet(editor_->parameterSetIndex(setName), paths.front());
     std::vector<orx::Image> loaded;
@@ -82,11 +81,10 @@ bool OrxActiveProject::open(orx::ProjectTab& tab) {
       editor_->restoreParameterSet(previousSet);
       return false;
     }
-    unopened_ = orx::unopenedImages(*editor_, paths, project);
+    unopened_ = orx::unopenedImages(*editor_, paths, document);
     editor_->imagesOpened(paths);
   }
-  orx::loadPanoramaFlags(editor_->panorama(), project);
-  orx::loadModuleSections(*editor_, project);
+  orx::applyProjectDocument(*editor_, document);
   editor_->setTitle(orx::projectTitle(name_));
   return true;
 }

@@ -186,27 +186,34 @@ namespace {
 const char* const operatorNames[] = {"Identity", "Simplex", "Receptor", "Compressor"};
 }  // namespace
 
+orx::ToneMappingRecord ORXCompressorUI::record() const {
+  orx::ToneMappingRecord r;
+  r.active = operatorNames[activeOperator()];
+  r.identity = identity->operatorRecord();
+  r.simplex = simplex->operatorRecord();
+  r.receptor = receptor->operatorRecord();
+  r.compressor = compressor->operatorRecord();
+  return r;
+}
+
+void ORXCompressorUI::applyRecord(const orx::ToneMappingRecord& r) {
+  Fl_Group* const operatorTabs[] = {identityTab, simplexTab, receptorTab, compressorTab};
+  for (int op = 0; op < 4; ++op) {
+    if (r.active != operatorNames[op]) continue;
+    tabs->value(operatorTabs[op]);
+    onTabChanged(tabs);
+  }
+  if (r.identity) identity->applyOperatorRecord(*r.identity);
+  if (r.simplex) simplex->applyOperatorRecord(*r.simplex);
+  if (r.receptor) receptor->applyOperatorRecord(*r.receptor);
+  if (r.compressor) compressor->applyOperatorRecord(*r.compressor);
+}
+
 void ORXCompressorUI::saveSettings(orx::json::Object& project) const {
-  orx::json::Object& section = orx::addObject(project, "ORXCompressor");
-  section.push_back({"Active", operatorNames[activeOperator()]});
-  identity->saveSettings(section);
-  simplex->saveSettings(section);
-  receptor->saveSettings(section);
-  compressor->saveState(section);
+  orx::writeToneMapping(record(), orx::addObject(project, "ORXCompressor"));
 }
 
 void ORXCompressorUI::loadSettings(const orx::json::Object& project) {
   const orx::json::Value& section = orx::findMember(project, "ORXCompressor");
-  if (section.type() != orx::json::Type::Object) return;
-  const std::string& active = orx::findMember(section.getObj(), "Active").getStr();
-  Fl_Group* const operatorTabs[] = {identityTab, simplexTab, receptorTab, compressorTab};
-  for (int op = 0; op < 4; ++op) {
-    if (active != operatorNames[op]) continue;
-    tabs->value(operatorTabs[op]);
-    onTabChanged(tabs);
-  }
-  identity->loadSettings(section.getObj());
-  simplex->loadSettings(section.getObj());
-  receptor->loadSettings(section.getObj());
-  compressor->loadState(section.getObj());
+  if (section.type() == orx::json::Type::Object) applyRecord(orx::readToneMapping(section.getObj()));
 }

@@ -8,6 +8,7 @@
 
 #include "base/json.h"
 #include "engine/RenderSettings.h"
+#include "engine/records/toneMappingRecords.h"
 #include "toolkit/Orx_Group.h"
 #include "views/navigatorPanels.h"
 
@@ -72,6 +73,9 @@ public:
   // unknown name leave things as they are, and nothing is emitted.
   void saveSettings(orx::json::Object& project) const;
   void loadSettings(const orx::json::Object& project);
+  // The same as a record: taken from the panels, and applied to them as loadSettings does.
+  orx::ToneMappingRecord record() const;
+  void applyRecord(const orx::ToneMappingRecord& record);
 
   // Slot of the toolkit's idle signal: an undo snapshot of the Compressor panel while it is
   // the active operator.

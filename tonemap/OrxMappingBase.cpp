@@ -251,14 +251,8 @@ void OrxMappingBase::setRange(Orx_Input_Slider* control, double min, double max)
   control->slider->range(std::min(min, v), std::max(max, v));
 }
 
-bool OrxMappingBase::readBounded(const orx::json::Object& object, const char* name,
-                                 const Orx_Input_Slider* control, double& v) {
-  const orx::json::Value& m = orx::findMember(object, name);
-  if (m.type() != orx::json::Type::Real && m.type() != orx::json::Type::Int) return false;
-  v = m.getReal();
-  if (!std::isfinite(v)) return false;
-  v = bounded(v, control->input->minimum(), control->input->maximum());
-  return true;
+double OrxMappingBase::withinRange(const Orx_Input_Slider* control, double v) {
+  return bounded(v, control->input->minimum(), control->input->maximum());
 }
 
 // Two 1-pixel lines, light over dark.
@@ -446,63 +440,78 @@ void OrxMappingBase::resetDefaults() {
   setValue(saturationSlider, saturationSpec.value);
 }
 
-void OrxMappingBase::savePostProcessing(orx::json::Object& parent) const {
-  orx::json::Object& o = orx::addObject(parent, "PostProcessing");
-  o.push_back({"Exposure", exposure->input->value()});
-  o.push_back({"DynamicRange", dynamicRange->input->value()});
-  o.push_back({"BlackPoint", blackPoint->input->value()});
-  o.push_back({"WhitePoint", whitePoint->input->value()});
-  o.push_back({"Brightness", brightness->input->value()});
-  o.push_back({"Contrast", contrast->input->value()});
-  o.push_back({"CurveExpand", int(curveCollapse->value())});
-  toneCurve->savePoints(o, "Curve");
-  o.push_back({"CurvePL", toneCurve->splineKind()});
-  o.push_back({"CurveLAS", axisScaling->mode()});
-  o.push_back({"Saturation", saturationSlider->input->value()});
+orx::PostProcessingRecord OrxMappingBase::postProcessingRecord() const {
+  orx::PostProcessingRecord r;
+  r.exposure = exposure->input->value();
+  r.dynamicRange = dynamicRange->input->value();
+  r.blackPoint = blackPoint->input->value();
+  r.whitePoint = whitePoint->input->value();
+  r.brightness = brightness->input->value();
+  r.contrast = contrast->input->value();
+  r.curveCollapsed = curveCollapse->value() != 0;
+  r.curve = toneCurve->storedPoints();
+  r.curveLinkage = toneCurve->splineKind();
+  r.axisScaling = axisScaling->mode();
+  r.saturation = saturationSlider->input->value();
+  return r;
 }
 
-// Stored values come from files: each is brought into its control's range before it is
-// applied, so that a Dynamic Range of 0 or a huge Exposure cannot invert or collapse the
-// curve's frame.
-bool OrxMappingBase::loadPostProcessing(const orx::json::Object& parent, const std::string& key) {
-  const orx::json::Value& stored = orx::findMember(parent, key);
-  if (stored.type() != orx::json::Type::Object) return false;
-  const orx::json::Object& o = stored.getObj();
-  double v;
-  if (readBounded(o, "Exposure", exposure, v)) onExposureChanged(v);
-  if (readBounded(o, "DynamicRange", dynamicRange, v)) onDynamicRangeChanged(v);
+void OrxMappingBase::savePostProcessing(orx::json::Object& parent) const {
+  orx::writePostProcessing(postProcessingRecord(), orx::addObject(parent, "PostProcessing"));
+}
+
+// Each value is applied within its control's range, so that a Dynamic Range of 0 or a huge
+// Exposure cannot invert or collapse the curve's frame.
+void OrxMappingBase::applyPostProcessing(const orx::PostProcessingRecord& r) {
+  if (r.exposure) onExposureChanged(withinRange(exposure, *r.exposure));
+  if (r.dynamicRange) onDynamicRangeChanged(withinRange(dynamicRange, *r.dynamicRange));
   // Any stored Black and White Point is taken; the ranges then go back to the last measured
   // ends, widened to the loaded values.
   const double blackMax = blackPoint->input->maximum(), whiteMin = whitePoint->input->minimum();
   setRange(blackPoint, -5.0, DBL_MAX);
-  if (readBounded(o, "BlackPoint", blackPoint, v)) {
+  if (r.blackPoint) {
+    const double v = withinRange(blackPoint, *r.blackPoint);
     setValue(blackPoint, v);
     lastBlackPoint_ = v;
   }
   setRange(blackPoint, -5.0, blackMax);
   setRange(whitePoint, -DBL_MAX, 5.0);
-  if (readBounded(o, "WhitePoint", whitePoint, v)) {
+  if (r.whitePoint) {
+    const double v = withinRange(whitePoint, *r.whitePoint);
     setValue(whitePoint, v);
     lastWhitePoint_ = v;
   }
   setRange(whitePoint, whiteMin, 5.0);
-  if (readBounded(o, "Brightness", brightness, v)) setValue(brightness, v);
-  if (readBounded(o, "Contrast", contrast, v)) setValue(contrast, v);
-  toneCurve->loadPoints(o, "Curve");
-  const orx::json::Value& kind = orx::findMember(o, "CurvePL");
-  if (!kind.isNull()) {
-    toneCurve->setSplineKind(kind.getInt());
-    pointLinkage->setMode(kind.getInt());
+  if (r.brightness) setValue(brightness, withinRange(brightness, *r.brightness));
+  if (r.contrast) setValue(contrast, withinRange(contrast, *r.contrast));
+  if (r.curve) toneCurve->setStoredPoints(*r.curve);
+  if (r.curveLinkage) {
+    toneCurve->setSplineKind(*r.curveLinkage);
+    pointLinkage->setMode(*r.curveLinkage);
   }
-  const orx::json::Value& scaling = orx::findMember(o, "CurveLAS");
-  if (!scaling.isNull()) {
-    axisScaling->setMode(scaling.getInt());
-    histogramDisplay->SetLogy(scaling.getInt() != 0);
+  if (r.axisScaling) {
+    axisScaling->setMode(*r.axisScaling);
+    histogramDisplay->SetLogy(*r.axisScaling != 0);
     histogramDisplay->redraw();
   }
-  const orx::json::Value& collapsed = orx::findMember(o, "CurveExpand");
-  if (!collapsed.isNull()) setCurveCollapsed(collapsed.getInt() != 0);
-  if (readBounded(o, "Saturation", saturationSlider, v)) setValue(saturationSlider, v);
+  if (r.curveCollapsed) setCurveCollapsed(*r.curveCollapsed);
+  if (r.saturation) setValue(saturationSlider, withinRange(saturationSlider, *r.saturation));
+}
+
+orx::OperatorRecord OrxMappingBase::operatorRecord() const {
+  orx::OperatorRecord record;
+  record.postProcessing = postProcessingRecord();
+  return record;
+}
+
+void OrxMappingBase::applyOperatorRecord(const orx::OperatorRecord& record) {
+  if (record.postProcessing) applyPostProcessing(*record.postProcessing);
+}
+
+bool OrxMappingBase::loadPostProcessing(const orx::json::Object& parent, const std::string& key) {
+  const orx::json::Value& stored = orx::findMember(parent, key);
+  if (stored.type() != orx::json::Type::Object) return false;
+  applyPostProcessing(orx::readPostProcessing(stored.getObj()));
   return true;
 }
 

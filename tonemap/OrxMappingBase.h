@@ -15,6 +15,7 @@
 
 #include "base/json.h"
 #include "engine/RenderSettings.h"
+#include "engine/records/toneMappingRecords.h"
 #include "engine/tonemap/mappingHistogram.h"
 #include "engine/tonemap/toneLut.h"
 #include "toolkit/Orx_Group.h"
@@ -75,6 +76,15 @@ public:
   orx::ToneLutParams toneLutParams() const { return orx::toneLutParams(toneCurveValues()); }
 
   void resetDefaults();
+  // The post-processing controls and the tone curve as a record, and a record applied:
+  // each present value brought into its control's range (Black and White Point only into
+  // their outer ends). Emits nothing.
+  orx::PostProcessingRecord postProcessingRecord() const;
+  void applyPostProcessing(const orx::PostProcessingRecord& record);
+  // The operator's section as a record: its own parameters (Receptor and the Compressor)
+  // and the post-processing; applying sets what the record holds. Emits nothing.
+  virtual orx::OperatorRecord operatorRecord() const;
+  virtual void applyOperatorRecord(const orx::OperatorRecord& record);
   // Appends "PostProcessing" to parent.
   void savePostProcessing(orx::json::Object& parent) const;
   // Reads parent[key]; false when absent or not an object. Values outside a control's
@@ -144,10 +154,8 @@ protected:
   static void setValue(Orx_Input_Slider* control, double v);
   // min .. max for input and slider, widened to hold the value they show.
   static void setRange(Orx_Input_Slider* control, double min, double max);
-  // The real or integer member `name` of a stored object, brought into the control's range;
-  // false when absent, of another type or not finite.
-  static bool readBounded(const orx::json::Object& object, const char* name,
-                          const Orx_Input_Slider* control, double& v);
+  // `v` brought into the control's range.
+  static double withinRange(const Orx_Input_Slider* control, double v);
 
 private:
   void onCurveCollapseClicked(Fl_Widget*);

@@ -116,34 +116,6 @@ void clearChange(Orx_Input_Slider* control) {
   orx::clearChangeMark(control->slider);
 }
 
-// An integer member: an integer, or a finite real (truncated), inside lo..hi.
-bool readInteger(const orx::json::Object& o, const std::string& name, long lo, long hi,
-                 long& v) {
-  const orx::json::Value& m = orx::findMember(o, name);
-  double d;
-  if (m.type() == orx::json::Type::Int)
-    d = double(m.getInt64());
-  else if (m.type() == orx::json::Type::Real && std::isfinite(m.getReal()))
-    d = std::trunc(m.getReal());
-  else
-    return false;
-  if (d < double(lo) || d > double(hi)) return false;
-  v = long(d);
-  return true;
-}
-
-// A mode member: an integer, or a finite real; anything but 0 is true.
-bool readFlag(const orx::json::Object& o, const std::string& name, bool& v) {
-  const orx::json::Value& m = orx::findMember(o, name);
-  if (m.type() == orx::json::Type::Int)
-    v = m.getInt64() != 0;
-  else if (m.type() == orx::json::Type::Real && std::isfinite(m.getReal()))
-    v = m.getReal() != 0;
-  else
-    return false;
-  return true;
-}
-
 // Whether a stored state holds the "Compressor" object that loadState applies.
 bool holdsCompressor(const orx::json::Value& state) {
   return state.type() == orx::json::Type::Object &&
@@ -474,66 +446,64 @@ orx::MappingSettings compressorMappingUI::mappingSettings() const {
   return s;
 }
 
-void compressorMappingUI::saveState(orx::json::Object& parent) const {
-  orx::json::Object& compressor = orx::addObject(parent, "Compressor");
-  orx::json::Object& t = orx::addObject(compressor, "ToneMapping");
-  const auto saveBlock = [&t](const std::string& prefix, const Block& b) {
-    t.push_back({prefix, b.slider->input->value()});
-    t.push_back({prefix + "Expand", int(b.collapse->value())});
-    if (b.tabs->value() == b.frequencyTab) t.push_back({prefix + "Active", "Frequency"});
-    b.curve->savePoints(t, prefix + "FrequencyCurve");
-    t.push_back({prefix + "FrequencyCurvePL", b.curve->splineKind()});
+orx::OperatorRecord compressorMappingUI::operatorRecord() const {
+  orx::OperatorRecord record = OrxMappingBase::operatorRecord();
+  orx::CompressorToneRecord& t = record.compressor.emplace();
+  const auto takeBlock = [](const Block& b, orx::CompressorBlockRecord& r) {
+    r.value = b.slider->input->value();
+    r.collapsed = b.collapse->value() != 0;
+    if (b.tabs && b.tabs->value() == b.frequencyTab) r.tab = "Frequency";
+    r.curve = b.curve->storedPoints();
+    r.curveLinkage = b.curve->splineKind();
   };
-  saveBlock("GlobalContrast", globalContrast);
-  saveBlock("LocalContrast", localContrast);
-  t.push_back({"ColorContrast", colorContrastSlider->input->value()});
-  t.push_back({"Smoothing", smoothing.slider->input->value()});
-  t.push_back({"SmoothingExpand", int(smoothing.collapse->value())});
-  smoothing.curve->savePoints(t, "SmoothingCurve");
-  t.push_back({"SmoothingCurvePL", smoothing.curve->splineKind()});
-  savePostProcessing(compressor);
+  takeBlock(globalContrast, t.globalContrast);
+  takeBlock(localContrast, t.localContrast);
+  t.colorContrast = colorContrastSlider->input->value();
+  takeBlock(smoothing, t.smoothing);
+  return record;
 }
 
-// Stored spline kinds: 0 linear, 1 cubic, 2 quadratic, 3 quintic. Smoothing stores its mode
-// after its curve, and is read in that order.
-void compressorMappingUI::applyBlock(const orx::json::Object& t, const char* prefix,
-                                     const char* curveKey, Block& b) {
-  const std::string p = prefix;
+void compressorMappingUI::saveState(orx::json::Object& parent) const {
+  orx::writeOperator(operatorRecord(), orx::addObject(parent, "Compressor"));
+}
+
+// Smoothing applies its mode after its curve.
+void compressorMappingUI::applyBlock(const orx::CompressorBlockRecord& r, Block& b) {
   const bool modeLast = &b == &smoothing;
   const auto applyMode = [&] {
-    bool collapsed;
-    if (readFlag(t, p + "Expand", collapsed)) setCollapsed(b, collapsed);
+    if (r.collapsed) setCollapsed(b, *r.collapsed);
   };
-  double v;
-  if (readBounded(t, prefix, b.slider, v)) onSliderChanged(b, v);
+  if (r.value) onSliderChanged(b, withinRange(b.slider, *r.value));
   if (!modeLast) applyMode();
   // "Luminance" names a tab this panel does not have: it changes nothing, as any other text.
-  if (b.tabs && orx::findMember(t, p + "Active").getStr() == "Frequency")
-    b.tabs->value(b.frequencyTab);
-  b.curve->loadPoints(t, curveKey);
-  long kind;
-  if (readInteger(t, std::string(curveKey) + "PL", 0, 3, kind)) {
-    b.curve->setSplineKind(int(kind));
-    b.linkage->setMode(int(kind));
+  if (b.tabs && r.tab == "Frequency") b.tabs->value(b.frequencyTab);
+  if (r.curve) b.curve->setStoredPoints(*r.curve);
+  if (r.curveLinkage) {
+    b.curve->setSplineKind(*r.curveLinkage);
+    b.linkage->setMode(*r.curveLinkage);
   }
   if (modeLast) applyMode();
   updateTable(b);
 }
 
+void compressorMappingUI::applyOperatorRecord(const orx::OperatorRecord& record) {
+  if (record.compressor) {
+    const orx::CompressorToneRecord& t = *record.compressor;
+    applyBlock(t.globalContrast, globalContrast);
+    applyBlock(t.localContrast, localContrast);
+    if (t.colorContrast) setValue(colorContrastSlider, withinRange(colorContrastSlider, *t.colorContrast));
+    applyBlock(t.smoothing, smoothing);
+  }
+  OrxMappingBase::applyOperatorRecord(record);
+}
+
 bool compressorMappingUI::loadState(const orx::json::Object& parent) {
   const orx::json::Value& stored = orx::findMember(parent, "Compressor");
   if (stored.type() != orx::json::Type::Object) return false;
-  const orx::json::Object& compressor = stored.getObj();
-  const orx::json::Value& toneMapping = orx::findMember(compressor, "ToneMapping");
-  if (toneMapping.type() == orx::json::Type::Object) {
-    const orx::json::Object& t = toneMapping.getObj();
-    applyBlock(t, "GlobalContrast", "GlobalContrastFrequencyCurve", globalContrast);
-    applyBlock(t, "LocalContrast", "LocalContrastFrequencyCurve", localContrast);
-    double v;
-    if (readBounded(t, "ColorContrast", colorContrastSlider, v)) setValue(colorContrastSlider, v);
-    applyBlock(t, "Smoothing", "SmoothingCurve", smoothing);
-  }
-  return loadPostProcessing(compressor, "PostProcessing");
+  const orx::OperatorRecord record =
+      orx::readOperator(stored.getObj(), orx::OperatorKind::compressor);
+  applyOperatorRecord(record);
+  return record.postProcessing.has_value();
 }
 
 std::string compressorMappingUI::stateText() const {

@@ -85,6 +85,11 @@ public:
   // The base panel's values with the three tables, one entry per band.
   orx::MappingSettings mappingSettings() const override;
 
+  // The panel's "ToneMapping" (with Color Contrast) and post-processing, and a record
+  // applied: each present value brought into its control's range. Emits nothing.
+  orx::OperatorRecord operatorRecord() const override;
+  void applyOperatorRecord(const orx::OperatorRecord& record) override;
+
   // Appends "Compressor": {"ToneMapping": ..., "PostProcessing": ...}.
   void saveState(orx::json::Object& parent) const;
   // Applies parent["Compressor"]: the tone-mapping members present (each brought into its
@@ -134,8 +139,7 @@ private:
   void setCollapsed(Block& block, bool collapsed);
   void onLinkageChanged(Block& block);
   void updateTable(const Block& block);
-  void applyBlock(const orx::json::Object& toneMapping, const char* prefix, const char* curveKey,
-                  Block& block);
+  void applyBlock(const orx::CompressorBlockRecord& record, Block& block);
   // Where the history stands: the state text last recorded or loaded.
   std::string shownState_;
 

@@ -50,10 +50,11 @@ void identityMappingUI::setInputRange(double min, double max) {
 }
 
 void identityMappingUI::saveSettings(orx::json::Object& parent) const {
-  savePostProcessing(orx::addObject(parent, "Identity"));
+  orx::writeOperator(operatorRecord(), orx::addObject(parent, "Identity"));
 }
 
 void identityMappingUI::loadSettings(const orx::json::Object& parent) {
   const orx::json::Value& section = orx::findMember(parent, "Identity");
-  if (section.type() == orx::json::Type::Object) loadPostProcessing(section.getObj(), "PostProcessing");
+  if (section.type() == orx::json::Type::Object)
+    applyOperatorRecord(orx::readOperator(section.getObj(), orx::OperatorKind::identity));
 }

@@ -74,23 +74,29 @@ orx::MappingSettings receptorMappingUI::mappingSettings() const {
   return s;
 }
 
+orx::OperatorRecord receptorMappingUI::operatorRecord() const {
+  orx::OperatorRecord record = OrxMappingBase::operatorRecord();
+  record.receptor = orx::ReceptorRecord{compression->input->value(),
+                                        receptorBrightness->input->value()};
+  return record;
+}
+
+void receptorMappingUI::applyOperatorRecord(const orx::OperatorRecord& record) {
+  if (record.receptor) {
+    if (record.receptor->compression)
+      setValue(compression, withinRange(compression, *record.receptor->compression));
+    if (record.receptor->brightness)
+      setValue(receptorBrightness, withinRange(receptorBrightness, *record.receptor->brightness));
+  }
+  OrxMappingBase::applyOperatorRecord(record);
+}
+
 void receptorMappingUI::saveSettings(orx::json::Object& parent) const {
-  orx::json::Object& section = orx::addObject(parent, "Receptor");
-  orx::json::Object& toneMapping = orx::addObject(section, "ToneMapping");
-  toneMapping.push_back({"Compression", compression->input->value()});
-  toneMapping.push_back({"Brightness", receptorBrightness->input->value()});
-  savePostProcessing(section);
+  orx::writeOperator(operatorRecord(), orx::addObject(parent, "Receptor"));
 }
 
 void receptorMappingUI::loadSettings(const orx::json::Object& parent) {
   const orx::json::Value& section = orx::findMember(parent, "Receptor");
-  if (section.type() != orx::json::Type::Object) return;
-  const orx::json::Value& toneMapping = orx::findMember(section.getObj(), "ToneMapping");
-  if (toneMapping.type() == orx::json::Type::Object) {
-    double v;
-    if (readBounded(toneMapping.getObj(), "Compression", compression, v)) setValue(compression, v);
-    if (readBounded(toneMapping.getObj(), "Brightness", receptorBrightness, v))
-      setValue(receptorBrightness, v);
-  }
-  loadPostProcessing(section.getObj(), "PostProcessing");
+  if (section.type() == orx::json::Type::Object)
+    applyOperatorRecord(orx::readOperator(section.getObj(), orx::OperatorKind::receptor));
 }

@@ -12,6 +12,8 @@ public:
   void onDefaults();
 
   // "Receptor": {"ToneMapping": {"Compression", "Brightness"}, "PostProcessing": ...}.
+  orx::OperatorRecord operatorRecord() const override;
+  void applyOperatorRecord(const orx::OperatorRecord& record) override;
   void saveSettings(orx::json::Object& parent) const;
   void loadSettings(const orx::json::Object& parent);
 

@@ -24,10 +24,11 @@ void simplexMappingUI::onDefaults() {
 }
 
 void simplexMappingUI::saveSettings(orx::json::Object& parent) const {
-  savePostProcessing(orx::addObject(parent, "Simplex"));
+  orx::writeOperator(operatorRecord(), orx::addObject(parent, "Simplex"));
 }
 
 void simplexMappingUI::loadSettings(const orx::json::Object& parent) {
   const orx::json::Value& section = orx::findMember(parent, "Simplex");
-  if (section.type() == orx::json::Type::Object) loadPostProcessing(section.getObj(), "PostProcessing");
+  if (section.type() == orx::json::Type::Object)
+    applyOperatorRecord(orx::readOperator(section.getObj(), orx::OperatorKind::simplex));
 }

@@ -183,3 +183,19 @@ void OrxWhiteBalanceTool::onBalancePicked(Fl_Widget*) {
     signal_changed.emit();
   }
 }
+
+orx::WhiteBalanceRecord OrxWhiteBalanceTool::record() const {
+  return orx::WhiteBalanceRecord{redOffset(), blueOffset()};
+}
+
+void OrxWhiteBalanceTool::applyRecord(const orx::WhiteBalanceRecord& record) {
+  for (auto [slider, v] : {std::pair{redSlider, record.red}, std::pair{blueSlider, record.blue}}) {
+    if (!v) continue;
+    slider->input->value(*v);
+    slider->slider->value(*v);
+  }
+  customRed = redOffset();
+  customBlue = blueOffset();
+  if (redOffset() != 0 || blueOffset() != 0)
+    whiteBalanceChoice->value(findMenuItemIndex(whiteBalanceChoice, _("Custom")));
+}

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/records/blendingRecords.h"
 #include "pyramid/PyramidPreviewImage.h"
 #include "toolkit/Orx_Group.h"
 
@@ -32,6 +33,10 @@ class OrxWhiteBalanceTool : public Orx_Group {
 
   double redOffset() const;
   double blueOffset() const;
+  // The offsets as a record, and a record applied: each present offset to its slider, then
+  // "Custom" when an offset is off zero. Emits nothing.
+  orx::WhiteBalanceRecord record() const;
+  void applyRecord(const orx::WhiteBalanceRecord& record);
 
   sigc::signal<void> signal_changed;
   Orx_Toggle_Button* pickerButton;  // 34 x 34 toggle at 5, 5

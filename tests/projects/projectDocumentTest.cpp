@@ -22,7 +22,9 @@
 #include "modules/creativeBlendingUI.h"
 #include "modules/separationBlendingUI.h"
 #include "modules/xDOFBlendingUI.h"
+#include "plot/OrxCurvePointLinkage.h"
 #include "plot/OrxCurves.h"
+#include "plot/OrxHistogramAxisScaling.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxProjectManager.h"
@@ -31,6 +33,8 @@
 #include "tests/projects/projectsFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "tonemap/ORXCompressorUI.h"
+#include "tonemap/compressorMappingUI.h"
+#include "tonemap/identityMappingUI.h"
 #include "tonemap/receptorMappingUI.h"
 #include "tonemap/simplexMappingUI.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -262,6 +266,108 @@ TEST_F(ProjectDocument, ReceptorWithOnlyPostProcessingKeepsItsCompression) {
   compressor.loadSettings(section);
   EXPECT_EQ(compressor.receptor->compression->input->value(), 2);
   EXPECT_EQ(compressor.activeOperator(), orx::simplexOperator);
+}
+
+// Stored values from a damaged or hand-edited file open inside their controls' ranges.
+TEST_F(ProjectDocument, StoredValuesOutsideTheirRangesOpenClamped) {
+  struct Case {
+    const char* what;
+    const char* section;
+    Object members;
+    std::function<double()> shown;
+    double expected;
+  } cases[] = {
+      {"red balance above", "WhiteBalance", Object{{"RedBalance", 30.0}},
+       [&] { return editor.balance->redOffset(); }, 2.0},
+      {"blue balance below", "WhiteBalance", Object{{"BlueBalance", -9.0}},
+       [&] { return editor.balance->blueOffset(); }, -2.0},
+      {"Average preset beyond the list", "ORXExposer",
+       Object{{"Average", Object{{"PresetCurve", 17}}}},
+       [&] { return double(editor.exposerPanel->average()->presetCurveIndex()); }, 4.0},
+      {"Separation transition range above", "ORXExposer",
+       Object{{"Separation", Object{{"ETR", 40.0}}}},
+       [&] { return editor.exposerPanel->separation()->transitionRange(); }, 1.0},
+  };
+  makeProject(paths);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    editor.reset();
+    Object& project = scene();
+    project = Object{{"Images", Value(orx::findMember(project, "Images"))}, {"Active", "ORXExposer"},
+                     {c.section, c.members}};
+    ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
+    EXPECT_EQ(c.shown(), c.expected);
+  }
+}
+
+// Every tone-mapping panel's post-processing off its defaults, and the Compressor's blocks.
+void changeToneMapping(ORXCompressorUI& module) {
+  double k = 0;
+  for (OrxMappingBase* panel : {static_cast<OrxMappingBase*>(module.identity),
+                                static_cast<OrxMappingBase*>(module.simplex),
+                                static_cast<OrxMappingBase*>(module.receptor),
+                                static_cast<OrxMappingBase*>(module.compressor)}) {
+    k += 0.25;
+    panel->onExposureChanged(1 + k);
+    panel->onDynamicRangeChanged(9 + k);
+    panel->onBlackPointChanged(-1 - k);
+    panel->onWhitePointChanged(-0.5 - k);
+    panel->brightness->input->value(0.5 + k);
+    panel->contrast->input->value(-0.5 - k);
+    panel->onSaturationChanged(0.9 - k / 2);
+    panel->toneCurve->setPoints({{0, 0}, {0.4, 0.2 + k / 2}, {1, 1}}, true);
+    panel->toneCurve->setSplineKind(2);
+    panel->pointLinkage->setMode(2);
+    panel->axisScaling->setMode(1);
+    panel->setCurveCollapsed(true);
+  }
+  compressorMappingUI& c = *module.compressor;
+  c.onGlobalContrastChanged(1.5);
+  c.setGlobalContrastCollapsed(false);
+  c.onLocalContrastChanged(-2);
+  c.localContrast.curve->setPoints({{0, 0.3}, {0.5, 0.8}, {1, 0.4}}, true);
+  c.localContrast.curve->setSplineKind(3);
+  c.localContrast.linkage->setMode(3);
+  c.colorContrastSlider->input->value(7.5);
+  c.onSmoothingChanged(4);
+  c.setSmoothingCollapsed(false);
+}
+
+// Panels to document, a reset, then document to panels: taking the document again gives
+// the same values, every module included (the Separation limits and the Tripod and xDOF
+// include states aside, which the load recomputes).
+TEST_F(ProjectDocument, PanelsToDocumentToPanelsKeepsEveryValue) {
+  makeProject(paths);
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
+  changeEverything();
+  changeToneMapping(*editor.compressorPanel);
+  const orx::ProjectRowValues row{false, 1300000000, 1300000100, false, true};
+  const orx::ProjectDocument taken = orx::takeProjectDocument(editor, row, {});
+  Object first = orx::writeProjectDocument(taken);
+
+  editor.reset();
+  Object defaults = orx::writeProjectDocument(orx::takeProjectDocument(editor, row, {}));
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
+  orx::applyProjectDocument(editor, taken);
+  editor.set = 2;  // the open selects the set, before the panels take the document
+  Object second = orx::writeProjectDocument(orx::takeProjectDocument(editor, row, {}));
+  dropUnkept(first);
+  dropUnkept(second);
+  EXPECT_EQ(orx::json::writeFormatted(Value(second)), orx::json::writeFormatted(Value(first)));
+
+  // The tone-mapping values were really moved off the defaults, each of them.
+  const Object& changedModule = orx::findMember(first, "ORXCompressor").getObj();
+  const Object& freshModule = orx::findMember(defaults, "ORXCompressor").getObj();
+  for (const char* op : {"Identity", "Simplex", "Receptor", "Compressor"}) {
+    const Object& changed =
+        orx::findMember(orx::findMember(changedModule, op).getObj(), "PostProcessing").getObj();
+    const Object& fresh =
+        orx::findMember(orx::findMember(freshModule, op).getObj(), "PostProcessing").getObj();
+    for (const orx::json::Pair& member : changed)
+      EXPECT_NE(member.value, orx::findMember(fresh, member.name)) << op << " " << member.name;
+  }
+  EXPECT_EQ(editor.compressorPanel->compressor->colorContrastSlider->input->value(), 7.5);
+  EXPECT_EQ(editor.compressorPanel->identity->axisScaling->mode(), 1);
 }
 
 TEST(ProjectReaders, TypesAndTitles) {

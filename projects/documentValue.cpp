@@ -1,0 +1,115 @@
+#include "projects/documentValue.h"
+
+#include "engine/records/recordTable.h"
+
+namespace orx {
+
+namespace {
+
+using json::Object;
+using json::Type;
+using json::Value;
+
+const char* const panoramaKeys[] = {"360 Pano", "Zenith", "Nadir"};
+constexpr std::optional<bool> PanoramaRecord::*panoramaMembers[] = {
+    &PanoramaRecord::pano360, &PanoramaRecord::zenith, &PanoramaRecord::nadir};
+
+}  // namespace
+
+bool readSwitch(const Object& object, const std::string& key, bool& value) {
+  const Value& v = findMember(object, key);
+  if (v.type() == Type::Bool) value = v.getBool();
+  else if (v.type() == Type::Int) value = v.getInt64() != 0;
+  else return false;
+  return true;
+}
+
+bool readInt(const Object& object, const std::string& key, int& value) {
+  const Value& v = findMember(object, key);
+  if (v.type() != Type::Int) return false;
+  value = v.getInt();
+  return true;
+}
+
+bool readReal(const Object& object, const std::string& key, double& value) {
+  const Value& v = findMember(object, key);
+  if (v.type() != Type::Real && v.type() != Type::Int) return false;
+  value = v.getReal();
+  return true;
+}
+
+bool readString(const Object& object, const std::string& key, std::string& value) {
+  const Value& v = findMember(object, key);
+  if (v.type() != Type::String) return false;
+  value = v.getStr();
+  return true;
+}
+
+ProjectRowValues readProjectRow(const Object& project) {
+  ProjectRowValues row;
+  double created = 0, modified = 0;
+  readSwitch(project, "Collapsed", row.collapsed);
+  if (readReal(project, "CreationDate", created)) row.created = int64_t(created);
+  if (readReal(project, "ModificationDate", modified)) row.modified = int64_t(modified);
+  readSwitch(project, "PrepareInclude", row.prepareInclude);
+  readSwitch(project, "RenderInclude", row.renderInclude);
+  return row;
+}
+
+ProjectDocument readProjectDocument(const Object& project) {
+  ProjectDocument d;
+  d.row = readProjectRow(project);
+  std::string text;
+  if (readString(project, "ParameterSet", text)) d.parameterSet = text;
+  if (const json::Array* list = records::memberArray(project, "Images")) {
+    d.images.emplace();
+    for (const Value& path : *list) d.images->push_back(path.getStr());
+  }
+  int orientation;
+  if (readInt(project, "Orientation", orientation)) d.orientation = orientation;
+  for (int i = 0; i < 3; ++i) {
+    const Value& v = findMember(project, panoramaKeys[i]);
+    if (v.type() == Type::Int) d.panorama.*panoramaMembers[i] = v.getInt64() != 0;
+  }
+  if (readString(project, "Active", text)) d.active = text;
+  if (const Object* s = records::memberObject(project, "ORXAligner")) d.aligner = readAligner(*s);
+  if (const Object* s = records::memberObject(project, "ORXExposer")) d.exposer = readExposer(*s);
+  if (const Object* s = records::memberObject(project, "WhiteBalance"))
+    d.whiteBalance = readWhiteBalance(*s);
+  if (const Object* s = records::memberObject(project, "ORXCompressor"))
+    d.toneMapping = readToneMapping(*s);
+  return d;
+}
+
+Object writeProjectDocument(const ProjectDocument& d) {
+  Object project;
+  project.push_back({"Collapsed", d.row.collapsed});
+  project.push_back({"CreationDate", double(d.row.created)});
+  project.push_back({"ModificationDate", double(d.row.modified)});
+  project.push_back({"PrepareInclude", d.row.prepareInclude});
+  project.push_back({"RenderInclude", d.row.renderInclude});
+  if (d.parameterSet) project.push_back({"ParameterSet", *d.parameterSet});
+  if (d.images) {
+    json::Array& images = addArray(project, "Images");
+    for (const std::string& path : *d.images) images.push_back(path);
+  }
+  if (d.orientation) project.push_back({"Orientation", *d.orientation});
+  for (int i = 0; i < 3; ++i)
+    if (const std::optional<bool>& on = d.panorama.*panoramaMembers[i])
+      project.push_back({panoramaKeys[i], *on ? 1 : 0});
+  if (d.active) project.push_back({"Active", *d.active});
+  if (d.aligner) writeAligner(*d.aligner, addObject(project, "ORXAligner"));
+  if (d.exposer) writeExposer(*d.exposer, addObject(project, "ORXExposer"));
+  if (d.whiteBalance) writeWhiteBalance(*d.whiteBalance, addObject(project, "WhiteBalance"));
+  if (d.toneMapping) writeToneMapping(*d.toneMapping, addObject(project, "ORXCompressor"));
+  return project;
+}
+
+std::string projectTitle(const std::string& name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = last.rfind('.');
+  return dot == std::string::npos ? last : last.substr(0, dot);
+}
+
+}  // namespace orx

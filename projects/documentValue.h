@@ -1,0 +1,62 @@
+// The project document as a value: everything one project object of a projects table holds,
+// read from JSON and written to it without a display. The editor's panels fill it and take
+// it (projectDocument.h); the file side never sees a widget.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "engine/records/blendingRecords.h"
+#include "engine/records/toneMappingRecords.h"
+
+namespace orx {
+
+// The five bookkeeping values of a project's row.
+struct ProjectRowValues {
+  bool collapsed = false;
+  int64_t created = 0;   // seconds since 1970-01-01 00:00 UTC
+  int64_t modified = 0;
+  bool prepareInclude = false;
+  bool renderInclude = false;
+};
+
+// The Navigator's 360 Pano, Zenith and Nadir switches; read from integers only.
+struct PanoramaRecord {
+  std::optional<bool> pano360, zenith, nadir;
+};
+
+struct ProjectDocument {
+  ProjectRowValues row;
+  std::optional<std::string> parameterSet;
+  // "Images" in order; an entry that is not a string is an empty path, keeping the places.
+  std::optional<std::vector<std::string>> images;
+  std::optional<int> orientation;  // the first image's Exif orientation
+  PanoramaRecord panorama;
+  // The module shown; without it the modules' sections are not applied.
+  std::optional<std::string> active;
+  std::optional<AlignerRecord> aligner;
+  std::optional<ExposerRecord> exposer;
+  std::optional<WhiteBalanceRecord> whiteBalance;
+  std::optional<ToneMappingRecord> toneMapping;  // "ORXCompressor"
+};
+
+ProjectDocument readProjectDocument(const json::Object& project);
+// The document's members in the order a project object holds them; absent ones are left out.
+json::Object writeProjectDocument(const ProjectDocument& document);
+
+// The row values a stored project holds; absent members keep the defaults.
+ProjectRowValues readProjectRow(const json::Object& project);
+
+// The readers of the rule of recordTable.h; false (value untouched) when absent.
+bool readSwitch(const json::Object& object, const std::string& key, bool& value);
+bool readInt(const json::Object& object, const std::string& key, int& value);
+bool readReal(const json::Object& object, const std::string& key, double& value);
+bool readString(const json::Object& object, const std::string& key, std::string& value);
+
+// A project name as the windows' title shows it: after its last '/' or '\', before the
+// last '.' of that.
+std::string projectTitle(const std::string& name);
+
+}  // namespace orx
