@@ -93,7 +93,9 @@ void OrxSaveRoad::browseSavePath() {
 }
 
 bool OrxSaveRoad::chooseOutputFile(Orx_Choice* formats, std::string& path, const char* title) {
-  const std::string directory = orx::getText(*app_.preferences, "input_file_chooser_dir_", ".");
+  const std::string directory =
+      lastSaveFolder_.empty() ? orx::getText(*app_.preferences, "input_file_chooser_dir_", ".")
+                              : lastSaveFolder_;
   std::string filter;
   for (int i = 0; i < formats->size() - 1; ++i) {
     const char* key = formats->menu()[i].label();
@@ -231,8 +233,10 @@ bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
   orx::removeTemporaryFile(temporary);
   // The job's message names the file and its cause (a full disk is no missing permission).
   if (outcome == orx::SaveOutcome::failed) orx::alert(error.empty() ? writeFailure(path) : error);
-  if (outcome == orx::SaveOutcome::written)
+  if (outcome == orx::SaveOutcome::written) {
+    lastSaveFolder_ = orx::folderOfPath(path);
     orx::Progress::instance()->announce(orx::formatMessage(_("Saved \"%s\"."), path));
+  }
   if (outcome == orx::SaveOutcome::written && !error.empty()) orx::alert(error);
   return outcome == orx::SaveOutcome::written;
 }

@@ -344,3 +344,37 @@ TEST_F(SavePanel, APathTypedOrPastedIntoTheChooserIsSavedAsGiven) {
   }
   EXPECT_TRUE(dialogs.texts.empty());
 }
+
+// The save chooser starts in the folder of the last save of this run, and before one in
+// the folder the images came from, not in a folder stored by an earlier run.
+TEST_F(SavePanel, TheSaveChooserStartsWhereTheLastSaveWent) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny";
+  const std::string image = night + "/DSC08201.JPG";
+  char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(image.c_str())};
+  app().openRoad->openCommandLineImages(2, arguments);
+  ASSERT_EQ(app().images.size(), 1u);
+  orx::FileChooser::instance()->setDialog(nullptr);
+  const std::string saves = home + "/saves", earlier = home + "/earlier";
+  makeDirectories(saves);
+  makeDirectories(earlier);
+  app().preferences->set("output_file_chooser_dir_", earlier.c_str());
+  // The folder the chooser shows, as its name field reads it.
+  const auto startFolder = [&] {
+    std::string folder;
+    whenChooserIsUp([&](Fl_Window* dialog) {
+      folder = orx::folderOfPath(findIn<Fl_File_Input>(dialog)->value());
+      queueKey(dialog, XK_Escape);
+    });
+    clickOn(panel().saveBrowseButton);
+    return folder;
+  };
+  const std::string out = saves + "/first.tif";  // the panel's format, TIFF 16
+  panel().saveImageAsOutput->value(out.c_str());
+  app().saveRoad->saveAs();
+  EXPECT_EQ(startFolder(), night);
+  clickOn(panel().saveImageButton);
+  ASSERT_TRUE(waitUntil(
+      [&] { return orx::Progress::instance()->shownText() == "Saved \"" + out + "\"."; }, 60));
+  EXPECT_EQ(startFolder(), saves);
+  EXPECT_TRUE(dialogs.texts.empty());
+}
