@@ -295,7 +295,9 @@ std::function<void(Fl_Window*)> chooserAction;
 
 void tryChooserAction(void*) {
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-    if (w->shown() && findIn<Fl_File_Browser>(w) && w->contains(Fl::focus())) {
+    // Not waiting for the focus: another program's window on the display may hold it, and
+    // the first key gives it back to the name field.
+    if (w->shown() && findIn<Fl_File_Browser>(w)) {
       const std::function<void(Fl_Window*)> act = std::move(chooserAction);
       chooserAction = nullptr;
       act(w);

@@ -126,7 +126,7 @@ namespace orxtest {
 // loop of its own.
 
 // Runs `act` once from the dialog's loop, with the dialog's window, as soon as the dialog
-// is shown with its name field in focus. A new call replaces a watch still pending.
+// is shown; keys sent to it go to its name field. A new call replaces a watch still pending.
 void whenChooserIsUp(std::function<void(Fl_Window* dialog)> act);
 // The first widget of type T in the subtree of `group`, null when there is none.
 template <class T>

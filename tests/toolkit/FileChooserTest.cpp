@@ -85,6 +85,16 @@ void onDialogWindow(std::function<bool(Fl_Window*)> act) {
   Fl::add_timeout(0.05, tryPendingAction);
 }
 
+// The file list of the toolkit's dialog, null in other windows.
+Fl_File_Browser* fileList(Fl_Group* g) {
+  for (int i = 0; i < g->children(); ++i) {
+    if (auto* list = dynamic_cast<Fl_File_Browser*>(g->child(i))) return list;
+    if (g->child(i)->as_group())
+      if (Fl_File_Browser* list = fileList(g->child(i)->as_group())) return list;
+  }
+  return nullptr;
+}
+
 // The texts of every box in a group's subtree, joined.
 std::string texts(Fl_Group* g) {
   std::string all;
@@ -271,16 +281,11 @@ TEST(FileChooser, EnterOnATypedFolderOpensIt) {
   orx::FileChooser* c = orx::FileChooser::instance();
 
   std::vector<std::string> listed;
+  // Not waiting for the focus, which another program's window may hold: the first key gives
+  // it back to the name field.
   onDialogWindow([&listed](Fl_Window* w) {
-    Fl_File_Browser* list = nullptr;
-    std::function<void(Fl_Group*)> find = [&](Fl_Group* g) {
-      for (int i = 0; i < g->children(); ++i) {
-        if (auto* b = dynamic_cast<Fl_File_Browser*>(g->child(i))) list = b;
-        if (g->child(i)->as_group()) find(g->child(i)->as_group());
-      }
-    };
-    find(w);
-    if (!list || !w->contains(Fl::focus())) return false;
+    Fl_File_Browser* list = fileList(w);
+    if (!list || !w->shown()) return false;
     xvfb::keyDown(w, 'a', "\x01", FL_CTRL);  // the whole field
     xvfb::keyUp(w, 'a');
     xvfb::pressKey(w, FL_BackSpace);
@@ -298,7 +303,7 @@ TEST(FileChooser, EnterOnATypedFolderOpensIt) {
   EXPECT_NE(std::find(listed.begin(), listed.end(), "inside.jpg"), listed.end());
 
   onDialogWindow([](Fl_Window* w) {
-    if (!w->contains(Fl::focus())) return false;
+    if (!fileList(w) || !w->shown()) return false;
     xvfb::pressKey(w, FL_Enter);
     return true;
   });
