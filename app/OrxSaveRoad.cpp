@@ -79,7 +79,9 @@ void OrxSaveRoad::browseSavePath() {
 }
 
 bool OrxSaveRoad::chooseOutputFile(Orx_Choice* formats, std::string& path, const char* title) {
-  const std::string directory = orx::getText(*app_.preferences, "input_file_chooser_dir_", ".");
+  const std::string directory =
+      lastSaveFolder_.empty() ? orx::getText(*app_.preferences, "input_file_chooser_dir_", ".")
+                              : lastSaveFolder_;
   std::string filter;
   for (int i = 0; i < formats->size() - 1; ++i) {
     const char* key = formats->menu()[i].label();
@@ -233,8 +235,10 @@ bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
   orx::removeTemporaryFile(temporary);
   if (outcome == orx::SaveOutcome::failed)
     failed(error.empty() ? orx::formatMessage(_("\"%s\" could not be saved."), path) : error);
-  if (outcome == orx::SaveOutcome::written)
+  if (outcome == orx::SaveOutcome::written) {
+    lastSaveFolder_ = orx::folderOfPath(path);
     orx::Progress::instance()->announce(orx::formatMessage(_("Saved \"%s\"."), path));
+  }
   if (outcome == orx::SaveOutcome::written && !error.empty()) orx::alert(error);
   return outcome == orx::SaveOutcome::written;
 }

@@ -24,7 +24,8 @@ class OrxSaveRoad {
   void prepareSavePanel();
   void browseSavePath();
   // Runs the save chooser until the user picks a new file or agrees to overwrite one;
-  // false (and `path` unchanged) when cancelled.
+  // false (and `path` unchanged) when cancelled. The chooser starts in the folder of the
+  // last file written since the program started, else in the folder images were opened from.
   bool chooseOutputFile(Orx_Choice* formats, std::string& path, const char* title);
   bool confirmOverwrite();
   void chooseApplication();
@@ -51,4 +52,6 @@ class OrxSaveRoad {
 
   OrxApplication& app_;
   std::string agreedOverwrite_;  // the existing file last agreed to in the chooser
+  // Where the last file of this run was written; the save chooser starts there.
+  std::string lastSaveFolder_;
 };

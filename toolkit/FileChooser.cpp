@@ -3,11 +3,20 @@
 #include "base/i18n.h"
 #include "toolkit/Dialogs.h"
 
+#include "base/paths.h"
+
 #include <FL/Fl.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_File_Browser.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_Return_Button.H>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,35 +24,169 @@ constexpr int chooserOptions = Fl_Native_File_Chooser::SAVEAS_CONFIRM |
                                Fl_Native_File_Chooser::NEW_FOLDER |
                                Fl_Native_File_Chooser::PREVIEW;
 
-std::size_t screenCharacters();
-std::size_t longestFilterLine(const std::string& filter);
+bool isFolderDialog(int type);
 
-class NativeDialog : public orx::FileChooserDialog {
+// One line of a filter text: what the "Show" choice reads and the pattern it lists.
+struct FilterEntry {
+  std::string label;
+  std::string pattern;
+};
+
+// "description\tpattern" lines; a line without a tab is its own pattern. Every file is
+// offered last unless a line already offers it.
+std::vector<FilterEntry> filterEntries(const std::string& filter) {
+  std::vector<FilterEntry> entries;
+  bool everyFile = false;
+  for (std::size_t start = 0; start < filter.size();) {
+    std::size_t end = filter.find('\n', start);
+    if (end == std::string::npos) end = filter.size();
+    const std::string line = filter.substr(start, end - start);
+    start = end + 1;
+    if (line.empty()) continue;
+    const std::size_t tab = line.find('\t');
+    FilterEntry e{line.substr(0, tab), tab == std::string::npos ? line : line.substr(tab + 1)};
+    if (e.pattern == "*") {
+      everyFile = true;
+      if (tab == std::string::npos) e.label = Fl_File_Chooser::all_files_label;
+    }
+    entries.push_back(e);
+  }
+  if (!everyFile) entries.push_back({Fl_File_Chooser::all_files_label, "*"});
+  return entries;
+}
+
+template <class T>
+T* findWidget(Fl_Group* group) {
+  for (int i = 0; i < group->children(); ++i) {
+    Fl_Widget* child = group->child(i);
+    if (T* found = dynamic_cast<T*>(child)) return found;
+    if (Fl_Group* inner = child->as_group())
+      if (T* found = findWidget<T>(inner)) return found;
+  }
+  return nullptr;
+}
+
+std::string withoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The toolkit's own dialog, the same on every start and every desktop, with two of its
+// parts taken over. Its "Show" choice took the text between the first '(' and the last ')'
+// of a line as the pattern, so a description that lists its extensions hid every file; it
+// now shows the descriptions and lists by the patterns after the tabs. Its name field
+// rewrote the text at every key (completion, folder changes, the folder put in front of a
+// relative name), which mangled typed and pasted paths; it now keeps what the user typed,
+// and Enter on a folder opens that folder.
+class ToolkitDialog : public orx::FileChooserDialog {
 public:
   orx::FileChooserAnswer show(const orx::FileChooserRequest& r) override {
-    // The system's dialog shows each filter as its description followed by its pattern and
-    // grows to the longest; the toolkit's own dialog keeps its size, so it takes over when
-    // a filter would push the system's past the screen.
-    const bool systemDialog = Fl::option(Fl::OPTION_FNFC_USES_GTK);
-    if (longestFilterLine(r.filter) > screenCharacters())
-      Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
-    Fl_Native_File_Chooser native(Fl_Native_File_Chooser::BROWSE_FILE);
-    Fl::option(Fl::OPTION_FNFC_USES_GTK, systemDialog);
-    native.directory(r.directory.c_str());
-    native.title(r.title.c_str());
-    native.type(r.type);
-    native.filter(r.filter.c_str());
-    native.filter_value(r.filterIndex);
-    native.preset_file(r.presetFile.empty() ? nullptr : r.presetFile.c_str());
-    native.options(r.options);
+    Fl_Group* building = Fl_Group::current();
+    Fl_File_Chooser chooser(r.directory.c_str(), "*", chooserType(r), r.title.c_str());
+    Fl_Group::current(building);
+    Fl_Window* window = chooser.newButton->window();
+    show_ = findWidget<Fl_Choice>(window);
+    list_ = findWidget<Fl_File_Browser>(window);
+    name_ = findWidget<Fl_File_Input>(window);
+    ok_ = findWidget<Fl_Return_Button>(window);
+    chooser_ = &chooser;
+    folders_ = isFolderDialog(r.type);
+    if (r.type == Fl_Native_File_Chooser::BROWSE_SAVE_FILE)
+      chooser.ok_label(Fl_File_Chooser::save_label);
+
+    entries_ = filterEntries(r.filter);
+    show_->clear();
+    // Added under a name of their own, since an item of the same name would be replaced,
+    // then given their texts as they are: add() reads '/', '&' and '_' as menu syntax.
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      show_->replace(show_->add(("entry " + std::to_string(i)).c_str()), entries_[i].label.c_str());
+    show_->value(r.filterIndex >= 0 && r.filterIndex < int(entries_.size()) ? r.filterIndex : 0);
+    show_->callback(onFilterPicked, this);
+    list_->filter(entries_[show_->value()].pattern.c_str());
+    name_->callback(onNameChanged, this);
+    name_->when(FL_WHEN_CHANGED | FL_WHEN_ENTER_KEY_ALWAYS);
+
+    chooser.directory(r.directory.c_str());
+    if (!r.presetFile.empty()) chooser.value((directory() + "/" + r.presetFile).c_str());
+    chooser.preview((r.options & Fl_Native_File_Chooser::PREVIEW) ? 1 : 0);
+    chooser.show();
+    while (chooser.shown()) Fl::wait();
+
     orx::FileChooserAnswer a;
-    a.result = native.show();
-    if (a.result == 0)
-      for (int i = 0; i < native.count(); ++i) a.paths.push_back(native.filename(i));
-    a.filterIndex = native.filter_value();
-    if (a.result == -1 && native.errmsg()) a.error = native.errmsg();
+    a.filterIndex = show_->value();
+    for (int i = 1; i <= chooser.count(); ++i)
+      if (const char* chosen = chooser.value(i)) a.paths.push_back(resolved(chosen));
+    a.result = a.paths.empty() ? 1 : 0;
+    chooser_ = nullptr;
     return a;
   }
+
+private:
+  static int chooserType(const orx::FileChooserRequest& r) {
+    int type = Fl_File_Chooser::SINGLE;
+    if (r.type == Fl_Native_File_Chooser::BROWSE_MULTI_FILE ||
+        r.type == Fl_Native_File_Chooser::BROWSE_MULTI_DIRECTORY)
+      type |= Fl_File_Chooser::MULTI;
+    if (isFolderDialog(r.type)) type |= Fl_File_Chooser::DIRECTORY;
+    if (r.type == Fl_Native_File_Chooser::BROWSE_SAVE_FILE ||
+        r.type == Fl_Native_File_Chooser::BROWSE_SAVE_DIRECTORY ||
+        (r.options & Fl_Native_File_Chooser::NEW_FOLDER))
+      type |= Fl_File_Chooser::CREATE;
+    return type;
+  }
+
+  std::string directory() const {
+    const char* d = chooser_->directory();
+    return withoutTrailingSlash(d && *d ? d : "/");
+  }
+
+  // A typed name is taken in the folder shown; "~/" is the home folder.
+  std::string resolved(const std::string& typed) const {
+    std::string path = typed;
+    const char* home = std::getenv("HOME");
+    if (home && *home && (path == "~" || path.compare(0, 2, "~/") == 0))
+      path = home + path.substr(1);
+    else if (!path.empty() && path[0] != '/')
+      path = directory() + "/" + path;
+    return folders_ ? withoutTrailingSlash(path) : path;
+  }
+
+  static void onFilterPicked(Fl_Widget*, void* data) {
+    ToolkitDialog& d = *static_cast<ToolkitDialog*>(data);
+    d.list_->filter(d.entries_[d.show_->value()].pattern.c_str());
+    d.chooser_->rescan_keep_filename();
+  }
+
+  // Keys only change the text. Enter takes it: a folder other than the one shown opens,
+  // anything else is the choice. A click on a folder of the path bar above the field
+  // opens that folder.
+  static void onNameChanged(Fl_Widget*, void* data) {
+    ToolkitDialog& d = *static_cast<ToolkitDialog*>(data);
+    const std::string typed = d.name_->value();
+    if (typed.empty()) {
+      if (!d.folders_) d.ok_->deactivate();
+      return;
+    }
+    d.ok_->activate();
+    const bool enter = Fl::event() == FL_KEYBOARD &&
+                       (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter);
+    const bool pathBar = Fl::event() == FL_PUSH || Fl::event() == FL_RELEASE;
+    if (!enter && !pathBar) return;
+    const std::string path = d.resolved(typed);
+    if (orx::isDirectory(path) && withoutTrailingSlash(path) != d.directory()) {
+      d.chooser_->directory(path.c_str());
+      return;
+    }
+    if (enter && (d.folders_ || !orx::isDirectory(path))) d.ok_->do_callback();
+  }
+
+  Fl_File_Chooser* chooser_ = nullptr;
+  Fl_Choice* show_ = nullptr;
+  Fl_File_Browser* list_ = nullptr;
+  Fl_File_Input* name_ = nullptr;
+  Fl_Return_Button* ok_ = nullptr;
+  std::vector<FilterEntry> entries_;
+  bool folders_ = false;
 };
 
 bool isFolderDialog(int type) {
@@ -61,20 +204,8 @@ std::size_t screenCharacters() {
 }
 
 // Characters of a filter description that fit the screen, half the width being left for
-// the dialog's frame, panes and the pattern shown after it.
+// the rest of the dialog.
 std::size_t descriptionCharacters() { return screenCharacters() / 2; }
-
-// The longest filter line as the system's dialog shows it: description and pattern.
-std::size_t longestFilterLine(const std::string& filter) {
-  std::size_t longest = 0;
-  for (std::size_t start = 0; start < filter.size();) {
-    std::size_t end = filter.find('\n', start);
-    if (end == std::string::npos) end = filter.size();
-    longest = std::max(longest, end - start + 2);  // the pattern in parentheses
-    start = end + 1;
-  }
-  return longest;
-}
 
 std::string fitDescription(const std::string& description, std::size_t maxCharacters) {
   if (description.size() <= maxCharacters) return description;
@@ -105,7 +236,7 @@ std::string orx::fitFilterDescriptions(const std::string& filter, std::size_t ma
   return fitted;
 }
 
-orx::FileChooser::FileChooser() : JoinedVisibilityWindow(160, 45), dialog(new NativeDialog) {
+orx::FileChooser::FileChooser() : JoinedVisibilityWindow(160, 45), dialog(new ToolkitDialog) {
   end();
 }
 
@@ -162,5 +293,5 @@ const char* orx::FileChooser::filename(int i) const {
 int orx::FileChooser::filter_value() const { return answer.filterIndex; }
 
 void orx::FileChooser::setDialog(std::unique_ptr<FileChooserDialog> d) {
-  dialog = d ? std::move(d) : std::make_unique<NativeDialog>();
+  dialog = d ? std::move(d) : std::make_unique<ToolkitDialog>();
 }

@@ -1,7 +1,8 @@
 // Every file and folder choice of the program goes through one chooser object, held by a
 // hidden joined window, so that each dialog starts from the same place and reports errors the
-// same way. The dialog itself is the system's native chooser; tests replace it by scripted
-// answers through FileChooserDialog.
+// same way. The dialog itself is always the toolkit's own chooser, never a desktop one, so
+// that it looks and behaves the same on every start; tests replace it by scripted answers
+// through FileChooserDialog.
 #pragma once
 #include "toolkit/JoinedVisibilityWindow.h"
 
@@ -14,7 +15,10 @@ namespace orx {
 // What a dialog is asked to show. `type` and `options` are Fl_Native_File_Chooser's values.
 struct FileChooserRequest {
   std::string title;
-  std::string filter;  // lines of "description\tpattern"; empty offers every file
+  // Lines of "description\tpattern": the dialog shows the description and lists the files
+  // the toolkit's glob pattern matches, ignoring case ("*.{jpg,jpeg}"). A line without a
+  // tab is its own pattern; every file is offered after the lines unless one offers it.
+  std::string filter;
   int filterIndex = 0;
   int type = 0;            // 0 open a file, 1 choose a folder, 2 open several files, 4 save
   std::string directory;   // never empty: "." when the caller gave none
@@ -39,7 +43,7 @@ public:
 
 // The filter text with every description longer than `maxCharacters` cut after its last
 // whole pattern that fits and closed by "...)" (or cut plainly when it lists none); the
-// patterns after the tabs stay whole. The dialog grows to its longest description, so a
+// patterns after the tabs stay whole. The list of descriptions grows to its longest, so a
 // list of some forty raw extensions made it wider than the screen.
 std::string fitFilterDescriptions(const std::string& filter, std::size_t maxCharacters);
 
@@ -50,7 +54,8 @@ public:
   // dialog opened then belongs to it.
   static FileChooser* instance();
 
-  // Shows the dialog and waits for the user. Returns the first chosen path, or null when the
+  // Shows the dialog and waits for the user. Returns the first chosen path (absolute: a
+  // typed relative name is taken in the folder the dialog shows), or null when the
   // user cancelled or the dialog failed (an alert then shows the system's message); the
   // choice stays readable through count, filename and filter_value until the next run.
   // `directory` null or empty starts in the current directory ".". After a file dialog (not
@@ -62,7 +67,7 @@ public:
   const char* filename(int i = 0) const;  // the i-th chosen path, null outside 0..count-1
   int filter_value() const;               // the filter the user picked last
 
-  // Replaces the system's dialog (tests); null restores it.
+  // Replaces the toolkit's dialog (tests); null restores it.
   void setDialog(std::unique_ptr<FileChooserDialog> dialog);
 
 private:

@@ -7,12 +7,16 @@
 #include "toolkit/JoinedMinimizeWindow.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_File_Browser.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+#include <X11/keysym.h>
 
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +106,22 @@ void makeDirectories(const std::string& path) {
   ASSERT_FALSE(error) << path << ": " << error.message();
 }
 
+std::set<std::string> namesOfExtensions(const std::vector<std::string>& extensions) {
+  std::set<std::string> names;
+  for (const std::string& extension : extensions) {
+    std::string upper = extension;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    names.insert(extension + "." + extension);
+    names.insert(upper + "." + upper);
+  }
+  return names;
+}
+
+void writeFilesOfExtensions(const std::string& folder, const std::vector<std::string>& extensions) {
+  makeDirectories(folder);
+  for (const std::string& name : namesOfExtensions(extensions)) writeFile(folder + "/" + name, name);
+}
+
 std::string installStandInOpener(const std::string& home) {
   const std::string record = home + "/opened";
   makeDirectories(home + "/bin");
@@ -133,18 +153,39 @@ void send(XEvent& e, long mask) {
   XFlush(fl_display);
 }
 
+void keyEvent(Fl_Window* window, int type, unsigned long keysym, unsigned modifierMask) {
+  XEvent e = eventFor(window, type);
+  e.xkey.root = RootWindow(fl_display, fl_screen);
+  e.xkey.state = modifierMask;
+  e.xkey.keycode = XKeysymToKeycode(fl_display, keysym);
+  e.xkey.same_screen = True;
+  e.xkey.x = e.xkey.y = 1;
+  send(e, type == KeyPress ? KeyPressMask : KeyReleaseMask);
+}
+
 }  // namespace
 
 void sendKey(Fl_Window* window, unsigned long keysym, unsigned modifierMask) {
   for (int type : {KeyPress, KeyRelease}) {
-    XEvent e = eventFor(window, type);
-    e.xkey.root = RootWindow(fl_display, fl_screen);
-    e.xkey.state = modifierMask;
-    e.xkey.keycode = XKeysymToKeycode(fl_display, keysym);
-    e.xkey.same_screen = True;
-    e.xkey.x = e.xkey.y = 1;
-    send(e, type == KeyPress ? KeyPressMask : KeyReleaseMask);
+    keyEvent(window, type, keysym, modifierMask);
     settle();
+  }
+}
+
+void queueKey(Fl_Window* window, unsigned long keysym, unsigned modifierMask) {
+  for (int type : {KeyPress, KeyRelease}) keyEvent(window, type, keysym, modifierMask);
+}
+
+void queueText(Fl_Window* window, const std::string& text) {
+  for (const char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '/') queueKey(window, XK_slash);
+    else if (c == '.') queueKey(window, XK_period);
+    else if (c == '-') queueKey(window, XK_minus);
+    else if (c == '_') queueKey(window, XK_underscore, ShiftMask);
+    else if (c == ' ') queueKey(window, XK_space);
+    else if (std::isupper(u)) queueKey(window, u, ShiftMask);
+    else queueKey(window, u);  // the key symbol of a letter or digit is its code
   }
 }
 
@@ -242,6 +283,58 @@ void ShownApplication::TearDown() {
   settle();
   Fl::unlock();
   TempHome::TearDown();
+}
+
+}  // namespace orxtest
+
+namespace orxtest {
+
+namespace {
+
+std::function<void(Fl_Window*)> chooserAction;
+
+void tryChooserAction(void*) {
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    // Not waiting for the focus: another program's window on the display may hold it, and
+    // the first key gives it back to the name field.
+    if (w->shown() && findIn<Fl_File_Browser>(w)) {
+      const std::function<void(Fl_Window*)> act = std::move(chooserAction);
+      chooserAction = nullptr;
+      act(w);
+      return;
+    }
+  Fl::repeat_timeout(0.05, tryChooserAction);
+}
+
+}  // namespace
+
+void whenChooserIsUp(std::function<void(Fl_Window* dialog)> act) {
+  Fl::remove_timeout(tryChooserAction);
+  chooserAction = std::move(act);
+  Fl::add_timeout(0.05, tryChooserAction);
+}
+
+bool pickChoiceItem(Fl_Choice* choice, int index) {
+  Fl_Window* window = choice->window();
+  const int x = choice->x() + choice->w() / 2, y = choice->y() + choice->h() / 2;
+  sendButton(window, x, y, Button1, true);
+  sendButton(window, x, y, Button1, false);
+  // The menu opens on the item shown.
+  for (int i = choice->value(); i < index; ++i) queueKey(window, XK_Down);
+  for (int i = choice->value(); i > index; --i) queueKey(window, XK_Up);
+  queueKey(window, XK_Return);
+  settle();  // the click runs the menu, which takes the keys, before the choice is read
+  return waitUntil([&] { return choice->value() == index && !Fl::grab(); }, 30);
+}
+
+std::set<std::string> listedFiles(Fl_Window* dialog) {
+  std::set<std::string> files;
+  Fl_File_Browser* list = findIn<Fl_File_Browser>(dialog);
+  for (int i = 1; i <= list->size(); ++i) {
+    const std::string name = list->text(i);
+    if (!name.empty() && name.back() != '/') files.insert(name);
+  }
+  return files;
 }
 
 }  // namespace orxtest

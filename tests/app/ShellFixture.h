@@ -6,8 +6,11 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <FL/Fl_Group.H>
 
 #include "tests/scopedGlobals.h"
 #include "toolkit/Dialogs.h"
@@ -55,6 +58,10 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 void setModificationTime(const std::string& path, long secondsSinceEpoch);
 void makeDirectories(const std::string& path);
+// One file per extension, named after it in lower and in upper case ("jpg.jpg",
+// "JPG.JPG"): the names, and the files written into `folder` (made when missing).
+std::set<std::string> namesOfExtensions(const std::vector<std::string>& extensions);
+void writeFilesOfExtensions(const std::string& folder, const std::vector<std::string>& extensions);
 // Puts a stand-in browser opener, `home`/bin/xdg-open, that copies the page it is given to
 // the returned path, complete once that path exists; PATH must lead to `home`/bin.
 std::string installStandInOpener(const std::string& home);
@@ -81,6 +88,10 @@ void sendMotion(Fl_Window* window, int x, int y, unsigned button);
 // Moves the display's pointer itself to window coordinates, as a hand would: the toolkit's
 // drag loop asks the display where the pointer is.
 void movePointer(Fl_Window* window, int x, int y);
+// The same key events sent without dispatching them, queued for a dialog's own loop;
+// `text` as the keys that type it (letters, digits and "/.-_ ").
+void queueKey(Fl_Window* window, unsigned long keysym, unsigned modifierMask = 0);
+void queueText(Fl_Window* window, const std::string& text);
 // What a window manager sends for a click on the close box.
 void sendCloseRequest(unsigned long xid);
 void sendCloseRequest(Fl_Window* window);
@@ -104,5 +115,33 @@ class ShownApplication : public TempHome {
   void startApplication();
   void TearDown() override;
 };
+
+}  // namespace orxtest
+
+class Fl_Choice;
+
+namespace orxtest {
+
+// The program's file dialog, driven with real events while it waits for the user in a
+// loop of its own.
+
+// Runs `act` once from the dialog's loop, with the dialog's window, as soon as the dialog
+// is shown; keys sent to it go to its name field. A new call replaces a watch still pending.
+void whenChooserIsUp(std::function<void(Fl_Window* dialog)> act);
+// The first widget of type T in the subtree of `group`, null when there is none.
+template <class T>
+T* findIn(Fl_Group* group) {
+  for (int i = 0; i < group->children(); ++i) {
+    if (T* found = dynamic_cast<T*>(group->child(i))) return found;
+    if (Fl_Group* inner = group->child(i)->as_group())
+      if (T* found = findIn<T>(inner)) return found;
+  }
+  return nullptr;
+}
+// Picks item `index` of a shown choice as a hand does: a click opens its menu, the arrow
+// keys move to the item and Enter takes it. False when the choice never shows it.
+bool pickChoiceItem(Fl_Choice* choice, int index);
+// The files the dialog lists (its folders, which end in '/', left out).
+std::set<std::string> listedFiles(Fl_Window* dialog);
 
 }  // namespace orxtest

@@ -65,6 +65,9 @@
 #include "views/Preview.h"
 #include "views/navigatorUI.h"
 
+#include <FL/Fl_Choice.H>
+#include <X11/keysym.h>  // last: its names are macros
+
 extern char** environ;
 
 using namespace orx;
@@ -506,6 +509,66 @@ TEST_F(OpenImages, TheToolbarOpenButtonsOpenTheChosenImages) {
   ASSERT_TRUE(waitUntil([&] { return app().images.size() == 1; }));
   EXPECT_EQ(requests.size(), 2u);
   FileChooser::instance()->setDialog(nullptr);
+}
+
+// Every filter of "Open Images" lists the files of its extensions, in either case, under
+// the description the user reads. The chooser took its pattern from the description, so
+// "Generic JPEG (*.jpg;*.jpeg)" showed none of five .jpg files; only "All Files" listed
+// them.
+TEST_F(OpenImages, EachOpenFilterListsTheFilesOfItsExtensionsInEitherCase) {
+  const std::vector<std::string> raw = {"3fr", "arw", "crw", "cr2", "cs1", "dcr", "dng", "erf",
+                                        "iiq", "k25", "kdc", "mef", "mrw", "nef", "nrw", "orf",
+                                        "pef", "raf", "raw", "rw2", "rwl", "srf", "sr2", "srw"};
+  std::vector<std::string> images = {"jpg", "jpeg", "tif", "tiff", "hdr", "rgbe", "exr"};
+  images.insert(images.end(), raw.begin(), raw.end());
+  std::vector<std::string> every = images;
+  every.insert(every.end(), {"png", "txt"});
+  writeFilesOfExtensions(folder, every);
+  app().preferences->set("input_file_chooser_dir_", folder.c_str());
+  const struct {
+    const char* label;
+    bool cut;  // a description longer than the list's width ends in "...)"
+    std::vector<std::string> extensions;
+  } filters[] = {
+      {"Generic JPEG (*.jpg;*.jpeg)", false, {"jpg", "jpeg"}},
+      {"Generic TIFF (*.tif;*.tiff)", false, {"tif", "tiff"}},
+      {"Generic DCRAW (*.3fr;*.arw;", true, raw},  // without .tif: raw .tif files are off
+      {"Generic RGBE (*.hdr;*.rgbe)", false, {"hdr", "rgbe"}},
+      {"Generic OpenEXR (*.exr)", false, {"exr"}},
+      {"All (*.jpg;*.jpeg;*.tif;", true, images},
+      {"All Files (*)", false, every},
+  };
+  std::vector<std::string> labels;
+  whenChooserIsUp([&](Fl_Window* dialog) {
+    Fl_Choice* show = findIn<Fl_Choice>(dialog);
+    for (int i = 0; i < show->size() - 1; ++i) {
+      if (!pickChoiceItem(show, i)) {
+        ADD_FAILURE() << "filter " << i << " was not picked";
+        break;
+      }
+      labels.push_back(show->text(i));
+      if (i < int(std::size(filters))) {
+        EXPECT_EQ(listedFiles(dialog), namesOfExtensions(filters[i].extensions)) << labels.back();
+      }
+    }
+    queueKey(dialog, XK_Escape);
+  });
+  OrxMainWindow& w = *app().windows;
+  w.showEditor();
+  settle();
+  click(w.mainWindow, w.openButton->x() + w.openButton->w() / 2,
+        w.openButton->y() + w.openButton->h() / 2);
+  ASSERT_EQ(labels.size(), std::size(filters));
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const std::string& label = labels[i];
+    if (filters[i].cut) {
+      EXPECT_EQ(label.rfind(filters[i].label, 0), 0u) << label;
+      EXPECT_EQ(label.substr(label.size() - 4), "...)") << label;
+    } else {
+      EXPECT_EQ(label, filters[i].label);
+    }
+  }
+  EXPECT_TRUE(app().images.empty());  // cancelled
 }
 
 // A command line with a frame of another size and a truncated frame among good ones: the

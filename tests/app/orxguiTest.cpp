@@ -1,5 +1,6 @@
 // The program itself, started as a child with an empty HOME on the test's X display.
 #include <FL/Fl.H>
+#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -304,6 +305,40 @@ TEST_F(Program, AStartRemovesKilledWritersFilesAndAQuitWithAnImageLeavesNoLeak) 
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                             std::filesystem::directory_iterator()),
               2);
+  }
+}
+
+// The first Save of every start shows the same chooser, the toolkit's own; on some starts
+// it was a desktop chooser of another look and size.
+TEST_F(Program, EveryStartShowsTheToolkitsOwnSaveChooser) {
+  int toolkitW = 0, toolkitH = 0;
+  {
+    Fl_File_Chooser probe(".", "*", Fl_File_Chooser::CREATE, "probe");
+    toolkitW = probe.newButton->window()->w();
+    toolkitH = probe.newButton->window()->h();
+  }
+  const std::string image = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC08201.JPG";
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    const Window editor = start({image}, "DSC08201 - Kelvanta Studio");
+    ASSERT_NE(editor, 0u);
+    // Save As (Ctrl+S) with no path chosen yet opens the chooser; a key while the image's
+    // first work runs may be dropped, so it is pressed again now and then.
+    Window dialog = 0;
+    int waited = 0;
+    ASSERT_TRUE(poll(
+        [&] {
+          if (waited++ % 250 == 0) pressKey(editor, XK_s, ControlMask);
+          return (dialog = findWindow("Save Image", pid)) != 0;
+        },
+        60));
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(fl_display, dialog, &a));
+    EXPECT_EQ(a.width, toolkitW);
+    EXPECT_EQ(a.height, toolkitH);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
   }
 }
 

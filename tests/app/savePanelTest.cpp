@@ -9,7 +9,9 @@
 
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
@@ -18,6 +20,7 @@
 #include "app/OrxSaveRoad.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/overwriteDialogUI.h"
+#include "base/paths.h"
 #include "image/model/OrxSharedImage.h"
 #include "image/params/OrxParameterSet.h"
 #include "tests/app/ParameterFixture.h"
@@ -33,7 +36,10 @@
 #include "toolkit/Progress.h"
 #include "toolkit/findMenuItemIndex.h"
 
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/fl_draw.H>  // last: it brings X11's macros
+#include <X11/keysym.h>
 
 using namespace orxtest;
 
@@ -484,4 +490,133 @@ TEST_F(SavePanel, ANewCompressionBoxLeavesNoMarkOfTheOldLabel) {
     app().windows->mainWindow->redraw();
     EXPECT_EQ(left, shownPixels(slot->x(), slot->y() - 20, slot->w(), 20));
   }
+}
+
+// Every filter of the save chooser lists the files of its extensions, in either case, under
+// the text the user reads. The chooser took its pattern from the description, which
+// matched no file, so a JPEG filter hid the .jpg files already there.
+TEST_F(SavePanel, EachSaveFilterListsTheFilesOfItsExtensionsInEitherCase) {
+  orx::FileChooser::instance()->setDialog(nullptr);
+  const std::string folder = home + "/in";
+  const std::vector<std::string> every = {"bmp", "exr", "hdr", "jpeg", "jpg",  "png",
+                                          "ppm", "rgbe", "tif", "tiff", "nef", "txt"};
+  writeFilesOfExtensions(folder, every);
+  app().preferences->set("input_file_chooser_dir_", folder.c_str());
+  const std::map<std::string, std::vector<std::string>> filters = {
+      {"BMP (*.bmp)", {"bmp"}},
+      {"JPEG (*.jpg;*.jpeg)", {"jpg", "jpeg"}},
+      {"OpenEXR (*.exr)", {"exr"}},
+      {"PNG 16 (*.png)", {"png"}},
+      {"PNG 8 (*.png)", {"png"}},
+      {"PPM 16 (*.ppm)", {"ppm"}},
+      {"PPM 8 (*.ppm)", {"ppm"}},
+      {"RGBE (*.hdr;*.rgbe)", {"hdr", "rgbe"}},
+      {"TIFF 16 (*.tif;*.tiff)", {"tif", "tiff"}},
+      {"TIFF 32 (*.tif;*.tiff)", {"tif", "tiff"}},
+      {"TIFF 8 (*.tif;*.tiff)", {"tif", "tiff"}},
+      {"TIFF FP (*.tif;*.tiff)", {"tif", "tiff"}},
+      {"All Files (*)", every},
+  };
+  panel().saveImageAsOutput->value("/tmp/start.tif");
+  app().saveRoad->saveAs();
+  std::set<std::string> shown;
+  whenChooserIsUp([&](Fl_Window* dialog) {
+    Fl_Choice* show = findIn<Fl_Choice>(dialog);
+    for (int i = 0; i < show->size() - 1; ++i) {
+      if (!pickChoiceItem(show, i)) {
+        ADD_FAILURE() << "filter " << i << " was not picked";
+        break;
+      }
+      const std::string label = show->text(i);
+      shown.insert(label);
+      const auto filter = filters.find(label);
+      if (filter == filters.end()) {
+        ADD_FAILURE() << "a filter reads " << label;
+        continue;
+      }
+      EXPECT_EQ(listedFiles(dialog), namesOfExtensions(filter->second)) << label;
+    }
+    queueKey(dialog, XK_Escape);
+  });
+  clickOn(panel().saveBrowseButton);
+  std::set<std::string> expected;
+  for (const auto& filter : filters) expected.insert(filter.first);
+  EXPECT_EQ(shown, expected);
+  EXPECT_STREQ(panel().saveImageAsOutput->value(), "/tmp/start.tif");  // cancelled
+}
+
+// A path typed or pasted into the save chooser reaches the save road as it was given, a
+// relative one inside the folder shown. The chooser's completion rewrote the text at each
+// key: "/a/b/out/x.jpg" arrived as "/ab/out/x.jpg/b/...", and after the field was cleared
+// each letter got the folder put in front of it.
+TEST_F(SavePanel, APathTypedOrPastedIntoTheChooserIsSavedAsGiven) {
+  orx::FileChooser::instance()->setDialog(nullptr);
+  const std::string in = home + "/in", out = home + "/a/b/out";
+  makeDirectories(in + "/sub");
+  makeDirectories(out);
+  app().preferences->set("input_file_chooser_dir_", in.c_str());
+  panel().saveImageAsOutput->value("/tmp/start.tif");
+  app().saveRoad->saveAs();
+  const struct {
+    const char* how;
+    std::string given;
+    bool pasted;
+    std::string saved;
+  } cases[] = {
+      {"absolute path typed", out + "/x.jpg", false, out + "/x.jpg"},
+      {"name typed", "y.jpg", false, in + "/y.jpg"},
+      {"relative path typed", "sub/z.jpg", false, in + "/sub/z.jpg"},
+      {"absolute path pasted", out + "/p.jpg", true, out + "/p.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    whenChooserIsUp([&](Fl_Window* dialog) {
+      queueKey(dialog, XK_a, controlMask);  // select the whole field
+      queueKey(dialog, XK_BackSpace);
+      if (c.pasted) {
+        Fl::copy(c.given.data(), int(c.given.size()), 1);
+        queueKey(dialog, XK_v, controlMask);
+      } else {
+        queueText(dialog, c.given);
+      }
+      queueKey(dialog, XK_Return);
+    });
+    clickOn(panel().saveBrowseButton);
+    EXPECT_EQ(panel().saveImageAsOutput->value(), c.saved);
+  }
+  EXPECT_TRUE(dialogs.texts.empty());
+}
+
+// The save chooser starts in the folder of the last save of this run, and before one in
+// the folder the images came from, not in a folder stored by an earlier run.
+TEST_F(SavePanel, TheSaveChooserStartsWhereTheLastSaveWent) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny";
+  const std::string image = night + "/DSC08201.JPG";
+  char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(image.c_str())};
+  app().openRoad->openCommandLineImages(2, arguments);
+  ASSERT_EQ(app().images.size(), 1u);
+  orx::FileChooser::instance()->setDialog(nullptr);
+  const std::string saves = home + "/saves", earlier = home + "/earlier";
+  makeDirectories(saves);
+  makeDirectories(earlier);
+  app().preferences->set("output_file_chooser_dir_", earlier.c_str());
+  // The folder the chooser shows, as its name field reads it.
+  const auto startFolder = [&] {
+    std::string folder;
+    whenChooserIsUp([&](Fl_Window* dialog) {
+      folder = orx::folderOfPath(findIn<Fl_File_Input>(dialog)->value());
+      queueKey(dialog, XK_Escape);
+    });
+    clickOn(panel().saveBrowseButton);
+    return folder;
+  };
+  const std::string out = saves + "/first.tif";  // the panel's format, TIFF 16
+  panel().saveImageAsOutput->value(out.c_str());
+  app().saveRoad->saveAs();
+  EXPECT_EQ(startFolder(), night);
+  clickOn(panel().saveImageButton);
+  ASSERT_TRUE(waitUntil(
+      [&] { return orx::Progress::instance()->shownText() == "Saved \"" + out + "\"."; }, 60));
+  EXPECT_EQ(startFolder(), saves);
+  EXPECT_TRUE(dialogs.texts.empty());
 }

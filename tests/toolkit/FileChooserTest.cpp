@@ -1,15 +1,20 @@
 #include "toolkit/FileChooser.h"
 
+#include "tests/scopedGlobals.h"
 #include "tests/toolkit/DisplayFixture.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_File_Browser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_Return_Button.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,9 +22,30 @@
 
 namespace {
 
-// The toolkit picks the desktop chooser or its own when it makes its first chooser; its own
-// runs inside the toolkit's event loop, where the tests can drive it.
-const bool toolkitsOwnChooser = (Fl::option(Fl::OPTION_FNFC_USES_GTK, false), true);
+// The toolkit's dialog keeps its settings under HOME: a temporary one for this program.
+class TemporaryHome : public ::testing::Environment {
+public:
+  void SetUp() override {
+    char pattern[] = "/tmp/orxchooserXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    home = std::make_unique<orxtest::ScopedEnvironment>("HOME", pattern);
+  }
+  void TearDown() override {
+    home.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+private:
+  std::string folder;
+  std::unique_ptr<orxtest::ScopedEnvironment> home;
+};
+::testing::Environment* const temporaryHome =
+    ::testing::AddGlobalTestEnvironment(new TemporaryHome);
+
+// The toolkit's option to prefer a desktop's chooser, on as it is by default: the program
+// shows its own all the same, inside the toolkit's event loop, where the tests drive it.
+const bool desktopChooserPreferred = (Fl::option(Fl::OPTION_FNFC_USES_GTK, true), true);
 
 // Answers every dialog with `answer` and keeps the requests.
 class ScriptedDialog : public orx::FileChooserDialog {
@@ -57,6 +83,16 @@ void tryPendingAction(void*) {
 void onDialogWindow(std::function<bool(Fl_Window*)> act) {
   pendingAction = std::move(act);
   Fl::add_timeout(0.05, tryPendingAction);
+}
+
+// The file list of the toolkit's dialog, null in other windows.
+Fl_File_Browser* fileList(Fl_Group* g) {
+  for (int i = 0; i < g->children(); ++i) {
+    if (auto* list = dynamic_cast<Fl_File_Browser*>(g->child(i))) return list;
+    if (g->child(i)->as_group())
+      if (Fl_File_Browser* list = fileList(g->child(i)->as_group())) return list;
+  }
+  return nullptr;
 }
 
 // The texts of every box in a group's subtree, joined.
@@ -196,10 +232,9 @@ TEST(FileChooser, InstanceIsAHiddenWindowAboveTheWorkAreaCentre) {
   EXPECT_EQ(c->parent(), nullptr);
 }
 
-// The system dialog itself, in the form the toolkit uses when no desktop chooser is
-// available, driven through its widgets.
-TEST(FileChooser, SystemDialogChoosesAndCancels) {
-  ASSERT_TRUE(toolkitsOwnChooser);
+// The dialog itself, driven through its widgets.
+TEST(FileChooser, ToolkitDialogChoosesAndCancels) {
+  ASSERT_TRUE(desktopChooserPreferred);
   xvfb::initToolkit();
   const std::string file = std::string(ORX_TESTDATA_DIR) + "/README.md";
   orx::FileChooser* c = orx::FileChooser::instance();
@@ -233,4 +268,47 @@ TEST(FileChooser, SystemDialogChoosesAndCancels) {
   });
   EXPECT_EQ(c->run("Open", "", 0, 0, ORX_TESTDATA_DIR, nullptr), nullptr);
   EXPECT_EQ(c->count(), 0);
+}
+
+// Enter in the name field opens a folder typed there, whose files the list then shows, and
+// takes a name typed after it in that folder. A folder dialog answers with the folder
+// shown, without a trailing '/'.
+TEST(FileChooser, EnterOnATypedFolderOpensIt) {
+  xvfb::initToolkit();
+  const std::string folder = std::string(std::getenv("HOME")) + "/pictures";
+  std::filesystem::create_directories(folder + "/sub");
+  std::ofstream(folder + "/sub/inside.jpg") << "picture";
+  orx::FileChooser* c = orx::FileChooser::instance();
+
+  std::vector<std::string> listed;
+  // Not waiting for the focus, which another program's window may hold: the first key gives
+  // it back to the name field.
+  onDialogWindow([&listed](Fl_Window* w) {
+    Fl_File_Browser* list = fileList(w);
+    if (!list || !w->shown()) return false;
+    xvfb::keyDown(w, 'a', "\x01", FL_CTRL);  // the whole field
+    xvfb::keyUp(w, 'a');
+    xvfb::pressKey(w, FL_BackSpace);
+    xvfb::typeText(w, "sub");
+    xvfb::pressKey(w, FL_Enter);
+    for (int i = 1; i <= list->size(); ++i) listed.push_back(list->text(i));
+    xvfb::typeText(w, "new.jpg");
+    xvfb::pressKey(w, FL_Enter);
+    return true;
+  });
+  const char* saved = c->run("Save", "", 0, Fl_Native_File_Chooser::BROWSE_SAVE_FILE,
+                             folder.c_str(), nullptr);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(std::string(saved), folder + "/sub/new.jpg");
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "inside.jpg"), listed.end());
+
+  onDialogWindow([](Fl_Window* w) {
+    if (!fileList(w) || !w->shown()) return false;
+    xvfb::pressKey(w, FL_Enter);
+    return true;
+  });
+  const char* chosen = c->run("Folder", "*", 0, Fl_Native_File_Chooser::BROWSE_DIRECTORY,
+                              folder.c_str(), nullptr);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(std::string(chosen), folder);
 }
