@@ -575,8 +575,16 @@ Fl_Window* OrxMainWindow::toggledWindow(orx::MainMenuEntry entry) {
 }
 
 void OrxMainWindow::showToggledWindow(orx::MainMenuEntry entry) {
+  if (entry == orx::menuExifInfo && mainMenu[entry].value()) showFirstRowMetadata();
   if (mainMenu[entry].value()) toggledWindow(entry)->show();
   else toggledWindow(entry)->hide();
+}
+
+void OrxMainWindow::showFirstRowMetadata() {
+  if (profileButton->value()) return;
+  const OrxModulePanel* shown = alignmentButton->value() ? static_cast<OrxModulePanel*>(aligner)
+                                                         : static_cast<OrxModulePanel*>(exposer);
+  shown->showFirstRowInfo(exifInfoBuffer());
 }
 
 void OrxMainWindow::closeToggledWindow(orx::MainMenuEntry entry) {

@@ -68,6 +68,9 @@ class OrxMainWindow : public sigc::trackable {
   // The windows of the Windows menu's toggles ("&Tools", "&Navigator", "&Exif Info"):
   // shown or hidden by the entry's mark; their close boxes clear the mark and hide them.
   void showToggledWindow(orx::MainMenuEntry entry);
+  // The Exif Info window's text: the first row's metadata of the shown module while the
+  // text is none of its rows'.
+  void showFirstRowMetadata();
   void closeToggledWindow(orx::MainMenuEntry entry);
   void syncLayersToAligner();
   void syncLayersToExposer();

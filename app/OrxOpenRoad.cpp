@@ -271,6 +271,7 @@ void OrxOpenRoad::updateModules(bool align) {
     w.exposer->setImages(images);
     w.exposer->setInfoTarget(w.exifInfoBuffer());
     w.exposer->recomputeExposures();
+    w.showFirstRowMetadata();
   }
   w.mainWindow->redraw();
 }

@@ -5,6 +5,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Preferences.H>
+#include <FL/Fl_Window.H>
 #include <FL/filename.H>
 #include <sigc++/adaptors/hide.h>
 #include <sigc++/functors/mem_fun.h>
@@ -97,6 +98,18 @@ void appendKeptSets(OrxPreferencesWindow& w, const KeptSets& kept) {
     set->hide();
     appendSet(w, set, name);
   }
+}
+
+// The compression groups' labels stand above them, outside the box that a shown or hidden
+// group redraws, wherever the groups are (the Preferences window or the save panel): the
+// window redraws that area, or a longer label left there shows past a shorter one.
+void redrawLabelArea(Fl_Widget* group) {
+  Fl_Window* window = group->window();
+  if (!window || !group->label()) return;
+  int labelWidth = 0, labelHeight = 0;
+  group->measure_label(labelWidth, labelHeight);
+  window->damage(FL_DAMAGE_ALL, group->x(), group->y() - labelHeight - 2,
+                 std::max(group->w(), labelWidth + 4), labelHeight + 4);
 }
 
 }  // namespace
@@ -332,8 +345,10 @@ void OrxParameterSets::showCompressionGroup() {
   const int index = w.fileFormatChoice->value();
   for (int i = 0; i < w.compressionGroups->children(); ++i) {
     Fl_Widget* group = w.compressionGroups->child(i);
+    if ((i == index) == (group->visible() != 0)) continue;
     if (i == index) group->show();
     else group->hide();
+    redrawLabelArea(group);
   }
   w.fileFormatsPage->redraw();
 }

@@ -1,8 +1,5 @@
 #include "app/OrxSaveRoad.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <FL/Fl.H>
 #include <FL/Fl_Preferences.H>
 #include <unistd.h>
@@ -43,18 +40,6 @@ namespace {
 
 constexpr int rawInputFormat = 2;  // index of "DCRAW" in the input-format list
 
-std::string writeFailure(const std::string& path) {
-  return orx::formatMessage(_("Can't write to \"%s\".\nMake sure you have permission to write to the file."),
-                path);
-}
-
-// The temporary file beside the target could not be made, for the system's `reason`.
-std::string creationFailure(const std::string& path, const std::string& reason) {
-  if (reason == std::strerror(ENOSPC))
-    return orx::formatMessage(_("\"%s\" could not be written: the disk is full."), path);
-  return writeFailure(path);
-}
-
 const char* chosenFormat(Orx_Choice* choice) {
   const Fl_Menu_Item* item = choice->mvalue();
   return item && item->label() ? item->label() : "";
@@ -75,10 +60,11 @@ void OrxSaveRoad::prepareSavePanel() {
   OrxParameterSets& sets = *app_.parameters;
   savePanelUI* savePanel = app_.windows->savePanel;
   sets.lendOutputControls(savePanel->outputDeviceSlot, savePanel->compressionSlot);
-  savePanel->redraw();
-  if (!*savePanel->saveImageAsOutput->value()) savePanel->saveBrowseButton->do_callback();
+  // The set's compressions show while the chooser asks for a name, not the first page's.
   if (OrxParameterSet* set = sets.currentParameterSet())
     sets.showFormatPage(chosenFormat(set->outputFormatChoice));
+  savePanel->redraw();
+  if (!*savePanel->saveImageAsOutput->value()) savePanel->saveBrowseButton->do_callback();
 }
 
 void OrxSaveRoad::browseSavePath() {
@@ -106,6 +92,7 @@ bool OrxSaveRoad::chooseOutputFile(Orx_Choice* formats, std::string& path, const
   if (dot != std::string::npos) preset.erase(dot);
 
   orx::FileChooser* chooser = orx::FileChooser::instance();
+  const std::string setFormat = chosenFormat(formats);
   std::string chosen;
   for (;;) {
     const char* picked = chooser->run(title, filter.c_str(), formats->value(), 4,
@@ -117,7 +104,8 @@ bool OrxSaveRoad::chooseOutputFile(Orx_Choice* formats, std::string& path, const
     std::vector<std::string> order;
     for (int i = 0; i < formats->size() - 1; ++i)
       if (const char* label = formats->menu()[i].label()) order.push_back(label);
-    const std::string format = orx::formatOfFileName(chosen, chosenFormat(formats), order);
+    const std::string format =
+        orx::formatOfFileName(chosen, chosenFormat(formats), setFormat, order);
     if (format.empty()) {
       const std::string question = orx::formatMessage(
           _("\"%s\" ends in an extension that none of the output formats uses.\n"
@@ -133,7 +121,11 @@ bool OrxSaveRoad::chooseOutputFile(Orx_Choice* formats, std::string& path, const
       app_.parameters->showFormatPage(row->first);
       chosen = orx::withDefaultExtension(chosen, row->second.extension);
     }
-    if (access(chosen.c_str(), F_OK) != 0 || confirmOverwrite()) break;
+    if (access(chosen.c_str(), F_OK) != 0) break;
+    if (confirmOverwrite()) {
+      agreedOverwrite_ = chosen;
+      break;
+    }
   }
   path = chosen;
   app_.preferences->set("output_file_chooser_dir_", orx::folderOfPath(path).c_str());
@@ -179,9 +171,13 @@ void OrxSaveRoad::saveImage() {
   const savePanelUI* savePanel = app_.windows->savePanel;
   const std::string path = savePanel->saveImageAsOutput->value();
   if (path.empty()) return;
-  std::string temporary, reason;
-  if (!orx::createTemporaryFile(path, temporary, reason)) {
-    orx::alert(creationFailure(path, reason));
+  // A name agreed to in the chooser covers the one save that follows it.
+  const bool agreed = path == agreedOverwrite_;
+  agreedOverwrite_.clear();
+  if (!agreed && access(path.c_str(), F_OK) == 0 && !confirmOverwrite()) return;
+  std::string temporary, error;
+  if (!orx::createTemporaryFile(path, temporary, error)) {
+    failed(error);
     return;
   }
   app_.parameters->savePreferences();
@@ -197,12 +193,18 @@ void OrxSaveRoad::saveImage() {
 
 bool OrxSaveRoad::startSaveImage() {
   const std::string path = app_.windows->savePanel->saveImageAsOutput->value();
-  std::string temporary, reason;
-  if (!orx::createTemporaryFile(path, temporary, reason)) {
-    orx::alert(creationFailure(path, reason));
+  std::string temporary, error;
+  if (!orx::createTemporaryFile(path, temporary, error)) {
+    failed(error);
     return false;
   }
   return startSaveImage(temporary);
+}
+
+// The status line no longer says that an earlier save succeeded.
+void OrxSaveRoad::failed(const std::string& message) {
+  orx::Progress::instance()->finish();
+  orx::alert(message);
 }
 
 bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
@@ -229,8 +231,8 @@ bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
   });
   // A task refused because another one runs leaves its file behind.
   orx::removeTemporaryFile(temporary);
-  // The job's message names the file and its cause (a full disk is no missing permission).
-  if (outcome == orx::SaveOutcome::failed) orx::alert(error.empty() ? writeFailure(path) : error);
+  if (outcome == orx::SaveOutcome::failed)
+    failed(error.empty() ? orx::formatMessage(_("\"%s\" could not be saved."), path) : error);
   if (outcome == orx::SaveOutcome::written)
     orx::Progress::instance()->announce(orx::formatMessage(_("Saved \"%s\"."), path));
   if (outcome == orx::SaveOutcome::written && !error.empty()) orx::alert(error);

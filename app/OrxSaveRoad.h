@@ -29,7 +29,8 @@ class OrxSaveRoad {
   bool confirmOverwrite();
   void chooseApplication();
   // Writes the file through a background task and opens it with the chosen program once
-  // written.
+  // written. An existing file is overwritten only after confirmOverwrite, unless the user
+  // agreed to it in the chooser just before.
   void saveImage();
   // The job alone (the project manager's Render batch); true when the file was written.
   bool startSaveImage();
@@ -45,6 +46,9 @@ class OrxSaveRoad {
   orx::SaveSettings saveSettings(const std::string& path, const std::string& temporary);
   // The job, writing through `temporary`, which it removes unless it became the file.
   bool startSaveImage(const std::string& temporary);
+  // Clears the status line and shows `message`.
+  void failed(const std::string& message);
 
   OrxApplication& app_;
+  std::string agreedOverwrite_;  // the existing file last agreed to in the chooser
 };

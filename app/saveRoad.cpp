@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "base/ExiftoolRedirector.h"
 #include "base/detachedProcess.h"
@@ -19,6 +20,7 @@
 #include "base/paths.h"
 #include "base/temporaryFiles.h"
 #include "image/codecs/ImageExportInfo.h"
+#include "image/codecs/codecErrors.h"
 #include "image/codecs/writtenFiles.h"
 #include "image/colour/ColourTransformInfo.h"
 #include "image/colour/colourTransforms.h"
@@ -80,6 +82,20 @@ OutputEncoding outputEncoding(const SaveSettings& s, const OutputFormat& format)
   return e;
 }
 
+// A failure text of the codec layer, which names the file it writes: the temporary one,
+// which the user never chose.
+std::string namingUsersFile(std::string text, const SaveSettings& s) {
+  const std::pair<std::string, std::string> names[] = {
+      {s.temporaryPath, s.path}, {fileNameOfPath(s.temporaryPath), fileNameOfPath(s.path)}};
+  for (const auto& [temporary, chosen] : names) {
+    if (temporary.empty()) continue;
+    for (std::size_t at = 0; (at = text.find(temporary, at)) != std::string::npos;
+         at += chosen.size())
+      text.replace(at, temporary.size(), chosen);
+  }
+  return text;
+}
+
 void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfile) {
   const OutputFormat& format = outputFormats.at(s.format);
   const OutputEncoding output = outputEncoding(s, format);
@@ -136,7 +152,7 @@ std::string withDefaultExtension(const std::string& path, const std::string& ext
 }
 
 std::string formatOfFileName(const std::string& path, const std::string& current,
-                             const std::vector<std::string>& order) {
+                             const std::string& preferred, const std::vector<std::string>& order) {
   const std::string name = fileNameOfPath(path);
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return current;
@@ -158,6 +174,7 @@ std::string formatOfFileName(const std::string& path, const std::string& current
     return false;
   };
   if (uses(current)) return current;
+  if (uses(preferred)) return preferred;
   const auto row = outputFormats.find(current);
   const std::string channels = row == outputFormats.end() ? "" : row->second.channelText;
   std::string first;
@@ -169,14 +186,43 @@ std::string formatOfFileName(const std::string& path, const std::string& current
   return first;
 }
 
+std::string saveFailure(const std::string& path, int cause, const std::string& reason) {
+  switch (cause) {
+    case ENOENT:
+    case ENOTDIR:
+      return formatMessage(_("Can't write to \"%s\": its folder does not exist."), path);
+    case EACCES:
+    case EPERM:
+      return formatMessage(
+          _("Can't write to \"%s\".\nMake sure you have permission to write to the file."), path);
+    case ENOSPC:
+    case EDQUOT:
+      return formatMessage(_("Can't write to \"%s\": the disk is full."), path);
+    case EROFS:
+      return formatMessage(_("Can't write to \"%s\": the file system is read-only."), path);
+    case EFBIG:
+      return formatMessage(
+          _("Can't write to \"%s\": the file would be larger than this system allows."), path);
+    default:
+      return formatMessage(_("Can't write to \"%s\": %s."),
+                           path, reason.empty() && cause != 0 ? std::strerror(cause) : reason);
+  }
+}
+
 bool createTemporaryFile(const std::string& path, std::string& temporaryPath, std::string& error) {
-  const std::string target = writeTarget(path, error);
-  if (target.empty()) return false;
-  if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
-    error = std::strerror(errno);
+  std::string reason;
+  const std::string target = writeTarget(path, reason);
+  if (target.empty()) {
+    error = saveFailure(path, errno, reason);
     return false;
   }
-  temporaryPath = newTemporaryFile(target, error);
+  if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
+    const int cause = errno;
+    error = saveFailure(path, cause, std::strerror(cause));
+    return false;
+  }
+  temporaryPath = newTemporaryFile(target, reason);
+  if (temporaryPath.empty()) error = saveFailure(path, errno, reason);
   return !temporaryPath.empty();
 }
 
@@ -252,11 +298,19 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
                                       s.path, s.metadataSource);
     }
     keepMode(s.temporaryPath, s.path);
-    if (!renameTemporaryFile(s.temporaryPath, s.path, error)) return SaveOutcome::failed;
+    std::string reason;
+    if (!renameTemporaryFile(s.temporaryPath, s.path, reason)) {
+      error = saveFailure(s.path, errno, reason);
+      return SaveOutcome::failed;
+    }
     error = metadataError;
     return SaveOutcome::written;
+  } catch (const FileWriteError& e) {
+    error = e.cause() != 0 ? saveFailure(s.path, e.cause(), std::strerror(e.cause()))
+                           : namingUsersFile(e.what(), s);
+    return SaveOutcome::failed;
   } catch (const std::exception& e) {
-    error = e.what();
+    error = namingUsersFile(e.what(), s);
     return SaveOutcome::failed;
   }
 }

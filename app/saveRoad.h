@@ -54,7 +54,8 @@ int saveTileCount(int width, int height);
 
 // The save job: renders, converts to the output profile (from `inputProfile`), writes the
 // temporary file, copies the metadata and renames it over the target. On `cancelled` and
-// `failed` the target keeps its old contents and `error` says why (empty for a cancel); the
+// `failed` the target keeps its old contents and `error` says why (empty for a cancel),
+// naming `path`, never the temporary file; the
 // caller removes the temporary file then (a re-run of the task writes it again). On `written`
 // `error` is empty, or says that the picture was saved without the metadata asked for.
 SaveOutcome renderAndWriteImage(const SaveSettings& settings, cmsHPROFILE inputProfile,
@@ -62,10 +63,17 @@ SaveOutcome renderAndWriteImage(const SaveSettings& settings, cmsHPROFILE inputP
 
 // Creates the temporary file the job writes (base/temporaryFiles.h) for the file `path`
 // leads to, after checking that an existing file there may be written. False with the
-// system's reason in `error` when the folder takes no new file, an existing target is not
-// writable or is no regular file; nothing is truncated. The caller removes it with
+// alert in `error` (saveFailure) when the folder takes no new file, an existing target is
+// not writable or is no regular file; nothing is truncated. The caller removes it with
 // orx::removeTemporaryFile unless the job renamed it over the target.
 bool createTemporaryFile(const std::string& path, std::string& temporaryPath, std::string& error);
+
+// The alert for a save of `path` that the system refused: the file named once and the
+// reason in the user's words, from `cause` (an errno value: a missing folder, no
+// permission, a full disk, a read-only file system, a file too large); for another cause,
+// or none (0), the clause `reason` says why. Only a refused permission asks the user to
+// check it.
+std::string saveFailure(const std::string& path, int cause, const std::string& reason);
 
 
 // exiftool's arguments for copying the source's tags into `target`: all but the orientation
@@ -88,12 +96,13 @@ bool isPositiveInteger(const std::string& text);
 std::string withDefaultExtension(const std::string& path, const std::string& extension);
 
 // The output format (a key of outputFormats) that a typed name asks for, `current` being the
-// format of the chooser's filter: `current` itself when the name has no extension or one of
-// its own; otherwise, of the formats that use the extension (any case), the first of `order`
-// with the channel type of `current`, else the first of `order`. Empty when no output format
-// uses the extension.
+// format of the chooser's filter and `preferred` the one the set had before the chooser ran:
+// `current` itself when the name has no extension or one of its own; else `preferred` when
+// it uses the extension (a set writing TIFF 16 keeps it for "a.tif"); otherwise, of the
+// formats that use the extension (any case), the first of `order` with the channel type of
+// `current`, else the first of `order`. Empty when no output format uses the extension.
 std::string formatOfFileName(const std::string& path, const std::string& current,
-                             const std::vector<std::string>& order);
+                             const std::string& preferred, const std::vector<std::string>& order);
 
 // Starts `program` with `file` as its one argument, without a shell and without waiting.
 // False, with `message` naming the program and the reason, when it cannot be started.

@@ -249,18 +249,21 @@ std::string writeTarget(const std::string& path, std::string& error) {
     if (S_ISREG(info.st_mode)) return current;
     if (!S_ISLNK(info.st_mode)) {
       error = formatMessage(_("it is %s, not a file"), fileKindName(info.st_mode));
+      errno = 0;
       return "";
     }
     std::string link(PATH_MAX, '\0');
     const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
     if (n < 0 || std::size_t(n) >= link.size()) {
-      error = std::strerror(n < 0 ? errno : ENAMETOOLONG);
+      errno = n < 0 ? errno : ENAMETOOLONG;
+      error = std::strerror(errno);
       return "";
     }
     link.resize(std::size_t(n));
     current = link[0] == '/' ? link : folderOfPath(current) + "/" + link;
   }
-  error = std::strerror(ELOOP);
+  errno = ELOOP;
+  error = std::strerror(errno);
   return "";
 }
 
@@ -278,6 +281,7 @@ int openTemporaryFile(const std::string& target, std::string& temporary, std::st
       if (!record.empty()) ::unlink(record.c_str());
       if (cause == EEXIST) continue;
       error = std::strerror(cause);
+      errno = cause;
       return -1;
     }
     {
@@ -287,7 +291,8 @@ int openTemporaryFile(const std::string& target, std::string& temporary, std::st
     temporary = path;
     return fd;
   }
-  error = std::strerror(EEXIST);
+  errno = EEXIST;
+  error = std::strerror(errno);
   return -1;
 }
 
@@ -296,8 +301,10 @@ std::string newTemporaryFile(const std::string& target, std::string& error) {
   const int fd = openTemporaryFile(target, temporary, error);
   if (fd < 0) return "";
   if (::close(fd) != 0) {
-    error = std::strerror(errno);
+    const int cause = errno;
+    error = std::strerror(cause);
     removeTemporaryFile(temporary);
+    errno = cause;
     return "";
   }
   return temporary;
@@ -310,8 +317,10 @@ bool renameTemporaryFile(const std::string& temporary, const std::string& target
     releaseTemporaryFile(temporary);
     return true;
   }
-  if (!destination.empty()) error = std::strerror(errno);
+  const int cause = errno;
+  if (!destination.empty()) error = std::strerror(cause);
   removeTemporaryFile(temporary);
+  errno = cause;
   return false;
 }
 

@@ -5,7 +5,8 @@
 // recorded files of processes that no longer run, and never a file by its name alone, so a
 // user's file that happens to fit the name is kept. Reentrant; any thread.
 // Failures leave in `error` the reason alone, a clause such as "No space left on device" or
-// "it is a named pipe, not a file", for the caller's sentence about the file.
+// "it is a named pipe, not a file", for the caller's sentence about the file, and in errno
+// the system's cause (0 for a path that leads to something other than a file).
 #pragma once
 #include <string>
 

@@ -1,5 +1,10 @@
 #include "modules/OrxModulePanel.h"
 
+#include <FL/Fl_Text_Buffer.H>
+
+#include <cstdlib>
+#include <string>
+
 #include "modules/OrxModePanel.h"
 #include "modules/Orx_Image_Layer.h"
 #include "modules/moveChildrenBy.h"
@@ -63,6 +68,19 @@ void OrxModulePanel::setDisplayRange(double ev) {
 void OrxModulePanel::setInfoTarget(Fl_Text_Buffer* buffer) {
   for (OrxModePanel* mode : modes_)
     for (int i = 0; i < mode->rowCount(); ++i) mode->row(i)->infoBox->textBuffer = buffer;
+}
+
+void OrxModulePanel::showFirstRowInfo(Fl_Text_Buffer* buffer) const {
+  const OrxModePanel* mode = shownMode();
+  if (!buffer || mode->rowCount() == 0) return;
+  char* text = buffer->text();
+  const std::string shown = text ? text : "";
+  std::free(text);
+  for (int i = 0; i < mode->rowCount(); ++i) {
+    const std::string* rowText = mode->row(i)->infoBox->clickText;
+    if (rowText && *rowText == shown) return;
+  }
+  if (const std::string* first = mode->row(0)->infoBox->clickText) buffer->text(first->c_str());
 }
 
 void OrxModulePanel::selectedImages(std::vector<orx::Image>& images) const {

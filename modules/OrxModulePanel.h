@@ -24,6 +24,10 @@ class OrxModulePanel : public Orx_Group {
   void setMaxResponse(double value);
   void setDisplayRange(double ev);
   void setInfoTarget(Fl_Text_Buffer* buffer);
+  // Puts the metadata of the shown mode's first row into `buffer`, as a click on the row
+  // does, unless the buffer holds one of the rows' already: an opened window of it would
+  // otherwise stay empty until a row is clicked.
+  void showFirstRowInfo(Fl_Text_Buffer* buffer) const;
   double minResponse() const { return minResponse_; }
   double maxResponse() const { return maxResponse_; }
   double displayRange() const { return displayRange_; }

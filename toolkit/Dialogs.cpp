@@ -1,31 +1,44 @@
 #include "toolkit/Dialogs.h"
 
+#include <FL/Fl.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <atomic>
 
 #include "toolkit/fontForText.h"
+#include "toolkit/wrapText.h"
 
 namespace orx {
 
 namespace {
 
 // The font of a box's message: one with glyphs for every character of `text` (a file
-// name may be Chinese), at the toolkit's default size.
-void useFontFor(const std::string& text) { fl_message_font(fontForText(text, FL_HELVETICA), -1); }
+// name may be Chinese), at the toolkit's default size. Returns the text broken into lines
+// that keep the box on the screen: the box grows to its longest line, and a deep path is
+// one line.
+std::string useFontFor(const std::string& text) {
+  const Fl_Font font = fontForText(text, FL_HELVETICA);
+  fl_message_font(font, -1);
+  // The box's icon and margins take about 80 pixels beside the text.
+  const double widest = std::max(340, Fl::w() - 120);
+  return wrapToWidth(text, widest, [font](const std::string& piece) {
+    fl_font(font, FL_NORMAL_SIZE);
+    return fl_width(piece.c_str(), int(piece.size()));
+  });
+}
 
 // The toolkit's modal boxes; the texts go through "%s" so that a '%' in a file name is
 // shown as it is.
 class ToolkitDialogs : public Dialogs {
  public:
   void alert(const std::string& text) override {
-    useFontFor(text);
-    fl_alert("%s", text.c_str());
+    fl_alert("%s", useFontFor(text).c_str());
   }
   int choice(const std::string& question, const char* button0, const char* button1,
              const char* button2) override {
-    useFontFor(question);
-    return fl_choice("%s", button0, button1, button2, question.c_str());
+    return fl_choice("%s", button0, button1, button2, useFontFor(question).c_str());
   }
   bool input(const std::string& label, std::string& text) override {
     const char* answer = fl_input("%s", text.c_str(), label.c_str());

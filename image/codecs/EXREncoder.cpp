@@ -14,6 +14,7 @@
 #include <OpenEXR/ImfThreading.h>
 #include <vigra/error.hxx>
 
+#include <cerrno>
 #include <climits>
 #include <fstream>
 #include <stdexcept>
@@ -48,6 +49,7 @@ struct orx::EXREncoder::Impl {
 
   void openFile();
   void writeRow();
+  [[noreturn]] void refuse(const Iex::BaseExc& failure);
   void completeFile();
 };
 
@@ -61,6 +63,7 @@ void orx::EXREncoder::Impl::openFile() {
   for (const char* name : channelNames) header.channels().insert(name, Imf::Channel(Imf::HALF));
   out.open(fileName, std::ios::binary | std::ios::trunc);
   if (!out) throwFileError(N_("\"%s\" cannot be created."), fileName);
+  errno = 0;
   try {
     stream = std::make_unique<Imf::StdOFStream>(out, fileName.c_str());
     file = std::make_unique<Imf::OutputFile>(*stream, header, Imf::globalThreadCount());
@@ -73,23 +76,32 @@ void orx::EXREncoder::Impl::openFile() {
     }
     file->setFrameBuffer(frame);
   } catch (const Iex::BaseExc& e) {
-    throwFileError(N_("\"%s\" cannot be written as OpenEXR."), fileName, e.what());
+    refuse(e);
   }
 }
 
 void orx::EXREncoder::Impl::writeRow() {
+  errno = 0;
   try {
     file->writePixels(1);
   } catch (const Iex::BaseExc& e) {
-    throwFileError(N_("\"%s\" cannot be written as OpenEXR."), fileName, e.what());
+    refuse(e);
   }
 }
 
+// OpenEXR's text for a failed write names its own call ("Cannot open image file") and the
+// system's message; the user is told the cause.
+void orx::EXREncoder::Impl::refuse(const Iex::BaseExc& failure) {
+  if (dynamic_cast<const Iex::ErrnoExc*>(&failure)) throwWriteFailure(fileName, errno);
+  throwFileError(N_("\"%s\" cannot be written as OpenEXR."), fileName, failure.what());
+}
+
 void orx::EXREncoder::Impl::completeFile() {
+  errno = 0;
   file.reset();  // writes the line offsets; OpenEXR keeps its own errors here to itself
   stream.reset();
   out.close();
-  if (out.fail()) throwFileError(N_("\"%s\" could not be written completely."), fileName);
+  if (out.fail()) throwWriteFailure(fileName, errno);
 }
 
 orx::EXREncoder::EXREncoder() = default;

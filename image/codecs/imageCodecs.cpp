@@ -7,13 +7,11 @@
 #include "image/codecs/codecErrors.h"
 #include "base/i18n.h"
 #include "image/codecs/jpegStructure.h"
-#include "base/paths.h"
 #include "base/parallel.h"
 #include "base/regularFiles.h"
 #include "image/codecs/writtenFiles.h"
 
 #include <ImfThreading.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <tiffio.h>
 #include <vigra/error.hxx>
@@ -193,26 +191,6 @@ class GuardedDecoder : public vigra::Decoder {
   bool started = false;
 };
 
-// A failed write, said in the user's words: the libraries' own texts for it name their
-// internals ("libtiff does not offer the compression", a PNG or JPEG error code). `error` is
-// errno as the failing write left it, 0 when the failure was found later (a writer that does
-// not check its last write leaves the file short): then a file system without a free block
-// tells it was full.
-[[noreturn]] void throwWriteFailure(const std::string& fileName, int error) {
-  struct statvfs space;
-  if (error == 0 && statvfs(orx::folderOfPath(fileName).c_str(), &space) == 0 &&
-      space.f_bavail == 0)
-    error = ENOSPC;
-  if (error == ENOSPC || error == EDQUOT)
-    orx::throwFileError(N_("\"%s\" could not be written: the disk is full."), fileName);
-  if (error == EFBIG)
-    orx::throwFileError(N_("\"%s\" could not be written: the file would be larger than this "
-                           "system allows."),
-                        fileName);
-  orx::throwFileError(N_("\"%s\" could not be written: the write failed (the disk may be full)."),
-                      fileName);
-}
-
 // One of vigra's encoders; libtiff errors while writing refuse the file. Some of vigra's codecs
 // complete their file only when destroyed, so close destroys the codec and checks that too,
 // and then looks at the file again where the codec did not check its final write.
@@ -234,7 +212,7 @@ class GuardedEncoder : public vigra::Encoder {
     });
     if (!orx::isWrittenFileComplete(fileName, type) ||
         (type == "BMP" && !orx::correctBmpFileSize(fileName)))
-      throwWriteFailure(fileName, 0);
+      orx::throwWriteFailure(fileName, 0);
   }
   void abort() override {
     if (inner) guarded(fileName, [&] { inner->abort(); });
@@ -292,7 +270,7 @@ class GuardedEncoder : public vigra::Encoder {
     try {
       checked(call);
     } catch (const std::exception&) {
-      throwWriteFailure(fileName, errno);
+      orx::throwWriteFailure(fileName, errno);
     }
   }
 

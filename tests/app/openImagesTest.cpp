@@ -582,3 +582,36 @@ TEST_F(OpenImages, TheExifInfoWindowDrawsACjkFileNameInAFontWithItsGlyphs) {
     EXPECT_EQ(w.exifInfoDisplay->textfont(), c.font);
   }
 }
+
+// The Exif Info window shows the first row's metadata as soon as the images open, before
+// any row is clicked; a row clicked then keeps its text when the window is shown again.
+TEST_F(OpenImages, TheExifInfoWindowShowsTheFirstRowsMetadataOnceImagesOpen) {
+  const std::string a = testData("bracketed-night-aeb-tiny/DSC08202.JPG");
+  const std::string b = testData("bracketed-night-aeb-tiny/DSC08201.JPG");
+  char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(a.c_str()),
+                       const_cast<char*>(b.c_str())};
+  app().openRoad->openCommandLineImages(3, arguments);
+  ASSERT_EQ(app().images.size(), 2u);
+  OrxMainWindow& w = *app().windows;
+  auto shown = [&] {
+    const std::unique_ptr<char, void (*)(void*)> text(w.exifInfoBuffer()->text(), std::free);
+    return std::string(text.get());
+  };
+  averageBlendingUI* average = w.exposer->average();
+  ASSERT_EQ(average->rowCount(), 2);
+  const std::string* first = average->row(0)->infoBox->clickText;
+  ASSERT_TRUE(first && !first->empty());
+  EXPECT_NE(first->find(fileNameOfPath(average->row(0)->image.fileName())), std::string::npos);
+  EXPECT_EQ(shown(), *first);
+
+  Fl_Widget* box = average->row(1)->infoBox;
+  ASSERT_TRUE(waitUntil([&] { return box->visible_r() != 0; }));
+  click(w.mainWindow, box->x() + box->w() / 2, box->y() + box->h() / 2);
+  const std::string second = *average->row(1)->infoBox->clickText;
+  ASSERT_TRUE(waitUntil([&] { return shown() == second; }));
+  mainMenu[menuExifInfo].clear();
+  w.showToggledWindow(menuExifInfo);
+  mainMenu[menuExifInfo].set();
+  w.showToggledWindow(menuExifInfo);
+  EXPECT_EQ(shown(), second);
+}

@@ -7,7 +7,9 @@
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <memory>
 
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
@@ -31,6 +33,8 @@
 #include "toolkit/Progress.h"
 #include "toolkit/findMenuItemIndex.h"
 
+#include <FL/fl_draw.H>  // last: it brings X11's macros
+
 using namespace orxtest;
 
 namespace {
@@ -41,6 +45,62 @@ struct CountingDialog : orx::FileChooserDialog {
   explicit CountingDialog(int* counter) : shown(counter) {}
   orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
     ++*shown;
+    return {};
+  }
+};
+
+// Answers every overwrite question with a real click on the dialog's Cancel or Overwrite
+// button once it is up, and counts the questions.
+class OverwriteAnswers {
+ public:
+  explicit OverwriteAnswers(overwriteDialogUI* dialog) : dialog_(dialog) {
+    Fl::add_timeout(0.02, poll, this);
+  }
+  ~OverwriteAnswers() { Fl::remove_timeout(poll, this); }
+  bool cancel = true;
+  int asked = 0;
+
+ private:
+  static void poll(void* data) {
+    auto* self = static_cast<OverwriteAnswers*>(data);
+    overwriteDialogUI* d = self->dialog_;
+    if (!d->shown() || !d->visible()) {
+      self->answered_ = false;
+    } else if (!self->answered_) {
+      ++self->asked;
+      self->answered_ = true;
+      const Fl_Widget* b = self->cancel ? d->overwriteCancelButton : d->overwriteButton;
+      for (bool press : {true, false})
+        sendButton(d, b->x() + b->w() / 2, b->y() + b->h() / 2, 1, press);
+    }
+    Fl::repeat_timeout(0.02, poll, data);
+  }
+  overwriteDialogUI* dialog_;
+  bool answered_ = false;  // clicked; the dialog not hidden yet
+};
+
+// Answers each chooser with the next name, the filter left at the format named with it.
+struct NameAndFilter : orx::FileChooserDialog {
+  Orx_Choice* formats = nullptr;
+  std::deque<std::pair<std::string, std::string>> answers;  // name, format of the filter
+  orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
+    orx::FileChooserAnswer a;
+    if (answers.empty()) return a;
+    a.result = 0;
+    a.paths = {answers.front().first};
+    a.filterIndex = orx::findMenuItemIndex(formats, answers.front().second.c_str());
+    answers.pop_front();
+    return a;
+  }
+};
+
+// Notes the label of the compression box that the save panel shows while it asks.
+struct CompressionWatch : orx::FileChooserDialog {
+  Fl_Group* groups = nullptr;
+  std::vector<std::string> seen;
+  orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
+    for (int i = 0; i < groups->children(); ++i)
+      if (groups->child(i)->visible()) seen.push_back(groups->child(i)->label());
     return {};
   }
 };
@@ -67,6 +127,23 @@ class SavePanel : public ParameterApp {
   void clickOn(Fl_Widget* w) {
     click(app().windows->mainWindow, w->x() + 8, w->y() + w->h() / 2);
     settle();
+  }
+  // The darkest frame of the small bracket, opened as the command line opens it.
+  void openFrame() {
+    const std::string image =
+        std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC08201.JPG";
+    char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(image.c_str())};
+    app().openRoad->openCommandLineImages(2, arguments);
+    ASSERT_EQ(app().images.size(), 1u);
+  }
+  // The pixels of a rectangle of the main window as the screen shows it.
+  std::vector<unsigned char> shownPixels(int x, int y, int w, int h) {
+    Fl_Window* window = app().windows->mainWindow;
+    Fl::flush();
+    settle();
+    window->make_current();
+    std::unique_ptr<unsigned char[]> pixels(fl_read_image(nullptr, x, y, w, h));
+    return std::vector<unsigned char>(pixels.get(), pixels.get() + 3 * w * h);
   }
   int choosers = 0;
 };
@@ -166,8 +243,7 @@ TEST_F(SavePanel, AFolderThatTakesNoFileGivesTheWriteAlertAndSavesNothing) {
   app().saveRoad->saveImage();
   ASSERT_EQ(dialogs.texts.size(), 1u);
   EXPECT_EQ(dialogs.texts[0],
-            "Can't write to \"/proc/orx-nowhere/out.tif\".\n"
-            "Make sure you have permission to write to the file.");
+            "Can't write to \"/proc/orx-nowhere/out.tif\": its folder does not exist.");
 }
 
 // The name typed decides the format over the filter, and the panel's "File Type" and
@@ -241,4 +317,171 @@ TEST_F(SavePanel, AFinishedSaveIsAnnounced) {
       [&] { return orx::Progress::instance()->shownText() == "Saved \"" + out + "\"."; }, 60))
       << orx::Progress::instance()->shownText();
   EXPECT_TRUE(dialogs.texts.empty());
+}
+
+// A second save to the same name asks before it replaces the earlier picture, whether a
+// click or a key started it, as long as the preference asks for it; a name agreed to in the
+// chooser is not asked about again by the save that follows.
+TEST_F(SavePanel, ASaveOverAnExistingFileAsksFirstWhenThePreferenceSaysSo) {
+  openFrame();
+  const std::string out = home + "/picture.tif";
+  const std::string old = "the earlier picture";
+  panel().saveImageAsOutput->value(out.c_str());
+  app().saveRoad->saveAs();
+  ASSERT_TRUE(panel().visible_r());
+  OverwriteAnswers answers(app().saveRoad->overwriteDialog);
+  const struct {
+    const char* name;
+    bool confirm;       // "Confirm overwriting of existing files"
+    bool pressSpace;    // on the focused Save button; else the button is clicked
+    bool cancel;        // the answer
+    bool asked;
+    bool written;
+  } cases[] = {
+      {"Save clicked, Cancel", true, false, true, true, false},
+      {"Save clicked, Overwrite", true, false, false, true, true},
+      {"space on the Save button, Cancel", true, true, true, true, false},
+      {"space on the Save button, Overwrite", true, true, false, true, true},
+      {"Save clicked, not confirming", false, false, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(out, old);
+    app().parameters->setConfirmsOverwrite(c.confirm);
+    answers.cancel = c.cancel;
+    const int askedBefore = answers.asked;
+    if (c.pressSpace) {
+      Fl::focus(panel().saveImageButton);
+      sendKey(app().windows->mainWindow, ' ', 0);
+    } else {
+      clickOn(panel().saveImageButton);
+    }
+    if (c.written) {
+      EXPECT_TRUE(waitUntil([&] { return readFile(out) != old; }, 60));
+    } else {
+      settle();
+    }
+    EXPECT_EQ(answers.asked - askedBefore, c.asked ? 1 : 0);
+    if (!c.written) {
+      EXPECT_EQ(readFile(out), old);  // byte for byte
+    }
+    EXPECT_EQ(app().parameters->confirmsOverwrite(), c.confirm);
+  }
+
+  app().parameters->setConfirmsOverwrite(true);
+  writeFile(out, old);
+  auto names = std::make_unique<TypedNames>();
+  names->names = {out};
+  orx::FileChooser::instance()->setDialog(std::move(names));
+  answers.cancel = false;
+  const int askedBefore = answers.asked;
+  clickOn(panel().saveBrowseButton);
+  EXPECT_EQ(answers.asked - askedBefore, 1);
+  clickOn(panel().saveImageButton);
+  EXPECT_TRUE(waitUntil([&] { return readFile(out) != old; }, 60));
+  EXPECT_EQ(answers.asked - askedBefore, 1);
+  EXPECT_TRUE(dialogs.texts.empty());
+}
+
+// A save that cannot write says why, names the file once and leaves no "Saved" of an
+// earlier save beside the progress bar.
+TEST_F(SavePanel, AFailedSaveSaysWhyAndClearsTheStatusLine) {
+  openFrame();
+  const std::string saved = home + "/saved.tif";
+  panel().saveImageAsOutput->value(saved.c_str());
+  app().saveRoad->saveAs();
+  clickOn(panel().saveImageButton);
+  ASSERT_TRUE(waitUntil(
+      [&] { return orx::Progress::instance()->shownText() == "Saved \"" + saved + "\"."; }, 60));
+  const std::string missing = home + "/no such folder/out.tif";
+  panel().saveImageAsOutput->value(missing.c_str());
+  clickOn(panel().saveImageButton);
+  ASSERT_TRUE(waitUntil([&] { return !dialogs.texts.empty(); }, 60));
+  EXPECT_EQ(dialogs.texts, std::vector<std::string>{"Can't write to \"" + missing +
+                                                    "\": its folder does not exist."});
+  EXPECT_EQ(orx::Progress::instance()->shownText(), "");
+}
+
+// While the chooser asks for the first name, the panel already shows the compressions of
+// the set's format, not those of the first page.
+TEST_F(SavePanel, TheSetsCompressionsShowWhileTheFirstNameIsAsked) {
+  OrxPreferencesWindow& prefs = *app().parameters->preferencesWindow;
+  auto watch = std::make_unique<CompressionWatch>();
+  CompressionWatch* seen = watch.get();
+  seen->groups = prefs.compressionGroups;
+  orx::FileChooser::instance()->setDialog(std::move(watch));
+  OrxParameterSet& set = *app().parameters->currentParameterSet();
+  const struct { const char* format; const char* box; } cases[] = {
+      {"TIFF 16", "TIFF Image Compression"},
+      {"JPEG", "JPEG Image Compression"},
+      {"OpenEXR", "OpenEXR Image Compression"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    prefs.fileFormatChoice->value(0);  // the first page, RGBE's
+    prefs.fileFormatChoice->do_callback();
+    set.outputFormatChoice->value(orx::findMenuItemIndex(set.outputFormatChoice, c.format));
+    panel().saveImageAsOutput->value("");
+    seen->seen.clear();
+    app().windows->saveButton->activate();
+    clickOn(app().windows->saveButton);
+    ASSERT_TRUE(panel().visible_r());
+    EXPECT_EQ(seen->seen, std::vector<std::string>{c.box});
+    clickOn(app().windows->hdriCreationButton);  // so that Save shows the panel anew
+  }
+}
+
+// A name typed with the extension of the set's format keeps that format when the chooser's
+// filter was left at another; the filter's own format still wins when it has the extension.
+TEST_F(SavePanel, AnExtensionOfTheSetsFormatKeepsIt) {
+  panel().saveImageAsOutput->value("/tmp/start.tif");
+  app().saveRoad->saveAs();
+  OrxParameterSet& set = *app().parameters->currentParameterSet();
+  auto answers = std::make_unique<NameAndFilter>();
+  NameAndFilter* chooser = answers.get();
+  chooser->formats = set.outputFormatChoice;
+  orx::FileChooser::instance()->setDialog(std::move(answers));
+  const struct {
+    const char* setFormat;
+    const char* filter;
+    const char* name;
+    const char* format;
+  } cases[] = {
+      {"TIFF 16", "JPEG", "a.tif", "TIFF 16"},
+      {"TIFF FP", "PNG 8", "a.tiff", "TIFF FP"},
+      {"PNG 16", "JPEG", "a.png", "PNG 16"},
+      {"TIFF 16", "TIFF 8", "a.tif", "TIFF 8"},
+      {"JPEG", "PNG 16", "a.tif", "TIFF 16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.setFormat) + " " + c.filter + " " + c.name);
+    set.outputFormatChoice->value(orx::findMenuItemIndex(set.outputFormatChoice, c.setFormat));
+    chooser->answers = {{home + "/" + c.name, c.filter}};
+    clickOn(panel().saveBrowseButton);
+    EXPECT_EQ(panel().saveImageAsOutput->value(), home + "/" + c.name);
+    EXPECT_STREQ(set.outputFormatChoice->text(), c.format);
+  }
+  EXPECT_TRUE(dialogs.texts.empty());
+}
+
+// The compression box's label stands above it: a shorter label that replaces a longer one
+// leaves nothing of the longer one on the screen.
+TEST_F(SavePanel, ANewCompressionBoxLeavesNoMarkOfTheOldLabel) {
+  OrxParameterSet& set = *app().parameters->currentParameterSet();
+  set.outputFormatChoice->value(orx::findMenuItemIndex(set.outputFormatChoice, "OpenEXR"));
+  panel().saveImageAsOutput->value((home + "/a.exr").c_str());
+  app().saveRoad->saveAs();
+  auto names = std::make_unique<TypedNames>();
+  TypedNames* typed = names.get();
+  orx::FileChooser::instance()->setDialog(std::move(names));
+  const Fl_Widget* slot = panel().compressionSlot;
+  for (const char* name : {"b.jpg", "c.exr", "d.tif", "e.ppm", "f.hdr"}) {
+    SCOPED_TRACE(name);
+    typed->names = {home + "/" + name};
+    clickOn(panel().saveBrowseButton);
+    // The labels' band above the box, as the change left it and as a full redraw makes it.
+    const std::vector<unsigned char> left = shownPixels(slot->x(), slot->y() - 20, slot->w(), 20);
+    app().windows->mainWindow->redraw();
+    EXPECT_EQ(left, shownPixels(slot->x(), slot->y() - 20, slot->w(), 20));
+  }
 }

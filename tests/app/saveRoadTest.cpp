@@ -4,13 +4,18 @@
 #include "app/saveRoad.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -100,6 +105,48 @@ struct RampRenderer {
   }
 };
 
+// How a save is made to fail, in a child process of its own: its mounts, privileges and
+// file-size limit end with it.
+enum class Failure { missingFolder, noPermission, readOnlyMount, fullDisk, fileSizeLimit };
+
+// Gives the child a mount namespace of its own and mounts a tmpfs of `bytes` on `folder`,
+// read-only or not; the reason when it cannot (no privilege for mounts here).
+std::string mountTmpfs(const fs::path& folder, bool readOnly, int bytes) {
+  if (unshare(CLONE_NEWNS) != 0 ||
+      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("no mount namespace of its own: ") + std::strerror(errno);
+  const std::string size = "size=" + std::to_string(bytes);
+  if (mount("tmpfs", folder.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, size.c_str()) != 0)
+    return std::string("no tmpfs mount: ") + std::strerror(errno);
+  return "";
+}
+
+// Makes `failure` for saves into `folder`; the reason when it cannot be made.
+std::string makeFailure(Failure failure, const fs::path& folder) {
+  switch (failure) {
+    case Failure::missingFolder:
+      return "";
+    case Failure::noPermission:
+      chmod(folder.c_str(), 0555);
+      // Root writes anywhere: the child gives its privileges up for good.
+      if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        return "cannot become an ordinary user";
+      return access(folder.c_str(), W_OK) == 0 ? "the folder stays writable" : "";
+    case Failure::readOnlyMount:
+      return mountTmpfs(folder, true, 65536);
+    case Failure::fullDisk:
+      return mountTmpfs(folder, false, 8192);
+    case Failure::fileSizeLimit: {
+      signal(SIGXFSZ, SIG_DFL);  // as a program starts; the save ignores it itself
+      struct rlimit small;
+      getrlimit(RLIMIT_FSIZE, &small);
+      small.rlim_cur = 8192;
+      return setrlimit(RLIMIT_FSIZE, &small) == 0 ? "" : "no file-size limit";
+    }
+  }
+  return "no such failure";
+}
+
 class SaveJob : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -134,9 +181,12 @@ class SaveJob : public ::testing::Test {
     orx::removeTemporaryFile(s.temporaryPath);  // as the application does after the task
     return outcome;
   }
+  std::string failedSave(Failure failure, const char* format, const char* file,
+                         std::string& path);
   fs::path folder;
   orx::Profile input;
   std::string lastError;
+  int caseCount = 0;
 };
 
 struct FormatCase {
@@ -237,7 +287,7 @@ TEST_F(SaveJob, AWriteThatRunsOutOfSpaceFailsAndLeavesTheOldFile) {
     const orx::SaveSettings s = settings("TIFF 16", "full.tif");
     RampRenderer renderer;
     const orx::SaveOutcome outcome = save(s, renderer);
-    const bool saysWhy = lastError.find("could not be written") != std::string::npos;
+    const bool saysWhy = lastError.find("Can't write to") != std::string::npos;
     _exit(outcome == orx::SaveOutcome::failed ? (saysWhy ? 0 : 2) : 1);
   }
   int status = 0;
@@ -297,6 +347,109 @@ TEST_F(SaveJob, AFolderThatTakesNoFileIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(readFile((folder / "a.tif").string()), "abc");
   EXPECT_EQ(fs::path(temporary).parent_path(), folder);
   EXPECT_EQ(fs::path(temporary).extension(), ".tif");
+}
+
+// What a save of a 1000 x 700 image in `format` to `file`, in a folder of its own whose
+// path it leaves in `path`, said when `failure` was made in a child process; "written" when
+// it was not refused, "skip: " and the reason when the failure could not be made.
+std::string SaveJob::failedSave(Failure failure, const char* format, const char* file,
+                                std::string& path) {
+  const fs::path caseFolder = folder / ("case-" + std::to_string(++caseCount));
+  fs::create_directories(caseFolder);
+  path = (caseFolder / file).string();
+  int report[2];
+  if (pipe(report) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child < 0) return "no child";
+  if (child == 0) {
+    close(report[0]);
+    setenv("HOME", folder.c_str(), 1);  // the temporary files' records stay in the test's folder
+    unsetenv("XDG_STATE_HOME");
+    std::string said = makeFailure(failure, caseFolder);
+    if (!said.empty()) {
+      said = "skip: " + said;
+    } else {
+      orx::SaveSettings s;
+      if (orx::createTemporaryFile(path, s.temporaryPath, said)) {
+        s.path = path;
+        s.format = format;
+        s.outputColourSpace = 1;
+        s.outputProfileBytes = orx::listedProfileBytes(1);
+        s.width = 1000;
+        s.height = 700;
+        RampRenderer renderer;
+        if (orx::renderAndWriteImage(s, input.get(), std::ref(renderer), said) !=
+            orx::SaveOutcome::failed)
+          said = "written";
+        orx::removeTemporaryFile(s.temporaryPath);
+      }
+      std::error_code unseen;
+      if (fs::exists(path, unseen)) said += " (and the file exists)";
+    }
+    const bool sent = write(report[1], said.data(), said.size()) == ssize_t(said.size());
+    _exit(sent ? 0 : 1);
+  }
+  close(report[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+  close(report[0]);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "the child ended with status " + std::to_string(status);
+  return said;
+}
+
+// Each cause of a failed save is said as it is, naming the file the user chose once, never
+// the temporary file; only a refused permission asks the user to check it.
+TEST_F(SaveJob, AFailedSaveSaysWhyAndNamesTheUsersFileOnce) {
+  const struct {
+    const char* name;
+    Failure failure;
+    const char* format;
+    const char* file;
+    const char* reason;  // after "Can't write to \"<file>\""
+  } cases[] = {
+      {"missing folder", Failure::missingFolder, "TIFF 16", "gone/out.tif",
+       ": its folder does not exist."},
+      {"no permission", Failure::noPermission, "TIFF 16", "out.tif",
+       ".\nMake sure you have permission to write to the file."},
+      {"file-size limit", Failure::fileSizeLimit, "TIFF 16", "out.tif",
+       ": the file would be larger than this system allows."},
+      {"file-size limit, OpenEXR", Failure::fileSizeLimit, "OpenEXR", "out.exr",
+       ": the file would be larger than this system allows."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path;
+    const std::string said = failedSave(c.failure, c.format, c.file, path);
+    EXPECT_EQ(said, "Can't write to \"" + path + "\"" + c.reason);
+  }
+}
+
+// A full or read-only file system needs a tmpfs mount of the child's own.
+TEST_F(SaveJob, AFullOrReadOnlyDiskIsSaidSo) {
+  const struct {
+    const char* name;
+    Failure failure;
+    const char* format;
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"read-only mount", Failure::readOnlyMount, "TIFF 16", "out.tif",
+       ": the file system is read-only."},
+      {"full disk, TIFF", Failure::fullDisk, "TIFF 16", "out.tif", ": the disk is full."},
+      {"full disk, OpenEXR", Failure::fullDisk, "OpenEXR", "out.exr", ": the disk is full."},
+      {"full disk, PNG", Failure::fullDisk, "PNG 16", "out.png", ": the disk is full."},
+      {"full disk, RGBE", Failure::fullDisk, "RGBE", "out.hdr", ": the disk is full."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path;
+    const std::string said = failedSave(c.failure, c.format, c.file, path);
+    if (said.rfind("skip: ", 0) == 0) GTEST_SKIP() << said.substr(6);
+    EXPECT_EQ(said, "Can't write to \"" + path + "\"" + c.reason);
+  }
 }
 
 TEST_F(SaveJob, MetadataOfTheSourceIsCopiedWithoutOrientationAndColourSpace) {
