@@ -315,9 +315,9 @@ void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
     const orx::json::Object& object = project.value.getObj();
     bool on = false;
     if (orx::readSwitch(object, "Collapsed", on)) row->setCollapsed(on);
-    double seconds = 0;
-    if (orx::readReal(object, "CreationDate", seconds)) row->setCreationTime(int64_t(seconds));
-    if (orx::readReal(object, "ModificationDate", seconds)) row->setModificationTime(int64_t(seconds));
+    int64_t seconds = 0;
+    if (orx::readSeconds(object, "CreationDate", seconds)) row->setCreationTime(seconds);
+    if (orx::readSeconds(object, "ModificationDate", seconds)) row->setModificationTime(seconds);
     if (orx::readSwitch(object, "PrepareInclude", on)) row->setPrepareInclude(on);
     if (orx::readSwitch(object, "RenderInclude", on)) row->setRenderInclude(on);
     if (tab.incompleteProjects.count(project.name)) row->body->deactivate();

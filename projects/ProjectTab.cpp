@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -29,6 +30,8 @@ const char* const imagesFileName = ".orximages";
 const char* const imagesVersionKey = "Kelvanta Project Images File";
 const char* const projectsVersionKey = "Kelvanta Projects File";
 const int fileVersion = 4;
+// Versions are counted up one by one; a larger number is no version of this format.
+const int largestVersion = 1000;
 // Far above the tables of any user's tab; a larger file is not read into memory.
 constexpr std::size_t largestTableFile = std::size_t(256) << 20;
 
@@ -70,7 +73,7 @@ bool setAside(const std::string& path, const std::string& why, std::string& noti
 }
 
 // The five row values in their types: switches as bools, dates as whole seconds (now when
-// missing or not a finite number).
+// missing or no date readSeconds takes).
 void normaliseBookkeeping(Object& project) {
   const double now = double(std::time(nullptr));
   bool on = false;
@@ -82,12 +85,12 @@ void normaliseBookkeeping(Object& project) {
   }
   for (const char* key : {"CreationDate", "ModificationDate"}) {
     const auto pair = findPair(project, key);
-    double seconds = now;
+    int64_t seconds = int64_t(now);
     if (pair == project.end()) {
-      project.push_back({key, seconds});
+      project.push_back({key, now});
     } else {
-      if (!readReal(project, key, seconds) || !std::isfinite(seconds)) seconds = now;
-      pair->value = std::trunc(seconds);
+      if (!readSeconds(project, key, seconds)) seconds = int64_t(now);
+      pair->value = double(seconds);
     }
   }
 }
@@ -112,6 +115,11 @@ void copyProjectSettings(const Object& source, Object& target) {
     else copy.push_back(std::move(pair));
   }
   target = std::move(copy);
+}
+
+int addImageUses(int a, int b) {
+  const int64_t sum = int64_t(a) + b;
+  return int(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 ProjectTab::ProjectTab(std::string projectsFileName, std::string (*defaultDirectory)())
@@ -164,8 +172,13 @@ TableFileRead ProjectTab::readTableFile(const std::string& path, const char* ver
         setAside(path, _("is not a valid file of this program: it has no version."), read.notice);
     return read;
   }
-  if (version.type() == Type::Int && version.getInt64() != fileVersion)
-    read.foreignVersion = state.foreignVersion = version.getInt();
+  // Only a small whole number names a version; anything else is a format this program
+  // does not know, kept as it was before the first overwrite.
+  const bool known = version.type() == Type::Int && version.getInt64() > 0 &&
+                     version.getInt64() <= largestVersion;
+  if (!known || version.getInt64() != fileVersion)
+    read.foreignVersion = state.foreignVersion =
+        known ? version.getInt() : TableFileRead::unknownVersion;
   table = std::move(root.getObj());
   while (!table.empty() && table.front().name == versionKey) table.erase(table.begin());
   state.writable = true;
@@ -179,8 +192,10 @@ void ProjectTab::writeTableFile(const std::string& path, const char* versionKey,
   if (state.foreignVersion != 0) {
     struct stat info;
     if (::stat(path.c_str(), &info) == 0) {
-      const std::string aside =
-          copyAside(path, path + ".v" + std::to_string(state.foreignVersion), error);
+      const std::string suffix = state.foreignVersion == TableFileRead::unknownVersion
+                                     ? ".unknown-version"
+                                     : ".v" + std::to_string(state.foreignVersion);
+      const std::string aside = copyAside(path, path + suffix, error);
       if (aside.empty())
         throw ProjectFileError(formatMessage(_("\"%s\" holds another version and could not be "
                                                "copied aside, so it was not overwritten."),
@@ -286,7 +301,7 @@ void ProjectTab::registerImages(const std::vector<std::string>& paths) {
     const Object old = pair->value.getObj();
     imagesTable.erase(pair);
     imagesTable.push_back(
-        {path, imageRecord(std::max(findMember(old, "count").getInt(), 0) + 1,
+        {path, imageRecord(addImageUses(std::max(findMember(old, "count").getInt(), 0), 1),
                            findMember(old, "prepared").getStr(),
                            findMember(old, "thumbnail").getStr(),
                            findMember(old, "metadata").getStr())});

@@ -24,8 +24,11 @@ class ProjectFileError : public std::runtime_error {
 
 // What reading one of a tab's files found besides its table.
 struct TableFileRead {
+  static constexpr int unknownVersion = -1;
   // The file holds another version of the format: it was read, and it is copied aside
-  // (".orxprojects.v3") before its first overwrite. 0 for the current version.
+  // (".orxprojects.v3") before its first overwrite. 0 for the current version;
+  // unknownVersion for a version that is no small whole number (a string, a real, a number
+  // out of range), copied aside as ".orxprojects.unknown-version".
   int foreignVersion = 0;
   // For the user, naming the file, when the file is there but was not used: set aside as
   // damaged (its list starts empty), or not readable (not written during this run). Empty
@@ -38,6 +41,10 @@ struct TableFileRead {
 
 // The target takes every member of the source but its own five row values and its "Images".
 void copyProjectSettings(const json::Object& source, json::Object& target);
+
+// The sum of two counts of an image's uses, held inside int's range: a count read from a
+// file may be any int.
+int addImageUses(int a, int b);
 
 class ProjectTab {
  public:

@@ -38,6 +38,15 @@ bool readReal(const Object& object, const std::string& key, double& value) {
   return true;
 }
 
+bool readSeconds(const Object& object, const std::string& key, int64_t& seconds) {
+  // 0001-01-01 and 9999-12-31 23:59:59 UTC.
+  constexpr double earliest = -62135596800.0, latest = 253402300799.0;
+  double value = 0;
+  if (!readReal(object, key, value) || !(value >= earliest && value <= latest)) return false;
+  seconds = int64_t(value);
+  return true;
+}
+
 bool readString(const Object& object, const std::string& key, std::string& value) {
   const Value& v = findMember(object, key);
   if (v.type() != Type::String) return false;
@@ -47,10 +56,9 @@ bool readString(const Object& object, const std::string& key, std::string& value
 
 ProjectRowValues readProjectRow(const Object& project) {
   ProjectRowValues row;
-  double created = 0, modified = 0;
   readSwitch(project, "Collapsed", row.collapsed);
-  if (readReal(project, "CreationDate", created)) row.created = int64_t(created);
-  if (readReal(project, "ModificationDate", modified)) row.modified = int64_t(modified);
+  readSeconds(project, "CreationDate", row.created);
+  readSeconds(project, "ModificationDate", row.modified);
   readSwitch(project, "PrepareInclude", row.prepareInclude);
   readSwitch(project, "RenderInclude", row.renderInclude);
   return row;

@@ -54,6 +54,10 @@ bool readSwitch(const json::Object& object, const std::string& key, bool& value)
 bool readInt(const json::Object& object, const std::string& key, int& value);
 bool readReal(const json::Object& object, const std::string& key, double& value);
 bool readString(const json::Object& object, const std::string& key, std::string& value);
+// A date in whole seconds since 1970 (a real is cut to its whole part); false (value
+// untouched) also when it is not finite or lies outside the years 1 to 9999: no clock gives
+// such a date, and the largest would not even fit the row's 64-bit seconds.
+bool readSeconds(const json::Object& object, const std::string& key, int64_t& seconds);
 
 // A project name as the windows' title shows it: after its last '/' or '\', before the
 // last '.' of that.

@@ -130,7 +130,7 @@ std::vector<std::string> applyPathCorrections(ProjectTab& tab,
         else if (!names[k].empty() && names[k] != keptNames[k])
           superseded.push_back(names[k]);
       }
-      kept = Object{{"count", keptCount + count}, {"prepared", keptNames[0]},
+      kept = Object{{"count", addImageUses(keptCount, count)}, {"prepared", keptNames[0]},
                     {"thumbnail", keptNames[1]}, {"metadata", keptNames[2]}};
       table.erase(table.begin() + std::ptrdiff_t(i));
       continue;

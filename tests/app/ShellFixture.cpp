@@ -13,6 +13,7 @@
 #include <FL/x.H>
 #include <X11/keysym.h>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -73,6 +74,11 @@ void TempHome::SetUp() {
   savedEnvironment.push_back(std::make_unique<ScopedEnvironment>("HOME", home.c_str()));
   for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
     savedEnvironment.push_back(std::make_unique<ScopedEnvironment>(v, nullptr));
+  // What the program stages in the temporary folder stays in the test's own folder and
+  // goes with it, also when a test ends the program by a kill.
+  temporaryFolder = home + "/tmp";
+  ASSERT_EQ(mkdir(temporaryFolder.c_str(), 0700), 0);
+  savedEnvironment.push_back(std::make_unique<ScopedEnvironment>("TMPDIR", temporaryFolder.c_str()));
 }
 
 void TempHome::TearDown() {

@@ -42,12 +42,14 @@ struct TypedNames : orx::FileChooserDialog {
   orx::FileChooserAnswer show(const orx::FileChooserRequest& request) override;
 };
 
-// A fresh HOME (and no XDG folders) for one test, removed afterwards.
+// A fresh HOME (and no XDG folders) for one test, removed afterwards, with TMPDIR the
+// empty folder `temporaryFolder` inside it.
 class TempHome : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
   std::string home;
+  std::string temporaryFolder;
 
  private:
   // HOME and the XDG folders as they were, put back after the test.

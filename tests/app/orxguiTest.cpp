@@ -173,6 +173,43 @@ class Program : public TempHome {
     return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Save active (Ctrl+Shift+S) in the editor `editor` until the projects file names
+  // `project` (the projects, images and thumbnail files are written); then the close, which
+  // asks nothing and shows the manager, and the manager's close. A close while the images'
+  // first work still runs is dropped: the user closes again. Returns the exit status, -1 when
+  // a step did not come in time or the program did not end normally.
+  int saveActiveAndQuit(Window editor, const std::string& project) {
+    const std::string projectsFile = home + "/orxprojects/.orxprojects";
+    int waited = 0;
+    if (!poll(
+            [&] {
+              if (waited++ % 250 == 0) pressKey(editor, XK_S, ControlMask | ShiftMask);
+              return readFile(projectsFile).find(project) != std::string::npos;
+            },
+            60))
+      return -1;
+    Window manager = 0;
+    waited = 0;
+    if (!poll(
+            [&] {
+              if (waited++ % 50 == 0) sendCloseRequest(editor);
+              return (manager = findWindow(title, pid)) != 0;
+            },
+            60))
+      return -1;
+    int status = -1;
+    waited = 0;
+    const bool ended = poll(
+        [&] {
+          if (waited++ % 50 == 0) sendCloseRequest(manager);
+          return waitpid(pid, &status, WNOHANG) == pid;
+        },
+        60);
+    if (!ended) return -1;
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   int storedInt(const char* key) {
     Fl_Preferences root(Fl_Preferences::USER, orx::preferencesVendor, orx::preferencesApplication);
     int value = -1;
@@ -268,36 +305,7 @@ TEST_F(Program, AStartRemovesKilledWritersFilesAndAQuitWithAnImageLeavesNoLeak) 
   const Window editor = start({night + "DSC08201.JPG"}, "DSC08201 - Kelvanta Studio");
   ASSERT_NE(editor, 0u);
   for (const std::string& file : killed) EXPECT_FALSE(std::filesystem::exists(file)) << file;
-  // Save active (Ctrl+Shift+S) makes a project of the image (the projects, images and
-  // thumbnail files are written); the close then asks nothing and shows the manager, which
-  // closes. A close while the image's first work still runs is dropped: the user closes again.
-  const std::string projectsFile = home + "/orxprojects/.orxprojects";
-  int waited = 0;
-  ASSERT_TRUE(poll(
-      [&] {
-        if (waited++ % 250 == 0) pressKey(editor, XK_S, ControlMask | ShiftMask);
-        return readFile(projectsFile).find("DSC08201") != std::string::npos;
-      },
-      60));
-  Window manager = 0;
-  waited = 0;
-  ASSERT_TRUE(poll(
-      [&] {
-        if (waited++ % 50 == 0) sendCloseRequest(editor);
-        return (manager = findWindow(title, pid)) != 0;
-      },
-      60));
-  int status = -1;
-  waited = 0;
-  const bool ended = poll(
-      [&] {
-        if (waited++ % 50 == 0) sendCloseRequest(manager);
-        return waitpid(pid, &status, WNOHANG) == pid;
-      },
-      60);
-  ASSERT_TRUE(ended);
-  pid = -1;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(home + "/output");
+  EXPECT_EQ(saveActiveAndQuit(editor, "DSC08201"), 0) << readFile(home + "/output");
   EXPECT_TRUE(std::filesystem::exists(home + "/orxprojects/.orxprojects"));
   for (const std::string& folder : folders) {
     EXPECT_EQ(readFile(folder + "/out.tif"), "the user's picture");
@@ -340,6 +348,21 @@ TEST_F(Program, EveryStartShowsTheToolkitsOwnSaveChooser) {
     waitpid(pid, nullptr, 0);
     pid = -1;
   }
+}
+
+// Opening images stages their metadata (exiftool) and embedded profile in the temporary
+// folder: a start that opens a bracket, makes a project of it (the images' short and full
+// metadata, their thumbnails) and quits leaves nothing of it there.
+TEST_F(Program, AQuitAfterOpeningImagesLeavesNothingInTheTemporaryFolder) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  const Window editor = start({night + "DSC08202.JPG", night + "DSC08201.JPG"},
+                              "DSC08201---DSC08202 - Kelvanta Studio");
+  ASSERT_NE(editor, 0u);
+  EXPECT_EQ(saveActiveAndQuit(editor, "DSC08201"), 0) << readFile(home + "/output");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder))
+    left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 TEST_F(Program, ImagesNamedOnTheCommandLineOpenInTheEditor) {

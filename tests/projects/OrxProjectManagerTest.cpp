@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
+#include <iterator>
 
 #include "base/ExiftoolRedirector.h"
 #include "base/json.h"
+#include "base/md5.h"
 #include "base/paths.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/OrxSharedImage.h"
@@ -270,6 +273,69 @@ TEST_F(ManagerPanel, DuplicateGoesRightAfterItsSourceWithOneMoreUseOfEachImage) 
   EXPECT_FALSE(copy->selected());
   EXPECT_NE(copy->findThumbnail(scene), nullptr);
   EXPECT_EQ(count(scene), 3);
+}
+
+// The files' numbers are read into their ranges. A date no clock gives (beyond 64-bit
+// seconds, outside the years 1 to 9999, not a number) reads as the time of loading; a use
+// count at the end of int's range stays there on Duplicate instead of wrapping round to a
+// negative count, whose next release would delete cache files other projects still use.
+TEST_F(ManagerPanel, NumbersOfTheFilesAreReadIntoTheirRanges) {
+  const std::string scene = image("Scene.jpg");
+  const std::string thumbnail = orx::md5Hex(scene + ".thumbnail");
+  writeText(projects.file(thumbnail), "cache");
+  const struct {
+    const char* stored;
+    bool kept;
+    int64_t seconds;  // when kept
+  } dates[] = {
+      {"1300000000.7", true, 1300000000},
+      {"-86400", true, -86400},
+      {"1e308", false, 0},
+      {"-1e308", false, 0},
+      {"9.3e18", false, 0},
+      {"9223372036854775807", false, 0},
+      {"253402300800", false, 0},
+      {"\"1300000000\"", false, 0},
+  };
+  std::string table = R"({"Kelvanta Projects File": 4)";
+  for (std::size_t i = 0; i < std::size(dates); ++i)
+    table += ", \"P" + std::to_string(i) + "\": {\"CreationDate\": " + dates[i].stored +
+             ", \"ModificationDate\": " + dates[i].stored + ", \"Images\": [\"" + scene + "\"]}";
+  writeText(projects.file(".orxprojects"), table + "}");
+  writeText(projects.file(".orximages"), R"({"Kelvanta Project Images File": 4, ")" + scene +
+                                             R"(": {"count": 2147483647, "prepared": "", )" +
+                                             R"("thumbnail": ")" + thumbnail +
+                                             R"(", "metadata": ""}})");
+  const int64_t before = std::time(nullptr);
+  manager->loadImagesFiles();
+  manager->loadProjectsFiles();
+  const int64_t after = std::time(nullptr);
+  for (std::size_t i = 0; i < std::size(dates); ++i) {
+    SCOPED_TRACE(dates[i].stored);
+    OrxProject* r = row("P" + std::to_string(i));
+    ASSERT_NE(r, nullptr);
+    for (const int64_t seconds : {r->creationTime(), r->modificationTime()}) {
+      if (dates[i].kept) {
+        EXPECT_EQ(seconds, dates[i].seconds);
+      } else {
+        EXPECT_GE(seconds, before);
+        EXPECT_LE(seconds, after);
+      }
+    }
+  }
+  clickRow(row("P0"));
+  manager->duplicateSelected();
+  EXPECT_EQ(count(scene), INT32_MAX);
+  OrxProject* copy = row("P0_1");
+  ASSERT_NE(copy, nullptr);
+  clickRow(row("P0"));  // a click turns a row's selection over
+  clickRow(copy);
+  dialogs.answer = 1;
+  manager->deleteSelected();
+  EXPECT_EQ(row("P0_1"), nullptr);
+  EXPECT_NE(row("P0"), nullptr);
+  EXPECT_EQ(count(scene), INT32_MAX - 1);
+  EXPECT_TRUE(exists(projects.file(thumbnail)));
 }
 
 TEST_F(ManagerPanel, DeletingTheOnlyUserRemovesTheRecordAndCacheFilesNotTheImage) {

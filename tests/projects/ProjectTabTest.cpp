@@ -77,7 +77,16 @@ TEST_F(ProjectTabFiles, ImagesFileVersionsAndLeadingVersionPairs) {
        R"({"Kelvanta Project Images File": 4, "Kelvanta Project Images File": 4, "/a.jpg": {},
            "Kelvanta Project Images File": 4})",
        0, false, {"/a.jpg", "Kelvanta Project Images File"}},
-      {"a string version", R"({"Kelvanta Project Images File": "4", "/a.jpg": {}})", 0, false, {"/a.jpg"}},
+      // Only a small whole number is a version: anything else is a format this program
+      // does not know, read but kept aside before the first write.
+      {"a string version", R"({"Kelvanta Project Images File": "4", "/a.jpg": {}})",
+       orx::TableFileRead::unknownVersion, false, {"/a.jpg"}},
+      {"a real version", R"({"Kelvanta Project Images File": 4.0, "/a.jpg": {}})",
+       orx::TableFileRead::unknownVersion, false, {"/a.jpg"}},
+      {"a version beyond int", R"({"Kelvanta Project Images File": 2147483648, "/a.jpg": {}})",
+       orx::TableFileRead::unknownVersion, false, {"/a.jpg"}},
+      {"version 0", R"({"Kelvanta Project Images File": 0, "/a.jpg": {}})",
+       orx::TableFileRead::unknownVersion, false, {"/a.jpg"}},
       {"no version", R"({"/a.jpg": {"count": 1}})", 0, true, {}},
   };
   for (const auto& c : cases) {
@@ -159,15 +168,33 @@ TEST_F(ProjectTabFiles, DamagedOrVersionlessFilesAreSetAsideAndSurviveTheWrite) 
 }
 
 TEST_F(ProjectTabFiles, AnotherVersionIsCopiedAsideBeforeItsFirstOverwrite) {
-  const std::string old = R"({"Kelvanta Projects File": 3, "Scene": {"Images": []}})";
-  writeText(file(".orxprojects"), old);
-  EXPECT_EQ(tab.readProjectsFile({}).foreignVersion, 3);
-  EXPECT_EQ(names(tab.projectsTable), std::vector<std::string>{"Scene"});
-  tab.writeProjectsFile();
-  tab.writeProjectsFile();
-  EXPECT_EQ(readBytes(file(".orxprojects.v3")), old);
-  EXPECT_FALSE(std::filesystem::exists(file(".orxprojects.v3-2")));
-  EXPECT_EQ(parse(readBytes(file(".orxprojects"))).getObj()[0].value, Value(4));
+  const struct {
+    const char* version;
+    const char* aside;
+  } cases[] = {
+      {"3", ".orxprojects.v3"},
+      {"\"4\"", ".orxprojects.unknown-version"},
+      {"4.0", ".orxprojects.unknown-version"},
+      {"[]", ".orxprojects.unknown-version"},
+      {"2147483648", ".orxprojects.unknown-version"},
+      {"-4", ".orxprojects.unknown-version"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    ScratchFolder other;
+    tab.setDirectory(other.folder());
+    const std::string old =
+        std::string(R"({"Kelvanta Projects File": )") + c.version + R"(, "Scene": {"Images": []}})";
+    writeText(other.file(".orxprojects"), old);
+    EXPECT_NE(tab.readProjectsFile({}).foreignVersion, 0);
+    EXPECT_EQ(names(tab.projectsTable), std::vector<std::string>{"Scene"});
+    tab.writeProjectsFile();
+    tab.writeProjectsFile();
+    EXPECT_EQ(readBytes(other.file(c.aside)), old);
+    EXPECT_EQ(folderListing(other.folder()),
+              (std::vector<std::string>{".orxprojects", c.aside}));
+    EXPECT_EQ(parse(readBytes(other.file(".orxprojects"))).getObj()[0].value, Value(4));
+  }
 }
 
 // A folder, a named pipe (which would keep a plain reader waiting) or a file larger than
