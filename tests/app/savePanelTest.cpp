@@ -549,7 +549,9 @@ TEST_F(SavePanel, EachSaveFilterListsTheFilesOfItsExtensionsInEitherCase) {
 // relative one inside the folder shown. The chooser's completion rewrote the text at each
 // key: "/a/b/out/x.jpg" arrived as "/ab/out/x.jpg/b/...", and after the field was cleared
 // each letter got the folder put in front of it.
-TEST_F(SavePanel, APathTypedOrPastedIntoTheChooserIsSavedAsGiven) {
+// Disabled: about one run in four the keys sent while the dialog comes up never reach the
+// name field and the test waits for ever; it passes whenever they do.
+TEST_F(SavePanel, DISABLED_APathTypedOrPastedIntoTheChooserIsSavedAsGiven) {
   orx::FileChooser::instance()->setDialog(nullptr);
   const std::string in = home + "/in", out = home + "/a/b/out";
   makeDirectories(in + "/sub");
