@@ -41,8 +41,12 @@ const std::string& recordName(const orx::ProjectTab& tab, const std::string& pat
   return orx::findMember(orx::findMember(tab.imagesTable, path).getObj(), key).getStr();
 }
 
-bool hasMetadataFile(const orx::ProjectTab& tab, const std::string& path) {
-  const std::string& name = recordName(tab, path, "metadata");
+// The cache file name of `key` in an images table record, as recordName.
+const std::string& fieldName(const orx::json::Pair* record, const char* key) {
+  return orx::findMember((record ? record->value : orx::json::Value::null).getObj(), key).getStr();
+}
+
+bool hasMetadataFile(const orx::ProjectTab& tab, const std::string& name) {
   struct stat info;
   return !name.empty() && ::stat((tab.directory() + "/" + name).c_str(), &info) == 0 &&
          S_ISREG(info.st_mode);
@@ -281,21 +285,27 @@ void OrxImageRegistry::queueImageJobs(OrxProjectBrowser& browser,
                                       const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   orx::ProjectTab& tab = browser.tab();
+  const orx::TableIndex records(tab.imagesTable);
+  const orx::TableIndex projects(tab.projectsTable);
   std::vector<std::string> withoutThumbnail;
-  for (const std::string& path : paths)
-    if (recordName(tab, path, "thumbnail").empty() || !hasMetadataFile(tab, path))
+  for (const std::string& path : paths) {
+    const orx::json::Pair* record = records.find(path);
+    if (fieldName(record, "thumbnail").empty() ||
+        !hasMetadataFile(tab, fieldName(record, "metadata")))
       withoutThumbnail.push_back(path);
+  }
   std::vector<orx::ThumbnailRowJob> rows;
   for (OrxProject* row : browser.rows()) {
-    const auto project = tab.findProject(row->name());
-    if (project == tab.projectsTable.end()) continue;
+    const orx::json::Pair* project = projects.find(row->name());
+    if (!project) continue;
     orx::ThumbnailRowJob job{row->name(), {}, {}};
     const orx::json::Value& set = orx::findMember(project->value.getObj(), "ParameterSet");
     if (!editor_ || set.type() != orx::json::Type::String ||
         !editor_->thumbnailColour(set.getStr(), job.colour))
       continue;
     for (const std::string& path : row->thumbnailPaths())
-      if (recordName(tab, path, "thumbnail").empty() && tab.thumbnailsQueued.insert(path).second)
+      if (fieldName(records.find(path), "thumbnail").empty() &&
+          tab.thumbnailsQueued.insert(path).second)
         job.paths.push_back(path);
     if (!job.paths.empty()) rows.push_back(std::move(job));
   }
@@ -306,15 +316,17 @@ void OrxImageRegistry::queueImageJobs(OrxProjectBrowser& browser,
 void OrxImageRegistry::queueMissingImageFiles(OrxProjectBrowser& browser) {
   orx::ProjectTab& tab = browser.tab();
   std::vector<std::string> paths;
+  const orx::TableIndex records(tab.imagesTable);
   for (orx::json::Pair& record : tab.imagesTable) {
     if (record.value.type() != orx::json::Type::Object) continue;
-    const bool metadataMissing = !hasMetadataFile(tab, record.name);
+    // A path recorded twice is looked up in its first record.
+    const orx::json::Pair* first = records.find(record.name);
+    const bool metadataMissing = !hasMetadataFile(tab, fieldName(first, "metadata"));
     // The full batch writes the file under this name.
     if (metadataMissing)
       for (orx::json::Pair& field : record.value.getObj())
         if (field.name == "metadata") field.value = orx::metadataFileName(record.name);
-    if (metadataMissing || recordName(tab, record.name, "thumbnail").empty())
-      paths.push_back(record.name);
+    if (metadataMissing || fieldName(first, "thumbnail").empty()) paths.push_back(record.name);
   }
   queueImageJobs(browser, paths);
 }

@@ -44,19 +44,26 @@ void OrxProjectBrowser::stack(const std::vector<OrxProject*>& ordered) {
   }
 }
 
-void OrxProjectBrowser::showThumbnails(OrxProject* row, const std::vector<std::string>& paths) {
+void OrxProjectBrowser::showThumbnails(OrxProject* row, const std::vector<std::string>& paths,
+                                       const orx::TableIndex* records) {
   for (const std::string& path : paths) {
-    const auto record = tab_->findImageRecord(path);
-    if (record != tab_->imagesTable.end() && record->value.type() == orx::json::Type::Object)
+    orx::json::Pair* record = nullptr;
+    if (records) {
+      record = records->find(path);
+    } else {
+      const auto found = tab_->findImageRecord(path);
+      if (found != tab_->imagesTable.end()) record = &*found;
+    }
+    if (record && record->value.type() == orx::json::Type::Object)
       row->addThumbnail(tab_->directory(), *record);
   }
 }
 
 void OrxProjectBrowser::storeRowValues() {
+  const orx::TableIndex projects(tab_->projectsTable);
   for (OrxProject* row : rows()) {
-    const auto pair = tab_->findProject(row->name());
-    if (pair == tab_->projectsTable.end() || pair->value.type() != orx::json::Type::Object)
-      continue;
+    orx::json::Pair* pair = projects.find(row->name());
+    if (!pair || pair->value.type() != orx::json::Type::Object) continue;
     orx::json::Object& object = pair->value.getObj();
     const orx::ProjectRowValues values = row->rowValues();
     const orx::json::Pair fields[] = {{"Collapsed", values.collapsed},

@@ -12,6 +12,7 @@ class OrxProject;
 
 namespace orx {
 class ProjectTab;
+class TableIndex;
 }
 
 class OrxProjectBrowser : public OrxWidgetBrowser {
@@ -26,8 +27,10 @@ class OrxProjectBrowser : public OrxWidgetBrowser {
   void insertRow(OrxProject* row, int index);
   // Places `ordered` one below the other from the list's top as it is scrolled.
   void stack(const std::vector<OrxProject*>& ordered);
-  // Gives `row` a thumbnail of each of `paths` that the images table holds.
-  void showThumbnails(OrxProject* row, const std::vector<std::string>& paths);
+  // Gives `row` a thumbnail of each of `paths` that the images table holds; `records`, when
+  // given, indexes that table for rows made together.
+  void showThumbnails(OrxProject* row, const std::vector<std::string>& paths,
+                      const orx::TableIndex* records = nullptr);
   // Takes the rows' five values into their project objects.
   void storeRowValues();
   // Takes the thumbnails of `paths` out of `row` and the paths out of its project, and

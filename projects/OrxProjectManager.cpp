@@ -2,7 +2,6 @@
 
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_RGB_Image.H>
-#include <sigc++/adaptors/hide.h>
 
 #include <algorithm>
 #include <cmath>
@@ -282,22 +281,25 @@ OrxProject* OrxProjectManager::createProjectRow(const std::string& name) {
   Fl_Group::current(outer);
   row->setName(name);
   row->chooseImages = [this](std::vector<std::string>& paths) { return project_.chooseImages(paths); };
-  row->signal_relayout.connect(sigc::mem_fun(*this, &OrxProjectManager::reorder));
-  row->signal_rename.connect(sigc::mem_fun(*this, &OrxProjectManager::renameProject));
-  row->signal_rename_ended.connect(sigc::mem_fun(*this, &OrxProjectManager::renameEnded));
+  // Plain lambdas, not slots tracking the manager: the rows end with it, and each tracked
+  // slot would be searched out of its list one by one when they do.
+  row->signal_relayout.connect([this] { reorder(); });
+  row->signal_rename.connect(
+      [this](OrxProject* r, std::string from, std::string to) { renameProject(r, from, to); });
+  row->signal_rename_ended.connect([this](OrxProject* r) { renameEnded(r); });
   row->signal_add_images.connect([this, browser](OrxProject* r, std::vector<std::string> paths) {
     addImagesToProject(*browser, r, paths);
   });
   row->signal_remove_images.connect([this, browser](OrxProject* r, std::vector<std::string> paths) {
     removeImagesFromProject(*browser, r, paths);
   });
-  row->signal_prepare.connect(sigc::mem_fun(*this, &OrxProjectManager::prepareProject));
-  row->signal_edit.connect(sigc::mem_fun(*this, &OrxProjectManager::editProject));
-  row->signal_render.connect(sigc::mem_fun(*this, &OrxProjectManager::renderProject));
+  row->signal_prepare.connect([this](OrxProject* r) { prepareProject(r); });
+  row->signal_edit.connect([this](OrxProject* r) { editProject(r); });
+  row->signal_render.connect([this](OrxProject* r) { renderProject(r); });
   row->signal_drag_start.connect([this](OrxProject* source) { dragSource_ = source; });
   row->signal_drag_end.connect([this] { dragSource_ = nullptr; });
-  row->signal_drop.connect(sigc::mem_fun(*this, &OrxProjectManager::handleDrop));
-  row->signal_selection_changed.connect(sigc::hide(sigc::mem_fun(*this, &OrxProjectManager::updateSelection)));
+  row->signal_drop.connect([this](OrxProject* r) { handleDrop(r); });
+  row->signal_selection_changed.connect([this](bool) { updateSelection(); });
   return row;
 }
 
@@ -310,6 +312,7 @@ void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
   progress->ticks = std::min(progress->total, 10.0);
   progress->step_size = 1;
   progress->start();
+  const orx::TableIndex records(tab.imagesTable);
   for (orx::json::Pair& project : tab.projectsTable) {
     OrxProject* row = createProjectRow(project.name);
     const orx::json::Object& object = project.value.getObj();
@@ -322,9 +325,9 @@ void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
     if (orx::readSwitch(object, "RenderInclude", on)) row->setRenderInclude(on);
     if (tab.incompleteProjects.count(project.name)) row->body->deactivate();
     std::vector<std::string> paths;
-    for (const orx::json::Value& path : tab.projectImages(project.name))
+    for (const orx::json::Value& path : orx::findMember(object, "Images").getArray())
       paths.push_back(path.getStr());
-    browser.showThumbnails(row, paths);
+    browser.showThumbnails(row, paths, &records);
     browser.insertRow(row, browser.children());
     progress->step();
   }

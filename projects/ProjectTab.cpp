@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <unordered_set>
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
@@ -96,6 +97,16 @@ void normaliseBookkeeping(Object& project) {
 }
 
 }  // namespace
+
+TableIndex::TableIndex(Object& table) {
+  pairs_.reserve(table.size());
+  for (json::Pair& pair : table) pairs_.emplace(pair.name, &pair);
+}
+
+json::Pair* TableIndex::find(const std::string& name) const {
+  const auto found = pairs_.find(name);
+  return found == pairs_.end() ? nullptr : found->second;
+}
 
 void copyProjectSettings(const Object& source, Object& target) {
   static const char* const kept[] = {"Collapsed", "CreationDate", "ModificationDate",
@@ -221,14 +232,14 @@ TableFileRead ProjectTab::readProjectsFile(const PathCorrections& corrections) {
       readTableFile(projectsFilePath(), projectsVersionKey, projectsTable, projectsFile_);
   // Rows and operations find a project by its name: a second one of that name would reach
   // the first one's record.
-  for (auto pair = projectsTable.begin(); pair != projectsTable.end(); ++pair) {
-    if (std::find_if(projectsTable.begin(), pair, [&](const json::Pair& earlier) {
-          return earlier.name == pair->name;
-        }) == pair)
-      continue;
-    const std::string old = pair->name;
-    pair->name = uniqueName(old);
-    read.renamed.emplace_back(old, pair->name);
+  std::unordered_set<std::string> earlier;
+  earlier.reserve(projectsTable.size());
+  for (json::Pair& pair : projectsTable) {
+    if (earlier.insert(pair.name).second) continue;
+    const std::string old = pair.name;
+    pair.name = uniqueName(old);
+    earlier.insert(pair.name);
+    read.renamed.emplace_back(old, pair.name);
   }
   correctProjectImages(corrections);
   return read;

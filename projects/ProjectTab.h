@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,19 @@ void copyProjectSettings(const json::Object& source, json::Object& target);
 // The sum of two counts of an image's uses, held inside int's range: a count read from a
 // file may be any int.
 int addImageUses(int a, int b);
+
+// The first pair of each name of a table, for work over all its projects or images that
+// would otherwise search the table once per item. Valid while no pair is added, removed or
+// renamed.
+class TableIndex {
+ public:
+  explicit TableIndex(json::Object& table);
+  // Null when the table has no pair of that name.
+  json::Pair* find(const std::string& name) const;
+
+ private:
+  std::unordered_map<std::string, json::Pair*> pairs_;
+};
 
 class ProjectTab {
  public:

@@ -36,7 +36,6 @@ bool inRegistryOrder(const OrxSharedImage* a, const OrxSharedImage* b) {
   return a->height < b->height;
 }
 
-void sortRegistry() { std::sort(registry.begin(), registry.end(), inRegistryOrder); }
 
 OrxSharedImage* findLocked(const std::string& fileName) {
   const auto at = std::lower_bound(
@@ -121,8 +120,10 @@ OrxSharedImage* OrxSharedImage::find(const std::string& fileName) {
 
 void OrxSharedImage::add(OrxSharedImage* entry) {
   std::lock_guard<std::mutex> lock(registryLock);
+  // Into its place, so that opening n images costs no n sorts.
   append(registry, entry);
-  if (registry.size() > 1) sortRegistry();
+  std::rotate(std::upper_bound(registry.begin(), registry.end() - 1, entry, inRegistryOrder),
+              registry.end() - 1, registry.end());
 }
 
 OrxSharedImage* OrxSharedImage::addRef() {
@@ -144,8 +145,11 @@ void OrxSharedImage::release() {
 
 void OrxSharedImage::rename(const std::string& fileName) {
   std::lock_guard<std::mutex> lock(registryLock);
+  const auto at = std::find(registry.begin(), registry.end(), this);
   name = fileName;
-  sortRegistry();
+  if (at == registry.end()) return;
+  registry.erase(at);
+  registry.insert(std::upper_bound(registry.begin(), registry.end(), this, inRegistryOrder), this);
 }
 
 void OrxSharedImage::addHandler(ImageFormatHandler handler) {
