@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -178,40 +179,41 @@ bool parse(Input&& input, Value& value, std::string* error) {
   return true;
 }
 
-void writeString(const std::string& s, std::ostream& out) {
-  out << '"';
+// The writers append to one string: a projects file of thousands of projects is tens of
+// megabytes, which a stream takes one character at a time.
+void writeString(const std::string& s, std::string& out) {
+  out += '"';
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out << "\\\""; break;
-      case '\\': out << "\\\\"; break;
-      case '\b': out << "\\b"; break;
-      case '\f': out << "\\f"; break;
-      case '\n': out << "\\n"; break;
-      case '\r': out << "\\r"; break;
-      case '\t': out << "\\t"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
       default:
         if (c < 0x20) {
           char buf[8];
           std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out << buf;
+          out += buf;
         } else {
-          out << char(c);
+          out += char(c);
         }
     }
   }
-  out << '"';
+  out += '"';
 }
 
-void writeReal(double d, std::ostream& out) {
+void writeReal(double d, std::string& out) {
   if (!std::isfinite(d)) {
-    out << "null";
+    out += "null";
     return;
   }
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.16g", d);
-  std::string s(buf);
-  if (s.find_first_of(".eE") == std::string::npos) s += ".0";
-  out << s;
+  out += buf;
+  if (std::strpbrk(buf, ".eE") == nullptr) out += ".0";
 }
 
 // True when `v` is at most `levels` objects and arrays deep; a scalar is 0 deep.
@@ -226,50 +228,59 @@ bool nestsWithin(const Value& v, int levels) {
 }
 
 // Four blanks a level in the indented form, nothing in the compact one.
-void writeIndent(std::ostream& out, bool formatted, int depth) {
-  if (formatted)
-    for (int i = 0; i < 4 * depth; ++i) out.put(' ');
+void writeIndent(std::string& out, bool formatted, int depth) {
+  if (formatted) out.append(std::size_t(4 * depth), ' ');
 }
 
-void writeValue(const Value& v, std::ostream& out, bool formatted, int depth) {
+void writeValue(const Value& v, std::string& out, bool formatted, int depth) {
   const char* newline = formatted ? "\n" : "";
   switch (v.type()) {
-    case Type::Null: out << "null"; break;
-    case Type::Bool: out << (v.getBool() ? "true" : "false"); break;
-    case Type::Int: out << v.getInt64(); break;
+    case Type::Null: out += "null"; break;
+    case Type::Bool: out += v.getBool() ? "true" : "false"; break;
+    case Type::Int: out += std::to_string(v.getInt64()); break;
     case Type::Real: writeReal(v.getReal(), out); break;
     case Type::String: writeString(v.getStr(), out); break;
     case Type::Object: {
       const Object& o = v.getObj();
-      if (o.empty()) { out << "{}"; break; }
-      out << '{' << newline;
+      if (o.empty()) { out += "{}"; break; }
+      out += '{';
+      out += newline;
       for (std::size_t i = 0; i < o.size(); ++i) {
         writeIndent(out, formatted, depth + 1);
         writeString(o[i].name, out);
-        out << (formatted ? " : " : ":");
+        out += formatted ? " : " : ":";
         writeValue(o[i].value, out, formatted, depth + 1);
-        if (i + 1 < o.size()) out << ',';
-        out << newline;
+        if (i + 1 < o.size()) out += ',';
+        out += newline;
       }
       writeIndent(out, formatted, depth);
-      out << '}';
+      out += '}';
       break;
     }
     case Type::Array: {
       const Array& a = v.getArray();
-      if (a.empty()) { out << "[]"; break; }
-      out << '[' << newline;
+      if (a.empty()) { out += "[]"; break; }
+      out += '[';
+      out += newline;
       for (std::size_t i = 0; i < a.size(); ++i) {
         writeIndent(out, formatted, depth + 1);
         writeValue(a[i], out, formatted, depth + 1);
-        if (i + 1 < a.size()) out << ',';
-        out << newline;
+        if (i + 1 < a.size()) out += ',';
+        out += newline;
       }
       writeIndent(out, formatted, depth);
-      out << ']';
+      out += ']';
       break;
     }
   }
+}
+
+// The text of `value`, or nothing when it nests deeper than maxDepth.
+bool writeText(const Value& value, bool formatted, std::string& text) {
+  if (!nestsWithin(value, maxDepth)) return false;
+  writeValue(value, text, formatted, 0);
+  if (formatted) text += '\n';
+  return true;
 }
 
 }  // namespace
@@ -289,24 +300,22 @@ bool read(std::istream& in, Value& value, std::string* error) {
 }
 
 void write(const Value& value, std::ostream& out, bool formatted) {
-  if (!nestsWithin(value, maxDepth)) {
+  std::string text;
+  if (!writeText(value, formatted, text)) {
     out.setstate(std::ios::failbit);
     return;
   }
-  writeValue(value, out, formatted, 0);
-  if (formatted) out << '\n';
+  out << text;
 }
 
 std::string write(const Value& value) {
-  std::ostringstream out;
-  write(value, out, false);
-  return out ? out.str() : std::string();
+  std::string text;
+  return writeText(value, false, text) ? text : std::string();
 }
 
 std::string writeFormatted(const Value& value) {
-  std::ostringstream out;
-  write(value, out, true);
-  return out ? out.str() : std::string();
+  std::string text;
+  return writeText(value, true, text) ? text : std::string();
 }
 
 }  // namespace json

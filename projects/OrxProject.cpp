@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <exception>
+#include <optional>
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
@@ -227,7 +228,7 @@ void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& rec
   orx::json::Object& fields = record.value.getObj();
   const std::string thumbnailName = orx::findMember(fields, "thumbnail").getStr();
   const std::string metadataName = orx::findMember(fields, "metadata").getStr();
-  orx::Image image;
+  std::optional<orx::Image> loaded;
   if (!thumbnailName.empty()) {
     const std::string path = inDirectory(directory, thumbnailName);
     if (!isRegularFile(path)) {
@@ -237,14 +238,16 @@ void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& rec
     } else {
       PlainLoaderScope plainLoader;
       try {
-        image = orx::Image(path);
+        loaded.emplace(path);
       } catch (const std::exception& e) {
         orx::alert(orx::formatMessage("%s\n%s", path, e.what()));
       }
     }
   }
+  // A blank only where no thumbnail was read.
+  const orx::Image image = loaded ? *loaded : orx::Image();
   if (!metadataName.empty()) orx::parseMetadataFile(inDirectory(directory, metadataName), *image.data);
-  OrxThumbnail* thumbnail = new OrxThumbnail;
+  OrxThumbnail* thumbnail = new OrxThumbnail(image);
   thumbnail->path = record.name;
   thumbnail->setImage(image);
   attachThumbnail(thumbnail);

@@ -19,10 +19,12 @@ constexpr Fl_Color deselectedColour = 49;
 
 }  // namespace
 
-OrxThumbnail::OrxThumbnail() : Orx_Group(0, 0, 50, 50) {
+OrxThumbnail::OrxThumbnail() : OrxThumbnail(orx::Image()) {}
+
+OrxThumbnail::OrxThumbnail(const orx::Image& image) : Orx_Group(0, 0, 50, 50), image(image) {
   box(FL_FLAT_BOX);
   color(builtColour);
-  { display = new OrxImageDisplay(0, 0, 50, 50, "?");
+  { display = new OrxImageDisplay(0, 0, 50, 50, image, "?");
     display->labelsize(20);
     resizable(display);
   } // OrxImageDisplay* display

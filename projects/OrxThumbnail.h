@@ -21,6 +21,9 @@ class OrxThumbnail : public Orx_Group {
   // Built 50 x 50 at (0, 0) and then sized thumbnailEdge square; shows "?" until an image
   // is given.
   OrxThumbnail();
+  // The same, holding `image` without showing it yet (setImage shows it): a blank image
+  // costs a registry entry and its tables, and a project list makes thousands of thumbnails.
+  explicit OrxThumbnail(const orx::Image& image);
 
   // A click toggled the selection; the new selection.
   sigc::signal<void, bool> signal_selection_changed;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <unordered_set>
 
 #include "base/formatMessage.h"
@@ -197,7 +198,7 @@ TableFileRead ProjectTab::readTableFile(const std::string& path, const char* ver
 }
 
 void ProjectTab::writeTableFile(const std::string& path, const char* versionKey,
-                                const Object& table, FileState& state) {
+                                Object& table, FileState& state) {
   if (!state.writable) return;
   std::string error;
   if (state.foreignVersion != 0) {
@@ -215,9 +216,20 @@ void ProjectTab::writeTableFile(const std::string& path, const char* versionKey,
     }
     state.foreignVersion = 0;
   }
-  Object file{{versionKey, fileVersion}};
-  file.insert(file.end(), table.begin(), table.end());
-  if (!replaceFile(path, json::writeFormatted(Value(std::move(file))), error))
+  // The version pair goes in front for the write only; the table is moved, not copied.
+  Value file{Object{{versionKey, fileVersion}}};
+  Object& pairs = file.getObj();
+  pairs.reserve(table.size() + 1);
+  std::move(table.begin(), table.end(), std::back_inserter(pairs));
+  std::string text;
+  try {
+    text = json::writeFormatted(file);
+  } catch (...) {
+    std::move(pairs.begin() + 1, pairs.end(), table.begin());
+    throw;
+  }
+  std::move(pairs.begin() + 1, pairs.end(), table.begin());
+  if (!replaceFile(path, text, error))
     throw ProjectFileError(formatMessage(_("Can't write to \"%s\"."), path) + "\n" + error);
 }
 

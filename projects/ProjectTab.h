@@ -137,8 +137,8 @@ class ProjectTab {
   };
   TableFileRead readTableFile(const std::string& path, const char* versionKey,
                               json::Object& table, FileState& state);
-  void writeTableFile(const std::string& path, const char* versionKey,
-                      const json::Object& table, FileState& state);
+  void writeTableFile(const std::string& path, const char* versionKey, json::Object& table,
+                      FileState& state);
   void correctProjectImages(const PathCorrections& corrections);
   void registerNewImages(const std::vector<std::string>& paths);
 

@@ -10,6 +10,10 @@
 OrxImageDisplay::OrxImageDisplay(int X, int Y, int W, int H, const char* L)
     : Orx_Widget(X, Y, W, H, L) {}
 
+OrxImageDisplay::OrxImageDisplay(int X, int Y, int W, int H, const orx::Image& image,
+                                 const char* L)
+    : Orx_Widget(X, Y, W, H, L), image(image) {}
+
 orx::PyramidPreviewImage<orx::HalfRgb>* OrxImageDisplay::baseLevel() const {
   auto& levels = image.data->levels;
   const auto base = orx::findBaseLevel(levels);

@@ -16,6 +16,8 @@ class OrxImageDisplay : public Orx_Widget,
                         public orx::ImageLineSource {
  public:
   OrxImageDisplay(int X, int Y, int W, int H, const char* L = nullptr);
+  // Holding `image` from the start: a thumbnail made for an image opens no blank one first.
+  OrxImageDisplay(int X, int Y, int W, int H, const orx::Image& image, const char* L = nullptr);
 
   // Fits the image into the inner box: the largest rectangle of the image's displayed
   // proportions (integer arithmetic), centred. Nothing for an empty image.
