@@ -338,6 +338,17 @@ bool pickChoiceItem(Fl_Choice* choice, int index) {
   return waitUntil([&] { return choice->value() == index && !Fl::grab(); }, 30);
 }
 
+void pickEachFilter(Fl_Window* dialog, const std::function<void(int, const std::string&)>& visit) {
+  Fl_Choice* show = findIn<Fl_Choice>(dialog);
+  for (int i = 0; i < show->size() - 1; ++i) {  // size() counts the closing empty item
+    if (!pickChoiceItem(show, i)) {
+      ADD_FAILURE() << "filter " << i << " was not picked";
+      return;
+    }
+    visit(i, show->text(i));
+  }
+}
+
 std::set<std::string> listedFiles(Fl_Window* dialog) {
   std::set<std::string> files;
   Fl_File_Browser* list = findIn<Fl_File_Browser>(dialog);

@@ -144,6 +144,9 @@ T* findIn(Fl_Group* group) {
 // Picks item `index` of a shown choice as a hand does: a click opens its menu, the arrow
 // keys move to the item and Enter takes it. False when the choice never shows it.
 bool pickChoiceItem(Fl_Choice* choice, int index);
+// Picks each item of the dialog's "Show" choice in turn, as pickChoiceItem does, and calls
+// `visit` with its index and label once it is picked; a failure ends the walk.
+void pickEachFilter(Fl_Window* dialog, const std::function<void(int, const std::string&)>& visit);
 // The files the dialog lists (its folders, which end in '/', left out).
 std::set<std::string> listedFiles(Fl_Window* dialog);
 

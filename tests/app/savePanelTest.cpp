@@ -36,7 +36,6 @@
 #include "toolkit/Progress.h"
 #include "toolkit/findMenuItemIndex.h"
 
-#include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/fl_draw.H>  // last: it brings X11's macros
 #include <FL/x.H>
@@ -522,21 +521,15 @@ TEST_F(SavePanel, EachSaveFilterListsTheFilesOfItsExtensionsInEitherCase) {
   app().saveRoad->saveAs();
   std::set<std::string> shown;
   whenChooserIsUp([&](Fl_Window* dialog) {
-    Fl_Choice* show = findIn<Fl_Choice>(dialog);
-    for (int i = 0; i < show->size() - 1; ++i) {
-      if (!pickChoiceItem(show, i)) {
-        ADD_FAILURE() << "filter " << i << " was not picked";
-        break;
-      }
-      const std::string label = show->text(i);
+    pickEachFilter(dialog, [&](int, const std::string& label) {
       shown.insert(label);
       const auto filter = filters.find(label);
       if (filter == filters.end()) {
         ADD_FAILURE() << "a filter reads " << label;
-        continue;
+      } else {
+        EXPECT_EQ(listedFiles(dialog), namesOfExtensions(filter->second)) << label;
       }
-      EXPECT_EQ(listedFiles(dialog), namesOfExtensions(filter->second)) << label;
-    }
+    });
     queueKey(dialog, XK_Escape);
   });
   clickOn(panel().saveBrowseButton);
@@ -551,7 +544,7 @@ TEST_F(SavePanel, EachSaveFilterListsTheFilesOfItsExtensionsInEitherCase) {
 // key: "/a/b/out/x.jpg" arrived as "/ab/out/x.jpg/b/...", and after the field was cleared
 // each letter got the folder put in front of it. The keys come the moment the dialog is
 // shown: until it had listed its folder the window, not the name field, held the focus and
-// took them, so they were lost and the dialog stayed open.
+// took them, so they were lost.
 TEST_F(SavePanel, APathTypedOrPastedIntoTheChooserIsSavedAsGiven) {
   orx::FileChooser::instance()->setDialog(nullptr);
   const std::string in = home + "/in", out = home + "/a/b/out";
