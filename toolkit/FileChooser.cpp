@@ -109,7 +109,18 @@ public:
     chooser.directory(r.directory.c_str());
     if (!r.presetFile.empty()) chooser.value((directory() + "/" + r.presetFile).c_str());
     chooser.preview((r.options & Fl_Native_File_Chooser::PREVIEW) ? 1 : 0);
-    chooser.show();
+    // As the chooser's own show(), but the name field takes the focus as soon as the window
+    // is up. show() gave it only after listing the folder, and the listing dispatches events
+    // when it previews the preset file: keys typed at the shown dialog meanwhile went to the
+    // window and were lost, and when one of them closed the dialog that late focus mapped it
+    // again, left waiting with nobody to answer.
+    window->hotspot(list_);
+    window->show();
+    name_->take_focus();
+    Fl::flush();
+    window->cursor(FL_CURSOR_WAIT);
+    chooser.rescan_keep_filename();
+    window->cursor(FL_CURSOR_DEFAULT);
     while (chooser.shown()) Fl::wait();
 
     orx::FileChooserAnswer a;

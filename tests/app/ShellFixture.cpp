@@ -299,25 +299,30 @@ namespace {
 
 std::function<void(Fl_Window*)> chooserAction;
 
+// Runs before every wait for events, nested ones included, so the action comes at the
+// dialog's first wait once its window is shown: keys a hand types the moment the dialog
+// appears. Keys sent with XSendEvent go to the window named, whatever holds the X focus;
+// the toolkit hands them to the widget holding its own focus.
 void tryChooserAction(void*) {
+  if (!chooserAction) return;
   for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
-    // Not waiting for the focus: another program's window on the display may hold it, and
-    // the first key gives it back to the name field.
     if (w->shown() && findIn<Fl_File_Browser>(w)) {
       const std::function<void(Fl_Window*)> act = std::move(chooserAction);
       chooserAction = nullptr;
+      Fl::remove_check(tryChooserAction);
       act(w);
+      // What the action sent is queued before the dialog waits again.
+      XSync(fl_display, False);
       return;
     }
-  Fl::repeat_timeout(0.05, tryChooserAction);
 }
 
 }  // namespace
 
 void whenChooserIsUp(std::function<void(Fl_Window* dialog)> act) {
-  Fl::remove_timeout(tryChooserAction);
   chooserAction = std::move(act);
-  Fl::add_timeout(0.05, tryChooserAction);
+  if (!chooserAction) Fl::remove_check(tryChooserAction);
+  else if (!Fl::has_check(tryChooserAction)) Fl::add_check(tryChooserAction);
 }
 
 bool pickChoiceItem(Fl_Choice* choice, int index) {
@@ -331,6 +336,17 @@ bool pickChoiceItem(Fl_Choice* choice, int index) {
   queueKey(window, XK_Return);
   settle();  // the click runs the menu, which takes the keys, before the choice is read
   return waitUntil([&] { return choice->value() == index && !Fl::grab(); }, 30);
+}
+
+void pickEachFilter(Fl_Window* dialog, const std::function<void(int, const std::string&)>& visit) {
+  Fl_Choice* show = findIn<Fl_Choice>(dialog);
+  for (int i = 0; i < show->size() - 1; ++i) {  // size() counts the closing empty item
+    if (!pickChoiceItem(show, i)) {
+      ADD_FAILURE() << "filter " << i << " was not picked";
+      return;
+    }
+    visit(i, show->text(i));
+  }
 }
 
 std::set<std::string> listedFiles(Fl_Window* dialog) {

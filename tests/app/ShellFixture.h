@@ -127,8 +127,9 @@ namespace orxtest {
 // The program's file dialog, driven with real events while it waits for the user in a
 // loop of its own.
 
-// Runs `act` once from the dialog's loop, with the dialog's window, as soon as the dialog
-// is shown; keys sent to it go to its name field. A new call replaces a watch still pending.
+// Runs `act` once, with the dialog's window, at the first wait for events once the dialog
+// is shown (its loop, or a wait while it is still coming up); keys sent to it go to its
+// name field. A new call replaces a watch still pending; an empty `act` cancels it.
 void whenChooserIsUp(std::function<void(Fl_Window* dialog)> act);
 // The first widget of type T in the subtree of `group`, null when there is none.
 template <class T>
@@ -143,6 +144,9 @@ T* findIn(Fl_Group* group) {
 // Picks item `index` of a shown choice as a hand does: a click opens its menu, the arrow
 // keys move to the item and Enter takes it. False when the choice never shows it.
 bool pickChoiceItem(Fl_Choice* choice, int index);
+// Picks each item of the dialog's "Show" choice in turn, as pickChoiceItem does, and calls
+// `visit` with its index and label once it is picked; a failure ends the walk.
+void pickEachFilter(Fl_Window* dialog, const std::function<void(int, const std::string&)>& visit);
 // The files the dialog lists (its folders, which end in '/', left out).
 std::set<std::string> listedFiles(Fl_Window* dialog);
 

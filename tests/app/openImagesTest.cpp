@@ -65,7 +65,6 @@
 #include "views/Preview.h"
 #include "views/navigatorUI.h"
 
-#include <FL/Fl_Choice.H>
 #include <X11/keysym.h>  // last: its names are macros
 
 extern char** environ;
@@ -540,17 +539,12 @@ TEST_F(OpenImages, EachOpenFilterListsTheFilesOfItsExtensionsInEitherCase) {
   };
   std::vector<std::string> labels;
   whenChooserIsUp([&](Fl_Window* dialog) {
-    Fl_Choice* show = findIn<Fl_Choice>(dialog);
-    for (int i = 0; i < show->size() - 1; ++i) {
-      if (!pickChoiceItem(show, i)) {
-        ADD_FAILURE() << "filter " << i << " was not picked";
-        break;
-      }
-      labels.push_back(show->text(i));
+    pickEachFilter(dialog, [&](int i, const std::string& label) {
+      labels.push_back(label);
       if (i < int(std::size(filters))) {
-        EXPECT_EQ(listedFiles(dialog), namesOfExtensions(filters[i].extensions)) << labels.back();
+        EXPECT_EQ(listedFiles(dialog), namesOfExtensions(filters[i].extensions)) << label;
       }
-    }
+    });
     queueKey(dialog, XK_Escape);
   });
   OrxMainWindow& w = *app().windows;

@@ -36,9 +36,9 @@
 #include "toolkit/Progress.h"
 #include "toolkit/findMenuItemIndex.h"
 
-#include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/fl_draw.H>  // last: it brings X11's macros
+#include <FL/x.H>
 #include <X11/keysym.h>
 
 using namespace orxtest;
@@ -521,21 +521,15 @@ TEST_F(SavePanel, EachSaveFilterListsTheFilesOfItsExtensionsInEitherCase) {
   app().saveRoad->saveAs();
   std::set<std::string> shown;
   whenChooserIsUp([&](Fl_Window* dialog) {
-    Fl_Choice* show = findIn<Fl_Choice>(dialog);
-    for (int i = 0; i < show->size() - 1; ++i) {
-      if (!pickChoiceItem(show, i)) {
-        ADD_FAILURE() << "filter " << i << " was not picked";
-        break;
-      }
-      const std::string label = show->text(i);
+    pickEachFilter(dialog, [&](int, const std::string& label) {
       shown.insert(label);
       const auto filter = filters.find(label);
       if (filter == filters.end()) {
         ADD_FAILURE() << "a filter reads " << label;
-        continue;
+      } else {
+        EXPECT_EQ(listedFiles(dialog), namesOfExtensions(filter->second)) << label;
       }
-      EXPECT_EQ(listedFiles(dialog), namesOfExtensions(filter->second)) << label;
-    }
+    });
     queueKey(dialog, XK_Escape);
   });
   clickOn(panel().saveBrowseButton);
@@ -548,10 +542,10 @@ TEST_F(SavePanel, EachSaveFilterListsTheFilesOfItsExtensionsInEitherCase) {
 // A path typed or pasted into the save chooser reaches the save road as it was given, a
 // relative one inside the folder shown. The chooser's completion rewrote the text at each
 // key: "/a/b/out/x.jpg" arrived as "/ab/out/x.jpg/b/...", and after the field was cleared
-// each letter got the folder put in front of it.
-// Disabled: about one run in four the keys sent while the dialog comes up never reach the
-// name field and the test waits for ever; it passes whenever they do.
-TEST_F(SavePanel, DISABLED_APathTypedOrPastedIntoTheChooserIsSavedAsGiven) {
+// each letter got the folder put in front of it. The keys come the moment the dialog is
+// shown: until it had listed its folder the window, not the name field, held the focus and
+// took them, so they were lost.
+TEST_F(SavePanel, APathTypedOrPastedIntoTheChooserIsSavedAsGiven) {
   orx::FileChooser::instance()->setDialog(nullptr);
   const std::string in = home + "/in", out = home + "/a/b/out";
   makeDirectories(in + "/sub");
@@ -582,8 +576,20 @@ TEST_F(SavePanel, DISABLED_APathTypedOrPastedIntoTheChooserIsSavedAsGiven) {
         queueText(dialog, c.given);
       }
       queueKey(dialog, XK_Return);
+      XSync(fl_display, False);
+      // Enter closes the dialog once the keys have reached its name field.
+      if (!waitUntil([&] { return !dialog->shown(); }, 30)) {
+        ADD_FAILURE() << "the dialog is still up, its name field reading \""
+                      << findIn<Fl_File_Input>(dialog)->value() << '"';
+        queueKey(dialog, XK_Escape);
+      }
+      whenChooserIsUp([](Fl_Window* again) {
+        ADD_FAILURE() << "the dialog came back";
+        queueKey(again, XK_Escape);
+      });
     });
     clickOn(panel().saveBrowseButton);
+    whenChooserIsUp(nullptr);
     EXPECT_EQ(panel().saveImageAsOutput->value(), c.saved);
   }
   EXPECT_TRUE(dialogs.texts.empty());
