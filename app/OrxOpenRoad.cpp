@@ -161,7 +161,7 @@ void OrxOpenRoad::selectInputDevice(const std::vector<InputDevice>& devices, int
       orx::RawDecoderOptions identify;
       identify.mode = orx::RawDecoderMode::identify;
       std::string message;
-      const bool raw = orx::runRawDecoder("", firstPath, identify, message) == 0;
+      const bool raw = orx::runRawDecoder("", firstPath, identify, message);
       if (raw) {
         handler = orx::rawImageHandler;
         set = app_.parameters->setNamed("Generic DCRAW");

@@ -19,6 +19,7 @@
 #include "base/i18n.h"
 #include "base/paths.h"
 #include "base/temporaryFiles.h"
+#include "base/writeFailure.h"
 #include "image/codecs/ImageExportInfo.h"
 #include "image/codecs/codecErrors.h"
 #include "image/codecs/writtenFiles.h"
@@ -187,26 +188,7 @@ std::string formatOfFileName(const std::string& path, const std::string& current
 }
 
 std::string saveFailure(const std::string& path, int cause, const std::string& reason) {
-  switch (cause) {
-    case ENOENT:
-    case ENOTDIR:
-      return formatMessage(_("Can't write to \"%s\": its folder does not exist."), path);
-    case EACCES:
-    case EPERM:
-      return formatMessage(
-          _("Can't write to \"%s\".\nMake sure you have permission to write to the file."), path);
-    case ENOSPC:
-    case EDQUOT:
-      return formatMessage(_("Can't write to \"%s\": the disk is full."), path);
-    case EROFS:
-      return formatMessage(_("Can't write to \"%s\": the file system is read-only."), path);
-    case EFBIG:
-      return formatMessage(
-          _("Can't write to \"%s\": the file would be larger than this system allows."), path);
-    default:
-      return formatMessage(_("Can't write to \"%s\": %s."),
-                           path, reason.empty() && cause != 0 ? std::strerror(cause) : reason);
-  }
+  return writeFailureMessage(path, cause, reason);
 }
 
 bool createTemporaryFile(const std::string& path, std::string& temporaryPath, std::string& error) {

@@ -68,11 +68,9 @@ SaveOutcome renderAndWriteImage(const SaveSettings& settings, cmsHPROFILE inputP
 // orx::removeTemporaryFile unless the job renamed it over the target.
 bool createTemporaryFile(const std::string& path, std::string& temporaryPath, std::string& error);
 
-// The alert for a save of `path` that the system refused: the file named once and the
-// reason in the user's words, from `cause` (an errno value: a missing folder, no
-// permission, a full disk, a read-only file system, a file too large); for another cause,
-// or none (0), the clause `reason` says why. Only a refused permission asks the user to
-// check it.
+// The alert for a save of `path` that the system refused (orx::writeFailureMessage, which
+// the other writers the user meets share): the reason in the user's words from the errno
+// `cause`, or the clause `reason` for another cause or none (0).
 std::string saveFailure(const std::string& path, int cause, const std::string& reason);
 
 

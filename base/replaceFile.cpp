@@ -47,19 +47,61 @@ bool copyAll(int from, int to) {
 
 // Closes the temporary file, flushed to the disk first when `written`, so that a crash after
 // the rename cannot leave an empty file where the old one was. The file is removed on
-// failure; `reason` is the caller's when nothing was written.
-bool finish(int fd, const std::string& temporary, bool written, std::string& reason) {
+// failure; `refusal` is the caller's when nothing was written.
+bool finish(int fd, const std::string& temporary, bool written, orx::WriteRefusal& refusal) {
   bool ok = written;
   if (ok && ::fsync(fd) != 0) {
     ok = false;
-    reason = std::strerror(errno);
+    refusal = {errno, std::strerror(errno)};
   }
   if (::close(fd) != 0 && ok) {
     ok = false;
-    reason = std::strerror(errno);
+    refusal = {errno, std::strerror(errno)};
   }
   if (!ok) orx::removeTemporaryFile(temporary);
   return ok;
+}
+
+// replaceFiles, telling which file failed in `failed` and why in `refusal`.
+bool replaceAll(const std::vector<std::pair<std::string, std::string>>& files,
+                std::string& failed, orx::WriteRefusal& refusal) {
+  struct Written {
+    std::string path, target, temporary;
+  };
+  std::vector<Written> written;
+  const auto fail = [&](const std::string& path, const orx::WriteRefusal& why) {
+    for (const Written& file : written) orx::removeTemporaryFile(file.temporary);
+    failed = path;
+    refusal = why;
+    return false;
+  };
+  // The system's cause goes with the reason before a clean-up can change errno.
+  const auto refused = [](const std::string& reason) { return orx::WriteRefusal{errno, reason}; };
+  for (const auto& [path, bytes] : files) {
+    std::string reason, temporary;
+    const std::string target = orx::writeTarget(path, reason);
+    if (target.empty()) return fail(path, refused(reason));
+    struct stat old;
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    const int fd = orx::openTemporaryFile(target, temporary, reason);
+    if (fd < 0) return fail(path, refused(reason));
+    const bool complete = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+                          writeAll(fd, bytes.data(), bytes.size());
+    orx::WriteRefusal why;
+    if (!complete) why = refused(std::strerror(errno));
+    if (!finish(fd, temporary, complete, why)) return fail(path, why);
+    written.push_back({path, target, temporary});
+  }
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    std::string reason;
+    if (!orx::renameTemporaryFile(written[k].temporary, written[k].target, reason)) {
+      const orx::WriteRefusal why = refused(reason);
+      const std::string path = written[k].path;
+      written.erase(written.begin(), written.begin() + std::ptrdiff_t(k) + 1);
+      return fail(path, why);
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -70,40 +112,18 @@ bool replaceFile(const std::string& path, const std::string& bytes, std::string&
   return replaceFiles({{path, bytes}}, error);
 }
 
+bool replaceFile(const std::string& path, const std::string& bytes, WriteRefusal& refusal) {
+  std::string failed;
+  return replaceAll({{path, bytes}}, failed, refusal);
+}
+
 bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files,
                   std::string& error) {
-  struct Written {
-    std::string path, target, temporary;
-  };
-  std::vector<Written> written;
-  const auto fail = [&](const std::string& path, const std::string& reason) {
-    for (const Written& file : written) removeTemporaryFile(file.temporary);
-    error = writeFailure(path, reason);
-    return false;
-  };
-  for (const auto& [path, bytes] : files) {
-    std::string reason, temporary;
-    const std::string target = writeTarget(path, reason);
-    if (target.empty()) return fail(path, reason);
-    struct stat old;
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
-    const int fd = openTemporaryFile(target, temporary, reason);
-    if (fd < 0) return fail(path, reason);
-    const bool complete = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-                          writeAll(fd, bytes.data(), bytes.size());
-    if (!complete) reason = std::strerror(errno);
-    if (!finish(fd, temporary, complete, reason)) return fail(path, reason);
-    written.push_back({path, target, temporary});
-  }
-  for (std::size_t k = 0; k < written.size(); ++k) {
-    std::string reason;
-    if (!renameTemporaryFile(written[k].temporary, written[k].target, reason)) {
-      const std::string path = written[k].path;
-      written.erase(written.begin(), written.begin() + std::ptrdiff_t(k) + 1);
-      return fail(path, reason);
-    }
-  }
-  return true;
+  std::string failed;
+  WriteRefusal refusal;
+  if (replaceAll(files, failed, refusal)) return true;
+  error = writeFailure(failed, refusal.reason);
+  return false;
 }
 
 std::string freeFileName(const std::string& base) {
@@ -137,11 +157,11 @@ std::string copyAside(const std::string& path, const std::string& base, std::str
     return "";
   }
   const bool copied = copyAll(from, to);
-  const int cause = errno;
+  WriteRefusal refusal;
+  if (!copied) refusal = {errno, std::strerror(errno)};
   ::close(from);
-  if (!copied) reason = std::strerror(cause);
-  if (!finish(to, temporary, copied, reason)) {
-    error = writeFailure(base, reason);
+  if (!finish(to, temporary, copied, refusal)) {
+    error = writeFailure(base, refusal.reason);
     return "";
   }
   const std::string name = moveAside(temporary, base, error);

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/writeFailure.h"
+
 namespace orx {
 
 // Writes `bytes` into a temporary file beside `path` (temporaryFiles.h), flushes it to the
@@ -14,6 +16,9 @@ namespace orx {
 // it leads to is replaced, and a folder, named pipe or device is refused. On failure the old
 // file is unchanged, the new one removed, and `error` names `path` and the reason.
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& error);
+// The same, leaving the system's cause and the reason clause in `refusal` for a caller
+// that tells the user (writeFailureMessage).
+bool replaceFile(const std::string& path, const std::string& bytes, WriteRefusal& refusal);
 // Writes files that must agree with each other, (path, bytes) each, as replaceFile does but
 // as one set: every new file is complete on the disk before the first rename, so a failure
 // while writing leaves every file as it was. Only a failed rename, which no full disk or

@@ -1,6 +1,7 @@
 // The pixel buffer under every pyramid level: vigra's BasicImage interface (row table,
-// traversers, zero-filling resize, the same precondition texts), but with buffer fields a
-// derived view may point into another level's buffer.
+// traversers, zero-filling resize, its preconditions, whose texts name this class and what
+// the caller got wrong), but with buffer fields a derived view may point into another
+// level's buffer.
 #pragma once
 #include "pyramid/zeroedPages.h"
 
@@ -76,21 +77,23 @@ class LevelBuffer {
   int stride() const { return stride_; }  // pixels from one row to the next
 
   traverser upperLeft() {
-    vigra_precondition(data_ != nullptr, "BasicImage::upperLeft(): image must have non-zero size.");
+    vigra_precondition(data_ != nullptr, "LevelBuffer::upperLeft(): the level holds no pixels; "
+                                         "the caller must place it first.");
     return traverser(lines_.data());
   }
   const_traverser upperLeft() const {
-    vigra_precondition(data_ != nullptr, "BasicImage::upperLeft(): image must have non-zero size.");
+    vigra_precondition(data_ != nullptr, "LevelBuffer::upperLeft(): the level holds no pixels; "
+                                         "the caller must place it first.");
     return const_traverser(const_cast<T**>(lines_.data()));
   }
   traverser lowerRight() {
-    vigra_precondition(data_ != nullptr,
-                       "BasicImage::lowerRight(): image must have non-zero size.");
+    vigra_precondition(data_ != nullptr, "LevelBuffer::lowerRight(): the level holds no pixels; "
+                                         "the caller must place it first.");
     return upperLeft() + size();
   }
   const_traverser lowerRight() const {
-    vigra_precondition(data_ != nullptr,
-                       "BasicImage::lowerRight(): image must have non-zero size.");
+    vigra_precondition(data_ != nullptr, "LevelBuffer::lowerRight(): the level holds no pixels; "
+                                         "the caller must place it first.");
     return upperLeft() + size();
   }
 
@@ -98,8 +101,7 @@ class LevelBuffer {
   // pixels leaves no buffer but keeps the two extents, as vigra's resize does.
   void resize(int width, int height) {
     vigra_precondition(width >= 0 && height >= 0,
-                       "BasicImage::resize(int width, int height, value_type const &): "
-                       "width and height must be >= 0.\n");
+                       "LevelBuffer::resize(): the caller asked for a negative width or height.");
     storage_.reset();
     if (std::size_t(width) * std::size_t(height) > 0)
       allocate(width, height);

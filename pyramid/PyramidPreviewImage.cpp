@@ -18,28 +18,32 @@ PyramidPreviewImage<T>& PyramidPreviewImage<T>::operator=(const PyramidPreviewIm
 template <class T>
 PreviewRunIterator<T> PyramidPreviewImage<T>::begin() {
   vigra_precondition(this->data() != nullptr,
-                     "BasicImage::begin(): image must have non-zero size.");
+                     "PyramidPreviewImage::begin(): the level holds no pixels; "
+                     "the caller must place it first.");
   return {xRuns.begin(), yRuns.begin(), this->data(), this->width()};
 }
 
 template <class T>
 PreviewRunIterator<const T> PyramidPreviewImage<T>::begin() const {
   vigra_precondition(this->data() != nullptr,
-                     "BasicImage::begin(): image must have non-zero size.");
+                     "PyramidPreviewImage::begin(): the level holds no pixels; "
+                     "the caller must place it first.");
   return {xRuns.begin(), yRuns.begin(), this->data(), this->width()};
 }
 
 template <class T>
 PreviewRunIterator<T> PyramidPreviewImage<T>::end() {
   vigra_precondition(this->data() != nullptr,
-                     "BasicImage::begin(): image must have non-zero size.");
+                     "PyramidPreviewImage::end(): the level holds no pixels; "
+                     "the caller must place it first.");
   return {xRuns.end(), yRuns.end(), this->data(), this->width()};
 }
 
 template <class T>
 PreviewRunIterator<const T> PyramidPreviewImage<T>::end() const {
   vigra_precondition(this->data() != nullptr,
-                     "BasicImage::begin(): image must have non-zero size.");
+                     "PyramidPreviewImage::end(): the level holds no pixels; "
+                     "the caller must place it first.");
   return {xRuns.end(), yRuns.end(), this->data(), this->width()};
 }
 

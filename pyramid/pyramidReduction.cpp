@@ -124,7 +124,8 @@ void reducePyramid(HalfPyramid& pyramid, bool wrap) {
     const auto coarse = fine - 1;
     // Checked here: nothing may throw inside the team.
     vigra_precondition(coarse->data() != nullptr,
-                       "BasicImage::upperLeft(): image must have non-zero size.");
+                       "reducePyramid(): a coarser level holds no pixels; the caller must place "
+                       "every level first.");
     vigra_precondition(
         LevelGeometry::isValidPlacement(fine->refSize, coarse->origin, coarse->window,
                                         fine->levelSize, fine->sampleRadius),

@@ -13,6 +13,7 @@
 #include "base/paths.h"
 #include "base/regularFiles.h"
 #include "base/replaceFile.h"
+#include "base/writeFailure.h"
 #include "plot/OrxCurvePointLinkage.h"
 #include "plot/OrxCurves.h"
 #include "plot/TH1D.h"
@@ -520,13 +521,10 @@ void compressorMappingUI::saveStateFile() {
   orx::toNativePath(path);
   orx::json::Object state;
   saveState(state);
-  std::string error;
+  orx::WriteRefusal refusal;
   if (!orx::replaceFile(path, orx::json::writeFormatted(orx::json::Value(std::move(state))),
-                        error))
-    orx::alert(orx::formatMessage(
-                   _("Can't write to \"%s\".\nMake sure you have permission to write to the file."),
-                   path) +
-               "\n" + error);
+                        refusal))
+    orx::alert(orx::writeFailureMessage(path, refusal));
 }
 
 void compressorMappingUI::loadStateFile() {

@@ -1,8 +1,10 @@
 #include "engine/render/RenderSession.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "base/parallel.h"
+#include "engine/callerFaults.h"
 #include "engine/render/copyPreviewRegions.h"
 #include "engine/render/levelAreas.h"
 #include "engine/render/pipelineViews.h"
@@ -226,7 +228,7 @@ int RenderSession::previewTileCount() const {
 }
 
 NavigatorMeasurements RenderSession::renderNavigator(RenderSettings& s, NavigatorStage from,
-                                                     const ChainPanels& panels) {
+                                                     const ChainPanels& panels) try {
   NavigatorMeasurements measured;
   measured.toneOperator = ToneMappingOperator(s.toneOperator);
   // Every stage the chain runs is checked before its first team: a stage that would fail
@@ -244,6 +246,8 @@ NavigatorMeasurements RenderSession::renderNavigator(RenderSettings& s, Navigato
     case NavigatorStage::postProcessing: renderPostProcessing(s, measured); break;
   }
   return measured;
+} catch (const vigra::PreconditionViolation& violation) {
+  throw std::runtime_error(callerFault("RenderSession::renderNavigator()", violation));
 }
 
 void RenderSession::renderAlignment(RenderSettings& s, NavigatorMeasurements& m,
@@ -384,7 +388,7 @@ void RenderSession::renderNavigatorSet(const RenderSettings& settings,
 }
 
 void RenderSession::renderSet(PipelinePyramids& set, PreviewStageFlags flags,
-                              const RenderSettings& settings) {
+                              const RenderSettings& settings) try {
   PreviewGeometry g;
   if (!finestHdrGeometry(set, g)) return;
   const PreviewStageFlags applied = applicable(flags, settings);
@@ -405,6 +409,8 @@ void RenderSession::renderSet(PipelinePyramids& set, PreviewStageFlags flags,
     return;
   }
   passes.tiles(g, set, applied, settings);
+} catch (const vigra::PreconditionViolation& violation) {
+  throw std::runtime_error(callerFault("RenderSession::renderSet()", violation));
 }
 
 void RenderSession::renderPreview(PreviewStageFlags flags, const RenderSettings& settings) {
@@ -412,7 +418,8 @@ void RenderSession::renderPreview(PreviewStageFlags flags, const RenderSettings&
   renderSet(previewSet, flags, settings);
 }
 
-FloatRgb RenderSession::probeMergedPixel(const RenderSettings& settings, vigra::Diff2D position) {
+FloatRgb RenderSession::probeMergedPixel(const RenderSettings& settings,
+                                         vigra::Diff2D position) try {
   // The image size and count as the navigator set was built for them.
   const vigra::Diff2D size = navigatorGeometry.fullSize;
   const PreviewGeometry g{size, size, position, vigra::Diff2D(1, 1)};
@@ -436,6 +443,8 @@ FloatRgb RenderSession::probeMergedPixel(const RenderSettings& settings, vigra::
   const BufferRect window = windowArea(finest);
   if (window.width() > 0 && window.height() > 0) value = finest.rowBegin(window.y0)[window.x0];
   return value;
+} catch (const vigra::PreconditionViolation& violation) {
+  throw std::runtime_error(callerFault("RenderSession::probeMergedPixel()", violation));
 }
 
 PreviewScrollPlan RenderSession::planPreview(const PreviewGeometry& shown,
@@ -456,13 +465,15 @@ PreviewScrollPlan RenderSession::planPreview(const PreviewGeometry& shown,
 // only pixels that were rendered for this placement, and a render cut short none.
 void RenderSession::followPreview(const PreviewGeometry& shown, bool render,
                                   const PreviewScrollPlan& plan, const SetLayout& layout,
-                                  const RenderSettings& settings) {
+                                  const RenderSettings& settings) try {
   if (!plan.reuse || !scrollPreviewSet(shown, render, plan, layout, settings)) {
     buildSet(previewSet, shown, layout, settings.scene);
     if (render) renderPreview(allStages, settings);
   }
   renderedPreviewGeometry = shown;
   if (rerunRequested(settings)) renderedPreviewGeometry.window = vigra::Diff2D(0, 0);
+} catch (const vigra::PreconditionViolation& violation) {
+  throw std::runtime_error(callerFault("RenderSession::followPreview()", violation));
 }
 
 PreviewGeometry RenderSession::heldPreviewRegion() const {

@@ -105,7 +105,8 @@ class RenderSession {
   // Progress units of one pass over the rendered preview window.
   int previewTileCount() const;
 
-  // Rendering (a task's thread).
+  // Rendering (a task's thread). A kernel's precondition that the session's state breaks
+  // leaves as a std::runtime_error naming the method (engine/callerFaults.h).
 
   // The navigator chain from `from` on, the measurements of each stage in `settings` too, so
   // that a preview pass after the chain applies them: the input range re-ranges the tone

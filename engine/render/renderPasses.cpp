@@ -4,6 +4,7 @@
 #include "engine/blend/averageBlending.h"
 #include "engine/blend/creativeBlending.h"
 #include "engine/blend/separationBlending.h"
+#include "engine/callerFaults.h"
 #include "engine/render/alignmentView.h"
 #include "engine/render/levelAreas.h"
 #include "engine/tonemap/compressor.h"
@@ -737,11 +738,20 @@ bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage
     error = _("The output image is not prepared at the full image size.");
     return false;
   }
-  if (settings.toneOperator == compressorOperator) {
-    renderCompressedImage(settings, output, geometry);
-    return true;
+  // The stage checks and the kernels' preconditions refuse what the caller handed in; they
+  // come back as the message like the checks above.
+  try {
+    if (settings.toneOperator == compressorOperator)
+      renderCompressedImage(settings, output, geometry);
+    else
+      renderImageTiles(settings, output, geometry);
+  } catch (const vigra::PreconditionViolation& violation) {
+    error = callerFault("renderImage()", violation);
+    return false;
+  } catch (const std::runtime_error& refusal) {
+    error = refusal.what();
+    return false;
   }
-  renderImageTiles(settings, output, geometry);
   return true;
 }
 

@@ -27,9 +27,10 @@ struct PreviewStageFlags {
 // already placed by the caller at full size = reference size = window. Runs a team of
 // workerThreadCount() threads; one progress step per rendered tile. An image without pixels
 // renders nothing. False with a message, before any tile, when the blending mode merges
-// nothing (xDOF), the mapping tables or the tone lookup are missing, or the output is not one
-// placed level of the full size. With the aligner's Handheld panel shown the image pyramids
-// are filled unshifted.
+// nothing (xDOF), the mapping tables or the tone lookup are missing, the output is not one
+// placed level of the full size, or the stages refuse the settings (checkPreviewStages, a
+// kernel's precondition); it throws none of these. With the aligner's Handheld panel shown
+// the image pyramids are filled unshifted.
 bool renderImage(const RenderSettings& settings, std::vector<PyramidPreviewImage<HalfRgb>>& output,
                  const PreviewGeometry& geometry, std::string& error);
 // renderImage after its own checks: checks the stages on one thread's pyramids, then renders

@@ -61,8 +61,9 @@ void orx::EXREncoder::Impl::openFile() {
   Imf::Header header(int(width), int(height), 1.0f, Imath::V2f(0, 0), 1.0f, Imf::INCREASING_Y,
                      compression);
   for (const char* name : channelNames) header.channels().insert(name, Imf::Channel(Imf::HALF));
+  errno = 0;
   out.open(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throwFileError(N_("\"%s\" cannot be created."), fileName);
+  if (!out) throwWriteFailure(fileName, errno);  // errno says why (a missing folder, no permission)
   errno = 0;
   try {
     stream = std::make_unique<Imf::StdOFStream>(out, fileName.c_str());

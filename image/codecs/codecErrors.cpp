@@ -1,5 +1,6 @@
 #include "image/codecs/codecErrors.h"
 
+#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "base/paths.h"
 
@@ -8,6 +9,7 @@
 #include <sys/statvfs.h>
 
 #include <cerrno>
+#include <cstring>
 
 std::string orx::quoted(const std::string& path) { return "\"" + path + "\""; }
 
@@ -50,6 +52,11 @@ void orx::throwWriteFailure(const std::string& fileName, int cause) {
   if (cause != ENOSPC && cause != EDQUOT && cause != EFBIG) {
     if (const int seen = visibleCause(fileName)) cause = seen;
   }
+  // Any other cause the system gave is said in its own words; only a write found short
+  // afterwards, with nothing to tell why, names the likeliest cause.
+  if (cause != 0 && cause != ENOSPC && cause != EDQUOT && cause != EFBIG)
+    throw FileWriteError(
+        formatMessage(_("\"%s\" could not be written: %s."), fileName, std::strerror(cause)), cause);
   const char* format = N_("\"%s\" could not be written: the write failed (the disk may be full).");
   if (cause == ENOSPC || cause == EDQUOT)
     format = N_("\"%s\" could not be written: the disk is full.");

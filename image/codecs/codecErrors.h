@@ -30,7 +30,8 @@ std::string fileMessage(const char* format, const std::string& fileName);
 // A failed write of `fileName` in the user's words, `cause` being errno as the failing write
 // left it, 0 when the failure was found later (a file left short). Unless it says a full
 // disk or a file too large, the file system is asked: a folder without a free block is a
-// full disk, a file grown to the process's size limit one too large.
+// full disk, a file grown to the process's size limit one too large. Another cause is said
+// in the system's words (strerror).
 [[noreturn]] void throwWriteFailure(const std::string& fileName, int cause);
 
 }  // namespace orx

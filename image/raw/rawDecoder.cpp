@@ -240,20 +240,19 @@ std::string rawThumbnailFileName(const std::string& outputDirectory, const std::
   return outputDirectory + name + ".thumb" + extension;
 }
 
-int runRawDecoder(const std::string& outputDirectory, const std::string& inputFile,
-                  const RawDecoderOptions& options, std::string& message) {
+bool runRawDecoder(const std::string& outputDirectory, const std::string& inputFile,
+                   const RawDecoderOptions& options, std::string& message) {
   requireMode(options.mode != RawDecoderMode::decode, "orx::runRawDecoder()");
-  if (options.mode == RawDecoderMode::identify)
-    return identify(options, inputFile, message) ? 0 : 1;
+  if (options.mode == RawDecoderMode::identify) return identify(options, inputFile, message);
   RawThumbnail thumbnail;
-  if (!extractThumbnail(options, inputFile, thumbnail, message)) return 1;
+  if (!extractThumbnail(options, inputFile, thumbnail, message)) return false;
   const std::string target =
       rawThumbnailFileName(outputDirectory, absolutePath(inputFile), thumbnail.extension);
   std::string error;
   if (replaceFile(target, std::string(thumbnail.bytes.begin(), thumbnail.bytes.end()), error))
-    return 0;
+    return true;
   message = _("The embedded preview of ") + quoted(inputFile) + _(" was not kept: ") + error;
-  return 1;
+  return false;
 }
 
 }  // namespace orx

@@ -17,7 +17,7 @@ namespace orx {
 //   (identification on the GUI thread, a decode on a background task, a preview on the
 //   job thread) has finished and its output is parsed, so that at most one raw image's
 //   worth of decoder output is held at once. Any thread may call.
-// - A failure returns false (status 1 for runRawDecoder) and leaves in `message` a text
+// - A failure returns false and leaves in `message` a text
 //   for the user that names the file and says what is wrong.
 
 enum class RawDecoderMode {
@@ -81,10 +81,10 @@ std::string rawThumbnailFileName(const std::string& outputDirectory, const std::
                                  const char* extension);
 
 // The decoder entry of the open road and the project manager, for the modes identify and
-// extractThumbnail (a decode keeps its image, so it goes through decodeRawFile). Returns 0
-// when the file was handled, else 1. With extractThumbnail the preview is written to
+// extractThumbnail (a decode keeps its image, so it goes through decodeRawFile). True when
+// the file was handled. With extractThumbnail the preview is written to
 // rawThumbnailFileName(outputDirectory, the absolute input name, its extension).
-int runRawDecoder(const std::string& outputDirectory, const std::string& inputFile,
-                  const RawDecoderOptions& options, std::string& message);
+bool runRawDecoder(const std::string& outputDirectory, const std::string& inputFile,
+                   const RawDecoderOptions& options, std::string& message);
 
 }  // namespace orx

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 
 #include "base/temporaryFiles.h"
@@ -56,6 +61,71 @@ TEST_F(ReplaceFile, AFolderThatCannotTakeTheNewFileKeepsTheOld) {
   std::string error;
   EXPECT_FALSE(orx::replaceFile(dir + "/missing/f", "x", error));
   EXPECT_NE(error.find(dir + "/missing/f"), std::string::npos);
+}
+
+// A refused write leaves the system's cause with its reason, and the user's sentence made
+// of them says that cause. A read-only or full file system is a tmpfs mounted in a child's
+// own mount namespace; the child reports what the write said.
+TEST_F(ReplaceFile, ARefusedWriteTellsItsCause) {
+  enum class Place { missingFolder, readOnlyMount, fullMount, namedPipe };
+  const struct {
+    const char* name;
+    Place place;
+    int cause;
+    const char* said;  // after "Can't write to \"<path>\""
+  } cases[] = {
+      {"missing folder", Place::missingFolder, ENOENT, ": its folder does not exist."},
+      {"read-only file system", Place::readOnlyMount, EROFS, ": the file system is read-only."},
+      {"full disk", Place::fullMount, ENOSPC, ": the disk is full."},
+      {"named pipe", Place::namedPipe, 0, ": it is a named pipe, not a file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = file(c.name);
+    fs::create_directory(folder);
+    const std::string path = folder + (c.place == Place::missingFolder ? "/gone/f" : "/f");
+    if (c.place == Place::namedPipe) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    }
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(report[0]);
+      std::string said;
+      const bool mounting = c.place == Place::readOnlyMount || c.place == Place::fullMount;
+      if (mounting && (unshare(CLONE_NEWNS) != 0 ||
+                       mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                       mount("tmpfs", folder.c_str(), "tmpfs",
+                             c.place == Place::readOnlyMount ? MS_RDONLY : 0, "size=8192") != 0)) {
+        said = std::string("skip: no tmpfs of its own: ") + std::strerror(errno);
+      } else {
+        orx::WriteRefusal refusal;
+        if (orx::replaceFile(path, std::string(65536, 'x'), refusal))
+          said = "written";
+        else if (refusal.cause != c.cause)
+          said = "cause " + std::to_string(refusal.cause) + ": " + refusal.reason;
+        else
+          said = orx::writeFailureMessage(path, refusal);
+      }
+      const bool sent = ::write(report[1], said.data(), said.size()) == ssize_t(said.size());
+      _exit(sent ? 0 : 1);
+    }
+    close(report[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (said.rfind("skip: ", 0) == 0) {
+      std::cout << "[ note     ] " << c.name << " left out, " << said.substr(6) << "\n";
+      continue;
+    }
+    EXPECT_EQ(said, "Can't write to \"" + path + "\"" + c.said);
+  }
 }
 
 // Only a regular file is written over; a link stays a link and its file is replaced in

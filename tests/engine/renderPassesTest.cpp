@@ -240,10 +240,11 @@ TEST_F(PassFixture, BadInputsReachTheCallerBeforeAnyTile) {
     int luminanceMode = 1;
     std::size_t images = 2;
     const char* message;
+    const char* saveMessage = nullptr;  // where the save's own check says it first
   };
   const Case cases[] = {
       {"no mapping tables", [](RenderSettings& s) { s.mapping.tables = {}; }, 1, 1, 1, 2,
-       "no mapping curve or tone table"},
+       "no mapping curve or tone table", "cannot be rendered for saving yet"},
       {"a row without full-resolution pyramid", [](RenderSettings& s) { s.tripod.clear(); }, 1,
        1, 1, 2, "has no full-resolution pyramid"},
       {"a row without weight table",
@@ -288,14 +289,13 @@ TEST_F(PassFixture, BadInputsReachTheCallerBeforeAnyTile) {
     if (c.images == 0) continue;
     Levels<HalfRgb> out(1);
     configurePreviewPyramid(out, size, size, vigra::Diff2D(0, 0), size, false);
+    // The save answers with its message alone: it throws nothing for what it was handed.
     std::string error;
-    try {
-      const bool done = renderImage(s, out, PreviewGeometry{size, size, {0, 0}, {16, 16}}, error);
-      EXPECT_FALSE(done);
-      EXPECT_FALSE(error.empty());
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
+    bool done = true;
+    EXPECT_NO_THROW(done = renderImage(s, out, PreviewGeometry{size, size, {0, 0}, {16, 16}},
+                                       error));
+    EXPECT_FALSE(done);
+    EXPECT_NE(error.find(c.saveMessage ? c.saveMessage : c.message), std::string::npos) << error;
     EXPECT_EQ(steps, 0);
   }
 }

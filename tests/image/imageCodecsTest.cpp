@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -284,6 +285,21 @@ TEST(ImageCodecs, AFailedWriteSaysWhyInTheUsersWords) {
     if (std::string(type) == "TIFF" || std::string(type) == "JPEG") {
       EXPECT_NE(message.find("larger than this system allows"), std::string::npos) << message;
     }
+  }
+}
+
+// A write the system refuses for a reason other than space says the system's reason, not
+// the guess of a full disk: OpenEXR opening a file in a folder that is gone.
+TEST(ImageCodecs, ARefusedWriteSaysTheSystemsReason) {
+  ScratchFolder scratch;
+  const std::string file = scratch.file("gone/out.exr");
+  try {
+    writeRamp<half>(file, "HALF", "", 0, 1, "EXR");
+    ADD_FAILURE() << "written";
+  } catch (const orx::FileWriteError& e) {
+    EXPECT_EQ(e.cause(), ENOENT);
+    EXPECT_EQ(std::string(e.what()),
+              orx::quoted(file) + " could not be written: No such file or directory.");
   }
 }
 

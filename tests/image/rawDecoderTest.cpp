@@ -126,7 +126,7 @@ TEST(rawDecoder, IdentifiesRawFilesOnly) {
   for (const Case& c : cases) {
     std::string message;
     EXPECT_EQ(identifyRawFile(c.path, message), c.raw) << c.path << ": " << message;
-    EXPECT_EQ(runRawDecoder("", c.path, inMode(RawDecoderMode::identify), message), c.raw ? 0 : 1);
+    EXPECT_EQ(runRawDecoder("", c.path, inMode(RawDecoderMode::identify), message), c.raw);
     if (c.raw) continue;
     EXPECT_NE(message.find("\"" + c.path + "\""), std::string::npos) << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
@@ -265,9 +265,8 @@ TEST(rawDecoder, ExtractsTheEmbeddedPreview) {
   EXPECT_EQ(thumbnail.bytes.back(), 0xD9);  // the end-of-image marker: nothing was cut
 
   orxtest::ScratchFolder scratch;
-  EXPECT_EQ(runRawDecoder(scratch.folder(), test::sharedRawFile(),
-                          inMode(RawDecoderMode::extractThumbnail), message),
-            0)
+  EXPECT_TRUE(runRawDecoder(scratch.folder(), test::sharedRawFile(),
+                            inMode(RawDecoderMode::extractThumbnail), message))
       << message;
   EXPECT_EQ(orxtest::readBytes<IccBytes>(scratch.file("IMG_5952.thumb.jpg")), thumbnail.bytes);
 
@@ -275,9 +274,8 @@ TEST(rawDecoder, ExtractsTheEmbeddedPreview) {
   EXPECT_FALSE(extractRawThumbnail(scratch.file("synthetic.dng"), thumbnail, message));
   EXPECT_EQ(message, "No embedded preview could be extracted from \"" +
                          scratch.file("synthetic.dng") + "\".");
-  EXPECT_EQ(runRawDecoder("/nonexistent-folder", test::sharedRawFile(),
-                          inMode(RawDecoderMode::extractThumbnail), message),
-            1);
+  EXPECT_FALSE(runRawDecoder("/nonexistent-folder", test::sharedRawFile(),
+                             inMode(RawDecoderMode::extractThumbnail), message));
   EXPECT_NE(message.find("\"/nonexistent-folder/IMG_5952.thumb.jpg\" could not be written: No "
                          "such file or directory"),
             std::string::npos)

@@ -38,16 +38,19 @@ std::string preconditionText(const std::function<void()>& f) {
 
 }  // namespace
 
-TEST(PyramidPreviewImage, EmptyLevelRaisesVigrasPreconditions) {
+// The texts name our own function and what the caller got wrong, never vigra's class.
+TEST(PyramidPreviewImage, EmptyLevelRaisesPreconditionsNamingTheFunction) {
   PyramidPreviewImage<HalfRgb> level;
   EXPECT_THAT(preconditionText([&] { level.begin(); }),
-              HasSubstr("BasicImage::begin(): image must have non-zero size."));
+              HasSubstr("PyramidPreviewImage::begin(): the level holds no pixels; the caller must "
+                        "place it first."));
   EXPECT_THAT(preconditionText([&] { level.end(); }),
-              HasSubstr("BasicImage::begin(): image must have non-zero size."));
+              HasSubstr("PyramidPreviewImage::end(): the level holds no pixels"));
   PyramidPreviewImage<HalfRgb> other;
   placeAxis(other, 10, 10, 0, 10);
   EXPECT_THAT(preconditionText([&] { level.upperLeftOf(other); }),
-              HasSubstr("BasicImage::upperLeft(): image must have non-zero size."));
+              HasSubstr("LevelBuffer::upperLeft(): the level holds no pixels; the caller must "
+                        "place it first."));
   EXPECT_EQ(level.flags, 0);
   EXPECT_EQ(level.width(), 0);
 }

@@ -134,6 +134,6 @@ TEST_F(PyramidReduction, OneLevelEmptyFinestAndMissingBuffers) {
     reducePyramid(holes, true);
     ADD_FAILURE() << "no exception";
   } catch (const vigra::PreconditionViolation& e) {
-    EXPECT_THAT(e.what(), HasSubstr("BasicImage::upperLeft(): image must have non-zero size."));
+    EXPECT_THAT(e.what(), HasSubstr("reducePyramid(): a coarser level holds no pixels"));
   }
 }

@@ -405,42 +405,67 @@ TEST_F(StateFileTest, CancelledChoosersChangeNothing) {
   EXPECT_TRUE(dialogs.alerts.empty());
 }
 
-TEST_F(StateFileTest, AFailedSaveKeepsTheOldFile) {
-  chosen = folder + "/old.state";
+// Each refused save keeps the old file and says its own cause in the user's words; only a
+// refused permission asks the user to check it.
+TEST_F(StateFileTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
   const std::string old(100000, 'x');
-  write(chosen, old);
-  // A write that stops short, as on a full disk: the file size limit is below the state.
-  struct rlimit saved, small = {512, 512};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  small.rlim_max = saved.rlim_max;
-  std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  click(panel->saveStateButton);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, SIG_DFL);
-  EXPECT_EQ(contents(chosen), old);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
-  ASSERT_EQ(dialogs.alerts.size(), 1u);
-  // The reason is given, not only the permission that is not at fault here.
-  EXPECT_EQ(dialogs.alerts[0], "Can't write to \"" + chosen +
-                                   "\".\nMake sure you have permission to write to the file.\n\"" +
-                                   chosen + "\" could not be written: File too large.");
+  const std::string target = folder + "/old.state";
+  write(target, old);
+  enum class Cause { fileTooLarge, missingFolder, noPermission };
+  const struct {
+    const char* name;
+    Cause cause;
+    std::string path;
+    const char* said;  // after "Can't write to \"<path>\""
+  } cases[] = {
+      {"a file too large", Cause::fileTooLarge, target,
+       ": the file would be larger than this system allows."},
+      {"a missing folder", Cause::missingFolder, folder + "/gone/new.state",
+       ": its folder does not exist."},
+      {"no permission", Cause::noPermission, target,
+       ".\nMake sure you have permission to write to the file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.alerts.clear();
+    chosen = c.path;
+    struct rlimit saved, small = {512, 512};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    if (c.cause == Cause::fileTooLarge) {
+      // A write that stops short: the file size limit is below the state.
+      small.rlim_max = saved.rlim_max;
+      std::signal(SIGXFSZ, SIG_IGN);
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    // Root writes anywhere: it acts as an ordinary user, who may not enter the folder, meanwhile.
+    const bool root = geteuid() == 0;
+    if (c.cause == Cause::noPermission && root) {
+      ASSERT_EQ(seteuid(65534), 0);
+    } else if (c.cause == Cause::noPermission) {
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_exec);
+    }
+    click(panel->saveStateButton);
+    if (c.cause == Cause::noPermission && root) {
+      ASSERT_EQ(seteuid(0), 0);
+    } else if (c.cause == Cause::noPermission) {
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    }
+    if (c.cause == Cause::fileTooLarge) {
+      setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, SIG_DFL);
+    }
+    EXPECT_EQ(contents(target), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_EQ(dialogs.alerts[0], "Can't write to \"" + c.path + "\"" + c.said);
+  }
 
   // A folder nobody may create files in (the process table takes none, not even from root).
   dialogs.alerts.clear();
   chosen = "/proc/self/orx.state";
   click(panel->saveStateButton);
   EXPECT_EQ(dialogs.alerts.size(), 1u);
-  if (geteuid() != 0) {
-    dialogs.alerts.clear();
-    chosen = folder + "/old.state";
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec);
-    click(panel->saveStateButton);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    EXPECT_EQ(contents(chosen), old);
-    EXPECT_EQ(dialogs.alerts.size(), 1u);
-  }
 
   // A named pipe chosen as the file stays one: nothing is renamed over it.
   dialogs.alerts.clear();
