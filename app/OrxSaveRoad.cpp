@@ -52,7 +52,7 @@ OrxSaveRoad::OrxSaveRoad(OrxApplication& app) : overwriteDialog(new overwriteDia
 OrxSaveRoad::~OrxSaveRoad() { delete overwriteDialog; }
 
 void OrxSaveRoad::saveAs() {
-  app_.windows->switchModule(app_.windows->saveButton);
+  app_.windows->showModule(EditorModule::save);
   prepareSavePanel();
 }
 
@@ -194,7 +194,7 @@ void OrxSaveRoad::saveImage() {
 }
 
 bool OrxSaveRoad::startSaveImage() {
-  const std::string path = app_.windows->savePanel->saveImageAsOutput->value();
+  const std::string path = app_.windows->saveTarget();
   std::string temporary, error;
   if (!orx::createTemporaryFile(path, temporary, error)) {
     failed(error);
@@ -211,7 +211,7 @@ void OrxSaveRoad::failed(const std::string& message) {
 
 bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
   OrxMainWindow& w = *app_.windows;
-  const std::string path = w.savePanel->saveImageAsOutput->value();
+  const std::string path = w.saveTarget();
   if (w.exposer->imageWidth() == 0 || taskState != taskIdle) {
     orx::removeTemporaryFile(temporary);
     return false;
