@@ -74,18 +74,20 @@ void ApplicationProjectEditor::restoreParameterSet(int index) {
 }
 
 std::string ApplicationProjectEditor::shownModule() {
-  if (app_.windows->alignmentButton->value()) return "ORXAligner";
-  if (app_.windows->toneMappingButton->value()) return "ORXCompressor";
-  return "ORXExposer";
+  switch (app_.windows->standardRowModule()) {
+    case EditorModule::alignment: return "ORXAligner";
+    case EditorModule::toneMapping: return "ORXCompressor";
+    default: return "ORXExposer";
+  }
 }
 
 void ApplicationProjectEditor::showModule(const std::string& name) {
   OrxMainWindow& w = *app_.windows;
   for (Orx_Light_Button* button : {w.alignmentButton, w.hdriCreationButton, w.toneMappingButton})
     button->value(0);
-  if (name == "ORXAligner") w.switchModule(w.alignmentButton);
-  else if (name == "ORXCompressor") w.switchModule(w.toneMappingButton);
-  else w.switchModule(w.hdriCreationButton);
+  if (name == "ORXAligner") w.showModule(EditorModule::alignment);
+  else if (name == "ORXCompressor") w.showModule(EditorModule::toneMapping);
+  else w.showModule(EditorModule::hdrCreation);
 }
 
 void ApplicationProjectEditor::updateModules(bool align) { app_.openRoad->updateModules(align); }

@@ -60,9 +60,9 @@ OrxApplication::OrxApplication() {
   connectSignals();
   loadPreferences();
   restoreWindowGeometry();
-  windows->switchModule(windows->hdriCreationButton);
+  windows->showModule(EditorModule::hdrCreation);
   windows->showProjectManager();
-  windows->projectManager->activeProject().setModified(false);
+  windows->activeProject().setModified(false);
 }
 
 // The windows go before the parameter sets: the save panel may hold a set's output block.
@@ -171,7 +171,7 @@ void OrxApplication::syncProjectImages(OrxProject* row) {
 
 void OrxApplication::closeProject() {
   OrxMainWindow& w = *windows;
-  if (w.alignmentButton->value()) {
+  if (w.shownModule() == EditorModule::alignment) {
     w.aligner->selectAll();
   } else {
     w.exposer->separation()->separationMaskButton->value(0);
@@ -179,14 +179,10 @@ void OrxApplication::closeProject() {
   }
   openRoad->closeSelectedImages();
   w.setTitle(windowTitle);
-  w.aligner->reset();
-  w.exposer->reset();
-  w.compressor->reset();
-  w.savePanel->saveImageAsOutput->value("");
-  w.switchModule(w.hdriCreationButton);
+  w.resetModules();
   w.showProjectManager();
-  w.projectManager->activeProject().setName("");
-  w.projectManager->activeProject().setModified(false);
+  w.activeProject().setName("");
+  w.activeProject().setModified(false);
   w.navigator->showNavigator();
 }
 

@@ -31,7 +31,9 @@
 #include "modules/separationBlendingUI.h"
 #include "modules/trcWindow.h"
 #include "modules/xDOFBlendingUI.h"
+#include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
+#include "projects/ProjectTab.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/JoinedVisibilityWindow.h"
@@ -42,6 +44,7 @@
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Menu_Bar.h"
 #include "toolkit/Orx_Menu_Button.h"
+#include "toolkit/Orx_Output.h"
 #include "toolkit/Orx_Text_Display.h"
 #include "toolkit/Orx_Toggle_Button.h"
 #include "toolkit/Progress.h"
@@ -119,7 +122,8 @@ void fontForExifText(int, int, int, int, const char*, void* data) {
 }  // namespace
 
 OrxMainWindow::OrxMainWindow(OrxApplication& app) : app_(app) {
-  for (Fl_Text_Buffer*& b : textBuffers) b = new Fl_Text_Buffer(0, 1024);
+  for (Fl_Text_Buffer** b : {&profileCommandBuffer_, &profileOutputBuffer_, &exifInfoBuffer_})
+    *b = new Fl_Text_Buffer(0, 1024);
   { iconWindow = new Orx_Double_Window(108, 100);
     iconWindow->signal_close.connect(
         sigc::hide(sigc::mem_fun(app, &OrxApplication::onCloseWindow)));
@@ -274,7 +278,7 @@ OrxMainWindow::~OrxMainWindow() {
   delete mainWindow;
   delete iconWindow;
   // Last: the text displays of the windows above detach from their buffers as they go.
-  for (Fl_Text_Buffer* b : textBuffers) delete b;
+  for (Fl_Text_Buffer* b : {profileCommandBuffer_, profileOutputBuffer_, exifInfoBuffer_}) delete b;
 }
 
 // The icon window is a task-bar device of another platform; the window manager here takes
@@ -335,6 +339,47 @@ void OrxMainWindow::setTitle(const std::string& title) {
   iconWindow->copy_label(title.c_str());
 }
 
+void OrxMainWindow::redrawMainWindow() { mainWindow->redraw(); }
+
+OrxActiveProject& OrxMainWindow::activeProject() { return projectManager->activeProject(); }
+orx::ProjectTab& OrxMainWindow::currentTab() { return projectManager->currentBrowser().tab(); }
+
+void OrxMainWindow::setDisplayTransform(cmsHTRANSFORM transform) {
+  navigator->setDisplayTransform(transform);
+  aligner->setDisplayTransform(transform);
+  exposer->setDisplayTransform(transform);
+  profiler->setDisplayTransform(transform);
+}
+
+void OrxMainWindow::setDisplayRange(double ev) {
+  navigator->setDisplayDynamicRange(ev);
+  aligner->setDisplayRange(ev);
+  exposer->setDisplayRange(ev);
+  compressor->setDynamicRange(ev);
+  profiler->setDisplayRange(ev);
+}
+
+void OrxMainWindow::setResponseRange(double minimum, double maximum) {
+  aligner->setMinResponse(minimum);
+  aligner->setMaxResponse(maximum);
+  exposer->setMinResponse(minimum);
+  exposer->setMaxResponse(maximum);
+}
+
+void OrxMainWindow::resetModules() {
+  aligner->reset();
+  exposer->reset();
+  compressor->reset();
+  setSaveTarget("");
+  showModule(EditorModule::hdrCreation);
+}
+
+std::string OrxMainWindow::saveTarget() const { return savePanel->saveImageAsOutput->value(); }
+
+void OrxMainWindow::setSaveTarget(const std::string& path) {
+  savePanel->saveImageAsOutput->value(path.c_str());
+}
+
 Orx_Group* OrxMainWindow::panelFor(Orx_Light_Button* button) {
   if (button == alignmentButton) return aligner;
   if (button == hdriCreationButton) return exposer;
@@ -346,6 +391,11 @@ Orx_Group* OrxMainWindow::panelFor(Orx_Light_Button* button) {
 void OrxMainWindow::switchModule(Orx_Light_Button* button) {
   using namespace orx;
   button->setonly();
+  if (button == profileButton) shownModule_ = EditorModule::profiling;
+  else if (button == alignmentButton) shownModule_ = EditorModule::alignment;
+  else if (button == toneMappingButton) shownModule_ = EditorModule::toneMapping;
+  else if (button == saveButton) shownModule_ = EditorModule::save;
+  else shownModule_ = EditorModule::hdrCreation;
   if (button == alignmentButton) {
     showMenuItem(&mainMenu[menuSaveTrc], false);
     showMenuItem(&mainMenu[menuSaveAs], true);
@@ -400,9 +450,13 @@ void OrxMainWindow::relayoutEditor(Orx_Group* panel) {
 }
 
 void OrxMainWindow::imageListCommand(ImageListCommand command) {
-  if (hdriCreationButton->value()) runImageListCommand(*exposer, command);
-  if (alignmentButton->value()) runImageListCommand(*aligner, command);
-  if (profileButton->value()) runImageListCommand(*profiler, command);
+  switch (shownModule()) {
+    case EditorModule::hdrCreation: runImageListCommand(*exposer, command); break;
+    case EditorModule::alignment: runImageListCommand(*aligner, command); break;
+    case EditorModule::profiling: runImageListCommand(*profiler, command); break;
+    case EditorModule::toneMapping:
+    case EditorModule::save: break;
+  }
 }
 
 Fl_Window* OrxMainWindow::toggledWindow(orx::MainMenuEntry entry) {
@@ -420,9 +474,11 @@ void OrxMainWindow::showToggledWindow(orx::MainMenuEntry entry) {
 }
 
 void OrxMainWindow::showFirstRowMetadata() {
-  if (profileButton->value()) return;
-  const OrxModulePanel* shown = alignmentButton->value() ? static_cast<OrxModulePanel*>(aligner)
-                                                         : static_cast<OrxModulePanel*>(exposer);
+  const EditorModule module = shownModule();
+  if (module == EditorModule::profiling) return;
+  const OrxModulePanel* shown = module == EditorModule::alignment
+                                    ? static_cast<OrxModulePanel*>(aligner)
+                                    : static_cast<OrxModulePanel*>(exposer);
   shown->showFirstRowInfo(exifInfoBuffer());
 }
 

@@ -3,6 +3,7 @@
 // windows and the Navigator. It switches views and modules and keeps the menus in step with them;
 // the roads of the application fill the panels. GUI thread only.
 #pragma once
+#include <lcms2.h>
 #include <sigc++/trackable.h>
 
 #include <string>
@@ -14,6 +15,7 @@ class Fl_Widget;
 class Fl_Window;
 class JoinedMinimizeWindow;
 class JoinedVisibilityWindow;
+class OrxActiveProject;
 class ORXAlignerUI;
 class ORXCompressorUI;
 class ORXExposerUI;
@@ -34,6 +36,7 @@ class savePanelUI;
 
 namespace orx {
 class Progress;
+class ProjectTab;
 }
 
 // The six commands of the Images menu that act on the rows of the visible mode panel.
@@ -45,6 +48,9 @@ enum class ImageListCommand {
   SelectAll,
   Deselect
 };
+
+// The editor's modules, one for each module button of the toolbar.
+enum class EditorModule { alignment, hdrCreation, toneMapping, save, profiling };
 
 class OrxMainWindow : public sigc::trackable {
  public:
@@ -63,6 +69,16 @@ class OrxMainWindow : public sigc::trackable {
   // `button` is one of the five module buttons of the toolbar; the layout is rebuilt on
   // every call, also for the button that is on already.
   void switchModule(Orx_Light_Button* button);
+  void showModule(EditorModule module);
+  // The module last switched to. Each toolbar row keeps its own button lit while the other
+  // row is shown, so the buttons alone do not tell.
+  EditorModule shownModule() const { return shownModule_; }
+  // The module of the standard row's lit button, also while the profiling row is shown.
+  EditorModule standardRowModule() const;
+  // The modules that need loaded images: Tone Mapping and Save.
+  void setImageModulesActive(bool active);
+  // The profiling row's Save: active while the profiler holds images.
+  void setProfileSaveActive(bool active);
   void toggleToolbarRow();
   void imageListCommand(ImageListCommand command);
   // The windows of the Windows menu's toggles ("&Tools", "&Navigator", "&Exif Info"):
@@ -78,9 +94,36 @@ class OrxMainWindow : public sigc::trackable {
   void setWhiteBalanceFramesActive(bool active);
   // The title of the main and the icon window.
   void setTitle(const std::string& title);
+  void redrawMainWindow();
 
-  Fl_Text_Buffer* textBuffers[5];  // the 3rd and 4th: profiling command and output
-  Fl_Text_Buffer* exifInfoBuffer() { return textBuffers[4]; }
+  // The project open in the editor, and the project manager's tab shown.
+  OrxActiveProject& activeProject();
+  orx::ProjectTab& currentTab();
+
+  // Every editor panel and the Navigator follow the display's colour transform and range.
+  void setDisplayTransform(cmsHTRANSFORM transform);
+  void setDisplayRange(double ev);
+  // The response range of the images' rows in the alignment and HDR panels.
+  void setResponseRange(double minimum, double maximum);
+  // The editor's modules as for no project: settings, the save target and the shown module.
+  void resetModules();
+
+  // The save panel's target file.
+  std::string saveTarget() const;
+  void setSaveTarget(const std::string& path);
+
+  // The Profile window's target file, and its Run button.
+  std::string profileTarget() const;
+  void setProfileTarget(const std::string& path);
+  void setProfilerRunnable(bool runnable);
+  // The profiling program's command line, its output, and the display that shows either.
+  Fl_Text_Buffer* profileCommandBuffer() { return profileCommandBuffer_; }
+  Fl_Text_Buffer* profileOutputBuffer() { return profileOutputBuffer_; }
+  void showProfileText(Fl_Text_Buffer* text);
+  void scrollProfileTextToEnd();
+  void showProfileWindow();
+  // The selected image's metadata, shown in the Exif Info window.
+  Fl_Text_Buffer* exifInfoBuffer() { return exifInfoBuffer_; }
 
   Orx_Double_Window* iconWindow;
   JoinedMinimizeWindow* mainWindow;
@@ -134,4 +177,8 @@ class OrxMainWindow : public sigc::trackable {
   void relayoutEditor(Orx_Group* panel);
 
   OrxApplication& app_;
+  EditorModule shownModule_ = EditorModule::hdrCreation;
+  Fl_Text_Buffer* profileCommandBuffer_;
+  Fl_Text_Buffer* profileOutputBuffer_;
+  Fl_Text_Buffer* exifInfoBuffer_;
 };

@@ -209,9 +209,9 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   selectInputDevice(devices, filterIndex, paths.front());
   OrxMainWindow& w = *app_.windows;
   // Images opened into an empty editor without a project are its new start, not a change.
-  const bool fresh = app_.images.empty() && w.projectManager->activeProject().name().empty();
+  const bool fresh = app_.images.empty() && w.activeProject().name().empty();
   w.showEditor();
-  orx::ProjectTab& tab = w.projectManager->currentBrowser().tab();
+  orx::ProjectTab& tab = w.currentTab();
   if (!w.projectManager->images().loadImagesWithMetadata(tab, paths, app_.images)) return;
   // Files refused (unreadable, or of another size) take no part in the title.
   std::vector<std::string> opened;
@@ -224,7 +224,7 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   updateModules(true);
   w.navigator->rebuildViews();
   if (w.exposer->imageCount() > 0) activateViews(*w.navigator);
-  if (fresh) w.projectManager->activeProject().setModified(false);
+  if (fresh) w.activeProject().setModified(false);
 }
 
 void OrxOpenRoad::openImages() {
@@ -255,11 +255,11 @@ void OrxOpenRoad::openCommandLineImages(int count, char** arguments) {
 void OrxOpenRoad::updateModules(bool align) {
   OrxMainWindow& w = *app_.windows;
   std::vector<orx::Image>& images = app_.images;
-  if (w.profileButton->value()) {
+  if (w.shownModule() == EditorModule::profiling) {
     if (taskState == 0) orx::runInBackground([&images] { orx::refreshHistograms(images); });
     w.profiler->setImages(images);
   } else {
-    if (w.alignmentButton->value() && align && taskState == 0) {
+    if (w.shownModule() == EditorModule::alignment && align && taskState == 0) {
       const double minResponse = w.aligner->minResponse();
       orx::runInBackground(
           [&images, minResponse] { orx::alignTripodImages(images, minResponse); });
@@ -273,7 +273,7 @@ void OrxOpenRoad::updateModules(bool align) {
     w.exposer->recomputeExposures();
     w.showFirstRowMetadata();
   }
-  w.mainWindow->redraw();
+  w.redrawMainWindow();
 }
 
 void OrxOpenRoad::imagesOpened(const std::vector<std::string>& paths) {
@@ -282,19 +282,18 @@ void OrxOpenRoad::imagesOpened(const std::vector<std::string>& paths) {
     app_.preferences->set("input_file_chooser_dir_", orx::folderOfPath(paths.front()).c_str());
   OrxMainWindow& w = *app_.windows;
   setMenuItems(true, {menuIncludeAll, menuExcludeAll, menuImagesSelectAll, menuOrientation});
-  if (w.profileButton->value()) {
+  if (w.shownModule() == EditorModule::profiling) {
     mainMenu[menuSaveTrc].activate();
-    w.saveProfileButton->activate();
+    w.setProfileSaveActive(true);
     return;
   }
   showImageViews(*w.navigator);
   w.setWhiteBalanceFramesActive(true);
   setMenuItems(true, {menuSaveAs, menuSaveActive, menuCloseActive});
-  w.toneMappingButton->activate();
-  w.saveButton->activate();
-  std::string name = w.projectManager->activeProject().name();
+  w.setImageModulesActive(true);
+  std::string name = w.activeProject().name();
   if (name.empty())
-    name = w.projectManager->currentBrowser().tab().uniqueName(orx::projectNameFromImages(paths));
+    name = w.currentTab().uniqueName(orx::projectNameFromImages(paths));
   w.setTitle(name + " - " + app_.windowTitle);
 }
 
@@ -304,19 +303,19 @@ void OrxOpenRoad::closeSelectedImages() {
   std::vector<Image>& images = app_.images;
   setMenuItems(false, {menuIncludeSelected, menuExcludeSelected, menuCloseSelected});
   mainMenu[menuImagesSelectAll].activate();
-  if (w.profileButton->value()) {
+  if (w.shownModule() == EditorModule::profiling) {
     w.profiler->removeSelectedImages(images);
     if (w.profiler->imageCount() > 0) return;
     trcWindowInstance()->hide();
     setMenuItems(false, {menuImagesSelectAll, menuImagesDeselect, menuOrientation, menuSaveTrc});
-    w.saveProfileButton->deactivate();
+    w.setProfileSaveActive(false);
     return;
   }
   std::vector<Image> selected;
-  if (w.alignmentButton->value()) w.aligner->selectedImages(selected);
+  if (w.shownModule() == EditorModule::alignment) w.aligner->selectedImages(selected);
   else w.exposer->selectedImages(selected);
-  const bool projectOpen = !w.projectManager->activeProject().name().empty();
-  orx::ProjectTab& tab = w.projectManager->currentBrowser().tab();
+  const bool projectOpen = !w.activeProject().name().empty();
+  orx::ProjectTab& tab = w.currentTab();
   for (const Image& image : selected) {
     images.erase(std::remove_if(images.begin(), images.end(),
                                 [&](const Image& held) { return held.shared == image.shared; }),
@@ -324,14 +323,13 @@ void OrxOpenRoad::closeSelectedImages() {
     if (!projectOpen) OrxImageRegistry::removeMetadataFile(tab, image.fileName());
   }
   updateModules(false);
-  if (projectOpen) w.projectManager->activeProject().setModified(true);
+  if (projectOpen) w.activeProject().setModified(true);
   if (w.exposer->imageCount() == 0) {
     w.navigator->showNoImages();
     w.setWhiteBalanceFramesActive(false);
     setMenuItems(false, {menuIncludeAll, menuExcludeAll, menuImagesSelectAll, menuImagesDeselect,
                          menuOrientation, menuSaveAs});
-    w.saveButton->deactivate();
-    w.toneMappingButton->deactivate();
+    w.setImageModulesActive(false);
   }
   w.navigator->rebuildViews();
 }
@@ -341,7 +339,7 @@ void OrxOpenRoad::changeOrientation(int row) {
     image.data->orientation = orx::turnedOrientation(row, image.data->exifOrientation());
   OrxMainWindow& w = *app_.windows;
   w.aligner->showShifts();
-  w.mainWindow->redraw();
+  w.redrawMainWindow();
   w.navigator->rebuildViews();
 }
 

@@ -336,7 +336,7 @@ void OrxParameterSets::showPreferences() {
 void OrxParameterSets::onPreferencesSave() {
   savePreferences();
   applyParameterSet();
-  if (app_.windows->editorShown()) app_.windows->projectManager->activeProject().setModified(true);
+  if (app_.windows->editorShown()) app_.windows->activeProject().setModified(true);
   preferencesWindow->hide();
 }
 

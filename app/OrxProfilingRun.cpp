@@ -57,7 +57,7 @@ orx::ProfilerCommand OrxProfilingRun::profilerCommand() {
   if (OrxParameterSet* set = app_.parameters->currentParameterSet())
     if (const char* format = set->inputFormatChoice->text()) command.inputFormat = format;
   command.intervalIndex = app_.windows->profiler->trcPanel()->intervalChoice->value();
-  std::string output = app_.windows->trcOutputPath->value();
+  std::string output = app_.windows->profileTarget();
   if (!output.empty() && output[0] != '/') {
     const std::string absolute = orx::absolutePath(output);
     if (!absolute.empty()) output = absolute;
@@ -73,15 +73,15 @@ orx::ProfilerCommand OrxProfilingRun::profilerCommand() {
 }
 
 void OrxProfilingRun::buildProfilerCommand() {
-  Fl_Text_Buffer* commandBuffer = app_.windows->textBuffers[2];
-  Fl_Text_Buffer* outputBuffer = app_.windows->textBuffers[3];
+  Fl_Text_Buffer* commandBuffer = app_.windows->profileCommandBuffer();
+  Fl_Text_Buffer* outputBuffer = app_.windows->profileOutputBuffer();
   commandBuffer->text(orx::profilerCommandText(profilerCommand()).c_str());
   outputBuffer->text((orx::profilerCommandText(profilerCommand()) + "\n\n").c_str());
-  app_.windows->profileCommandDisplay->buffer(outputBuffer);
+  app_.windows->showProfileText(outputBuffer);
 }
 
 void OrxProfilingRun::saveProfileAs() {
-  const std::string current = app_.windows->trcOutputPath->value();
+  const std::string current = app_.windows->profileTarget();
   std::string preset = orx::fileNameOfPath(current);
   const std::size_t dot = preset.rfind('.');
   if (dot != std::string::npos) preset.erase(dot);
@@ -90,10 +90,10 @@ void OrxProfilingRun::saveProfileAs() {
   const char* picked = orx::FileChooser::instance()->run(
       _("Save Profile"), _("ORX Profile (*.trc)\t*.trc"), 0, 4, folder.c_str(), preset.c_str());
   if (!picked) return;
-  app_.windows->trcOutputPath->value(orx::withTrcExtension(picked).c_str());
-  if (std::string(app_.windows->trcOutputPath->value()).empty()) return;
+  app_.windows->setProfileTarget(orx::withTrcExtension(picked));
+  if (app_.windows->profileTarget().empty()) return;
   buildProfilerCommand();
-  if (!profilerRunning_) app_.windows->runProfilerButton->activate();
+  if (!profilerRunning_) app_.windows->setProfilerRunnable(true);
 }
 
 bool OrxProfilingRun::findProfiler() {
@@ -111,12 +111,12 @@ void OrxProfilingRun::runProfiler() {
                  "the differences between their exposures."));
     return;
   }
-  Fl_Text_Buffer* output = app_.windows->textBuffers[3];
+  Fl_Text_Buffer* output = app_.windows->profileOutputBuffer();
   bool done = false;
   ORXRedirector& redirector = profilerRedirector();
   redirector.attach(output, &done);
   profilerRunning_ = true;
-  app_.windows->runProfilerButton->deactivate();
+  app_.windows->setProfilerRunnable(false);
   if (redirector.Open(orx::profilerArguments(command))) {
     while (!done) {
       Fl::wait(1.0);
@@ -137,25 +137,23 @@ void OrxProfilingRun::runProfiler() {
     showLastLine();
   }
   profilerRunning_ = false;
-  app_.windows->runProfilerButton->activate();
+  app_.windows->setProfilerRunnable(true);
 }
 
 void OrxProfilingRun::showLastLine() {
-  Orx_Text_Display* display = app_.windows->profileCommandDisplay;
-  display->insert_position(display->buffer()->length());
-  display->show_insert_position();
+  app_.windows->scrollProfileTextToEnd();
 }
 
 void OrxProfilingRun::saveTrcProfile() {
   const char* name = app_.parameters->preferencesWindow->parameterSetChoice->text();
   const std::string folder =
       orx::trcTargetDirectory(app_.parameters->preferencesWindow->trcDirectoryOutput->value());
-  app_.windows->trcOutputPath->value(orx::trcPathForSet(folder, name ? name : "").c_str());
+  app_.windows->setProfileTarget(orx::trcPathForSet(folder, name ? name : ""));
   buildProfilerCommand();
-  app_.windows->profileWindow->show();
+  app_.windows->showProfileWindow();
 }
 
 void OrxProfilingRun::saveProfileOrImage() {
-  if (app_.windows->profileButton->value()) saveTrcProfile();
+  if (app_.windows->shownModule() == EditorModule::profiling) saveTrcProfile();
   else app_.saveRoad->prepareSavePanel();
 }

@@ -52,7 +52,7 @@ OrxSaveRoad::OrxSaveRoad(OrxApplication& app) : overwriteDialog(new overwriteDia
 OrxSaveRoad::~OrxSaveRoad() { delete overwriteDialog; }
 
 void OrxSaveRoad::saveAs() {
-  app_.windows->switchModule(app_.windows->saveButton);
+  app_.windows->showModule(EditorModule::save);
   prepareSavePanel();
 }
 
@@ -194,7 +194,7 @@ void OrxSaveRoad::saveImage() {
 }
 
 bool OrxSaveRoad::startSaveImage() {
-  return saveImageTo(app_.windows->savePanel->saveImageAsOutput->value());
+  return saveImageTo(app_.windows->saveTarget());
 }
 
 bool OrxSaveRoad::saveImageTo(const std::string& path) {

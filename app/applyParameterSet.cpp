@@ -74,24 +74,10 @@ void OrxParameterSets::applyParameterSet() {
   app_.embeddedProfileBytes = colourState.embeddedProfileBytes;
 
   OrxMainWindow& w = *app_.windows;
-  const cmsHTRANSFORM transform = colourState.displayTransform();
-  w.navigator->setDisplayTransform(transform);
-  w.aligner->setDisplayTransform(transform);
-  w.exposer->setDisplayTransform(transform);
-  w.profiler->setDisplayTransform(transform);
-
-  const double displayRange = set->displayDynamicRange->value();
-  w.navigator->setDisplayDynamicRange(displayRange);
-  w.aligner->setDisplayRange(displayRange);
-  w.exposer->setDisplayRange(displayRange);
-  w.compressor->setDynamicRange(displayRange);
-  w.profiler->setDisplayRange(displayRange);
-
+  w.setDisplayTransform(colourState.displayTransform());
+  w.setDisplayRange(set->displayDynamicRange->value());
   const orx::ExposureRange range = colourState.exposureRange();
-  w.aligner->setMinResponse(range.minimum);
-  w.aligner->setMaxResponse(range.maximum);
-  w.exposer->setMinResponse(range.minimum);
-  w.exposer->setMaxResponse(range.maximum);
+  w.setResponseRange(range.minimum, range.maximum);
 
   const int format = set->inputFormatChoice->value();
   w.exposer->setIntegerInput(format < firstFloatFormat);

@@ -169,6 +169,35 @@ void OrxMainWindow::buildToolbar() {
   } // Orx_Group* toolbar
 }
 
+void OrxMainWindow::showModule(EditorModule module) {
+  switch (module) {
+    case EditorModule::alignment: switchModule(alignmentButton); break;
+    case EditorModule::hdrCreation: switchModule(hdriCreationButton); break;
+    case EditorModule::toneMapping: switchModule(toneMappingButton); break;
+    case EditorModule::save: switchModule(saveButton); break;
+    case EditorModule::profiling: switchModule(profileButton); break;
+  }
+}
+
+EditorModule OrxMainWindow::standardRowModule() const {
+  if (alignmentButton->value()) return EditorModule::alignment;
+  if (toneMappingButton->value()) return EditorModule::toneMapping;
+  if (saveButton->value()) return EditorModule::save;
+  return EditorModule::hdrCreation;
+}
+
+void OrxMainWindow::setImageModulesActive(bool active) {
+  for (Orx_Light_Button* button : {toneMappingButton, saveButton}) {
+    if (active) button->activate();
+    else button->deactivate();
+  }
+}
+
+void OrxMainWindow::setProfileSaveActive(bool active) {
+  if (active) saveProfileButton->activate();
+  else saveProfileButton->deactivate();
+}
+
 void OrxMainWindow::toggleToolbarRow() {
   profilingToolbarRow->hide();
   standardToolbarRow->hide();

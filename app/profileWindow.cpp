@@ -1,6 +1,8 @@
 // The Profile window: the target file, the profiling program's command and output, Run.
 #include "app/OrxMainWindow.h"
 
+#include <FL/Fl_Text_Buffer.H>
+
 #include "app/OrxApplication.h"
 #include "app/OrxProfilingRun.h"
 
@@ -57,3 +59,23 @@ void OrxMainWindow::buildProfileWindow() {
     profileWindow->end();
   } // JoinedVisibilityWindow* profileWindow
 }
+
+std::string OrxMainWindow::profileTarget() const { return trcOutputPath->value(); }
+
+void OrxMainWindow::setProfileTarget(const std::string& path) {
+  trcOutputPath->value(path.c_str());
+}
+
+void OrxMainWindow::setProfilerRunnable(bool runnable) {
+  if (runnable) runProfilerButton->activate();
+  else runProfilerButton->deactivate();
+}
+
+void OrxMainWindow::showProfileText(Fl_Text_Buffer* text) { profileCommandDisplay->buffer(text); }
+
+void OrxMainWindow::scrollProfileTextToEnd() {
+  profileCommandDisplay->insert_position(profileCommandDisplay->buffer()->length());
+  profileCommandDisplay->show_insert_position();
+}
+
+void OrxMainWindow::showProfileWindow() { profileWindow->show(); }

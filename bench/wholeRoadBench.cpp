@@ -726,7 +726,8 @@ void programOpenProcess(const std::string& folder, int threads) {
     orxbench::waitForIdle();
     Fl::flush();
   });
-  const vigra::Diff2D shown = application->windows->navigator->session.navigatorGeometry.referenceSize;
+  const vigra::Diff2D shown =
+      application->windows->navigator->session.navigatorGeometry().referenceSize;
   std::printf("open %.6f %d %d %d\n", took, shown.x, shown.y, int(application->images.size()));
   application->hideAllWindows();
   delete application;

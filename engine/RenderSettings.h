@@ -8,6 +8,7 @@
 #include "engine/tonemap/toneLut.h"
 #include "pyramid/previewPyramid.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -136,6 +137,35 @@ struct PyramidSet {
 };
 using PipelinePyramids = PyramidSet<PyramidPreviewImage>;
 using PipelineViews = PyramidSet<PyramidPreviewImageView>;
+
+// Which pyramid of a set a visitor is given; the stage modes follow it.
+enum class SetPyramid { image, hdr, mask, luminance, toneMapped, output };
+
+// Calls fn(pyramid, SetPyramid) for every pyramid of a set, in one order: the image pyramids
+// by row identity, then the HDR, mask, luminance, tone-mapped and output pyramids. Adding a
+// pyramid to PyramidSet means adding it here only.
+template <class Set, class Fn>
+void forEachPyramid(Set& set, Fn&& fn) {
+  for (auto& pyramid : set.images) fn(pyramid, SetPyramid::image);
+  fn(set.hdr, SetPyramid::hdr);
+  fn(set.mask, SetPyramid::mask);
+  fn(set.luminance, SetPyramid::luminance);
+  fn(set.toneMapped, SetPyramid::toneMapped);
+  fn(set.output, SetPyramid::output);
+}
+
+// The same walk over two sets side by side: fn(pyramidOfA, pyramidOfB, SetPyramid), the image
+// pyramids up to the shorter of the two lists.
+template <class SetA, class SetB, class Fn>
+void forEachPyramidPair(SetA& a, SetB& b, Fn&& fn) {
+  const std::size_t n = std::min(a.images.size(), b.images.size());
+  for (std::size_t k = 0; k < n; ++k) fn(a.images[k], b.images[k], SetPyramid::image);
+  fn(a.hdr, b.hdr, SetPyramid::hdr);
+  fn(a.mask, b.mask, SetPyramid::mask);
+  fn(a.luminance, b.luminance, SetPyramid::luminance);
+  fn(a.toneMapped, b.toneMapped, SetPyramid::toneMapped);
+  fn(a.output, b.output, SetPyramid::output);
+}
 
 // buildPreviewPyramid placed with the scene's panorama switches (wrap and poles).
 template <class T>

@@ -107,9 +107,7 @@ void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer
   aligner = alignerPanel;
   exposer = exposerPanel;
   compressor = compressorPanel;
-  for (auto* pyramid : {&session.navigatorSet.output, &session.navigatorSet.hdr,
-                        &session.previewSet.output, &session.previewSet.hdr})
-    pyramid->resize(1);
+  session.holdShownLevels();
   showNoImages();
 
   aligner->alignmentChangedSignal().connect(
@@ -160,9 +158,7 @@ void navigatorUI::attachModules(NavigatorAligner* alignerPanel, NavigatorExposer
   // What a task's end did not carry out (a task not started here) waits for the idle loop.
   signal_idle.connect(sigc::track_obj([this] { applyDeferredChanges(); }, *this));
 
-  session.stripRows = 16;
-  session.tileWidth = 128;
-  session.tileHeight = 128;
+  session.setTiling(16, 128, 128);
 }
 
 void navigatorUI::connectWhiteBalanceTool(OrxWhiteBalanceTool* tool) {
@@ -192,7 +188,7 @@ void navigatorUI::propagateOrientation() {
 }
 
 void navigatorUI::updateDisplaySize() {
-  const vigra::Diff2D ref = session.navigatorGeometry.referenceSize;
+  const vigra::Diff2D ref = session.navigatorGeometry().referenceSize;
   for (OrxImageNavigator* canvas : {navigator, preview->thumbnail}) {
     orx::orientedSize(ref.x, ref.y, navigator->orientation, canvas->imageWidth,
                       canvas->imageHeight);
@@ -223,13 +219,13 @@ void navigatorUI::setDisplayDynamicRange(double ev) {
 
 void navigatorUI::updateMaskOverlay() {
   navigator->mask =
-      exposer->separationMaskShown() ? orx::baseLevelOf(session.navigatorSet.mask) : nullptr;
+      exposer->separationMaskShown() ? orx::baseLevelOf(session.navigatorSet().mask) : nullptr;
   navigator->redraw();
 }
 
 void navigatorUI::updatePreviewMaskOverlay() {
   preview->scroll->mask =
-      exposer->separationMaskShown() ? orx::baseLevelOf(session.previewSet.mask) : nullptr;
+      exposer->separationMaskShown() ? orx::baseLevelOf(session.previewSet().mask) : nullptr;
   preview->scroll->redraw();
   preview->thumbnail->redraw();
 }
@@ -241,7 +237,7 @@ void navigatorUI::showPreview() {
   preview->thumbnail->setViewY(navigator->viewY);
   attachPickerToPreview();
   preview->show();
-  session.renderedPreviewGeometry.window = vigra::Diff2D(0, 0);
+  session.forgetRenderedPreview();
   updatePreview();
 }
 
@@ -257,7 +253,7 @@ void navigatorUI::showNavigator() {
 
 void navigatorUI::attachPickerToNavigator() {
   if (!whiteBalanceTool) return;
-  whiteBalanceTool->pyramid = &session.navigatorSet.hdr;
+  whiteBalanceTool->pyramid = &session.navigatorSet().hdr;
   whiteBalanceTool->picker->canvas = navigator;
   whiteBalanceTool->picker->resize(0, 0, 0, 0);
   moveAfter(whiteBalanceTool->picker, navigatorGroup, navigator);
@@ -265,7 +261,7 @@ void navigatorUI::attachPickerToNavigator() {
 
 void navigatorUI::attachPickerToPreview() {
   if (!whiteBalanceTool) return;
-  whiteBalanceTool->pyramid = &session.previewSet.hdr;
+  whiteBalanceTool->pyramid = &session.previewSet().hdr;
   whiteBalanceTool->picker->canvas = preview->scroll;
   whiteBalanceTool->picker->resize(0, 0, 0, 0);
   moveAfter(whiteBalanceTool->picker, preview->canvasGroup, preview->scroll);

@@ -43,8 +43,8 @@ void adoptMeasurements(orx::SceneState& scene, const orx::SceneState& measured) 
 
 orx::RenderSettings navigatorUI::renderSettings() const {
   orx::RenderSettings s;
-  s.tileWidth = session.tileWidth;
-  s.tileHeight = session.tileHeight;
+  s.tileWidth = session.tileWidth();
+  s.tileHeight = session.tileHeight();
   s.tripodShown = aligner->tripodShown();
   s.imagePyramidMode = aligner->previewLevels();
   s.tripod = aligner->tripodSources();
@@ -189,11 +189,15 @@ void navigatorUI::keepMeasurements() {
 void navigatorUI::renderFromStage(orx::NavigatorStage from, orx::PreviewStageFlags previewFlags) {
   orx::Progress::instance()->start();
   UpdateSnapshot snapshot = lockedSnapshot();
-  if (imagesLoaded) measured = session.renderNavigator(snapshot.settings, from, chainPanels());
+  orx::NavigatorMeasurements chain;
+  if (imagesLoaded) chain = session.renderNavigator(snapshot.settings, from, chainPanels());
+  // The preview renders with what the chain measured; the panels take it after the task.
+  const orx::RenderSettings previewSettings = orx::withMeasurements(snapshot.settings, chain);
+  if (imagesLoaded) measured = std::move(chain);
   const bool previewRuns = previewFlags.alignmentView || previewFlags.hdrCreation ||
                            previewFlags.toneMapping || previewFlags.postProcessing;
   if (previewRuns && snapshot.previewShown && !orx::isRerunRequested())
-    session.renderPreview(previewFlags, snapshot.settings);
+    session.renderPreview(previewFlags, previewSettings);
   orx::Progress::instance()->finish();
 }
 
@@ -229,11 +233,11 @@ bool navigatorUI::applyModeChange(const orx::PyramidModeChange& change) {
   if (change.image) aligner->setPreviewLevels(m.image);
   session.applyModeChange(change, preview->geometry(), exposer->imageCount(), scene);
   if (change.hdr) {
-    compressor->setLevelCount(int(session.navigatorSet.hdr.size()));
+    compressor->setLevelCount(int(session.navigatorSet().hdr.size()));
     // The picker samples the merged pyramid of the shown page, whose levels were replaced.
     if (whiteBalanceTool)
       whiteBalanceTool->pyramid =
-          preview->visible() ? &session.previewSet.hdr : &session.navigatorSet.hdr;
+          preview->visible() ? &session.previewSet().hdr : &session.navigatorSet().hdr;
   }
   if (change.image)
     onAlignmentChanged();
@@ -301,12 +305,12 @@ void navigatorUI::rebuildViews() {
   preview->setImageSize(vigra::Diff2D(exposer->imageWidth(), exposer->imageHeight()));
   showViewRectOfPreview();
   session.rebuildOutputs(preview->geometry(), scene);
-  navigator->level = orx::baseLevelOf(session.navigatorSet.output);
+  navigator->level = orx::baseLevelOf(session.navigatorSet().output);
   {
     std::lock_guard<std::mutex> hold(orx::previewOutputLock);
-    preview->scroll->level = orx::baseLevelOf(session.previewSet.output);
+    preview->scroll->level = orx::baseLevelOf(session.previewSet().output);
   }
-  preview->thumbnail->level = orx::baseLevelOf(session.navigatorSet.output);
+  preview->thumbnail->level = orx::baseLevelOf(session.navigatorSet().output);
   if (preview->visible())
     attachPickerToPreview();
   else

@@ -34,7 +34,8 @@ void navigatorUI::onPreviewGeometryChanged() {
       previewRebuildPending = signal_idle.connect(sigc::track_obj(
           [this] {
             previewRebuildPending.disconnect();
-            if (session.renderedPreviewGeometry != preview->geometry()) onPreviewGeometryChanged();
+            if (session.renderedPreviewGeometry() != preview->geometry())
+              onPreviewGeometryChanged();
           },
           *this));
     return;

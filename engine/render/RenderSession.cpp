@@ -63,12 +63,36 @@ bool placeViews(PipelineViews& views, const PreviewGeometry& g, const SceneState
   const bool wrap = scene.pano360;
   const int flags = scene.pyramidFlags();
   bool ok = true;
-  for (auto& pyramid : views.images) ok = configurePreviewViewPyramid(pyramid, g, wrap, flags) && ok;
-  ok = configurePreviewViewPyramid(views.hdr, g, wrap, flags) && ok;
-  ok = configurePreviewViewPyramid(views.mask, g, wrap, flags) && ok;
-  ok = configurePreviewViewPyramid(views.luminance, g, wrap, flags) && ok;
-  ok = configurePreviewViewPyramid(views.toneMapped, g, wrap, flags) && ok;
-  return configurePreviewViewPyramid(views.output, g, wrap, flags) && ok;
+  forEachPyramid(views, [&](auto& pyramid, SetPyramid) {
+    ok = configurePreviewViewPyramid(pyramid, g, wrap, flags) && ok;
+  });
+  return ok;
+}
+
+// The mode a set's pyramid is built in: the HDR mode for the mask too, one level past the
+// luminance stage.
+int modeOf(SetPyramid pyramid, const PyramidModes& modes) {
+  switch (pyramid) {
+    case SetPyramid::image: return modes.image;
+    case SetPyramid::hdr:
+    case SetPyramid::mask: return modes.hdr;
+    case SetPyramid::luminance: return modes.luminance;
+    case SetPyramid::toneMapped:
+    case SetPyramid::output: break;
+  }
+  return pyramidOneLevel;
+}
+
+// Every pyramid of `set` on g in the modes of `layout`, layout.imageCount image pyramids. The
+// output pyramid is built holding `outputLock` when one is given.
+void buildPyramids(PipelinePyramids& set, const PreviewGeometry& g, const SetLayout& layout,
+                   const SceneState& scene, std::mutex* outputLock = nullptr) {
+  set.images.resize(std::size_t(std::max(layout.imageCount, 0)));
+  std::unique_lock<std::mutex> hold;
+  forEachPyramid(set, [&](auto& pyramid, SetPyramid which) {
+    if (which == SetPyramid::output && outputLock) hold = std::unique_lock<std::mutex>(*outputLock);
+    buildScenePyramid(pyramid, modeOf(which, layout.modes), g, scene);
+  });
 }
 
 // Where and how large every level's buffer is; views bound to a set stay valid while this
@@ -83,15 +107,9 @@ struct Buffer {
 
 std::vector<Buffer> buffersOf(const PipelinePyramids& set) {
   std::vector<Buffer> buffers;
-  auto add = [&buffers](const auto& pyramid) {
+  forEachPyramid(set, [&buffers](const auto& pyramid, SetPyramid) {
     for (const auto& level : pyramid) buffers.push_back({level.data(), level.width(), level.height()});
-  };
-  for (const auto& pyramid : set.images) add(pyramid);
-  add(set.hdr);
-  add(set.mask);
-  add(set.luminance);
-  add(set.toneMapped);
-  add(set.output);
+  });
   return buffers;
 }
 
@@ -139,58 +157,49 @@ void RenderSession::placeNavigator(vigra::Diff2D fullSize) {
     if (std::max(half.x, half.y) < 1000) break;
     size = half;
   }
-  navigatorGeometry = {fullSize, size, vigra::Diff2D(0, 0), size};
+  navigatorGeometry_ = {fullSize, size, vigra::Diff2D(0, 0), size};
+}
+
+void RenderSession::setTiling(int stripRows, int tileWidth, int tileHeight) {
+  stripRows_ = stripRows;
+  tileWidth_ = tileWidth;
+  tileHeight_ = tileHeight;
 }
 
 void RenderSession::buildNavigatorSet(const SetLayout& layout, const SceneState& scene) {
-  const PreviewGeometry& g = navigatorGeometry;
-  navigatorSet.images.resize(std::size_t(std::max(layout.imageCount, 0)));
-  for (auto& pyramid : navigatorSet.images)
-    buildScenePyramid(pyramid, layout.modes.image, g, scene);
-  buildScenePyramid(navigatorSet.hdr, layout.modes.hdr, g, scene);
-  buildScenePyramid(navigatorSet.mask, layout.modes.hdr, g, scene);
-  fillPyramid(navigatorSet.mask, MaskValue(1));
-  buildScenePyramid(navigatorSet.luminance, layout.modes.luminance, g, scene);
-  buildScenePyramid(navigatorSet.toneMapped, pyramidOneLevel, g, scene);
-  buildScenePyramid(navigatorSet.output, pyramidOneLevel, g, scene);
+  buildPyramids(navigatorSet_, navigatorGeometry_, layout, scene);
+  fillPyramid(navigatorSet_.mask, MaskValue(1));
 }
 
 void RenderSession::buildSet(PipelinePyramids& set, const PreviewGeometry& g,
                              const SetLayout& layout, const SceneState& scene) {
-  set.images.resize(std::size_t(std::max(layout.imageCount, 0)));
-  for (auto& pyramid : set.images) buildScenePyramid(pyramid, layout.modes.image, g, scene);
-  buildScenePyramid(set.hdr, layout.modes.hdr, g, scene);
-  buildScenePyramid(set.mask, layout.modes.hdr, g, scene);
-  buildScenePyramid(set.luminance, layout.modes.luminance, g, scene);
-  buildScenePyramid(set.toneMapped, pyramidOneLevel, g, scene);
-  std::lock_guard<std::mutex> hold(previewOutputLock);
-  buildScenePyramid(set.output, pyramidOneLevel, g, scene);
+  buildPyramids(set, g, layout, scene, &previewOutputLock);
 }
 
 void RenderSession::rebuildOutputs(const PreviewGeometry& g, const SceneState& scene) {
-  rebuildPyramid(navigatorSet.toneMapped, pyramidOneLevel, navigatorGeometry, scene);
-  rebuildPyramid(navigatorSet.output, pyramidOneLevel, navigatorGeometry, scene);
-  rebuildPyramid(previewSet.toneMapped, pyramidOneLevel, g, scene);
+  rebuildPyramid(navigatorSet_.toneMapped, pyramidOneLevel, navigatorGeometry_, scene);
+  rebuildPyramid(navigatorSet_.output, pyramidOneLevel, navigatorGeometry_, scene);
+  rebuildPyramid(previewSet_.toneMapped, pyramidOneLevel, g, scene);
   std::lock_guard<std::mutex> hold(previewOutputLock);
-  rebuildPyramid(previewSet.output, pyramidOneLevel, g, scene);
+  rebuildPyramid(previewSet_.output, pyramidOneLevel, g, scene);
 }
 
 void RenderSession::applyModeChange(const PyramidModeChange& change, const PreviewGeometry& g,
                                     int imageCount, const SceneState& scene) {
   const PyramidModes& m = change.modes;
-  const PreviewGeometry& n = navigatorGeometry;
+  const PreviewGeometry& n = navigatorGeometry_;
   if (change.luminance) {
-    rebuildPyramid(navigatorSet.luminance, m.luminance, n, scene);
-    buildScenePyramid(navigatorSet.toneMapped, pyramidOneLevel, n, scene);
-    buildScenePyramid(navigatorSet.output, pyramidOneLevel, n, scene);
-    rebuildPyramid(previewSet.luminance, m.luminance, g, scene);
-    buildScenePyramid(previewSet.toneMapped, pyramidOneLevel, g, scene);
+    rebuildPyramid(navigatorSet_.luminance, m.luminance, n, scene);
+    buildScenePyramid(navigatorSet_.toneMapped, pyramidOneLevel, n, scene);
+    buildScenePyramid(navigatorSet_.output, pyramidOneLevel, n, scene);
+    rebuildPyramid(previewSet_.luminance, m.luminance, g, scene);
+    buildScenePyramid(previewSet_.toneMapped, pyramidOneLevel, g, scene);
     std::lock_guard<std::mutex> hold(previewOutputLock);
-    buildScenePyramid(previewSet.output, pyramidOneLevel, g, scene);
+    buildScenePyramid(previewSet_.output, pyramidOneLevel, g, scene);
   }
   if (change.hdr) {
-    for (auto* set : {&navigatorSet, &previewSet}) {
-      const PreviewGeometry& placement = set == &navigatorSet ? n : g;
+    for (auto* set : {&navigatorSet_, &previewSet_}) {
+      const PreviewGeometry& placement = set == &navigatorSet_ ? n : g;
       rebuildPyramid(set->hdr, m.hdr, placement, scene);
       rebuildPyramid(set->mask, m.hdr, placement, scene);
       fillPyramid(set->mask, MaskValue(1));
@@ -198,37 +207,58 @@ void RenderSession::applyModeChange(const PyramidModeChange& change, const Previ
   }
   if (change.image) {
     const std::size_t count = std::size_t(std::max(imageCount, 0));
-    for (auto* set : {&navigatorSet, &previewSet}) {
+    for (auto* set : {&navigatorSet_, &previewSet_}) {
       set->images.clear();
       set->images.resize(count);
       for (auto& pyramid : set->images)
-        buildScenePyramid(pyramid, m.image, set == &navigatorSet ? n : g, scene);
+        buildScenePyramid(pyramid, m.image, set == &navigatorSet_ ? n : g, scene);
     }
   }
 }
 
+void RenderSession::holdShownLevels() {
+  for (auto* set : {&navigatorSet_, &previewSet_}) {
+    set->output.resize(1);
+    set->hdr.resize(1);
+  }
+}
+
 void RenderSession::placeNowhere() {
-  placeLevelsNowhere(navigatorSet.output);
-  placeLevelsNowhere(navigatorSet.hdr);
-  placeLevelsNowhere(previewSet.output);
-  placeLevelsNowhere(previewSet.hdr);
+  placeLevelsNowhere(navigatorSet_.output);
+  placeLevelsNowhere(navigatorSet_.hdr);
+  placeLevelsNowhere(previewSet_.output);
+  placeLevelsNowhere(previewSet_.hdr);
 }
 
 int RenderSession::navigatorTileCount() const {
-  const int W = navigatorGeometry.window.x, H = navigatorGeometry.window.y;
+  const int W = navigatorGeometry_.window.x, H = navigatorGeometry_.window.y;
   // A window no higher than one strip is one strip.
-  if (H <= stripRows) return H > 0 ? 1 : 0;
-  if (stripRows >= H - stripRows) return 2;
-  return 2 + tileCount(H - 2 * stripRows, tileHeight) * tileCount(W, tileWidth);
+  if (H <= stripRows_) return H > 0 ? 1 : 0;
+  if (stripRows_ >= H - stripRows_) return 2;
+  return 2 + tileCount(H - 2 * stripRows_, tileHeight_) * tileCount(W, tileWidth_);
 }
 
 int RenderSession::previewTileCount() const {
-  const int w = renderedPreviewGeometry.window.x, h = renderedPreviewGeometry.window.y;
-  return tileCount(h, tileHeight) * tileCount(w, tileWidth);
+  const int w = renderedPreviewGeometry_.window.x, h = renderedPreviewGeometry_.window.y;
+  return tileCount(h, tileHeight_) * tileCount(w, tileWidth_);
 }
 
-NavigatorMeasurements RenderSession::renderNavigator(RenderSettings& s, NavigatorStage from,
+RenderSettings withMeasurements(RenderSettings s, const NavigatorMeasurements& m) {
+  if (m.scene) {
+    s.scene = *m.scene;
+    s.mapping.compressor.topRowMeans = m.scene->topRowMeans;
+    s.mapping.compressor.bottomRowMeans = m.scene->bottomRowMeans;
+  }
+  if (m.toneCurve) s.mapping.toneCurve = m.toneCurve;
+  if (m.mappingTables) s.mapping.tables = *m.mappingTables;
+  if (m.toneLut) s.mapping.toneLut = m.toneLut;
+  return s;
+}
+
+NavigatorMeasurements RenderSession::renderNavigator(const RenderSettings& settings,
+                                                     NavigatorStage from,
                                                      const ChainPanels& panels) try {
+  RenderSettings s = settings;
   NavigatorMeasurements measured;
   measured.toneOperator = ToneMappingOperator(s.toneOperator);
   // Every stage the chain runs is checked before its first team: a stage that would fail
@@ -237,8 +267,8 @@ NavigatorMeasurements RenderSession::renderNavigator(RenderSettings& s, Navigato
                                 from <= NavigatorStage::exposure,
                                 from <= NavigatorStage::toneMapping, true};
   PreviewGeometry g;
-  if (passes.check && finestHdrGeometry(navigatorSet, g))
-    passes.check(s, applicable(chain, s), navigatorSet, true, false);
+  if (passes_.check && finestHdrGeometry(navigatorSet_, g))
+    passes_.check(s, applicable(chain, s), navigatorSet_, true, false);
   switch (from) {
     case NavigatorStage::alignment: renderAlignment(s, measured, panels); break;
     case NavigatorStage::exposure: renderExposure(s, measured, panels); break;
@@ -282,12 +312,14 @@ void RenderSession::renderExposure(RenderSettings& s, NavigatorMeasurements& m,
   m.scene = state;
   if (double(state.evLow2) != low || double(state.evHigh2) != high) {
     m.inputRange = {state.evLow2, state.evHigh2};
-    if (s.mapping.toneCurve)
+    if (s.mapping.toneCurve) {
       s.mapping.toneCurve = rerangeToneCurve(*s.mapping.toneCurve, state.evLow2, state.evHigh2);
+      m.toneCurve = s.mapping.toneCurve;
+    }
   }
   renderNavigatorSet(s, hdrStage);
   if (rerunRequested(s)) return;
-  if (PyramidPreviewImage<FloatRgb>* base = baseLevelOf(navigatorSet.hdr)) {
+  if (PyramidPreviewImage<FloatRgb>* base = baseLevelOf(navigatorSet_.hdr)) {
     m.merged = measureMergedStatistics(*base);
     measureLogRange(state, *base);
     m.scene = state;
@@ -298,9 +330,9 @@ void RenderSession::renderExposure(RenderSettings& s, NavigatorMeasurements& m,
 void RenderSession::renderToneMapping(RenderSettings& s, NavigatorMeasurements& m,
                                       const ChainPanels& panels) {
   SceneState& state = s.scene;
-  computeLuminancePyramid(navigatorSet.hdr, s.whiteBalance, float(s.mapping.colorContrast),
-                          navigatorSet.luminance);
-  computeLevelStatistics(state, navigatorSet.luminance);
+  computeLuminancePyramid(navigatorSet_.hdr, s.whiteBalance, float(s.mapping.colorContrast),
+                          navigatorSet_.luminance);
+  computeLevelStatistics(state, navigatorSet_.luminance);
   m.scene = state;
   s.mapping.compressor.topRowMeans = state.topRowMeans;
   s.mapping.compressor.bottomRowMeans = state.bottomRowMeans;
@@ -313,7 +345,7 @@ void RenderSession::renderToneMapping(RenderSettings& s, NavigatorMeasurements& 
   // An aborted pass leaves the band statistics on until a completed one turns them off.
   if (rerunRequested(s)) return;
   if (panorama && panels.setBandStatistics) panels.setBandStatistics(false);
-  if (PyramidPreviewImage<float>* base = baseLevelOf(navigatorSet.toneMapped)) {
+  if (PyramidPreviewImage<float>* base = baseLevelOf(navigatorSet_.toneMapped)) {
     updateMappingHistogram(s.mapping.tables, s.scene, *base, nullptr);
     m.mappingTables = s.mapping.tables;
   }
@@ -331,7 +363,7 @@ void RenderSession::renderPostProcessing(RenderSettings& s, NavigatorMeasurement
 void RenderSession::renderNavigatorSet(const RenderSettings& settings,
                                        PreviewStageFlags stageFlags) {
   PreviewGeometry g;
-  if (!finestHdrGeometry(navigatorSet, g)) return;
+  if (!finestHdrGeometry(navigatorSet_, g)) return;
   PreviewStageFlags flags = applicable(stageFlags, settings);
   if (!anyStage(flags)) return;
   if (flags.alignmentView && flags.hdrCreation && mergeReadsNeighbours(settings)) {
@@ -346,42 +378,42 @@ void RenderSession::renderNavigatorSet(const RenderSettings& settings,
   if (flags.toneMapping && settings.toneOperator == compressorOperator) {
     renderNavigatorSet(settings, {flags.alignmentView, flags.hdrCreation, false, false});
     if (rerunRequested(settings)) return;
-    PipelineViews views = viewsOf(navigatorSet);
-    passes.region(settings, views, {false, false, true, false}, g);
+    PipelineViews views = viewsOf(navigatorSet_);
+    passes_.region(settings, views, {false, false, true, false}, g);
     renderNavigatorSet(settings, {false, false, false, flags.postProcessing});
     return;
   }
   const int W = g.window.x, H = g.window.y;
   // Windows lower than two strips: the bottom strip takes only the rows the top one leaves,
   // and none when it leaves none.
-  const int topRows = std::min(stripRows, H);
-  const int bottomFirst = std::max(H - stripRows, topRows);
+  const int topRows = std::min(stripRows_, H);
+  const int bottomFirst = std::max(H - stripRows_, topRows);
   const int strips = bottomFirst < H ? 2 : 1;
   const auto region = [&](int x, int y, int w, int h) {
     return PreviewGeometry{g.fullSize, g.referenceSize, g.origin + vigra::Diff2D(x, y),
                            vigra::Diff2D(w, h)};
   };
-  if (passes.check) passes.check(settings, flags, navigatorSet, false, false);
+  if (passes_.check) passes_.check(settings, flags, navigatorSet_, false, false);
   // Each thread works through views of its own; a team given one thread renders both strips.
   forEachStrip(strips, 2, [&] {
-    return [&, views = viewsOf(navigatorSet)](int k) mutable {
+    return [&, views = viewsOf(navigatorSet_)](int k) mutable {
       if (rerunRequested(settings)) return;
       if (k == 0)
-        passes.region(settings, views, flags, region(0, 0, W, topRows));
+        passes_.region(settings, views, flags, region(0, 0, W, topRows));
       else
-        passes.region(settings, views, flags, region(0, bottomFirst, W, H - bottomFirst));
+        passes_.region(settings, views, flags, region(0, bottomFirst, W, H - bottomFirst));
     };
   });
-  const int middleEnd = H - stripRows;
-  if (tileWidth < 1 || middleEnd <= stripRows) return;
-  const int bands = tileCount(middleEnd - stripRows, tileHeight);
+  const int middleEnd = H - stripRows_;
+  if (tileWidth_ < 1 || middleEnd <= stripRows_) return;
+  const int bands = tileCount(middleEnd - stripRows_, tileHeight_);
   forEachTile(bands, workerThreadCount(), [&] {
-    return [&, views = viewsOf(navigatorSet)](int band) mutable {
-      const int r = stripRows + band * tileHeight;
-      for (int c = 0; c < W; c += tileWidth) {
+    return [&, views = viewsOf(navigatorSet_)](int band) mutable {
+      const int r = stripRows_ + band * tileHeight_;
+      for (int c = 0; c < W; c += tileWidth_) {
         if (rerunRequested(settings)) continue;
-        const int w = std::min(tileWidth, W - c), h = std::min(tileHeight, middleEnd - r);
-        passes.region(settings, views, flags, region(c, r, w, h));
+        const int w = std::min(tileWidth_, W - c), h = std::min(tileHeight_, middleEnd - r);
+        passes_.region(settings, views, flags, region(c, r, w, h));
       }
     };
   });
@@ -400,39 +432,35 @@ void RenderSession::renderSet(PipelinePyramids& set, PreviewStageFlags flags,
     luminance.toneOperator = identityOperator;
     luminance.progressStep = nullptr;
     const PreviewStageFlags before{applied.alignmentView, applied.hdrCreation, true, false};
-    passes.tiles(g, set, before, luminance);
+    passes_.tiles(g, set, before, luminance);
     if (rerunRequested(settings)) return;
     PipelineViews views = viewsOf(set);
-    passes.region(settings, views, {false, false, true, false}, g);
+    passes_.region(settings, views, {false, false, true, false}, g);
     if (!applied.postProcessing) return;
-    passes.tiles(g, set, PreviewStageFlags{false, false, false, true}, settings);
+    passes_.tiles(g, set, PreviewStageFlags{false, false, false, true}, settings);
     return;
   }
-  passes.tiles(g, set, applied, settings);
+  passes_.tiles(g, set, applied, settings);
 } catch (const vigra::PreconditionViolation& violation) {
   throw std::runtime_error(callerFault("RenderSession::renderSet()", violation));
 }
 
 void RenderSession::renderPreview(PreviewStageFlags flags, const RenderSettings& settings) {
   std::lock_guard<std::mutex> hold(previewOutputLock);
-  renderSet(previewSet, flags, settings);
+  renderSet(previewSet_, flags, settings);
 }
 
 FloatRgb RenderSession::probeMergedPixel(const RenderSettings& settings,
                                          vigra::Diff2D position) try {
   // The image size and count as the navigator set was built for them.
-  const vigra::Diff2D size = navigatorGeometry.fullSize;
+  const vigra::Diff2D size = navigatorGeometry_.fullSize;
   const PreviewGeometry g{size, size, position, vigra::Diff2D(1, 1)};
   PipelinePyramids probe;
-  probe.images.resize(navigatorSet.images.size());
-  for (auto& pyramid : probe.images)
-    buildScenePyramid(pyramid, settings.imagePyramidMode, g, settings.scene);
-  buildScenePyramid(probe.hdr, settings.hdrPyramidMode, g, settings.scene);
-  buildScenePyramid(probe.mask, settings.hdrPyramidMode, g, settings.scene);
+  const SetLayout layout{int(navigatorSet_.images.size()),
+                         {settings.imagePyramidMode, settings.hdrPyramidMode,
+                          settings.luminancePyramidMode}};
+  buildPyramids(probe, g, layout, settings.scene);
   fillPyramid(probe.mask, MaskValue(1));
-  buildScenePyramid(probe.luminance, settings.luminancePyramidMode, g, settings.scene);
-  buildScenePyramid(probe.toneMapped, pyramidOneLevel, g, settings.scene);
-  buildScenePyramid(probe.output, pyramidOneLevel, g, settings.scene);
   // The probe is no part of the update's progress.
   RenderSettings quiet = settings;
   quiet.progressStep = nullptr;
@@ -467,21 +495,21 @@ void RenderSession::followPreview(const PreviewGeometry& shown, bool render,
                                   const PreviewScrollPlan& plan, const SetLayout& layout,
                                   const RenderSettings& settings) try {
   if (!plan.reuse || !scrollPreviewSet(shown, render, plan, layout, settings)) {
-    buildSet(previewSet, shown, layout, settings.scene);
+    buildSet(previewSet_, shown, layout, settings.scene);
     if (render) renderPreview(allStages, settings);
   }
-  renderedPreviewGeometry = shown;
-  if (rerunRequested(settings)) renderedPreviewGeometry.window = vigra::Diff2D(0, 0);
+  renderedPreviewGeometry_ = shown;
+  if (rerunRequested(settings)) renderedPreviewGeometry_.window = vigra::Diff2D(0, 0);
 } catch (const vigra::PreconditionViolation& violation) {
   throw std::runtime_error(callerFault("RenderSession::followPreview()", violation));
 }
 
 PreviewGeometry RenderSession::heldPreviewRegion() const {
-  const PreviewGeometry& r = renderedPreviewGeometry;
-  const PipelinePyramids& s = previewSet;
-  bool held = liesOn(s.hdr, r) && liesOn(s.mask, r) && liesOn(s.luminance, r) &&
-              liesOn(s.toneMapped, r) && liesOn(s.output, r);
-  for (const auto& pyramid : s.images) held = held && liesOn(pyramid, r);
+  const PreviewGeometry& r = renderedPreviewGeometry_;
+  bool held = true;
+  forEachPyramid(previewSet_, [&](const auto& pyramid, SetPyramid) {
+    held = held && liesOn(pyramid, r);
+  });
   return held ? r : PreviewGeometry{};
 }
 
@@ -492,16 +520,16 @@ PreviewGeometry RenderSession::heldPreviewRegion() const {
 bool RenderSession::scrollPreviewSet(const PreviewGeometry& shown, bool render,
                                      const PreviewScrollPlan& plan, const SetLayout& layout,
                                      const RenderSettings& settings) {
-  const PreviewGeometry held = renderedPreviewGeometry;
+  const PreviewGeometry held = renderedPreviewGeometry_;
   const std::vector<int>& rows = settings.shownRows;
-  PipelineViews before = viewsOf(previewSet, rows);
+  PipelineViews before = viewsOf(previewSet_, rows);
   if (!placeViews(before, placedOn(held, plan.overlap), settings.scene)) return false;
 
   // Near the level edges a new origin can need a larger buffer; a new buffer holds none of
   // the old pixels, and the old views would point into freed memory.
-  const std::vector<Buffer> kept = buffersOf(previewSet);
-  buildSet(previewSet, shown, layout, settings.scene);
-  if (buffersOf(previewSet) != kept) return false;
+  const std::vector<Buffer> kept = buffersOf(previewSet_);
+  buildSet(previewSet_, shown, layout, settings.scene);
+  if (buffersOf(previewSet_) != kept) return false;
 
   PipelinePyramids columnStrip, rowStrip;
   const struct {
@@ -516,7 +544,7 @@ bool RenderSession::scrollPreviewSet(const PreviewGeometry& shown, bool render,
     if (render) renderSet(*strip.set, allStages, settings);
   }
 
-  PipelineViews after = viewsOf(previewSet, rows);
+  PipelineViews after = viewsOf(previewSet_, rows);
   if (!placeViews(after, placedOn(held, plan.overlap), settings.scene)) return false;
   std::lock_guard<std::mutex> hold(previewOutputLock);
   copyPreviewRegions(before, after, plan.rowsTopDown, plan.columnsLeftToRight, {});

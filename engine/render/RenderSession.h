@@ -72,6 +72,8 @@ struct NavigatorMeasurements {
   std::optional<MergedStatistics> merged;
   // The merged EV range (low, high) when it changed: the tone curves follow it.
   std::optional<std::pair<double, double>> inputRange;
+  // The settings' tone curve re-ranged to inputRange.
+  std::optional<ToneCurveState> toneCurve;
   // For the operator the chain rendered: the mapping tables it measured and the tone lookup
   // it built from the settings' tone curve.
   ToneMappingOperator toneOperator = identityOperator;
@@ -79,8 +81,19 @@ struct NavigatorMeasurements {
   std::shared_ptr<const CellTable> toneLut;
 };
 
+// `settings` as the chain's later stages read them once it has measured `m`: a preview pass
+// after the chain renders with these.
+RenderSettings withMeasurements(RenderSettings settings, const NavigatorMeasurements& m);
+
 class RenderSession {
  public:
+  // Strips and tiles of the passes: the top and bottom strip height of a navigator pass and
+  // the tile size of both sets' tile passes.
+  void setTiling(int stripRows, int tileWidth, int tileHeight);
+  int stripRows() const { return stripRows_; }
+  int tileWidth() const { return tileWidth_; }
+  int tileHeight() const { return tileHeight_; }
+
   // Placement (no task renders meanwhile).
 
   // The navigator set's placement for images of `fullSize`: halved while the longer side
@@ -96,6 +109,9 @@ class RenderSession {
   // The stages `change` marks rebuilt in its modes in both sets, the preview's on g.
   void applyModeChange(const PyramidModeChange& change, const PreviewGeometry& g,
                        int imageCount, const SceneState& scene);
+  // The output and HDR pyramids of both sets hold one level before any image, so that the
+  // canvases and the picker have a level to point at.
+  void holdShownLevels();
   // The output and HDR levels of both sets give up their pixels: no stale picture is shown.
   void placeNowhere();
 
@@ -108,10 +124,10 @@ class RenderSession {
   // Rendering (a task's thread). A kernel's precondition that the session's state breaks
   // leaves as a std::runtime_error naming the method (engine/callerFaults.h).
 
-  // The navigator chain from `from` on, the measurements of each stage in `settings` too, so
-  // that a preview pass after the chain applies them: the input range re-ranges the tone
-  // curve, whose lookup post-processing applies. Stops early on a re-run request.
-  NavigatorMeasurements renderNavigator(RenderSettings& settings, NavigatorStage from,
+  // The navigator chain from `from` on. Each stage reads what the earlier ones measured
+  // (the input range re-ranges the tone curve, whose lookup post-processing applies); all of
+  // it comes back, `settings` stay as given. Stops early on a re-run request.
+  NavigatorMeasurements renderNavigator(const RenderSettings& settings, NavigatorStage from,
                                         const ChainPanels& panels);
   // The stages `flags` over the preview set's window, holding previewOutputLock.
   void renderPreview(PreviewStageFlags flags, const RenderSettings& settings);
@@ -131,13 +147,17 @@ class RenderSession {
   FloatRgb probeMergedPixel(const RenderSettings& settings, vigra::Diff2D position);
 
   // The two pyramid sets; images indexed by row identity (the exposer's loaded-image order).
-  PipelinePyramids navigatorSet;  // shown by the navigator and the thumbnail
-  PreviewGeometry navigatorGeometry;
-  PipelinePyramids previewSet;  // shown by the preview's scroll canvas
-  PreviewGeometry renderedPreviewGeometry;  // last region rendered into the preview set
-  int stripRows = 0;  // top and bottom strip height of a navigator pass
-  int tileWidth = 0;
-  int tileHeight = 0;
+  // The canvases and the picker keep pointers to their levels.
+  PipelinePyramids& navigatorSet() { return navigatorSet_; }  // the navigator and thumbnail
+  const PipelinePyramids& navigatorSet() const { return navigatorSet_; }
+  PipelinePyramids& previewSet() { return previewSet_; }  // the preview's scroll canvas
+  const PipelinePyramids& previewSet() const { return previewSet_; }
+  const PreviewGeometry& navigatorGeometry() const { return navigatorGeometry_; }
+  // The last region rendered into the preview set.
+  const PreviewGeometry& renderedPreviewGeometry() const { return renderedPreviewGeometry_; }
+  // Records that the preview set holds `g` rendered; an empty window: nothing to reuse.
+  void recordRenderedPreview(const PreviewGeometry& g) { renderedPreviewGeometry_ = g; }
+  void forgetRenderedPreview() { renderedPreviewGeometry_.window = vigra::Diff2D(0, 0); }
 
   // The render passes, and the check that the navigator's region pass makes before its
   // teams start; tests replace them by recording ones.
@@ -150,9 +170,13 @@ class RenderSession {
     std::function<void(const PreviewGeometry&, PipelinePyramids&, PreviewStageFlags,
                        const RenderSettings&)>
         tiles = renderPreviewTiles;
-  } passes;
+  };
+  const Passes& passes() const { return passes_; }
+  void setPasses(Passes passes) { passes_ = std::move(passes); }
 
  private:
+  // The chain's stages over `s`, a working copy that each stage leaves what it measured in
+  // for the next; `m` collects the same for the caller.
   void renderAlignment(RenderSettings& s, NavigatorMeasurements& m, const ChainPanels& panels);
   void renderExposure(RenderSettings& s, NavigatorMeasurements& m, const ChainPanels& panels);
   void renderToneMapping(RenderSettings& s, NavigatorMeasurements& m, const ChainPanels& panels);
@@ -167,6 +191,15 @@ class RenderSession {
   // rendered instead.
   bool scrollPreviewSet(const PreviewGeometry& shown, bool render, const PreviewScrollPlan& plan,
                         const SetLayout& layout, const RenderSettings& settings);
+
+  PipelinePyramids navigatorSet_;
+  PreviewGeometry navigatorGeometry_;
+  PipelinePyramids previewSet_;
+  PreviewGeometry renderedPreviewGeometry_;
+  int stripRows_ = 0;
+  int tileWidth_ = 0;
+  int tileHeight_ = 0;
+  Passes passes_;
 };
 
 }  // namespace orx

@@ -3,6 +3,8 @@
 #include "engine/render/levelAreas.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace orx {
 
@@ -42,23 +44,14 @@ void copyPyramid(std::vector<PyramidPreviewImageView<T>>& from,
 
 void copyPreviewRegions(PipelineViews& from, PipelineViews& to, bool rowsTopDown,
                         bool columnsLeftToRight, CopySides sides) {
-  const int n = int(std::min(from.images.size(), to.images.size()));
-  const int items = n + 5;
-  forEachRow(items, [&](int k) {
-    if (k < n)
-      copyPyramid(from.images[std::size_t(k)], to.images[std::size_t(k)], rowsTopDown,
-                  columnsLeftToRight, sides);
-    else if (k == n)
-      copyPyramid(from.hdr, to.hdr, rowsTopDown, columnsLeftToRight, sides);
-    else if (k == n + 1)
-      copyPyramid(from.mask, to.mask, rowsTopDown, columnsLeftToRight, sides);
-    else if (k == n + 2)
-      copyPyramid(from.luminance, to.luminance, rowsTopDown, columnsLeftToRight, sides);
-    else if (k == n + 3)
-      copyPyramid(from.toneMapped, to.toneMapped, rowsTopDown, columnsLeftToRight, sides);
-    else
-      copyPyramid(from.output, to.output, rowsTopDown, columnsLeftToRight, sides);
+  // One item of the team per pyramid.
+  std::vector<std::function<void()>> copies;
+  forEachPyramidPair(from, to, [&](auto& source, auto& target, SetPyramid) {
+    copies.push_back([&source, &target, rowsTopDown, columnsLeftToRight, sides] {
+      copyPyramid(source, target, rowsTopDown, columnsLeftToRight, sides);
+    });
   });
+  forEachRow(int(copies.size()), [&](int k) { copies[std::size_t(k)](); });
 }
 
 }  // namespace orx

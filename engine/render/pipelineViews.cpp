@@ -4,26 +4,25 @@ namespace orx {
 
 namespace {
 
-PipelineViews viewsOfLevels(PipelinePyramids& set) {
-  PipelineViews views;
-  views.hdr = makePyramidViews(set.hdr);
-  views.mask = makePyramidViews(set.mask);
-  views.luminance = makePyramidViews(set.luminance);
-  views.toneMapped = makePyramidViews(set.toneMapped);
-  views.output = makePyramidViews(set.output);
-  return views;
+// Views of the pyramids of `set` for as many image pyramids as `views` lists, the first ones.
+void viewEach(PipelinePyramids& set, PipelineViews& views) {
+  forEachPyramidPair(set, views, [](auto& levels, auto& view, SetPyramid) {
+    view = makePyramidViews(levels);
+  });
 }
 
 }  // namespace
 
 PipelineViews viewsOf(PipelinePyramids& set) {
-  PipelineViews views = viewsOfLevels(set);
-  for (auto& pyramid : set.images) views.images.push_back(makePyramidViews(pyramid));
+  PipelineViews views;
+  views.images.resize(set.images.size());
+  viewEach(set, views);
   return views;
 }
 
 PipelineViews viewsOf(PipelinePyramids& set, const std::vector<int>& rows) {
-  PipelineViews views = viewsOfLevels(set);
+  PipelineViews views;
+  viewEach(set, views);
   for (int row : rows)
     if (row >= 0 && std::size_t(row) < set.images.size())
       views.images.push_back(makePyramidViews(set.images[std::size_t(row)]));

@@ -313,13 +313,18 @@ TEST_F(App, SwitchingModulesRestacksTheEditorAndMarksTheProject) {
     Orx_Group* panel;
     bool saveVisible, saveAsVisible;
     bool marks;
+    EditorModule module;
   } cases[] = {
-      {app().windows->alignmentButton, app().windows->aligner, false, true, true},
-      {app().windows->profileButton, app().windows->profiler, true, false, false},
+      {app().windows->alignmentButton, app().windows->aligner, false, true, true,
+       EditorModule::alignment},
+      {app().windows->profileButton, app().windows->profiler, true, false, false,
+       EditorModule::profiling},
       {app().windows->toneMappingButton, app().windows->compressor, true,
-       false, true},  // menu left as it was
-      {app().windows->hdriCreationButton, app().windows->exposer, false, true, true},
-      {app().windows->saveButton, app().windows->savePanel, false, true, false},
+       false, true, EditorModule::toneMapping},  // menu left as it was
+      {app().windows->hdriCreationButton, app().windows->exposer, false, true, true,
+       EditorModule::hdrCreation},
+      {app().windows->saveButton, app().windows->savePanel, false, true, false,
+       EditorModule::save},
   };
   for (const Case& c : cases) {
     app().windows->projectManager->activeProject().setModified(false);
@@ -327,6 +332,7 @@ TEST_F(App, SwitchingModulesRestacksTheEditorAndMarksTheProject) {
     app().windows->switchModule(c.button);
     settle();
     EXPECT_EQ(c.button->value(), 1) << c.button->label();
+    EXPECT_EQ(app().windows->shownModule(), c.module) << c.button->label();
     EXPECT_EQ(app().windows->editorGroup->children(), 2) << c.button->label();
     EXPECT_EQ(app().windows->editorGroup->child(1), c.panel) << c.button->label();
     EXPECT_TRUE(c.panel->visible()) << c.button->label();

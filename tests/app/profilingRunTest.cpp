@@ -24,6 +24,7 @@
 #include "base/paths.h"
 #include "image/codecs/imageCodecs.h"
 #include "image/params/OrxParameterSet.h"
+#include "modules/ORXExposerUI.h"
 #include "modules/ORXProfilerUI.h"
 #include "modules/Orx_Profile_Layer.h"
 #include "modules/trcWindow.h"
@@ -83,7 +84,7 @@ class ProfilingRun : public ParameterApp {
     app().preferences->set("application_dir_", folder.c_str());
   }
   std::string output() {
-    char* text = app().windows->textBuffers[3]->text();
+    char* text = app().windows->profileOutputBuffer()->text();
     std::string s = text;
     free(text);
     return s;
@@ -98,7 +99,7 @@ struct RunWatch {
 };
 void watchRun(void* data) {
   auto* watch = static_cast<RunWatch*>(data);
-  char* text = watch->app->windows->textBuffers[3]->text();
+  char* text = watch->app->windows->profileOutputBuffer()->text();
   const bool started = std::string(text).find("Read ") != std::string::npos;
   free(text);
   if (!started) return Fl::repeat_timeout(0.01, watchRun, data);
@@ -151,6 +152,22 @@ TEST_F(ProfilingRun, SaveThenRunWritesTheCurveShowsTheLinesAndListsIt) {
   const std::size_t asked = dialogs.texts.size();
   EXPECT_TRUE(app().closeActiveProject());
   EXPECT_EQ(dialogs.texts.size(), asked);
+}
+
+// The profiling row keeps its button lit while the standard row is shown again: the Images
+// menu then still acts on the HDR panel's rows, and closing them all leaves no image.
+TEST_F(ProfilingRun, BackInTheStandardRowTheImagesMenuActsOnTheHdrRows) {
+  openInProfilingRow({testData("bracketed-night-aeb-tiny/DSC08201.JPG"),
+                      testData("bracketed-night-aeb-tiny/DSC08202.JPG")});
+  clickWidget(app().windows->toolbarRowToggle);
+  ASSERT_TRUE(app().windows->hdriCreationButton->value());
+  ASSERT_EQ(app().windows->exposer->imageCount(), 2);
+  sendKey(app().windows->mainWindow, 'a', controlMask);  // Select all
+  sendKey(app().windows->mainWindow, 'w', controlMask);  // Close selected
+  quiet();
+  EXPECT_EQ(app().windows->exposer->imageCount(), 0);
+  EXPECT_TRUE(app().images.empty());
+  EXPECT_FALSE(app().windows->saveButton->active());
 }
 
 // A run neither changes the set nor reaches the stored preferences: after it and a restart,

@@ -317,18 +317,20 @@ class ViewSession : public ParameterApp {
   void expectFreshRender() {
     navigatorUI& v = views();
     const auto navigatorOutput = [&v] {
-      return windowPixels(orx::baseLevelOf(v.session.navigatorSet.output));
+      return windowPixels(orx::baseLevelOf(v.session.navigatorSet().output));
     };
-    const auto previewOutput = [&v] { return windowPixels(orx::baseLevelOf(v.session.previewSet.output)); };
+    const auto previewOutput = [&v] {
+      return windowPixels(orx::baseLevelOf(v.session.previewSet().output));
+    };
     const std::vector<orx::FloatRgb> navigatorPixels = navigatorOutput();
     const std::vector<orx::FloatRgb> previewPixels = previewOutput();
     ASSERT_FALSE(navigatorPixels.empty());
     ASSERT_TRUE(!v.preview->visible() || !previewPixels.empty());
-    const orx::RenderSession::Passes current = v.session.passes;
-    if (real.region) v.session.passes = real;
+    const orx::RenderSession::Passes current = v.session.passes();
+    if (real.region) v.session.setPasses(real);
     v.onAlignmentChanged();
     quiet();
-    v.session.passes = current;
+    v.session.setPasses(current);
     EXPECT_EQ(differingPixels(navigatorOutput(), navigatorPixels), 0);
     if (v.preview->visible()) {
       EXPECT_EQ(differingPixels(previewOutput(), previewPixels), 0);
@@ -336,20 +338,18 @@ class ViewSession : public ParameterApp {
   }
 
   void slowDown() {
-    real = views().session.passes;
+    real = views().session.passes();
     const orx::RenderSession::Passes fast = real;
+    orx::RenderSession::Passes gated = real;
     PassGate* gate = &this->gate;
-    views().session.passes.region = [fast, gate](const orx::RenderSettings& s,
-                                                 orx::PipelineViews& v, orx::PreviewStageFlags f,
-                                                 const orx::PreviewGeometry& g) {
+    gated.region = [fast, gate](const orx::RenderSettings& s, orx::PipelineViews& v,
+                                orx::PreviewStageFlags f, const orx::PreviewGeometry& g) {
       std::this_thread::sleep_for(regionPause);
       gate->pass();
       fast.region(s, v, f, g);
     };
-    views().session.passes.tiles = [fast, gate](const orx::PreviewGeometry& g,
-                                                orx::PipelinePyramids& set,
-                                                orx::PreviewStageFlags f,
-                                                const orx::RenderSettings& s) {
+    gated.tiles = [fast, gate](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
+                               orx::PreviewStageFlags f, const orx::RenderSettings& s) {
       orx::RenderSettings slowed = s;
       slowed.progressStep = [step = s.progressStep, gate] {
         std::this_thread::sleep_for(tilePause);
@@ -358,6 +358,7 @@ class ViewSession : public ParameterApp {
       };
       fast.tiles(g, set, f, slowed);
     };
+    views().session.setPasses(gated);
   }
 
   // The actions of a script.
@@ -566,9 +567,9 @@ TEST_F(ViewSession, TabsPickerScrollsAndResizesDuringSlowUpdatesEndAsAFreshRende
   EXPECT_FLOAT_EQ(orx::Progress::instance()->value(), 0.0f);
   expectNestedModes(*app().windows);
   ASSERT_TRUE(v.preview->visible());
-  EXPECT_TRUE(v.session.renderedPreviewGeometry == v.preview->geometry());
-  auto* navigatorOutput = orx::baseLevelOf(v.session.navigatorSet.output);
-  auto* previewOutput = orx::baseLevelOf(v.session.previewSet.output);
+  EXPECT_TRUE(v.session.renderedPreviewGeometry() == v.preview->geometry());
+  auto* navigatorOutput = orx::baseLevelOf(v.session.navigatorSet().output);
+  auto* previewOutput = orx::baseLevelOf(v.session.previewSet().output);
   ASSERT_EQ(v.navigator->level, navigatorOutput);
   ASSERT_EQ(v.preview->scroll->level, previewOutput);
   EXPECT_TRUE(previewOutput->window == v.preview->regionSize);
@@ -674,7 +675,9 @@ TEST_F(ViewSession, TheSeparationMaskShowsWhereTheSelectedRowIsUsed) {
     openBracket(order);
     navigatorUI& v = views();
     separationBlendingUI* separation = app().windows->exposer->separation();
-    const auto mask = [&v] { return windowPixels(orx::baseLevelOf(v.session.navigatorSet.mask)); };
+    const auto mask = [&v] {
+      return windowPixels(orx::baseLevelOf(v.session.navigatorSet().mask));
+    };
     if (!app().windows->exposer->visible_r()) clickNow(app().windows->hdriCreationButton);
     if (!separation->visible_r()) clickTabNow(exposerTabs(), exposerPage("Separation"));
     if (!separation->separationMask()) clickNow(separation->separationMaskButton);
@@ -689,7 +692,7 @@ TEST_F(ViewSession, TheSeparationMaskShowsWhereTheSelectedRowIsUsed) {
     seen.middle = mask();
     clickNow(middle->separationSlider[middle->currentChannel], 0.3, 0.5);
     seen.moved = mask();
-    seen.merged = windowPixels(orx::baseLevelOf(v.session.navigatorSet.hdr));
+    seen.merged = windowPixels(orx::baseLevelOf(v.session.navigatorSet().hdr));
     return seen;
   };
   const Seen darkestFirst = look({"window_ev-2.jpg", "window_ev0.jpg", "window_ev+2.jpg"});

@@ -52,8 +52,8 @@ TEST_F(ViewUpdates, OpenedImagesReachTheNavigatorAndAnOperatorChangeRendersThemA
   navigatorUI& views = *app().windows->navigator;
   ASSERT_EQ(views.imagesLoaded, 1);
   ASSERT_EQ(taskState.load(), taskIdle);
-  ASSERT_EQ(views.navigator->level, &views.session.navigatorSet.output[0]);
-  const std::vector<float> simplex = greenOf(views.session.navigatorSet.output[0]);
+  ASSERT_EQ(views.navigator->level, &views.session.navigatorSet().output[0]);
+  const std::vector<float> simplex = greenOf(views.session.navigatorSet().output[0]);
   ASSERT_FALSE(simplex.empty());
   const auto [lo, hi] = std::minmax_element(simplex.begin(), simplex.end());
   EXPECT_GT(*hi - *lo, 1.0f) << "a flat picture";
@@ -64,7 +64,7 @@ TEST_F(ViewUpdates, OpenedImagesReachTheNavigatorAndAnOperatorChangeRendersThemA
   ORXCompressorUI& compressor = *app().windows->compressor;
   compressor.tabs->value(compressor.receptorTab);
   compressor.signal_operator_selected.emit();
-  const std::vector<float> receptor = greenOf(views.session.navigatorSet.output[0]);
+  const std::vector<float> receptor = greenOf(views.session.navigatorSet().output[0]);
   ASSERT_EQ(receptor.size(), simplex.size());
   EXPECT_NE(receptor, simplex);
   EXPECT_EQ(compressor.previewPyramidMode(), 1);

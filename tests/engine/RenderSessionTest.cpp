@@ -65,9 +65,7 @@ struct SessionFixture : ::testing::Test {
     scene.evHigh2 = 6.0f;
     scene.evLow2 = -10.0f;
     for (unsigned k = 0; k < 2; ++k) sources.push_back(test::randomSource(size, 7 + k));
-    session.stripRows = 8;
-    session.tileWidth = 16;
-    session.tileHeight = 16;
+    session.setTiling(8, 16, 16);
   }
   ~SessionFixture() override { setWorkerThreadCount(0); }
 
@@ -118,7 +116,7 @@ TEST_F(SessionFixture, BadInputsReachTheCallerOfEveryEntryPoint) {
        }},
       {"renderPreview",
        [this](RenderSession& r, RenderSettings& s, const SetLayout& layout) {
-         r.buildSet(r.previewSet, whole(), layout, s.scene);
+         r.buildSet(r.previewSet(), whole(), layout, s.scene);
          r.renderPreview({true, true, true, true}, s);
        }},
       {"followPreview",
@@ -143,8 +141,7 @@ TEST_F(SessionFixture, BadInputsReachTheCallerOfEveryEntryPoint) {
       s.luminancePyramidMode = c.modes.luminance;
       const SetLayout layout{c.images, c.modes};
       RenderSession fresh;
-      fresh.stripRows = 8;
-      fresh.tileWidth = fresh.tileHeight = 16;
+      fresh.setTiling(8, 16, 16);
       fresh.placeNavigator(size);
       const char* message = entry.mergesOnly && !c.beforeLuminance ? nullptr : c.message;
       try {
@@ -176,17 +173,46 @@ TEST_F(SessionFixture, TheNavigatorChainReturnsWhatItMeasured) {
   EXPECT_EQ(m.scene->evLow2, -9.0f);
   EXPECT_EQ(m.scene->evHigh2, 5.0f);
   EXPECT_EQ(told, (std::vector<std::pair<double, double>>{{-9.0, 5.0}}));
-  EXPECT_EQ(m.scene->topRowMeans.size(), session.navigatorSet.luminance.size());
+  EXPECT_EQ(m.scene->topRowMeans.size(), session.navigatorSet().luminance.size());
   ASSERT_TRUE(m.merged.has_value());
   // Every pixel of the 48 x 32 navigator level lands in one cell of the green counts.
   double counted = 0;
   for (double n : m.merged->green.cells) counted += n;
   EXPECT_EQ(counted, 48.0 * 32.0);
   // The chain measured its own tables, which post-processing then applied.
-  EXPECT_TRUE(s.mapping.tables.mappingCurveTable);
+  ASSERT_TRUE(m.mappingTables.has_value());
+  EXPECT_TRUE(m.mappingTables->mappingCurveTable);
 
   // A post-processing chain measures nothing.
   EXPECT_FALSE(session.renderNavigator(s, NavigatorStage::postProcessing, panels).scene);
+}
+
+// The chain works on its own copy: what it measured reaches the caller's settings only
+// through withMeasurements, so a re-run from the same snapshot starts from the same values.
+TEST_F(SessionFixture, TheNavigatorChainLeavesItsSettingsAsGiven) {
+  RenderSettings s = test::chainSettings(sources, receptorOperator, scene);
+  s.publishedRange = scene;
+  s.publishedRange.evLow2 = -9.0f;
+  s.publishedRange.evHigh2 = 5.0f;
+  const auto curveTable = s.mapping.tables.mappingCurveTable;
+  const auto toneLut = s.mapping.toneLut;
+  session.placeNavigator(size);
+  session.buildNavigatorSet({2, {1, 1, 1}}, scene);
+
+  const NavigatorMeasurements m = session.renderNavigator(s, NavigatorStage::alignment, {});
+  EXPECT_EQ(s.scene.evLow2, scene.evLow2);
+  EXPECT_EQ(s.scene.evHigh2, scene.evHigh2);
+  EXPECT_TRUE(s.scene.topRowMeans.empty());
+  EXPECT_TRUE(s.mapping.compressor.topRowMeans.empty());
+  EXPECT_EQ(s.mapping.tables.mappingCurveTable, curveTable);
+  EXPECT_EQ(s.mapping.toneLut, toneLut);
+
+  const RenderSettings after = withMeasurements(s, m);
+  EXPECT_EQ(after.scene.evLow2, -9.0f);
+  EXPECT_EQ(after.scene.evHigh2, 5.0f);
+  EXPECT_EQ(after.mapping.compressor.topRowMeans, m.scene->topRowMeans);
+  ASSERT_TRUE(m.mappingTables.has_value());
+  EXPECT_EQ(after.mapping.tables.mappingCurveTable, m.mappingTables->mappingCurveTable);
 }
 
 // The navigator set's strips and tiles give the same bits for any number of workers, through
@@ -205,13 +231,11 @@ TEST_F(SessionFixture, TheNavigatorChainGivesTheSameBitsForAnyWorkerCount) {
       s.publishedRange = scene;
       s.imagePyramidMode = s.hdrPyramidMode = s.luminancePyramidMode = mode;
       RenderSession r;
-      r.stripRows = 8;
-      r.tileWidth = 16;
-      r.tileHeight = 16;
+      r.setTiling(8, 16, 16);
       r.placeNavigator(size);
       r.buildNavigatorSet({2, {mode, mode, mode}}, scene);
       r.renderNavigator(s, NavigatorStage::alignment, {});
-      outputs.push_back(r.navigatorSet.output);
+      outputs.push_back(r.navigatorSet().output);
     }
     for (std::size_t k = 1; k < outputs.size(); ++k)
       EXPECT_TRUE(test::sameBits(outputs[0][0], outputs[k][0])) << "run " << k;

@@ -42,20 +42,22 @@ void NavigatorTest::SetUp() {
   window = std::make_unique<navigatorUI>(600, 420, "Navigator");
   window->attachModules(&aligner, &exposer, &compressor);
   window->signal_changed.connect([this] { ++changes; });
-  window->session.passes.region = [this](const orx::RenderSettings& s, orx::PipelineViews&,
-                                 orx::PreviewStageFlags flags, const orx::PreviewGeometry& g) {
+  orx::RenderSession::Passes passes;
+  passes.region = [this](const orx::RenderSettings& s, orx::PipelineViews&,
+                         orx::PreviewStageFlags flags, const orx::PreviewGeometry& g) {
     const Pass pass{flags, g, false, false, s.toneOperator, s.mapping.compressor.measurePoles};
     if (onPass) onPass(pass);
     std::lock_guard<std::mutex> hold(recordLock);
     recorded.push_back(pass);
   };
-  window->session.passes.check = nullptr;  // the recording passes need no pyramids
-  window->session.passes.tiles = [this](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
-                                orx::PreviewStageFlags flags, const orx::RenderSettings& s) {
-    const Pass pass{flags, g, true, &set == &window->session.previewSet, s.toneOperator,
+  passes.check = nullptr;  // the recording passes need no pyramids
+  passes.tiles = [this](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
+                        orx::PreviewStageFlags flags, const orx::RenderSettings& s) {
+    const Pass pass{flags, g, true, &set == &window->session.previewSet(), s.toneOperator,
                     s.mapping.compressor.measurePoles};
     if (onPass) onPass(pass);
-    if (!pass.previewSet && &set != &window->session.navigatorSet && probeValue && flags.hdrCreation) {
+    if (!pass.previewSet && &set != &window->session.navigatorSet() && probeValue &&
+        flags.hdrCreation) {
       orx::PyramidPreviewImage<orx::FloatRgb>& finest = set.hdr.back();
       const orx::BufferRect w = orx::windowArea(finest);
       finest.rowBegin(w.y0)[w.x0] = probeValue(g.origin);
@@ -63,6 +65,7 @@ void NavigatorTest::SetUp() {
     std::lock_guard<std::mutex> hold(recordLock);
     recorded.push_back(pass);
   };
+  window->session.setPasses(passes);
 }
 
 void NavigatorTest::TearDown() {}
@@ -79,8 +82,8 @@ void NavigatorTest::loadImages(int w, int h, int count) {
 void NavigatorTest::showPreviewSet() {
   window->preview->show();
   const vigra::Diff2D size(exposer.width, exposer.height);
-  window->buildPreviewSet(window->session.previewSet, {size, size, vigra::Diff2D(0, 0), size});
-  window->session.renderedPreviewGeometry = {size, size, vigra::Diff2D(0, 0), size};
+  window->buildPreviewSet(window->session.previewSet(), {size, size, vigra::Diff2D(0, 0), size});
+  window->session.recordRenderedPreview({size, size, vigra::Diff2D(0, 0), size});
 }
 
 std::vector<Pass> NavigatorTest::takePasses() {

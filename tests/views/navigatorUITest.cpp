@@ -50,11 +50,11 @@ class Navigator : public ::testing::Test {
 TEST_F(Navigator, WithoutImagesTheCanvasesSayItAndTheControlsAreInactive) {
   // Pixels of an earlier image are dropped, so that no stale picture can be drawn.
   const vigra::Diff2D size(10, 10);
-  orx::configurePreviewLevel(window->session.navigatorSet.output[0], size, size, vigra::Diff2D(0, 0), size,
-                             false);
-  ASSERT_NE(window->session.navigatorSet.output[0].data(), nullptr);
+  orx::configurePreviewLevel(window->session.navigatorSet().output[0], size, size,
+                             vigra::Diff2D(0, 0), size, false);
+  ASSERT_NE(window->session.navigatorSet().output[0].data(), nullptr);
   window->showNoImages();
-  EXPECT_EQ(window->session.navigatorSet.output[0].data(), nullptr);
+  EXPECT_EQ(window->session.navigatorSet().output[0].data(), nullptr);
   xvfb::showAndWait(window.get());
   EXPECT_STREQ(window->navigator->label(), "No images loaded.");
   EXPECT_STREQ(window->preview->scroll->label(), "No images loaded.");
@@ -82,7 +82,7 @@ TEST_F(Navigator, GeometryHalvesTheImageToAboutAThousandPixels) {
     exposer.width = r.width;
     exposer.height = r.height;
     window->computeNavigatorGeometry();
-    const orx::PreviewGeometry& g = window->session.navigatorGeometry;
+    const orx::PreviewGeometry& g = window->session.navigatorGeometry();
     EXPECT_EQ(g.fullSize, vigra::Diff2D(r.width, r.height));
     EXPECT_EQ(g.referenceSize, vigra::Diff2D(r.refWidth, r.refHeight));
     EXPECT_EQ(g.window, vigra::Diff2D(r.refWidth, r.refHeight));
@@ -95,7 +95,7 @@ TEST_F(Navigator, GeometryWaitsForImages) {
   exposer.width = 4000;
   exposer.height = 3000;
   window->computeNavigatorGeometry();
-  EXPECT_EQ(window->session.navigatorGeometry.referenceSize, vigra::Diff2D(0, 0));
+  EXPECT_EQ(window->session.navigatorGeometry().referenceSize, vigra::Diff2D(0, 0));
 }
 
 // attachModules puts white at 2^16 and keeps the ratio 65535 : 1; a range of d EV puts
@@ -208,9 +208,9 @@ TEST_F(Navigator, PageSwitchesKeepTheViewRectangleAndCarryThePicker) {
   EXPECT_STREQ(window->label(), "Preview");
   EXPECT_FALSE(window->navigatorGroup->visible());
   EXPECT_TRUE(window->preview->visible());
-  EXPECT_EQ(window->session.renderedPreviewGeometry.window, vigra::Diff2D(0, 0));
+  EXPECT_EQ(window->session.renderedPreviewGeometry().window, vigra::Diff2D(0, 0));
   EXPECT_EQ(tool.picker->parent(), window->preview->canvasGroup);
-  EXPECT_EQ(tool.pyramid, &window->session.previewSet.hdr);
+  EXPECT_EQ(tool.pyramid, &window->session.previewSet().hdr);
   EXPECT_EQ(tool.picker->x(), scroll->drawX);
   EXPECT_EQ(tool.picker->w(), scroll->drawWidth);
 
@@ -227,7 +227,7 @@ TEST_F(Navigator, PageSwitchesKeepTheViewRectangleAndCarryThePicker) {
   EXPECT_EQ(tool.picker->parent(), window->navigatorGroup);
   EXPECT_EQ(window->navigatorGroup->find(tool.picker),
             window->navigatorGroup->find(window->navigator) + 1);
-  EXPECT_EQ(tool.pyramid, &window->session.navigatorSet.hdr);
+  EXPECT_EQ(tool.pyramid, &window->session.navigatorSet().hdr);
 
   // Zooming in from the navigator hands the thumbnail the navigator's position, clamped
   // against the thumbnail's own rectangle size.

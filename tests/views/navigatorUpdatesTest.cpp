@@ -201,7 +201,7 @@ TEST_F(Updates, OnlyPassesOverThePreviewSetHoldTheOutputLock) {
     seen.push_back({pass.tiles && pass.previewSet, held});
   };
   aligner.alignmentChanged.emit();
-  window->session.renderedPreviewGeometry.window = vigra::Diff2D(0, 0);
+  window->session.forgetRenderedPreview();
   window->updatePreview();
   int previewPasses = 0;
   for (const auto& [previewSet, held] : seen) {
@@ -256,15 +256,16 @@ TEST_F(Updates, ModeCascadeEndsInOneUpdateOfTheMostUpstreamChange) {
     EXPECT_EQ(aligner.levels, s.images);
     EXPECT_EQ(exposer.levels, s.hdr);
     EXPECT_EQ(compressor.mode, s.luminance);
-    for (const orx::PipelinePyramids* set : {&window->session.navigatorSet, &window->session.previewSet}) {
+    for (const orx::PipelinePyramids* set :
+         {&window->session.navigatorSet(), &window->session.previewSet()}) {
       for (const auto& pyramid : set->images) EXPECT_EQ(pyramid.size(), levelsOf(s.images, size));
       EXPECT_EQ(set->mask.size(), set->hdr.size());
       EXPECT_EQ(set->toneMapped.size(), 1u);
       EXPECT_EQ(set->output.size(), 1u);
     }
-    EXPECT_EQ(window->session.navigatorSet.hdr.size(), levelsOf(s.hdr, size));
-    EXPECT_EQ(window->session.navigatorSet.luminance.size(), levelsOf(s.luminance, size));
-    EXPECT_EQ(compressor.levelCount, int(window->session.navigatorSet.hdr.size()));
+    EXPECT_EQ(window->session.navigatorSet().hdr.size(), levelsOf(s.hdr, size));
+    EXPECT_EQ(window->session.navigatorSet().luminance.size(), levelsOf(s.luminance, size));
+    EXPECT_EQ(compressor.levelCount, int(window->session.navigatorSet().hdr.size()));
   }
 }
 
@@ -274,7 +275,7 @@ TEST_F(Updates, RebuildingTheViewsEndsInOneAlignmentUpdate) {
   EXPECT_EQ(navigatorStages(takePasses()),
             (std::vector<std::string>{"1000", "0100", "0010", "0001"}));
   EXPECT_EQ(window->imagesLoaded, 1);
-  EXPECT_EQ(window->navigator->level, &window->session.navigatorSet.output[0]);
+  EXPECT_EQ(window->navigator->level, &window->session.navigatorSet().output[0]);
   // Once more with modes already built: every pyramid is still built anew.
   compressor.toneOperator = orx::compressorOperator;
   compressor.selected.emit();
@@ -294,7 +295,7 @@ TEST_F(Updates, AModeChangeDuringATaskWaitsForItsEnd) {
   std::mutex levelsLock;
   auto record = [&](const Pass&) {
     std::lock_guard<std::mutex> hold(levelsLock);
-    luminanceLevels.push_back(window->session.navigatorSet.luminance.size());
+    luminanceLevels.push_back(window->session.navigatorSet().luminance.size());
   };
   std::function<void(const Pass&)> first;
   duringFirstPass(first, [this] {

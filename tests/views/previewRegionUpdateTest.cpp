@@ -68,14 +68,16 @@ class PreviewUpdate : public ::testing::Test {
                          static_cast<Fl_Widget*>(preview()->thumbnail),
                          static_cast<Fl_Widget*>(preview()->zoomGroup)})
       w->activate();
-    window->session.passes.tiles = [this](const orx::PreviewGeometry& g, orx::PipelinePyramids&,
-                                  orx::PreviewStageFlags, const orx::RenderSettings&) {
+    orx::RenderSession::Passes passes;
+    passes.tiles = [this](const orx::PreviewGeometry& g, orx::PipelinePyramids&,
+                          orx::PreviewStageFlags, const orx::RenderSettings&) {
       rendered.push_back({g.origin, g.window});
       if (duringPass) duringPass();
     };
-    window->session.passes.region = [](const orx::RenderSettings&, orx::PipelineViews&,
-                               orx::PreviewStageFlags, const orx::PreviewGeometry&) {};
-    window->session.passes.check = nullptr;
+    passes.region = [](const orx::RenderSettings&, orx::PipelineViews&,
+                       orx::PreviewStageFlags, const orx::PreviewGeometry&) {};
+    passes.check = nullptr;
+    window->session.setPasses(passes);
     xvfb::showAndWait(window.get());
     window->navigator->viewX = 0.3;
     window->navigator->viewY = 0.3;
@@ -117,7 +119,7 @@ class PreviewUpdate : public ::testing::Test {
     EXPECT_EQ(rendered, (std::vector<Region>{{g.origin, g.window}}));
     const int tiles = ((g.window.x + 127) / 128) * ((g.window.y + 127) / 128);
     EXPECT_EQ(progress.starts, std::vector<int>{tiles});
-    EXPECT_EQ(window->session.renderedPreviewGeometry, g);
+    EXPECT_EQ(window->session.renderedPreviewGeometry(), g);
   }
 
   FakeAligner aligner;
@@ -166,7 +168,7 @@ TEST_F(PreviewUpdate, ScrollsRenderOnlyTheExposedStrips) {
     for (Region& strip : expected) strip.origin += before;
     EXPECT_EQ(rendered, expected);
     EXPECT_EQ(progress.starts, std::vector<int>{r.tiles});
-    EXPECT_EQ(window->session.renderedPreviewGeometry, shown());
+    EXPECT_EQ(window->session.renderedPreviewGeometry(), shown());
   }
 }
 
@@ -201,7 +203,7 @@ TEST_F(PreviewUpdate, AHiddenPreviewIsRecordedButNotRendered) {
   preview()->scroll->setViewX(0.1);
   window->updatePreview();
   EXPECT_TRUE(rendered.empty());
-  EXPECT_EQ(window->session.renderedPreviewGeometry, shown());
+  EXPECT_EQ(window->session.renderedPreviewGeometry(), shown());
   clear();
   window->showPreview();
   expectWholeWindow();
@@ -230,16 +232,16 @@ TEST_F(PreviewUpdate, AResizeDuringAnotherUpdateFollowsIt) {
   ASSERT_EQ(shown().window, Diff2D(484, 344));
   ASSERT_TRUE(xvfb::waitFor([&] { return rendered.size() == 2; }));
   EXPECT_EQ(rendered.back(), (Region{shown().origin, shown().window}));
-  EXPECT_EQ(window->session.renderedPreviewGeometry, shown());
+  EXPECT_EQ(window->session.renderedPreviewGeometry(), shown());
 }
 
 // A set that something else placed (a pyramid rebuild on the Preview's region of the moment)
 // no longer holds the recorded region: nothing of it is moved.
 TEST_F(PreviewUpdate, ASetPlacedElsewhereIsRenderedAnew) {
-  const orx::PreviewGeometry recorded = window->session.renderedPreviewGeometry;
+  const orx::PreviewGeometry recorded = window->session.renderedPreviewGeometry();
   preview()->scroll->setViewX((recorded.origin.x + 200) / 4000.0);
   ASSERT_EQ(shown().origin, recorded.origin + Diff2D(200, 0));
-  window->buildPreviewSet(window->session.previewSet, shown());
+  window->buildPreviewSet(window->session.previewSet(), shown());
   clear();
   dragBy(-30, 0);
   expectWholeWindow();
@@ -258,7 +260,7 @@ TEST_F(PreviewUpdate, APreviewMovedDuringTheUpdateIsUpdatedAgain) {
   EXPECT_EQ(shown().origin, start + Diff2D(100, 0));
   EXPECT_EQ(rendered, (std::vector<Region>{{start + Diff2D(584, 0), {50, 384}},
                                            {start + Diff2D(634, 0), {50, 384}}}));
-  EXPECT_EQ(window->session.renderedPreviewGeometry, shown());
+  EXPECT_EQ(window->session.renderedPreviewGeometry(), shown());
 }
 
 namespace {
@@ -310,11 +312,13 @@ class PreviewPixels : public ::testing::Test {
     window->attachModules(&aligner, &exposer, &compressor);
     window->imagesLoaded = 1;
     window->scene = scene;
-    window->session.passes.tiles = [this](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
-                                  orx::PreviewStageFlags flags, const orx::RenderSettings& s) {
+    orx::RenderSession::Passes passes = window->session.passes();
+    passes.tiles = [this](const orx::PreviewGeometry& g, orx::PipelinePyramids& set,
+                          orx::PreviewStageFlags flags, const orx::RenderSettings& s) {
       rendered.push_back({g.origin, g.window});
       orx::renderPreviewTiles(g, set, flags, s);
     };
+    window->session.setPasses(passes);
   }
 
   const Diff2D full{600, 450};
@@ -352,8 +356,8 @@ TEST_F(PreviewPixels, AScrolledSetEqualsAFullRender) {
                                       << r.move.y << (r.panorama ? ", 360" : ""));
     aligner.levels = exposer.levels = compressor.mode = r.mode;
     window->panorama.setPanorama360(r.panorama);
-    window->session.previewSet = {};
-    window->session.renderedPreviewGeometry = {};
+    window->session.previewSet() = {};
+    window->session.recordRenderedPreview({});
     navigatorUI::PreviewSnapshot shot = window->previewSnapshot();
     shot.render = true;
     shot.geometry = {full, r.reference, Diff2D(100, 60), Diff2D(160, 120)};
@@ -367,12 +371,12 @@ TEST_F(PreviewPixels, AScrolledSetEqualsAFullRender) {
       EXPECT_EQ(rendered, std::vector<Region>{whole});
     else
       EXPECT_EQ(rendered.size(), std::size_t((r.move.x != 0) + (r.move.y != 0)));
-    const orx::PipelinePyramids scrolled = window->session.previewSet;
+    const orx::PipelinePyramids scrolled = window->session.previewSet();
 
-    window->session.renderedPreviewGeometry = {};
+    window->session.recordRenderedPreview({});
     window->updatePreviewRegion(shot);
     ASSERT_EQ(rendered.back(), whole);
-    const orx::PipelinePyramids& fresh = window->session.previewSet;
+    const orx::PipelinePyramids& fresh = window->session.previewSet();
     ASSERT_EQ(scrolled.images.size(), fresh.images.size());
     for (std::size_t k = 0; k < fresh.images.size(); ++k)
       expectSamePixels(scrolled.images[k], fresh.images[k], "image");
