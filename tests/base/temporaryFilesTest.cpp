@@ -154,7 +154,11 @@ TEST_F(TemporaryFiles, ARenamedFileReplacesItsTargetOrIsRemoved) {
 // or a start; a running process's folder stays, and so do folders the program did not make,
 // also one of the same form of name.
 TEST_F(TemporaryFiles, OnlyStagingFoldersThatKilledProcessesMadeAreRemoved) {
-  const orxtest::ScopedEnvironment temporaryFolder("TMPDIR", dir.c_str());
+  // Records of its own, so that the other tests' clean-ups run side by side take none.
+  const std::string temporary = file("tmp");
+  fs::create_directories(temporary);
+  const orxtest::ScopedEnvironment state("XDG_STATE_HOME", file("state").c_str());
+  const orxtest::ScopedEnvironment temporaryFolder("TMPDIR", temporary.c_str());
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
@@ -173,23 +177,23 @@ TEST_F(TemporaryFiles, OnlyStagingFoldersThatKilledProcessesMadeAreRemoved) {
   ASSERT_GT(n, 0);
   const std::string killed(buffer, std::size_t(n));
   ASSERT_TRUE(fs::exists(killed + "/staged"));
-  EXPECT_EQ(fs::path(killed).parent_path(), dir);
+  EXPECT_EQ(fs::path(killed).parent_path(), temporary);
   EXPECT_TRUE(orx::isTemporaryName(fs::path(killed).filename().string()));
   for (const char* name : {".orxmeta.orxsave-AbC123", "orxmetaAbC123"}) {
-    fs::create_directories(file(name));
-    std::ofstream(file(name) + "/kept") << "the user's own";
+    fs::create_directories(temporary + "/" + name);
+    std::ofstream(temporary + "/" + name + "/kept") << "the user's own";
   }
 
   const std::string running = orx::makeStagingFolder("orxmeta");
   ASSERT_FALSE(running.empty());
   EXPECT_EQ(fs::status(running).permissions() & fs::perms::all, fs::perms::owner_all);
-  EXPECT_EQ(names(dir), (std::set<std::string>{".orxmeta.orxsave-AbC123", "orxmetaAbC123",
+  EXPECT_EQ(names(temporary), (std::set<std::string>{".orxmeta.orxsave-AbC123", "orxmetaAbC123",
                                                fs::path(running).filename().string()}));
   EXPECT_EQ(orx::removeStaleTemporaryFiles(), 0);  // its own folder's process still runs
   EXPECT_TRUE(fs::exists(running));
   for (const char* name : {".orxmeta.orxsave-AbC123", "orxmetaAbC123"}) {
-    orx::removeStagingFolder(file(name));  // not one of ours
-    EXPECT_TRUE(fs::exists(file(name) + "/kept")) << name;
+    orx::removeStagingFolder(temporary + "/" + name);  // not one of ours
+    EXPECT_TRUE(fs::exists(temporary + "/" + name + "/kept")) << name;
   }
   std::ofstream(running + "/staged") << "whole";
   orx::removeStagingFolder(running);
