@@ -6,10 +6,8 @@
 #include "app/OrxParameterSets.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/OrxSaveRoad.h"
-#include "app/savePanelUI.h"
 #include "base/formatTables.h"
 #include "modules/ORXAlignerUI.h"
-#include "toolkit/Orx_Output.h"
 #include "image/colour/iccProfiles.h"
 #include "projects/imageJobs.h"
 #include "toolkit/choiceTables.h"
@@ -136,9 +134,7 @@ void ApplicationProjectEditor::showEditor() { app_.windows->showEditor(); }
 void ApplicationProjectEditor::rebuildViews() { app_.windows->navigator->rebuildViews(); }
 void ApplicationProjectEditor::alignTripod() { app_.windows->aligner->alignTripod(); }
 
-void ApplicationProjectEditor::setOutputFile(const std::string& path) {
-  app_.windows->savePanel->saveImageAsOutput->value(path.c_str());
+bool ApplicationProjectEditor::saveImageTo(const std::string& path) {
+  return app_.saveRoad->saveImageTo(path);
 }
-
-bool ApplicationProjectEditor::saveImage() { return app_.saveRoad->startSaveImage(); }
 void ApplicationProjectEditor::closeProject() { app_.closeProject(); }

@@ -33,8 +33,7 @@ class ApplicationProjectEditor : public OrxProjectEditor {
   void showEditor() override;
   void rebuildViews() override;
   void alignTripod() override;
-  void setOutputFile(const std::string& path) override;
-  bool saveImage() override;
+  bool saveImageTo(const std::string& path) override;
   void closeProject() override;
 
  private:

@@ -183,7 +183,7 @@ void OrxSaveRoad::saveImage() {
     return;
   }
   app_.parameters->savePreferences();
-  const bool written = startSaveImage(temporary);
+  const bool written = runSaveJob(path, temporary);
   if (!written || !savePanel->openWithCheck->value() || !*savePanel->applicationOutput->value())
     return;
   std::string why;
@@ -194,13 +194,16 @@ void OrxSaveRoad::saveImage() {
 }
 
 bool OrxSaveRoad::startSaveImage() {
-  const std::string path = app_.windows->savePanel->saveImageAsOutput->value();
+  return saveImageTo(app_.windows->savePanel->saveImageAsOutput->value());
+}
+
+bool OrxSaveRoad::saveImageTo(const std::string& path) {
   std::string temporary, error;
   if (!orx::createTemporaryFile(path, temporary, error)) {
     failed(error);
     return false;
   }
-  return startSaveImage(temporary);
+  return runSaveJob(path, temporary);
 }
 
 // The status line no longer says that an earlier save succeeded.
@@ -209,9 +212,8 @@ void OrxSaveRoad::failed(const std::string& message) {
   orx::alert(message);
 }
 
-bool OrxSaveRoad::startSaveImage(const std::string& temporary) {
+bool OrxSaveRoad::runSaveJob(const std::string& path, const std::string& temporary) {
   OrxMainWindow& w = *app_.windows;
-  const std::string path = w.savePanel->saveImageAsOutput->value();
   if (w.exposer->imageWidth() == 0 || taskState != taskIdle) {
     orx::removeTemporaryFile(temporary);
     return false;

@@ -33,8 +33,11 @@ class OrxSaveRoad {
   // written. An existing file is overwritten only after confirmOverwrite, unless the user
   // agreed to it in the chooser just before.
   void saveImage();
-  // The job alone (the project manager's Render batch); true when the file was written.
+  // The job alone writing the panel's file; true when the file was written.
   bool startSaveImage();
+  // The job alone writing `path`, which the panel never shows (the project manager's Render
+  // batch); true when the file was written.
+  bool saveImageTo(const std::string& path);
   // The image of the Average list's first row (darkest first): the metadata source.
   std::string metadataSourcePath();
 
@@ -45,8 +48,8 @@ class OrxSaveRoad {
 
  private:
   orx::SaveSettings saveSettings(const std::string& path, const std::string& temporary);
-  // The job, writing through `temporary`, which it removes unless it became the file.
-  bool startSaveImage(const std::string& temporary);
+  // The job writing `path` through `temporary`, which it removes unless it became the file.
+  bool runSaveJob(const std::string& path, const std::string& temporary);
   // Clears the status line and shows `message`.
   void failed(const std::string& message);
 

@@ -29,6 +29,9 @@
 #include "app/ApplicationProjectEditor.h"
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
+#include "app/OrxSaveRoad.h"
+#include "app/savePanelUI.h"
+#include "toolkit/Orx_Output.h"
 #include "base/parallel.h"
 #include "bench/benchApplication.h"
 #include "bench/benchMachine.h"
@@ -117,8 +120,8 @@ class Bench {
       times.push_back(seconds([&] {
         manager().editProject(rows_[std::size_t(k)]);
         orxbench::waitForIdle();
-        application->projectEditor->setOutputFile(handOutput(k));
-        if (!application->projectEditor->saveImage())
+        application->windows->savePanel->saveImageAsOutput->value(handOutput(k).c_str());
+        if (!application->saveRoad->startSaveImage())
           throw std::runtime_error("the save of " + handOutput(k) + " failed");
         orxbench::waitForIdle();
         manager().activeProject().setModified(false);

@@ -22,11 +22,6 @@
 
 namespace {
 
-// A step that starts while a task runs would have its own task dropped unrun.
-void waitForTask() {
-  while (taskState.load() != taskIdle) Fl::wait(0.05);
-}
-
 // One file under two names (a link, "a/../a", another spelling of the folder) counts too.
 bool samePlace(const std::string& a, const std::string& b) {
   if (a == b) return true;
@@ -48,6 +43,11 @@ void OrxBatchRunner::render(orx::ProjectTab& tab, const std::vector<OrxProject*>
   run(&OrxBatchRunner::renderStep, markedOnly ? &OrxProject::renderInclude : nullptr, tab, rows);
 }
 
+OrxBatchRunner::~OrxBatchRunner() {
+  taskEnded_.disconnect();
+  Fl::remove_timeout(&OrxBatchRunner::startWhenIdle, this);
+}
+
 void OrxBatchRunner::run(void (OrxBatchRunner::*step)(OrxProject*),
                          bool (OrxProject::*marked)() const, orx::ProjectTab& tab,
                          const std::vector<OrxProject*>& rows) {
@@ -58,11 +58,37 @@ void OrxBatchRunner::run(void (OrxBatchRunner::*step)(OrxProject*),
   filesWritten_ = 0;
   tab_ = &tab;
   signal_running.emit(true);
+  pending_ = [this, step, marked, rows] { walk(step, marked, rows); };
+  startWhenIdle(this);
+}
+
+// Every step runs its own tasks to their end, and one that starts while another task runs
+// has its task dropped unrun. A batch asked for inside a task's event loop therefore starts
+// when that task has ended, from the event loop rather than inside the ended task's runner.
+void OrxBatchRunner::startWhenIdle(void* data) {
+  auto* runner = static_cast<OrxBatchRunner*>(data);
+  if (taskState.load() != taskIdle) {
+    runner->taskEnded_.disconnect();
+    runner->taskEnded_ = signal_task_ended.connect([runner] {
+      runner->taskEnded_.disconnect();
+      Fl::add_timeout(0.0, &OrxBatchRunner::startWhenIdle, runner);
+    });
+    return;
+  }
+  std::function<void()> walk;
+  walk.swap(runner->pending_);
+  if (walk) walk();
+}
+
+void OrxBatchRunner::walk(void (OrxBatchRunner::*step)(OrxProject*),
+                          bool (OrxProject::*marked)() const,
+                          const std::vector<OrxProject*>& rows) {
   for (OrxProject* row : rows) {
     if (endRequested_) break;
     if (!marked || (row->*marked)()) (this->*step)(row);
   }
   images_.forgetKept();
+  const std::string folder = tab_->directoryOrDefault();
   tab_ = nullptr;
   running_ = false;
   signal_running.emit(false);
@@ -71,7 +97,7 @@ void OrxBatchRunner::run(void (OrxBatchRunner::*step)(OrxProject*),
     orx::Progress::instance()->announce(orx::formatMessage(
         ngettext("%s file written into \"%s\".", "%s files written into \"%s\".",
                  static_cast<unsigned long>(filesWritten_)),
-        std::to_string(filesWritten_), tab.directoryOrDefault()));
+        std::to_string(filesWritten_), folder));
   if (!lostProjects_.empty()) {
     std::string names;
     for (const std::string& name : lostProjects_) names += "\n" + name;
@@ -87,7 +113,6 @@ void OrxBatchRunner::prepareStep(OrxProject* row) {
   if (pair == tab_->projectsTable.end()) return;
   const std::vector<std::string> paths = orx::imagePaths(tab_->projectImages(row->name()));
   OrxProjectEditor& editor = *project_.editor();
-  waitForTask();
   if (settings_.developRaw && !paths.empty()) {
     std::string setName;
     orx::readString(pair->value.getObj(), "ParameterSet", setName);
@@ -101,7 +126,6 @@ void OrxBatchRunner::prepareStep(OrxProject* row) {
   if (settings_.align) {
     if (!openForBatch(row)) return;
     editor.alignTripod();
-    waitForTask();
     project_.store(*tab_, row->name(), row->rowValues());
     closeForBatch();
   }
@@ -109,14 +133,11 @@ void OrxBatchRunner::prepareStep(OrxProject* row) {
 }
 
 bool OrxBatchRunner::developRawImages(const std::vector<std::string>& paths) {
-  OrxSharedImage::clearHandlers();
-  OrxSharedImage::addHandler(orx::rawImageHandler);
   for (const std::string& path : paths) {
     std::vector<orx::Image> opened(1);
-    if (!images_.openImageList({path}, opened)) return false;
+    if (!images_.openImageList({path}, opened, "", orx::rawImageHandler)) return false;
     const std::string name = orx::cacheFileName(path, ".prepared");
     const std::string file = tab_->directoryOrDefault() + "/" + name;
-    waitForTask();
     orx::Progress::instance()->label = std::string(_("Saving")) + " " + name;
     bool written = false;
     std::string error;
@@ -137,9 +158,7 @@ bool OrxBatchRunner::developRawImages(const std::vector<std::string>& paths) {
 void OrxBatchRunner::renderStep(OrxProject* row) {
   if (!openForBatch(row)) return;
   OrxProjectEditor& editor = *project_.editor();
-  waitForTask();
   editor.rebuildViews();
-  waitForTask();
   project_.setModified(false);
   const bool empty = editor.editorImages().empty();
   const std::string output = renderPath(*tab_, row->name(), editor.outputExtension());
@@ -154,8 +173,7 @@ void OrxBatchRunner::renderStep(OrxProject* row) {
                                       "project to render it."),
                                     output, row->name()));
     } else {
-      editor.setOutputFile(output);
-      written = editor.saveImage();
+      written = editor.saveImageTo(output);
       if (written) ++filesWritten_;
     }
   }
@@ -168,7 +186,6 @@ void OrxBatchRunner::renderStep(OrxProject* row) {
 
 // Opens the row as the active project; a load that lost an image closes it again unstored.
 bool OrxBatchRunner::openForBatch(OrxProject* row) {
-  waitForTask();
   project_.setName(row->name());
   const bool opened = project_.open(*tab_);
   images_.forgetKept();
@@ -185,7 +202,6 @@ bool OrxBatchRunner::openForBatch(OrxProject* row) {
 }
 
 void OrxBatchRunner::closeForBatch() {
-  waitForTask();
   OrxProjectEditor& editor = *project_.editor();
   images_.keep(editor.editorImages(), editor.currentParameterSetIndex());
   editor.closeProject();

@@ -1,10 +1,13 @@
 // The Prepare and Render batches: a tab's rows opened one after the other as Edit opens
 // them, without showing the editor. Prepare develops raw images into the tab's folder and
 // aligns; Render writes each project's picture with the editor's Save job beside the tab's
-// cache files. GUI thread only: a batch waits for each task under Fl::wait.
+// cache files. GUI thread only: each step runs its tasks to their end, and a batch asked
+// for while another task runs starts when that task has ended.
 #pragma once
+#include <sigc++/connection.h>
 #include <sigc++/signal.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,9 @@ class OrxBatchRunner {
  public:
   OrxBatchRunner(OrxActiveProject& project, OrxImageRegistry& images)
       : project_(project), images_(images) {}
+  ~OrxBatchRunner();
+  OrxBatchRunner(const OrxBatchRunner&) = delete;
+  OrxBatchRunner& operator=(const OrxBatchRunner&) = delete;
 
   // What Prepare does besides: develop the raw images of projects whose parameter set
   // reads raw files, align the images.
@@ -55,6 +61,9 @@ class OrxBatchRunner {
  private:
   void run(void (OrxBatchRunner::*step)(OrxProject*), bool (OrxProject::*marked)() const,
            orx::ProjectTab& tab, const std::vector<OrxProject*>& rows);
+  static void startWhenIdle(void* runner);
+  void walk(void (OrxBatchRunner::*step)(OrxProject*), bool (OrxProject::*marked)() const,
+            const std::vector<OrxProject*>& rows);
   void prepareStep(OrxProject* row);
   void renderStep(OrxProject* row);
   bool developRawImages(const std::vector<std::string>& paths);
@@ -69,4 +78,6 @@ class OrxBatchRunner {
   bool endRequested_ = false;
   std::vector<std::string> lostProjects_;  // named at the end of the batch
   int filesWritten_ = 0;  // by a Render batch, counted at its end
+  std::function<void()> pending_;  // the batch asked for, until no task runs
+  sigc::connection taskEnded_;      // while the batch waits for a task to end
 };

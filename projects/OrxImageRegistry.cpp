@@ -65,14 +65,15 @@ class AheadScope {
 }  // namespace
 
 bool OrxImageRegistry::openImageList(const std::vector<std::string>& paths,
-                                     std::vector<orx::Image>& images, const std::string& note) {
+                                     std::vector<orx::Image>& images, const std::string& note,
+                                     ImageFormatHandler handler) {
   if (paths.empty()) return false;
   orx::Progress* progress = orx::Progress::instance();
   Fl::wait(0);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     try {
       progress->label = std::string(_("Loading")) + " " + orx::fileNamePart(paths[i]);
-      images[i] = openedImage(paths[i]);
+      images[i] = openedImage(paths[i], handler);
       const OrxSharedImage& first = *images[0].shared;
       if (images[i].shared->width != first.width || images[i].shared->height != first.height)
         throw OrxException(_("Image dimensions differ from previous images."));
@@ -91,15 +92,12 @@ bool OrxImageRegistry::openDevelopedFile(const std::string& directory, const std
                                          std::string& why) {
   const std::string file = orx::cacheFilePath(directory, name);
   if (file.empty() || !isRegularFile(file)) return false;
-  // The developed file is a log OpenEXR cache; the shell's handler comes back after it.
-  const ImageFormatHandler shellHandler = OrxSharedImage::firstHandler();
-  OrxSharedImage::clearHandlers();
-  OrxSharedImage::addHandler(orx::logExrImageHandler);
   bool ok = true;
   try {
     orx::Progress::instance()->label = std::string(_("Loading")) + " " + orx::fileNamePart(path);
     Fl::wait(0);
-    image = orx::Image(file);
+    // The developed file is a log OpenEXR cache, whatever the shell reads.
+    image = orx::Image(file, orx::logExrImageHandler);
     image.shared->rename(path);
   } catch (const std::exception& e) {
     why = orx::formatMessage(_("Its developed file \"%s\" could not be read either: %s"), file,
@@ -107,8 +105,6 @@ bool OrxImageRegistry::openDevelopedFile(const std::string& directory, const std
     ok = false;
   }
   orx::Progress::instance()->finish();
-  OrxSharedImage::clearHandlers();
-  if (shellHandler) OrxSharedImage::addHandler(shellHandler);
   return ok;
 }
 
@@ -175,10 +171,11 @@ void OrxImageRegistry::openAhead(const orx::ProjectTab& tab, const std::vector<s
     openedAhead_.emplace_back(fresh[i], std::move(opened[i]));
 }
 
-orx::Image OrxImageRegistry::openedImage(const std::string& path) const {
+orx::Image OrxImageRegistry::openedImage(const std::string& path,
+                                         ImageFormatHandler handler) const {
   const auto ahead = std::find_if(openedAhead_.begin(), openedAhead_.end(),
                                   [&](const auto& a) { return a.first == path; });
-  if (ahead == openedAhead_.end()) return orx::Image(path);
+  if (ahead == openedAhead_.end()) return orx::Image(path, handler);
   if (!ahead->second.failure.empty()) throw OrxException(ahead->second.failure);
   return ahead->second.image;
 }

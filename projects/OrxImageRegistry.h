@@ -29,9 +29,10 @@ class OrxImageRegistry {
   // Opens paths[i] into images[i] (the caller sizes `images`), showing the progress; every
   // image takes the orientation of the first. An image that cannot be opened or differs in
   // size from the first is reported in an alert, which `note` ends when given, and ends the
-  // loop with false.
+  // loop with false. Files not yet open are read by `handler`, by the installed handlers
+  // when it is null.
   bool openImageList(const std::vector<std::string>& paths, std::vector<orx::Image>& images,
-                     const std::string& note = "");
+                     const std::string& note = "", ImageFormatHandler handler = nullptr);
   // Opens each path, from its developed file where the tab's images table names one,
   // appending to `images`; a developed file that cannot be read is forgotten and the source
   // stands in. False at the first file that cannot be opened (already reported).
@@ -82,8 +83,8 @@ class OrxImageRegistry {
   // ahead already, and appends them to openedAhead_.
   void openAhead(const orx::ProjectTab& tab, const std::vector<std::string>& paths);
   // The image of a file opened ahead, raising the OrxException its open raised; any other
-  // file is opened now.
-  orx::Image openedImage(const std::string& path) const;
+  // file is opened now, through `handler` (the installed handlers when null).
+  orx::Image openedImage(const std::string& path, ImageFormatHandler handler) const;
 
   OrxProjectEditor* editor_ = nullptr;
   std::vector<orx::Image> kept_;

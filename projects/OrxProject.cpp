@@ -27,23 +27,6 @@ constexpr Fl_Color normalColour = 49;
 constexpr int headerHeight = 20;
 constexpr int bodyHeight = 130;
 
-// Opens thumbnail files through the plain loader alone and puts the handlers back however
-// the attempt ends.
-class PlainLoaderScope {
- public:
-  PlainLoaderScope() : previous_(OrxSharedImage::firstHandler()) {
-    OrxSharedImage::clearHandlers();
-    OrxSharedImage::addHandler(orx::plainImageHandler);
-  }
-  ~PlainLoaderScope() {
-    OrxSharedImage::clearHandlers();
-    if (previous_) OrxSharedImage::addHandler(previous_);
-  }
-
- private:
-  ImageFormatHandler previous_;
-};
-
 std::string inDirectory(const std::string& directory, const std::string& name) {
   return name.find('/') == std::string::npos ? directory + "/" + name : name;
 }
@@ -235,9 +218,8 @@ void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& rec
       for (orx::json::Pair& field : fields)
         if (field.name == "thumbnail") field.value = std::string();
     } else {
-      PlainLoaderScope plainLoader;
       try {
-        image = orx::Image(path);
+        image = orx::Image(path, orx::plainImageHandler);
       } catch (const std::exception& e) {
         orx::alert(orx::formatMessage("%s\n%s", path, e.what()));
       }

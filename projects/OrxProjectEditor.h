@@ -76,10 +76,12 @@ class OrxProjectEditor {
   virtual void rebuildViews() {}
   // The Tripod panel's Align on the editor's images.
   virtual void alignTripod() {}
-  // The save panel's output file name.
-  virtual void setOutputFile(const std::string& path) { (void)path; }
-  // The editor's Save job alone; true only when the file was written.
-  virtual bool saveImage() { return false; }
+  // The editor's Save job alone, writing `path` (the save panel keeps its own file name);
+  // true only when the file was written.
+  virtual bool saveImageTo(const std::string& path) {
+    (void)path;
+    return false;
+  }
   // Closes the images and resets the editor without asking (OrxApplication::closeProject).
   virtual void closeProject() {}
 };

@@ -18,6 +18,7 @@ Fl_Widget* emittingRoot = nullptr;
 std::atomic<bool> closeRequested{false};
 std::set<Fl_Widget*> redrawAfterTask;
 sigc::signal<void> signal_idle;
+sigc::signal<void> signal_task_ended;
 int mouseButtonDown = 0;
 std::atomic<bool> outOfMemory{false};
 sigc::signal<void> signal_out_of_memory;
@@ -104,6 +105,7 @@ void orx::runTask(Job job) {
   for (Fl_Widget* widget : redrawAfterTask) widget->redraw();
   if (failure)
     orx::alert(std::string(_("A background task stopped because of an error:\n")) + *failure);
+  if (taskState.load() == taskIdle) signal_task_ended.emit();
 }
 
 void orx::runInBackground(Job job) {

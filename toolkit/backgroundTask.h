@@ -39,6 +39,9 @@ extern std::atomic<bool> closeRequested;
 extern std::set<Fl_Widget*> redrawAfterTask;
 // Emitted after each wait for events while no task runs and no mouse button is down.
 extern sigc::signal<void> signal_idle;
+// Emitted on the GUI thread when a task has ended, no task runs any more and the widgets of
+// redrawAfterTask are marked, just before the runner returns to the code that started it.
+extern sigc::signal<void> signal_task_ended;
 // 1 while a mouse button is held down over any window of the program. GUI thread only.
 extern int mouseButtonDown;
 // Set by the allocation-failure handler of the shell on the failing thread, which never

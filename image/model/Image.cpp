@@ -7,6 +7,9 @@ orx::Image::Image() : shared(OrxSharedImage::createEmpty()), data(shared->data) 
 orx::Image::Image(const std::string& fileName)
     : shared(OrxSharedImage::get(fileName)), data(shared->data) {}
 
+orx::Image::Image(const std::string& fileName, ImageFormatHandler handler)
+    : shared(OrxSharedImage::get(fileName, handler)), data(shared->data) {}
+
 orx::Image::Image(const Image& other) : shared(other.shared->addRef()), data(other.data) {}
 
 orx::Image& orx::Image::operator=(const Image& other) {

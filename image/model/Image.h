@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "image/model/OrxSharedImage.h"
+
 class ImageData;
 class OrxSharedImage;
 
@@ -15,6 +17,9 @@ class Image {
   // The open image of `fileName`, or the file read by the installed handlers; raises
   // OrxException when it cannot be opened.
   explicit Image(const std::string& fileName);
+  // The same, a file not yet open read by `handler` alone, or the installed handlers when
+  // it is null (OrxSharedImage::get).
+  Image(const std::string& fileName, ImageFormatHandler handler);
   Image(const Image& other);
   Image& operator=(const Image& other);
   virtual ~Image();

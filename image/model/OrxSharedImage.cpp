@@ -95,6 +95,10 @@ OrxSharedImage* OrxSharedImage::create(int width, int height) {
 OrxSharedImage* OrxSharedImage::createEmpty() { return create(0, 0); }
 
 OrxSharedImage* OrxSharedImage::get(const std::string& fileName) {
+  return get(fileName, nullptr);
+}
+
+OrxSharedImage* OrxSharedImage::get(const std::string& fileName, ImageFormatHandler handler) {
   {
     std::lock_guard<std::mutex> lock(registryLock);
     if (OrxSharedImage* open = findLocked(fileName)) {
@@ -105,7 +109,7 @@ OrxSharedImage* OrxSharedImage::get(const std::string& fileName) {
   std::string refusal;
   OrxSharedImage* entry = new OrxSharedImage;
   entry->name = fileName;
-  entry->reload(refusal);
+  entry->reload(refusal, handler);
   if (!entry->data) {
     delete entry;
     throw OrxException(refusal.empty() ? std::string(_("Error opening image file.")) : refusal);
@@ -174,11 +178,13 @@ int OrxSharedImage::registryCapacity() {
   return int(registry.capacity());
 }
 
-void OrxSharedImage::reload(std::string& refusal) {
+void OrxSharedImage::reload(std::string& refusal, ImageFormatHandler only) {
   unsigned char header[headerLength] = {};
   if (!readHeader(name, header, refusal)) return;
   std::vector<ImageFormatHandler> asked;
-  {
+  if (only) {
+    asked.push_back(only);
+  } else {
     std::lock_guard<std::mutex> lock(registryLock);
     asked = handlers;
   }

@@ -34,6 +34,9 @@ class OrxSharedImage {
   // file." when no handler gave one, when the file cannot be opened or no handler takes it; nothing is
   // registered then. Never returns null.
   static OrxSharedImage* get(const std::string& fileName);
+  // The same, a new entry read by `handler` alone (the installed handlers when null): a
+  // caller that knows the file's loader names it instead of swapping the process-wide list.
+  static OrxSharedImage* get(const std::string& fileName, ImageFormatHandler handler);
   // A registered entry of that name (compared byte by byte), or null. Adds no reference.
   static OrxSharedImage* find(const std::string& fileName);
   // Registers `entry`, keeping the registry sorted by name, then width, then height.
@@ -64,5 +67,5 @@ class OrxSharedImage {
  private:
   // Reads the file through the handlers; leaves `data` as it is when none takes it, with
   // the last reason a handler gave in `refusal`.
-  void reload(std::string& refusal);
+  void reload(std::string& refusal, ImageFormatHandler only = nullptr);
 };

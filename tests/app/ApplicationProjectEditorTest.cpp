@@ -22,6 +22,7 @@
 #include "app/OrxMainWindow.h"
 #include "app/OrxOpenRoad.h"
 #include "app/OrxPreferencesWindow.h"
+#include "app/OrxSaveRoad.h"
 #include "app/savePanelUI.h"
 #include "base/parallel.h"
 #include "image/codecs/ImageImportInfo.h"
@@ -524,8 +525,8 @@ TEST_F(ManagerInApplication, RenderMarkedWritesWhatADirectSaveWrites) {
   app().openRoad->openImages();
   ASSERT_TRUE(waitUntil([&] { return app().images.size() == 5 && taskState == taskIdle; }, 120));
   const std::string direct = home + "/direct" + editorExtension();
-  app().projectEditor->setOutputFile(direct);
-  ASSERT_TRUE(app().projectEditor->saveImage());
+  app().windows->savePanel->saveImageAsOutput->value(direct.c_str());
+  ASSERT_TRUE(app().saveRoad->startSaveImage());
   ASSERT_TRUE(waitUntil([&] { return taskState == taskIdle && std::filesystem::exists(direct); }, 180));
 
   const auto samples = [](const std::string& path) {

@@ -198,6 +198,28 @@ TEST_F(SharedImages, HandlerListIgnoresNullAndRepeats) {
   EXPECT_EQ(calls[file], 1);  // fakeHandler asked once, then tooBigHandler
 }
 
+
+// A handler named by the caller reads the file alone and leaves the installed list as it
+// was; an image already open is shared whatever handler is named.
+TEST_F(SharedImages, ANamedHandlerReadsAloneAndLeavesTheInstalledOnes) {
+  const std::string big = image("big.tif", "big"), plain = image("plain.tif");
+  OrxSharedImage::clearHandlers();
+  OrxSharedImage::addHandler(tooBigHandler);
+  {
+    orx::Image read(plain, fakeHandler);
+    EXPECT_EQ(read.shared->width, 2);
+    EXPECT_EQ(OrxSharedImage::firstHandler(), tooBigHandler);
+    EXPECT_EQ(orx::Image(plain, tooBigHandler).shared, read.shared);
+  }
+  EXPECT_EQ(calls[plain], 1);
+  try {
+    orx::Image refused(big, fakeHandler);
+    ADD_FAILURE() << "fakeHandler took " << big;
+  } catch (const OrxException& e) {
+    EXPECT_STREQ(e.what(), "Error opening image file.");  // tooBigHandler was not asked
+  }
+  EXPECT_EQ(OrxSharedImage::firstHandler(), tooBigHandler);
+}
 // Handles made, copied and released on several threads at once leave the counts right.
 TEST_F(SharedImages, HandlesMayBeUsedOnSeveralThreadsAtOnce) {
   const std::string file = image("shared.jpg");

@@ -8,8 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "base/md5.h"
 #include "base/temporaryFiles.h"
@@ -23,6 +27,7 @@
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Progress.h"
+#include "toolkit/backgroundTask.h"
 
 using namespace orxtest;
 using orx::json::Array;
@@ -155,6 +160,37 @@ TEST_F(ProjectBatches, RenderMarkedUnticksOnlyWhatWasWritten) {
   EXPECT_EQ(ended, (std::vector<bool>{false}));
 }
 
+// A Render asked for while a task runs (here from the task's event loop) does not open its
+// project inside that task: the panel is inactive at once, and the batch runs after the task.
+TEST_F(ProjectBatches, ABatchAskedForDuringATaskRunsWhenTheTaskHasEnded) {
+  OrxProject* row = make("a", {smallA});
+  std::atomic<bool> asked{false};
+  std::size_t savedWhenAsked = 0;
+  bool inactiveWhenAsked = false;
+  static std::function<void()> ask;
+  ask = [&] {
+    manager->renderProject(row);
+    savedWhenAsked = editor.outputs.size();
+    inactiveWhenAsked = !manager->active();
+    asked = true;
+  };
+  orx::runInBackground([&] {
+    Fl::awake([](void*) { ask(); }, nullptr);
+    // The old road waited inside this loop for the task to end; a bounded wait keeps it from
+    // hanging for ever.
+    for (int i = 0; i < 2000 && !asked; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  ASSERT_TRUE(asked.load());
+  EXPECT_EQ(savedWhenAsked, 0u);
+  EXPECT_TRUE(inactiveWhenAsked);
+  for (int i = 0; i < 1000 && ended.empty(); ++i) Fl::wait(0.05);
+  EXPECT_EQ(editor.outputs, (std::vector<std::string>{tabFile("a.tif")}));
+  EXPECT_FALSE(row->renderInclude());
+  EXPECT_TRUE(manager->active());
+  EXPECT_EQ(ended, (std::vector<bool>{false}));
+}
+
 // The output is the project's name made a file name, in the tab's folder; a name that meets
 // a file of the tab's images (by any spelling) is refused with the mark kept.
 TEST_F(ProjectBatches, RenderWritesInsideTheTabFolderAndNeverOverAnImage) {
@@ -280,6 +316,8 @@ TEST_F(ProjectBatches, PrepareDevelopsRawImagesWithTheProjectsSet) {
   EXPECT_FALSE(row->prepareInclude());
   EXPECT_EQ(record(path, "prepared"), name);
   EXPECT_EQ(editor.log, (std::vector<std::string>{"select set 2", "restore set 0"}));
+  // The raw loader read the project's images; the shell's loaders stay installed.
+  EXPECT_EQ(OrxSharedImage::firstHandler(), &orx::fileImageHandler);
 
   OrxSharedImage::clearHandlers();
   OrxSharedImage::addHandler(orx::rawImageHandler);

@@ -96,9 +96,9 @@ class FakeEditor : public OrxProjectEditor {
   void showEditor() override { log.push_back("show editor"); }
   void rebuildViews() override { log.push_back("rebuild"); }
   void alignTripod() override { log.push_back("align"); }
-  void setOutputFile(const std::string& path) override { outputs.push_back(path); }
   // Answers with the next of `saveResults` (true when none is left), after `onSave`.
-  bool saveImage() override {
+  bool saveImageTo(const std::string& path) override {
+    outputs.push_back(path);
     log.push_back("save");
     if (onSave) onSave();
     if (saveResults.empty()) return true;
