@@ -19,6 +19,7 @@
 #include "base/i18n.h"
 #include "base/paths.h"
 #include "base/regularFiles.h"
+#include "base/temporaryFiles.h"
 #include "image/colour/iccProfiles.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
@@ -185,7 +186,7 @@ void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
   std::string error;
   // exiftool would wait on a named pipe or read a device for ever; the open refuses them.
   if (image.empty() || !orx::isRegularFile(image, error)) return;
-  const std::string folder = orx::makeTemporaryFolder("orxicc");
+  const std::string folder = orx::makeStagingFolder("orxicc");
   if (folder.empty()) return;
   const std::string profileFile = folder + "/embedded.icc";
   std::string output;
@@ -196,8 +197,7 @@ void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
   if (orx::readRegularFile(profileFile, orx::largestIccProfile, bytes, error) ==
       orx::FileRefusal::none)
     app_.embeddedProfileBytes.assign(bytes.begin(), bytes.end());
-  std::remove(profileFile.c_str());
-  rmdir(folder.c_str());
+  orx::removeStagingFolder(folder);
   if (!app_.embeddedProfileBytes.empty()) return;
   const orx::Profile profile = profileOfExifTags(output);
   if (profile) orx::serializeProfile(profile.get(), app_.embeddedProfileBytes);

@@ -37,6 +37,8 @@ constexpr int linkHops = 40;                   // as the kernel follows them
 constexpr std::time_t unreadableRecordSeconds = 600;
 constexpr std::size_t recordCap = 4 * PATH_MAX;
 const char recordHeader[] = "orx temporary file\n";
+// A staging folder's record: a file's is never taken for one, so no folder goes for it.
+const char folderRecordHeader[] = "orx temporary folder\n";
 
 // The records of this process's temporary files that are still to be renamed or removed:
 // the temporary path and its record's path (empty when none could be written).
@@ -107,15 +109,16 @@ bool makeRecordFolder(const std::string& folder) {
   }
 }
 
-std::string recordText(const Owner& owner, const std::string& path) {
-  return recordHeader + owner.boot + "\n" + std::to_string(owner.pid) + " " +
-         std::to_string(owner.start) + "\n" + path + '\0';
+std::string recordText(const Owner& owner, const std::string& path, bool staging) {
+  return (staging ? folderRecordHeader : recordHeader) + owner.boot + "\n" +
+         std::to_string(owner.pid) + " " + std::to_string(owner.start) + "\n" + path + '\0';
 }
 
 // A complete record ends with a NUL, which no path holds.
-bool parseRecord(const std::string& text, Owner& owner, std::string& path) {
-  const std::size_t header = sizeof recordHeader - 1;
-  if (text.compare(0, header, recordHeader) != 0 || text.empty() || text.back() != '\0')
+bool parseRecord(const std::string& text, Owner& owner, std::string& path, bool& staging) {
+  staging = text.compare(0, sizeof folderRecordHeader - 1, folderRecordHeader) == 0;
+  const std::size_t header = staging ? sizeof folderRecordHeader - 1 : sizeof recordHeader - 1;
+  if ((!staging && text.compare(0, header, recordHeader) != 0) || text.back() != '\0')
     return false;
   std::istringstream lines(text.substr(header));
   if (!std::getline(lines, owner.boot) || !(lines >> owner.pid >> owner.start) ||
@@ -127,7 +130,7 @@ bool parseRecord(const std::string& text, Owner& owner, std::string& path) {
 // The record of `temporary`, written before the file is made, so that no file of ours is
 // ever without one. Empty when the state folder takes none; false only when the name is in
 // use by another record.
-bool writeRecord(const std::string& temporary, std::string& record) {
+bool writeRecord(const std::string& temporary, std::string& record, bool staging = false) {
   record.clear();
   Owner owner;
   const std::string folder = recordFolder();
@@ -137,7 +140,7 @@ bool writeRecord(const std::string& temporary, std::string& record) {
   const std::string name = folder + "/" + md5Hex(path);
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return errno != EEXIST;
-  const std::string text = recordText(owner, path);
+  const std::string text = recordText(owner, path, staging);
   const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
   if (::close(fd) == 0 && written) record = name;
   else ::unlink(name.c_str());
@@ -193,15 +196,16 @@ bool sameFolder(const std::string& a, const struct stat& b) {
   return ::stat(a.c_str(), &info) == 0 && info.st_dev == b.st_dev && info.st_ino == b.st_ino;
 }
 
-// Removes the file of one record when its process is gone, then the record unless the
-// process still runs. Returns whether a file was removed.
+// Removes the file or staging folder of one record when its process is gone, then the
+// record unless the process still runs. Returns whether one was removed.
 bool sweepRecord(const std::string& folder, const std::string& name, const struct stat* only) {
   const std::string record = folder + "/" + name;
   std::string text, ignored;
   Owner owner;
   std::string path;
+  bool staging = false;
   if (readRegularFile(record, recordCap, text, ignored) != FileRefusal::none ||
-      !parseRecord(text, owner, path) || md5Hex(path) != name) {
+      !parseRecord(text, owner, path, staging) || md5Hex(path) != name) {
     struct stat info;
     if (::lstat(record.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         std::time(nullptr) - info.st_mtime > unreadableRecordSeconds)
@@ -211,9 +215,15 @@ bool sweepRecord(const std::string& folder, const std::string& name, const struc
   if ((only && !sameFolder(folderOfPath(path), *only)) || isRunning(owner)) return false;
   struct stat info;
   bool removed = false;
-  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      isTemporaryName(fileNameOfPath(path)))
-    removed = ::unlink(path.c_str()) == 0;
+  if (::lstat(path.c_str(), &info) == 0 && isTemporaryName(fileNameOfPath(path))) {
+    if (!staging && S_ISREG(info.st_mode)) {
+      removed = ::unlink(path.c_str()) == 0;
+    } else if (staging && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) {
+      std::error_code error;
+      std::filesystem::remove_all(path, error);
+      removed = !error;
+    }
+  }
   ::unlink(record.c_str());
   return removed;
 }
@@ -328,6 +338,33 @@ void removeTemporaryFile(const std::string& temporary) {
   if (!isRegistered(temporary)) return;
   ::unlink(temporary.c_str());
   releaseTemporaryFile(temporary);
+}
+
+std::string makeStagingFolder(const std::string& prefix) {
+  const std::string folder = temporaryDirectory();
+  removeStaleTemporaryFiles(folder);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = folder + "/" + temporaryName(prefix, randomLetters());
+    std::string record;
+    if (!writeRecord(path, record, true)) continue;
+    if (::mkdir(path.c_str(), 0700) != 0) {
+      const int cause = errno;
+      if (!record.empty()) ::unlink(record.c_str());
+      if (cause == EEXIST) continue;
+      return "";
+    }
+    const std::lock_guard<std::mutex> guard(registryLock);
+    registry()[path] = record;
+    return path;
+  }
+  return "";
+}
+
+void removeStagingFolder(const std::string& folder) {
+  if (!isRegistered(folder)) return;
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+  releaseTemporaryFile(folder);
 }
 
 bool isTemporaryName(const std::string& name) {

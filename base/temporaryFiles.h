@@ -36,11 +36,22 @@ void removeTemporaryFile(const std::string& temporary);
 // Drops the record of a temporary file that the caller has renamed itself.
 void releaseTemporaryFile(const std::string& temporary);
 
+// A new folder in temporaryDirectory() for files staged on their way elsewhere, which only
+// this user may enter. It is named and recorded like the temporary files (after `prefix`:
+// ".<prefix>.orxsave-XXXXXX"), so that a later clean-up removes it with what it holds once
+// its process was killed; making one first removes the stale ones there. Empty when none
+// can be made.
+std::string makeStagingFolder(const std::string& prefix);
+// Removes a staging folder of this process with what it holds, and its record; a path that
+// is not one does nothing.
+void removeStagingFolder(const std::string& folder);
+
 // Whether a file name (without folder) has the temporary files' form.
 bool isTemporaryName(const std::string& name);
 
-// Removes the temporary files, and their records, that processes no longer running left in
-// `folder`, or in any folder for the overload without one. Returns how many were removed.
+// Removes the temporary files and staging folders, and their records, that processes no
+// longer running left in `folder`, or in any folder for the overload without one. Returns
+// how many were removed.
 int removeStaleTemporaryFiles(const std::string& folder);
 int removeStaleTemporaryFiles();
 

@@ -55,7 +55,7 @@ void runMetadataBatch(const std::string& directory, const std::vector<std::strin
   if (imagePaths.empty()) return;
   // exiftool expands '%' codes in the "-w" format and knows no escape for them, so the
   // files are written where no '%' can stand in the path and moved to their folder after.
-  const std::string staging = makeTemporaryFolder("orxmeta");
+  const std::string staging = makeStagingFolder("orxmeta");
   if (staging.empty()) return;
   std::vector<std::string> arguments;
   for (const std::string& image : imagePaths) {
@@ -77,8 +77,7 @@ void runMetadataBatch(const std::string& directory, const std::vector<std::strin
     toNativePath(target);
     moveStagedFile(staging + "/" + metadataFileName(image), target);
   }
-  std::error_code error;
-  std::filesystem::remove_all(staging, error);
+  removeStagingFolder(staging);
 }
 
 // A tag line: the name before the padding, and the value after the colon and one blank.
@@ -227,21 +226,20 @@ void runFullMetadataBatch(const std::string& directory,
 }
 
 FullMetadataAhead::FullMetadataAhead(const std::vector<std::string>& imagePaths)
-    : staging_(makeTemporaryFolder("orxmeta")) {
+    : staging_(makeStagingFolder("orxmeta")) {
   if (staging_.empty()) return;
   try {
     worker_ = std::thread(
         [folder = staging_, imagePaths] { runFullMetadataBatch(folder, imagePaths); });
   } catch (const std::system_error&) {
-    std::filesystem::remove_all(staging_);
+    removeStagingFolder(staging_);
     staging_.clear();
   }
 }
 
 FullMetadataAhead::~FullMetadataAhead() {
   wait();
-  std::error_code error;
-  if (!staging_.empty()) std::filesystem::remove_all(staging_, error);
+  if (!staging_.empty()) removeStagingFolder(staging_);
 }
 
 void FullMetadataAhead::wait() {

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,10 +145,9 @@ class Program : public TempHome {
     TempHome::TearDown();
   }
 
-  // Starts orxgui with `arguments`, its standard output into the file `output` of HOME, and
-  // waits for its main window titled `name`.
-  Window start(std::vector<std::string> arguments = {}, const char* name = title,
-               const char* program = ORXGUI_PROGRAM) {
+  // Starts orxgui with `arguments`, its standard output into the file `output` of HOME;
+  // false when it could not be started.
+  bool launch(std::vector<std::string> arguments, const char* program = ORXGUI_PROGRAM) {
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
@@ -157,7 +158,13 @@ class Program : public TempHome {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int failed = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed) return 0;
+    return failed == 0;
+  }
+
+  // launch(), then waits for the main window titled `name`.
+  Window start(std::vector<std::string> arguments = {}, const char* name = title,
+               const char* program = ORXGUI_PROGRAM) {
+    if (!launch(std::move(arguments), program)) return 0;
     Window w = 0;
     poll([&] { return (w = findWindow(name, pid)) != 0; }, 30);
     return w;
@@ -363,6 +370,75 @@ TEST_F(Program, AQuitAfterOpeningImagesLeavesNothingInTheTemporaryFolder) {
   for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder))
     left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+// A run killed while exiftool writes into a staging folder (the embedded profile's, or the
+// metadata's and the folder that holds it until the images open) leaves them in the
+// temporary folder: the next start removes them, and no folder it did not make, also none
+// with the same form of name.
+TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
+  std::string exiftool;
+  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+  for (std::string folder; exiftool.empty() && std::getline(path, folder, ':');)
+    if (access((folder + "/exiftool").c_str(), X_OK) == 0) exiftool = folder + "/exiftool";
+  ASSERT_FALSE(exiftool.empty());
+  // The stand-in stops for ever (until killed) in the call given the argument
+  // $ORX_STOPPING_ARGUMENT, once it has written its process number; other calls pass on.
+  makeDirectories(home + "/bin");
+  const std::string stopped = home + "/stopped";
+  writeFile(home + "/bin/exiftool",
+            "#!/bin/sh\n"
+            "for a in \"$@\"; do\n"
+            "  if [ -n \"$ORX_STOPPING_ARGUMENT\" ] && [ \"$a\" = \"$ORX_STOPPING_ARGUMENT\" ]; then\n"
+            "    echo $$ > " + stopped + ".part && mv " + stopped + ".part " + stopped + "\n"
+            "    exec sleep 600\n"
+            "  fi\n"
+            "done\n"
+            "exec " + exiftool + " \"$@\"\n");
+  std::filesystem::permissions(home + "/bin/exiftool", std::filesystem::perms::owner_all);
+  const std::string searched = home + "/bin:" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+  const ScopedEnvironment withStandIn("PATH", searched.c_str());
+  const std::vector<std::string> lookAlikes = {".orxmeta.orxsave-AbC123", "orxmetaAbC123",
+                                               ".orxicc.orxsave-AbC123"};
+  for (const std::string& name : lookAlikes) {
+    makeDirectories(temporaryFolder + "/" + name);
+    writeFile(temporaryFolder + "/" + name + "/kept", "the user's own");
+  }
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  // The profile is read with "-icc_profile", the metadata batch is given in a file ("-@").
+  for (const char* argument : {"-icc_profile", "-@"}) {
+    SCOPED_TRACE(argument);
+    std::vector<std::string> staged;
+    {
+      const ScopedEnvironment stopping("ORX_STOPPING_ARGUMENT", argument);
+      ASSERT_TRUE(launch({night + "DSC08202.JPG", night + "DSC08201.JPG"}));
+      const bool stoppedInTime = poll([&] { return !readFile(stopped).empty(); }, 60);
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      pid = -1;
+      const pid_t standIn = std::atoi(readFile(stopped).c_str());
+      if (standIn > 0) kill(standIn, SIGKILL);
+      std::filesystem::remove(stopped);
+      ASSERT_TRUE(stoppedInTime) << readFile(home + "/output");
+      for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder)) {
+        const std::string name = entry.path().filename();
+        if (entry.is_directory() &&
+            std::find(lookAlikes.begin(), lookAlikes.end(), name) == lookAlikes.end())
+          staged.push_back(entry.path());
+      }
+      ASSERT_FALSE(staged.empty());
+    }
+    ASSERT_NE(start(), 0u);
+    for (const std::string& folder : staged)
+      EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder))
+      left.insert(entry.path().filename());
+    EXPECT_EQ(left, std::set<std::string>(lookAlikes.begin(), lookAlikes.end()));
+    for (const std::string& name : lookAlikes)
+      EXPECT_EQ(readFile(temporaryFolder + "/" + name + "/kept"), "the user's own");
+    ASSERT_EQ(closeAndWait(findWindow(title, pid)), 0);
+  }
 }
 
 TEST_F(Program, ImagesNamedOnTheCommandLineOpenInTheEditor) {

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <set>
 
+#include "tests/scopedGlobals.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -146,6 +148,56 @@ TEST_F(TemporaryFiles, ARenamedFileReplacesItsTargetOrIsRemoved) {
   EXPECT_NE(error.find("named pipe"), std::string::npos) << error;
   EXPECT_TRUE(fs::is_fifo(file("pipe")));
   EXPECT_EQ(names(dir), (std::set<std::string>{"t.txt", "pipe"}));
+}
+
+// A staging folder goes with what it holds once its process was killed, at the next staging
+// or a start; a running process's folder stays, and so do folders the program did not make,
+// also one of the same form of name.
+TEST_F(TemporaryFiles, OnlyStagingFoldersThatKilledProcessesMadeAreRemoved) {
+  // Records of its own, so that the other tests' clean-ups run side by side take none.
+  const std::string temporary = file("tmp");
+  fs::create_directories(temporary);
+  const orxtest::ScopedEnvironment state("XDG_STATE_HOME", file("state").c_str());
+  const orxtest::ScopedEnvironment temporaryFolder("TMPDIR", temporary.c_str());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string made = orx::makeStagingFolder("orxmeta");
+    std::ofstream(made + "/staged") << "half";
+    (void)!::write(ready[1], made.c_str(), made.size());
+    raise(SIGKILL);
+  }
+  ::close(ready[1]);
+  char buffer[4096];
+  const ssize_t n = ::read(ready[0], buffer, sizeof buffer);
+  ::close(ready[0]);
+  waitpid(child, nullptr, 0);
+  ASSERT_GT(n, 0);
+  const std::string killed(buffer, std::size_t(n));
+  ASSERT_TRUE(fs::exists(killed + "/staged"));
+  EXPECT_EQ(fs::path(killed).parent_path(), temporary);
+  EXPECT_TRUE(orx::isTemporaryName(fs::path(killed).filename().string()));
+  for (const char* name : {".orxmeta.orxsave-AbC123", "orxmetaAbC123"}) {
+    fs::create_directories(temporary + "/" + name);
+    std::ofstream(temporary + "/" + name + "/kept") << "the user's own";
+  }
+
+  const std::string running = orx::makeStagingFolder("orxmeta");
+  ASSERT_FALSE(running.empty());
+  EXPECT_EQ(fs::status(running).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(names(temporary), (std::set<std::string>{".orxmeta.orxsave-AbC123", "orxmetaAbC123",
+                                               fs::path(running).filename().string()}));
+  EXPECT_EQ(orx::removeStaleTemporaryFiles(), 0);  // its own folder's process still runs
+  EXPECT_TRUE(fs::exists(running));
+  for (const char* name : {".orxmeta.orxsave-AbC123", "orxmetaAbC123"}) {
+    orx::removeStagingFolder(temporary + "/" + name);  // not one of ours
+    EXPECT_TRUE(fs::exists(temporary + "/" + name + "/kept")) << name;
+  }
+  std::ofstream(running + "/staged") << "whole";
+  orx::removeStagingFolder(running);
+  EXPECT_FALSE(fs::exists(running));
 }
 
 }  // namespace
