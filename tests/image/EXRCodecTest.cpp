@@ -185,6 +185,7 @@ TEST(EXRCodec, EncoderRefusesOtherBandsAndTypesAndLateSettings) {
   EXPECT_THROW(enc.finalizeSettings(), vigra::PreconditionViolation);
 }
 
+// The file is named with the system's reason, not the library's text.
 TEST(EXRCodec, EncoderNamesTheFileItCannotCreate) {
   orx::EXREncoder enc;
   enc.init("/no such folder/x.exr");
@@ -194,9 +195,8 @@ TEST(EXRCodec, EncoderNamesTheFileItCannotCreate) {
     enc.finalizeSettings();
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("\"/no such folder/x.exr\" cannot be created"),
-              std::string::npos)
-        << e.what();
+    EXPECT_EQ(std::string(e.what()),
+              "\"/no such folder/x.exr\" could not be written: No such file or directory.");
   }
 }
 
