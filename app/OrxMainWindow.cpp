@@ -404,7 +404,7 @@ void OrxMainWindow::switchModule(Orx_Light_Button* button) {
   } else {
     if (aligner->tripod()->shiftsChanged()) {
       aligner->tripod()->setShiftsChanged(false);
-      if (taskState == 0) runInBackground([this] { refreshHistograms(app_.images); });
+      if (taskState == 0) refreshHistogramsInBackground(app_.images);
       exposer->recomputeExposures();
       navigator->rebuildViews();
     }

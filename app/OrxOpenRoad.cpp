@@ -256,7 +256,7 @@ void OrxOpenRoad::updateModules(bool align) {
   OrxMainWindow& w = *app_.windows;
   std::vector<orx::Image>& images = app_.images;
   if (w.shownModule() == EditorModule::profiling) {
-    if (taskState == 0) orx::runInBackground([&images] { orx::refreshHistograms(images); });
+    if (taskState == 0) orx::refreshHistogramsInBackground(images);
     w.profiler->setImages(images);
   } else {
     if (w.shownModule() == EditorModule::alignment && align && taskState == 0) {
@@ -264,7 +264,7 @@ void OrxOpenRoad::updateModules(bool align) {
       orx::runInBackground(
           [&images, minResponse] { orx::alignTripodImages(images, minResponse); });
     }
-    if (taskState == 0) orx::runInBackground([&images] { orx::refreshHistograms(images); });
+    if (taskState == 0) orx::refreshHistogramsInBackground(images);
     w.aligner->setImages(images);
     w.aligner->setInfoTarget(w.exifInfoBuffer());
     w.aligner->showShifts();

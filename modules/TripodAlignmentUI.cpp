@@ -118,10 +118,8 @@ void TripodAlignmentUI::align() {
   if (images.size() >= 2) orx::storeTripodShifts(images, shifts);
   dropHeldEdits();
   if (taskState.load() == taskIdle) {
-    orx::runInBackground([images] {
-      std::vector<orx::Image> set = images;
-      orx::refreshHistograms(set);
-    });
+    std::vector<orx::Image> set = images;
+    orx::refreshHistogramsInBackground(set);
   }
   holdEdits(false);
   carryOutHeldEdits();
