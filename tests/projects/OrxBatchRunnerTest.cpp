@@ -9,11 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "base/md5.h"
 #include "base/temporaryFiles.h"
@@ -178,13 +176,12 @@ TEST_F(ProjectBatches, ABatchAskedForDuringATaskRunsWhenTheTaskHasEnded) {
     Fl::awake([](void*) { ask(); }, nullptr);
     // The old road waited inside this loop for the task to end; a bounded wait keeps it from
     // hanging for ever.
-    for (int i = 0; i < 2000 && !asked; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    xvfb::waitOnWorker([&] { return asked.load(); });
   });
   ASSERT_TRUE(asked.load());
   EXPECT_EQ(savedWhenAsked, 0u);
   EXPECT_TRUE(inactiveWhenAsked);
-  for (int i = 0; i < 1000 && ended.empty(); ++i) Fl::wait(0.05);
+  ASSERT_TRUE(xvfb::waitFor([&] { return !ended.empty(); }));
   EXPECT_EQ(editor.outputs, (std::vector<std::string>{tabFile("a.tif")}));
   EXPECT_FALSE(row->renderInclude());
   EXPECT_TRUE(manager->active());
