@@ -701,6 +701,34 @@ TEST_F(ProjectInApplication, AnImageThatIsAPipeOrADeviceIsNamedAndTheOthersOpen)
   }
 }
 
+// Prepare of a raw project reads its images with the raw loader it names to the open; the
+// loaders every other open falls back on stay as they were, whatever set the project had.
+TEST_F(ManagerInApplication, PrepareLeavesTheInstalledLoadersAsTheyWere) {
+  const std::string folder = home + "/photos";
+  makeDirectories(folder);
+  const std::string raw = folder + "/IMG_5952.CR2";
+  std::filesystem::copy_file(std::string(ORX_TESTDATA_DIR) + "/raw/IMG_5952.CR2", raw);
+  orx::ProjectTab& tab = manager().projectsBrowser->tab();
+  tab.registerImages({raw});
+  OrxProject* row = manager().createProjectFromImages({raw});
+  ASSERT_TRUE(row);
+  for (orx::json::Pair& member : tab.findProject(row->name())->value.getObj())
+    if (member.name == "ParameterSet") member.value = "Generic DCRAW";
+  const std::vector<std::string> names = setNames();
+  select(int(std::find(names.begin(), names.end(), "Generic JPEG") - names.begin()));
+  const ImageFormatHandler installed = OrxSharedImage::firstHandler();
+
+  manager().developRawCheck->value(1);
+  manager().alignCheck->value(0);
+  manager().prepareProject(row);
+  EXPECT_FALSE(row->prepareInclude());
+  EXPECT_FALSE(orx::findMember(orx::findMember(tab.imagesTable, raw).getObj(), "prepared")
+                   .getStr()
+                   .empty());
+  EXPECT_EQ(app().projectEditor->parameterSetName(), "Generic JPEG");
+  EXPECT_EQ(OrxSharedImage::firstHandler(), installed);
+}
+
 // A canvas as the screen shows it: RGB bytes, row by row.
 std::vector<unsigned char> shownPixels(Fl_Widget* canvas) {
   canvas->window()->make_current();
