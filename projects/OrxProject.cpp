@@ -10,6 +10,7 @@
 #include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "image/loaders/imageHandlers.h"
+#include "image/loaders/imageLoading.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
 #include "projects/OrxThumbnail.h"
@@ -220,6 +221,8 @@ void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& rec
         if (field.name == "thumbnail") field.value = std::string();
     } else {
       try {
+        // A thumbnail file is small: read here, without a task thread and its wait per image.
+        const orx::LoadsInPlace inPlace;
         loaded.emplace(path, orx::plainImageHandler);
       } catch (const std::exception& e) {
         orx::alert(orx::formatMessage("%s\n%s", path, e.what()));
