@@ -211,12 +211,19 @@ bool OrxImageRegistry::loadEditorImages(orx::ProjectTab& tab, const std::vector<
 bool OrxImageRegistry::loadImagesWithMetadata(orx::ProjectTab& tab,
                                               const std::vector<std::string>& paths,
                                               std::vector<orx::Image>& editorImages) {
+  orx::FullMetadataAhead metadata(paths);
+  return loadImagesWithMetadata(tab, paths, editorImages, metadata);
+}
+
+bool OrxImageRegistry::loadImagesWithMetadata(orx::ProjectTab& tab,
+                                              const std::vector<std::string>& paths,
+                                              std::vector<orx::Image>& editorImages,
+                                              orx::FullMetadataAhead& metadata) {
   std::vector<orx::Image> loaded;
   std::vector<std::string> opened;
   forgetKeptOfOtherSet();
   const std::string& directory = tab.directoryOrDefault();
   {
-    orx::FullMetadataAhead metadata(paths);
     const AheadScope aheadScope(openedAhead_);
     openAhead(tab, paths);
     for (const std::string& path : paths)
