@@ -313,7 +313,6 @@ TEST(PixelEncoding, DynamicRangeLimitIsTheSameForAnyThreadCount) {
   set(6, 0, -4, -20, -4);
   set(1, 4, -5, -4, -30);
   std::vector<half> reference;
-  orx::ExtremePixels first;
   for (int threads : {1, 2, 8}) {
     SCOPED_TRACE(threads);
     const orxtest::ScopedWorkerCount pinned(threads);
