@@ -214,12 +214,20 @@ bool OrxImageRegistry::loadImagesWithMetadata(orx::ProjectTab& tab,
                                               const std::vector<std::string>& paths,
                                               std::vector<orx::Image>& editorImages,
                                               ImageFormatHandler handler) {
+  orx::FullMetadataAhead metadata(paths);
+  return loadImagesWithMetadata(tab, paths, editorImages, metadata, handler);
+}
+
+bool OrxImageRegistry::loadImagesWithMetadata(orx::ProjectTab& tab,
+                                              const std::vector<std::string>& paths,
+                                              std::vector<orx::Image>& editorImages,
+                                              orx::FullMetadataAhead& metadata,
+                                              ImageFormatHandler handler) {
   std::vector<orx::Image> loaded;
   std::vector<std::string> opened;
   forgetKeptOfOtherSet();
   const std::string& directory = tab.directoryOrDefault();
   {
-    orx::FullMetadataAhead metadata(paths);
     const AheadScope aheadScope(openedAhead_);
     openAhead(tab, paths, handler);
     for (const std::string& path : paths)

@@ -17,6 +17,7 @@ class OrxProjectBrowser;
 class OrxProjectEditor;
 
 namespace orx {
+class FullMetadataAhead;
 class ProjectTab;
 }
 
@@ -47,6 +48,12 @@ class OrxImageRegistry {
   // one bad frame does not lose the others; false, adding nothing, when none could be opened.
   bool loadImagesWithMetadata(orx::ProjectTab& tab, const std::vector<std::string>& paths,
                               std::vector<orx::Image>& editorImages,
+                              ImageFormatHandler handler = nullptr);
+  // The same with the metadata batch of `paths` started by the caller, so that exiftool
+  // works while the caller prepares the open.
+  bool loadImagesWithMetadata(orx::ProjectTab& tab, const std::vector<std::string>& paths,
+                              std::vector<orx::Image>& editorImages,
+                              orx::FullMetadataAhead& metadata,
                               ImageFormatHandler handler = nullptr);
   // Deletes the metadata file of an image that the tab's images table does not hold.
   static void removeMetadataFile(orx::ProjectTab& tab, const std::string& path);

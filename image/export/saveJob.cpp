@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "base/ExiftoolRedirector.h"
@@ -130,6 +131,34 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   view.orientation = 1;  // a new image
   exportImage(view.range(), info, colour);
 }
+
+// The copy's exiftool started ahead, given the copy of the source's tags into a file of
+// its own in a staging folder, removed when the copy is done.
+class MetadataCopyAhead {
+ public:
+  explicit MetadataCopyAhead(const std::string& source) : folder_(makeStagingFolder("orxcopy")) {
+    if (folder_.empty()) return;
+    std::vector<std::string> warmUp = {"-TagsFromFile", source};
+    const std::vector<std::string> exclusions = sourceStructureExclusions();
+    warmUp.insert(warmUp.end(), exclusions.begin(), exclusions.end());
+    warmUp.insert(warmUp.end(), {"-o", folder_ + "/stand-in.exif"});
+    exiftool_.emplace(warmUp);
+  }
+  ~MetadataCopyAhead() {
+    exiftool_.reset();  // exiftool has left the folder before it goes
+    if (!folder_.empty()) removeStagingFolder(folder_);
+  }
+  MetadataCopyAhead(const MetadataCopyAhead&) = delete;
+  MetadataCopyAhead& operator=(const MetadataCopyAhead&) = delete;
+
+  bool run(const std::vector<std::string>& arguments, std::string& output) {
+    return exiftool_ ? exiftool_->run(arguments, output) : runExiftool(arguments, output);
+  }
+
+ private:
+  std::string folder_;
+  std::optional<ExiftoolAhead> exiftool_;
+};
 
 }  // namespace
 
@@ -261,6 +290,10 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
     g.origin = vigra::Diff2D(0, 0);
     configurePreviewPyramid(output, g.fullSize, g.referenceSize, g.origin, g.window, s.panorama);
 
+    // exiftool loads its modules for the copy on a stand-in target while the picture is
+    // rendered and written: that takes it longer than the copy itself.
+    std::optional<MetadataCopyAhead> copyAhead;
+    if (s.copyMetadata && !s.metadataSource.empty()) copyAhead.emplace(s.metadataSource);
     Progress* bar = Progress::instance();
     // The bar's settings are read by start on this thread only.
     bar->label = _("Saving Image (1 of 2)");
@@ -289,7 +322,7 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
           s.metadataSource, s.temporaryPath, s.overrideResolution, s.xResolution, s.yResolution);
       const std::vector<std::string> exclusions = sourceStructureExclusions();
       args.insert(args.end() - 1, exclusions.begin(), exclusions.end());  // before the target
-      if (!runExiftool(args, output))
+      if (!copyAhead->run(args, output))
         metadataError = formatMessage(_("\"%s\" was saved without the metadata of \"%s\": the "
                                         "metadata could not be copied."),
                                       s.path, s.metadataSource);
