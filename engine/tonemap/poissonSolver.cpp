@@ -100,7 +100,7 @@ void sweepRowOf(float* u, const float* f, int w, const Vertical& n) {
 }
 
 // Rows inside a block are interleaved this many at a time (see sweepInnerRows).
-constexpr int interleavedRows = 4;
+constexpr int interleavedRows = 8;
 
 // Sample x of an inner row (neighbours up and down) of width w >= 2, as sweepRow<2> gives it.
 inline void sweepInnerSample(float* u, const float* f, const float* up, const float* down,
