@@ -14,11 +14,12 @@ namespace orx {
 
 namespace {
 
-// One sweep more on the finest level of the Compressor's solve: twenty sweeps left the
-// residual ||f - Lu|| / ||f|| at 0.2 % on detailed pictures, one more brings it to 0.18 %
-// for a twentieth of the finest level's time, where more sweeps on the coarser levels,
-// whose solution only starts the finest one, changed it by less than 1 %.
-constexpr unsigned closingSweeps = 1;
+// Four sweeps more on the finest level of the Compressor's solve: twenty sweeps left the
+// residual ||f - Lu|| / ||f|| at 0.22 % on detailed pictures at local contrast 3, four more
+// bring it to 0.183 % (three: 0.191 %) for a fifth of the finest level's time, where more
+// sweeps on the coarser levels, whose solution only starts the finest one, changed it by
+// less than 1 %.
+constexpr unsigned closingSweeps = 4;
 
 // 1 / n for n neighbours, as the sweep multiplies; index 0 is never used.
 constexpr float inverse[5] = {0.0f, 1.0f, 0.5f, 0.33333334f, 0.25f};
@@ -321,7 +322,7 @@ struct PoleSweep {
   bool pipelines(const LevelGeometry& level) const {
     return (level.flags & (pyramidZenith | pyramidNadir)) == 0;
   }
-  // Sweeps past the table's last (the closing one) read the pole values of its last sweep,
+  // Sweeps past the table's last (the closing ones) read the pole values of its last sweep,
   // so that every tile takes the same ones.
   void operator()(unsigned k, unsigned i) const {
     relaxPoissonWithPoles(u[k], f[k], k, std::min(i, unsigned(PoleTable::sweepsPerBand - 1)),
