@@ -143,9 +143,8 @@ bool OrxOpenRoad::chooseImageFiles(const std::string& title, std::vector<std::st
   return true;
 }
 
-void OrxOpenRoad::selectInputDevice(const std::vector<InputDevice>& devices, int filterIndex,
-                                       const std::string& firstPath) {
-  OrxSharedImage::clearHandlers();
+ImageFormatHandler OrxOpenRoad::selectInputDevice(const std::vector<InputDevice>& devices,
+                                                  int filterIndex, const std::string& firstPath) {
   ImageFormatHandler handler = orx::fileImageHandler;
   int set = -1;  // the item of the "Parameter Set" choice to select; -1 keeps the current one
   if (filterIndex >= 0 && filterIndex < int(devices.size())) {
@@ -173,11 +172,11 @@ void OrxOpenRoad::selectInputDevice(const std::vector<InputDevice>& devices, int
       }
     }
   }
-  OrxSharedImage::addHandler(handler);
   if (set >= 0) app_.parameters->selectSet(set);
   app_.parameters->savePreferences();
   readEmbeddedProfile(firstPath);
   app_.parameters->applyParameterSet();
+  return handler;
 }
 
 void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
@@ -206,13 +205,13 @@ void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
 void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int filterIndex,
                                     const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  selectInputDevice(devices, filterIndex, paths.front());
+  const ImageFormatHandler loader = selectInputDevice(devices, filterIndex, paths.front());
   OrxMainWindow& w = *app_.windows;
   // Images opened into an empty editor without a project are its new start, not a change.
   const bool fresh = app_.images.empty() && w.activeProject().name().empty();
   w.showEditor();
   orx::ProjectTab& tab = w.currentTab();
-  if (!w.projectManager->images().loadImagesWithMetadata(tab, paths, app_.images)) return;
+  if (!w.projectManager->images().loadImagesWithMetadata(tab, paths, app_.images, loader)) return;
   // Files refused (unreadable, or of another size) take no part in the title.
   std::vector<std::string> opened;
   for (const std::string& path : paths)

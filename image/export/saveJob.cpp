@@ -1,4 +1,4 @@
-#include "app/saveRoad.h"
+#include "image/export/saveJob.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -232,6 +232,21 @@ std::vector<std::string> metadataCopyArguments(const std::string& source, const 
   args.push_back("-overwrite_original");
   args.push_back(target);
   return args;
+}
+
+void applyOutputChoice(SaveSettings& s, const OutputChoice& choice,
+                       const std::vector<unsigned char>& embedded) {
+  constexpr int rawInputFormat = 2;  // index of "DCRAW" in the input-format list
+  s.format = outputFormats.find(choice.format) != outputFormats.end() ? choice.format : "TIFF 16";
+  s.outputColourSpace = choice.outputColourSpace;
+  s.linearOutput = choice.outputTrc == 1;
+  s.preserveInputProfile = choice.preserveInputProfile && !embedded.empty();
+  if (s.preserveInputProfile && choice.inputFormat == rawInputFormat) {
+    s.outputColourSpace = choice.inputColourSpace;
+    s.preserveInputProfile = false;
+  }
+  if (s.preserveInputProfile) s.outputProfileBytes = embedded;
+  else s.outputProfileBytes = listedProfileBytes(s.outputColourSpace);
 }
 
 SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
