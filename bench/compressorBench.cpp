@@ -3,10 +3,13 @@
 // tiles to 6144 x 3072 (full detail). Each is a one-image bracket, rendered without file I/O
 // at 1, 2 and all threads and printed beside the Identity pass and a streaming floor (one
 // pass that reads the source and writes the output), with the output's MD5, the solver's
-// residual ||f - Lu|| / ||f|| on the finest level and the tile-border step ratio. Peer tools
-// are timed on the written files when installed.
+// residual ||f - Lu|| / ||f|| on the finest level and the tile-border step ratio. Then the
+// operator alone (mapCompressor) at 1, 2 and all threads, in the same rounds as the peer
+// luminance-hdr-cli when installed, whose -v output gives its operator time alone
+// (tmo_fattal02); cold (first round) and warm (best of the others), with the load average.
 //
-// Usage: compressorBench <folder>   (the pictures are written there on the first run)
+// Usage: compressorBench <folder> [--operator]   (the pictures are written there on the first
+// run; --operator skips the whole save pass)
 #include "base/md5.h"
 #include "base/parallel.h"
 #include "engine/render/renderPasses.h"
@@ -27,6 +30,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -201,7 +205,9 @@ std::string outputMd5(const orx::PyramidPreviewImage<HalfRgb>& out, vigra::Diff2
 
 // ||f - Lu|| / ||f|| on the finest level of one-domain Compressor pyramids at local contrast
 // a, L the sweep's stencil (the neighbours inside the block less their count times u).
-double residual(const HalfPyramid& source, double a) {
+// The Compressor's input as the save builds it: the log2 luminance of the whole picture at full
+// size, reduced level by level.
+FloatLevels luminancePyramid(const HalfPyramid& source) {
   const orx::SceneState& state = scene;
   const float shift = float(15.99609375 - double(state.evHigh2));
   const vigra::Diff2D size = source.back().levelSize;
@@ -217,6 +223,11 @@ double residual(const HalfPyramid& source, double a) {
                                 float(in[x][2]) + shift, 0.0, 0.0, 5.0f);
   }
   for (std::size_t k = lum.size() - 1; k-- > 0;) orx::resampleLevel(lum[k], lum[k + 1]);
+  return lum;
+}
+
+double residual(const HalfPyramid& source, double a) {
+  const FloatLevels lum = luminancePyramid(source);
   orx::CompressorSettings s;
   s.factors.assign(lum.size(), a);
   const FloatLevels att = orx::computeAttenuationPyramid(s, lum);
@@ -280,11 +291,26 @@ std::string onPath(const char* program) {
   return "";
 }
 
-// Runs a program by argument vector with OMP_NUM_THREADS set; its wall time, -1 on failure.
-double runPeer(const std::vector<std::string>& args, int threads) {
+// What one run of a peer took: its wall time and the operator time it reports, -1 where
+// the run failed or printed none.
+struct PeerTimes {
+  double wall = -1.0, operatorTime = -1.0;
+};
+
+// Runs a program by argument vector with OMP_NUM_THREADS set, its output read through a pipe
+// for the line "<operatorLine> = <n> msec".
+PeerTimes runPeer(const std::vector<std::string>& args, int threads,
+                  const std::string& operatorLine) {
+  PeerTimes times;
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return times;
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child == 0) {
+    ::dup2(pipeEnds[1], 1);
+    ::dup2(pipeEnds[1], 2);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
     ::setenv("OMP_NUM_THREADS", std::to_string(threads).c_str(), 1);
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -292,15 +318,105 @@ double runPeer(const std::vector<std::string>& args, int threads) {
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  ::close(pipeEnds[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, std::size_t(n));
+  ::close(pipeEnds[0]);
   int status = 0;
   if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
       WEXITSTATUS(status) != 0)
-    return -1.0;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return times;
+  times.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The line starts the output or follows a newline; "pfs" + the name is another line.
+  for (std::size_t at = text.find(operatorLine + " = "); at != std::string::npos;
+       at = text.find(operatorLine + " = ", at + 1))
+    if (at == 0 || text[at - 1] == '\n') {
+      times.operatorTime = std::atof(text.c_str() + at + operatorLine.size() + 3) * 1e-3;
+      break;
+    }
+  return times;
+}
+
+double loadAverage() {
+  double load[1] = {-1.0};
+  return ::getloadavg(load, 1) == 1 ? load[0] : -1.0;
+}
+
+// The Compressor's settings of the benchmark for a luminance pyramid of `bands` levels.
+orx::CompressorSettings benchCompressor(std::size_t bands) {
+  orx::CompressorSettings c;
+  c.gains.assign(bands, 1.0);
+  c.factors.assign(bands, 1.5);
+  c.sweeps.assign(bands, 20);
+  return c;
+}
+
+std::string levelMd5(const orx::PyramidPreviewImage<float>& level) {
+  std::string bytes;
+  for (int y = 0; y < level.height(); ++y)
+    bytes.append(reinterpret_cast<const char*>(level.rowBegin(y)),
+                 std::size_t(level.width()) * sizeof(float));
+  return orx::md5Hex(bytes);
+}
+
+// The operator alone (mapCompressor on the save's luminance pyramid, as renderCompressedImage
+// calls it), against the peer's operator time on the same picture, in turns in the same
+// rounds: the first round is the cold figure, the best of the others the warm one.
+void benchOperator(const std::string& file, const HalfPyramid& source,
+                   const std::vector<int>& counts, const std::string& peer) {
+  FloatLevels lum = luminancePyramid(source);
+  const orx::CompressorSettings settings = benchCompressor(lum.size());
+  const vigra::Diff2D size = source.back().levelSize;
+  FloatLevels solved(1);
+  orx::configurePreviewPyramid(solved, size, size, vigra::Diff2D(0, 0), size, false);
+  for (int threads : counts) {
+    const int rounds = threads == 1 ? 1 : 3;
+    double oursCold = 0.0, oursWarm = 1e30, peerCold = -1.0, peerWarm = 1e30;
+    const double loadBefore = loadAverage();
+    for (int i = 0; i < rounds; ++i) {
+      const double t =
+          seconds([&] { orx::mapCompressor(settings, lum, solved, threads); });
+      (i == 0 ? oursCold : oursWarm) = i == 0 ? t : std::min(oursWarm, t);
+      if (peer.empty() || threads == 1) continue;
+      const PeerTimes p = runPeer({peer, "-v", "-l", file, "--tmo", "fattal", "--ldrTiff", "16b",
+                                   "-o", file + ".peer.tif"}, threads, "tmo_fattal02");
+      if (i == 0)
+        peerCold = p.operatorTime;
+      else if (p.operatorTime >= 0.0)
+        peerWarm = std::min(peerWarm, p.operatorTime);
+    }
+    std::printf("operator, threads %2d: ours cold %6.3f s", threads, oursCold);
+    if (rounds > 1) std::printf(", warm %6.3f s", oursWarm);
+    if (peerCold >= 0.0 && peerWarm < 1e30)
+      std::printf(" | peer tmo_fattal02 cold %6.3f s, warm %6.3f s | ours/peer cold %.3f, "
+                  "warm %.3f",
+                  peerCold, peerWarm, oursCold / peerCold, oursWarm / peerWarm);
+    std::printf(" | load %.2f -> %.2f | MD5 %s\n", loadBefore, loadAverage(),
+                levelMd5(solved[0]).c_str());
+  }
+  // The four closing sweeps against the one closing sweep the solve made before: the output as
+  // it was is the solve with three finest sweeps less.
+  orx::CompressorSettings oneClosing = settings;
+  oneClosing.sweeps.back() -= 3;
+  FloatLevels before(1);
+  orx::configurePreviewPyramid(before, size, size, vigra::Diff2D(0, 0), size, false);
+  orx::mapCompressor(oneClosing, lum, before, counts.back());
+  double largest = 0.0, sum = 0.0;
+  for (int y = 0; y < size.y; ++y)
+    for (int x = 0; x < size.x; ++x) {
+      const double d = std::fabs(double(solved[0](x, y)) - double(before[0](x, y)));
+      largest = std::max(largest, d);
+      sum += d;
+    }
+  std::printf("closing sweeps: output differs from one closing sweep's (MD5 %s) by at most "
+              "%.5f EV, %.6f EV on average\n",
+              levelMd5(before[0]).c_str(), largest, sum / (double(size.x) * double(size.y)));
 }
 
 void benchPicture(const std::string& name, const std::string& file, const Picture& picture,
-                  const std::vector<int>& counts) {
+                  const std::vector<int>& counts, bool wholePass) {
   float high = 0.0f;
   const HalfPyramid source = sourcePyramid(picture, high);
   orx::SceneState& state = scene;
@@ -319,6 +435,7 @@ void benchPicture(const std::string& name, const std::string& file, const Pictur
   // The output's pages are touched once before any timing, so that no run pays for them.
   streamingPass(source, output[0], size, 1);
   for (int threads : counts) {
+    if (!wholePass) break;
     orx::setWorkerThreadCount(threads);
     double floor = 1e30, pass = 1e30, plain = 1e30;
     std::string error;
@@ -331,32 +448,24 @@ void benchPicture(const std::string& name, const std::string& file, const Pictur
                 "ratio %6.1f, MD5 %s\n",
                 threads, pass, plain, floor, pass / floor, outputMd5(output[0], size).c_str());
   }
-  std::printf("tile-border step ratio (Compressor output, 300 px tiles): %.3f\n",
-              tileBorderRatio(output[0], size));
+  if (wholePass)
+    std::printf("tile-border step ratio (Compressor output, 300 px tiles): %.3f\n",
+                tileBorderRatio(output[0], size));
   std::printf("residual ||f - Lu|| / ||f|| on the finest level: %.5f at local contrast 3, "
               "%.5f at local contrast 0\n",
               residual(source, 1.5), residual(source, 0.0));
 
   const std::string luminance = onPath("luminance-hdr-cli");
-  const std::string fattal = onPath("pfstmo_fattal02"), pfsin = onPath("pfsin");
-  if (luminance.empty())
-    std::printf("peer luminance-hdr-cli: not installed\n");
-  if (fattal.empty() || pfsin.empty())
-    std::printf("peer pfstmo_fattal02: not installed\n");
-  for (int threads : counts) {
-    if (!luminance.empty()) {
-      const double t = runPeer({luminance, "-l", file, "--tmo", "fattal", "--ldrTiff", "16b",
-                                "-o", file + ".peer.tif"}, threads);
-      std::printf("peer luminance-hdr-cli, threads %2d: %.2f s\n", threads, t);
-    }
-  }
+  if (luminance.empty()) std::printf("peer luminance-hdr-cli: not installed\n");
+  benchOperator(file, source, counts, luminance);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <folder for the benchmark pictures>\n", argv[0]);
+  const bool operatorOnly = argc == 3 && std::strcmp(argv[2], "--operator") == 0;
+  if (argc != 2 && !operatorOnly) {
+    std::fprintf(stderr, "usage: %s <folder for the benchmark pictures> [--operator]\n", argv[0]);
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure shows as soon as it is measured
@@ -370,7 +479,7 @@ int main(int argc, char** argv) {
   if (!exists(detailedFile)) writePicture(detailed, detailedFile);
 
   const std::vector<int> counts = {1, 2, omp_get_num_procs()};
-  benchPicture("scaled", scaledFile, big, counts);
-  benchPicture("detailed", detailedFile, detailed, counts);
+  benchPicture("scaled", scaledFile, big, counts, !operatorOnly);
+  benchPicture("detailed", detailedFile, detailed, counts, !operatorOnly);
   return 0;
 }

@@ -1,7 +1,8 @@
 // Times orx::renderImage through Separation blending on the save pass's three 6000 x 4000
 // RGB half images, Receptor and post-processing, and prints it as a ratio to the same pass
-// through Average blending, timed in turns in the same run. With an anchor the HDR and image
-// pyramids reach from the full size down, as the anchor needs.
+// through Average blending, timed in turns in the same run, at 2 and all threads: the best of
+// seven rounds (warm) and the first round (cold), with the load average. With an anchor the
+// HDR and image pyramids reach from the full size down, as the anchor needs.
 #include "base/parallel.h"
 #include "bench/saveSources.h"
 #include "engine/render/renderPasses.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,19 +78,31 @@ int main() {
 
   std::printf("save pass, 3 x %d x %d RGB half -> blending -> Receptor -> RGB half\n", size.x,
               size.y);
-  for (int threads : {1, omp_get_num_procs()}) {
+  for (int threads : {2, omp_get_num_procs()}) {
     orx::setWorkerThreadCount(threads);
-    const int repetitions = threads == 1 ? 3 : 7;
+    const int repetitions = 7;
+    double load[1] = {-1.0};
+    ::getloadavg(load, 1);
+    double cold[4] = {0.0, 0.0, 0.0, 0.0};
     double floor = 1e30;
     double best[3] = {1e30, 1e30, 1e30};
     for (int i = 0; i < repetitions; ++i) {
-      floor = std::min(floor, render(average));
-      for (int p = 0; p < 3; ++p) best[p] = std::min(best[p], render(*passes[p].s));
+      const double a = render(average);
+      floor = std::min(floor, a);
+      if (i == 0) cold[0] = a;
+      for (int p = 0; p < 3; ++p) {
+        const double t = render(*passes[p].s);
+        best[p] = std::min(best[p], t);
+        if (i == 0) cold[p + 1] = t;
+      }
     }
-    std::printf("threads %2d: Average %8.2f ms\n", threads, floor * 1e3);
+    std::printf("threads %2d (load average %.2f): Average %8.2f ms (cold %8.2f ms)\n", threads,
+                load[0], floor * 1e3, cold[0] * 1e3);
     for (int p = 0; p < 3; ++p)
-      std::printf("            %-26s %8.2f ms, ratio %.2f (best of %d)\n", passes[p].name,
-                  best[p] * 1e3, best[p] / floor, repetitions);
+      std::printf("            %-26s %8.2f ms, ratio %.2f (best of %d); cold %8.2f ms, ratio "
+                  "%.2f\n",
+                  passes[p].name, best[p] * 1e3, best[p] / floor, repetitions, cold[p + 1] * 1e3,
+                  cold[p + 1] / cold[0]);
   }
   return 0;
 }

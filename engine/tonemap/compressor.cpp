@@ -3,9 +3,12 @@
 #include "engine/render/levelAreas.h"
 #include "engine/tonemap/levelBlocks.h"
 #include "base/cellTable.h"
+#include "base/parallel.h"
 #include "pyramid/levelResampling.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orx {
 
@@ -57,6 +60,135 @@ void magnitudeRow(const float* u, const float* down, const double* upPole, const
   }
 }
 
+// Shares the rows [0, rows) out among `threads` threads in contiguous blocks; on the calling
+// thread alone for one thread (the previews call the operator inside their own teams). Each
+// thread first makes its worker (its scratch rows), then calls worker(y) for its rows.
+template <class MakeWorker>
+void forRowsOf(int rows, int threads, MakeWorker&& makeWorker) {
+  if (threads <= 1 || rows < 2) {
+    auto worker = makeWorker();
+    for (int y = 0; y < rows; ++y) worker(y);
+    return;
+  }
+  forEachTile(rows, std::min(threads, rows), makeWorker);
+}
+
+// The block row that buffer row `y` of a level lies in: its row run's index, or -1.
+std::vector<int> rowRunOfRows(const LevelGeometry& level, int rows) {
+  std::vector<int> run(std::size_t(std::max(rows, 0)), -1);
+  for (std::size_t r = 0; r < level.yRuns.size(); ++r)
+    for (int y = std::max(level.yRuns[r].first, 0); y < std::min(level.yRuns[r].end, rows); ++y)
+      run[std::size_t(y)] = int(r);
+  return run;
+}
+
+// Widest column run of a level.
+int widestRun(const LevelGeometry& level) {
+  int w = 0;
+  for (const IndexRun& x : level.xRuns) w = std::max(w, x.end - x.first);
+  return w;
+}
+
+// The attenuation of one level, row by row: each row's magnitudes (computeGradientMagnitude's,
+// 0 outside the blocks) looked up in the band's table at once, without a magnitude level.
+template <class Level>
+void attenuateLevel(const Level& input, const AttenuationTable& table, double zenith,
+                    double nadir, PyramidPreviewImage<float>& out, int threads) {
+  const auto in = levelPixels(input, "computeAttenuationPyramid(): an input level has no pixels");
+  vigra_precondition(sameBlocks(input, out),
+                     "computeAttenuationPyramid(): the levels must have the same run lists");
+  const bool hasZenith = input.flags & pyramidZenith, hasNadir = input.flags & pyramidNadir;
+  const int rows = out.height(), width = out.width();
+  const int rowRuns = int(input.yRuns.size());
+  const std::vector<int> runOf = rowRunOfRows(input, rows);
+  forRowsOf(rows, threads, [&] {
+    return [&, g = std::vector<float>(std::size_t(width), 0.0f)](int y) mutable {
+      const int r = runOf[std::size_t(y)];
+      if (r >= 0) {
+        const IndexRun& run = input.yRuns[std::size_t(r)];
+        const int by = y - run.first, h = run.end - run.first;
+        const bool top = by == 0 && r == 0 && hasZenith;
+        const bool bottom = by + 1 == h && r == rowRuns - 1 && hasNadir;
+        for (const IndexRun& x : input.xRuns) {
+          const float* u = in.pixels + std::ptrdiff_t(y) * in.rowStride + x.first;
+          const float* down = by + 1 < h ? u + in.rowStride : nullptr;
+          const float* above = by > 0 ? u - in.rowStride : nullptr;
+          magnitudeRow(u, down, top ? &zenith : nullptr,
+                       bottom && !(top && down) ? &nadir : nullptr, above, g.data() + x.first,
+                       x.end - x.first);
+        }
+      }
+      float* p = out.rowBegin(y);
+      for (int x = 0; x < width; ++x) p[x] = table[std::size_t(attenuationBin(g[x]))];
+      if (r >= 0)
+        for (const IndexRun& x : input.xRuns) std::fill(g.data() + x.first, g.data() + x.end, 0.0f);
+    };
+  });
+}
+
+// One row of a divergence level: the attenuated differences of the row (and of the row above
+// for its upper flux) formed in scratch rows, in the order a whole block's would be.
+struct DivergenceRows {
+  std::vector<float> rx, ry, up;
+  explicit DivergenceRows(int width)
+      : rx(std::size_t(width)), ry(std::size_t(width)), up(std::size_t(width)) {}
+};
+
+template <class Level>
+void divergenceLevel(const Level& input, const PyramidPreviewImage<float>& attenuation,
+                     PyramidPreviewImage<float>& divergence, double zenith, double nadir,
+                     int threads) {
+  const auto in = levelPixels(input, "computeDivergence(): the input has no pixels");
+  const auto a = levelPixels(attenuation, "computeDivergence(): no attenuation level");
+  const auto out = levelPixels(divergence, "computeDivergence(): no output level");
+  vigra_precondition(sameBlocks(input, attenuation) && sameBlocks(input, divergence),
+                     "computeDivergence(): the levels must have the same run lists");
+  const bool hasZenith = input.flags & pyramidZenith, hasNadir = input.flags & pyramidNadir;
+  const int rowRuns = int(input.yRuns.size());
+  const int rows = rowRuns ? input.yRuns.back().end : 0;
+  const std::vector<int> runOf = rowRunOfRows(input, rows);
+  const int widest = widestRun(input);
+  forRowsOf(rows, threads, [&] {
+    return [&, s = DivergenceRows(widest)](int y) mutable {
+      const int r = runOf[std::size_t(y)];
+      if (r < 0) return;
+      const IndexRun& run = input.yRuns[std::size_t(r)];
+      const int by = y - run.first, h = run.end - run.first;
+      for (const IndexRun& xr : input.xRuns) {
+        const int w = xr.end - xr.first;
+        const float* u = in.pixels + std::ptrdiff_t(y) * in.rowStride + xr.first;
+        const float* p = a.pixels + std::ptrdiff_t(y) * a.rowStride + xr.first;
+        float* o = out.pixels + std::ptrdiff_t(y) * out.rowStride + xr.first;
+        float* rx = s.rx.data();
+        float* ry = s.ry.data();
+        for (int x = 0; x + 1 < w; ++x) rx[x] = (u[x + 1] - u[x]) * p[x];
+        rx[w - 1] = 0.0f;
+        if (by + 1 < h) {
+          const float* d = u + in.rowStride;
+          for (int x = 0; x < w; ++x) ry[x] = (d[x] - u[x]) * p[x];
+        } else if (r == rowRuns - 1 && hasNadir) {
+          for (int x = 0; x < w; ++x) ry[x] = float(nadir - double(u[x]));
+        } else {
+          std::fill(ry, ry + w, 0.0f);
+        }
+        if (by == 0) {
+          o[0] = ry[0] + rx[0];
+          for (int x = 1; x < w; ++x) o[x] = (rx[x] - rx[x - 1]) + ry[x];
+          if (r == 0 && hasZenith)
+            for (int x = 0; x < w; ++x) o[x] = float(double(o[x]) - (double(u[x]) - zenith));
+        } else {
+          const float* above = u - in.rowStride;
+          const float* pa = p - a.rowStride;
+          float* upper = s.up.data();
+          for (int x = 0; x < w; ++x) upper[x] = (u[x] - above[x]) * pa[x];
+          o[0] = (ry[0] + rx[0]) - upper[0];
+          for (int x = 1; x < w; ++x) o[x] = ((rx[x] - rx[x - 1]) + ry[x]) - upper[x];
+        }
+      }
+    };
+  });
+}
+
 }  // namespace
 
 AttenuationTable attenuationTable(double gain, double factor) {
@@ -100,69 +232,18 @@ void computeGradientMagnitude(const Level& input, PyramidPreviewImage<float>& ma
 template <class Level>
 void computeDivergence(const Level& input, const PyramidPreviewImage<float>& attenuation,
                        PyramidPreviewImage<float>& divergence, double zenith, double nadir) {
-  const auto in = levelPixels(input, "computeDivergence(): the input has no pixels");
-  const auto a = levelPixels(attenuation, "computeDivergence(): no attenuation level");
-  const auto out = levelPixels(divergence, "computeDivergence(): no output level");
-  vigra_precondition(sameBlocks(input, attenuation) && sameBlocks(input, divergence),
-                     "computeDivergence(): the levels must have the same run lists");
-  const bool hasZenith = input.flags & pyramidZenith, hasNadir = input.flags & pyramidNadir;
-  std::vector<float> gx, gy;  // the block's attenuated differences, row-major
-  forEachBlock(input, [&](const LevelBlock& b) {
-    const int w = b.width, h = b.height;
-    gx.assign(std::size_t(w) * std::size_t(h), 0.0f);
-    gy.assign(std::size_t(w) * std::size_t(h), 0.0f);
-    const auto row = [&](const auto& p, int y) { return p.pixels + std::ptrdiff_t(b.y0 + y) * p.rowStride + b.x0; };
-    for (int y = 0; y < h; ++y) {
-      const float* u = row(in, y);
-      const float* p = row(a, y);
-      float* rx = &gx[std::size_t(y) * std::size_t(w)];
-      float* ry = &gy[std::size_t(y) * std::size_t(w)];
-      for (int x = 0; x + 1 < w; ++x) rx[x] = (u[x + 1] - u[x]) * p[x];
-      if (y + 1 < h) {
-        const float* d = u + in.rowStride;
-        for (int x = 0; x < w; ++x) ry[x] = (d[x] - u[x]) * p[x];
-      } else if (b.lastRowRun && hasNadir) {
-        for (int x = 0; x < w; ++x) ry[x] = float(nadir - double(u[x]));
-      }
-    }
-    for (int y = 0; y < h; ++y) {
-      const float* rx = &gx[std::size_t(y) * std::size_t(w)];
-      const float* ry = &gy[std::size_t(y) * std::size_t(w)];
-      float* o = row(out, y);
-      if (y == 0) {
-        o[0] = ry[0] + rx[0];
-        for (int x = 1; x < w; ++x) o[x] = (rx[x] - rx[x - 1]) + ry[x];
-      } else {
-        const float* up = ry - w;
-        o[0] = (ry[0] + rx[0]) - up[0];
-        for (int x = 1; x < w; ++x) o[x] = ((rx[x] - rx[x - 1]) + ry[x]) - up[x];
-      }
-    }
-    if (b.firstRowRun && hasZenith) {
-      const float* u = row(in, 0);
-      float* o = row(out, 0);
-      for (int x = 0; x < w; ++x) o[x] = float(double(o[x]) - (double(u[x]) - zenith));
-    }
-  });
+  divergenceLevel(input, attenuation, divergence, zenith, nadir, 1);
 }
 
 template <class Level>
 FloatLevels computeAttenuationPyramid(const CompressorSettings& settings,
-                                      const std::vector<Level>& input) {
+                                      const std::vector<Level>& input, int threads) {
   checkLevels(input, "computeAttenuationPyramid(): an input level has no pixels");
   FloatLevels attenuation = makeFloatPyramidLike(input);
   for (std::size_t k = 0; k < input.size(); ++k) {
     const Poles poles = polesOf(settings, input[k], k);
-    PyramidPreviewImage<float> magnitude(static_cast<const LevelGeometry&>(input[k]));
-    computeGradientMagnitude(input[k], magnitude, poles.zenith, poles.nadir);
     const AttenuationTable table = attenuationTable(settings.gain(k), settings.factor(k));
-    PyramidPreviewImage<float>& out = attenuation[k];
-    for (int y = 0; y < magnitude.height(); ++y) {
-      const float* g = magnitude.rowBegin(y);
-      float* p = out.rowBegin(y);
-      for (int x = 0; x < magnitude.width(); ++x)
-        p[x] = table[std::size_t(attenuationBin(g[x]))];
-    }
+    attenuateLevel(input[k], table, poles.zenith, poles.nadir, attenuation[k], threads);
   }
   return attenuation;
 }
@@ -170,13 +251,15 @@ FloatLevels computeAttenuationPyramid(const CompressorSettings& settings,
 template <class Level>
 FloatLevels computeDivergencePyramid(const CompressorSettings& settings,
                                      const std::vector<Level>& input,
-                                     const FloatLevels& attenuation) {
+                                     const FloatLevels& attenuation, int threads) {
   vigra_precondition(attenuation.size() <= input.size(),
                      "computeDivergencePyramid(): an attenuation level has no input level");
+  checkLevels(input, "computeDivergence(): the input has no pixels");
   FloatLevels divergence = makeFloatPyramidLike(attenuation);
   for (std::size_t k = 0; k < attenuation.size(); ++k) {
     const Poles poles = polesOf(settings, input[k], k);
-    computeDivergence(input[k], attenuation[k], divergence[k], poles.zenith, poles.nadir);
+    divergenceLevel(input[k], attenuation[k], divergence[k], poles.zenith, poles.nadir,
+                    threads);
   }
   return divergence;
 }
@@ -187,8 +270,8 @@ void mapCompressor(const CompressorSettings& settings, std::vector<Level>& lumin
   auto [from, to] = baseLevels(luminance, toneMapped,
                                "mapCompressor(): both pyramids need a base level");
   checkLevels(luminance, "mapCompressor(): a luminance level has no pixels");
-  const FloatLevels a = computeAttenuationPyramid(settings, luminance);
-  const FloatLevels b = computeDivergencePyramid(settings, luminance, a);
+  const FloatLevels a = computeAttenuationPyramid(settings, luminance, threads);
+  const FloatLevels b = computeDivergencePyramid(settings, luminance, a, threads);
   FloatLevels c = makeFloatPyramidLike(luminance);
   std::vector<unsigned> sweeps(c.size());
   for (std::size_t k = 0; k < sweeps.size(); ++k) sweeps[k] = settings.sweepCount(k);
@@ -207,9 +290,10 @@ void mapCompressor(const CompressorSettings& settings, std::vector<Level>& lumin
   template void computeDivergence(const Level&, const PyramidPreviewImage<float>&,             \
                                   PyramidPreviewImage<float>&, double, double);                \
   template FloatLevels computeAttenuationPyramid(const CompressorSettings&,                    \
-                                                 const std::vector<Level>&);                   \
+                                                 const std::vector<Level>&, int);              \
   template FloatLevels computeDivergencePyramid(const CompressorSettings&,                     \
-                                                const std::vector<Level>&, const FloatLevels&); \
+                                                const std::vector<Level>&, const FloatLevels&, \
+                                                int);                                          \
   template void mapCompressor(const CompressorSettings&, std::vector<Level>&,                  \
                               std::vector<Level>&, int);
 ORX_COMPRESSOR_INSTANCES(PyramidPreviewImage<float>)

@@ -37,15 +37,16 @@ template <class Level>
 void computeDivergence(const Level& input, const PyramidPreviewImage<float>& attenuation,
                        PyramidPreviewImage<float>& divergence, double zenith, double nadir);
 
-// One attenuation level per input level, placed like it.
+// One attenuation level per input level, placed like it. `threads` above 1 (outside a thread
+// team only) shares each level's rows out; the result does not depend on it.
 template <class Level>
 FloatLevels computeAttenuationPyramid(const CompressorSettings& settings,
-                                      const std::vector<Level>& input);
-// One right-hand side per attenuation level.
+                                      const std::vector<Level>& input, int threads = 1);
+// One right-hand side per attenuation level; `threads` as above.
 template <class Level>
 FloatLevels computeDivergencePyramid(const CompressorSettings& settings,
                                      const std::vector<Level>& input,
-                                     const FloatLevels& attenuation);
+                                     const FloatLevels& attenuation, int threads = 1);
 
 // The whole operator: writes the window of the tone-mapped pyramid's base level from the
 // luminance pyramid. Both need a base level (a level at its reference size). `threads` above

@@ -148,6 +148,41 @@ TEST(CompressorTest, MissingRowMeansFallBackToTheLevelsOwn) {
   EXPECT_FALSE(test::sameBits(solve({top + 1.0}, {bottom})[0], stored[0]));
 }
 
+// The attenuation and divergence pyramids share their rows out among threads: on levels of
+// several blocks, with pole rows, every thread count gives the bits one thread gives.
+TEST(CompressorTest, RowsSharedOutGiveTheSameBitsAtAnyThreadCount) {
+  // Levels finer than their reference keep only the pixels near each reference sample: blocks
+  // apart in both directions. Poles on the second and third.
+  const int flags[] = {pyramidPlain, pyramidPlain | pyramidZenith | pyramidNadir,
+                       pyramidPlain | pyramidZenith, pyramidPlain};
+  Levels<float> lum(4);
+  for (std::size_t k = 0; k < lum.size(); ++k) {
+    lum[k].configure(vigra::Diff2D(5, 4), vigra::Diff2D(0, 0), vigra::Diff2D(5, 4),
+                     vigra::Diff2D(int(8 + 8 * k), int(6 + 6 * k)), IntRect{}, IntRect{},
+                     vigra::Diff2D(1, 1), flags[k]);
+    test::fillLevel(lum[k], [](int x, int y) {
+      return std::sin(0.37f * float(x)) * 2.5f + 0.02f * float(x * y % 17) - 0.1f * float(y);
+    });
+  }
+  ASSERT_GT(lum.back().xRuns.size(), 1u);
+  ASSERT_GT(lum.back().yRuns.size(), 1u);
+  CompressorSettings s;
+  s.factors.assign(lum.size(), 1.5);
+  s.gains = {1.0, 1.1, 0.9, 1.2};
+  s.topRowMeans = {0.0, 0.5, -0.25};
+  s.bottomRowMeans = {0.0, -3.0};
+  const FloatLevels a1 = computeAttenuationPyramid(s, lum, 1);
+  const FloatLevels d1 = computeDivergencePyramid(s, lum, a1, 1);
+  for (int threads : {2, 3, 8}) {
+    const FloatLevels a = computeAttenuationPyramid(s, lum, threads);
+    const FloatLevels d = computeDivergencePyramid(s, lum, a, threads);
+    for (std::size_t k = 0; k < lum.size(); ++k) {
+      EXPECT_TRUE(test::sameBits(a[k], a1[k])) << threads << " threads, level " << k;
+      EXPECT_TRUE(test::sameBits(d[k], d1[k])) << threads << " threads, level " << k;
+    }
+  }
+}
+
 TEST(CompressorTest, ViewsAndOwnLevelsGiveTheSameResult) {
   const vigra::Diff2D size(40, 24);
   const PreviewGeometry whole{size, size, vigra::Diff2D(0, 0), size};

@@ -173,6 +173,52 @@ TEST(PoissonSolveTest, CoarseToFineOrder) {
   EXPECT_TRUE(test::sameBits(u[0], expected[0]));  // no sweeps: the coarse level as it was
 }
 
+// The Compressor's solve closes the last level it solves with four sweeps more than its count
+// (none where the count is 0), at any thread count; the closing sweeps of a pole level take
+// the pole values of the band's last table sweep.
+TEST(PoissonSolveTest, TheCompressorsSolveClosesTheLastLevelWithFourMoreSweeps) {
+  const vigra::Diff2D size(40, 30);
+  const PreviewGeometry g{size, size, vigra::Diff2D(0, 0), size};
+  Levels<float> start(3), f(3);
+  ASSERT_TRUE(configurePreviewPyramid(start, g, false));
+  ASSERT_TRUE(configurePreviewPyramid(f, g, false));
+  for (auto& level : f)
+    test::fillLevel(level, [](int x, int y) { return std::sin(0.7f * float(x * y)) - 0.1f; });
+  struct Case {
+    unsigned last;
+    std::vector<unsigned> iterations;
+    unsigned closing;  // sweeps the last level gets after solveCoarseToFine's
+  };
+  const Case cases[] = {{2, {4, 3, 5}, 4}, {1, {2, 6, 9}, 4}, {2, {3, 3, 0}, 0}};
+  for (const Case& c : cases) {
+    Levels<float> expected = start;
+    solveCoarseToFine(expected, f, 0, c.last, c.iterations);
+    for (unsigned i = 0; i < c.closing; ++i) relaxPoisson(expected[c.last], f[c.last]);
+    for (int threads : {1, 2, 8}) {
+      Levels<float> u = start;
+      solveCoarseToFineWithPoles(u, f, 0, c.last, c.iterations, PoleSweeps{}, threads);
+      for (unsigned k = 0; k < 3; ++k)
+        EXPECT_TRUE(test::sameBits(u[k], expected[k]))
+            << "last " << c.last << ", level " << k << ", " << threads << " threads";
+    }
+  }
+
+  // A pole level swept as many times as the table holds, measuring: the closing sweeps read
+  // the last entry again, so a second tile would take the same value.
+  Levels<float> u = panoramaGrid(6, 4, true, true), pf = panoramaGrid(6, 4, true, true);
+  test::fillLevel(pf[0], [](int x, int y) { return 0.05f * float(x * y) - 0.2f; });
+  Levels<float> expected = u;
+  PoleTable table, reference;
+  table.reset(1);
+  reference.reset(1);
+  const unsigned n = PoleTable::sweepsPerBand;
+  for (unsigned i = 0; i < n + 4; ++i)
+    relaxPoissonWithPoles(expected[0], pf[0], 0, std::min(i, n - 1), {&reference, true});
+  solveCoarseToFineWithPoles(u, pf, 0, 0, {n}, {&table, true});
+  EXPECT_TRUE(test::sameBits(u[0], expected[0]));
+  EXPECT_EQ(table.value(PoleTable::zenith, 0, n - 1), reference.value(PoleTable::zenith, 0, n - 1));
+}
+
 TEST(PoissonSolveTest, RefusesBeforeWriting) {
   Levels<float> u = grid(4, 4), f = grid(4, 4, std::vector<float>(16, 1.0f)), odd = grid(5, 4);
   EXPECT_THROW(solveCoarseToFine(u, f, 0, 0, {}), vigra::PreconditionViolation);
