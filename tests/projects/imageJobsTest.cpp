@@ -184,7 +184,9 @@ namespace {
 // Alerts are recorded; a question is confirmed.
 class ConfirmingDialogs : public RecordedDialogs {
  public:
-  int choice(const std::string&, const char*, const char*, const char*) override { return 1; }
+  orx::Answer choice(const std::string&, const std::vector<orx::Choice>&) override {
+    return orx::Answer::confirm;
+  }
 };
 
 // A manager in a window over a fake editor, and the main loop's job worker on its own thread.
