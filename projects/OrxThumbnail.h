@@ -37,6 +37,9 @@ class OrxThumbnail : public Orx_Group {
 
   // Shows `image` (owned from now on) and points the information box at its texts.
   void setImage(const orx::Image& image);
+  // Keeps the "?" and makes `reason` (why no picture could be made) the text shown while
+  // the pointer rests on it, until a picture is given.
+  void showFailure(const std::string& reason);
   // Resizes to thumbnailEdge square and shows the image again at that size.
   void applyEdge();
   void setSelected(bool selected);
@@ -48,6 +51,7 @@ class OrxThumbnail : public Orx_Group {
   orx::Image image;
   OrxImageDisplay* display;
   OrxInfoBox* infoBox;
+  std::string failure;  // why the picture is missing; empty once one is shown
 
  private:
   void startDrag();
