@@ -58,12 +58,13 @@ bool ApplicationProjectEditor::thumbnailColour(const std::string& name,
 
 // The project names a set; the open road picks by input device, so the set's device is
 // looked up, and a set that is no input device lets the first file choose.
-void ApplicationProjectEditor::selectParameterSet(int index, const std::string& firstPath) {
+ImageFormatHandler ApplicationProjectEditor::selectParameterSet(int index,
+                                                               const std::string& firstPath) {
   const std::vector<InputDevice> devices = app_.openRoad->collectInputDevices();
   int device = -1;
   for (std::size_t i = 0; i < devices.size(); ++i)
     if (index >= 0 && devices[i].index == index) device = int(i);
-  app_.openRoad->selectInputDevice(devices, device, firstPath);
+  return app_.openRoad->selectInputDevice(devices, device, firstPath);
 }
 
 void ApplicationProjectEditor::restoreParameterSet(int index) {

@@ -19,7 +19,7 @@ class ApplicationProjectEditor : public OrxProjectEditor {
   int parameterSetIndex(const std::string& name) override;
   int currentParameterSetIndex() override;
   bool thumbnailColour(const std::string& name, orx::ThumbnailColour& colour) override;
-  void selectParameterSet(int index, const std::string& firstPath) override;
+  ImageFormatHandler selectParameterSet(int index, const std::string& firstPath) override;
   void restoreParameterSet(int index) override;
   std::string shownModule() override;
   void showModule(const std::string& name) override;

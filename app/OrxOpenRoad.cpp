@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "app/OrxApplication.h"
@@ -34,6 +35,7 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "projects/ProjectTab.h"
+#include "projects/imageMetadata.h"
 #include "projects/projectNames.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
@@ -143,9 +145,8 @@ bool OrxOpenRoad::chooseImageFiles(const std::string& title, std::vector<std::st
   return true;
 }
 
-void OrxOpenRoad::selectInputDevice(const std::vector<InputDevice>& devices, int filterIndex,
-                                       const std::string& firstPath) {
-  OrxSharedImage::clearHandlers();
+ImageFormatHandler OrxOpenRoad::selectInputDevice(const std::vector<InputDevice>& devices,
+                                                  int filterIndex, const std::string& firstPath) {
   ImageFormatHandler handler = orx::fileImageHandler;
   int set = -1;  // the item of the "Parameter Set" choice to select; -1 keeps the current one
   if (filterIndex >= 0 && filterIndex < int(devices.size())) {
@@ -173,11 +174,11 @@ void OrxOpenRoad::selectInputDevice(const std::vector<InputDevice>& devices, int
       }
     }
   }
-  OrxSharedImage::addHandler(handler);
   if (set >= 0) app_.parameters->selectSet(set);
   app_.parameters->savePreferences();
   readEmbeddedProfile(firstPath);
   app_.parameters->applyParameterSet();
+  return handler;
 }
 
 void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
@@ -206,13 +207,19 @@ void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
 void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int filterIndex,
                                     const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  selectInputDevice(devices, filterIndex, paths.front());
+  // exiftool reads the files' metadata (it needs their paths only) while the first one's
+  // profile is read and the images load.
+  std::optional<orx::FullMetadataAhead> metadata(std::in_place, paths);
+  const ImageFormatHandler loader = selectInputDevice(devices, filterIndex, paths.front());
   OrxMainWindow& w = *app_.windows;
   // Images opened into an empty editor without a project are its new start, not a change.
   const bool fresh = app_.images.empty() && w.activeProject().name().empty();
   w.showEditor();
   orx::ProjectTab& tab = w.currentTab();
-  if (!w.projectManager->images().loadImagesWithMetadata(tab, paths, app_.images)) return;
+  if (!w.projectManager->images().loadImagesWithMetadata(tab, paths, app_.images, *metadata,
+                                                         loader))
+    return;
+  metadata.reset();
   // Files refused (unreadable, or of another size) take no part in the title.
   std::vector<std::string> opened;
   for (const std::string& path : paths)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/inputDevices.h"
+#include "image/model/OrxSharedImage.h"
 
 class OrxApplication;
 
@@ -28,9 +29,11 @@ class OrxOpenRoad {
   bool chooseImageFiles(const std::string& title, std::vector<std::string>& paths);
   // `filterIndex` names a device, or (any other value) asks for the device that suits the
   // extension of `firstPath`: TIFF, else raw when the raw decoder identifies the file, else
-  // the first device listing the extension, else the current set.
-  void selectInputDevice(const std::vector<InputDevice>& devices, int filterIndex,
-                         const std::string& firstPath);
+  // the first device listing the extension, else the current set. Returns the loader of
+  // the chosen device (the raw decoder's or the file codecs'), which the caller hands to the
+  // open; the process-wide handler list stays as it is.
+  ImageFormatHandler selectInputDevice(const std::vector<InputDevice>& devices, int filterIndex,
+                                       const std::string& firstPath);
   // Fills the application's embeddedProfileBytes with the profile embedded in the image
   // `path`, or else the built-in profile its Exif colour space names; empty when neither
   // exists.

@@ -9,7 +9,7 @@
 #include "app/OrxParameterSets.h"
 #include "app/overwriteDialogUI.h"
 #include "app/preferenceValues.h"
-#include "app/saveRoad.h"
+#include "image/export/saveJob.h"
 #include "app/savePanelUI.h"
 #include "base/formatMessage.h"
 #include "base/formatTables.h"
@@ -37,8 +37,6 @@
 #include "views/navigatorUI.h"
 
 namespace {
-
-constexpr int rawInputFormat = 2;  // index of "DCRAW" in the input-format list
 
 const char* chosenFormat(Orx_Choice* choice) {
   const Fl_Menu_Item* item = choice->mvalue();
@@ -262,23 +260,14 @@ orx::SaveSettings OrxSaveRoad::saveSettings(const std::string& path,
   s.panorama = w.navigator->scene.pano360;
   const DisplayLut& shown = w.navigator->navigator->lut;
   s.displayLevels = {shown.blackLevel, shown.whiteLevel};
+  orx::OutputChoice choice;
   if (OrxParameterSet* set = app_.parameters->currentParameterSet()) {
     const ParameterSetValues v = set->values();
-    s.format = chosenFormat(set->outputFormatChoice);
-    s.outputColourSpace = v.outputColourSpace;
-    s.linearOutput = v.outputTrc == 1;  // "(i) linear", second in the TRC list
-    s.preserveInputProfile = v.preserveInputProfile && !embedded.empty();
-    // The raw decoder's linear working space is no profile the user chose: the input
-    // device's own colour space is the one preserved.
-    if (s.preserveInputProfile && v.inputFormat == rawInputFormat) {
-      s.outputColourSpace = v.inputColourSpace;
-      s.preserveInputProfile = false;
-    }
+    choice = {chosenFormat(set->outputFormatChoice), v.outputColourSpace, v.outputTrc,
+              v.preserveInputProfile, v.inputFormat, v.inputColourSpace};
   }
-  if (orx::outputFormats.find(s.format) == orx::outputFormats.end()) s.format = "TIFF 16";
+  orx::applyOutputChoice(s, choice, embedded);
   s.compression = app_.parameters->compressionText(orx::outputFormats.at(s.format).group);
-  if (s.preserveInputProfile) s.outputProfileBytes = embedded;
-  else s.outputProfileBytes = orx::listedProfileBytes(s.outputColourSpace);
   s.copyMetadata = savePanel->copyMetadataCheck->value();
   s.metadataSource = metadataSourcePath();
   s.overrideResolution = savePanel->overrideCheck->value();

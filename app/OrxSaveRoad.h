@@ -1,10 +1,10 @@
 // The save road of the shell: preparing the save panel, choosing the output file and the
-// program that opens it, and running the save job (saveRoad.h) as a background task.
+// program that opens it, and running the save job (image/export/saveJob.h) as a background task.
 // GUI thread only.
 #pragma once
 #include <string>
 
-#include "app/saveRoad.h"
+#include "image/export/saveJob.h"
 
 class OrxApplication;
 class Orx_Choice;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
@@ -126,6 +127,31 @@ void CRedirector::Close() {
   }
   releaseHandles();
 }
+
+bool CRedirector::WriteInput(const std::string& text) {
+  if (childInput_ < 0) return false;
+  // A child that has gone would raise SIGPIPE, whose default ends the process: it is held
+  // back on this thread and a pending one taken before the old mask returns.
+  sigset_t pipeSignal, previous;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = write(childInput_, text.data() + done, text.size() - done);
+    if (n > 0) done += std::size_t(n);
+    else if (n < 0 && errno == EINTR) continue;
+    else ok = false;
+  }
+  if (!ok && errno == EPIPE) {
+    const timespec none{0, 0};
+    sigtimedwait(&pipeSignal, nullptr, &none);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return ok;
+}
+
+void CRedirector::CloseInput() { closeHandle(childInput_); }
 
 void CRedirector::OnStdOut(const char* text, std::size_t length) {
   std::fwrite(text, 1, length, stdout);

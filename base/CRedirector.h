@@ -36,7 +36,8 @@ class CRedirector {
 
   // Closes any run in progress, then starts arguments[0] (searched on PATH when it has no
   // '/') with `arguments` as its argument vector. The child's standard input is a pipe
-  // that delivers nothing and stays open while the run lasts. Returns false after passing
+  // that delivers what WriteInput gives and stays open while the run lasts or until
+  // CloseInput. Returns false after passing
   // "\n\nRedirect console error: ..." to OnStdErr; errno then still names the failure.
   bool Open(const std::vector<std::string>& arguments,
             ErrorOutput errorOutput = ErrorOutput::withOutput);
@@ -44,6 +45,12 @@ class CRedirector {
   // Blocks until the run has ended, releases it and returns its end (notStarted when
   // nothing was opened). Every hook call of the run happens before Wait returns.
   int Wait();
+
+  // Writes `text` whole to the child's standard input; false when no run takes input or
+  // the child has closed it (no SIGPIPE reaches the process). Owner thread only.
+  bool WriteInput(const std::string& text);
+  // Closes the child's standard input, which then sees end of file. Owner thread only.
+  void CloseInput();
 
   // Stops reading, releases the pipes and returns once the reader thread has finished.
   // The child is never killed: one still running loses its output pipe and sees end of
@@ -80,7 +87,7 @@ class CRedirector {
 
   std::thread reader_;
   int stopEvent_ = -1;    // eventfd; readable once Close asks the reader to stop
-  int childInput_ = -1;   // write end of the child's standard input; nothing is written
+  int childInput_ = -1;   // write end of the child's standard input
   int childOutput_[streamCount] = {-1, -1};  // read ends: standard output (with standard
                                              // error, unless apart) and standard error
   int childExit_ = -1;    // pidfd, readable when the child exits; -1 where unsupported

@@ -21,7 +21,7 @@
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
 #include "app/OrxOpenRoad.h"
-#include "app/saveRoad.h"
+#include "image/export/saveJob.h"
 #include "base/ExiftoolRedirector.h"
 #include "base/md5.h"
 #include "base/parallel.h"

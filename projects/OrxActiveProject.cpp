@@ -69,9 +69,10 @@ bool OrxActiveProject::open(orx::ProjectTab& tab) {
   if (!paths.empty()) {
     const std::string setName = document.parameterSet.value_or("");
     const int previousSet = editor_->currentParameterSetIndex();
-    editor_->selectParameterSet(editor_->parameterSetIndex(setName), paths.front());
+    const ImageFormatHandler loader =
+        editor_->selectParameterSet(editor_->parameterSetIndex(setName), paths.front());
     std::vector<orx::Image> loaded;
-    images_.loadEditorImages(tab, paths, loaded);
+    images_.loadEditorImages(tab, paths, loaded, loader);
     std::vector<orx::Image>& images = editor_->editorImages();
     for (const orx::Image& image : loaded)
       if (std::find(paths.begin(), paths.end(), image.fileName()) != paths.end())

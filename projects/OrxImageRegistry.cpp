@@ -156,7 +156,8 @@ void OrxImageRegistry::forgetKeptOfOtherSet() {
     kept_.clear();
 }
 
-void OrxImageRegistry::openAhead(const orx::ProjectTab& tab, const std::vector<std::string>& paths) {
+void OrxImageRegistry::openAhead(const orx::ProjectTab& tab, const std::vector<std::string>& paths,
+                                 ImageFormatHandler handler) {
   std::vector<std::string> fresh;
   for (const std::string& path : paths) {
     const bool kept = std::any_of(kept_.begin(), kept_.end(),
@@ -170,7 +171,7 @@ void OrxImageRegistry::openAhead(const orx::ProjectTab& tab, const std::vector<s
   if (fresh.size() < 2) return;
   orx::Progress::instance()->label = std::string(_("Loading")) + " " + orx::fileNamePart(fresh[0]);
   Fl::wait(0);
-  std::vector<orx::OpenedImage> opened = orx::openImages(fresh);
+  std::vector<orx::OpenedImage> opened = orx::openImages(fresh, handler);
   for (std::size_t i = 0; i < fresh.size(); ++i)
     openedAhead_.emplace_back(fresh[i], std::move(opened[i]));
 }
@@ -185,10 +186,11 @@ orx::Image OrxImageRegistry::openedImage(const std::string& path,
 }
 
 bool OrxImageRegistry::loadEditorImages(orx::ProjectTab& tab, const std::vector<std::string>& paths,
-                                        std::vector<orx::Image>& images) {
+                                        std::vector<orx::Image>& images,
+                                        ImageFormatHandler handler) {
   forgetKeptOfOtherSet();
   const AheadScope aheadScope(openedAhead_);
-  openAhead(tab, paths);
+  openAhead(tab, paths, handler);
   const std::string& directory = tab.directoryOrDefault();
   for (const std::string& path : paths) {
     const std::string prepared = recordName(tab, path, "prepared");
@@ -199,7 +201,7 @@ bool OrxImageRegistry::loadEditorImages(orx::ProjectTab& tab, const std::vector<
          !openDevelopedFile(directory, path, prepared, opened[0], developedFailure))) {
       // Forgotten, so that the next Prepare makes it anew.
       if (!prepared.empty()) setDevelopedFile(tab, path, "");
-      if (!openImageList({path}, opened, developedFailure)) return false;
+      if (!openImageList({path}, opened, developedFailure, handler)) return false;
     }
     const std::string metadata = orx::cacheFilePath(directory, recordName(tab, path, "metadata"));
     if (!metadata.empty()) orx::parseMetadataFile(metadata, *opened[0].data);
@@ -210,17 +212,26 @@ bool OrxImageRegistry::loadEditorImages(orx::ProjectTab& tab, const std::vector<
 
 bool OrxImageRegistry::loadImagesWithMetadata(orx::ProjectTab& tab,
                                               const std::vector<std::string>& paths,
-                                              std::vector<orx::Image>& editorImages) {
+                                              std::vector<orx::Image>& editorImages,
+                                              ImageFormatHandler handler) {
+  orx::FullMetadataAhead metadata(paths);
+  return loadImagesWithMetadata(tab, paths, editorImages, metadata, handler);
+}
+
+bool OrxImageRegistry::loadImagesWithMetadata(orx::ProjectTab& tab,
+                                              const std::vector<std::string>& paths,
+                                              std::vector<orx::Image>& editorImages,
+                                              orx::FullMetadataAhead& metadata,
+                                              ImageFormatHandler handler) {
   std::vector<orx::Image> loaded;
   std::vector<std::string> opened;
   forgetKeptOfOtherSet();
   const std::string& directory = tab.directoryOrDefault();
   {
-    orx::FullMetadataAhead metadata(paths);
     const AheadScope aheadScope(openedAhead_);
-    openAhead(tab, paths);
+    openAhead(tab, paths, handler);
     for (const std::string& path : paths)
-      if (loadEditorImages(tab, {path}, loaded)) opened.push_back(path);
+      if (loadEditorImages(tab, {path}, loaded, handler)) opened.push_back(path);
     metadata.deliver(directory, opened);
   }
   if (opened.empty()) return false;

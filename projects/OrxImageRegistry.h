@@ -17,6 +17,7 @@ class OrxProjectBrowser;
 class OrxProjectEditor;
 
 namespace orx {
+class FullMetadataAhead;
 class ProjectTab;
 }
 
@@ -35,16 +36,25 @@ class OrxImageRegistry {
                      const std::string& note = "", ImageFormatHandler handler = nullptr);
   // Opens each path, from its developed file where the tab's images table names one,
   // appending to `images`; a developed file that cannot be read is forgotten and the source
-  // stands in. False at the first file that cannot be opened (already reported).
+  // stands in. Sources not open yet are read by `handler`, the loader of the parameter set
+  // they open under (the installed handlers when null). False at the first file that
+  // cannot be opened (already reported).
   bool loadEditorImages(orx::ProjectTab& tab, const std::vector<std::string>& paths,
-                        std::vector<orx::Image>& images);
+                        std::vector<orx::Image>& images, ImageFormatHandler handler = nullptr);
   // loadEditorImages for each path while the full metadata batch runs, the metadata files
   // then moved into the tab's folder and parsed into each image, which joins `editorImages`
   // (once); images of another size than the list's first are dropped afterwards
   // (orx::checkImageDimensions). A file that cannot be opened is reported and left out, so
   // one bad frame does not lose the others; false, adding nothing, when none could be opened.
   bool loadImagesWithMetadata(orx::ProjectTab& tab, const std::vector<std::string>& paths,
-                              std::vector<orx::Image>& editorImages);
+                              std::vector<orx::Image>& editorImages,
+                              ImageFormatHandler handler = nullptr);
+  // The same with the metadata batch of `paths` started by the caller, so that exiftool
+  // works while the caller prepares the open.
+  bool loadImagesWithMetadata(orx::ProjectTab& tab, const std::vector<std::string>& paths,
+                              std::vector<orx::Image>& editorImages,
+                              orx::FullMetadataAhead& metadata,
+                              ImageFormatHandler handler = nullptr);
   // Deletes the metadata file of an image that the tab's images table does not hold.
   static void removeMetadataFile(orx::ProjectTab& tab, const std::string& path);
 
@@ -80,8 +90,9 @@ class OrxImageRegistry {
   // decoded under.
   void forgetKeptOfOtherSet();
   // Opens side by side the files of `paths` that are neither kept nor developed nor opened
-  // ahead already, and appends them to openedAhead_.
-  void openAhead(const orx::ProjectTab& tab, const std::vector<std::string>& paths);
+  // ahead already, through `handler`, and appends them to openedAhead_.
+  void openAhead(const orx::ProjectTab& tab, const std::vector<std::string>& paths,
+                 ImageFormatHandler handler);
   // The image of a file opened ahead, raising the OrxException its open raised; any other
   // file is opened now, through `handler` (the installed handlers when null).
   orx::Image openedImage(const std::string& path, ImageFormatHandler handler) const;

@@ -9,7 +9,6 @@
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
-#include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
 #include "projects/OrxThumbnail.h"
@@ -206,21 +205,25 @@ void OrxProject::setName(const std::string& name) {
   nameInput->value(name.c_str());
 }
 
-void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& record) {
+void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& record,
+                              bool pictureNow) {
   if (findThumbnail(record.name)) return;
   orx::json::Object& fields = record.value.getObj();
   const std::string thumbnailName = orx::findMember(fields, "thumbnail").getStr();
   const std::string metadataName = orx::findMember(fields, "metadata").getStr();
   std::optional<orx::Image> loaded;
+  std::string later;
   if (!thumbnailName.empty()) {
     const std::string path = inDirectory(directory, thumbnailName);
     if (!isRegularFile(path)) {
       // Gone with a cleaned folder, say: the next thumbnail job makes it again.
       for (orx::json::Pair& field : fields)
         if (field.name == "thumbnail") field.value = std::string();
+    } else if (!pictureNow) {
+      later = path;
     } else {
       try {
-        loaded.emplace(path, orx::plainImageHandler);
+        loaded.emplace(OrxThumbnail::readPicture(path));
       } catch (const std::exception& e) {
         orx::alert(orx::formatMessage("%s\n%s", path, e.what()));
       }
@@ -232,6 +235,7 @@ void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& rec
   OrxThumbnail* thumbnail = new OrxThumbnail(image);
   thumbnail->path = record.name;
   thumbnail->setImage(image);
+  thumbnail->setPictureFile(later);
   attachThumbnail(thumbnail);
 }
 

@@ -78,8 +78,10 @@ class OrxProject : public Orx_Group {
 
   // Shows a registered image: `record` is its pair of the tab's images table, `directory`
   // the tab's folder. A thumbnail file that is gone is forgotten in the record, so that it
-  // is made again; nothing when the row shows the path already.
-  void addThumbnail(const std::string& directory, orx::json::Pair& record);
+  // is made again; nothing when the row shows the path already. Without `pictureNow` the
+  // thumbnail file is read when the thumbnail is first drawn.
+  void addThumbnail(const std::string& directory, orx::json::Pair& record,
+                    bool pictureNow = true);
   // Takes an existing thumbnail (moved from another row) into this row.
   void attachThumbnail(OrxThumbnail* thumbnail);
   // Takes the thumbnail of `path` out of the row and returns it (the caller owns it), or

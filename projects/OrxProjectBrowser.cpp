@@ -45,7 +45,7 @@ void OrxProjectBrowser::stack(const std::vector<OrxProject*>& ordered) {
 }
 
 void OrxProjectBrowser::showThumbnails(OrxProject* row, const std::vector<std::string>& paths,
-                                       const orx::TableIndex* records) {
+                                       const orx::TableIndex* records, bool picturesNow) {
   for (const std::string& path : paths) {
     orx::json::Pair* record = nullptr;
     if (records) {
@@ -55,7 +55,7 @@ void OrxProjectBrowser::showThumbnails(OrxProject* row, const std::vector<std::s
       if (found != tab_->imagesTable.end()) record = &*found;
     }
     if (record && record->value.type() == orx::json::Type::Object)
-      row->addThumbnail(tab_->directory(), *record);
+      row->addThumbnail(tab_->directory(), *record, picturesNow);
   }
 }
 

@@ -28,9 +28,9 @@ class OrxProjectBrowser : public OrxWidgetBrowser {
   // Places `ordered` one below the other from the list's top as it is scrolled.
   void stack(const std::vector<OrxProject*>& ordered);
   // Gives `row` a thumbnail of each of `paths` that the images table holds; `records`, when
-  // given, indexes that table for rows made together.
+  // given, indexes that table for rows made together; `picturesNow` as for addThumbnail.
   void showThumbnails(OrxProject* row, const std::vector<std::string>& paths,
-                      const orx::TableIndex* records = nullptr);
+                      const orx::TableIndex* records = nullptr, bool picturesNow = true);
   // Takes the rows' five values into their project objects.
   void storeRowValues();
   // Takes the thumbnails of `paths` out of `row` and the paths out of its project, and

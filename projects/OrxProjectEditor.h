@@ -37,8 +37,9 @@ class OrxProjectEditor {
   // What the thumbnail job needs of the set named `name`; false when there is no such set.
   virtual bool thumbnailColour(const std::string& name, orx::ThumbnailColour& colour) = 0;
   // Selects and applies the set `index` with its input device, or, when it is no input
-  // device, the set that suits `firstPath`.
-  virtual void selectParameterSet(int index, const std::string& firstPath) = 0;
+  // device, the set that suits `firstPath`; returns the loader that reads the images under
+  // it (null: the installed handlers), which the open hands on to each image.
+  virtual ImageFormatHandler selectParameterSet(int index, const std::string& firstPath) = 0;
   // Selects and applies the set `index` again, after a project that did not open.
   virtual void restoreParameterSet(int index) = 0;
 

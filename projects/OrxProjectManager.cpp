@@ -313,6 +313,10 @@ void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
   progress->step_size = 1;
   progress->start();
   const orx::TableIndex records(tab.imagesTable);
+  // The pictures of the first rows are read at once, more than a screen shows; the others,
+  // thousands in a long list, when they are first drawn.
+  constexpr std::size_t picturedRows = 50;
+  std::size_t made = 0;
   for (orx::json::Pair& project : tab.projectsTable) {
     OrxProject* row = createProjectRow(project.name);
     const orx::json::Object& object = project.value.getObj();
@@ -327,7 +331,7 @@ void OrxProjectManager::makeRows(OrxProjectBrowser& browser) {
     std::vector<std::string> paths;
     for (const orx::json::Value& path : orx::findMember(object, "Images").getArray())
       paths.push_back(path.getStr());
-    browser.showThumbnails(row, paths, &records);
+    browser.showThumbnails(row, paths, &records, made++ < picturedRows);
     browser.insertRow(row, browser.children());
     progress->step();
   }

@@ -3,9 +3,16 @@
 #include <FL/Fl.H>
 
 #include <cmath>
+#include <exception>
+#include <memory>
 
+#include "base/formatMessage.h"
+#include "image/loaders/imageHandlers.h"
+#include "image/loaders/imageLoading.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
+#include "projects/imageJobs.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/OrxInfoBox.h"
 #include "views/OrxImageDisplay.h"
 
@@ -36,7 +43,14 @@ OrxThumbnail::OrxThumbnail(const orx::Image& image) : Orx_Group(0, 0, 50, 50), i
   size(thumbnailEdge, thumbnailEdge);
 }
 
+orx::Image OrxThumbnail::readPicture(const std::string& file) {
+  // A thumbnail file is small: read here, without a task thread and its wait per image.
+  const orx::LoadsInPlace inPlace;
+  return orx::Image(file, orx::plainImageHandler);
+}
+
 void OrxThumbnail::setImage(const orx::Image& newImage) {
+  pictureFile_.clear();
   image = newImage;
   display->image = image;
   display->label(image.shared->width > 0 ? nullptr : "?");
@@ -59,9 +73,34 @@ void OrxThumbnail::showFailure(const std::string& reason) {
   setImage(image);
 }
 
+void OrxThumbnail::showPictureFile() {
+  const std::string file = pictureFile_;
+  pictureFile_.clear();
+  try {
+    orx::Image picture = readPicture(file);
+    // The texts the metadata gave the blank meanwhile.
+    orx::applyImageMetadata(orx::imageMetadataOf(*image.data), *picture.data);
+    setImage(picture);
+  } catch (const std::exception& e) {
+    // Not from inside the draw: the alert runs a loop of its own.
+    auto* text = new std::string(orx::formatMessage("%s\n%s", file, e.what()));
+    Fl::add_timeout(0.0, [](void* data) {
+      const std::unique_ptr<std::string> message(static_cast<std::string*>(data));
+      orx::alert(*message);
+    }, text);
+  }
+}
+
+void OrxThumbnail::draw() {
+  if (!pictureFile_.empty()) showPictureFile();
+  Orx_Group::draw();
+}
+
 void OrxThumbnail::applyEdge() {
+  const std::string waiting = pictureFile_;
   resize(x(), y(), thumbnailEdge, thumbnailEdge);
   setImage(image);
+  pictureFile_ = waiting;
 }
 
 void OrxThumbnail::setSelected(bool selected) {

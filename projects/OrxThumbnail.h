@@ -35,11 +35,19 @@ class OrxThumbnail : public Orx_Group {
   // row re-connects the thumbnail to it.
   sigc::connection selectionConnection, dragStartConnection, dragEndConnection;
 
-  // Shows `image` (owned from now on) and points the information box at its texts.
+  // Shows `image` (owned from now on) and points the information box at its texts; a
+  // picture file still waiting is dropped.
   void setImage(const orx::Image& image);
   // Keeps the "?" and makes `reason` (why no picture could be made) the text shown while
   // the pointer rests on it, until a picture is given.
   void showFailure(const std::string& reason);
+  // The thumbnail file shown, with the texts the image holds then, once the thumbnail is
+  // first drawn; a file that cannot be read is named in an alert after that draw. Empty:
+  // none waits.
+  void setPictureFile(const std::string& file) { pictureFile_ = file; }
+  const std::string& pictureFile() const { return pictureFile_; }
+  // A thumbnail file read as it is shown; raises what the load raised.
+  static orx::Image readPicture(const std::string& file);
   // Resizes to thumbnailEdge square and shows the image again at that size.
   void applyEdge();
   void setSelected(bool selected);
@@ -53,8 +61,13 @@ class OrxThumbnail : public Orx_Group {
   OrxInfoBox* infoBox;
   std::string failure;  // why the picture is missing; empty once one is shown
 
+ protected:
+  void draw() override;
+
  private:
   void startDrag();
+  void showPictureFile();
+  std::string pictureFile_;
   bool dragging_ = false;
   bool selected_ = false;
 };

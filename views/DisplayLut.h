@@ -4,7 +4,22 @@
 #pragma once
 #include <lcms2.h>
 
+#include <memory>
+
 #include "plot/Orx_Histogram.h"
+
+// The cells of a lookup, read-only and shared by every lookup of the same levels: a project
+// list shows thousands of thumbnails at a handful of levels, each table 32 KiB.
+class DisplayTable {
+ public:
+  int FindBin(double x) const { return cells_->FindBin(x); }
+  const double* GetArray() const { return cells_->GetArray(); }
+  int GetNcells() const { return cells_->GetNcells(); }
+
+ private:
+  friend struct DisplayLut;
+  std::shared_ptr<const Orx_Histogram> cells_;
+};
 
 // Cell i (0 .. 4096) of the table stands for the exposure (i - 2048) / 128 EV and holds its
 // output level, 0 .. 65535. The owner sets the levels and calls rebuild() before the next
@@ -13,13 +28,14 @@
 struct DisplayLut {
   DisplayLut();
 
-  // Refills every cell: 0 below blackLevel, 65535 above whiteLevel, linear in between.
+  // Refills every cell: 0 below blackLevel, 65535 above whiteLevel, linear in between; a
+  // table made for these levels already is shared.
   void rebuild();
   // Three log2 values (red, green, blue) to three bytes. A value below the table (NaN too)
   // reads cell 0, one above it the last cell. Thread-safe while the lookup is not changed.
   void toRgb8(const float rgb[3], unsigned char out[3]) const;
 
-  Orx_Histogram table;
+  DisplayTable table;
   double blackLevel = 1.0;      // linear value shown as level 0; below whiteLevel
   double whiteLevel = 65535.0;  // linear value shown as level 65535
   // Display transform, 16-bit RGB to 16-bit RGB, made for concurrent one-pixel calls (no

@@ -28,9 +28,14 @@ void readImageBands(vigra::Decoder& decoder, unsigned bands, const orx::RgbHalfR
                      "importImage(): image size differs from the destination's.");
   const unsigned offset = decoder.getOffset();
   if constexpr (std::is_integral_v<T>) {
-    const orx::SampleLookup lookups[3] = {orx::SampleLookup(tables.red, form),
-                                          orx::SampleLookup(tables.green, form),
-                                          orx::SampleLookup(tables.blue, form)};
+    const auto lookup = [form](const float* table) {
+      if constexpr (std::is_same_v<T, std::uint8_t>)
+        return orx::SampleLookup(table, form, orx::SampleLookup::BytesOnly());
+      else
+        return orx::SampleLookup(table, form);
+    };
+    const orx::SampleLookup lookups[3] = {lookup(tables.red), lookup(tables.green),
+                                          lookup(tables.blue)};
     for (int y = 0; y < destination.height; ++y) {
       decoder.nextScanline();
       const T* band[3];

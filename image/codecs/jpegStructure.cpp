@@ -1,6 +1,6 @@
 #include "image/codecs/jpegStructure.h"
 
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -13,7 +13,8 @@ bool isRestartMarker(int m) { return m >= 0xD0 && m <= 0xD7; }
 // Bytes of a stream through a block buffer: the walk touches every byte of the file.
 class ByteReader {
  public:
-  explicit ByteReader(std::FILE* f) : file(f), buffer(65536) {}
+  // The buffer is left unset: a small file, a thumbnail say, touches a page or two of it.
+  explicit ByteReader(std::FILE* f) : file(f), buffer(new unsigned char[bufferSize]) {}
   int get() {
     if (next == end && !fill()) return EOF;
     return *next++;
@@ -30,12 +31,13 @@ class ByteReader {
 
  private:
   bool fill() {
-    next = buffer.data();
-    end = next + std::fread(buffer.data(), 1, buffer.size(), file);
+    next = buffer.get();
+    end = next + std::fread(buffer.get(), 1, bufferSize, file);
     return next != end;
   }
+  static constexpr std::size_t bufferSize = 65536;
   std::FILE* file;
-  std::vector<unsigned char> buffer;
+  std::unique_ptr<unsigned char[]> buffer;
   const unsigned char* next = nullptr;
   const unsigned char* end = nullptr;
 };

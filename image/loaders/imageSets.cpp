@@ -18,10 +18,10 @@ constexpr int loadSteps = 4;  // the progress steps of one full load
 // levels ahead), so frames go side by side only with two workers or more each.
 constexpr int frameShare = 2;
 
-orx::OpenedImage openOne(const std::string& path) {
+orx::OpenedImage openOne(const std::string& path, ImageFormatHandler handler) {
   orx::OpenedImage opened;
   try {
-    opened.image = orx::Image(path);
+    opened.image = orx::Image(path, handler);
   } catch (const std::exception& e) {
     opened.failure = e.what();
   }
@@ -54,7 +54,8 @@ class SetProgress : public orx::ProgressReport {
 
 // Opens the files, none of them open yet, side by side inside one background task; leaves
 // every entry blank when the task did not run.
-void openSideBySide(const std::vector<std::string>& paths, std::vector<orx::OpenedImage>& opened) {
+void openSideBySide(const std::vector<std::string>& paths, ImageFormatHandler handler,
+                    std::vector<orx::OpenedImage>& opened) {
   // OpenEXR's pool is sized once, for every worker, not for a frame's share.
   orx::startExrThreads();
   orx::runInBackground([&] {
@@ -63,7 +64,7 @@ void openSideBySide(const std::vector<std::string>& paths, std::vector<orx::Open
         int(paths.size()),
         [&](int i) {
           const orx::LoadsInPlace inPlace;
-          opened[std::size_t(i)] = openOne(paths[std::size_t(i)]);
+          opened[std::size_t(i)] = openOne(paths[std::size_t(i)], handler);
         },
         frameShare);
   });
@@ -71,14 +72,15 @@ void openSideBySide(const std::vector<std::string>& paths, std::vector<orx::Open
 
 }  // namespace
 
-std::vector<orx::OpenedImage> orx::openImages(const std::vector<std::string>& paths) {
+std::vector<orx::OpenedImage> orx::openImages(const std::vector<std::string>& paths,
+                                              ImageFormatHandler handler) {
   std::vector<std::string> fresh;
   for (const std::string& path : paths)
     if (!OrxSharedImage::find(path) && std::find(fresh.begin(), fresh.end(), path) == fresh.end())
       fresh.push_back(path);
   std::vector<OpenedImage> ahead(fresh.size());
   // Frames that would only open one after the other take the plain road below.
-  if (fresh.size() > 1 && orx::jobsPerRound(frameShare) > 1) openSideBySide(fresh, ahead);
+  if (fresh.size() > 1 && orx::jobsPerRound(frameShare) > 1) openSideBySide(fresh, handler, ahead);
   // The frames opened ahead are registered, so opening them again finds them; a frame that
   // failed keeps its text rather than being read a second time.
   std::vector<OpenedImage> opened;
@@ -87,7 +89,7 @@ std::vector<orx::OpenedImage> orx::openImages(const std::vector<std::string>& pa
     const auto at = std::find(fresh.begin(), fresh.end(), path);
     const OpenedImage* early = at != fresh.end() ? &ahead[std::size_t(at - fresh.begin())] : nullptr;
     if (early && !early->failure.empty()) opened.push_back({Image(), early->failure});
-    else opened.push_back(openOne(path));
+    else opened.push_back(openOne(path, handler));
   }
   return opened;
 }

@@ -2,6 +2,12 @@
 
 #include "pyramid/previewPyramid.h"
 
+std::vector<Orx_Histogram>& EvHistograms::made() const {
+  std::call_once(once_, [this] {
+    channels_ = std::make_unique<std::vector<Orx_Histogram>>(3, Orx_Histogram::evHistogram());
+  });
+  return *channels_;
+}
 
 ImageData::ImageData(int width, int height, bool wrap) : levels(1), wrap(wrap) {
   if (width > 0 && height > 0) {

@@ -9,8 +9,25 @@
 #include <sigc++/trackable.h>
 
 #include <cfloat>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+// R, G, B over the EV axis, made at the first access from any thread: most images (the
+// project manager's thumbnails, thousands at a start) never count one, and each set costs
+// 96 KiB of cells.
+class EvHistograms {
+ public:
+  Orx_Histogram& operator[](int channel) { return made()[channel]; }
+  const Orx_Histogram& operator[](int channel) const { return made()[channel]; }
+
+ private:
+  std::vector<Orx_Histogram>& made() const;
+
+  mutable std::once_flag once_;
+  mutable std::unique_ptr<std::vector<Orx_Histogram>> channels_;
+};
 
 // Channel values are log2 of linear light (pixelEncoding.h). Positions are column and row
 // within the base level's window. Between construction and the end of its load job an image
@@ -47,8 +64,7 @@ class ImageData : public sigc::trackable {
   // pyramid with it, and whoever turns the switch reduces the pyramid anew and sets it.
   bool wrap = false;
   // R, G, B over the EV axis; left empty by the loaders, filled by the panels.
-  Orx_Histogram histograms[3] = {Orx_Histogram::evHistogram(), Orx_Histogram::evHistogram(),
-                                 Orx_Histogram::evHistogram()};
+  EvHistograms histograms;
   float minimum[3] = {0, 0, 0};  // smallest log2 value of R, G, B
   float maximum[3] = {0, 0, 0};  // largest
   // Brightest channel of the darkest and of the brightest pixel; set by limitDynamicRange.

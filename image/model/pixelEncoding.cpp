@@ -93,6 +93,16 @@ orx::SampleLookup::SampleLookup(const float* table, StoredForm form)
   }
 }
 
+orx::SampleLookup::SampleLookup(const float* table, StoredForm form, BytesOnly) {
+  const unsigned short* log2 = form == StoredForm::log2 ? logEncodingTable().data() : nullptr;
+  for (unsigned sample = 0; sample < 256; ++sample) {
+    byteValues[sample] = integerLinear(sample * 256, table);
+    byteBits[sample] = storedHalf(byteValues[sample]).bits();
+    if (log2) byteBits[sample] = log2[byteBits[sample]];
+  }
+  ascending = std::is_sorted(byteValues.begin(), byteValues.end());
+}
+
 namespace {
 
 unsigned tableIndex(std::int16_t s) { return std::uint16_t(s); }

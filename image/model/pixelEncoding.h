@@ -55,6 +55,10 @@ class SampleLookup {
  public:
   // `table` as for linearValue.
   explicit SampleLookup(const float* table, StoredForm form = StoredForm::linear);
+  // The byte tables alone, for 8-bit samples, which read nothing else: the whole tables
+  // would cost far more than a small image's samples. valuesAscend() then speaks of them.
+  struct BytesOnly {};
+  SampleLookup(const float* table, StoredForm form, BytesOnly);
   float value(unsigned index) const { return values[index]; }
   unsigned short storedBits(unsigned index) const { return bits[index]; }
   // The same for the index of an 8-bit sample, from a table of its own: the 256 entries lie
@@ -67,7 +71,7 @@ class SampleLookup {
   bool valuesAscend() const { return ascending; }
 
  private:
-  std::vector<float> values;         // at least 1
+  std::vector<float> values;         // at least 1; empty for BytesOnly
   std::vector<unsigned short> bits;  // half(min(value, 65504)), log-encoded for StoredForm::log2
   bool ascending = false;
   std::array<float, 256> byteValues;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "app/OrxApplication.h"
@@ -52,6 +53,7 @@
 #include "tests/projects/projectObjects.h"
 #include "tests/projects/projectRows.h"
 #include "tonemap/ORXCompressorUI.h"
+#include "views/OrxImageDisplay.h"
 #include "views/OrxImageNavigator.h"
 #include "views/navigatorUI.h"
 #include "tonemap/receptorMappingUI.h"
@@ -70,6 +72,7 @@
 
 // Last: it brings the X headers, whose macros clash with the names above.
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 using namespace orxtest;
 using orx::json::Array;
@@ -701,6 +704,34 @@ TEST_F(ProjectInApplication, AnImageThatIsAPipeOrADeviceIsNamedAndTheOthersOpen)
   }
 }
 
+// Prepare of a raw project reads its images with the raw loader it names to the open; the
+// loaders every other open falls back on stay as they were, whatever set the project had.
+TEST_F(ManagerInApplication, PrepareLeavesTheInstalledLoadersAsTheyWere) {
+  const std::string folder = home + "/photos";
+  makeDirectories(folder);
+  const std::string raw = folder + "/IMG_5952.CR2";
+  std::filesystem::copy_file(std::string(ORX_TESTDATA_DIR) + "/raw/IMG_5952.CR2", raw);
+  orx::ProjectTab& tab = manager().projectsBrowser->tab();
+  tab.registerImages({raw});
+  OrxProject* row = manager().createProjectFromImages({raw});
+  ASSERT_TRUE(row);
+  for (orx::json::Pair& member : tab.findProject(row->name())->value.getObj())
+    if (member.name == "ParameterSet") member.value = "Generic DCRAW";
+  const std::vector<std::string> names = setNames();
+  select(int(std::find(names.begin(), names.end(), "Generic JPEG") - names.begin()));
+  const ImageFormatHandler installed = OrxSharedImage::firstHandler();
+
+  manager().developRawCheck->value(1);
+  manager().alignCheck->value(0);
+  manager().prepareProject(row);
+  EXPECT_FALSE(row->prepareInclude());
+  EXPECT_FALSE(orx::findMember(orx::findMember(tab.imagesTable, raw).getObj(), "prepared")
+                   .getStr()
+                   .empty());
+  EXPECT_EQ(app().projectEditor->parameterSetName(), "Generic JPEG");
+  EXPECT_EQ(OrxSharedImage::firstHandler(), installed);
+}
+
 // A canvas as the screen shows it: RGB bytes, row by row.
 std::vector<unsigned char> shownPixels(Fl_Widget* canvas) {
   canvas->window()->make_current();
@@ -796,6 +827,45 @@ TEST_F(ManagerInApplication, DevelopedRawFilesDependOnNeitherWorkersNorTheCurren
   EXPECT_LT(meanDifference(edit(rows[1], 6), fromSource), 1.0);
   EXPECT_EQ(orx::findMember(orx::findMember(manager().currentBrowser().tab().imagesTable, turned).getObj(), "prepared"),
             Value(""));
+}
+
+// The thumbnails shown after a restart, read from their files, are the pictures the
+// thumbnail job showed when it made them: the two reads round the file's bytes apart by a
+// level here and there (a mean below 0.1), a wrong lookup or picture differs by far more.
+TEST_F(ManagerInApplication, ThumbnailsShowTheSamePicturesAfterARestart) {
+  runJobs();
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(tenPhotographs()));
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 2 && everyThumbnailPictured(); }, 120));
+  finishJobs();
+  const auto shownThumbnails = [&] {
+    Fl_Window* window = app().windows->mainWindow;
+    EXPECT_TRUE(waitUntil([&] {
+      Fl::flush();
+      return !window->damage();
+    }));
+    XSync(fl_display, False);
+    std::map<std::string, std::vector<unsigned char>> shown;
+    for (OrxProject* r : rows())
+      for (int i = 0; i < r->thumbnails->thumbnailCount(); ++i) {
+        OrxThumbnail* thumbnail = r->thumbnails->thumbnail(i);
+        EXPECT_TRUE(thumbnail->visible_r()) << thumbnail->path;
+        shown[thumbnail->path] = shownPixels(thumbnail->display);
+      }
+    return shown;
+  };
+  const std::map<std::string, std::vector<unsigned char>> made = shownThumbnails();
+  ASSERT_EQ(made.size(), 10u);
+
+  restart();
+  loadFiles();
+  ASSERT_TRUE(waitUntil([&] { return shownRows().size() == 2; }));
+  const std::map<std::string, std::vector<unsigned char>> read = shownThumbnails();
+  ASSERT_EQ(read.size(), 10u);
+  for (const auto& [path, pixels] : made) {
+    ASSERT_EQ(read.count(path), 1u) << path;
+    EXPECT_LT(meanDifference(read.at(path), pixels), 0.25) << path;
+  }
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "app/saveRoad.h"
+#include "image/export/saveJob.h"
 #include "app/savePanelUI.h"
 #include "base/ExiftoolRedirector.h"
 #include "engine/render/renderPasses.h"

@@ -237,11 +237,14 @@ TEST_F(OpenImages, TheDeviceFollowsTheFilterOrTheFileItself) {
       {jpeg, 2, "Generic DCRAW", rawImageHandler, 0},
       {raw, 0, "Generic JPEG", fileImageHandler, 0},
   };
+  const ImageFormatHandler installed = OrxSharedImage::firstHandler();
   for (const auto& c : cases) {
     select(4);
-    app().openRoad->selectInputDevice(devices, c.filter, c.path);
+    const ImageFormatHandler loader = app().openRoad->selectInputDevice(devices, c.filter, c.path);
     EXPECT_EQ(currentSet(), c.set) << c.path << " " << c.filter;
-    EXPECT_EQ(OrxSharedImage::firstHandler(), c.handler) << c.path;
+    EXPECT_EQ(loader, c.handler) << c.path;
+    // The loader is the open's argument; the process-wide list stays.
+    EXPECT_EQ(OrxSharedImage::firstHandler(), installed) << c.path;
     EXPECT_EQ(decoderRuns(), c.decoderRuns) << c.path;
   }
 

@@ -1,7 +1,7 @@
 // The save job below the widgets: a synthetic merged image rendered into every output format
 // and read back by independent tools, the progress of the render, metadata copying, and the
 // rule that the user's file is replaced only by a complete new one.
-#include "app/saveRoad.h"
+#include "image/export/saveJob.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -242,6 +242,40 @@ TEST_F(SaveJob, EveryOutputFormatIsReadBackByIndependentTools) {
       EXPECT_EQ(tag(file, "ICC_Profile:ProfileDescription"), description);
     }
     EXPECT_FALSE(fs::exists(s.temporaryPath));
+  }
+}
+
+// A set's output choice: an embedded profile is written only where it was preserved and is
+// no raw decoder's working space, for which the input device's colour space stands.
+TEST(OutputChoice, TheSetsFormatAndTheProfileItPreserves) {
+  const std::vector<unsigned char> embedded{1, 2, 3}, none;
+  const int srgb = 0, adobe = 1, raw = 2, jpeg = 0;
+  const struct {
+    const char* what;
+    orx::OutputChoice choice;
+    const std::vector<unsigned char>& embedded;
+    const char* format;
+    int colourSpace;
+    bool linear, preserved;
+  } cases[] = {
+      {"listed", {"JPEG", adobe, 0, false, jpeg, srgb}, embedded, "JPEG", adobe, false, false},
+      {"linear TIFF", {"TIFF 16", srgb, 1, false, jpeg, adobe}, none, "TIFF 16", srgb, true, false},
+      {"unknown format", {"XYZ", srgb, 0, false, jpeg, srgb}, none, "TIFF 16", srgb, false, false},
+      {"no set", {}, none, "TIFF 16", 0, false, false},
+      {"preserved", {"JPEG", srgb, 0, true, jpeg, adobe}, embedded, "JPEG", srgb, false, true},
+      {"nothing to preserve", {"JPEG", srgb, 0, true, jpeg, adobe}, none, "JPEG", srgb, false,
+       false},
+      {"raw input", {"JPEG", srgb, 0, true, raw, adobe}, embedded, "JPEG", adobe, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    orx::SaveSettings s;
+    orx::applyOutputChoice(s, c.choice, c.embedded);
+    EXPECT_EQ(s.format, c.format);
+    EXPECT_EQ(s.outputColourSpace, c.colourSpace);
+    EXPECT_EQ(s.linearOutput, c.linear);
+    EXPECT_EQ(s.preserveInputProfile, c.preserved);
+    EXPECT_EQ(s.outputProfileBytes, c.preserved ? embedded : orx::listedProfileBytes(c.colourSpace));
   }
 }
 

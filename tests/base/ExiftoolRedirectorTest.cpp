@@ -121,3 +121,47 @@ TEST(ExiftoolRedirector, ConcurrentRunsKeepTheirOwnOutput) {
     EXPECT_EQ(outputs[i], "run " + std::to_string(i) + "\n");
   }
 }
+
+// An exiftool started ahead runs its stand-in command at once and the real one later, with
+// runExiftool's output and result, whatever characters the file names hold: a name with a
+// newline, a leading space, a "#" or a backslash stays one argument, and one with "$" or "@"
+// (which the escaped lines cannot carry) still reaches exiftool whole.
+TEST_F(ExiftoolFolder, CommandStartedAheadMatchesAPlainRun) {
+  const std::string names[] = {"plain.jpg", "new\nline -all= .jpg", " #lead \\back.jpg",
+                               "#hash.jpg", "$HOME @list.jpg", "-dash -o x.jpg"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string link = dir + "/" + name;
+    ASSERT_EQ(symlink(absolute(fairy).c_str(), link.c_str()), 0);
+    const std::vector<std::string> command = {"-S", "-Directory", "-FileName", "-Model",
+                                              "-ExposureTime", "-ISO", link};
+    std::string plain;
+    ASSERT_TRUE(orx::runExiftool(command, plain));
+    ASSERT_NE(plain.find(fairyTags), std::string::npos) << plain;
+    orx::ExiftoolAhead ahead({"-ver"});
+    std::string output = "kept:";
+    EXPECT_TRUE(ahead.run(command, output));
+    EXPECT_EQ(output, "kept:" + plain);
+    EXPECT_EQ(entries(dir), (std::set<std::string>{".", "..", name}));
+    unlink(link.c_str());
+  }
+}
+
+// A failing command fails as runExiftool says, with exiftool's reason; one that was never
+// given leaves nothing running or written.
+TEST_F(ExiftoolFolder, CommandStartedAheadReportsFailureAndEndsWithoutACommand) {
+  {
+    orx::ExiftoolAhead ahead({"-ver"});
+    std::string output;
+    EXPECT_FALSE(ahead.run({"/nonexistent/orx.jpg"}, output));
+    EXPECT_NE(output.find("Error: File not found - /nonexistent/orx.jpg"), std::string::npos)
+        << output;
+  }
+  { orx::ExiftoolAhead unused({"-TagsFromFile", absolute(fairy), "-o", dir + "/stand-in.exif"}); }
+  EXPECT_EQ(entries(dir), (std::set<std::string>{".", "..", "stand-in.exif"}));
+  const orxtest::ScopedEnvironment path("PATH", dir.c_str());
+  orx::ExiftoolAhead missing({"-ver"});
+  std::string output = "unchanged";
+  EXPECT_FALSE(missing.run({"-ver"}, output));
+  EXPECT_EQ(output, "unchanged");
+}

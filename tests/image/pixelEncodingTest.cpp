@@ -219,6 +219,47 @@ TEST(PixelEncoding, RowRangesComeFromTheValuesMetWhateverTheTableOrder) {
   }
 }
 
+// 8-bit samples read through the byte tables alone give the pixels and statistics of the
+// whole lookup, stored linear or log-encoded: with tables that ascend, that dip at byte
+// entries, that dip only between them (the whole tables then do not ascend, the byte tables
+// do), and without a table.
+TEST(PixelEncoding, ByteTablesAloneReadBytesAsTheWholeLookup) {
+  std::vector<float> ascending(65536), dipping(65536), dippingBetween(65536);
+  for (unsigned i = 0; i < 65536; ++i) {
+    ascending[i] = 1.0f + std::sqrt(float(i)) * 40.0f;
+    dipping[i] = i >= 100 * 256 && i < 120 * 256 ? 1.5f : 3.0f + float(i);
+    dippingBetween[i] = i % 256 == 7 ? 1.0f : 2.0f + float(i);
+  }
+  const int width = 41;
+  std::vector<std::uint8_t> samples(3 * width);
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    samples[i] = std::uint8_t(i * 2654435761u >> 9);
+  for (const orx::StoredForm form : {orx::StoredForm::linear, orx::StoredForm::log2})
+    for (const float* table :
+         {ascending.data(), dipping.data(), dippingBetween.data(), static_cast<float*>(nullptr)}) {
+      const orx::SampleLookup whole(table, form);
+      const orx::SampleLookup bytes(table, form, orx::SampleLookup::BytesOnly());
+      const orx::SampleLookup wholes[3] = {whole, whole, whole};
+      const orx::SampleLookup byteLookups[3] = {bytes, bytes, bytes};
+      std::vector<half> expected(3 * width), got(3 * width), gotBands(3 * width);
+      orx::ChannelStatistics expectedStats[3], gotStats[3], bandStats[3];
+      orx::linearizeRow(samples.data(), 3, width, wholes, expected.data(), expectedStats);
+      orx::linearizeRow(samples.data(), 3, width, byteLookups, got.data(), gotStats);
+      for (int c = 0; c < 3; ++c)
+        orx::linearizeBand(samples.data() + c, 3, width, bytes, gotBands.data(), c, bandStats[c]);
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(got[i].bits(), expected[i].bits()) << i;
+        ASSERT_EQ(gotBands[i].bits(), expected[i].bits()) << i;
+      }
+      for (int c = 0; c < 3; ++c)
+        for (const orx::ChannelStatistics* stats : {&gotStats[c], &bandStats[c]}) {
+          EXPECT_EQ(stats->minimum, expectedStats[c].minimum) << c;
+          EXPECT_EQ(stats->maximum, expectedStats[c].maximum) << c;
+          EXPECT_EQ(stats->count, expectedStats[c].count) << c;
+        }
+    }
+}
+
 // Bands side by side (RGB and RGBA rows of 8- and 16-bit samples) read at once give the pixels
 // and statistics that reading each band alone gives, with tables that ascend, with one that
 // does not (the bands then go one by one) and with a channel without a table.
@@ -313,7 +354,6 @@ TEST(PixelEncoding, DynamicRangeLimitIsTheSameForAnyThreadCount) {
   set(6, 0, -4, -20, -4);
   set(1, 4, -5, -4, -30);
   std::vector<half> reference;
-  orx::ExtremePixels first;
   for (int threads : {1, 2, 8}) {
     SCOPED_TRACE(threads);
     const orxtest::ScopedWorkerCount pinned(threads);

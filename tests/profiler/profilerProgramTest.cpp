@@ -23,9 +23,18 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 extern char** environ;
+
+#if defined(__SANITIZE_THREAD__)
+#define ORX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORX_THREAD_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -105,13 +114,24 @@ bool onPath(const std::string& program) {
 }
 
 // Runs `arguments` (the program sought on PATH) with standard input from `in` and standard
-// output into `out` (empty: unchanged), standard error too with `errorsToo`; its exit
-// status, -1 when it did not end normally.
+// output into `out` (empty: unchanged), standard error too with `errorsToo`, and this
+// process's environment with `variables` ("NAME=value") set; its exit status, -1 when it
+// did not end normally.
 int runTool(std::vector<std::string> arguments, const std::string& in, const std::string& out,
-            bool errorsToo = false) {
+            bool errorsToo = false, std::vector<std::string> variables = {}) {
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<char*> environment;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    const auto named = [&](const std::string& v) {
+      return entry.substr(0, entry.find('=') + 1) == v.substr(0, v.find('=') + 1);
+    };
+    if (std::none_of(variables.begin(), variables.end(), named)) environment.push_back(*e);
+  }
+  for (std::string& v : variables) environment.push_back(v.data());
+  environment.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!in.empty()) posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
@@ -119,7 +139,8 @@ int runTool(std::vector<std::string> arguments, const std::string& in, const std
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (errorsToo) posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
-  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int failed =
+      posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   if (failed || waitpid(pid, &status, 0) != pid) return -1;
@@ -184,8 +205,16 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
                                               : "exec \"$0\" \"$@\"",
                                    ORXPROFILER_PROGRAM};
   command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> variables;
+#if defined(ORX_THREAD_SANITIZER)
+  // As a program starts, the thread sanitizer's runtime writes half a megabyte to a file in
+  // $TMPDIR and maps it over the shadow of code; under a smaller file-size limit the short
+  // file ends the program with SIGBUS when that shadow is touched. Where it cannot make the
+  // file, the runtime does without; the program itself does not use $TMPDIR.
+  if (blocks > 0) variables.push_back("TMPDIR=" + folder + "/no-such-folder");
+#endif
   const std::string shown = folder + "/shown.txt";
-  const int status = runTool(command, "", shown, true);
+  const int status = runTool(command, "", shown, true, variables);
   ProgramRun run{status, bytesOf(shown)};
   fs::remove(shown);
   return run;

@@ -533,6 +533,45 @@ TEST_F(ManagerPanel, TemplatesAreMadeOfProjectsWithImagesAndTheirSettingsCopied)
   EXPECT_EQ(orx::findMember(other, "Images").getArray().size(), 1u) << "keeps its own images";
 }
 
+// A long list read at a start pictures its first rows at once and the others as they come
+// into view: scrolled down, the last row shows its picture, and a broken file there is
+// named once it was to be shown, not at the start.
+TEST_F(ManagerPanel, RowsBeyondTheFirstArePicturedWhenTheyComeIntoView) {
+  const int count = 70;
+  std::filesystem::copy_file(testData("bracketed-night-aeb-tiny/DSC08201.JPG"), projects.file("T"));
+  writeText(projects.file("B"), "not a picture");
+  std::string table = R"({"Kelvanta Projects File": 4)";
+  std::string records = R"({"Kelvanta Project Images File": 4)";
+  for (int i = 0; i < count; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "P%02d", i);
+    const std::string path = image(std::string(name) + ".jpg");
+    table += std::string(", \"") + name + "\": {\"Images\": [\"" + path + "\"]}";
+    records += ", \"" + path + R"(": {"count": 1, "prepared": "", "thumbnail": ")" +
+               (i == count - 2 ? "B" : "T") + R"(", "metadata": ""})";
+  }
+  writeText(projects.file(".orxprojects"), table + "}");
+  writeText(projects.file(".orximages"), records + "}");
+  manager->loadImagesFiles();
+  manager->loadProjectsFiles();
+  const auto thumbnailOf = [&](const char* name) { return row(name)->thumbnails->thumbnail(0); };
+  EXPECT_GT(thumbnailOf("P00")->image.shared->width, 0);
+  OrxThumbnail* last = thumbnailOf("P69");
+  EXPECT_EQ(last->image.shared->width, 0);
+  EXPECT_TRUE(dialogs.alerts.empty());
+
+  const int shownWidth = thumbnailOf("P00")->image.shared->width;
+  OrxProject* lastRow = row("P69");
+  browser().scroll_to(browser().xposition(),
+                      browser().yposition() + lastRow->y() - browser().y() - 150);
+  EXPECT_TRUE(xvfb::waitFor([&] { return last->image.shared->width > 0; }));
+  EXPECT_EQ(last->image.shared->width, shownWidth);
+  EXPECT_TRUE(last->pictureFile().empty());
+  ASSERT_TRUE(xvfb::waitFor([&] { return !dialogs.alerts.empty(); }));
+  EXPECT_EQ(dialogs.alerts[0].find(projects.file("B") + "\n"), 0u) << dialogs.alerts[0];
+  EXPECT_EQ(thumbnailOf("P68")->image.shared->width, 0);
+}
+
 TEST_F(ManagerPanel, ThumbnailFilesThatAreGoneAreMadeAgainAndBrokenOnesNamed) {
   const std::string a = image("a.jpg"), b = image("b.jpg");
   browser().tab().registerImages({a, b});

@@ -60,9 +60,10 @@ class FakeEditor : public OrxProjectEditor {
     colour.displayProfile = colour.inputProfile;
     return true;
   }
-  void selectParameterSet(int index, const std::string&) override {
+  ImageFormatHandler selectParameterSet(int index, const std::string&) override {
     set = index >= 0 ? index : 0;
     log.push_back("select set " + std::to_string(index));
+    return nullptr;
   }
   void restoreParameterSet(int index) override {
     set = index;

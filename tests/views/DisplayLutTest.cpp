@@ -99,3 +99,20 @@ TEST(DisplayLut, TheTransformConvertsTheLevels) {
   cmsCloseProfile(linearRgb);
   cmsCloseProfile(srgb);
 }
+
+// Lookups of the same levels read one table; a lookup whose levels change gets its own and
+// leaves the other's cells as they were.
+TEST(DisplayLut, LookupsOfTheSameLevelsShareOneTableUntilTheirLevelsDiffer) {
+  DisplayLut first, second;
+  EXPECT_EQ(first.table.GetArray(), second.table.GetArray());
+  const double before = first.table.GetArray()[3968];
+  second.whiteLevel = 65536.0 * 4;
+  second.rebuild();
+  EXPECT_NE(first.table.GetArray(), second.table.GetArray());
+  EXPECT_EQ(first.table.GetArray()[3968], before);
+  EXPECT_LT(second.table.GetArray()[3968], before);
+  DisplayLut third;
+  third.whiteLevel = second.whiteLevel;
+  third.rebuild();
+  EXPECT_EQ(third.table.GetArray(), second.table.GetArray());
+}

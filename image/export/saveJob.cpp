@@ -1,4 +1,4 @@
-#include "app/saveRoad.h"
+#include "image/export/saveJob.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "base/ExiftoolRedirector.h"
@@ -131,6 +132,34 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   exportImage(view.range(), info, colour);
 }
 
+// The copy's exiftool started ahead, given the copy of the source's tags into a file of
+// its own in a staging folder, removed when the copy is done.
+class MetadataCopyAhead {
+ public:
+  explicit MetadataCopyAhead(const std::string& source) : folder_(makeStagingFolder("orxcopy")) {
+    if (folder_.empty()) return;
+    std::vector<std::string> warmUp = {"-TagsFromFile", source};
+    const std::vector<std::string> exclusions = sourceStructureExclusions();
+    warmUp.insert(warmUp.end(), exclusions.begin(), exclusions.end());
+    warmUp.insert(warmUp.end(), {"-o", folder_ + "/stand-in.exif"});
+    exiftool_.emplace(warmUp);
+  }
+  ~MetadataCopyAhead() {
+    exiftool_.reset();  // exiftool has left the folder before it goes
+    if (!folder_.empty()) removeStagingFolder(folder_);
+  }
+  MetadataCopyAhead(const MetadataCopyAhead&) = delete;
+  MetadataCopyAhead& operator=(const MetadataCopyAhead&) = delete;
+
+  bool run(const std::vector<std::string>& arguments, std::string& output) {
+    return exiftool_ ? exiftool_->run(arguments, output) : runExiftool(arguments, output);
+  }
+
+ private:
+  std::string folder_;
+  std::optional<ExiftoolAhead> exiftool_;
+};
+
 }  // namespace
 
 int saveTileCount(int width, int height) {
@@ -234,6 +263,21 @@ std::vector<std::string> metadataCopyArguments(const std::string& source, const 
   return args;
 }
 
+void applyOutputChoice(SaveSettings& s, const OutputChoice& choice,
+                       const std::vector<unsigned char>& embedded) {
+  constexpr int rawInputFormat = 2;  // index of "DCRAW" in the input-format list
+  s.format = outputFormats.find(choice.format) != outputFormats.end() ? choice.format : "TIFF 16";
+  s.outputColourSpace = choice.outputColourSpace;
+  s.linearOutput = choice.outputTrc == 1;
+  s.preserveInputProfile = choice.preserveInputProfile && !embedded.empty();
+  if (s.preserveInputProfile && choice.inputFormat == rawInputFormat) {
+    s.outputColourSpace = choice.inputColourSpace;
+    s.preserveInputProfile = false;
+  }
+  if (s.preserveInputProfile) s.outputProfileBytes = embedded;
+  else s.outputProfileBytes = listedProfileBytes(s.outputColourSpace);
+}
+
 SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
                                 const SaveRenderer& renderer, std::string& error) {
   error.clear();
@@ -246,6 +290,10 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
     g.origin = vigra::Diff2D(0, 0);
     configurePreviewPyramid(output, g.fullSize, g.referenceSize, g.origin, g.window, s.panorama);
 
+    // exiftool loads its modules for the copy on a stand-in target while the picture is
+    // rendered and written: that takes it longer than the copy itself.
+    std::optional<MetadataCopyAhead> copyAhead;
+    if (s.copyMetadata && !s.metadataSource.empty()) copyAhead.emplace(s.metadataSource);
     Progress* bar = Progress::instance();
     // The bar's settings are read by start on this thread only.
     bar->label = _("Saving Image (1 of 2)");
@@ -274,7 +322,7 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
           s.metadataSource, s.temporaryPath, s.overrideResolution, s.xResolution, s.yResolution);
       const std::vector<std::string> exclusions = sourceStructureExclusions();
       args.insert(args.end() - 1, exclusions.begin(), exclusions.end());  // before the target
-      if (!runExiftool(args, output))
+      if (!copyAhead->run(args, output))
         metadataError = formatMessage(_("\"%s\" was saved without the metadata of \"%s\": the "
                                         "metadata could not be copied."),
                                       s.path, s.metadataSource);

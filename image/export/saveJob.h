@@ -1,6 +1,6 @@
-// The save road below the widgets: naming the output file, writing the rendered image
+// The save job below the widgets: naming the output file, writing the rendered image
 // through a temporary file beside it, copying the source's metadata with exiftool and
-// opening the result with a program. The application object takes the snapshot of the
+// opening the result with a program. The application's save road takes the snapshot of the
 // save panel on the GUI thread and runs renderAndWriteImage as a background task.
 //
 // The user's file is never touched before the new one is complete: the image is written
@@ -45,6 +45,25 @@ struct SaveSettings {
   bool overrideResolution = false;
   std::string xResolution, yResolution;
 };
+
+// What a parameter set chooses for the output, as plain values: a project's stored set and
+// the Preferences window's current one give the save the same file.
+struct OutputChoice {
+  std::string format;             // the set's output format label; unknown: "TIFF 16"
+  int outputColourSpace = 0;      // index of iccProfiles()
+  int outputTrc = 0;              // 1: "(i) linear"
+  bool preserveInputProfile = false;
+  int inputFormat = 0;            // index in the input-format list; 2 is the raw decoder
+  int inputColourSpace = 0;
+};
+
+// Sets the format, colour space, tone curve and profile bytes of `s` from the set's choice;
+// `embedded` is the profile the first image carries (empty: none), which a preserved input
+// profile writes, unless the images came from the raw decoder, whose working space is no
+// profile the user chose: the input device's colour space is written then. The compression
+// text follows from the format's group (outputFormats), which the caller reads.
+void applyOutputChoice(SaveSettings& s, const OutputChoice& choice,
+                       const std::vector<unsigned char>& embedded);
 
 enum class SaveOutcome { written, cancelled, failed };
 
