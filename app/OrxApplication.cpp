@@ -135,11 +135,13 @@ bool OrxApplication::closeActiveProject() {
   OrxProjectManager& manager = *windows->projectManager;
   OrxActiveProject& project = manager.activeProject();
   if (project.modified() && (!project.name().empty() || !images.empty())) {
-    const int button = orx::choice(
+    const orx::Answer answer = orx::choice(
         _("The current project has unsaved changes.\nWhat shall happen to the changes?"),
-        _("Cancel"), _("Save"), _("Discard"));
-    if (button == 0) return false;
-    if (button == 1) saveActiveProject();
+        {{orx::Answer::cancel, _("Cancel")},
+         {orx::Answer::save, _("Save")},
+         {orx::Answer::discard, _("Discard")}});
+    if (answer == orx::Answer::cancel) return false;
+    if (answer == orx::Answer::save) saveActiveProject();
   }
   closeProject();
   return true;

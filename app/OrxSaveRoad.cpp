@@ -111,7 +111,9 @@ bool OrxSaveRoad::chooseOutputFile(Orx_Choice* formats, std::string& path, const
           _("\"%s\" ends in an extension that none of the output formats uses.\n"
             "Save it as %s all the same?"),
           orx::fileNameOfPath(chosen), chosenFormat(formats));
-      if (orx::choice(question, _("Cancel"), _("Save"), nullptr) != 1) continue;
+      const orx::Answer answer = orx::choice(
+          question, {{orx::Answer::cancel, _("Cancel")}, {orx::Answer::save, _("Save")}});
+      if (answer != orx::Answer::save) continue;
     } else {
       formats->value(orx::findMenuItemIndex(formats, format.c_str()));
     }

@@ -16,9 +16,11 @@ namespace orxbench {
 class ConfirmingDialogs : public orx::Dialogs {
  public:
   void alert(const std::string& text) override { std::fprintf(stderr, "alert: %s\n", text.c_str()); }
-  int choice(const std::string& question, const char*, const char* button1, const char*) override {
-    std::fprintf(stderr, "question: %s -> %s\n", question.c_str(), button1 ? button1 : "");
-    return 1;
+  orx::Answer choice(const std::string& question,
+                     const std::vector<orx::Choice>& choices) override {
+    const orx::Choice& confirm = choices.size() > 1 ? choices[1] : choices.at(0);
+    std::fprintf(stderr, "question: %s -> %s\n", question.c_str(), confirm.label);
+    return confirm.answer;
   }
   bool input(const std::string&, std::string&) override { return false; }
 };

@@ -4,6 +4,7 @@
 #pragma once
 #include "base/cellTable.h"
 #include "engine/SceneState.h"
+#include "engine/records/panelDefaults.h"
 #include "engine/tonemap/compressorSettings.h"
 #include "engine/tonemap/toneLut.h"
 #include "pyramid/previewPyramid.h"
@@ -73,9 +74,10 @@ struct SeparationSettings {
   std::vector<SeparationRow> rows;
   bool autoExposure = true;       // "Auto"; else "Exif"
   bool mask = false;              // "Separation Mask"
-  double transitionRange = 0.5;   // "Exposure Transition Range", EV, 0 .. 1
-  double anchorOpacity = 3.0;     // "Anchor Image Opacity", 0 .. 6
-  double noiseSuppression = 1.0;  // "Noise suppression", whole, 1 .. 5
+  // "Exposure Transition Range", EV, 0 .. 1
+  double transitionRange = panelDefaults::transitionRange;
+  double anchorOpacity = panelDefaults::anchorOpacity;        // "Anchor Image Opacity", 0 .. 6
+  double noiseSuppression = panelDefaults::noiseSuppression;  // "Noise suppression", whole, 1 .. 5
   float maxResponse = 0.0f;       // log2 of the input device's maximum response
 };
 
@@ -86,8 +88,8 @@ enum ToneMappingOperator : int { identityOperator = 0, simplexOperator = 1, rece
 
 // The red and blue balance sliders of the white-balance tool, log2 units.
 struct WhiteBalance {
-  double red = 0.0;
-  double blue = 0.0;
+  double red = panelDefaults::whiteBalance;
+  double blue = panelDefaults::whiteBalance;
 };
 
 // The tables that the mapping histogram measures on the navigator pipeline and that
@@ -102,10 +104,10 @@ struct MappingTables {
 
 // The active operator panel of the tone-mapping module.
 struct MappingSettings {
-  double colorContrast = 5.0;  // "Color Contrast", 0 .. 10
-  double saturation = 1.0;     // "Saturation", 0 .. 2
-  double compression = 5.0;    // Receptor "Compression ", 0 .. 10
-  double brightness = 5.0;     // Receptor "Brightness", 0 .. 10
+  double colorContrast = panelDefaults::colorContrast;      // "Color Contrast", 0 .. 10
+  double saturation = panelDefaults::saturation;            // "Saturation", 0 .. 2
+  double compression = panelDefaults::receptorCompression;  // Receptor "Compression ", 0 .. 10
+  double brightness = panelDefaults::receptorBrightness;    // Receptor "Brightness", 0 .. 10
   MappingTables tables;
   std::shared_ptr<const CellTable> toneLut;  // 4097 bins, from the tone curve
   // The tone curve toneLut was built from. When present, the navigator chain re-ranges it

@@ -62,9 +62,15 @@ void OrxThumbnail::setImage(const orx::Image& newImage) {
     lut.blackLevel = lut.whiteLevel / range;
     lut.rebuild();
   }
-  infoBox->hoverText = &image.data->infoText;
+  if (image.shared->width > 0) failure.clear();
+  infoBox->hoverText = failure.empty() ? &image.data->infoText : &failure;
   infoBox->clickText = &image.data->exifText;
   redraw();
+}
+
+void OrxThumbnail::showFailure(const std::string& reason) {
+  failure = reason;
+  setImage(image);
 }
 
 void OrxThumbnail::showPictureFile() {

@@ -38,6 +38,9 @@ class OrxThumbnail : public Orx_Group {
   // Shows `image` (owned from now on) and points the information box at its texts; a
   // picture file still waiting is dropped.
   void setImage(const orx::Image& image);
+  // Keeps the "?" and makes `reason` (why no picture could be made) the text shown while
+  // the pointer rests on it, until a picture is given.
+  void showFailure(const std::string& reason);
   // The thumbnail file shown, with the texts the image holds then, once the thumbnail is
   // first drawn; a file that cannot be read is named in an alert after that draw. Empty:
   // none waits.
@@ -56,6 +59,7 @@ class OrxThumbnail : public Orx_Group {
   orx::Image image;
   OrxImageDisplay* display;
   OrxInfoBox* infoBox;
+  std::string failure;  // why the picture is missing; empty once one is shown
 
  protected:
   void draw() override;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include <memory>
 #include <utility>
 
+#include "base/formatMessage.h"
 #include "base/formatTables.h"
+#include "base/writeFailure.h"
 #include "base/i18n.h"
 #include "base/paths.h"
 #include "image/codecs/ImageExportInfo.h"
@@ -44,11 +47,9 @@ constexpr int thumbnailSide = 160;
 constexpr int jpegThumbnailQuality = 80;
 constexpr float halfLimit = 65504.0f;
 
+// `jpeg` null means it could not be opened, and `message` says why already.
 bool encodeJpegThumbnail(JpegThumbnail* jpeg, const std::string& target, std::string& message) {
-  if (!jpeg) {
-    message = _("Error opening image file.");
-    return false;
-  }
+  if (!jpeg) return false;
   int width = 0, height = 0;
   jpeg->size(&width, &height);
   const ThumbnailSize size = thumbnailSize(width, height);
@@ -57,7 +58,7 @@ bool encodeJpegThumbnail(JpegThumbnail* jpeg, const std::string& target, std::st
   jpeg->setComments(true);
   jpeg->setOutputFile(target);
   if (jpeg->encode() != JpegThumbnail::encoded) {
-    message = _("The thumbnail could not be written.");
+    message = jpeg->failure();
     return false;
   }
   return true;
@@ -95,23 +96,31 @@ bool writeRawThumbnail(const std::string& source, cmsHTRANSFORM transform,
   RawThumbnail preview;
   if (!extractRawThumbnail(source, preview, message)) return false;
   if (std::strcmp(preview.extension, ".jpg") == 0) {
-    const auto jpeg = JpegThumbnail::open(preview.bytes.data(), preview.bytes.size(), source);
+    const auto jpeg =
+        JpegThumbnail::open(preview.bytes.data(), preview.bytes.size(), source, message);
     return encodeJpegThumbnail(jpeg.get(), target, message);
   }
   // Recorded like every temporary file, so that a kill inside the job leaves nothing behind.
+  const std::string folder = orx::temporaryDirectory();
   std::string error;
-  const std::string map =
-      orx::newTemporaryFile(orx::temporaryDirectory() + "/orxpreview" + preview.extension, error);
+  const std::string map = orx::newTemporaryFile(folder + "/orxpreview" + preview.extension, error);
   if (map.empty()) {
-    message = _("The thumbnail could not be written.");
+    message = formatMessage(_("The preview of \"%s\" could not be unpacked: %s"), source,
+                            writeFailureMessage(folder, 0, error));
     return false;
   }
+  errno = 0;
   std::FILE* file = std::fopen(map.c_str(), "wb");
   bool written = file && std::fwrite(preview.bytes.data(), 1, preview.bytes.size(), file) ==
                              preview.bytes.size();
   if (file && std::fclose(file) != 0) written = false;
+  if (!written) {
+    const int cause = errno;
+    const std::string clause = cause != 0 ? "" : _("the file was left short");
+    message = formatMessage(_("The preview of \"%s\" could not be unpacked: %s"), source,
+                            writeFailureMessage(folder, cause, clause));
+  }
   const bool made = written && writeDecodedThumbnail(map, transform, target, message);
-  if (!written) message = _("The thumbnail could not be written.");
   orx::removeTemporaryFile(map);
   return made;
 }
@@ -158,7 +167,7 @@ bool writeThumbnail(const std::string& source, const ThumbnailColour& colour,
                     cmsHTRANSFORM transform, const std::string& target, std::string& message) {
   bool made = false;
   if (colour.inputFormat == "JPEG") {
-    const auto jpeg = JpegThumbnail::open(source);
+    const auto jpeg = JpegThumbnail::open(source, message);
     made = encodeJpegThumbnail(jpeg.get(), target, message);
   } else if (colour.inputFormat == "DCRAW") {
     made = writeRawThumbnail(source, transform, target, message);
@@ -259,11 +268,13 @@ struct MetadataJob {
 };
 
 // One image of a row's run: the private file beside the thumbnail's place and the picture
-// read back from it; no file when the thumbnail could not be made.
+// read back from it; no file when the thumbnail could not be made, and then `failure` says
+// why (empty when the run was cut short and nothing was tried).
 struct MadeThumbnail {
   std::string path;
   std::string file;
   orx::Image picture;
+  std::string failure;
 };
 
 // A row's run begins (done false) or has ended with what it made.
@@ -358,7 +369,13 @@ void onRowMessage(void* data) {
   bool changed = false;
   for (const MadeThumbnail& made : message->made) {
     browser.tab().thumbnailsQueued.erase(made.path);
-    if (made.file.empty()) continue;
+    if (made.file.empty()) {
+      if (!made.failure.empty())
+        for (OrxProject* shown : browser.rows())
+          if (OrxThumbnail* thumbnail = shown->findThumbnail(made.path))
+            thumbnail->showFailure(made.failure);
+      continue;
+    }
     if (takeThumbnail(browser, made)) changed = true;
     else orx::removeTemporaryFile(made.file);
   }
@@ -388,14 +405,19 @@ void onMetadataMessage(void* data) {
 // Makes the thumbnails of one image; the message's entry has no file when that failed.
 MadeThumbnail makeThumbnail(const std::string& directory, const std::string& path,
                             const orx::ThumbnailColour& colour, cmsHTRANSFORM transform) {
-  MadeThumbnail made{path, "", orx::Image()};
-  std::string message;
+  MadeThumbnail made{path, "", orx::Image(), ""};
+  std::string error;
   const std::string file =
-      orx::newTemporaryFile(directory + "/" + orx::cacheFileName(path, ".thumbnail"), message);
-  if (file.empty()) return made;
-  if (orx::writeThumbnail(path, colour, transform, file, message) &&
-      orx::readThumbnail(file, made.picture, message)) {
+      orx::newTemporaryFile(directory + "/" + orx::cacheFileName(path, ".thumbnail"), error);
+  if (file.empty()) {
+    made.failure = orx::formatMessage(_("The thumbnail could not be stored in \"%s\": %s."),
+                                      directory + "/", error);
+    return made;
+  }
+  if (orx::writeThumbnail(path, colour, transform, file, made.failure) &&
+      orx::readThumbnail(file, made.picture, made.failure)) {
     made.file = file;
+    made.failure.clear();
   } else {
     orx::removeTemporaryFile(file);
   }
@@ -419,7 +441,7 @@ void makeThumbnails(const ThumbnailJob& job) {
     for (const std::string& path : row.paths)
       done->made.push_back(worthMaking(job) ? makeThumbnail(job.tab.directory, path, row.colour,
                                                             transform.get())
-                                            : MadeThumbnail{path, "", orx::Image()});
+                                            : MadeThumbnail{path, "", orx::Image(), ""});
     if (orx::jobQueue.closing()) {
       removeFiles(done->made);
       return;

@@ -119,8 +119,9 @@ void OrxProjectManager::duplicateSelected() {
 
 void OrxProjectManager::deleteSelected() {
   if (batches_.running()) return;  // the batch walks these rows
-  if (orx::choice(_("Please confirm this operation. Delete cannot be undone."), _("Cancel"),
-                  _("Confirm"), nullptr) != 1)
+  if (orx::choice(_("Please confirm this operation. Delete cannot be undone."),
+                  {{orx::Answer::cancel, _("Cancel")}, {orx::Answer::confirm, _("Confirm")}}) !=
+      orx::Answer::confirm)
     return;
   OrxProjectBrowser& browser = *current_;
   orx::ProjectTab& tab = browser.tab();
@@ -285,7 +286,8 @@ void OrxProjectManager::prepareMarked() {
   if (batches_.running() ||
       orx::choice(_("Please confirm this operation. Depending on the number of projects "
                     "Prepare can take a long time."),
-                  _("Cancel"), _("Confirm"), nullptr) != 1)
+                  {{orx::Answer::cancel, _("Cancel")}, {orx::Answer::confirm, _("Confirm")}}) !=
+          orx::Answer::confirm)
     return;
   batches_.prepare(current_->tab(), current_->rows(), true, prepareSettings(*this));
 }
@@ -294,7 +296,8 @@ void OrxProjectManager::renderMarked() {
   if (batches_.running() ||
       orx::choice(_("Please confirm this operation. Depending on the number of projects "
                     "Render can take a long time."),
-                  _("Cancel"), _("Confirm"), nullptr) != 1)
+                  {{orx::Answer::cancel, _("Cancel")}, {orx::Answer::confirm, _("Confirm")}}) !=
+          orx::Answer::confirm)
     return;
   batches_.render(current_->tab(), current_->rows(), true);
 }

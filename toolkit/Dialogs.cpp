@@ -36,9 +36,14 @@ class ToolkitDialogs : public Dialogs {
   void alert(const std::string& text) override {
     fl_alert("%s", useFontFor(text).c_str());
   }
-  int choice(const std::string& question, const char* button0, const char* button1,
-             const char* button2) override {
-    return fl_choice("%s", button0, button1, button2, useFontFor(question).c_str());
+  Answer choice(const std::string& question, const std::vector<Choice>& choices) override {
+    const auto label = [&choices](std::size_t i) {
+      return i < choices.size() ? choices[i].label : nullptr;
+    };
+    const int pressed =
+        fl_choice("%s", label(0), label(1), label(2), useFontFor(question).c_str());
+    const std::size_t i = std::size_t(std::max(pressed, 0));
+    return i < choices.size() ? choices[i].answer : Answer::cancel;
   }
   bool input(const std::string& label, std::string& text) override {
     const char* answer = fl_input("%s", text.c_str(), label.c_str());

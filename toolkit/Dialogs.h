@@ -4,17 +4,26 @@
 // GUI thread only (the toolkit lock held); texts arrive translated and formatted.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace orx {
+
+// What a question's button means; each question offers the ones it needs.
+enum class Answer { cancel, confirm, save, discard };
+
+// One button of a question: its meaning and its translated label.
+struct Choice {
+  Answer answer;
+  const char* label;
+};
 
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual void alert(const std::string& text) = 0;
-  // Returns the index of the pressed button: 0 for `button0`, 1, 2; a button whose text
-  // is null is not shown. Closing the box with its close box or Escape answers 0.
-  virtual int choice(const std::string& question, const char* button0, const char* button1,
-                     const char* button2) = 0;
+  // Asks `question` with a button for each of one to three `choices`, the first being the
+  // one Escape and the close box take; returns the pressed button's answer.
+  virtual Answer choice(const std::string& question, const std::vector<Choice>& choices) = 0;
   // Returns false when cancelled; otherwise `text` (which holds the proposal) is the answer.
   virtual bool input(const std::string& label, std::string& text) = 0;
 };
@@ -25,9 +34,8 @@ void setDialogs(Dialogs* dialogs);
 Dialogs& dialogs();
 
 inline void alert(const std::string& text) { dialogs().alert(text); }
-inline int choice(const std::string& question, const char* button0, const char* button1,
-                  const char* button2) {
-  return dialogs().choice(question, button0, button1, button2);
+inline Answer choice(const std::string& question, const std::vector<Choice>& choices) {
+  return dialogs().choice(question, choices);
 }
 inline bool input(const std::string& label, std::string& text) {
   return dialogs().input(label, text);

@@ -127,7 +127,7 @@ public:
     a.filterIndex = show_->value();
     for (int i = 1; i <= chooser.count(); ++i)
       if (const char* chosen = chooser.value(i)) a.paths.push_back(resolved(chosen));
-    a.result = a.paths.empty() ? 1 : 0;
+    a.result = a.paths.empty() ? orx::FileChoice::cancelled : orx::FileChoice::chosen;
     chooser_ = nullptr;
     return a;
   }
@@ -280,7 +280,7 @@ const char* orx::FileChooser::run(const char* title, const char* filter, int fil
                         ? chooserOptions & ~Fl_Native_File_Chooser::SAVEAS_CONFIRM
                         : chooserOptions;
   answer = dialog->show(request);
-  if (answer.result == -1) {
+  if (answer.result == FileChoice::failed) {
     // The dialog failing loses nothing: say so and report "nothing chosen".
     const std::string error = answer.error.empty() ? "No error" : answer.error;
     answer = FileChooserAnswer();
@@ -288,7 +288,7 @@ const char* orx::FileChooser::run(const char* title, const char* filter, int fil
     return nullptr;
   }
   if (!isFolderDialog(type)) Fl::wait(0);
-  if (answer.result != 0 || answer.paths.empty()) {
+  if (answer.result != FileChoice::chosen || answer.paths.empty()) {
     answer.paths.clear();
     return nullptr;
   }

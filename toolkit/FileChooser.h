@@ -26,10 +26,12 @@ struct FileChooserRequest {
   int options = 0;
 };
 
-// What the user answered. `result` is as Fl_Native_File_Chooser::show's: 0 chosen,
-// 1 cancelled, -1 the dialog failed, with the system's message in `error`.
+// How a file dialog ended; a failed one has the system's message in `error`.
+enum class FileChoice { chosen, cancelled, failed };
+
+// What the user answered.
 struct FileChooserAnswer {
-  int result = 1;
+  FileChoice result = FileChoice::cancelled;
   std::vector<std::string> paths;
   int filterIndex = 0;  // the filter the user left selected
   std::string error;

@@ -1,6 +1,7 @@
 #include "engine/records/blendingRecords.h"
 
 #include "base/evRange.h"
+#include "engine/records/panelDefaults.h"
 #include "engine/records/recordTable.h"
 
 namespace orx {
@@ -43,9 +44,9 @@ const Field<AverageRecord> averageFields[] = {
 
 const Field<SeparationRecord> separationFields[] = {
     {"Exposure", Form::text, &SeparationRecord::exposure},
-    {"ETR", Form::real, &SeparationRecord::transitionRange, 0.5, 0, 1},
-    {"AIT", Form::real, &SeparationRecord::anchorOpacity, 3, 0, 6},
-    {"AIP", Form::real, &SeparationRecord::noiseSuppression, 1, 1, 5},
+    {"ETR", Form::real, &SeparationRecord::transitionRange, panelDefaults::transitionRange, 0, 1},
+    {"AIT", Form::real, &SeparationRecord::anchorOpacity, panelDefaults::anchorOpacity, 0, 6},
+    {"AIP", Form::real, &SeparationRecord::noiseSuppression, panelDefaults::noiseSuppression, 1, 5},
 };
 
 const Field<CreativeRecord> creativeFields[] = {
@@ -62,10 +63,10 @@ const Field<ExposerRecord> exposerFields[] = {
 };
 
 const Field<WhiteBalanceRecord> whiteBalanceFields[] = {
-    {"RedBalance", Form::real, &WhiteBalanceRecord::red, 0, -R::whiteBalanceLimit,
-     R::whiteBalanceLimit},
-    {"BlueBalance", Form::real, &WhiteBalanceRecord::blue, 0, -R::whiteBalanceLimit,
-     R::whiteBalanceLimit},
+    {"RedBalance", Form::real, &WhiteBalanceRecord::red, panelDefaults::whiteBalance,
+     -R::whiteBalanceLimit, R::whiteBalanceLimit},
+    {"BlueBalance", Form::real, &WhiteBalanceRecord::blue, panelDefaults::whiteBalance,
+     -R::whiteBalanceLimit, R::whiteBalanceLimit},
 };
 
 std::optional<BlendingLayers> readLayers(const json::Object& section) {

@@ -1,5 +1,6 @@
 #include "engine/records/toneMappingRecords.h"
 
+#include "engine/records/panelDefaults.h"
 #include "engine/records/recordTable.h"
 
 namespace orx {
@@ -23,12 +24,14 @@ const Field<P> postProcessingFields[] = {
     {"Curve", Form::points, &P::curve},
     {"CurvePL", Form::choice, &P::curveLinkage, 1, 0, R::splineKinds - 1},
     {"CurveLAS", Form::choice, &P::axisScaling, 0, 0, 1},
-    {"Saturation", Form::real, &P::saturation, 1, 0, R::saturationHigh},
+    {"Saturation", Form::real, &P::saturation, panelDefaults::saturation, 0, R::saturationHigh},
 };
 
 const Field<ReceptorRecord> receptorFields[] = {
-    {"Compression", Form::real, &ReceptorRecord::compression, 5, 0, R::receptorHigh},
-    {"Brightness", Form::real, &ReceptorRecord::brightness, 5, 0, R::receptorHigh},
+    {"Compression", Form::real, &ReceptorRecord::compression, panelDefaults::receptorCompression,
+     0, R::receptorHigh},
+    {"Brightness", Form::real, &ReceptorRecord::brightness, panelDefaults::receptorBrightness, 0,
+     R::receptorHigh},
 };
 
 const Field<B> globalContrastFields[] = {
@@ -52,7 +55,8 @@ const Field<B> smoothingFields[] = {
     {"SmoothingCurvePL", Form::choice, &B::curveLinkage, 1, 0, R::splineKinds - 1},
 };
 const Field<CompressorToneRecord> colorContrastFields[] = {
-    {"ColorContrast", Form::real, &CompressorToneRecord::colorContrast, 5, 0, R::colorContrastHigh},
+    {"ColorContrast", Form::real, &CompressorToneRecord::colorContrast,
+     panelDefaults::colorContrast, 0, R::colorContrastHigh},
 };
 
 const Field<ToneMappingRecord> toneMappingFields[] = {
@@ -143,7 +147,7 @@ CompressorToneRecord defaultCompressorTone() {
   record.globalContrast = records::defaults(globalContrastFields);
   record.localContrast = records::defaults(localContrastFields);
   record.smoothing = records::defaults(smoothingFields);
-  record.colorContrast = 5;
+  record.colorContrast = records::defaults(colorContrastFields).colorContrast;
   return record;
 }
 

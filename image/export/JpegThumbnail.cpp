@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,10 @@
 
 #include <jpeglib.h>
 
+#include "base/formatMessage.h"
+#include "base/i18n.h"
 #include "base/regularFiles.h"
+#include "base/writeFailure.h"
 #include "image/codecs/jpegStructure.h"
 
 // libjpeg reports fatal errors through a callback that must not return. Each stage marks a
@@ -22,6 +26,8 @@ struct orx::JpegThumbnail::Codec {
   struct ErrorExit {
     jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is a pointer to this
     std::jmp_buf stage;
+    char message[JMSG_LENGTH_MAX] = "";  // libjpeg's text of the error that ended the stage
+    int cause = 0;                       // errno at that moment, for a failed read or write
   } error;
   jpeg_decompress_struct decompressor{};
   bool decompressorLive = false;
@@ -39,7 +45,10 @@ struct orx::JpegThumbnail::Codec {
     error.manager.error_exit = &exitToStage;
   }
   static void exitToStage(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->stage, 1);
+    ErrorExit* exit = reinterpret_cast<ErrorExit*>(info->err);
+    exit->cause = errno;
+    (*info->err->format_message)(info, exit->message);
+    std::longjmp(exit->stage, 1);
   }
 };
 
@@ -63,56 +72,81 @@ orx::JpegThumbnail::JpegThumbnail() : codec_(new Codec) {}
 orx::JpegThumbnail::~JpegThumbnail() { release(); }
 
 // A new object whose source is called `name`; null when memory is short.
-std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::named(const std::string& name) {
+std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::named(const std::string& name,
+                                                              std::string& reason) {
   std::unique_ptr<JpegThumbnail> thumbnail;
   try {
     thumbnail.reset(new JpegThumbnail);
     thumbnail->sourcePath_ = name;
   } catch (const std::bad_alloc&) {
+    reason = formatMessage(_("\"%s\" could not be read: %s."), name, std::strerror(ENOMEM));
     return nullptr;
   }
   return thumbnail;
 }
 
-std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const std::string& path) {
-  return openSource(named(path));
+std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const std::string& path,
+                                                             std::string& reason) {
+  return openSource(named(path, reason), reason);
 }
 
 std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::open(const unsigned char* bytes,
                                                              std::size_t size,
-                                                             const std::string& name) {
-  if (!bytes || size == 0) return nullptr;
-  std::unique_ptr<JpegThumbnail> thumbnail = named(name);
+                                                             const std::string& name,
+                                                             std::string& reason) {
+  if (!bytes || size == 0) {
+    reason = formatMessage(_("\"%s\" holds an empty JPEG preview."), name);
+    return nullptr;
+  }
+  std::unique_ptr<JpegThumbnail> thumbnail = named(name, reason);
   if (thumbnail) {
     thumbnail->sourceBytes_ = bytes;
     thumbnail->sourceSize_ = size;
   }
-  return openSource(std::move(thumbnail));
+  return openSource(std::move(thumbnail), reason);
 }
 
 // Only a regular file: a named pipe would keep the reader waiting and a device feed it for
 // ever.
-std::FILE* orx::JpegThumbnail::openSourceFile() const {
-  if (sourceBytes_) return fmemopen(const_cast<unsigned char*>(sourceBytes_), sourceSize_, "rb");
-  std::string error;
-  const int fd = openRegularFile(sourcePath_, error);
+std::FILE* orx::JpegThumbnail::openSourceFile(std::string& reason) const {
+  if (sourceBytes_) {
+    std::FILE* file = fmemopen(const_cast<unsigned char*>(sourceBytes_), sourceSize_, "rb");
+    if (!file)
+      reason = formatMessage(_("\"%s\" could not be read: %s."), sourcePath_, std::strerror(errno));
+    return file;
+  }
+  const int fd = openRegularFile(sourcePath_, reason);
   if (fd < 0) return nullptr;
   std::FILE* file = ::fdopen(fd, "rb");
-  if (!file) ::close(fd);
+  if (!file) {
+    reason = formatMessage(_("\"%s\" could not be read: %s."), sourcePath_, std::strerror(errno));
+    ::close(fd);
+  }
   return file;
 }
 
+// libjpeg's text of the error that ended the last stage, such as "Not a JPEG file: starts
+// with 0x6e 0x6f".
+std::string orx::JpegThumbnail::libraryCause() const { return codec_->error.message; }
+
 std::unique_ptr<orx::JpegThumbnail> orx::JpegThumbnail::openSource(
-    std::unique_ptr<JpegThumbnail> thumbnail) {
+    std::unique_ptr<JpegThumbnail> thumbnail, std::string& reason) {
   if (!thumbnail) return nullptr;
   Codec& codec = *thumbnail->codec_;
-  codec.source = thumbnail->openSourceFile();
+  codec.source = thumbnail->openSourceFile(reason);
   if (!codec.source) return nullptr;
   struct stat status;
   if (!thumbnail->sourceBytes_ && fstat(fileno(codec.source), &status) == 0)
     thumbnail->modificationTime_ = status.st_mtime;
-  if (!thumbnail->readHeader()) return nullptr;
-  if (thumbnail->sourceWidth_ < 1 || thumbnail->sourceHeight_ < 1) return nullptr;
+  if (!thumbnail->readHeader()) {
+    reason = formatMessage(_("\"%s\" is not a JPEG image that can be read: %s."),
+                           thumbnail->sourcePath_, thumbnail->libraryCause());
+    return nullptr;
+  }
+  if (thumbnail->sourceWidth_ < 1 || thumbnail->sourceHeight_ < 1) {
+    reason = formatMessage(_("\"%s\" holds no pixels."), thumbnail->sourcePath_);
+    return nullptr;
+  }
   thumbnail->readMarkers();
   return thumbnail;
 }
@@ -181,29 +215,41 @@ const std::optional<std::string>& orx::JpegThumbnail::comment() const { return s
 const orx::ThumbnailInfo& orx::JpegThumbnail::thumbnailInfo() const { return sourceInfo_; }
 
 orx::JpegThumbnail::EncodeResult orx::JpegThumbnail::encode() {
-  EncodeResult result = encoded;
-  switch (decode()) {
-    case 1: result = decodeFailed; break;
-    case 2: result = decodeError; break;
-    default:
-      scale();
-      if (!write()) result = writeFailed;
+  failure_.clear();
+  EncodeResult result = decode();
+  if (result == encoded) {
+    scale();
+    if (!write()) result = writeFailed;
   }
   const bool outputIsFile = codec_->output && codec_->outputIsFile;
-  if (!release() && result == encoded) result = writeFailed;
+  if (!release() && result == encoded) {
+    failure_ = writeFailureMessage(outputPath_, errno, "");
+    result = writeFailed;
+  }
   // A partial file would later pass for a thumbnail. Devices and pipes are left alone.
   if (result == writeFailed && outputIsFile) std::remove(outputPath_.c_str());
   return result;
 }
 
-// 0 when the pixels are decoded; 1 when they exist already, memory is short or the decoder
-// stalls; 2 when the data is damaged or cut short.
-int orx::JpegThumbnail::decode() {
+// encoded when the pixels are decoded; decodeFailed when they exist already, memory is short
+// or the decoder stalls; decodeError when the data is damaged or cut short.
+orx::JpegThumbnail::EncodeResult orx::JpegThumbnail::decode() {
   Codec& codec = *codec_;
-  if (codec.pixels || !codec.decompressorLive || outputWidth_ < 1 || outputHeight_ < 1) return 1;
-  if (!sourceReachesEnd()) return 2;
+  if (codec.pixels || !codec.decompressorLive || outputWidth_ < 1 || outputHeight_ < 1) {
+    failure_ = formatMessage(_("\"%s\" was already made into a thumbnail."), sourcePath_);
+    return decodeFailed;
+  }
+  if (!sourceReachesEnd()) {
+    if (failure_.empty())
+      failure_ = formatMessage(_("\"%s\" is damaged: its data ends before the end of the image."),
+                               sourcePath_);
+    return decodeError;
+  }
   jpeg_decompress_struct& d = codec.decompressor;
-  if (setjmp(codec.error.stage)) return 2;
+  if (setjmp(codec.error.stage)) {
+    failure_ = formatMessage(_("\"%s\" is damaged: %s."), sourcePath_, libraryCause());
+    return decodeError;
+  }
   const int reduction = std::min(sourceWidth_ / outputWidth_, sourceHeight_ / outputHeight_);
   d.scale_num = 1;
   d.scale_denom = scaleDenominator(reduction);
@@ -215,23 +261,29 @@ int orx::JpegThumbnail::decode() {
   const std::size_t rowLength = std::size_t(d.output_width) * d.output_components;
   codec.pixels.reset(new (std::nothrow) JSAMPLE[rowLength * d.output_height]);
   codec.rows.reset(new (std::nothrow) JSAMPROW[d.output_height]);
-  if (!codec.pixels || !codec.rows) return 1;
+  if (!codec.pixels || !codec.rows) {
+    failure_ =
+        formatMessage(_("\"%s\" could not be read: %s."), sourcePath_, std::strerror(ENOMEM));
+    return decodeFailed;
+  }
   for (JDIMENSION y = 0; y < d.output_height; ++y) codec.rows[y] = &codec.pixels[y * rowLength];
   jpeg_start_decompress(&d);
   while (d.output_scanline < d.output_height) {
     if (jpeg_read_scanlines(&d, &codec.rows[d.output_scanline], d.output_height - d.output_scanline) == 0) {
       jpeg_abort_decompress(&d);
-      return 1;
+      failure_ = formatMessage(_("\"%s\" is damaged: its decoder stopped before the last row."),
+                               sourcePath_);
+      return decodeFailed;
     }
   }
   jpeg_finish_decompress(&d);
-  return 0;
+  return encoded;
 }
 
 // libjpeg pads a file cut short with grey and only warns; the image loader refuses such a
 // file, so it gets no thumbnail either. Read through a second handle: libjpeg owns the first.
-bool orx::JpegThumbnail::sourceReachesEnd() const {
-  std::FILE* file = openSourceFile();
+bool orx::JpegThumbnail::sourceReachesEnd() {
+  std::FILE* file = openSourceFile(failure_);
   if (!file) return false;
   const bool complete = jpegReachesEnd(file);
   std::fclose(file);
@@ -256,14 +308,27 @@ void orx::JpegThumbnail::scale() {
 
 bool orx::JpegThumbnail::write() {
   Codec& codec = *codec_;
-  if (outputWidth_ < 1 || outputHeight_ < 1 || outputPath_.empty() || codec.output) return false;
+  if (outputWidth_ < 1 || outputHeight_ < 1 || outputPath_.empty() || codec.output) {
+    failure_ = formatMessage(_("No file was named for the thumbnail of \"%s\"."), sourcePath_);
+    return false;
+  }
   codec.output = std::fopen(outputPath_.c_str(), "wb");
-  if (!codec.output) return false;
+  if (!codec.output) {
+    failure_ = writeFailureMessage(outputPath_, errno, "");
+    return false;
+  }
+  errno = 0;  // so that a cause found later is the write's own
   struct stat status;
   codec.outputIsFile = fstat(fileno(codec.output), &status) == 0 && S_ISREG(status.st_mode);
   jpeg_compress_struct& c = codec.compressor;
   c.err = &codec.error.manager;
-  if (setjmp(codec.error.stage)) return false;
+  if (setjmp(codec.error.stage)) {
+    // A refused write leaves errno; libjpeg's own text would only guess at a full disk.
+    const int cause = codec.error.cause;
+    failure_ = cause != 0 ? writeFailureMessage(outputPath_, cause, "")
+                          : writeFailureMessage(outputPath_, 0, libraryCause());
+    return false;
+  }
   jpeg_create_compress(&c);
   codec.compressorLive = true;
   jpeg_stdio_dest(&c, codec.output);

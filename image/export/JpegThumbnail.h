@@ -22,8 +22,9 @@ struct ThumbnailInfo {
 
 // One source file, opened, encoded once into a thumbnail, then destroyed. An object belongs
 // to one thread at a time. libjpeg's fatal errors never end the program and print nothing:
-// they come back as a missing object or a failed encode. Destruction releases the codec
-// objects, the pixels and any open file.
+// they come back as a missing object or a failed encode, each with a sentence for the user
+// that names the file and gives libjpeg's or the system's cause. Destruction releases the
+// codec objects, the pixels and any open file.
 class JpegThumbnail {
  public:
   // Result of encode(); the values are those the callers store and compare.
@@ -35,13 +36,14 @@ class JpegThumbnail {
                        // ends before the end-of-image marker
   };
 
-  // Reads the source's header (and its COM and APP7 thumbnail comments). Null when the file
-  // cannot be opened, is not a JPEG file, is damaged in its header or has no pixel.
-  static std::unique_ptr<JpegThumbnail> open(const std::string& path);
+  // Reads the source's header (and its COM and APP7 thumbnail comments). Null with `reason`
+  // set when the file cannot be opened, is not a JPEG file, is damaged in its header or has
+  // no pixel.
+  static std::unique_ptr<JpegThumbnail> open(const std::string& path, std::string& reason);
   // The same for a JPEG file held in memory (a camera's embedded preview), which the caller
-  // keeps until the object goes; `name` stands for the source in the comments.
+  // keeps until the object goes; `name` stands for the source in the comments and messages.
   static std::unique_ptr<JpegThumbnail> open(const unsigned char* bytes, std::size_t size,
-                                             const std::string& name);
+                                             const std::string& name, std::string& reason);
   ~JpegThumbnail();
   JpegThumbnail(const JpegThumbnail&) = delete;
   JpegThumbnail& operator=(const JpegThumbnail&) = delete;
@@ -63,6 +65,8 @@ class JpegThumbnail {
   // Decodes, reduces and writes the thumbnail, once per object. The caller must check the
   // result: on any failure no thumbnail file exists at the output path.
   [[nodiscard]] EncodeResult encode();
+  // Why the last encode() failed, naming the source or the output file; empty after success.
+  const std::string& failure() const { return failure_; }
 
   // The source's last COM comment, if it has one.
   const std::optional<std::string>& comment() const;
@@ -71,13 +75,15 @@ class JpegThumbnail {
  private:
   struct Codec;
   JpegThumbnail();
-  static std::unique_ptr<JpegThumbnail> named(const std::string& name);
-  static std::unique_ptr<JpegThumbnail> openSource(std::unique_ptr<JpegThumbnail> thumbnail);
-  std::FILE* openSourceFile() const;
+  static std::unique_ptr<JpegThumbnail> named(const std::string& name, std::string& reason);
+  static std::unique_ptr<JpegThumbnail> openSource(std::unique_ptr<JpegThumbnail> thumbnail,
+                                                   std::string& reason);
+  std::FILE* openSourceFile(std::string& reason) const;
+  std::string libraryCause() const;
   bool readHeader();
   void readMarkers();
-  int decode();
-  bool sourceReachesEnd() const;
+  EncodeResult decode();
+  bool sourceReachesEnd();
   void scale();
   bool write();
   void writeComments();
@@ -98,6 +104,7 @@ class JpegThumbnail {
   int quality_ = 75;
   std::string comment_;
   bool comments_ = false;
+  std::string failure_;
 };
 
 }  // namespace orx

@@ -164,7 +164,7 @@ TEST_F(ProjectInApplication, StoreCloseLoadStoreGivesTheSameProject) {
   EXPECT_EQ(orx::findMember(first, "Active"), Value("ORXCompressor"));
   EXPECT_EQ(orx::findMember(first, "ParameterSet"), Value("Generic JPEG"));
 
-  dialogs.choiceAnswers = {2};
+  dialogs.choiceAnswers = {orx::Answer::discard};
   app().closeProject();
   idle();
   app().windows->navigator->panorama.setZenith(false);
@@ -186,7 +186,7 @@ struct PickImages : orx::FileChooserDialog {
   explicit PickImages(std::vector<std::string> chosen) : paths(std::move(chosen)) {}
   orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
     orx::FileChooserAnswer answer;
-    answer.result = 0;
+    answer.result = orx::FileChoice::chosen;
     answer.paths = paths;
     return answer;
   }
@@ -313,7 +313,7 @@ TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) 
   EXPECT_EQ(manager().projectsBrowser->rows().size(), 2u);
 
   manager().selectAll();
-  dialogs.choiceAnswers = {1};
+  dialogs.choiceAnswers = {orx::Answer::confirm};
   manager().deleteSelected();
   ASSERT_TRUE(names().empty());
   manager().countButton->setonly();
@@ -495,7 +495,7 @@ TEST_F(ManagerInApplication, EditSaveCloseAndRenderMarked) {
   EXPECT_TRUE(manager().activeProject().name().empty());
   EXPECT_FALSE(app().windows->editorGroup->visible());
 
-  dialogs.choiceAnswers = {1};
+  dialogs.choiceAnswers = {orx::Answer::confirm};
   const Fl_Widget* render = manager().renderButton;
   click(app().windows->mainWindow, render->x() + render->w() / 2, render->y() + render->h() / 2);
   ASSERT_TRUE(waitUntil([&] { return !row->renderInclude() && taskState == taskIdle; }, 180));
@@ -517,7 +517,7 @@ TEST_F(ManagerInApplication, RenderMarkedWritesWhatADirectSaveWrites) {
   OrxProject* row = makeNightProject();
   ASSERT_TRUE(row);
   row->setRenderInclude(true);
-  dialogs.choiceAnswers = {1};
+  dialogs.choiceAnswers = {orx::Answer::confirm};
   const Fl_Widget* render = manager().renderButton;
   click(app().windows->mainWindow, render->x() + render->w() / 2, render->y() + render->h() / 2);
   ASSERT_TRUE(waitUntil([&] { return !row->renderInclude() && taskState == taskIdle; }, 180));
@@ -553,7 +553,7 @@ TEST_F(ManagerInApplication, ARenderThatCannotBeWrittenKeepsTheMarkAndNamesTheFi
   makeDirectories(output);
 
   row->setRenderInclude(true);
-  dialogs.choiceAnswers = {1};
+  dialogs.choiceAnswers = {orx::Answer::confirm};
   const std::size_t before = dialogs.texts.size();
   manager().renderMarked();
   EXPECT_TRUE(row->renderInclude());
@@ -599,7 +599,7 @@ TEST_F(ManagerInApplication, ClosingDuringRenderMarkedEndsAfterTheCurrentProject
       {
         projectsFileAtExit = manager().projectsBrowser->tab().directory() + "/.orxprojects";
         std::atexit(printRenderMarks);
-        dialogs.choiceAnswers = {1};
+        dialogs.choiceAnswers = {orx::Answer::confirm};
         // Fires in the first project's loading, as a click on the close box would.
         Fl::add_timeout(0.0, closeMainWindow);
         manager().renderMarked();
@@ -627,7 +627,7 @@ TEST_F(ProjectInApplication, ARenamedImageKeepsItsPlaceAndLayers) {
   const Object stored = storeAndRead();
 
   const std::string last = images.back().getStr(), away = last + ".away";
-  dialogs.choiceAnswers = {2};
+  dialogs.choiceAnswers = {orx::Answer::discard};
   app().closeProject();
   idle();
   std::filesystem::rename(last, away);
@@ -657,7 +657,7 @@ TEST_F(ProjectInApplication, ARenamedImageKeepsItsPlaceAndLayers) {
   sortLayersByPath(sortedOriginal);
   EXPECT_EQ(orx::json::writeFormatted(Value(kept)), orx::json::writeFormatted(Value(sortedOriginal)));
 
-  dialogs.choiceAnswers = {2};
+  dialogs.choiceAnswers = {orx::Answer::discard};
   app().closeProject();
   idle();
   std::filesystem::rename(away, last);
@@ -698,7 +698,7 @@ TEST_F(ProjectInApplication, AnImageThatIsAPipeOrADeviceIsNamedAndTheOthersOpen)
     EXPECT_EQ(app().images.size(), 3u);
     ASSERT_EQ(dialogs.texts.size(), 1u);
     EXPECT_EQ(dialogs.texts[0].rfind(unending + "\n", 0), 0u) << dialogs.texts[0];
-    dialogs.choiceAnswers = {2};
+    dialogs.choiceAnswers = {orx::Answer::discard};
     app().closeProject();
     idle();
   }

@@ -254,7 +254,7 @@ TEST_F(App, CtrlSPicksTheVisibleSaveOfTheMode) {
 
 TEST_F(App, QuitWithUnsavedChangesAnsweredCancelKeepsRunning) {
   ScriptedDialogs dialogs;
-  dialogs.choiceAnswers = {0};  // "Cancel"
+  dialogs.choiceAnswers = {orx::Answer::cancel};
   app().windows->projectManager->activeProject().setName("Scene");
   settle();
   app().windows->whiteBalanceTool->redSlider->input->value(0.5);  // a change it would store
@@ -278,13 +278,13 @@ TEST_F(App, CloseAsksOnlyWhenAProjectCanTakeTheChangesAndSaveStoresIt) {
   struct Case {
     const char* name;
     std::string project;
-    int answer;  // 1 "Save", 2 "Discard"
+    orx::Answer answer;
     std::size_t questions;
     bool stored;
   } cases[] = {
-      {"images without a project", "", 1, 0, false},
-      {"project, discarded", "Scene", 2, 1, false},
-      {"project, saved", "Scene", 1, 1, true},
+      {"images without a project", "", orx::Answer::save, 0, false},
+      {"project, discarded", "Scene", orx::Answer::discard, 1, false},
+      {"project, saved", "Scene", orx::Answer::save, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,6 +11,8 @@
 #include <FL/Fl_File_Browser.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
+
+#include <algorithm>
 #include <X11/keysym.h>
 
 #include <sys/stat.h>
@@ -42,13 +44,16 @@ void ScriptedDialogs::alert(const std::string& text) {
   echo("alert", text);
 }
 
-int ScriptedDialogs::choice(const std::string& question, const char*, const char*,
-                            const char*) {
+orx::Answer ScriptedDialogs::choice(const std::string& question,
+                                    const std::vector<orx::Choice>& choices) {
   texts.push_back(question);
   echo("choice", question);
-  if (choiceAnswers.empty()) return 0;
-  const int answer = choiceAnswers.front();
+  if (choiceAnswers.empty()) return choices.at(0).answer;
+  const orx::Answer answer = choiceAnswers.front();
   choiceAnswers.pop_front();
+  const bool offered = std::any_of(choices.begin(), choices.end(),
+                                   [answer](const orx::Choice& c) { return c.answer == answer; });
+  EXPECT_TRUE(offered) << "the scripted answer is not offered by: " << question;
   return answer;
 }
 
@@ -60,7 +65,7 @@ bool ScriptedDialogs::input(const std::string& label, std::string&) {
 orx::FileChooserAnswer TypedNames::show(const orx::FileChooserRequest& request) {
   orx::FileChooserAnswer answer;
   if (names.empty()) return answer;
-  answer.result = 0;
+  answer.result = orx::FileChoice::chosen;
   answer.paths = {names.front()};
   answer.filterIndex = request.filterIndex;
   names.pop_front();

@@ -27,11 +27,11 @@ class ScriptedDialogs : public orx::Dialogs {
   ~ScriptedDialogs() override { orx::setDialogs(nullptr); }
 
   void alert(const std::string& text) override;
-  int choice(const std::string& question, const char* button0, const char* button1,
-             const char* button2) override;
+  orx::Answer choice(const std::string& question, const std::vector<orx::Choice>& choices) override;
   bool input(const std::string& label, std::string& text) override;
 
-  std::deque<int> choiceAnswers;  // consumed front first; 0 when empty
+  // Consumed front first, each one the question must offer; the first choice when empty.
+  std::deque<orx::Answer> choiceAnswers;
   std::vector<std::string> texts;  // every alert text and question, in order
 };
 

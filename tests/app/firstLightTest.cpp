@@ -402,7 +402,7 @@ TEST_F(FirstLight, APhoneBracketAndARawFileAreSavedAsJpeg) {
     EXPECT_EQ(output({"exiftool", "-s3", "-ICC_Profile:ProfileDescription", jpeg}),
               "sRGB G2.2 D65");  // the panel's "(i) sRGB G2.2"
     EXPECT_GT(darkestQuarterLevels(jpeg), 40) << jpeg;
-    dialogs.choiceAnswers = {2};  // close without keeping changes
+    dialogs.choiceAnswers = {orx::Answer::discard};  // close without keeping changes
     app().closeProject();
     idle();
   }
@@ -462,7 +462,7 @@ TEST_F(FirstLight, TheAnchorFrameRemovesAMovingObjectsGhosts) {
     press(middle->anchorToggle);
     ASSERT_TRUE(separation->isAnchor(middle));
     save(folder + "/" + stem + "-anchored.tif");
-    dialogs.choiceAnswers = {2};  // close without keeping changes
+    dialogs.choiceAnswers = {orx::Answer::discard};  // close without keeping changes
     app().closeProject();
     idle();
   };

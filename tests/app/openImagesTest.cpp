@@ -321,7 +321,7 @@ TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
   const std::string metadata =
       app().windows->projectManager->currentBrowser().tab().directoryOrDefault() + "/" + metadataFileName(a);
   EXPECT_TRUE(std::filesystem::exists(metadata));
-  dialogs.choiceAnswers = {2};  // discard the changes
+  dialogs.choiceAnswers = {orx::Answer::discard};  // discard the changes
   sendKey(app().windows->mainWindow, 'w', controlMask | 1u /* shift */);
   ASSERT_TRUE(waitUntil([&] { return !app().windows->editorShown(); }));
   EXPECT_TRUE(app().images.empty());
@@ -352,7 +352,7 @@ TEST_F(OpenImages, OnlyAChangeAfterTheOpenIsAskedAboutAtTheClose) {
     ASSERT_TRUE(waitUntil([] { return taskState == taskIdle; }, 60));
     settle();
     if (changed) app().windows->whiteBalanceTool->redSlider->input->value(0.5);
-    dialogs.choiceAnswers = {2};  // discard the changes
+    dialogs.choiceAnswers = {orx::Answer::discard};  // discard the changes
     EXPECT_TRUE(app().closeActiveProject());
     EXPECT_EQ(dialogs.texts.size(), asked + (changed ? 1 : 0));
     EXPECT_TRUE(app().images.empty());
@@ -476,7 +476,7 @@ TEST_F(OpenImages, TheToolbarOpenButtonsOpenTheChosenImages) {
     FileChooserAnswer show(const FileChooserRequest& request) override {
       requests->push_back(request);
       FileChooserAnswer answer;
-      answer.result = 0;
+      answer.result = orx::FileChoice::chosen;
       answer.paths = {path};
       answer.filterIndex = request.filterIndex;
       return answer;

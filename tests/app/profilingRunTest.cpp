@@ -260,7 +260,7 @@ TEST_F(ProfilingRun, BrowseAddsTheExtensionOnlyToANameWithoutOne) {
     std::string path;
     orx::FileChooserAnswer show(const orx::FileChooserRequest& request) override {
       EXPECT_EQ(request.title, "Save Profile");
-      return {0, {path}, 0, ""};
+      return {orx::FileChoice::chosen, {path}, 0, ""};
     }
   };
   auto pick = std::make_unique<Pick>();

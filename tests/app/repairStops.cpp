@@ -23,7 +23,7 @@ void countStep() {
 struct ChosenFolder : orx::FileChooserDialog {
   orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
     orx::FileChooserAnswer answer;
-    answer.result = 0;
+    answer.result = orx::FileChoice::chosen;
     answer.paths = {std::getenv("ORX_CHOSEN_FOLDER")};
     return answer;
   }

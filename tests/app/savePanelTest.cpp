@@ -92,7 +92,7 @@ struct NameAndFilter : orx::FileChooserDialog {
   orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
     orx::FileChooserAnswer a;
     if (answers.empty()) return a;
-    a.result = 0;
+    a.result = orx::FileChoice::chosen;
     a.paths = {answers.front().first};
     a.filterIndex = orx::findMenuItemIndex(formats, answers.front().second.c_str());
     answers.pop_front();
@@ -297,7 +297,7 @@ TEST_F(SavePanel, ATypedExtensionPicksItsFormatAndThePanelShowsIt) {
   // "Cancel" runs the chooser again; "Save" keeps the name and the filter's format.
   set.outputFormatChoice->value(orx::findMenuItemIndex(set.outputFormatChoice, "TIFF 16"));
   typed->names = {folder + "a.gif", folder + "b.gif"};
-  dialogs.choiceAnswers = {0, 1};
+  dialogs.choiceAnswers = {orx::Answer::cancel, orx::Answer::save};
   clickOn(panel().saveBrowseButton);
   EXPECT_EQ(panel().saveImageAsOutput->value(), folder + "b.gif");
   EXPECT_STREQ(set.outputFormatChoice->text(), "TIFF 16");

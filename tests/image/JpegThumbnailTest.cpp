@@ -28,10 +28,19 @@ Samples makeImage(int width, int height, int components,
   return image;
 }
 
-// Encodes `source` into `output` at `width` x `height` with the project manager's settings.
+std::unique_ptr<JpegThumbnail> openJpeg(const std::string& path) {
+  std::string reason;
+  std::unique_ptr<JpegThumbnail> thumbnail = JpegThumbnail::open(path, reason);
+  EXPECT_EQ(thumbnail == nullptr, !reason.empty()) << reason;
+  return thumbnail;
+}
+
+// Encodes `source` into `output` at `width` x `height` with the project manager's settings;
+// `failure` receives the reason of a failed encode.
 JpegThumbnail::EncodeResult makeThumbnail(const std::string& source, const std::string& output,
-                                          int width, int height, int quality = 80) {
-  std::unique_ptr<JpegThumbnail> thumbnail = JpegThumbnail::open(source);
+                                          int width, int height, int quality = 80,
+                                          std::string* failure = nullptr) {
+  std::unique_ptr<JpegThumbnail> thumbnail = openJpeg(source);
   if (!thumbnail) {
     ADD_FAILURE() << "cannot open " << source;
     return JpegThumbnail::decodeFailed;
@@ -39,7 +48,10 @@ JpegThumbnail::EncodeResult makeThumbnail(const std::string& source, const std::
   thumbnail->setDecodeSize(width, height);
   thumbnail->setQuality(quality);
   thumbnail->setOutputFile(output);
-  return thumbnail->encode();
+  const JpegThumbnail::EncodeResult result = thumbnail->encode();
+  EXPECT_EQ(result == JpegThumbnail::encoded, thumbnail->failure().empty()) << thumbnail->failure();
+  if (failure) *failure = thumbnail->failure();
+  return result;
 }
 
 }  // namespace
@@ -56,7 +68,7 @@ TEST(JpegThumbnail, LargePhotoIsReducedFromAnEighthScaleDecodeWithItsComments) {
   const utimbuf times{1234567890, 1234567890};
   ASSERT_EQ(utime(source.c_str(), &times), 0);
 
-  std::unique_ptr<JpegThumbnail> thumbnail = JpegThumbnail::open(source);
+  std::unique_ptr<JpegThumbnail> thumbnail = openJpeg(source);
   ASSERT_TRUE(thumbnail);
   int width = 0, height = 0;
   thumbnail->size(&width, &height);
@@ -100,7 +112,7 @@ TEST(JpegThumbnail, LargePhotoIsReducedFromAnEighthScaleDecodeWithItsComments) {
   EXPECT_NE(segments[7].marker, 0xE7);
 
   // The thumbnail's own comments read back.
-  std::unique_ptr<JpegThumbnail> reread = JpegThumbnail::open(output);
+  std::unique_ptr<JpegThumbnail> reread = openJpeg(output);
   ASSERT_TRUE(reread);
   ASSERT_TRUE(reread->comment());
   EXPECT_EQ(*reread->comment(), "test thumbnail");
@@ -110,7 +122,7 @@ TEST(JpegThumbnail, LargePhotoIsReducedFromAnEighthScaleDecodeWithItsComments) {
   EXPECT_EQ(info.width, 4000);
   EXPECT_EQ(info.height, 3000);
   EXPECT_EQ(info.mimeType, "image/jpeg");
-  EXPECT_FALSE(JpegThumbnail::open(source)->comment());
+  EXPECT_FALSE(openJpeg(source)->comment());
 }
 
 TEST(JpegThumbnail, QuarterScaleDecodeIsSampledToTheOutputSize) {
@@ -196,13 +208,11 @@ TEST(JpegThumbnail, ColourSpaceAndSubsamplingFollowSourceAndQuality) {
   }
 }
 
-TEST(JpegThumbnail, FailuresGiveNoObjectOrNoFile) {
+// Each failure names the file and gives the system's or libjpeg's cause.
+TEST(JpegThumbnail, FailuresGiveNoObjectOrNoFileAndSayWhy) {
   orxtest::ScratchFolder folder;
   const std::string text = folder.file("notes.jpg");
   std::ofstream(text) << "not a picture\n";
-  EXPECT_FALSE(JpegThumbnail::open(text));
-  EXPECT_FALSE(JpegThumbnail::open(folder.file("missing.jpg")));
-
   const std::string source = folder.file("source.jpg");
   orx::jpegtest::writeJpeg(source, makeImage(64, 48, 3, [](int x, int) { return x * 4; }));
   std::string bytes;
@@ -212,27 +222,55 @@ TEST(JpegThumbnail, FailuresGiveNoObjectOrNoFile) {
   }
   const std::string headerOnly = folder.file("cut.jpg");
   std::ofstream(headerOnly, std::ios::binary) << bytes.substr(0, 100);
-  EXPECT_FALSE(JpegThumbnail::open(headerOnly));
 
-  // The output cannot be created, or no output was named: failed, and nothing is left.
-  const std::string unwritable = folder.file("no-such-folder/out.jpg");
-  EXPECT_EQ(makeThumbnail(source, unwritable, 32, 24), JpegThumbnail::writeFailed);
-  EXPECT_EQ(makeThumbnail(source, "", 32, 24), JpegThumbnail::writeFailed);
+  const struct {
+    std::string path;
+    std::string reason;
+  } unopened[] = {
+      {text, "\"" + text + "\" is not a JPEG image that can be read: Not a JPEG file"},
+      {folder.file("missing.jpg"),
+       "\"" + folder.file("missing.jpg") + "\" could not be read: No such file"},
+      {headerOnly, "\"" + headerOnly + "\" is not a JPEG image that can be read: "},
+      {folder.folder(), "\"" + folder.folder() + "\" cannot be read: it is a folder"},
+  };
+  for (const auto& c : unopened) {
+    std::string reason;
+    EXPECT_FALSE(JpegThumbnail::open(c.path, reason)) << c.path;
+    EXPECT_EQ(reason.substr(0, c.reason.size()), c.reason);
+  }
+  std::string reason;
+  EXPECT_FALSE(JpegThumbnail::open(nullptr, 0, "preview of a.cr2", reason));
+  EXPECT_NE(reason.find("preview of a.cr2"), std::string::npos) << reason;
 
   // A broken Huffman table after the scan stops libjpeg while it finishes the decode.
   const std::string damaged = folder.file("damaged.jpg");
   std::ofstream(damaged, std::ios::binary)
       << bytes.substr(0, bytes.size() - 2) << std::string("\xFF\xC4\x00\x03\x1F\xFF\xD9", 7);
-  const std::string output = folder.file("out.jpg");
-  EXPECT_EQ(makeThumbnail(damaged, output, 32, 24), JpegThumbnail::decodeError);
-  EXPECT_FALSE(std::filesystem::exists(output));
-
   // Cut inside the scan: the header reads, but the image loader would refuse the file.
   const std::string truncated = folder.file("truncated.jpg");
   std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
-  EXPECT_EQ(makeThumbnail(truncated, output, 32, 24), JpegThumbnail::decodeError);
-  EXPECT_FALSE(std::filesystem::exists(output));
-
+  const std::string unwritable = folder.file("no-such-folder/out.jpg");
+  const std::string output = folder.file("out.jpg");
+  const struct {
+    std::string source, output;
+    JpegThumbnail::EncodeResult result;
+    std::string failure;
+  } unencoded[] = {
+      // The output cannot be created, or no output was named: nothing is left.
+      {source, unwritable, JpegThumbnail::writeFailed,
+       "Can't write to \"" + unwritable + "\": its folder does not exist."},
+      {source, "", JpegThumbnail::writeFailed,
+       "No file was named for the thumbnail of \"" + source + "\"."},
+      {damaged, output, JpegThumbnail::decodeError, "\"" + damaged + "\" is damaged: "},
+      {truncated, output, JpegThumbnail::decodeError,
+       "\"" + truncated + "\" is damaged: its data ends before the end of the image."},
+  };
+  for (const auto& c : unencoded) {
+    std::string failure;
+    EXPECT_EQ(makeThumbnail(c.source, c.output, 32, 24, 80, &failure), c.result) << c.source;
+    EXPECT_EQ(failure.substr(0, c.failure.size()), c.failure);
+    EXPECT_FALSE(std::filesystem::exists(output)) << c.source;
+  }
 }
 
 TEST(JpegThumbnail, WriteThatStopsHalfWayLeavesNoFile) {
@@ -248,9 +286,12 @@ TEST(JpegThumbnail, WriteThatStopsHalfWayLeavesNoFile) {
   small.rlim_cur = 300;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const std::string output = folder.file("out.jpg");
-  const JpegThumbnail::EncodeResult result = makeThumbnail(source, output, 32, 24);
+  std::string failure;
+  const JpegThumbnail::EncodeResult result = makeThumbnail(source, output, 32, 24, 80, &failure);
   EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &previous), 0);
   std::signal(SIGXFSZ, previousHandler);
   EXPECT_EQ(result, JpegThumbnail::writeFailed);
+  EXPECT_EQ(failure, "Can't write to \"" + output +
+                         "\": the file would be larger than this system allows.");
   EXPECT_FALSE(std::filesystem::exists(output));
 }

@@ -40,8 +40,10 @@ const std::string raw = "raw/IMG_5952.CR2";                          // 3522 x 2
 
 class AnsweredDialogs : public RecordedDialogs {
  public:
-  int choice(const std::string&, const char*, const char*, const char*) override { return answer; }
-  int answer = 1;
+  orx::Answer choice(const std::string&, const std::vector<orx::Choice>&) override {
+    return answer;
+  }
+  orx::Answer answer = orx::Answer::confirm;
 };
 
 // Every base-level half of both images, in stored order.
@@ -118,12 +120,12 @@ TEST_F(ProjectBatches, RenderMarkedUnticksOnlyWhatWasWritten) {
   OrxProject* d = make("d", {smallA});
   d->setRenderInclude(false);
 
-  dialogs.answer = 0;
+  dialogs.answer = orx::Answer::cancel;
   manager->renderMarked();
   EXPECT_TRUE(editor.outputs.empty());
   EXPECT_TRUE(a->renderInclude());
 
-  dialogs.answer = 1;
+  dialogs.answer = orx::Answer::confirm;
   editor.saveResults = {true, false};
   ImageData* firstOfA = nullptr;
   std::vector<bool> active;

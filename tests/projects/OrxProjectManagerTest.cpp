@@ -46,8 +46,10 @@ namespace {
 // Alerts are recorded; questions answer `answer`.
 class ScriptedDialogs : public RecordedDialogs {
  public:
-  int choice(const std::string&, const char*, const char*, const char*) override { return answer; }
-  int answer = 1;
+  orx::Answer choice(const std::string&, const std::vector<orx::Choice>&) override {
+    return answer;
+  }
+  orx::Answer answer = orx::Answer::confirm;
 };
 
 std::string arrowOf(const OrxOrderButton* button) {
@@ -330,7 +332,7 @@ TEST_F(ManagerPanel, NumbersOfTheFilesAreReadIntoTheirRanges) {
   ASSERT_NE(copy, nullptr);
   clickRow(row("P0"));  // a click turns a row's selection over
   clickRow(copy);
-  dialogs.answer = 1;
+  dialogs.answer = orx::Answer::confirm;
   manager->deleteSelected();
   EXPECT_EQ(row("P0_1"), nullptr);
   EXPECT_NE(row("P0"), nullptr);
@@ -353,10 +355,10 @@ TEST_F(ManagerPanel, DeletingTheOnlyUserRemovesTheRecordAndCacheFilesNotTheImage
     }
   }
   clickRow(rows()[1]);
-  dialogs.answer = 0;
+  dialogs.answer = orx::Answer::cancel;
   manager->deleteSelected();
   EXPECT_EQ(rows().size(), 2u) << "Cancel";
-  dialogs.answer = 1;
+  dialogs.answer = orx::Answer::confirm;
   manager->deleteSelected();
   EXPECT_EQ(tableNames(), (std::vector<std::string>{"kept"}));
   EXPECT_TRUE(orx::findMember(manager->currentBrowser().tab().imagesTable, shared).isNull());

@@ -29,7 +29,7 @@ class ScriptedFolders : public orx::FileChooserDialog {
     requests.push_back(request);
     orx::FileChooserAnswer answer;
     if (answers_.empty()) return answer;
-    answer.result = 0;
+    answer.result = orx::FileChoice::chosen;
     answer.paths = {answers_.front()};
     answers_.pop_front();
     return answer;

@@ -3,8 +3,9 @@
 // user deletes rows and switches the folder.
 #include "projects/imageJobs.h"
 
-#include <FL/Fl.H>
 #include <gtest/gtest.h>
+#include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -33,7 +34,11 @@
 #include "tests/projects/projectsFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/JobQueue.h"
+#include "toolkit/OrxInfoBox.h"
 #include "toolkit/Orx_Output.h"
+
+// Last: the X11 headers define macros (None, Bool) that clash with the program's names.
+#include <FL/x.H>
 
 using namespace orxtest;
 using orx::jpegtest::Samples;
@@ -184,7 +189,9 @@ namespace {
 // Alerts are recorded; a question is confirmed.
 class ConfirmingDialogs : public RecordedDialogs {
  public:
-  int choice(const std::string&, const char*, const char*, const char*) override { return 1; }
+  orx::Answer choice(const std::string&, const std::vector<orx::Choice>&) override {
+    return orx::Answer::confirm;
+  }
 };
 
 // A manager in a window over a fake editor, and the main loop's job worker on its own thread.
@@ -322,6 +329,35 @@ TEST_F(ImageJobs, ThumbnailsAndTextsArriveInTheRows) {
     ASSERT_EQ(::stat(projects.file(recordField(paths[3], field)).c_str(), &info), 0) << field;
     EXPECT_EQ(info.st_mode & 0777, 0640u) << field;
   }
+}
+
+// The pointer resting on the "?" of an image whose thumbnail could not be made shows why,
+// naming the image; a good image beside it shows its own texts.
+TEST_F(ImageJobs, AThumbnailThatCannotBeMadeSaysWhyUnderThePointer) {
+  writeTestJpeg(images.file("good.jpg"), 64, 48);
+  writeBytes(images.file("text.jpg"), std::string("not an image"));
+  const std::vector<std::string> paths = {images.file("good.jpg"), images.file("text.jpg")};
+  OrxProject* r = make(paths);
+  ASSERT_TRUE(r);
+  drainJobs();
+  OrxThumbnail* failed = r->findThumbnail(paths[1]);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->image.shared->width, 0);
+  EXPECT_EQ(r->findThumbnail(paths[0])->failure, "");
+
+  // The real pointer rests on it, as the box's resting check reads it.
+  Fl_Window* shown = failed->window();
+  XRaiseWindow(fl_display, fl_xid(shown));
+  int x = failed->x() + failed->w() / 2, y = failed->y() + failed->h() / 2;
+  for (Fl_Widget* w = failed->parent(); w && w != shown; w = w->parent())
+    if (w->as_window()) x += w->x(), y += w->y();
+  XWarpPointer(fl_display, 0, fl_xid(shown), 0, 0, 0, 0, x, y);
+  XSync(fl_display, False);
+  xvfb::mouseMove(shown, x, y);
+  ASSERT_TRUE(xvfb::waitFor([&] { return Fl_Tooltip::current() == failed->infoBox; }));
+  const std::string expected =
+      "\"" + paths[1] + "\" is not a JPEG image that can be read: Not a JPEG file";
+  EXPECT_EQ(std::string(failed->infoBox->tooltip()).substr(0, expected.size()), expected);
 }
 
 TEST_F(ImageJobs, AProjectWhoseSetIsGoneKeepsEmptyThumbnailsAndStaysActive) {

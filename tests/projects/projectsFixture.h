@@ -47,7 +47,9 @@ class RecordedDialogs : public orx::Dialogs {
   RecordedDialogs() { orx::setDialogs(this); }
   ~RecordedDialogs() override { orx::setDialogs(nullptr); }
   void alert(const std::string& text) override { alerts.push_back(text); }
-  int choice(const std::string&, const char*, const char*, const char*) override { return 0; }
+  orx::Answer choice(const std::string&, const std::vector<orx::Choice>&) override {
+    return orx::Answer::cancel;
+  }
   bool input(const std::string&, std::string&) override { return false; }
   std::vector<std::string> alerts;
 };

@@ -48,7 +48,7 @@ public:
   orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
     orx::FileChooserAnswer a;
     if (path_->empty()) return a;
-    a.result = 0;
+    a.result = orx::FileChoice::chosen;
     a.paths = {*path_};
     return a;
   }
@@ -62,7 +62,9 @@ public:
   RecordedAlerts() { orx::setDialogs(this); }
   ~RecordedAlerts() override { orx::setDialogs(nullptr); }
   void alert(const std::string& text) override { alerts.push_back(text); }
-  int choice(const std::string&, const char*, const char*, const char*) override { return 0; }
+  orx::Answer choice(const std::string&, const std::vector<orx::Choice>&) override {
+    return orx::Answer::cancel;
+  }
   bool input(const std::string&, std::string&) override { return false; }
   std::vector<std::string> alerts;
 };

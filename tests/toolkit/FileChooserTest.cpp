@@ -109,7 +109,7 @@ std::string texts(Fl_Group* g) {
 }  // namespace
 
 TEST_F(FileChooserRun, PassesTheRequestOn) {
-  dialog->answer.result = 1;
+  dialog->answer.result = orx::FileChoice::cancelled;
   chooser()->run("Open Images", "Generic TIFF\t*.tif\n", 1, Fl_Native_File_Chooser::BROWSE_MULTI_FILE,
                  nullptr, nullptr);
   chooser()->run("Save state", "", 0, Fl_Native_File_Chooser::BROWSE_SAVE_FILE, "/tmp", "state.json");
@@ -149,7 +149,7 @@ TEST_F(FileChooserRun, TheDialogIsGivenDescriptionsThatFitTheScreen) {
   std::string description = "Generic DCRAW RAW File Formats (";
   for (int i = 0; i < 40; ++i) description += "*.ra" + std::to_string(i) + ";";
   description.back() = ')';
-  dialog->answer.result = 1;
+  dialog->answer.result = orx::FileChoice::cancelled;
   chooser()->run("Open Images", (description + "\t*.{raw}\n").c_str(), 0,
                  Fl_Native_File_Chooser::BROWSE_MULTI_FILE, nullptr, nullptr);
   ASSERT_EQ(dialog->requests.size(), 1u);
@@ -165,15 +165,15 @@ TEST_F(FileChooserRun, TheDialogIsGivenDescriptionsThatFitTheScreen) {
 TEST_F(FileChooserRun, AnswersAsTheCallersReadThem) {
   struct Case {
     const char* name;
-    int result;
+    orx::FileChoice result;
     std::vector<std::string> paths;
     const char* returned;
     int count;
   };
   const std::vector<Case> cases = {
-      {"cancel", 1, {}, nullptr, 0},
-      {"one file", 0, {"/data/a.jpg"}, "/data/a.jpg", 1},
-      {"three files", 0, {"/d/1.tif", "/d/2.tif", "/d/3.tif"}, "/d/1.tif", 3},
+      {"cancel", orx::FileChoice::cancelled, {}, nullptr, 0},
+      {"one file", orx::FileChoice::chosen, {"/data/a.jpg"}, "/data/a.jpg", 1},
+      {"three files", orx::FileChoice::chosen, {"/d/1.tif", "/d/2.tif", "/d/3.tif"}, "/d/1.tif", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,7 +199,7 @@ TEST_F(FileChooserRun, AnswersAsTheCallersReadThem) {
 
 // A failing dialog is reported in an alert and counts as nothing chosen; the program goes on.
 TEST_F(FileChooserRun, AFailureIsReportedAndNothingIsChosen) {
-  dialog->answer.result = -1;
+  dialog->answer.result = orx::FileChoice::failed;
   dialog->answer.error = "cannot open display";
   std::string alertText;
   onDialogWindow([&alertText](Fl_Window* w) {
