@@ -4,6 +4,7 @@
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -404,6 +405,17 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     makeDirectories(temporaryFolder + "/" + name);
     writeFile(temporaryFolder + "/" + name + "/kept", "the user's own");
   }
+  // The killed run's other exiftool calls go on writing into their staging folders for a
+  // while; they come to this process once orphaned, so the run is over when they have ended.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const auto reapOrphans = [] {
+    return poll([] {
+      pid_t reaped;
+      errno = 0;
+      while ((reaped = waitpid(-1, nullptr, WNOHANG)) > 0) {}
+      return reaped < 0 && errno == ECHILD;
+    }, 60);
+  };
   const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
   // The profile is read with "-icc_profile", the metadata batch is given in a file ("-@").
   for (const char* argument : {"-icc_profile", "-@"}) {
@@ -420,6 +432,7 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
       if (standIn > 0) kill(standIn, SIGKILL);
       std::filesystem::remove(stopped);
       ASSERT_TRUE(stoppedInTime) << readFile(home + "/output");
+      ASSERT_TRUE(reapOrphans());
       for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder)) {
         const std::string name = entry.path().filename();
         if (entry.is_directory() &&
