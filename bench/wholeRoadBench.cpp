@@ -910,6 +910,9 @@ void measureOpenConfiguration(const std::string& folder, int threads, int runs) 
       if (key == "open") shown >> took >> width >> height >> images;
     if (images != int(std::size(tripodFrames)))
       throw std::runtime_error("the program opened " + std::to_string(images) + " frames");
+    // No picture to match: the bench's own open would halve the image for ever.
+    if (width <= 0)
+      throw std::runtime_error("the program's Navigator showed no picture after the open");
     std::istringstream engine(orxbench::outputOf(
         {"wholeRoadBench", "--engine-open", folder, count, std::to_string(width)}));
     double loaded = 0, rendered = 0;
