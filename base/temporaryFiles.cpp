@@ -219,16 +219,11 @@ bool sweepRecord(const std::string& folder, const std::string& name, const struc
     if (!staging && S_ISREG(info.st_mode)) {
       removed = ::unlink(path.c_str()) == 0;
     } else if (staging && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) {
-      // A child of the killed process (exiftool) may still be writing into the folder and
-      // refill it between the listing and the removal of the folder itself.
       std::error_code error;
-      for (int attempt = 0; attempt < 20; ++attempt) {
-        error.clear();
-        std::filesystem::remove_all(path, error);
-        if (!error || error != std::errc::directory_not_empty) break;
-      }
+      std::filesystem::remove_all(path, error);
       removed = !error;
-      // Kept for the next sweep: a folder whose record is gone would stay for good.
+      // A child of the killed process (exiftool) may still be writing into the folder: the
+      // record stays for the next sweep, since a folder without one would stay for good.
       if (!removed) return false;
     }
   }
