@@ -1,15 +1,19 @@
 #include "app/ApplicationProjectEditor.h"
 
+#include <FL/Fl_Preferences.H>
+
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/OrxSaveRoad.h"
+#include "app/preferenceValues.h"
 #include "base/formatTables.h"
 #include "modules/ORXAlignerUI.h"
 #include "image/colour/iccProfiles.h"
 #include "projects/imageJobs.h"
+#include "projects/projectRender.h"
 #include "toolkit/choiceTables.h"
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Light_Button.h"
@@ -141,3 +145,30 @@ bool ApplicationProjectEditor::saveImageTo(const std::string& path) {
   return app_.saveRoad->saveImageTo(path);
 }
 void ApplicationProjectEditor::closeProject() { app_.closeProject(); }
+
+// The save panel writes its choices into the preferences as they change, so these are what
+// it shows, with its defaults.
+bool ApplicationProjectEditor::currentOutput(orx::ProjectOutput& output) {
+  const OrxParameterSet* set = app_.parameters->currentParameterSet();
+  if (!set) return false;
+  const ParameterSetValues v = set->values();
+  output.choice = {choiceLabel(set->outputFormatChoice), v.outputColourSpace, v.outputTrc,
+                   v.preserveInputProfile, v.inputFormat, v.inputColourSpace};
+  output.compressionByGroup.clear();
+  for (const auto& format : orx::outputFormats)
+    output.compressionByGroup[format.second.group] =
+        app_.parameters->compressionText(format.second.group);
+  output.embeddedProfile = app_.embeddedProfileBytes;
+  output.displayDynamicRange = v.displayDynamicRange;
+  Fl_Preferences& root = *app_.preferences;
+  int flag = 0;
+  root.get("save_write_metadata_", flag, 1);
+  output.save.copyMetadata = flag != 0;
+  root.get("save_override_metadata_", flag, 0);
+  output.save.overrideResolution = flag != 0;
+  output.save.xResolution = orx::getText(root, "save_exif_xresolution_", "72");
+  output.save.yResolution = orx::getText(root, "save_exif_yresolution_", "72");
+  return true;
+}
+
+cmsHPROFILE ApplicationProjectEditor::inputProfile() { return app_.colourState.inputProfile(); }

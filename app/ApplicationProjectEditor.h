@@ -35,6 +35,8 @@ class ApplicationProjectEditor : public OrxProjectEditor {
   void alignTripod() override;
   bool saveImageTo(const std::string& path) override;
   void closeProject() override;
+  bool currentOutput(orx::ProjectOutput& output) override;
+  cmsHPROFILE inputProfile() override;
 
  private:
   OrxApplication& app_;

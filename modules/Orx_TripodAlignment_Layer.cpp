@@ -10,35 +10,6 @@
 #include "image/model/ImageData.h"
 #include "toolkit/Orx_Input_Slider.h"
 
-namespace orx {
-
-void shownShift(int orientation, int x, int y, int& h, int& v) {
-  switch (orientation) {
-    case 2: h = -x; v = y; break;
-    case 3: h = -x; v = -y; break;
-    case 4: h = x; v = -y; break;
-    case 5: h = y; v = x; break;
-    case 6: h = -y; v = x; break;
-    case 7: h = -y; v = -x; break;
-    case 8: h = y; v = -x; break;
-    default: h = x; v = y; break;
-  }
-}
-
-void storedShift(int orientation, int h, int v, int& x, int& y) {
-  // Every orientation is its own inverse but the two quarter turns, which undo each other.
-  const int inverse = orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
-  shownShift(inverse, h, v, x, y);
-}
-
-int boundedShift(double value, int limit) {
-  if (std::isnan(value)) return 0;
-  // A shift as large as the image already leaves no overlap; larger ones add nothing.
-  return int(std::trunc(std::clamp(value, -double(limit), double(limit))));
-}
-
-}  // namespace orx
-
 namespace {
 
 Orx_Input_Slider* shiftSlider(int y, const char* label, const char* tip) {
@@ -79,13 +50,9 @@ void Orx_TripodAlignment_Layer::setImage(const orx::Image& newImage) {
 void Orx_TripodAlignment_Layer::storeShift() {
   ImageData& data = *image.data;
   const orx::RgbHalfRows base = data.baseWindow();
-  const int limit = std::max(base.width, base.height);
-  int x = 0, y = 0;
-  orx::storedShift(data.exifOrientation(), orx::boundedShift(horizontal->input->value(), limit),
-                   orx::boundedShift(vertical->input->value(), limit), x, y);
-  // Within the image size on each axis, so the overlap rectangle cannot overflow.
-  data.tripodShiftX = std::clamp(x, -base.width, base.width);
-  data.tripodShiftY = std::clamp(y, -base.height, base.height);
+  orx::storedTripodShift(data.exifOrientation(), horizontal->input->value(),
+                         vertical->input->value(), base.width, base.height, data.tripodShiftX,
+                         data.tripodShiftY);
 }
 
 void Orx_TripodAlignment_Layer::onSliderEdited() {

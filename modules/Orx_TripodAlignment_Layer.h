@@ -3,21 +3,10 @@
 #pragma once
 #include <sigc++/signal.h>
 
+#include "engine/align/tripodShift.h"
 #include "modules/Orx_Image_Layer.h"
 
 class Orx_Input_Slider;
-
-namespace orx {
-
-// The stored shift (x, y) as shown for Exif orientation 1..8 (others as 1): (h, v).
-void shownShift(int orientation, int x, int y, int& h, int& v);
-// The inverse: the stored shift of a shown one.
-void storedShift(int orientation, int h, int v, int& x, int& y);
-// A shift value entered or restored from a file, as a whole pixel count of at most `limit`
-// either way; not-a-number counts as 0.
-int boundedShift(double value, int limit);
-
-}  // namespace orx
 
 class Orx_TripodAlignment_Layer : public Orx_Image_Layer {
  public:

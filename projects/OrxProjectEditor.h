@@ -1,6 +1,8 @@
 // What the project document needs of the editor around the module panels. The application
 // object implements it; tests give a fake over real panels. GUI thread only.
 #pragma once
+#include <lcms2.h>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@ class OrxWhiteBalanceTool;
 
 namespace orx {
 class PanoramaSwitches;
+struct ProjectOutput;
 struct ThumbnailColour;
 }
 
@@ -85,4 +88,14 @@ class OrxProjectEditor {
   }
   // Closes the images and resets the editor without asking (OrxApplication::closeProject).
   virtual void closeProject() {}
+  // What a render without the editor's widgets writes under the current set: its output
+  // choice, compressions and display range, the first opened image's profile and the save
+  // panel's stored choices. False when there is no set.
+  virtual bool currentOutput(orx::ProjectOutput& output) {
+    (void)output;
+    return false;
+  }
+  // The current set's working profile, which the save converts from; owned by the shell and
+  // valid until another set is applied. Null without one.
+  virtual cmsHPROFILE inputProfile() { return nullptr; }
 };

@@ -1,0 +1,185 @@
+#include "projects/projectRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "base/formatMessage.h"
+#include "base/formatTables.h"
+#include "base/i18n.h"
+#include "base/temporaryFiles.h"
+#include "engine/align/tripodShift.h"
+#include "engine/render/renderPasses.h"
+#include "image/model/ImageData.h"
+#include "modules/imageOrder.h"
+#include "pyramid/pyramidReduction.h"
+
+namespace orx {
+
+std::vector<AlignmentSource> storedTripodSources(const std::vector<Image>& images,
+                                                 const AlignerRecord* record,
+                                                 const std::vector<std::string>& documentImages) {
+  std::vector<AlignmentSource> sources;
+  const auto* layers = record && record->tripodLayers ? &*record->tripodLayers : nullptr;
+  for (const Image& image : images) {
+    ImageData& data = *image.data;
+    AlignmentSource source{&data.levels, data.tripodShiftX, data.tripodShiftY};
+    // The panel pairs layers with rows by path; a later layer of the same path wins.
+    for (std::size_t i = 0; layers && i < layers->size() && i < documentImages.size(); ++i) {
+      const auto& layer = (*layers)[i];
+      if (!layer || documentImages[i] != image.fileName()) continue;
+      const int orientation = data.exifOrientation();
+      int h = 0, v = 0;
+      shownShift(orientation, source.shiftX, source.shiftY, h, v);
+      const RgbHalfRows base = data.baseWindow();
+      storedTripodShift(orientation, layer->horizontal.value_or(h), layer->vertical.value_or(v),
+                        base.width, base.height, source.shiftX, source.shiftY);
+    }
+    sources.push_back(source);
+  }
+  return sources;
+}
+
+bool tripodPanelShown(const AlignerRecord* record, bool handheldOffered) {
+  return !(handheldOffered && record && record->active && *record->active == "Handheld");
+}
+
+PyramidModes navigatorPyramidModes(const RenderSettings& s) {
+  int hdrBound = pyramidOneLevel;
+  if (s.blendMode == blendCreativeMode) hdrBound = pyramidFromReference;
+  if (s.blendMode == blendSeparationMode &&
+      std::any_of(s.separation.rows.begin(), s.separation.rows.end(),
+                  [](const SeparationRow& row) { return row.anchor; }))
+    hdrBound = pyramidFromReference;
+  const int luminanceBound = s.toneOperator == compressorOperator ? pyramidFromFullSize
+                                                                  : pyramidOneLevel;
+  return cascadePyramidModes({}, {pyramidOneLevel, hdrBound, luminanceBound},
+                             ModeStage::luminance, pyramidOneLevel)
+      .modes;
+}
+
+SceneState panoramaScene(const PanoramaRecord& record) {
+  SceneState scene;
+  scene.pano360 = record.pano360.value_or(false);
+  scene.zenith = record.zenith.value_or(false);
+  scene.nadir = record.nadir.value_or(false);
+  return scene;
+}
+
+void fillAlignmentPart(RenderSettings& s, const ProjectDocument& document,
+                       const std::vector<Image>& images, bool handheldOffered) {
+  const AlignerRecord* aligner = document.aligner ? &*document.aligner : nullptr;
+  s.tileWidth = s.tileHeight = navigatorTileSize;
+  s.tripodShown = tripodPanelShown(aligner, handheldOffered);
+  s.tripod = storedTripodSources(images, aligner, document.images.value_or(std::vector<std::string>()));
+  const PyramidModes modes = navigatorPyramidModes(s);
+  s.imagePyramidMode = modes.image;
+  s.hdrPyramidMode = modes.hdr;
+  s.luminancePyramidMode = modes.luminance;
+  s.scene = panoramaScene(document.panorama);
+  s.mapping.compressor.topRowMeans.clear();
+  s.mapping.compressor.bottomRowMeans.clear();
+  s.mapping.compressor.measurePoles = false;
+}
+
+bool measureAsNavigator(RenderSettings& settings, vigra::Diff2D fullSize) {
+  RenderSession session;
+  session.setTiling(navigatorStripRows, navigatorTileSize, navigatorTileSize);
+  session.placeNavigator(fullSize);
+  const SetLayout layout{int(settings.tripod.size()),
+                         {settings.imagePyramidMode, settings.hdrPyramidMode,
+                          settings.luminancePyramidMode}};
+  session.buildNavigatorSet(layout, settings.scene);
+  const NavigatorMeasurements measured =
+      session.renderNavigator(settings, NavigatorStage::alignment, ChainPanels{});
+  if (settings.rerunRequested && settings.rerunRequested()) return false;
+  // The Navigator keeps the measured scene under its own switches.
+  const SceneState switches = settings.scene;
+  settings = withMeasurements(std::move(settings), measured);
+  settings.scene.pano360 = switches.pano360;
+  settings.scene.zenith = switches.zenith;
+  settings.scene.nadir = switches.nadir;
+  settings.mapping.compressor.measurePoles = false;
+  return true;
+}
+
+DisplayLevels navigatorDisplayLevels(double ev) {
+  // Until a range is set the lookup keeps its first ratio, 65535 to 1.
+  const double white = 65536.0;
+  return {ev > 0 ? white / std::exp2(ev) : white / 65535.0, white};
+}
+
+SaveSettings projectSaveSettings(const ProjectOutput& output, const std::vector<Image>& images,
+                                 bool panorama, const std::string& outputPath) {
+  SaveSettings s;
+  s.path = outputPath;
+  applyOutputChoice(s, output.choice, output.embeddedProfile);
+  const auto format = outputFormats.find(s.format);
+  if (format != outputFormats.end()) {
+    const auto compression = output.compressionByGroup.find(format->second.group);
+    if (compression != output.compressionByGroup.end()) s.compression = compression->second;
+  }
+  s.displayLevels = navigatorDisplayLevels(output.displayDynamicRange);
+  s.panorama = panorama;
+  s.copyMetadata = output.save.copyMetadata;
+  s.overrideResolution = output.save.overrideResolution;
+  s.xResolution = output.save.xResolution;
+  s.yResolution = output.save.yResolution;
+  if (images.empty()) return s;
+  // The first row of the panels, darkest first, gives the size and the metadata.
+  const Image first = darkestFirst(images).front();
+  if (!first.data->levels.empty()) {
+    s.width = first.data->levels.back().levelSize.x;
+    s.height = first.data->levels.back().levelSize.y;
+  }
+  s.metadataSource = first.fileName();
+  return s;
+}
+
+namespace {
+
+// The images' coarser levels reduced with the wrap of the scene, as the Navigator does for an
+// image loaded while the switch stood otherwise.
+void wrapForPanorama(const std::vector<Image>& images, bool pano360) {
+  for (const Image& image : images) {
+    ImageData* data = image.data;
+    if (!data || data->wrap == pano360) continue;
+    data->wrap = pano360;
+    reducePyramid(data->levels, data->wrap);
+  }
+}
+
+}  // namespace
+
+bool renderProjectToFile(const ProjectRenderInput& in, const std::string& outputPath,
+                         std::string& error) {
+  error.clear();
+  if (in.images.empty()) {
+    error = formatMessage(_("\"%s\" could not be saved: the project has no image that opened."),
+                          outputPath);
+    return false;
+  }
+  RenderSettings settings = in.settings;
+  fillAlignmentPart(settings, in.document, in.images, in.handheldOffered);
+  wrapForPanorama(in.images, settings.scene.pano360);
+  SaveSettings save = projectSaveSettings(in.output, in.images, settings.scene.pano360, outputPath);
+  try {
+    if (!measureAsNavigator(settings, vigra::Diff2D(save.width, save.height))) return false;
+  } catch (const std::runtime_error& refusal) {
+    error = formatMessage(_("\"%s\" could not be saved."), outputPath) + "\n" + refusal.what();
+    return false;
+  }
+  if (!createTemporaryFile(outputPath, save.temporaryPath, error)) return false;
+  const SaveRenderer renderer = [&settings](std::vector<SaveLevel>& output,
+                                            const PreviewGeometry& tiles, std::string& why) {
+    return renderImage(settings, output, tiles, why);
+  };
+  const SaveOutcome outcome = renderAndWriteImage(save, in.inputProfile, renderer, error);
+  // Gone once renamed over the target; left by a failed or cancelled job.
+  removeTemporaryFile(save.temporaryPath);
+  if (outcome == SaveOutcome::failed && error.empty())
+    error = formatMessage(_("\"%s\" could not be saved."), outputPath);
+  return outcome == SaveOutcome::written;
+}
+
+}  // namespace orx

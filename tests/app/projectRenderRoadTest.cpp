@@ -1,0 +1,172 @@
+// A stored project rendered without the editor's widgets writes the pixels that an
+// interactive save of the same project writes: the project is opened in the real
+// application under Xvfb and saved through the save road, then rendered by
+// orx::renderProjectToFile with only the blending and tone parts taken from the panels; the
+// alignment part, the Navigator's measurements and the save settings are its own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/ApplicationProjectEditor.h"
+#include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxSaveRoad.h"
+#include "image/codecs/ImageImportInfo.h"
+#include "image/model/ImageData.h"
+#include "modules/ORXAlignerUI.h"
+#include "modules/ORXExposerUI.h"
+#include "modules/Orx_TripodAlignment_Layer.h"
+#include "modules/TripodAlignmentUI.h"
+#include "projects/OrxActiveProject.h"
+#include "projects/OrxProjectBrowser.h"
+#include "projects/OrxProjectManager.h"
+#include "projects/ProjectTab.h"
+#include "projects/projectDocument.h"
+#include "projects/projectRender.h"
+#include "tests/app/ParameterFixture.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/image/imageTestFixture.h"
+#include "tonemap/ORXCompressorUI.h"
+#include "toolkit/backgroundTask.h"
+#include "views/navigatorUI.h"
+
+using namespace orxtest;
+using orx::json::Array;
+using orx::json::Object;
+
+namespace {
+
+class ProjectRenderRoad : public ParameterApp {
+ protected:
+  void SetUp() override {
+    ParameterApp::SetUp();
+    start(true);
+    Array images;
+    for (int i = 1; i <= 5; ++i)
+      images.push_back(testData("bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG"));
+    manager().showTab(0);
+    tab().projectsTable.push_back({"night", Object{{"Images", images}}});
+  }
+  OrxProjectManager& manager() { return *app().windows->projectManager; }
+  orx::ProjectTab& tab() { return manager().currentBrowser().tab(); }
+  const Object& project() { return tab().findProject("night")->value.getObj(); }
+  void idle() {
+    ASSERT_TRUE(waitUntil([] { return taskState == taskIdle; }, 180));
+    quiet();
+  }
+  void open() {
+    app().windows->showEditor();
+    manager().activeProject().setName("night");
+    ASSERT_TRUE(manager().activeProject().open(tab()));
+    app().projectEditor->rebuildViews();  // as the Render batch does before its save
+    idle();
+  }
+  void storeAndReopen() {
+    manager().activeProject().store(tab(), "night", orx::ProjectRowValues{});
+    dialogs.choiceAnswers = {orx::Answer::discard};
+    app().closeProject();
+    idle();
+    open();
+  }
+
+  // The blending and tone parts as the panels hold them; the measured fields are left out,
+  // so that the road measures them itself.
+  orx::ProjectRenderInput inputFromThePanels() {
+    navigatorUI& navigator = *app().windows->navigator;
+    const orx::RenderSettings panels = navigator.renderSettings();
+    orx::ProjectRenderInput in;
+    in.images = app().images;
+    in.document = orx::readProjectDocument(project());
+    orx::RenderSettings& s = in.settings;
+    s.blendMode = panels.blendMode;
+    s.shownRows = panels.shownRows;
+    s.average = panels.average;
+    s.creative = panels.creative;
+    s.separation = panels.separation;
+    s.whiteBalance = panels.whiteBalance;
+    app().windows->exposer->publishValueRange(s.publishedRange);
+    s.toneOperator = panels.toneOperator;
+    s.mapping = panels.mapping;
+    s.mapping.tables = {};
+    s.mapping.toneLut = nullptr;
+    s.mapping.compressor.topRowMeans.clear();
+    s.mapping.compressor.bottomRowMeans.clear();
+    EXPECT_TRUE(app().projectEditor->currentOutput(in.output));
+    in.inputProfile = app().projectEditor->inputProfile();
+    return in;
+  }
+};
+
+std::vector<double> samples(const std::string& path) {
+  std::unique_ptr<vigra::Decoder> decoder = vigra::getDecoder(path, "TIFF");
+  return readAllSamples(*decoder);
+}
+
+}  // namespace
+
+TEST_F(ProjectRenderRoad, WritesThePixelsOfAnInteractiveSave) {
+  const struct {
+    const char* what;
+    // Changes made in the editor and stored with the project before it is opened again.
+    std::function<void(OrxApplication&)> change;
+  } cases[] = {
+      {"Average as Create many leaves it", nullptr},
+      {"Compressor with tripod shifts",
+       [](OrxApplication& a) {
+         TripodAlignmentUI& tripod = *a.windows->aligner->tripod();
+         for (int i = 0; i < tripod.rowCount(); ++i) {
+           tripod.row(i)->showValues(2 * i - 3, 1 - i);
+           tripod.row(i)->storeShift();
+         }
+         a.windows->compressor->loadSettings(
+             Object{{"ORXCompressor", Object{{"Active", "Compressor"}}}});
+       }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    open();
+    ASSERT_EQ(app().images.size(), 5u);
+    if (c.change) {
+      c.change(app());
+      idle();
+      storeAndReopen();
+      ASSERT_EQ(app().images.size(), 5u);
+    }
+    const std::string extension = app().projectEditor->outputExtension();
+    const std::string direct = home + "/direct" + std::to_string(n) + extension;
+    const std::string rendered = home + "/rendered" + std::to_string(n) + extension;
+    ++n;
+    ASSERT_TRUE(app().saveRoad->saveImageTo(direct));
+    idle();
+
+    orx::ProjectRenderInput in = inputFromThePanels();
+    ASSERT_EQ(in.document.aligner.has_value(), c.change != nullptr);
+    if (in.document.aligner) {
+      EXPECT_EQ(app().windows->compressor->activeOperator(), orx::compressorOperator);
+      // The shifts come from the stored rows, not from what the editor left in the images.
+      for (const orx::Image& image : app().images) {
+        EXPECT_TRUE(image.data->tripodShiftX != 0 || image.data->tripodShiftY != 0);
+        image.data->tripodShiftX = image.data->tripodShiftY = 0;
+      }
+    }
+    bool written = false;
+    std::string error;
+    orx::runInBackground([&] { written = orx::renderProjectToFile(in, rendered, error); });
+    ASSERT_TRUE(written) << error;
+    EXPECT_EQ(error, "");
+
+    const std::vector<double> fromRoad = samples(rendered), fromEditor = samples(direct);
+    ASSERT_EQ(fromRoad.size(), fromEditor.size());
+    ASSERT_GT(fromRoad.size(), 0u);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < fromRoad.size(); ++i) differing += fromRoad[i] != fromEditor[i];
+    EXPECT_EQ(differing, 0u) << "of " << fromRoad.size() << " samples";
+
+    dialogs.choiceAnswers = {orx::Answer::discard};
+    app().closeProject();
+    idle();
+  }
+}
