@@ -73,13 +73,9 @@ class ProjectRenderRoad : public ParameterApp {
 
   // The blending and tone parts as the panels hold them; the measured fields are left out,
   // so that the road measures them itself.
-  orx::ProjectRenderInput inputFromThePanels() {
-    navigatorUI& navigator = *app().windows->navigator;
-    const orx::RenderSettings panels = navigator.renderSettings();
-    orx::ProjectRenderInput in;
-    in.images = app().images;
-    in.document = orx::readProjectDocument(project());
-    orx::RenderSettings& s = in.settings;
+  orx::RenderSettings panelParts() {
+    const orx::RenderSettings panels = app().windows->navigator->renderSettings();
+    orx::RenderSettings s;
     s.blendMode = panels.blendMode;
     s.shownRows = panels.shownRows;
     s.average = panels.average;
@@ -93,9 +89,16 @@ class ProjectRenderRoad : public ParameterApp {
     s.mapping.toneLut = nullptr;
     s.mapping.compressor.topRowMeans.clear();
     s.mapping.compressor.bottomRowMeans.clear();
-    EXPECT_TRUE(app().projectEditor->currentOutput(in.output));
-    in.inputProfile = app().projectEditor->inputProfile();
-    return in;
+    return s;
+  }
+  orx::ProjectOutput output() {
+    orx::ProjectOutput out;
+    EXPECT_TRUE(app().projectEditor->currentOutput(out));
+    return out;
+  }
+  // The shifts come from the stored rows, not from what the editor left in the images.
+  void forgetShifts(const std::vector<orx::Image>& images) {
+    for (const orx::Image& image : images) image.data->tripodShiftX = image.data->tripodShiftY = 0;
   }
 };
 
@@ -142,31 +145,68 @@ TEST_F(ProjectRenderRoad, WritesThePixelsOfAnInteractiveSave) {
     ASSERT_TRUE(app().saveRoad->saveImageTo(direct));
     idle();
 
-    orx::ProjectRenderInput in = inputFromThePanels();
-    ASSERT_EQ(in.document.aligner.has_value(), c.change != nullptr);
-    if (in.document.aligner) {
-      EXPECT_EQ(app().windows->compressor->activeOperator(), orx::compressorOperator);
-      // The shifts come from the stored rows, not from what the editor left in the images.
-      for (const orx::Image& image : app().images) {
+    const orx::RenderSettings parts = panelParts();
+    const orx::ProjectDocument document = orx::readProjectDocument(project());
+    ASSERT_EQ(document.aligner.has_value(), c.change != nullptr);
+    if (document.aligner) {
+      EXPECT_EQ(parts.toneOperator, orx::compressorOperator);
+      for (const orx::Image& image : app().images)
         EXPECT_TRUE(image.data->tripodShiftX != 0 || image.data->tripodShiftY != 0);
-        image.data->tripodShiftX = image.data->tripodShiftY = 0;
-      }
     }
-    bool written = false;
-    std::string error;
-    orx::runInBackground([&] { written = orx::renderProjectToFile(in, rendered, error); });
-    ASSERT_TRUE(written) << error;
-    EXPECT_EQ(error, "");
+    const std::vector<double> fromEditor = samples(direct);
+    ASSERT_GT(fromEditor.size(), 0u);
+    const auto expectSamePixels = [&](const std::string& rendered) {
+      const std::vector<double> fromRoad = samples(rendered);
+      ASSERT_EQ(fromRoad.size(), fromEditor.size());
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < fromRoad.size(); ++i) differing += fromRoad[i] != fromEditor[i];
+      EXPECT_EQ(differing, 0u) << "of " << fromRoad.size() << " samples";
+    };
 
-    const std::vector<double> fromRoad = samples(rendered), fromEditor = samples(direct);
-    ASSERT_EQ(fromRoad.size(), fromEditor.size());
-    ASSERT_GT(fromRoad.size(), 0u);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < fromRoad.size(); ++i) differing += fromRoad[i] != fromEditor[i];
-    EXPECT_EQ(differing, 0u) << "of " << fromRoad.size() << " samples";
+    {
+      SCOPED_TRACE("the editor's images");
+      orx::ProjectRenderInput in;
+      in.images = app().images;
+      in.document = document;
+      in.settings = parts;
+      in.output = output();
+      in.inputProfile = app().projectEditor->inputProfile();
+      forgetShifts(in.images);
+      bool written = false;
+      std::string error;
+      orx::runInBackground([&] { written = orx::renderProjectToFile(in, rendered, error); });
+      ASSERT_TRUE(written) << error;
+      EXPECT_EQ(error, "");
+      expectSamePixels(rendered);
+    }
 
-    dialogs.choiceAnswers = {orx::Answer::discard};
-    app().closeProject();
-    idle();
+    {
+      SCOPED_TRACE("the images opened by the road");
+      orx::StoredProject stored;
+      stored.paths = *document.images;
+      stored.document = document;
+      stored.output = output();
+      stored.metadataFolder = tab().directoryOrDefault();
+      const int set = app().projectEditor->currentParameterSetIndex();
+      dialogs.choiceAnswers = {orx::Answer::discard};
+      app().closeProject();
+      idle();
+      ASSERT_TRUE(app().images.empty());
+      // As a batch would: the project's set selected, its loader and profile handed on.
+      stored.loader = app().projectEditor->selectParameterSet(set, stored.paths.front());
+      stored.inputProfile = app().projectEditor->inputProfile();
+      stored.fillPanelParts = [&](const std::vector<orx::Image>& images, const orx::ProjectDocument&,
+                                  orx::RenderSettings& s) {
+        EXPECT_EQ(images.size(), 5u);
+        forgetShifts(images);
+        s = parts;
+      };
+      stored.rerunRequested = orx::isRerunRequested;
+      const std::string again = rendered + ".again" + extension;
+      std::string error;
+      ASSERT_TRUE(orx::renderStoredProject(stored, again, error)) << error;
+      EXPECT_EQ(error, "");
+      expectSamePixels(again);
+    }
   }
 }
