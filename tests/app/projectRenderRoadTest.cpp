@@ -112,10 +112,12 @@ std::vector<double> samples(const std::string& path) {
 TEST_F(ProjectRenderRoad, WritesThePixelsOfAnInteractiveSave) {
   const struct {
     const char* what;
-    // Changes made in the editor and stored with the project before it is opened again.
+    // Changes made in the editor and stored with the project before it is opened again; each
+    // case keeps those of the cases before it.
     std::function<void(OrxApplication&)> change;
+    bool panorama;
   } cases[] = {
-      {"Average as Create many leaves it", nullptr},
+      {"Average as Create many leaves it", nullptr, false},
       {"Compressor with tripod shifts",
        [](OrxApplication& a) {
          TripodAlignmentUI& tripod = *a.windows->aligner->tripod();
@@ -125,7 +127,16 @@ TEST_F(ProjectRenderRoad, WritesThePixelsOfAnInteractiveSave) {
          }
          a.windows->compressor->loadSettings(
              Object{{"ORXCompressor", Object{{"Active", "Compressor"}}}});
-       }},
+       },
+       false},
+      {"360 panorama with a zenith under the Compressor",
+       [](OrxApplication& a) {
+         a.windows->navigator->panorama.setPanorama360(true);
+         a.windows->navigator->panorama.setZenith(true);
+         a.windows->compressor->loadSettings(
+             Object{{"ORXCompressor", Object{{"Active", "Compressor"}}}});
+       },
+       true},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -148,6 +159,8 @@ TEST_F(ProjectRenderRoad, WritesThePixelsOfAnInteractiveSave) {
     const orx::RenderSettings parts = panelParts();
     const orx::ProjectDocument document = orx::readProjectDocument(project());
     ASSERT_EQ(document.aligner.has_value(), c.change != nullptr);
+    EXPECT_EQ(document.panorama.pano360.value_or(false), c.panorama);
+    EXPECT_EQ(app().windows->navigator->scene.pano360, c.panorama);
     if (document.aligner) {
       EXPECT_EQ(parts.toneOperator, orx::compressorOperator);
       for (const orx::Image& image : app().images)
