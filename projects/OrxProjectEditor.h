@@ -89,8 +89,9 @@ class OrxProjectEditor {
   // Closes the images and resets the editor without asking (OrxApplication::closeProject).
   virtual void closeProject() {}
   // What a render without the editor's widgets writes under the current set: its output
-  // choice, compressions and display range, the first opened image's profile and the save
-  // panel's stored choices. False when there is no set.
+  // choice, compressions and display range, the embedded profile of the image the set was
+  // last selected for (selectParameterSet's `firstPath`) and the save panel's stored
+  // choices. False when there is no set.
   virtual bool currentOutput(orx::ProjectOutput& output) {
     (void)output;
     return false;

@@ -101,7 +101,8 @@ struct ProjectRenderInput {
 };
 
 // Renders the project and writes it to `outputPath` through a temporary file beside it. Runs
-// on a background task's thread. False with `error` naming the file and the cause when it was
+// on a background task's thread; images whose levels were reduced without the panorama's
+// wrap (or with it, for no panorama) are reduced anew, as the Navigator does. False with `error` naming the file and the cause when it was
 // not written (empty `error`: cut short by a re-run request); true when written, `error` then
 // empty or saying that the metadata could not be copied.
 bool renderProjectToFile(const ProjectRenderInput& in, const std::string& outputPath,

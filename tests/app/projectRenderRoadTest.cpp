@@ -198,7 +198,6 @@ TEST_F(ProjectRenderRoad, WritesThePixelsOfAnInteractiveSave) {
       orx::StoredProject stored;
       stored.paths = *document.images;
       stored.document = document;
-      stored.output = output();
       stored.metadataFolder = tab().directoryOrDefault();
       const int set = app().projectEditor->currentParameterSetIndex();
       dialogs.choiceAnswers = {orx::Answer::discard};
@@ -208,6 +207,7 @@ TEST_F(ProjectRenderRoad, WritesThePixelsOfAnInteractiveSave) {
       // As a batch would: the project's set selected, its loader and profile handed on.
       stored.loader = app().projectEditor->selectParameterSet(set, stored.paths.front());
       stored.inputProfile = app().projectEditor->inputProfile();
+      stored.output = output();
       stored.fillPanelParts = [&](const std::vector<orx::Image>& images, const orx::ProjectDocument&,
                                   orx::RenderSettings& s) {
         EXPECT_EQ(images.size(), 5u);
