@@ -5,6 +5,7 @@
 // alignment part, the Navigator's measurements and the save settings are its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
 #include "app/OrxSaveRoad.h"
+#include "base/paths.h"
 #include "image/codecs/ImageImportInfo.h"
 #include "image/model/ImageData.h"
 #include "modules/ORXAlignerUI.h"
@@ -28,6 +30,7 @@
 #include "tests/app/ParameterFixture.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/image/imageTestFixture.h"
+#include "tests/image/jpegFixture.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "toolkit/backgroundTask.h"
 #include "views/navigatorUI.h"
@@ -43,32 +46,36 @@ class ProjectRenderRoad : public ParameterApp {
   void SetUp() override {
     ParameterApp::SetUp();
     start(true);
-    Array images;
-    for (int i = 1; i <= 5; ++i)
-      images.push_back(testData("bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG"));
     manager().showTab(0);
-    tab().projectsTable.push_back({"night", Object{{"Images", images}}});
+  }
+  void addProject(const std::string& name, const std::vector<std::string>& paths) {
+    Array images;
+    for (const std::string& path : paths) images.push_back(path);
+    tab().projectsTable.push_back({name, Object{{"Images", images}}});
   }
   OrxProjectManager& manager() { return *app().windows->projectManager; }
   orx::ProjectTab& tab() { return manager().currentBrowser().tab(); }
-  const Object& project() { return tab().findProject("night")->value.getObj(); }
+  const Object& project(const std::string& name) { return tab().findProject(name)->value.getObj(); }
   void idle() {
     ASSERT_TRUE(waitUntil([] { return taskState == taskIdle; }, 180));
     quiet();
   }
-  void open() {
+  void open(const std::string& name) {
     app().windows->showEditor();
-    manager().activeProject().setName("night");
+    manager().activeProject().setName(name);
     ASSERT_TRUE(manager().activeProject().open(tab()));
     app().projectEditor->rebuildViews();  // as the Render batch does before its save
     idle();
   }
-  void storeAndReopen() {
-    manager().activeProject().store(tab(), "night", orx::ProjectRowValues{});
+  void close() {
     dialogs.choiceAnswers = {orx::Answer::discard};
     app().closeProject();
     idle();
-    open();
+  }
+  void storeAndReopen(const std::string& name) {
+    manager().activeProject().store(tab(), name, orx::ProjectRowValues{});
+    close();
+    open(name);
   }
 
   // The blending and tone parts as the panels hold them; the measured fields are left out,
@@ -97,19 +104,90 @@ class ProjectRenderRoad : public ParameterApp {
     return out;
   }
   // The shifts come from the stored rows, not from what the editor left in the images.
-  void forgetShifts(const std::vector<orx::Image>& images) {
+  static void forgetShifts(const std::vector<orx::Image>& images) {
     for (const orx::Image& image : images) image.data->tripodShiftX = image.data->tripodShiftY = 0;
+  }
+  static std::vector<double> samples(const std::string& path) {
+    std::unique_ptr<vigra::Decoder> decoder = vigra::getDecoder(path, "TIFF");
+    return readAllSamples(*decoder);
+  }
+
+  // The project open in the editor is saved through the save road, then rendered by the road
+  // from the editor's images and from images it opens itself after the project was closed:
+  // every file holds the same samples.
+  void expectTheRoadWritesWhatTheEditorSaves(const std::string& name) {
+    const std::string extension = app().projectEditor->outputExtension();
+    const std::string direct = home + "/" + name + "-direct" + extension;
+    const std::string rendered = home + "/" + name + "-rendered" + extension;
+    const std::string again = home + "/" + name + "-again" + extension;
+    ASSERT_TRUE(app().saveRoad->saveImageTo(direct));
+    idle();
+    const std::vector<double> fromEditor = samples(direct);
+    ASSERT_GT(fromEditor.size(), 0u);
+    const auto expectSamePixels = [&](const std::string& path) {
+      const std::vector<double> fromRoad = samples(path);
+      ASSERT_EQ(fromRoad.size(), fromEditor.size());
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < fromRoad.size(); ++i) differing += fromRoad[i] != fromEditor[i];
+      EXPECT_EQ(differing, 0u) << "of " << fromRoad.size() << " samples";
+    };
+    const orx::RenderSettings parts = panelParts();
+    const orx::ProjectDocument document = orx::readProjectDocument(project(name));
+    {
+      SCOPED_TRACE("the editor's images");
+      orx::ProjectRenderInput in;
+      in.images = app().images;
+      in.document = document;
+      in.settings = parts;
+      in.output = output();
+      in.inputProfile = app().projectEditor->inputProfile();
+      if (document.aligner) forgetShifts(in.images);
+      bool written = false;
+      std::string error;
+      orx::runInBackground([&] { written = orx::renderProjectToFile(in, rendered, error); });
+      ASSERT_TRUE(written) << error;
+      EXPECT_EQ(error, "");
+      expectSamePixels(rendered);
+    }
+    {
+      SCOPED_TRACE("the images opened by the road");
+      orx::StoredProject stored;
+      stored.paths = *document.images;
+      stored.document = document;
+      stored.metadataFolder = tab().directoryOrDefault();
+      const int set = app().projectEditor->currentParameterSetIndex();
+      close();
+      ASSERT_TRUE(app().images.empty());
+      // As a batch would: the project's set selected, its loader and profile handed on.
+      stored.loader = app().projectEditor->selectParameterSet(set, stored.paths.front());
+      stored.inputProfile = app().projectEditor->inputProfile();
+      stored.output = output();
+      stored.fillPanelParts = [&](const std::vector<orx::Image>& images,
+                                  const orx::ProjectDocument&, orx::RenderSettings& s) {
+        EXPECT_EQ(images.size(), stored.paths.size());
+        if (document.aligner) forgetShifts(images);
+        s = parts;
+      };
+      stored.rerunRequested = orx::isRerunRequested;
+      std::string error;
+      ASSERT_TRUE(orx::renderStoredProject(stored, again, error)) << error;
+      EXPECT_EQ(error, "");
+      expectSamePixels(again);
+    }
   }
 };
 
-std::vector<double> samples(const std::string& path) {
-  std::unique_ptr<vigra::Decoder> decoder = vigra::getDecoder(path, "TIFF");
-  return readAllSamples(*decoder);
+std::vector<std::string> nightPhotographs() {
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 5; ++i)
+    paths.push_back(testData("bracketed-night-aeb-tiny/DSC0820" + std::to_string(i) + ".JPG"));
+  return paths;
 }
 
 }  // namespace
 
 TEST_F(ProjectRenderRoad, WritesThePixelsOfAnInteractiveSave) {
+  addProject("night", nightPhotographs());
   const struct {
     const char* what;
     // Changes made in the editor and stored with the project before it is opened again; each
@@ -138,88 +216,56 @@ TEST_F(ProjectRenderRoad, WritesThePixelsOfAnInteractiveSave) {
        },
        true},
   };
-  int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    open();
+    open("night");
     ASSERT_EQ(app().images.size(), 5u);
     if (c.change) {
       c.change(app());
       idle();
-      storeAndReopen();
+      storeAndReopen("night");
       ASSERT_EQ(app().images.size(), 5u);
-    }
-    const std::string extension = app().projectEditor->outputExtension();
-    const std::string direct = home + "/direct" + std::to_string(n) + extension;
-    const std::string rendered = home + "/rendered" + std::to_string(n) + extension;
-    ++n;
-    ASSERT_TRUE(app().saveRoad->saveImageTo(direct));
-    idle();
-
-    const orx::RenderSettings parts = panelParts();
-    const orx::ProjectDocument document = orx::readProjectDocument(project());
-    ASSERT_EQ(document.aligner.has_value(), c.change != nullptr);
-    EXPECT_EQ(document.panorama.pano360.value_or(false), c.panorama);
-    EXPECT_EQ(app().windows->navigator->scene.pano360, c.panorama);
-    if (document.aligner) {
-      EXPECT_EQ(parts.toneOperator, orx::compressorOperator);
+      EXPECT_EQ(app().windows->compressor->activeOperator(), orx::compressorOperator);
       for (const orx::Image& image : app().images)
         EXPECT_TRUE(image.data->tripodShiftX != 0 || image.data->tripodShiftY != 0);
     }
-    const std::vector<double> fromEditor = samples(direct);
-    ASSERT_GT(fromEditor.size(), 0u);
-    const auto expectSamePixels = [&](const std::string& rendered) {
-      const std::vector<double> fromRoad = samples(rendered);
-      ASSERT_EQ(fromRoad.size(), fromEditor.size());
-      std::size_t differing = 0;
-      for (std::size_t i = 0; i < fromRoad.size(); ++i) differing += fromRoad[i] != fromEditor[i];
-      EXPECT_EQ(differing, 0u) << "of " << fromRoad.size() << " samples";
-    };
-
-    {
-      SCOPED_TRACE("the editor's images");
-      orx::ProjectRenderInput in;
-      in.images = app().images;
-      in.document = document;
-      in.settings = parts;
-      in.output = output();
-      in.inputProfile = app().projectEditor->inputProfile();
-      forgetShifts(in.images);
-      bool written = false;
-      std::string error;
-      orx::runInBackground([&] { written = orx::renderProjectToFile(in, rendered, error); });
-      ASSERT_TRUE(written) << error;
-      EXPECT_EQ(error, "");
-      expectSamePixels(rendered);
-    }
-
-    {
-      SCOPED_TRACE("the images opened by the road");
-      orx::StoredProject stored;
-      stored.paths = *document.images;
-      stored.document = document;
-      stored.metadataFolder = tab().directoryOrDefault();
-      const int set = app().projectEditor->currentParameterSetIndex();
-      dialogs.choiceAnswers = {orx::Answer::discard};
-      app().closeProject();
-      idle();
-      ASSERT_TRUE(app().images.empty());
-      // As a batch would: the project's set selected, its loader and profile handed on.
-      stored.loader = app().projectEditor->selectParameterSet(set, stored.paths.front());
-      stored.inputProfile = app().projectEditor->inputProfile();
-      stored.output = output();
-      stored.fillPanelParts = [&](const std::vector<orx::Image>& images, const orx::ProjectDocument&,
-                                  orx::RenderSettings& s) {
-        EXPECT_EQ(images.size(), 5u);
-        forgetShifts(images);
-        s = parts;
-      };
-      stored.rerunRequested = orx::isRerunRequested;
-      const std::string again = rendered + ".again" + extension;
-      std::string error;
-      ASSERT_TRUE(orx::renderStoredProject(stored, again, error)) << error;
-      EXPECT_EQ(error, "");
-      expectSamePixels(again);
-    }
+    const orx::ProjectDocument document = orx::readProjectDocument(project("night"));
+    ASSERT_EQ(document.aligner.has_value(), c.change != nullptr);
+    EXPECT_EQ(document.panorama.pano360.value_or(false), c.panorama);
+    EXPECT_EQ(app().windows->navigator->scene.pano360, c.panorama);
+    expectTheRoadWritesWhatTheEditorSaves("night");
   }
+}
+
+// Frames whose longer side reaches 2000 pixels, under the Compressor: the Navigator renders
+// them halved, and the road measures on the same halved set.
+TEST_F(ProjectRenderRoad, MeasuresLargeFramesOnTheNavigatorsHalvedSet) {
+  constexpr int scale = 11;  // 200 x 113 frames become 2200 x 1243
+  std::vector<std::string> paths;
+  for (const std::string& small : nightPhotographs()) {
+    const orx::jpegtest::Samples from = orx::jpegtest::decodeJpeg(small);
+    orx::jpegtest::Samples large;
+    large.width = from.width * scale;
+    large.height = from.height * scale;
+    large.components = from.components;
+    large.data.resize(std::size_t(large.width) * large.height * large.components);
+    for (int y = 0; y < large.height; ++y)
+      for (int x = 0; x < large.width; ++x)
+        for (int c = 0; c < large.components; ++c)
+          // Fine grain, which the halved set averages away.
+          large.data[(std::size_t(y) * large.width + x) * large.components + c] =
+              static_cast<unsigned char>(
+                  std::clamp(from.at(x / scale, y / scale, c) + (x * 7 + y * 13) % 9 - 4, 0, 255));
+    paths.push_back(home + "/large-" + orx::fileNameOfPath(small));
+    orx::jpegtest::writeJpeg(paths.back(), large);
+  }
+  addProject("large", paths);
+  open("large");
+  ASSERT_EQ(app().images.size(), paths.size());
+  app().windows->compressor->loadSettings(Object{{"ORXCompressor", Object{{"Active", "Compressor"}}}});
+  idle();
+  storeAndReopen("large");
+  ASSERT_EQ(app().images.size(), paths.size());
+  EXPECT_EQ(app().windows->navigator->session.navigatorGeometry().referenceSize.x, 1100);
+  expectTheRoadWritesWhatTheEditorSaves("large");
 }
