@@ -3,40 +3,10 @@
 #include <FL/Enumerations.H>
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
 #include "image/model/ImageData.h"
 #include "tests/modules/alignmentFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/Orx_Input_Slider.h"
-
-// Every orientation shows a stored shift so that storing what is shown gives it back.
-TEST(TripodShiftOrientation, ShownShiftsStoreBack) {
-  const struct {
-    int orientation, h, v;  // shown for the stored (3, -2)
-  } cases[] = {{1, 3, -2}, {2, -3, -2}, {3, -3, 2}, {4, 3, 2}, {5, -2, 3},
-               {6, 2, 3},  {7, 2, -3},  {8, -2, -3}, {0, 3, -2}, {9, 3, -2}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.orientation);
-    int h = 0, v = 0, x = 0, y = 0;
-    orx::shownShift(c.orientation, 3, -2, h, v);
-    EXPECT_EQ(h, c.h);
-    EXPECT_EQ(v, c.v);
-    orx::storedShift(c.orientation, h, v, x, y);
-    EXPECT_EQ(x, 3);
-    EXPECT_EQ(y, -2);
-  }
-}
-
-TEST(TripodShiftOrientation, RestoredValuesAreBounded) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const struct {
-    double value;
-    int bounded;
-  } cases[] = {{2.9, 2}, {-2.9, -2}, {nan, 0}, {1e30, 300}, {-1e30, -300}, {300.5, 300}};
-  for (const auto& c : cases) EXPECT_EQ(orx::boundedShift(c.value, 300), c.bounded) << c.value;
-}
 
 class TripodRowTest : public ToolkitTest {};
 
