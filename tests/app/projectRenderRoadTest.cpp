@@ -14,6 +14,7 @@
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
 #include "app/OrxSaveRoad.h"
+#include "app/savePanelUI.h"
 #include "base/paths.h"
 #include "image/codecs/ImageImportInfo.h"
 #include "image/model/ImageData.h"
@@ -32,6 +33,10 @@
 #include "tests/image/imageTestFixture.h"
 #include "tests/image/jpegFixture.h"
 #include "tonemap/ORXCompressorUI.h"
+#include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Int_Input.h"
+#include "toolkit/Orx_Output.h"
 #include "toolkit/backgroundTask.h"
 #include "views/navigatorUI.h"
 
@@ -268,4 +273,44 @@ TEST_F(ProjectRenderRoad, MeasuresLargeFramesOnTheNavigatorsHalvedSet) {
   ASSERT_EQ(app().images.size(), paths.size());
   EXPECT_EQ(app().windows->navigator->session.navigatorGeometry().referenceSize.x, 1100);
   expectTheRoadWritesWhatTheEditorSaves("large");
+}
+
+// The save panel's choices as the user clicks and types them are those of the project's
+// output, which reads them from the preferences the panel keeps them in.
+TEST_F(ProjectRenderRoad, TheSavePanelsChoicesReachTheProjectOutput) {
+  savePanelUI& panel = *app().windows->savePanel;
+  panel.saveImageAsOutput->value((home + "/picture.tif").c_str());  // no chooser
+  app().windows->showEditor();
+  app().saveRoad->saveAs();
+  settle();
+  ASSERT_TRUE(panel.visible_r());
+  const auto clickOn = [&](Fl_Widget* w) {
+    click(app().windows->mainWindow, w->x() + 8, w->y() + w->h() / 2);
+    settle();
+  };
+  const auto expectOutputShowsThePanel = [&] {
+    const orx::SavePreferences save = output().save;
+    EXPECT_EQ(save.copyMetadata, panel.copyMetadataCheck->value() != 0);
+    EXPECT_EQ(save.overrideResolution, panel.overrideCheck->value() != 0);
+    EXPECT_EQ(save.xResolution, panel.exifXResolutionInput->value());
+    EXPECT_EQ(save.yResolution, panel.exifYResolutionInput->value());
+  };
+  expectOutputShowsThePanel();
+
+  ASSERT_TRUE(panel.copyMetadataCheck->value());
+  clickOn(panel.overrideCheck);
+  clickOn(panel.exifXResolutionInput);
+  panel.exifXResolutionInput->value("300");
+  panel.exifXResolutionInput->set_changed();
+  clickOn(panel.exifYResolutionInput);  // leaving the field stores it
+  panel.exifYResolutionInput->value("150");
+  panel.exifYResolutionInput->set_changed();
+  clickOn(panel.exifXResolutionInput);
+  EXPECT_TRUE(panel.overrideCheck->value());
+  expectOutputShowsThePanel();
+  EXPECT_EQ(output().save.xResolution, "300");
+
+  clickOn(panel.copyMetadataCheck);
+  EXPECT_FALSE(panel.copyMetadataCheck->value());
+  expectOutputShowsThePanel();
 }
