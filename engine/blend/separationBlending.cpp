@@ -450,6 +450,10 @@ class StatisticsStep {
       }
       if (last - start < 8) t.blockStart[b] = start;
     }
+    t.blockSmallWeights.assign(n / 8, 1);
+    for (std::size_t k = 0; k < 8 * (n / 8); ++k)
+      if (!anchorVectors::eighthWeights(t.weight0[k], t.weight1[k], t.weightSum[k]))
+        t.blockSmallWeights[k / 8] = 0;
   }
 
   void copyRow(int y, const StatisticsRow& out) const {
