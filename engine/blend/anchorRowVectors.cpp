@@ -183,8 +183,8 @@ ORX_AVX2 ORX_INLINE void samples(const TwoSampleColumns& t, int k, const float* 
 }
 
 ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const float* middle, float* out,
-                                 int n) {
-  int k = 0;
+                                 int n, int from) {
+  int k = from;
   for (; k + 8 <= n && t.blockUsable[std::size_t(k / 8)]; k += 8) {
     __m256 a, b;
     samples(t, k, middle, a, b);
@@ -198,8 +198,9 @@ ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const float* middle,
   return k;
 }
 
-ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, int* out, int n) {
-  int k = 0;
+ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, int* out, int n,
+                                 int from) {
+  int k = from;
   for (; k + 8 <= n && t.blockUsable[std::size_t(k / 8)]; k += 8) {
     __m256 sa, sb;
     samples(t, k, reinterpret_cast<const float*>(middle), sa, sb);
@@ -305,12 +306,13 @@ int weightedRow(float w0, float w1, float ws, const int* a, const int* b, int* o
   return pixelVectorsUsable() ? weightedRowAvx2(w0, w1, ws, a, b, out, n) : 0;
 }
 
-int weightedColumns(const TwoSampleColumns& taps, const float* middle, float* out, int n) {
-  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, middle, out, n) : 0;
+int weightedColumns(const TwoSampleColumns& taps, const float* middle, float* out, int n,
+                    int from) {
+  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, middle, out, n, from) : from;
 }
 
-int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, int n) {
-  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, middle, out, n) : 0;
+int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, int n, int from) {
+  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, middle, out, n, from) : from;
 }
 
 #else
@@ -321,8 +323,8 @@ int anchorDifferences(const HalfRgb*, const HalfRgb*, float, float, float, float
 }
 int weightedRow(float, float, float, const float*, const float*, float*, int) { return 0; }
 int weightedRow(float, float, float, const int*, const int*, int*, int) { return 0; }
-int weightedColumns(const TwoSampleColumns&, const float*, float*, int) { return 0; }
-int weightedColumns(const TwoSampleColumns&, const int*, int*, int) { return 0; }
+int weightedColumns(const TwoSampleColumns&, const float*, float*, int, int from) { return from; }
+int weightedColumns(const TwoSampleColumns&, const int*, int*, int, int from) { return from; }
 int replaceRow(const ReplacementTests&, const HalfRgb*, const float*, const float*, const int*,
                const int*, FloatRgb*, int) {
   return 0;

@@ -483,14 +483,19 @@ class StatisticsStep {
     columnPass(middleCounts[1].data(), out.anchorCounts);
   }
 
+  // The vector blocks wherever they are usable; a block that is not (a one-sample tap at a
+  // level's edge, counts too large) and the tail the portable way.
   template <class T>
   void columnPass(const T* middle, T* out) const {
     const ResampleTap* taps = step.columnTaps.data();
-    for (int x = anchorVectors::weightedColumns(twoSample, middle, out, columns); x < columns; ++x)
-      if constexpr (std::is_same_v<T, int>)
-        out[x] = resampled(taps[x], unitColumns[std::size_t(x)], middle);
-      else
-        out[x] = resampled(taps[x], middle);
+    for (int x = 0; x < columns;) {
+      x = anchorVectors::weightedColumns(twoSample, middle, out, columns, x);
+      for (const int end = std::min(x + 8, columns); x < end; ++x)
+        if constexpr (std::is_same_v<T, int>)
+          out[x] = resampled(taps[x], unitColumns[std::size_t(x)], middle);
+        else
+          out[x] = resampled(taps[x], middle);
+    }
   }
 
   // The row pass of one statistic: tap j reads source row `in[j]`.
@@ -599,12 +604,13 @@ struct StatisticsRows {
 // a later row reads. `keep`: whether a finer level reads this level's statistics; otherwise
 // they live in one row. `replaced`: the buffer area whose pixels the step may replace; a
 // level that keeps no statistics measures them only there, one that keeps them everywhere.
-// `merge`: the level's separation, which the step runs over every row of its area.
+// `merge`: the level's separation, which the step runs over the rows of `separated`, a part
+// of its area.
 void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                 PyramidPreviewImage<FloatRgb>& out, const PyramidPreviewImage<HalfRgb>& anchor,
                 RedStatistics& s, const RedStatistics* coarser, bool keep,
                 const SeparationRow& anchorRow, double evLast, const BufferRect& replacedArea,
-                const SeparationLevelMerge& merge) {
+                const SeparationLevelMerge& merge, const BufferRect& separated) {
   thread_local StatisticsStep step;
   thread_local StatisticsRows working;
   out.upperLeft();
@@ -634,7 +640,6 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
   const int replacedStart = std::max(replacedArea.x0, 0);
   // The level is separated a band of rows ahead of the rows measured, so that its rows are
   // still in cache for the differences and replacements.
-  const BufferRect& separated = merge.area();
   int merged = separated.y0;
   const auto separateThrough = [&](int last) {
     for (const int end = std::min(last + 1, separated.y1); merged < end;) {
@@ -689,8 +694,17 @@ void separateWithAnchor(const SeparationSettings& panel, const SceneState& scene
     const BufferRect replaced = reads == SeparationOutput::everyLevel ? borderedArea(out)
                                 : finest                              ? windowArea(out)
                                                                       : BufferRect{};
+    BufferRect separated = merge.area();
+    if (finest && reads == SeparationOutput::finestWindow) {
+      // Nothing reads the finest level past its window, whose differences read one column
+      // and one row more.
+      separated.x0 = std::max(separated.x0, replaced.x0);
+      separated.y0 = std::max(separated.y0, replaced.y0);
+      separated.x1 = std::min(separated.x1, replaced.x1 + 1);
+      separated.y1 = std::min(separated.y1, replaced.y1 + 1);
+    }
     anchorStep(panel, scene, out, anchorLevel, statistics[i], i ? &statistics[i - 1] : nullptr,
-               !finest, anchorRow, evLast, replaced, merge);
+               !finest, anchorRow, evLast, replaced, merge, separated);
   }
 }
 

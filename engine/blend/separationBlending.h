@@ -37,7 +37,8 @@ enum class SeparationOutput {
   everyLevel,
   // Only the finest level's window, and no mask (the save): with an anchor the coarser levels
   // keep the separation the anchor's statistics are measured on, unreplaced, and the anchor
-  // replaces the finest level's pixels in its window alone.
+  // replaces the finest level's pixels in its window alone; the finest level is separated
+  // only over its window and the column and row past it, which the window's statistics read.
   finestWindow
 };
 template <class HalfLevel, class FloatLevel, class MaskLevel>
