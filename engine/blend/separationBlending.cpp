@@ -605,12 +605,13 @@ struct StatisticsRows {
 // they live in one row. `replaced`: the buffer area whose pixels the step may replace; a
 // level that keeps no statistics measures them only there, one that keeps them everywhere.
 // `merge`: the level's separation, which the step runs over the rows of `separated`, a part
-// of its area.
+// of its area. `kept`: the buffer area whose statistics a level that keeps them measures.
 void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                 PyramidPreviewImage<FloatRgb>& out, const PyramidPreviewImage<HalfRgb>& anchor,
                 RedStatistics& s, const RedStatistics* coarser, bool keep,
                 const SeparationRow& anchorRow, double evLast, const BufferRect& replacedArea,
-                const SeparationLevelMerge& merge, const BufferRect& separated) {
+                const SeparationLevelMerge& merge, const BufferRect& separated,
+                const BufferRect& kept) {
   thread_local StatisticsStep step;
   thread_local StatisticsRows working;
   out.upperLeft();
@@ -633,7 +634,7 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                       panel.anchorOpacity};
   const StatisticsRow scratch = keep ? StatisticsRow{} : working.resized(width);
   // Pixel x's differences read x + 1: the columns measured reach one past those replaced.
-  const BufferRect a = keep ? BufferRect{0, 0, width, height} : replacedArea;
+  const BufferRect a = keep ? kept : replacedArea;
   const int x0 = std::max(a.x0, 0);
   const int localEnd = std::min(a.x1 + 1, local.x), measuredEnd = std::min(a.x1 + 1, measured.x);
   const int replacedEnd = std::min({replacedArea.x1, replaced.x});
@@ -694,17 +695,27 @@ void separateWithAnchor(const SeparationSettings& panel, const SceneState& scene
     const BufferRect replaced = reads == SeparationOutput::everyLevel ? borderedArea(out)
                                 : finest                              ? windowArea(out)
                                                                       : BufferRect{};
+    const RedStatistics& s = statistics[i];
+    BufferRect kept{0, 0, s.outputSums.width(), s.outputSums.height()};
     BufferRect separated = merge.area();
-    if (finest && reads == SeparationOutput::finestWindow) {
-      // Nothing reads the finest level past its window, whose differences read one column
-      // and one row more.
-      separated.x0 = std::max(separated.x0, replaced.x0);
-      separated.y0 = std::max(separated.y0, replaced.y0);
-      separated.x1 = std::min(separated.x1, replaced.x1 + 1);
-      separated.y1 = std::min(separated.y1, replaced.y1 + 1);
+    if (reads == SeparationOutput::finestWindow) {
+      // The finest level's window reads its own statistics, and through them those of each
+      // coarser level near its window: two positions past it, and two more for the odd level
+      // sizes whose steps are not halvings. Differences read one column and one row more.
+      constexpr int margin = 4;
+      const BufferRect w = finest ? replaced : windowArea(out);
+      const BufferRect m{std::max(w.x0 - (finest ? 0 : margin), 0),
+                         std::max(w.y0 - (finest ? 0 : margin), 0),
+                         std::min(w.x1 + (finest ? 0 : margin), kept.x1),
+                         std::min(w.y1 + (finest ? 0 : margin), kept.y1)};
+      if (!finest) kept = m;
+      separated.x0 = std::max(separated.x0, m.x0);
+      separated.y0 = std::max(separated.y0, m.y0);
+      separated.x1 = std::min(separated.x1, m.x1 + 1);
+      separated.y1 = std::min(separated.y1, m.y1 + 1);
     }
     anchorStep(panel, scene, out, anchorLevel, statistics[i], i ? &statistics[i - 1] : nullptr,
-               !finest, anchorRow, evLast, replaced, merge, separated);
+               !finest, anchorRow, evLast, replaced, merge, separated, kept);
   }
 }
 
