@@ -603,9 +603,9 @@ struct StatisticsRows {
 // differences read rows y and y + 1 only, so replacing row y after them changes nothing that
 // a later row reads. `keep`: whether a finer level reads this level's statistics; otherwise
 // they live in one row. `replaced`: the buffer area whose pixels the step may replace; a
-// level that keeps no statistics measures them only there, one that keeps them everywhere.
+// level that keeps no statistics measures them only there, one that keeps them over `kept`.
 // `merge`: the level's separation, which the step runs over the rows of `separated`, a part
-// of its area. `kept`: the buffer area whose statistics a level that keeps them measures.
+// of its area.
 void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                 PyramidPreviewImage<FloatRgb>& out, const PyramidPreviewImage<HalfRgb>& anchor,
                 RedStatistics& s, const RedStatistics* coarser, bool keep,
@@ -699,9 +699,11 @@ void separateWithAnchor(const SeparationSettings& panel, const SceneState& scene
     BufferRect kept{0, 0, s.outputSums.width(), s.outputSums.height()};
     BufferRect separated = merge.area();
     if (reads == SeparationOutput::finestWindow) {
-      // The finest level's window reads its own statistics, and through them those of each
-      // coarser level near its window: two positions past it, and two more for the odd level
-      // sizes whose steps are not halvings. Differences read one column and one row more.
+      // The finest level's window reads its own statistics, and through them each coarser
+      // level's near its window: a step's taps reach about half as far past the coarser
+      // window as the finer level is measured past its own, plus their spread and rounding,
+      // so four positions past each window suffice. Differences read one column and one row
+      // more.
       constexpr int margin = 4;
       const BufferRect w = finest ? replaced : windowArea(out);
       const BufferRect m{std::max(w.x0 - (finest ? 0 : margin), 0),
