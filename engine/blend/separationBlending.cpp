@@ -370,10 +370,14 @@ inline int resampled(const ResampleTap& t, bool unit, const int* v) {
 class StatisticsStep {
  public:
   // `shape`: the finer level's output sums (their placement and buffer); `coarser` the coarser
-  // level's statistics, null at the coarsest level.
-  void prepare(const PyramidPreviewImage<float>& shape, const RedStatistics* coarser) {
+  // level's statistics, null at the coarsest level. Only buffer columns [columnsFrom,
+  // columnsTo) are resampled (a few more before them); the others become 0.
+  void prepare(const PyramidPreviewImage<float>& shape, const RedStatistics* coarser,
+               int columnsFrom = 0, int columnsTo = INT_MAX) {
     from = coarser;
     width = shape.width();
+    lo = 0;
+    hi = 0;
     if (!from) return;
     const PyramidPreviewImage<float>& s = from->outputSums;
     sourceUsed = vigra::Diff2D(std::min(int(s.xIndex.size()), s.width()),
@@ -382,14 +386,22 @@ class StatisticsStep {
     if (copies) {
       rows = std::min(sourceUsed.y, shape.height());
       columns = std::min(sourceUsed.x, width);
+      hi = columns;
       return;
     }
     prepareLevelStepOf(shape, s, step);
     rows = std::min(int(step.rowTaps.size()), std::min(int(shape.yIndex.size()), shape.height()));
     columns = std::min(int(step.columnTaps.size()), width);
+    // From a block's start, where the column pass's vector blocks begin.
+    lo = std::clamp(std::max(columnsFrom, 0) / 8 * 8, 0, columns);
+    hi = std::clamp(columnsTo, lo, columns);
+    if (hi <= lo) {
+      lo = hi = 0;
+      return;
+    }
     first = INT_MAX;
     int end = 0;
-    for (int k = 0; k < columns; ++k) {
+    for (int k = lo; k < hi; ++k) {
       first = std::min(first, step.columnTaps[std::size_t(k)].index[0]);
       const ResampleTap& t = step.columnTaps[std::size_t(k)];
       end = std::max(end, t.index[t.count - 1] + 1);
@@ -411,18 +423,21 @@ class StatisticsStep {
   }
 
   void row(int y, const StatisticsRow& out) {
-    int done = 0;
-    if (from && y < rows && columns > 0) {
+    int start = 0, done = 0;
+    if (from && y < rows && hi > lo) {
       if (copies)
         copyRow(y, out);
       else
         resampleRow(step.rowTaps[std::size_t(y)], out);
-      done = columns;
+      start = lo;
+      done = hi;
     }
-    std::fill(out.outputSums + done, out.outputSums + width, 0.0f);
-    std::fill(out.anchorSums + done, out.anchorSums + width, 0.0f);
-    std::fill(out.outputCounts + done, out.outputCounts + width, 0);
-    std::fill(out.anchorCounts + done, out.anchorCounts + width, 0);
+    for (const auto& [x0, x1] : {std::pair<int, int>(0, start), std::pair<int, int>(done, width)}) {
+      std::fill(out.outputSums + x0, out.outputSums + x1, 0.0f);
+      std::fill(out.anchorSums + x0, out.anchorSums + x1, 0.0f);
+      std::fill(out.outputCounts + x0, out.outputCounts + x1, 0);
+      std::fill(out.anchorCounts + x0, out.anchorCounts + x1, 0);
+    }
   }
 
  private:
@@ -488,9 +503,9 @@ class StatisticsStep {
   template <class T>
   void columnPass(const T* middle, T* out) const {
     const ResampleTap* taps = step.columnTaps.data();
-    for (int x = 0; x < columns;) {
-      x = anchorVectors::weightedColumns(twoSample, middle, out, columns, x);
-      for (const int end = std::min(x + 8, columns); x < end; ++x)
+    for (int x = lo; x < hi;) {
+      x = anchorVectors::weightedColumns(twoSample, middle, out, hi, x);
+      for (const int end = std::min(x + 8, hi); x < end; ++x)
         if constexpr (std::is_same_v<T, int>)
           out[x] = resampled(taps[x], unitColumns[std::size_t(x)], middle);
         else
@@ -517,6 +532,7 @@ class StatisticsStep {
   const RedStatistics* from = nullptr;
   bool copies = false;
   int width = 0, rows = 0, columns = 0, first = 0, middleCount = 0;
+  int lo = 0, hi = 0;  // the columns resampled
   vigra::Diff2D sourceUsed;
   ResampleScratch<float> step;
   std::vector<float> middleSums[2];
@@ -616,7 +632,8 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
   thread_local StatisticsRows working;
   out.upperLeft();
   anchor.upperLeft();
-  step.prepare(s.outputSums, coarser);
+  const BufferRect a = keep ? kept : replacedArea;
+  step.prepare(s.outputSums, coarser, a.x0, a.x1);
   const int width = s.outputSums.width(), height = s.outputSums.height();
   const vigra::Diff2D local(std::min(int(out.xIndex.size()), width),
                             std::min(int(out.yIndex.size()), height));
@@ -634,7 +651,6 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                       panel.anchorOpacity};
   const StatisticsRow scratch = keep ? StatisticsRow{} : working.resized(width);
   // Pixel x's differences read x + 1: the columns measured reach one past those replaced.
-  const BufferRect a = keep ? kept : replacedArea;
   const int x0 = std::max(a.x0, 0);
   const int localEnd = std::min(a.x1 + 1, local.x), measuredEnd = std::min(a.x1 + 1, measured.x);
   const int replacedEnd = std::min({replacedArea.x1, replaced.x});
