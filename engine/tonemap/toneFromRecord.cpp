@@ -123,26 +123,11 @@ struct PostProcessing {
     curve.setYRange(curve.pad.ymin - d, curve.pad.ymax);
   }
 
-  void setInputRange(double min, double max) {
-    const double width = max - min;
-    if (!(width > 0) || !std::isfinite(width)) return;
-    if (followsInput) {
-      // Identity's Exposure runs over the input range and its Dynamic Range follows it.
-      exposureLow = std::min(0.0, lastExposure);
-      exposureHigh = std::max(width, lastExposure);
-      dynamicRangeHigh = width;
-      dynamicRangeTo(width);
-    }
-    referenceXmin = -width;
-    referenceXmax = 0.0;
-    curve.setUserRange({referenceXmin, toneReferenceYmin, referenceXmax, toneReferenceYmax});
-  }
-
   void apply(const PostProcessingRecord& r) {
     using R = ToneMappingRanges;
-    if (r.exposure) exposureTo(within(*r.exposure, exposureLow, exposureHigh));
+    if (r.exposure) exposureTo(within(*r.exposure, R::exposureLow, R::exposureHigh));
     if (r.dynamicRange)
-      dynamicRangeTo(within(*r.dynamicRange, R::dynamicRangeLow, dynamicRangeHigh));
+      dynamicRangeTo(within(*r.dynamicRange, R::dynamicRangeLow, R::dynamicRangeHigh));
     if (r.brightness) brightness = within(*r.brightness, -R::toneLimit, R::toneLimit);
     if (r.contrast) contrast = within(*r.contrast, -R::toneLimit, R::toneLimit);
     if (r.curve) curve.setStoredPoints(*r.curve);
@@ -168,9 +153,6 @@ struct PostProcessing {
   EditorCurve curve;
   double referenceXmin = 0.0, referenceXmax = 1.0;
   double lastExposure = 0.0, lastDynamicRange = 8.0;
-  double exposureLow = ToneMappingRanges::exposureLow;
-  double exposureHigh = ToneMappingRanges::exposureHigh;
-  double dynamicRangeHigh = ToneMappingRanges::dynamicRangeHigh;
   double brightness = 0.0, contrast = 0.0;
   bool collapsed = false;
   double saturation = panelDefaults::saturation;
@@ -229,7 +211,7 @@ const char* const operatorNames[] = {"Identity", "Simplex", "Receptor", "Compres
 }  // namespace
 
 ToneChoice toneFromRecord(const ToneMappingRecord& record, int levelCount,
-                          const std::optional<std::pair<double, double>>& inputRange) {
+                          double displayDynamicRange) {
   using R = ToneMappingRanges;
   ToneChoice choice;
   for (int op = 0; op < 4; ++op)
@@ -240,7 +222,8 @@ ToneChoice toneFromRecord(const ToneMappingRecord& record, int levelCount,
                                                            &record.receptor, &record.compressor};
   const std::optional<OperatorRecord>& section = *sections[choice.toneOperator];
   PostProcessing post(choice.toneOperator == identityOperator);
-  if (inputRange) post.setInputRange(inputRange->first, inputRange->second);
+  // The parameter set's display range reaches every panel as the project opens, unchecked.
+  post.dynamicRangeTo(displayDynamicRange);
 
   MappingSettings& m = choice.mapping;
   if (section && choice.toneOperator == receptorOperator && section->receptor) {

@@ -4,9 +4,6 @@
 // road then re-ranges the tone curve to the input range it measures, as the navigator chain
 // does. No GUI.
 #pragma once
-#include <optional>
-#include <utility>
-
 #include "engine/RenderSettings.h"
 #include "engine/records/toneMappingRecords.h"
 
@@ -21,9 +18,9 @@ struct ToneChoice {
 };
 
 // `levelCount`: the frequency bands of the Compressor, the levels of the navigator's HDR
-// pyramid (below 1: no bands). `inputRange`: the merged image's EV range the panels were
-// given before the record was applied, if any (an editor that rendered the images first).
+// pyramid (below 1: no bands). `displayDynamicRange`: the project's parameter set's display
+// range in EV, which the panels take as their Dynamic Range before the record (8 leaves it).
 ToneChoice toneFromRecord(const ToneMappingRecord& record, int levelCount,
-                          const std::optional<std::pair<double, double>>& inputRange = {});
+                          double displayDynamicRange);
 
 }  // namespace orx

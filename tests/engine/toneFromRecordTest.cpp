@@ -25,7 +25,7 @@ TEST(ToneFromRecord, NoRecordGivesTheResetPanels) {
   for (const char* active : {"", "Simplex", "Lightness"}) {
     orx::ToneMappingRecord r;
     if (*active) r.active = active;
-    const orx::ToneChoice c = orx::toneFromRecord(r, 7);
+    const orx::ToneChoice c = orx::toneFromRecord(r, 7, 8.0);
     EXPECT_EQ(c.toneOperator, orx::simplexOperator) << active;
     EXPECT_EQ(c.luminancePyramidMode, 1);
     EXPECT_EQ(c.mapping.saturation, 1.0);
@@ -68,7 +68,7 @@ TEST(ToneFromRecord, LevelCountsGiveOneEntryPerBand) {
       {3, {1.0, std::sqrt(2.0), 2.0}, {1.5, 1.5, 1.5}, {14, 14, 14}},
   };
   for (const auto& c : cases) {
-    const orx::ToneChoice t = orx::toneFromRecord(r, c.levels);
+    const orx::ToneChoice t = orx::toneFromRecord(r, c.levels, 8.0);
     EXPECT_EQ(t.toneOperator, orx::compressorOperator);
     EXPECT_EQ(t.luminancePyramidMode, 3);
     EXPECT_EQ(t.mapping.compressor.gains, c.gains) << c.levels;
@@ -101,16 +101,16 @@ TEST(ToneFromRecord, ExpandedBlocksSampleTheirCurveAndRefusedCurvesStayFlat) {
     tone.localContrast.collapsed = false;
     tone.localContrast.curve = c.curve;
     tone.localContrast.curveLinkage = orx::linearCurve;
-    const orx::ToneChoice t = orx::toneFromRecord(compressorRecord(tone), 4);
+    const orx::ToneChoice t = orx::toneFromRecord(compressorRecord(tone), 4, 8.0);
     ASSERT_EQ(t.mapping.compressor.factors.size(), 4u) << c.name;
     for (std::size_t k = 0; k < 4; ++k)
       EXPECT_DOUBLE_EQ(t.mapping.compressor.factors[k], c.factors[k]) << c.name << " band " << k;
   }
 }
 
-// Values are brought into their controls' ranges; Identity's Dynamic Range follows the input
-// range the panels were given, and the reference frame spans it.
-TEST(ToneFromRecord, ValuesAreHeldInRangeAndTheInputRangeSetsTheReference) {
+// Values are brought into their controls' ranges; the display range is the Dynamic Range the
+// record's value moves from.
+TEST(ToneFromRecord, ValuesAreHeldInRangeAndTheDisplayRangeComesFirst) {
   orx::ToneMappingRecord r;
   r.active = "Receptor";
   r.receptor = orx::OperatorRecord{};
@@ -118,23 +118,26 @@ TEST(ToneFromRecord, ValuesAreHeldInRangeAndTheInputRangeSetsTheReference) {
   r.receptor->postProcessing = orx::PostProcessingRecord{};
   r.receptor->postProcessing->saturation = 3.0;
   r.receptor->postProcessing->brightness = 9.0;
-  const orx::ToneChoice receptor = orx::toneFromRecord(r, 5);
+  const orx::ToneChoice receptor = orx::toneFromRecord(r, 5, 8.0);
   EXPECT_EQ(receptor.toneOperator, orx::receptorOperator);
   EXPECT_EQ(receptor.mapping.compression, 10.0);
   EXPECT_EQ(receptor.mapping.brightness, 0.0);
   EXPECT_EQ(receptor.mapping.saturation, 2.0);
   EXPECT_EQ(receptor.mapping.toneCurve->brightness, 5.0);
 
-  orx::ToneMappingRecord identity;
-  identity.active = "Identity";
-  const orx::ToneChoice i = orx::toneFromRecord(identity, 5, std::pair{-7.0, 3.0});
-  const orx::ToneCurveState& t = *i.mapping.toneCurve;
-  EXPECT_TRUE(t.dynamicRangeFollowsInput);
-  EXPECT_EQ(t.dynamicRange, 10.0);
-  EXPECT_EQ(t.reference.xmin, -10.0);
-  EXPECT_EQ(t.reference.xmax, 0.0);
-  EXPECT_EQ(t.points.front().first, -10.0);
-  EXPECT_EQ(t.visible.ymin, -10.0);  // Dynamic Range moved the frame's foot down by 2 EV
+  // The display range moves the frame's foot before the record's Dynamic Range does.
+  orx::ToneMappingRecord simplex;
+  const orx::ToneCurveState shown = *orx::toneFromRecord(simplex, 5, 10.0).mapping.toneCurve;
+  EXPECT_EQ(shown.dynamicRange, 10.0);
+  EXPECT_EQ(shown.visible.ymin, -10.0);
+  EXPECT_EQ(shown.points.front().second, -10.0);
+  simplex.simplex = orx::OperatorRecord{};
+  simplex.simplex->postProcessing = orx::PostProcessingRecord{};
+  simplex.simplex->postProcessing->dynamicRange = 6.0;
+  const orx::ToneCurveState stored = *orx::toneFromRecord(simplex, 5, 10.0).mapping.toneCurve;
+  EXPECT_EQ(stored.dynamicRange, 6.0);
+  EXPECT_EQ(stored.visible.ymin, -6.0);
+  EXPECT_EQ(stored.reference.xmin, 0.0);  // no input range measured yet
 }
 
 }  // namespace
