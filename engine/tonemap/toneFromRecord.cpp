@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/curveFrame.h"
 #include "base/curveSpline.h"
 #include "engine/tonemap/compressorBands.h"
 
@@ -12,7 +13,7 @@ namespace orx {
 
 namespace {
 
-using Points = std::vector<std::pair<double, double>>;
+using Points = CurvePoints;
 
 // The curve editor's geometry: its points, the user range that presets and stored points
 // are given in, and the shown frame; each step does what the editor does with its values,
@@ -26,70 +27,37 @@ struct EditorCurve {
   int kind = cubicCurve;
 
   // The editor keeps its frame when asked for one without area.
-  void frame(double xlo, double ylo, double xhi, double yhi) {
-    if (xlo < xhi && ylo < yhi) pad = {xlo, ylo, xhi, yhi};
+  void frame(const CurveFrame& f) {
+    if (f.xmin < f.xmax && f.ymin < f.ymax) pad = f;
   }
-  void remap(const CurveFrame& from, const CurveFrame& to) {
-    for (auto& p : points) {
-      if (from.xmax != from.xmin)
-        p.first = (to.xmax - to.xmin) / (from.xmax - from.xmin) * (p.first - from.xmin) + to.xmin;
-      if (from.ymax != from.ymin)
-        p.second = (to.ymax - to.ymin) / (from.ymax - from.ymin) * (p.second - from.ymin) + to.ymin;
-    }
-  }
-  void showPoints() {
-    const auto& first = points.front();
-    const auto& last = points.back();
-    const double ylo = first.second < pad.ymin ? first.second : pad.ymin;
-    const double yhi = last.second > pad.ymax ? last.second : pad.ymax;
-    frame(first.first, ylo, last.first, yhi);
-  }
+  void showPoints() { frame(frameOverPoints(points, pad)); }
   void setUserRange(const CurveFrame& to) {
-    remap(user, to);
+    remapPoints(points, user, to);
     user = to;
     showPoints();
   }
   void setRange(const CurveFrame& to) {
-    remap(pad, to);
-    const auto& first = points.front();
-    const auto& last = points.back();
-    frame(std::min(first.first, to.xmin), std::min({first.second, last.second, to.ymin}),
-          std::max(last.first, to.xmax), std::max({first.second, last.second, to.ymax}));
+    remapPoints(points, pad, to);
+    frame(frameAtLeast(points, to));
   }
   void setYRange(double low, double high) { setRange({pad.xmin, low, pad.xmax, high}); }
   void setPreset(int type) {
     const CurvePreset p = curvePreset(type);
     points = p.points;
     kind = p.kind;
-    frame(user.xmin, user.ymin, user.xmax, user.ymax);
-    remap({0.0, 0.0, 1.0, 1.0}, user);
+    frame(user);
+    remapPoints(points, {0.0, 0.0, 1.0, 1.0}, user);
   }
   void setPoints(Points newPoints, bool denormalise) {
     if (newPoints.size() < 2) return;
     points = std::move(newPoints);
-    if (denormalise) remap({0.0, 0.0, 1.0, 1.0}, user);
+    if (denormalise) remapPoints(points, {0.0, 0.0, 1.0, 1.0}, user);
     showPoints();
   }
-  // Stored points as outside input: 2 to 512 pairs of finite numbers, clamped to the user
-  // range or the shown frame, x strictly ascending; anything else leaves the curve.
+  // Stored points the editor refuses leave the curve.
   void setStoredPoints(const std::vector<double>& values) {
-    if (values.size() < 4 || values.size() % 2 != 0 || values.size() > 2 * 512) return;
-    const auto normalised = [](double v, double lo, double hi) { return (v - lo) / (hi - lo); };
-    const double px1 = normalised(pad.xmin, user.xmin, user.xmax);
-    const double px2 = normalised(pad.xmax, user.xmin, user.xmax);
-    const double py1 = normalised(pad.ymin, user.ymin, user.ymax);
-    const double py2 = normalised(pad.ymax, user.ymin, user.ymax);
-    const double xLow = std::min({0.0, px1, px2}), xHigh = std::max({1.0, px1, px2});
-    const double yLow = std::min({0.0, py1, py2}), yHigh = std::max({1.0, py1, py2});
-    for (double v : values)
-      if (!std::isfinite(v)) return;
-    Points loaded;
-    for (std::size_t i = 0; i < values.size(); i += 2) {
-      const double x = std::clamp(values[i], xLow, xHigh);
-      if (!loaded.empty() && !(x > loaded.back().first)) return;
-      loaded.emplace_back(x, std::clamp(values[i + 1], yLow, yHigh));
-    }
-    setPoints(std::move(loaded), true);
+    if (std::optional<CurvePoints> loaded = storedCurvePoints(values, user, pad))
+      setPoints(std::move(*loaded), true);
   }
 };
 
