@@ -264,6 +264,8 @@ TEST_F(ProjectInApplication, TheToneSettingsOfARecordAreThoseOfTheOpenedEditor) 
       r.compressor->postProcessing = post(-0.5, 12.0, wave, 2, false);
       cases.push_back({"Compressor, frequency curves of one kind", r});
     }
+    r.active = "Receptor";
+    cases.push_back({"Receptor after the Compressor", r});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
