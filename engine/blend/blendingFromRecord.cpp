@@ -145,9 +145,11 @@ struct PanelRow {
   double channelOffset[3] = {0, 0, 0};
   double wbOffset[3] = {0, 0, 0};
   std::array<CellTable, 3> matching{evTable(), evTable(), evTable()};
-  // The weighting curve and the histogram range and scaling it is drawn over.
+  // The weighting curve and the histogram range and scaling it is drawn over. The range is
+  // single precision, as the rows draw it (a double here let GCC 12's vectoriser store the
+  // device range unrounded).
   EditorCurve curve;
-  double evMin = 0.0, evMax = 1.0;
+  float evMin = 0.0f, evMax = 1.0f;
   bool logAxis = false;
   CellTable weights = evTable();
 
@@ -515,8 +517,8 @@ CreativeState creativeState(const std::vector<BlendingImage>& images,
   double lo = 0, hi = 0;
   bool any = false;
   for (const PanelRow& r : s.rows) {
-    lo = any ? std::min(lo, r.evMin) : r.evMin;
-    hi = any ? std::max(hi, r.evMax) : r.evMax;
+    lo = any ? std::min(lo, double(r.evMin)) : r.evMin;
+    hi = any ? std::max(hi, double(r.evMax)) : r.evMax;
     any = true;
   }
   if (any && lo < hi) s.intensity.setUserRange(lo, lowestWeight, hi, 1);
