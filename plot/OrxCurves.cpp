@@ -81,8 +81,8 @@ void OrxCurves::setSplineKind(int k) {
 void OrxCurves::remapPoints(double fx1, double fy1, double fx2, double fy2, double tx1, double ty1,
                             double tx2, double ty2) {
   for (TMarker& p : controlPoints) {
-    if (fx2 != fx1) p.SetX((tx2 - tx1) / (fx2 - fx1) * (p.GetX() - fx1) + tx1);
-    if (fy2 != fy1) p.SetY((ty2 - ty1) / (fy2 - fy1) * (p.GetY() - fy1) + ty1);
+    p.SetX(orx::remapCoordinate(p.GetX(), fx1, fx2, tx1, tx2));
+    p.SetY(orx::remapCoordinate(p.GetY(), fy1, fy2, ty1, ty2));
   }
 }
 
@@ -236,26 +236,13 @@ bool OrxCurves::loadPoints(const orx::json::Object& object, const std::string& k
 }
 
 bool OrxCurves::setStoredPoints(const std::vector<double>& values) {
-  if (values.size() < 4 || values.size() % 2 != 0 || values.size() > 2 * maxStoredPoints)
-    return false;
-  // Stored points are normalised to the user range; they may lie anywhere the editor's pad
-  // shows, and in the user range itself.
-  const auto normalised = [](double v, double lo, double hi) { return (v - lo) / (hi - lo); };
-  const double px1 = normalised(PadtoX(GetX1()), userXmin, userXmax);
-  const double px2 = normalised(PadtoX(GetX2()), userXmin, userXmax);
-  const double py1 = normalised(PadtoY(GetY1()), userYmin, userYmax);
-  const double py2 = normalised(PadtoY(GetY2()), userYmin, userYmax);
-  const double xLow = std::min({0.0, px1, px2}), xHigh = std::max({1.0, px1, px2});
-  const double yLow = std::min({0.0, py1, py2}), yHigh = std::max({1.0, py1, py2});
-  for (double v : values)
-    if (!std::isfinite(v)) return false;
-  std::vector<TMarker> loaded;
-  for (size_t i = 0; i < values.size(); i += 2) {
-    const double x = std::clamp(values[i], xLow, xHigh);
-    if (!loaded.empty() && !(x > loaded.back().GetX())) return false;
-    loaded.push_back(pointMarker(x, std::clamp(values[i + 1], yLow, yHigh)));
-  }
-  setPoints(loaded, true);
+  const auto loaded = orx::storedCurvePoints(
+      values, {userXmin, userYmin, userXmax, userYmax},
+      {PadtoX(GetX1()), PadtoY(GetY1()), PadtoX(GetX2()), PadtoY(GetY2())}, maxStoredPoints);
+  if (!loaded) return false;
+  std::vector<TMarker> points;
+  for (const auto& [x, y] : *loaded) points.push_back(pointMarker(x, y));
+  setPoints(points, true);
   return true;
 }
 

@@ -54,8 +54,8 @@ struct EditorCurve {
   void remap(double fx1, double fy1, double fx2, double fy2, double tx1, double ty1, double tx2,
              double ty2) {
     for (auto& [x, y] : points) {
-      if (fx2 != fx1) x = (tx2 - tx1) / (fx2 - fx1) * (x - fx1) + tx1;
-      if (fy2 != fy1) y = (ty2 - ty1) / (fy2 - fy1) * (y - fy1) + ty1;
+      x = remapCoordinate(x, fx1, fx2, tx1, tx2);
+      y = remapCoordinate(y, fy1, fy2, ty1, ty2);
     }
   }
   void showPoints() {
@@ -81,24 +81,11 @@ struct EditorCurve {
     uy2 = ymax;
     showPoints();
   }
-  // The editor's rules for stored points (plot/OrxCurves.h setStoredPoints).
   bool setStoredPoints(const std::vector<double>& values) {
-    if (values.size() < 4 || values.size() % 2 != 0 || values.size() > 2 * maxStoredPoints)
-      return false;
-    const auto normalised = [](double v, double lo, double hi) { return (v - lo) / (hi - lo); };
-    const double nx1 = normalised(px1, ux1, ux2), nx2 = normalised(px2, ux1, ux2);
-    const double ny1 = normalised(py1, uy1, uy2), ny2 = normalised(py2, uy1, uy2);
-    const double xLow = std::min({0.0, nx1, nx2}), xHigh = std::max({1.0, nx1, nx2});
-    const double yLow = std::min({0.0, ny1, ny2}), yHigh = std::max({1.0, ny1, ny2});
-    for (double v : values)
-      if (!std::isfinite(v)) return false;
-    std::vector<std::pair<double, double>> loaded;
-    for (std::size_t i = 0; i < values.size(); i += 2) {
-      const double x = std::clamp(values[i], xLow, xHigh);
-      if (!loaded.empty() && !(x > loaded.back().first)) return false;
-      loaded.emplace_back(x, std::clamp(values[i + 1], yLow, yHigh));
-    }
-    points = std::move(loaded);
+    auto loaded = storedCurvePoints(values, {ux1, uy1, ux2, uy2}, {px1, py1, px2, py2},
+                                    maxStoredPoints);
+    if (!loaded) return false;
+    points = std::move(*loaded);
     remap(0.0, 0.0, 1.0, 1.0, ux1, uy1, ux2, uy2);
     showPoints();
     preset = 0;
