@@ -27,9 +27,13 @@ EvCellLookup axisRule(const EvCounts& counts);
 // upper edge with its width kept; min(source, output) cells are written.
 void matchCounts(const EvCounts& source, const EvCounts& target, CellTable& output);
 
-// Joins the lower counts below a seam with the upper ones above it, on an EV-sized output
-// (see plot/histogramMath.h spliceHistograms, whose rule this is). The output may be the
-// upper counts themselves.
+// Joins the lower counts below a seam with the upper ones above it, on EV-sized counts. With
+// Z the output's cell of `seam`: output cells below Z are the lower counts shifted so that
+// their cell of seam + shift lands on Z, cells above Z are the upper counts from their cell of
+// `seam` on, and Z holds the mean of those two cells. The seam cell then takes the difference
+// of totals, so that the output's total equals the lower one's; when that would make it
+// negative, it is set to 0 and all cells are scaled to that total instead, so that no cell is
+// negative. The output may be the upper counts themselves.
 void spliceCounts(const RuledCounts& upper, const RuledCounts& lower, double seam, double shift,
                   EvCounts& output, const EvCellLookup& outputRule);
 
