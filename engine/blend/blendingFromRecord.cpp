@@ -545,34 +545,34 @@ CreativeSettings creativeSettings(const CreativeState& s) {
 
 }  // namespace
 
-std::vector<int> darkestFirstOrder(const std::vector<BlendingImage>& images) {
+std::vector<int> darkestFirstOrder(const std::vector<ImageOrderKey>& keys) {
   bool lightValues = true;
-  for (const BlendingImage& image : images) lightValues &= image.lightValue != FLT_MAX;
-  struct Keyed {
-    double key;
-    double mean;  // of the green values, which orders frames of one light value
-    int index;
+  for (const ImageOrderKey& k : keys) lightValues &= k.lightValue != FLT_MAX;
+  std::vector<int> order(keys.size());
+  for (int k = 0; k < int(keys.size()); ++k) order[std::size_t(k)] = k;
+  const auto key = [&](int k) {
+    const ImageOrderKey& image = keys[std::size_t(k)];
+    return lightValues ? -double(image.lightValue) : image.greenMean;
   };
-  std::vector<Keyed> keyed;
-  for (int k = 0; k < int(images.size()); ++k) {
-    const BlendingImage& image = images[std::size_t(k)];
-    const double mean = meanEv(image.counts[1]);
-    keyed.push_back({lightValues ? -double(image.lightValue) : mean, mean, k});
-  }
-  std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if (a.mean != b.mean) return a.mean < b.mean;
-    return images[std::size_t(a.index)].path < images[std::size_t(b.index)].path;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    if (key(a) != key(b)) return key(a) < key(b);
+    // Equal light values (one camera's tags copied onto every frame): the mean tells what
+    // the frames show.
+    const ImageOrderKey& ka = keys[std::size_t(a)];
+    const ImageOrderKey& kb = keys[std::size_t(b)];
+    if (ka.greenMean != kb.greenMean) return ka.greenMean < kb.greenMean;
+    return ka.path < kb.path;
   });
-  std::vector<int> order;
-  for (const Keyed& k : keyed) order.push_back(k.index);
   return order;
 }
 
 BlendingChoice blendingFromRecord(const ExposerRecord& exposer, const WhiteBalanceRecord* balance,
                                   const std::vector<BlendingImage>& images,
                                   const BlendingInputs& inputs) {
-  const std::vector<int> order = darkestFirstOrder(images);
+  std::vector<ImageOrderKey> keys;
+  for (const BlendingImage& image : images)
+    keys.push_back({image.lightValue, meanEv(image.counts[1]), image.path});
+  const std::vector<int> order = darkestFirstOrder(keys);
   BlendingChoice choice;
   if (exposer.active)
     for (int m = blendAverageMode; m <= blendCreativeMode; ++m)

@@ -45,9 +45,16 @@ struct BlendingChoice {
   int minimumPreviewLevels = pyramidOneLevel;  // the preview pyramid mode the shown panel asks
 };
 
+// What orders an image among the panels' rows: its light value (FLT_MAX: unknown), the mean
+// of its green counts and its file.
+struct ImageOrderKey {
+  float lightValue = FLT_MAX;
+  double greenMean = 0.0;
+  std::string path;
+};
 // The order in which the panels list images: darkest first (see modules/imageOrder.h);
-// indices into `images`.
-std::vector<int> darkestFirstOrder(const std::vector<BlendingImage>& images);
+// indices into `keys`.
+std::vector<int> darkestFirstOrder(const std::vector<ImageOrderKey>& keys);
 
 // `images` are the project's opened images in its order (a row's identity is its position
 // here); the panels list them darkest first. A record member that is absent leaves the value
