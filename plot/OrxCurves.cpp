@@ -23,21 +23,6 @@ constexpr int pointStyle = 25;
 constexpr int hoverStyle = 21;
 constexpr float pointSize = 0.8f;
 
-struct Preset {
-  std::vector<std::pair<double, double>> points;
-  int kind;
-};
-
-Preset presetOf(int type) {
-  static const double peaks[] = {0.5, 0.2, 0.05, 0.01};
-  if (type == 2) return {{{0, 0}, {1, 1}}, 1};
-  if (type < 3 || type > 14) return {{{0, 1}, {1, 1}}, 1};
-  const int role = (type - 3) % 3;
-  if (role == 0) return {{{0, 0}, {peaks[(type - 3) / 3], 1}, {1, 0}}, 0};
-  if (role == 1) return {{{0, 0}, {1, 1}}, 0};
-  return {{{0, 1}, {1, 0}}, 0};
-}
-
 TMarker pointMarker(double x, double y) {
   TMarker m(x, y, pointStyle);
   m.SetMarkerSize(pointSize);
@@ -190,7 +175,7 @@ void OrxCurves::rebuildSpline() {
 void OrxCurves::setPreset(int type) {
   presetType = type;
   controlPoints.clear();
-  const Preset p = presetOf(type);
+  const orx::CurvePreset p = orx::curvePreset(type);
   for (const auto& [x, y] : p.points) insertPoint(int(controlPoints.size()), x, y);
   kind = p.kind;
   selected = -1;

@@ -1,52 +1,34 @@
-// Common part of the curve kinds that the curve editor draws and samples: the knots, the
-// x range the curve is shown over, y limits and the number of points a painter samples.
+// Common part of the curve kinds that the curve editor draws and samples: the curve itself
+// (orx::CurveSpline, which the engine samples too), the x range it is shown over, y limits
+// and the number of points a painter samples.
 #pragma once
-#include <limits>
 #include <string>
-#include <vector>
 
+#include "base/curveSpline.h"
 #include "plot/TNamed.h"
 
-// Knots are taken in the given order; a knot whose x is not greater than the x of the last
-// knot kept (a repeated or backward x, or NaN) is skipped, so every kind stays a function
-// of x. The x range starts as the first to the last kept knot; the y limits start open.
-// Only the cubic kind evaluates inside the x range and the y limits (TSpline3); the others
-// ignore both. Evaluation is const and may run on any thread.
+// See orx::CurveSpline for the knots, the x range and the y limits of each kind.
 class TSpline : public TNamed {
 public:
   virtual ~TSpline() = default;
 
-  virtual double Eval(double x) const = 0;
+  double Eval(double x) const { return curve(x); }
 
-  int GetNp() const { return int(knotX.size()); }
-  double GetXmin() const { return xmin; }
-  double GetXmax() const { return xmax; }
-  void SetXRange(double xlow, double xup);
-  double GetYmin() const { return ymin; }
-  double GetYmax() const { return ymax; }
-  void SetYLimits(double ylow, double yup);
+  int GetNp() const { return curve.knotCount(); }
+  double GetXmin() const { return curve.xMin(); }
+  double GetXmax() const { return curve.xMax(); }
+  void SetXRange(double xlow, double xup) { curve.setXRange(xlow, xup); }
+  double GetYmin() const { return curve.yMin(); }
+  double GetYmax() const { return curve.yMax(); }
+  void SetYLimits(double ylow, double yup) { curve.setYLimits(ylow, yup); }
   int GetNpx() const { return npx; }
   void SetNpx(int n) { npx = n; }
 
 protected:
-  TSpline(const std::string& title, const double* x, const double* y, int n);
-
-  // Index k of the knot interval [x_k, x_k+1] that holds x, 0 left of the knots and
-  // the last interval right of them; needs at least two knots.
-  int intervalOf(double x) const;
-  // The straight-segment curve: interpolates between neighbouring knots and extends the
-  // first and last segment beyond the ends. One knot gives its y everywhere, none 0.
-  double linearValue(double x) const;
-
-  std::vector<double> knotX;
-  std::vector<double> knotY;
+  TSpline(const std::string& title, int kind, const double* x, const double* y, int n)
+      : TNamed("", title), curve(kind, x, y, n) {}
 
 private:
-  int lastKnotAtOrBelow(double x) const;  // -1 left of the first knot
-
-  double xmin = 0.0;
-  double xmax = 0.0;
-  double ymin = -std::numeric_limits<double>::infinity();
-  double ymax = std::numeric_limits<double>::infinity();
+  orx::CurveSpline curve;
   int npx = 100;
 };

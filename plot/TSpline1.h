@@ -2,12 +2,8 @@
 #pragma once
 #include "plot/TSpline.h"
 
-// Interpolates linearly between neighbouring knots, extends the first and last segment
-// beyond the ends and gives a knot's own y at the knot. With one knot the curve is that
-// knot's y, with none 0.
 class TSpline1 : public TSpline {
 public:
-  TSpline1(const std::string& title, const double* x, const double* y, int n);
-
-  double Eval(double x) const override { return linearValue(x); }
+  TSpline1(const std::string& title, const double* x, const double* y, int n)
+      : TSpline(title, orx::linearCurve, x, y, n) {}
 };
