@@ -86,6 +86,23 @@ ORX_AVX2 ORX_INLINE bool weightedCounts(__m256d w0, __m256d w1, __m256d ws, bool
   return true;
 }
 
+// Whether every lane of a and b lies in [0, smallCountLimit).
+ORX_AVX2 ORX_INLINE bool smallCounts(__m256i a, __m256i b) {
+  const __m256i limit = _mm256_set1_epi32(smallCountLimit - 1);
+  const __m256i top = _mm256_max_epu32(_mm256_max_epu32(a, b), limit);  // negatives are large
+  return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(top, limit))) == 0xFF;
+}
+
+// Eight counts w0 a + w1 b rounded half away from zero, in single precision, where the
+// weights are eighthWeights and the counts smallCounts: the sums are exact and not negative.
+ORX_AVX2 ORX_INLINE __m256i smallWeightedCounts(__m256 w0, __m256 w1, __m256i a, __m256i b) {
+  const __m256 v = _mm256_add_ps(_mm256_mul_ps(w0, _mm256_cvtepi32_ps(a)),
+                                 _mm256_mul_ps(w1, _mm256_cvtepi32_ps(b)));
+  const __m256i q = _mm256_cvttps_epi32(v);
+  const __m256 r = _mm256_sub_ps(v, _mm256_cvtepi32_ps(q));
+  return _mm256_sub_epi32(q, _mm256_castps_si256(_mm256_cmp_ps(r, _mm256_set1_ps(0.5f), _CMP_GE_OQ)));
+}
+
 ORX_AVX2 int outputDifferencesAvx2(const FloatRgb* row, const FloatRgb* below, float small,
                                    float large, float* sums, int* counts, int width) {
   const __m256 smallest = _mm256_set1_ps(small), largest = _mm256_set1_ps(large);
@@ -127,12 +144,16 @@ ORX_AVX2 int weightedRowAvx2(float w0, float w1, float ws, const float* a, const
 ORX_AVX2 int weightedRowAvx2(float w0, float w1, float ws, const int* a, const int* b, int* out,
                              int n) {
   const __m256d v0 = _mm256_set1_pd(w0), v1 = _mm256_set1_pd(w1), s = _mm256_set1_pd(ws);
+  const __m256 f0 = _mm256_set1_ps(w0), f1 = _mm256_set1_ps(w1);
+  const bool eighths = eighthWeights(w0, w1, ws);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
+    const __m256i ai = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i bi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
     __m256i result;
-    if (!weightedCounts(v0, v1, s, ws != 1.0f,
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)), result))
+    if (eighths && smallCounts(ai, bi))
+      result = smallWeightedCounts(f0, f1, ai, bi);
+    else if (!weightedCounts(v0, v1, s, ws != 1.0f, ai, bi, result))
       break;
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
   }
@@ -162,8 +183,8 @@ ORX_AVX2 ORX_INLINE void samples(const TwoSampleColumns& t, int k, const float* 
 }
 
 ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const float* middle, float* out,
-                                 int n) {
-  int k = 0;
+                                 int n, int from) {
+  int k = from;
   for (; k + 8 <= n && t.blockUsable[std::size_t(k / 8)]; k += 8) {
     __m256 a, b;
     samples(t, k, middle, a, b);
@@ -177,13 +198,19 @@ ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const float* middle,
   return k;
 }
 
-ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, int* out, int n) {
-  int k = 0;
+ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, int* out, int n,
+                                 int from) {
+  int k = from;
   for (; k + 8 <= n && t.blockUsable[std::size_t(k / 8)]; k += 8) {
     __m256 sa, sb;
     samples(t, k, reinterpret_cast<const float*>(middle), sa, sb);
     const __m256i a = _mm256_castps_si256(sa), b = _mm256_castps_si256(sb);
     const __m256 w0 = _mm256_loadu_ps(&t.weight0[k]), w1 = _mm256_loadu_ps(&t.weight1[k]);
+    if (std::size_t(k / 8) < t.blockSmallWeights.size() && t.blockSmallWeights[std::size_t(k / 8)] &&
+        smallCounts(a, b)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), smallWeightedCounts(w0, w1, a, b));
+      continue;
+    }
     const __m256 ws = _mm256_loadu_ps(&t.weightSum[k]);
     const bool divide = !allOnes(ws);
     __m128i half[2];
@@ -279,12 +306,13 @@ int weightedRow(float w0, float w1, float ws, const int* a, const int* b, int* o
   return pixelVectorsUsable() ? weightedRowAvx2(w0, w1, ws, a, b, out, n) : 0;
 }
 
-int weightedColumns(const TwoSampleColumns& taps, const float* middle, float* out, int n) {
-  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, middle, out, n) : 0;
+int weightedColumns(const TwoSampleColumns& taps, const float* middle, float* out, int n,
+                    int from) {
+  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, middle, out, n, from) : from;
 }
 
-int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, int n) {
-  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, middle, out, n) : 0;
+int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, int n, int from) {
+  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, middle, out, n, from) : from;
 }
 
 #else
@@ -295,8 +323,8 @@ int anchorDifferences(const HalfRgb*, const HalfRgb*, float, float, float, float
 }
 int weightedRow(float, float, float, const float*, const float*, float*, int) { return 0; }
 int weightedRow(float, float, float, const int*, const int*, int*, int) { return 0; }
-int weightedColumns(const TwoSampleColumns&, const float*, float*, int) { return 0; }
-int weightedColumns(const TwoSampleColumns&, const int*, int*, int) { return 0; }
+int weightedColumns(const TwoSampleColumns&, const float*, float*, int, int from) { return from; }
+int weightedColumns(const TwoSampleColumns&, const int*, int*, int, int from) { return from; }
 int replaceRow(const ReplacementTests&, const HalfRgb*, const float*, const float*, const int*,
                const int*, FloatRgb*, int) {
   return 0;

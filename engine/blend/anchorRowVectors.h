@@ -14,13 +14,29 @@ namespace orx::anchorVectors {
 // Column taps of two samples each, by columns: sample positions in the intermediate row and
 // their weights, and per block of eight columns whether every tap in it has two samples and
 // the first position it reads where all lie within eight, else -1 (the intermediate row then
-// holds eight readable values past its end).
+// holds eight readable values past its end), and whether every tap in it has eighthWeights.
 struct TwoSampleColumns {
   std::vector<int> index0, index1;
   std::vector<float> weight0, weight1, weightSum;
   std::vector<char> blockUsable;
   std::vector<int> blockStart;
+  std::vector<char> blockSmallWeights;
 };
+
+// Counts below this, weighted by a tap of eighthWeights, are exact in single precision: each
+// product is a multiple of 2^-8 of at most 2^15, their sum one of at most 2^16, which takes
+// at most 24 significant bits. The double-precision sums of the portable loops are the same
+// values, so both round alike.
+inline constexpr int smallCountLimit = 1 << 15;
+// Whether a two-sample tap's weights lie in [0, 1], are multiples of 2^-8 and sum to a weight
+// sum of exactly 1 (no division): an enlarging step by a factor of two has such taps.
+inline bool eighthWeights(float w0, float w1, float ws) {
+  const auto fine = [](float w) {
+    const float scaled = w * 256.0f;
+    return w >= 0.0f && w <= 1.0f && scaled == float(int(scaled));
+  };
+  return ws == 1.0f && fine(w0) && fine(w1);
+}
 
 // Red differences to the right and lower neighbours added to sums and counts where they lie
 // strictly between `smallest` and `largest`, pixels [0, returned) of [0, width - 1).
@@ -35,9 +51,12 @@ int anchorDifferences(const HalfRgb* row, const HalfRgb* below, float maxRespons
 // back where a value reaches 2^30).
 int weightedRow(float w0, float w1, float ws, const float* a, const float* b, float* out, int n);
 int weightedRow(float w0, float w1, float ws, const int* a, const int* b, int* out, int n);
-// The column pass over the blocks of `taps` that are usable, from the start.
-int weightedColumns(const TwoSampleColumns& taps, const float* middle, float* out, int n);
-int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, int n);
+// The column pass over the blocks of `taps` that are usable, from column `from` (a multiple
+// of eight) up to the first block that is not.
+int weightedColumns(const TwoSampleColumns& taps, const float* middle, float* out, int n,
+                    int from = 0);
+int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, int n,
+                    int from = 0);
 
 // What decides whether the anchor replaces a pixel (applyAnchorImage's tests).
 struct ReplacementTests {

@@ -370,10 +370,14 @@ inline int resampled(const ResampleTap& t, bool unit, const int* v) {
 class StatisticsStep {
  public:
   // `shape`: the finer level's output sums (their placement and buffer); `coarser` the coarser
-  // level's statistics, null at the coarsest level.
-  void prepare(const PyramidPreviewImage<float>& shape, const RedStatistics* coarser) {
+  // level's statistics, null at the coarsest level. Only buffer columns [columnsFrom,
+  // columnsTo) are resampled (a few more before them); the others become 0.
+  void prepare(const PyramidPreviewImage<float>& shape, const RedStatistics* coarser,
+               int columnsFrom = 0, int columnsTo = INT_MAX) {
     from = coarser;
     width = shape.width();
+    lo = 0;
+    hi = 0;
     if (!from) return;
     const PyramidPreviewImage<float>& s = from->outputSums;
     sourceUsed = vigra::Diff2D(std::min(int(s.xIndex.size()), s.width()),
@@ -382,14 +386,22 @@ class StatisticsStep {
     if (copies) {
       rows = std::min(sourceUsed.y, shape.height());
       columns = std::min(sourceUsed.x, width);
+      hi = columns;
       return;
     }
     prepareLevelStepOf(shape, s, step);
     rows = std::min(int(step.rowTaps.size()), std::min(int(shape.yIndex.size()), shape.height()));
     columns = std::min(int(step.columnTaps.size()), width);
+    // From a block's start, where the column pass's vector blocks begin.
+    lo = std::clamp(std::max(columnsFrom, 0) / 8 * 8, 0, columns);
+    hi = std::clamp(columnsTo, lo, columns);
+    if (hi <= lo) {
+      lo = hi = 0;
+      return;
+    }
     first = INT_MAX;
     int end = 0;
-    for (int k = 0; k < columns; ++k) {
+    for (int k = lo; k < hi; ++k) {
       first = std::min(first, step.columnTaps[std::size_t(k)].index[0]);
       const ResampleTap& t = step.columnTaps[std::size_t(k)];
       end = std::max(end, t.index[t.count - 1] + 1);
@@ -411,18 +423,21 @@ class StatisticsStep {
   }
 
   void row(int y, const StatisticsRow& out) {
-    int done = 0;
-    if (from && y < rows && columns > 0) {
+    int start = 0, done = 0;
+    if (from && y < rows && hi > lo) {
       if (copies)
         copyRow(y, out);
       else
         resampleRow(step.rowTaps[std::size_t(y)], out);
-      done = columns;
+      start = lo;
+      done = hi;
     }
-    std::fill(out.outputSums + done, out.outputSums + width, 0.0f);
-    std::fill(out.anchorSums + done, out.anchorSums + width, 0.0f);
-    std::fill(out.outputCounts + done, out.outputCounts + width, 0);
-    std::fill(out.anchorCounts + done, out.anchorCounts + width, 0);
+    for (const auto& [x0, x1] : {std::pair<int, int>(0, start), std::pair<int, int>(done, width)}) {
+      std::fill(out.outputSums + x0, out.outputSums + x1, 0.0f);
+      std::fill(out.anchorSums + x0, out.anchorSums + x1, 0.0f);
+      std::fill(out.outputCounts + x0, out.outputCounts + x1, 0);
+      std::fill(out.anchorCounts + x0, out.anchorCounts + x1, 0);
+    }
   }
 
  private:
@@ -450,6 +465,10 @@ class StatisticsStep {
       }
       if (last - start < 8) t.blockStart[b] = start;
     }
+    t.blockSmallWeights.assign(n / 8, 1);
+    for (std::size_t k = 0; k < 8 * (n / 8); ++k)
+      if (!anchorVectors::eighthWeights(t.weight0[k], t.weight1[k], t.weightSum[k]))
+        t.blockSmallWeights[k / 8] = 0;
   }
 
   void copyRow(int y, const StatisticsRow& out) const {
@@ -479,14 +498,19 @@ class StatisticsStep {
     columnPass(middleCounts[1].data(), out.anchorCounts);
   }
 
+  // The vector blocks wherever they are usable; a block that is not (a one-sample tap at a
+  // level's edge, counts too large) and the tail the portable way.
   template <class T>
   void columnPass(const T* middle, T* out) const {
     const ResampleTap* taps = step.columnTaps.data();
-    for (int x = anchorVectors::weightedColumns(twoSample, middle, out, columns); x < columns; ++x)
-      if constexpr (std::is_same_v<T, int>)
-        out[x] = resampled(taps[x], unitColumns[std::size_t(x)], middle);
-      else
-        out[x] = resampled(taps[x], middle);
+    for (int x = lo; x < hi;) {
+      x = anchorVectors::weightedColumns(twoSample, middle, out, hi, x);
+      for (const int end = std::min(x + 8, hi); x < end; ++x)
+        if constexpr (std::is_same_v<T, int>)
+          out[x] = resampled(taps[x], unitColumns[std::size_t(x)], middle);
+        else
+          out[x] = resampled(taps[x], middle);
+    }
   }
 
   // The row pass of one statistic: tap j reads source row `in[j]`.
@@ -508,6 +532,7 @@ class StatisticsStep {
   const RedStatistics* from = nullptr;
   bool copies = false;
   int width = 0, rows = 0, columns = 0, first = 0, middleCount = 0;
+  int lo = 0, hi = 0;  // the columns resampled
   vigra::Diff2D sourceUsed;
   ResampleScratch<float> step;
   std::vector<float> middleSums[2];
@@ -594,18 +619,21 @@ struct StatisticsRows {
 // differences read rows y and y + 1 only, so replacing row y after them changes nothing that
 // a later row reads. `keep`: whether a finer level reads this level's statistics; otherwise
 // they live in one row. `replaced`: the buffer area whose pixels the step may replace; a
-// level that keeps no statistics measures them only there, one that keeps them everywhere.
-// `merge`: the level's separation, which the step runs over every row of its area.
+// level that keeps no statistics measures them only there, one that keeps them over `kept`.
+// `merge`: the level's separation, which the step runs over the rows of `separated`, a part
+// of its area.
 void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                 PyramidPreviewImage<FloatRgb>& out, const PyramidPreviewImage<HalfRgb>& anchor,
                 RedStatistics& s, const RedStatistics* coarser, bool keep,
                 const SeparationRow& anchorRow, double evLast, const BufferRect& replacedArea,
-                const SeparationLevelMerge& merge) {
+                const SeparationLevelMerge& merge, const BufferRect& separated,
+                const BufferRect& kept) {
   thread_local StatisticsStep step;
   thread_local StatisticsRows working;
   out.upperLeft();
   anchor.upperLeft();
-  step.prepare(s.outputSums, coarser);
+  const BufferRect a = keep ? kept : replacedArea;
+  step.prepare(s.outputSums, coarser, a.x0, a.x1);
   const int width = s.outputSums.width(), height = s.outputSums.height();
   const vigra::Diff2D local(std::min(int(out.xIndex.size()), width),
                             std::min(int(out.yIndex.size()), height));
@@ -623,14 +651,12 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                       panel.anchorOpacity};
   const StatisticsRow scratch = keep ? StatisticsRow{} : working.resized(width);
   // Pixel x's differences read x + 1: the columns measured reach one past those replaced.
-  const BufferRect a = keep ? BufferRect{0, 0, width, height} : replacedArea;
   const int x0 = std::max(a.x0, 0);
   const int localEnd = std::min(a.x1 + 1, local.x), measuredEnd = std::min(a.x1 + 1, measured.x);
   const int replacedEnd = std::min({replacedArea.x1, replaced.x});
   const int replacedStart = std::max(replacedArea.x0, 0);
   // The level is separated a band of rows ahead of the rows measured, so that its rows are
   // still in cache for the differences and replacements.
-  const BufferRect& separated = merge.area();
   int merged = separated.y0;
   const auto separateThrough = [&](int last) {
     for (const int end = std::min(last + 1, separated.y1); merged < end;) {
@@ -685,8 +711,29 @@ void separateWithAnchor(const SeparationSettings& panel, const SceneState& scene
     const BufferRect replaced = reads == SeparationOutput::everyLevel ? borderedArea(out)
                                 : finest                              ? windowArea(out)
                                                                       : BufferRect{};
+    const RedStatistics& s = statistics[i];
+    BufferRect kept{0, 0, s.outputSums.width(), s.outputSums.height()};
+    BufferRect separated = merge.area();
+    if (reads == SeparationOutput::finestWindow) {
+      // The finest level's window reads its own statistics, and through them each coarser
+      // level's near its window: a step's taps reach about half as far past the coarser
+      // window as the finer level is measured past its own, plus their spread and rounding,
+      // so four positions past each window suffice. Differences read one column and one row
+      // more.
+      constexpr int margin = 4;
+      const BufferRect w = finest ? replaced : windowArea(out);
+      const BufferRect m{std::max(w.x0 - (finest ? 0 : margin), 0),
+                         std::max(w.y0 - (finest ? 0 : margin), 0),
+                         std::min(w.x1 + (finest ? 0 : margin), kept.x1),
+                         std::min(w.y1 + (finest ? 0 : margin), kept.y1)};
+      if (!finest) kept = m;
+      separated.x0 = std::max(separated.x0, m.x0);
+      separated.y0 = std::max(separated.y0, m.y0);
+      separated.x1 = std::min(separated.x1, m.x1 + 1);
+      separated.y1 = std::min(separated.y1, m.y1 + 1);
+    }
     anchorStep(panel, scene, out, anchorLevel, statistics[i], i ? &statistics[i - 1] : nullptr,
-               !finest, anchorRow, evLast, replaced, merge);
+               !finest, anchorRow, evLast, replaced, merge, separated, kept);
   }
 }
 

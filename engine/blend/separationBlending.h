@@ -37,7 +37,9 @@ enum class SeparationOutput {
   everyLevel,
   // Only the finest level's window, and no mask (the save): with an anchor the coarser levels
   // keep the separation the anchor's statistics are measured on, unreplaced, and the anchor
-  // replaces the finest level's pixels in its window alone.
+  // replaces the finest level's pixels in its window alone. Each level is separated and
+  // measured only as far as the finest window's statistics reach: the finest over its window
+  // and the column and row past it, a coarser one a few positions around its window.
   finestWindow
 };
 template <class HalfLevel, class FloatLevel, class MaskLevel>

@@ -1,6 +1,8 @@
 // The anchor step: which neighbour differences count, the minimum counts, the opacity rule,
 // the anchor's own limits, and the statistics carried to the next finer level.
 #include "engine/blend/anchorBlending.h"
+#include "engine/blend/anchorRowVectors.h"
+#include "base/pixelVectors.h"
 #include "pyramid/levelResampling.h"
 #include "tests/engine/engineFixture.h"
 
@@ -122,6 +124,63 @@ TEST(AnchorStatistics, CarriedToTheNextFinerLevel) {
     EXPECT_FLOAT_EQ(test::at(sums[1], 0, y)[0], expected[y]) << y;
     EXPECT_EQ(test::at(counts[1], 0, y)[0], int(std::lround(expected[y]))) << y;
   }
+}
+
+// The two-sample passes over counts, eight at a time, against the rule of the level step:
+// the weighted sum in double precision, rounded half away from zero. Taps of eighths with
+// small counts take single precision; a count at or past 2^15, a negative one, or weights
+// that are no eighths must give the same bits the long way. Sixteen counts: two blocks, the
+// second of which holds the case's values, the first small ones.
+TEST(AnchorStatistics, WeightedCountsRoundAsTheLevelStep) {
+  if (!pixelVectorsUsable()) GTEST_SKIP() << "no AVX2 on this processor";
+  struct Case {
+    const char* name;
+    float w0, w1;
+    int a, b;  // the second block's counts, each lane a + lane, b - lane
+  } cases[] = {{"quarters", 0.25f, 0.75f, 5, 9},
+               {"halves, ties", 0.5f, 0.5f, 1, 10},
+               {"largest small count", 0.25f, 0.75f, (1 << 15) - 8, (1 << 15) - 1},
+               {"count of 2^15", 0.75f, 0.25f, 3, (1 << 15) + 7},
+               {"large counts", 0.25f, 0.75f, 1 << 28, (1 << 29) - 3},
+               {"negative count", 0.25f, 0.75f, -6, 4},
+               {"no eighths", 0.3f, 0.7f, 11, 17},
+               {"fine eighths", 1.0f / 256, 255.0f / 256, 255, 1}};
+  for (const Case& c : cases) {
+    int a[16], b[16];
+    for (int i = 0; i < 16; ++i) {
+      a[i] = i < 8 ? i : c.a + (i - 8);
+      b[i] = i < 8 ? 2 * i : c.b - (i - 8);
+    }
+    int expected[16];
+    for (int i = 0; i < 16; ++i)
+      expected[i] = roundedResampleInt(double(c.w0) * a[i] + double(c.w1) * b[i]);
+    int rows[16] = {}, columns[16] = {};
+    EXPECT_EQ(anchorVectors::weightedRow(c.w0, c.w1, c.w0 + c.w1, a, b, rows, 16), 16) << c.name;
+    // The column pass reads the samples of tap k at positions k and 16 + k of one row.
+    anchorVectors::TwoSampleColumns taps;
+    std::vector<int> middle(40, 0);
+    for (int k = 0; k < 16; ++k) {
+      middle[std::size_t(k)] = a[k];
+      middle[std::size_t(16 + k)] = b[k];
+      taps.index0.push_back(k);
+      taps.index1.push_back(16 + k);
+      taps.weight0.push_back(c.w0);
+      taps.weight1.push_back(c.w1);
+      taps.weightSum.push_back(c.w0 + c.w1);
+    }
+    taps.blockUsable.assign(2, 1);
+    taps.blockStart.assign(2, -1);
+    for (int block = 0; block < 2; ++block)
+      taps.blockSmallWeights.push_back(anchorVectors::eighthWeights(c.w0, c.w1, c.w0 + c.w1));
+    EXPECT_EQ(anchorVectors::weightedColumns(taps, middle.data(), columns, 16), 16) << c.name;
+    for (int i = 0; i < 16; ++i) {
+      EXPECT_EQ(rows[i], expected[i]) << c.name << ", row pass, count " << i;
+      EXPECT_EQ(columns[i], expected[i]) << c.name << ", column pass, count " << i;
+    }
+  }
+  EXPECT_TRUE(anchorVectors::eighthWeights(0.25f, 0.75f, 1.0f));
+  EXPECT_FALSE(anchorVectors::eighthWeights(0.25f, 0.75f, 1.5f));  // a division remains
+  EXPECT_FALSE(anchorVectors::eighthWeights(-0.25f, 1.25f, 1.0f));
 }
 
 }  // namespace

@@ -463,6 +463,68 @@ TEST_F(SeparationPasses, AnchoredSaveMatchesEachTileRunOneByOne) {
   }
 }
 
+// The save with an anchor separates and measures each tile's levels only near the finest
+// window, as far as the window's statistics reach. Against each tile run one by one with
+// every level merged and measured over its whole bordered area: tile sizes that cut the odd
+// level sizes anywhere, one tile for the whole image, thread counts, a panorama's wrapped
+// borders, and opacities near the ratio of the statistics, so that any statistic missing or
+// read from the wrong place changes replaced pixels.
+TEST_F(SeparationPasses, AnchoredSaveMeasuresAsFarAsTheWindowReads) {
+  struct Case {
+    const char* name;
+    int tile, threads;
+    double opacity;
+    bool pano;
+  } cases[] = {{"tiles of 100, 3 threads", 100, 3, 1.5, false},
+               {"tiles of 47, 2 threads", 47, 2, 1.2, false},
+               {"tiles of 64, 8 threads, panorama", 64, 8, 1.5, true},
+               {"tiles of 29, 1 thread, panorama", 29, 1, 1.1, true},
+               {"one tile", 400, 2, 1.5, false}};
+  for (const Case& c : cases) {
+    RenderSettings s = settings(true);
+    s.separation.anchorOpacity = c.opacity;
+    s.scene.pano360 = c.pano;
+    const int flags = s.scene.pyramidFlags();
+    Levels<HalfRgb> expected = test::wholeLevel<HalfRgb>(size);
+    for (int y = 0; y < size.y; y += c.tile)
+      for (int x = 0; x < size.x; x += c.tile) {
+        const PreviewGeometry g{size, size, {x, y},
+                                {std::min(c.tile, size.x - x), std::min(c.tile, size.y - y)}};
+        std::vector<Levels<HalfRgb>> images(sources.size());
+        SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
+        for (std::size_t k = 0; k < images.size(); ++k) {
+          ASSERT_TRUE(buildPreviewPyramid(images[k], s.imagePyramidMode, g, c.pano, flags));
+          pyramids.push_back({int(k), &images[k]});
+        }
+        renderAlignmentView(s.tripod, pyramids, s.tripodShown);
+        Levels<FloatRgb> hdr;
+        Levels<MaskValue> mask;
+        ASSERT_TRUE(buildPreviewPyramid(hdr, s.hdrPyramidMode, g, c.pano, flags));
+        ASSERT_TRUE(buildPreviewPyramid(mask, s.hdrPyramidMode, g, c.pano, flags));
+        blendSeparation(s.separation, s.scene, pyramids, hdr, mask);
+        Levels<float> lum(1), toneMapped(1);
+        Levels<HalfRgb> out(1);
+        configurePreviewPyramid(lum, g, c.pano, flags);
+        configurePreviewPyramid(toneMapped, g, c.pano, flags);
+        configurePreviewPyramid(out, g, c.pano, flags);
+        computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
+        mapIdentity(lum, toneMapped);
+        postProcess(s.mapping, s.scene, hdr.back(), s.whiteBalance, toneMapped[0], out[0]);
+        for (int j = 0; j < g.window.y; ++j)
+          for (int i = 0; i < g.window.x; ++i)
+            test::at(expected[0], x + i, y + j) = test::at(out[0], x + i, y + j);
+      }
+    setWorkerThreadCount(c.threads);
+    Levels<HalfRgb> saved(1);
+    configurePreviewPyramid(saved, size, size, vigra::Diff2D(0, 0), size, c.pano, flags);
+    std::string error;
+    ASSERT_TRUE(renderImage(s, saved, PreviewGeometry{size, size, {0, 0}, {c.tile, c.tile}},
+                            error))
+        << error;
+    EXPECT_TRUE(test::sameWindowBits(saved[0], expected[0], size)) << c.name;
+  }
+}
+
 // The merge with an anchor is the plain separation of each level followed by the anchor's
 // three steps on statistics of all channels, carried coarse to fine by resampling, as the
 // separate steps do them, under Exif and under Auto exposure.
