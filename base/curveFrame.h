@@ -1,11 +1,11 @@
-// The geometry of the curve editor as plain values: its points carried between frames, the
-// frame it shows them in, and stored points taken as outside input. The editor and the
+// The geometry of the curve editor as plain values: its points carried between frames and
+// the frame it shows them in (stored points as outside input: storedCurvePoints of
+// curveSpline.h). The editor and the
 // engine's model of a panel (the tone curve re-ranged to a measured input range, a project's
 // tone settings without the panels) move the same doubles through these, so that their
 // numbers agree to the bit.
 #pragma once
 #include <cstddef>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,7 +19,8 @@ struct CurveFrame {
 // Control points, x ascending.
 using CurvePoints = std::vector<std::pair<double, double>>;
 
-// Each point carried from frame `from` to frame `to`; an axis without width stays.
+// Each point carried from frame `from` to frame `to` (remapCoordinate of curveSpline.h); an
+// axis without width stays.
 void remapPoints(CurvePoints& points, const CurveFrame& from, const CurveFrame& to);
 
 // The frame that shows the points: x from the first to the last, y over `shown` and the
@@ -32,11 +33,5 @@ CurveFrame frameAtLeast(const CurvePoints& points, const CurveFrame& wanted);
 // More points than the mouse can place on the widest editor (one per pixel column of its
 // plot area, which is under 300 wide): a longer stored list is damage.
 constexpr std::size_t maxStoredCurvePoints = 512;
-
-// Stored points (x0, y0, x1, y1, ... normalised to the user range) as the editor takes them:
-// 2 to maxStoredCurvePoints pairs of finite numbers, each clamped to the unit square widened
-// to the shown frame, x strictly ascending after clamping; still normalised. None otherwise.
-std::optional<CurvePoints> storedCurvePoints(const std::vector<double>& values,
-                                             const CurveFrame& user, const CurveFrame& shown);
 
 }  // namespace orx

@@ -243,12 +243,14 @@ bool OrxCurves::loadPoints(const orx::json::Object& object, const std::string& k
 }
 
 bool OrxCurves::setStoredPoints(const std::vector<double>& values) {
-  const std::optional<orx::CurvePoints> stored =
-      orx::storedCurvePoints(values, {userXmin, userYmin, userXmax, userYmax}, padFrame());
-  if (!stored) return false;
-  std::vector<TMarker> loaded;
-  for (const auto& [x, y] : *stored) loaded.push_back(pointMarker(x, y));
-  setPoints(loaded, true);
+  const orx::CurveFrame pad = padFrame();
+  const auto loaded = orx::storedCurvePoints(values, {userXmin, userYmin, userXmax, userYmax},
+                                             {pad.xmin, pad.ymin, pad.xmax, pad.ymax},
+                                             maxStoredPoints);
+  if (!loaded) return false;
+  std::vector<TMarker> points;
+  for (const auto& [x, y] : *loaded) points.push_back(pointMarker(x, y));
+  setPoints(points, true);
   return true;
 }
 

@@ -56,7 +56,9 @@ struct EditorCurve {
   }
   // Stored points the editor refuses leave the curve.
   void setStoredPoints(const std::vector<double>& values) {
-    if (std::optional<CurvePoints> loaded = storedCurvePoints(values, user, pad))
+    if (std::optional<CurvePoints> loaded =
+            storedCurvePoints(values, {user.xmin, user.ymin, user.xmax, user.ymax},
+                              {pad.xmin, pad.ymin, pad.xmax, pad.ymax}, maxStoredCurvePoints))
       setPoints(std::move(*loaded), true);
   }
 };
