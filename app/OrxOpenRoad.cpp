@@ -13,6 +13,7 @@
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
 #include "app/OrxParameterSets.h"
+#include "app/jpegColourTags.h"
 #include "app/mainMenu.h"
 #include "app/preferenceValues.h"
 #include "base/ExiftoolRedirector.h"
@@ -72,20 +73,43 @@ void setMenuItems(bool active, std::initializer_list<orx::MainMenuEntry> entries
   }
 }
 
-// The built-in profile that the Exif colour space tags name; null when they name none.
+// The built-in profile that the Exif colour space `code` names, with the interoperability
+// index that an uncalibrated space (65535) leaves it to; null when they name none.
+orx::Profile profileOfColourSpace(int code, const std::string& interopIndex) {
+  if (code == 1) return orx::createSrgbProfile();
+  if (code == 2) return orx::createAdobeRgbProfile();
+  if (code != 65535) return nullptr;
+  return interopIndex == "R03" ? orx::createAdobeRgbProfile() : nullptr;
+}
+
+// The same from exiftool's short output of the two tags.
 orx::Profile profileOfExifTags(const std::string& output) {
   const std::size_t colourSpace = output.find("ColorSpace:");
   if (colourSpace == std::string::npos) return nullptr;
   int code = 0;
   std::istringstream(output.substr(colourSpace + 11)) >> code;
-  if (code == 1) return orx::createSrgbProfile();
-  if (code == 2) return orx::createAdobeRgbProfile();
-  if (code != 65535) return nullptr;
-  const std::size_t interop = output.find("InteropIndex:");
-  if (interop == std::string::npos) return nullptr;
   std::string word;
-  std::istringstream(output.substr(interop + 13)) >> word;
-  return word == "R03" ? orx::createAdobeRgbProfile() : nullptr;
+  const std::size_t interop = output.find("InteropIndex:");
+  if (interop != std::string::npos) std::istringstream(output.substr(interop + 13)) >> word;
+  return profileOfColourSpace(code, word);
+}
+
+// The embedded profile of a JPEG file, or the built-in one its Exif tags name, read from its
+// header; false when the header leaves it to exiftool (another format, a damaged header, or
+// tags that exiftool may find elsewhere, such as in the XMP block).
+bool readJpegProfile(const std::string& path, std::vector<unsigned char>& bytes) {
+  orx::JpegColourTags tags;
+  if (!orx::readJpegColourTags(path, tags)) return false;
+  if (!tags.iccProfile.empty()) {
+    if (tags.iccProfile.size() <= orx::largestIccProfile)
+      bytes.assign(tags.iccProfile.begin(), tags.iccProfile.end());
+    return true;
+  }
+  if (tags.colourSpace < 0 || (tags.colourSpace == 65535 && tags.interopIndex.empty()))
+    return false;
+  if (const orx::Profile profile = profileOfColourSpace(tags.colourSpace, tags.interopIndex))
+    orx::serializeProfile(profile.get(), bytes);
+  return true;
 }
 
 // Takes back what the Navigator's no-images state set: the labels, the inactive displays and
@@ -187,6 +211,8 @@ void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
   std::string error;
   // exiftool would wait on a named pipe or read a device for ever; the open refuses them.
   if (image.empty() || !orx::isRegularFile(image, error)) return;
+  // exiftool takes longer to start than the frames take to decode; a JPEG says it in its header.
+  if (readJpegProfile(image, app_.embeddedProfileBytes)) return;
   const std::string folder = orx::makeStagingFolder("orxicc");
   if (folder.empty()) return;
   const std::string profileFile = folder + "/embedded.icc";

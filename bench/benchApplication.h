@@ -1,5 +1,6 @@
 // The real application inside a benchmark: started under a HOME of its own, its boxes
-// answered without a hand, and a wait until its tasks and the events they posted are done.
+// answered without a hand, and a wait until its tasks, a window's move or resize and the
+// events they posted are done.
 #pragma once
 #include <FL/Fl.H>
 
@@ -8,6 +9,7 @@
 
 #include "toolkit/Dialogs.h"
 #include "toolkit/backgroundTask.h"
+#include "toolkit/windowSizing.h"
 
 namespace orxbench {
 
@@ -30,9 +32,13 @@ class ConfirmingDialogs : public orx::Dialogs {
 // waits until its main window is shown. The caller holds the toolkit lock.
 void startApplication(const std::string& home, int threads = 0);
 
+// A window being moved or sized holds back what the views deferred until the burst ends; the
+// idle loop of the check after it applies that, running its task to the end.
 inline void waitForIdle() {
-  while (taskState.load() != taskIdle) Fl::wait(0.01);
-  while (Fl::ready()) Fl::check();
+  do {
+    while (taskState.load() != taskIdle || sizingWindow) Fl::wait(0.01);
+    Fl::check();
+  } while (taskState.load() != taskIdle || sizingWindow || Fl::ready());
 }
 
 }  // namespace orxbench

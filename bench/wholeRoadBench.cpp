@@ -951,8 +951,8 @@ enum class Part { road, creative, open };
 
 // Makes the frames in `folder`, then measures 2 threads and all of them: the road, then
 // Creative against enfuse; or Creative alone; or the program's open.
-void measure(const std::string& folder, int runs, Part part) {
-  // The frames, with a camera's Exif block so that the metadata copy carries real tags.
+// The frames, with a camera's Exif block so that the metadata copy carries real tags.
+void makeFrames(const std::string& folder) {
   const std::string exifSource =
       std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg";
   for (const orxbench::TripodFrame& f : tripodFrames) {
@@ -962,6 +962,10 @@ void measure(const std::string& folder, int runs, Part part) {
     orx::runExiftool({"-TagsFromFile", exifSource, "-Orientation=", "-overwrite_original", frame},
                      ignored);
   }
+}
+
+void measure(const std::string& folder, int runs, Part part) {
+  makeFrames(folder);
   std::printf("%d JPEG frames of %d x %d; %d rounds of floors, measuring processes and peer in "
               "turns; each thread count pinned to as many processors; OMP_WAIT_POLICY %s\n",
               int(std::size(tripodFrames)), orxbench::tripodWidth, orxbench::tripodHeight, runs,
@@ -990,7 +994,9 @@ int main(int argc, char** argv) {
   Fl::lock();  // background tasks need the toolkit's thread support
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode.rfind("--", 0) == 0 && mode != "--creative" && mode != "--open") {
-    // A measuring process started by this program.
+    // A measuring process started by this program; or, for profiling a road process
+    // (--road FOLDER THREADS WARM-RUNS) by hand, --make-frames FOLDER (the frames alone) and
+    // --describe FILE (the saved picture's figures and digest).
     try {
       const auto number = [&](int k) { return k < argc ? std::atoi(argv[k]) : 0; };
       const std::string text = argc > 4 ? argv[4] : "";
@@ -999,6 +1005,8 @@ int main(int argc, char** argv) {
       else if (mode == "--road") roadProcess(argv[2], number(3), number(4));
       else if (mode == "--program-open") programOpenProcess(argv[2], number(3));
       else if (mode == "--engine-open") engineOpenProcess(argv[2], number(3), number(4));
+      else if (mode == "--make-frames") makeFrames(argv[2]);
+      else if (mode == "--describe") describeOutput(argv[2]);
       else throw std::runtime_error("unknown mode " + mode);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s\n", e.what());

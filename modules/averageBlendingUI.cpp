@@ -33,20 +33,6 @@ constexpr int defaultPreset = 3;  // "Triangle 2"
 
 }  // namespace
 
-namespace orx {
-
-std::vector<int> presetCurveNumbers(int rows, int choice) {
-  if (rows == 1) return {1};
-  if (rows < 1 || choice < 0 || choice > 4) return {};
-  if (choice == 0) return std::vector<int>(rows, 1);
-  std::vector<int> numbers(rows, 3 * choice);
-  numbers.front() = 3 * choice + 1;
-  numbers.back() = 3 * choice + 2;
-  return numbers;
-}
-
-}  // namespace orx
-
 averageBlendingUI::averageBlendingUI(int X, int Y, int W, int H, const char* L)
     : OrxBlendingPanel(X, Y, W, H, L) {
   { const Toolbar t = beginHeaderAndToolbar(

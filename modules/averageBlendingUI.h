@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/RenderSettings.h"
+#include "engine/blend/weightTable.h"  // presetCurveNumbers
 #include "modules/OrxBlendingPanel.h"
 
 class Orx_Button;
@@ -60,12 +61,3 @@ class averageBlendingUI : public OrxBlendingPanel {
 
   Orx_Group* toolbar_;
 };
-
-namespace orx {
-
-// The curve preset (OrxCurves::setPreset numbers) of each of `rows` included rows, top to
-// bottom, for the preset choice (0 Constant .. 4 Triangle 3, -1 none): one row is flat;
-// several get a rising first, a falling last and triangles between. Empty for no choice.
-std::vector<int> presetCurveNumbers(int rows, int choice);
-
-}  // namespace orx

@@ -1,14 +1,16 @@
 #include "modules/exposureEstimation.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 
 #include "base/evRange.h"
 #include "engine/SceneState.h"
+#include "engine/stats/histogramMatching.h"
+#include "image/model/Image.h"
 #include "engine/stats/relativeExposure.h"
 #include "image/model/ImageData.h"
-#include "plot/histogramMath.h"
 
 namespace {
 
@@ -22,22 +24,16 @@ size_t referenceIndex(const ExposureRows& rows, const ExposureRowData* preferred
   return preferred && found != rows.end() ? size_t(found - rows.begin()) : 0;
 }
 
-const Orx_Histogram& histogram(const ExposureRowData* row, int c) {
-  return row->imageData().histograms[c];
-}
 // The engine's copy of a row: the image's counts with their cell rule, the row's values.
 std::vector<ExposureEstimateRow> plainRows(const ExposureRows& rows) {
   std::vector<ExposureEstimateRow> plain(rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     const ExposureRowData& row = *rows[i];
-    const ImageData& image = row.imageData();
+    const orx::BlendingImage image = orx::blendingImage(row.imageData());
     ExposureEstimateRow& p = plain[i];
     for (int c = 0; c < 3; ++c) {
-      const Orx_Histogram& h = image.histograms[c];
-      p.counts[c].cells.assign(h.GetArray(), h.GetArray() + h.GetNcells());
-      p.counts[c].lower = h.GetXaxis()->GetXmin();
-      p.counts[c].upper = h.GetXaxis()->GetXmax();
-      p.cellRule[c] = {h.scale(), h.offset(), h.GetNcells()};
+      p.counts[c] = image.counts[c];
+      p.cellRule[c] = image.cellRule[c];
       p.maximum[c] = image.maximum[c];
       p.relativeEv[c] = row.relativeEv(c);
       p.channelLimit[c] = row.channelLimit(c);
@@ -64,6 +60,32 @@ void writeBack(const std::vector<ExposureEstimateRow>& plain, ExposureRows& rows
 
 namespace orx {
 
+BlendingImage blendingImage(const ImageData& image) {
+  BlendingImage plain;
+  for (int c = 0; c < 3; ++c) {
+    const Orx_Histogram& h = image.histograms[c];
+    plain.counts[c].cells.assign(h.GetArray(), h.GetArray() + h.GetNcells());
+    plain.counts[c].lower = h.GetXaxis()->GetXmin();
+    plain.counts[c].upper = h.GetXaxis()->GetXmax();
+    plain.cellRule[c] = {h.scale(), h.offset(), h.GetNcells()};
+    plain.minimum[c] = image.minimum[c];
+    plain.maximum[c] = image.maximum[c];
+  }
+  plain.lightValue = image.lightValue;
+  plain.redBalance = image.redBalance;
+  plain.blueBalance = image.blueBalance;
+  return plain;
+}
+
+std::vector<BlendingImage> blendingImages(const std::vector<Image>& images) {
+  std::vector<BlendingImage> plain;
+  for (const Image& image : images) {
+    plain.push_back(blendingImage(*image.data));
+    plain.back().path = image.fileName();
+  }
+  return plain;
+}
+
 void estimateExposureAuto(ExposureRows& rows, const ExposureRowData* preferred, double margin) {
   std::vector<ExposureEstimateRow> plain = plainRows(rows);
   SilentReport report;
@@ -86,33 +108,29 @@ void estimateExposureExif(ExposureRows& rows, const ExposureRowData* preferred, 
 
 void buildMatchingCurves(ExposureRows& rows) {
   if (rows.size() < 2) return;
-  const size_t last = rows.size() - 1;
-  for (int c = 0; c < 3; ++c) {
-    const Orx_Histogram& first = histogram(rows[0], c);
-    const TAxis& axis = *first.GetXaxis();
-    Orx_Histogram series(Orx_Histogram::evCells, axis.GetXmin(), axis.GetXmax());
-    const double r0 = rows[0]->relativeEv(c);
-    spliceHistograms(first, histogram(rows[1], c), rows[1]->channelLimit(c),
-                     r0 - rows[1]->relativeEv(c), series);
-    matchHistograms(first, series, rows[0]->matchingCurve[c]);
-    for (size_t i = 1; i < last; ++i) {
-      spliceHistograms(series, histogram(rows[i + 1], c), rows[i + 1]->channelLimit(c),
-                       r0 - rows[i + 1]->relativeEv(c), series);
-      matchHistograms(histogram(rows[i], c), series, rows[i]->matchingCurve[c]);
-    }
-    matchHistograms(histogram(rows[last], c), series, rows[last]->matchingCurve[c]);
+  const std::vector<ExposureEstimateRow> plain = plainRows(rows);
+  std::vector<std::array<CellTable, 3>> cells(rows.size());
+  std::vector<std::array<CellTable, 3>*> tables;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    for (int c = 0; c < 3; ++c) cells[i][size_t(c)] = rows[i]->matchingCurve[c].cellTable();
+    tables.push_back(&cells[i]);
   }
+  orx::buildMatchingTables(plain, tables);
+  // Written in place: a render still reading a table never meets freed cells.
+  for (size_t i = 0; i < rows.size(); ++i)
+    for (int c = 0; c < 3; ++c) {
+      Orx_Histogram& curve = rows[i]->matchingCurve[c];
+      const CellTable& table = cells[i][size_t(c)];
+      curve.shiftRange(table.upper);
+      std::copy(table.cells.begin(), table.cells.end(), curve.GetArray());
+    }
 }
 
 void computeChannelOffsets(ExposureRows& rows) {
   if (rows.empty()) return;
-  const ExposureRowData* first = rows[0];
-  for (ExposureRowData* row : rows) {
-    const int g = row->currentChannel;
-    const double step = first->relativeEv(g) - row->relativeEv(g);
-    for (int c = 0; c < 3; ++c)
-      row->channelOffset[c] = (first->relativeEv(c) - row->relativeEv(c)) - step;
-  }
+  const std::vector<ExposureEstimateRow> plain = plainRows(rows);
+  for (size_t i = 0; i < rows.size(); ++i)
+    orx::channelOffsets(plain[0], plain[i], rows[i]->channelOffset);
 }
 
 void matchWhiteBalance(ExposureRows& rows) {
@@ -122,12 +140,11 @@ void matchWhiteBalance(ExposureRows& rows) {
     if (row->isWhiteBalanceReference()) reference = row;
   }
   if (!reference) return;
-  for (ExposureRowData* row : rows) {
-    const int g = row->currentChannel;
-    for (int c = 0; c < 3; ++c)
-      row->whiteBalanceOffset[c] = (row->relativeEv(c) - row->relativeEv(g)) -
-                                   (reference->relativeEv(c) - reference->relativeEv(g));
-  }
+  const std::vector<ExposureEstimateRow> plain = plainRows(rows);
+  const ExposureEstimateRow& ref = plain[size_t(std::find(rows.begin(), rows.end(), reference) -
+                                                rows.begin())];
+  for (size_t i = 0; i < rows.size(); ++i)
+    orx::whiteBalanceOffsets(ref, plain[i], rows[i]->whiteBalanceOffset);
 }
 
 float exposureSpan(const ExposureRows& rows, float& maximum, float& minimum, float& span) {

@@ -6,6 +6,8 @@
 #pragma once
 #include <vector>
 
+#include "engine/blend/blendingFromRecord.h"
+#include "image/model/Image.h"
 #include "modules/ExposureRowData.h"
 
 // Rows are given in series order, darkest image first (normally a panel's included rows
@@ -18,6 +20,12 @@ namespace orx {
 
 struct SceneState;
 using ExposureRows = std::vector<ExposureRowData*>;
+
+// An image's statistics and Exif exposure as the engine's blending reads them (its path
+// left empty: the data does not know its file).
+BlendingImage blendingImage(const ImageData& image);
+// The same for a list, each named by its handle's file.
+std::vector<BlendingImage> blendingImages(const std::vector<Image>& images);
 
 // Pairs neighbouring rows where both histograms hold the same pixel count below the
 // separation point. Writes relativeEv, channelMaximum and the separation limits.

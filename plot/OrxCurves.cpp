@@ -78,12 +78,27 @@ void OrxCurves::setSplineKind(int k) {
   rebuildSpline();
 }
 
-void OrxCurves::remapPoints(double fx1, double fy1, double fx2, double fy2, double tx1, double ty1,
-                            double tx2, double ty2) {
-  for (TMarker& p : controlPoints) {
-    if (fx2 != fx1) p.SetX((tx2 - tx1) / (fx2 - fx1) * (p.GetX() - fx1) + tx1);
-    if (fy2 != fy1) p.SetY((ty2 - ty1) / (fy2 - fy1) * (p.GetY() - fy1) + ty1);
+orx::CurvePoints OrxCurves::pointValues() const {
+  orx::CurvePoints values;
+  for (const TMarker& p : controlPoints) values.emplace_back(p.GetX(), p.GetY());
+  return values;
+}
+
+orx::CurveFrame OrxCurves::padFrame() const {
+  return {PadtoX(GetX1()), PadtoY(GetY1()), PadtoX(GetX2()), PadtoY(GetY2())};
+}
+
+void OrxCurves::remapPoints(const orx::CurveFrame& from, const orx::CurveFrame& to) {
+  orx::CurvePoints values = pointValues();
+  orx::remapPoints(values, from, to);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    controlPoints[i].SetX(values[i].first);
+    controlPoints[i].SetY(values[i].second);
   }
+}
+
+void OrxCurves::showFrame(const orx::CurveFrame& f) {
+  Range(XtoPad(f.xmin), YtoPad(f.ymin), XtoPad(f.xmax), YtoPad(f.ymax));
 }
 
 void OrxCurves::placeAxis(double x, double ylo, double yhi) {
@@ -96,17 +111,13 @@ void OrxCurves::placeAxis(double x, double ylo, double yhi) {
 }
 
 void OrxCurves::showPoints() {
-  const TMarker& first = controlPoints.front();
-  const TMarker& last = controlPoints.back();
-  const double padLow = PadtoY(GetY1()), padHigh = PadtoY(GetY2());
-  const double ylo = first.GetY() < padLow ? first.GetY() : padLow;
-  const double yhi = last.GetY() > padHigh ? last.GetY() : padHigh;
-  Range(XtoPad(first.GetX()), YtoPad(ylo), XtoPad(last.GetX()), YtoPad(yhi));
-  placeAxis(last.GetX(), ylo, yhi);
+  const orx::CurveFrame f = orx::frameOverPoints(pointValues(), padFrame());
+  showFrame(f);
+  placeAxis(controlPoints.back().GetX(), f.ymin, f.ymax);
 }
 
 void OrxCurves::setUserRange(double xmin, double ymin, double xmax, double ymax) {
-  remapPoints(userXmin, userYmin, userXmax, userYmax, xmin, ymin, xmax, ymax);
+  remapPoints({userXmin, userYmin, userXmax, userYmax}, {xmin, ymin, xmax, ymax});
   userXmin = xmin;
   userYmin = ymin;
   userXmax = xmax;
@@ -116,15 +127,11 @@ void OrxCurves::setUserRange(double xmin, double ymin, double xmax, double ymax)
 }
 
 void OrxCurves::setRange(double xmin, double ymin, double xmax, double ymax) {
-  remapPoints(PadtoX(GetX1()), PadtoY(GetY1()), PadtoX(GetX2()), PadtoY(GetY2()), xmin, ymin, xmax,
-              ymax);
-  const TMarker& first = controlPoints.front();
-  const TMarker& last = controlPoints.back();
-  const double xlo = std::min(first.GetX(), xmin), xhi = std::max(last.GetX(), xmax);
-  const double ylo = std::min({first.GetY(), last.GetY(), ymin});
-  const double yhi = std::max({first.GetY(), last.GetY(), ymax});
-  Range(XtoPad(xlo), YtoPad(ylo), XtoPad(xhi), YtoPad(yhi));
-  placeAxis(xhi + 0.0001, ylo, yhi);
+  const orx::CurveFrame wanted{xmin, ymin, xmax, ymax};
+  remapPoints(padFrame(), wanted);
+  const orx::CurveFrame f = orx::frameAtLeast(pointValues(), wanted);
+  showFrame(f);
+  placeAxis(f.xmax + 0.0001, f.ymin, f.ymax);
 }
 
 void OrxCurves::setXRange(double min, double max) {
@@ -179,8 +186,8 @@ void OrxCurves::setPreset(int type) {
   for (const auto& [x, y] : p.points) insertPoint(int(controlPoints.size()), x, y);
   kind = p.kind;
   selected = -1;
-  Range(XtoPad(userXmin), YtoPad(userYmin), XtoPad(userXmax), YtoPad(userYmax));
-  remapPoints(0.0, 0.0, 1.0, 1.0, userXmin, userYmin, userXmax, userYmax);
+  showFrame({userXmin, userYmin, userXmax, userYmax});
+  remapPoints({}, {userXmin, userYmin, userXmax, userYmax});
   placeAxis(userXmax, userYmin, userYmax);
   rebuildSpline();
 }
@@ -203,7 +210,7 @@ void OrxCurves::setPoints(const std::vector<TMarker>& newPoints, bool denormalis
   if (newPoints.size() < 2) return;
   controlPoints = newPoints;
   selected = -1;
-  if (denormalise) remapPoints(0.0, 0.0, 1.0, 1.0, userXmin, userYmin, userXmax, userYmax);
+  if (denormalise) remapPoints({}, {userXmin, userYmin, userXmax, userYmax});
   showPoints();
   presetType = 0;
   rebuildSpline();
@@ -236,26 +243,14 @@ bool OrxCurves::loadPoints(const orx::json::Object& object, const std::string& k
 }
 
 bool OrxCurves::setStoredPoints(const std::vector<double>& values) {
-  if (values.size() < 4 || values.size() % 2 != 0 || values.size() > 2 * maxStoredPoints)
-    return false;
-  // Stored points are normalised to the user range; they may lie anywhere the editor's pad
-  // shows, and in the user range itself.
-  const auto normalised = [](double v, double lo, double hi) { return (v - lo) / (hi - lo); };
-  const double px1 = normalised(PadtoX(GetX1()), userXmin, userXmax);
-  const double px2 = normalised(PadtoX(GetX2()), userXmin, userXmax);
-  const double py1 = normalised(PadtoY(GetY1()), userYmin, userYmax);
-  const double py2 = normalised(PadtoY(GetY2()), userYmin, userYmax);
-  const double xLow = std::min({0.0, px1, px2}), xHigh = std::max({1.0, px1, px2});
-  const double yLow = std::min({0.0, py1, py2}), yHigh = std::max({1.0, py1, py2});
-  for (double v : values)
-    if (!std::isfinite(v)) return false;
-  std::vector<TMarker> loaded;
-  for (size_t i = 0; i < values.size(); i += 2) {
-    const double x = std::clamp(values[i], xLow, xHigh);
-    if (!loaded.empty() && !(x > loaded.back().GetX())) return false;
-    loaded.push_back(pointMarker(x, std::clamp(values[i + 1], yLow, yHigh)));
-  }
-  setPoints(loaded, true);
+  const orx::CurveFrame pad = padFrame();
+  const auto loaded = orx::storedCurvePoints(values, {userXmin, userYmin, userXmax, userYmax},
+                                             {pad.xmin, pad.ymin, pad.xmax, pad.ymax},
+                                             maxStoredPoints);
+  if (!loaded) return false;
+  std::vector<TMarker> points;
+  for (const auto& [x, y] : *loaded) points.push_back(pointMarker(x, y));
+  setPoints(points, true);
   return true;
 }
 

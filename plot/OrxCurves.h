@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/curveFrame.h"
 #include "base/json.h"
 #include "plot/Fl_TPad.h"
 #include "plot/TGaxis.h"
@@ -82,9 +83,7 @@ public:
   // (with its rules; false and no change when refused).
   std::vector<double> storedPoints() const;
   bool setStoredPoints(const std::vector<double>& values);
-  // More points than the mouse can place on the widest editor (one per pixel column of its
-  // plot area, which is under 300 wide): a longer list is damage.
-  static constexpr std::size_t maxStoredPoints = 512;
+  static constexpr std::size_t maxStoredPoints = orx::maxStoredCurvePoints;
 
   // The selected (hovered or dragged) point, -1 for none.
   int selectedPoint() const { return selected; }
@@ -97,8 +96,10 @@ public:
   bool showAxis = false;  // paint the value axis at the curve's right end
 
 private:
-  void remapPoints(double fx1, double fy1, double fx2, double fy2, double tx1, double ty1,
-                   double tx2, double ty2);
+  orx::CurvePoints pointValues() const;  // every point, a dragged-out one included
+  orx::CurveFrame padFrame() const;        // the pad's range in user values
+  void remapPoints(const orx::CurveFrame& from, const orx::CurveFrame& to);
+  void showFrame(const orx::CurveFrame& frame);
   bool pointerInPlotArea() const;
   bool isMiddle(int i) const { return i > 0 && i < int(controlPoints.size()) - 1; }
   bool draggedOut(int i) const { return i == selected && isMiddle(i) && !pointerInPlotArea(); }

@@ -59,45 +59,6 @@ double countQuantileEv(const Orx_Histogram& histogram, double count) {
   return histogram.GetBinCenter(n);
 }
 
-void matchHistograms(const Orx_Histogram& source, const Orx_Histogram& target,
-                     Orx_Histogram& output) {
-  std::vector<double> w(target.GetArray(), target.GetArray() + target.GetNcells());
-  const double targetTotal = total(target);
-  if (targetTotal > 0.0) {
-    const double factor = total(source) / targetTotal;
-    for (double& v : w) v *= factor;
-  }
-  output.shiftRange(source.GetXaxis()->GetXmax());
-  const int cells = std::min(source.GetNcells(), output.GetNcells());
-  const int last = int(w.size());
-  int q = 0;
-  double offset = 0.0;
-  for (int i = 0; i < cells; ++i) {
-    const double count = source.GetArray()[i];
-    double rest = count, taken = 0.0, sum = 0.0;
-    while (q < last) {
-      if (w[q] == 0.0) {
-        ++q;
-      } else if (rest == 0.0) {
-        break;
-      } else if (rest < w[q]) {
-        sum += target.GetBinCenter(q) * rest;
-        taken += rest;
-        w[q] -= rest;
-        break;
-      } else {
-        sum += target.GetBinCenter(q) * w[q];
-        taken += w[q];
-        rest -= w[q];
-        w[q] = 0.0;
-        ++q;
-      }
-    }
-    if (count != 0.0 && taken > 0.0) offset = sum / taken - source.GetBinCenter(i);
-    output.GetArray()[i] = offset;
-  }
-}
-
 void reduceCells(const double* in, int n, double* out, int outCount) {
   const int count = std::min((n + 1) / 2, outCount);
   for (int k = 0; k < count; ++k) {
@@ -158,34 +119,6 @@ void collapseHistogramPyramid(std::vector<Orx_Histogram>& pyramid) {
     Orx_Histogram up = workHistogram(pyramid[k].GetNcells());
     expand1D(pyramid[k + 1], up);
     pyramid[k].Add(up);
-  }
-}
-
-void spliceHistograms(const Orx_Histogram& upper, const Orx_Histogram& lower, double seam,
-                      double shift, Orx_Histogram& output) {
-  // The joined level of two EV-sized halves meeting on cell m; both inputs are read
-  // completely before the output is written, so the output may be either of them.
-  const int n = Orx_Histogram::evCells;
-  const int m = n - 1;
-  std::vector<double> joined(2 * n - 1, 0.0);
-  const int h = lower.FindBin(seam + shift);
-  for (int t = std::max(0, h - m); t <= h; ++t) joined[m - h + t] = lower.GetArray()[t];
-  const int l = upper.FindBin(seam);
-  for (int t = 0; t < n && l + t < upper.GetNcells(); ++t) joined[m + t] = upper.GetArray()[l + t];
-  joined[m] = 0.5 * (lower.GetArray()[h] + upper.GetArray()[l]);
-  const double lowerTotal = total(lower);
-
-  const int z = output.FindBin(seam);
-  double* out = output.GetArray();
-  for (int i = 0; i < output.GetNcells(); ++i) {
-    const int j = m + i - z;
-    out[i] = j >= 0 && j < int(joined.size()) ? joined[j] : 0.0;
-  }
-  out[z] += lowerTotal - total(output);
-  if (out[z] < 0.0) {
-    out[z] = 0.0;
-    const double rest = total(output);
-    if (rest > 0.0) output.Scale(lowerTotal / rest);
   }
 }
 

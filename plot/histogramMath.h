@@ -1,6 +1,6 @@
 // Operations that the exposure, alignment and blending tools share on EV histograms:
-// quantiles, histogram matching, and splicing two histograms at a seam with the
-// one-dimensional pyramid steps behind it.
+// quantiles and the one-dimensional pyramid steps (the Auto exposure's matching and splicing
+// are the engine's, engine/stats/histogramMatching.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -23,15 +23,6 @@ void pointerName(std::string& name, const void* pointer);
 double quantileEv(const Orx_Histogram& histogram, double fraction);
 // The same with the test count <= running sum.
 double countQuantileEv(const Orx_Histogram& histogram, double count);
-
-// For every source cell, the mean EV of the target mass that the cell takes when the source
-// is moved monotonically onto the target, minus the cell's centre: a per-cell EV offset.
-// The target is first scaled to the source's total, so that the two distributions are
-// compared and not their pixel counts. An empty cell, or one that finds no target mass
-// left, repeats the previous offset (0 before the first). The output's axis is moved to end at the source's upper edge
-// (Orx_Histogram::shiftRange); it should have at least as many cells as the source.
-void matchHistograms(const Orx_Histogram& source, const Orx_Histogram& target,
-                     Orx_Histogram& output);
 
 // Cell-array forms of one pyramid step, with borders mirrored about the end cells without
 // repeating them (for any count, one and two cells included); `out` must not overlap `in`.
@@ -58,15 +49,5 @@ void histogramLaplacianPyramid(const Orx_Histogram& base, int levels,
 // Rebuilds level 0 from a Laplacian pyramid in place, adding each coarser level expanded to
 // the size of the next finer one, from the coarsest level down.
 void collapseHistogramPyramid(std::vector<Orx_Histogram>& pyramid);
-
-// Joins the lower histogram below a seam with the upper one above it. With Z the output's
-// cell of `seam`: output cells below Z are the lower histogram's cells shifted so that its
-// cell of seam + shift lands on Z, cells above Z are the upper histogram's cells from its
-// cell of `seam` on, and Z holds the mean of those two cells. The seam cell then takes the
-// difference of totals, so that the output's total equals the lower histogram's; when that
-// would make it negative, it is set to 0 and all cells are scaled to that total instead, so
-// that no cell is negative. The output may be the upper histogram itself.
-void spliceHistograms(const Orx_Histogram& upper, const Orx_Histogram& lower, double seam,
-                      double shift, Orx_Histogram& output);
 
 }  // namespace orx

@@ -14,9 +14,9 @@
 #include "base/regularFiles.h"
 #include "base/replaceFile.h"
 #include "base/writeFailure.h"
+#include "engine/tonemap/compressorBands.h"
 #include "plot/OrxCurvePointLinkage.h"
 #include "plot/OrxCurves.h"
-#include "plot/TH1D.h"
 #include "tonemap/OrxHistory.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
@@ -69,43 +69,32 @@ Orx_Box* iconBox(int X, int Y, orx::BuiltinImageKind kind) {
 double minimumOf(const Orx_Input_Slider* s) { return s->input->minimum(); }
 double maximumOf(const Orx_Input_Slider* s) { return s->input->maximum(); }
 
-// The block's value for each of the N bands: the slider's, or the curve at the bin centres.
-std::vector<double> bandValues(const compressorMappingUI::Block& b, const char* histogramName) {
-  const int n = std::max(frequencyBandCount, 0);
-  if (b.collapse->value() != 0 || n == 0)
-    return std::vector<double>(std::size_t(n), b.slider->input->value());
-  TH1D histogram(histogramName, "", n, 0.0, 1.0);
-  b.curve->fillHistogram(histogram);
-  std::vector<double> values(static_cast<std::size_t>(n));
-  for (int k = 0; k < n; ++k) values[std::size_t(k)] = histogram.GetBinContent(k + 1);
-  return values;
+// The block's values as the engine reads them: the curve's points, kind and shown frame.
+orx::BandCurve bandCurve(const compressorMappingUI::Block& b) {
+  orx::BandCurve c;
+  c.sliderValue = b.slider->input->value();
+  c.collapsed = b.collapse->value() != 0;
+  for (const TMarker& m : b.curve->points(false)) c.points.emplace_back(m.GetX(), m.GetY());
+  c.kind = b.curve->splineKind();
+  const OrxCurves& e = *b.curve;
+  c.frame = {e.PadtoX(e.GetX1()), e.PadtoY(e.GetY1()), e.PadtoX(e.GetX2()), e.PadtoY(e.GetY2())};
+  return c;
+}
+
+std::vector<double> bandValues(const compressorMappingUI::Block& b) {
+  return orx::bandValues(bandCurve(b), frequencyBandCount);
 }
 
 std::vector<double> gainsOf(const compressorMappingUI::Block& b) {
-  std::vector<double> gains = bandValues(b, "global_contrast_frequency_histogram");
-  const std::size_t n = gains.size();
-  for (std::size_t k = 0; k < n; ++k)
-    gains[k] = n > 1 ? std::exp2(gains[k] * 0.5 * double(k) / double(n - 1)) : 1.0;
-  return gains;
+  return orx::bandGains(bandValues(b));
 }
 
 std::vector<double> factorsOf(const compressorMappingUI::Block& b) {
-  std::vector<double> factors = bandValues(b, "local_contrast_frequency_histogram");
-  for (double& f : factors) f *= 0.5;
-  return factors;
-}
-
-int sweepCount(double v) {
-  return 2 * int(std::clamp(std::trunc(v), 0.0, double(orx::PoleTable::sweepsPerBand / 2)));
+  return orx::bandFactors(bandValues(b));
 }
 
 std::vector<int> sweepsOf(const compressorMappingUI::Block& b) {
-  const std::vector<double> values = bandValues(b, "smoothing_histogram");
-  const int sliderCount = sweepCount(b.slider->input->value());
-  std::vector<int> sweeps(values.size());
-  for (std::size_t k = 0; k < values.size(); ++k)
-    sweeps[k] = std::isfinite(values[k]) ? sweepCount(values[k]) : sliderCount;
-  return sweeps;
+  return orx::bandSweeps(bandValues(b), b.slider->input->value());
 }
 
 bool hasChange(const Orx_Input_Slider* control) {

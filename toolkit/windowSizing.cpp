@@ -65,18 +65,31 @@ void rootPosition(Window xid, int& x, int& y) {
   XTranslateCoordinates(fl_display, xid, RootWindow(fl_display, fl_screen), 0, 0, &x, &y, &child);
 }
 
-// Runs before the toolkit handles the event, so the window still has its old geometry; the
-// echo of a resize made by the program matches it and starts nothing.
+// The window's size on the display now, which later events may not have reported yet.
+void currentSize(Window xid, int& w, int& h) {
+  Window root;
+  int x, y;
+  unsigned width = 0, height = 0, border, depth;
+  XGetGeometry(fl_display, xid, &root, &x, &y, &width, &height, &border, &depth);
+  w = int(width);
+  h = int(height);
+}
+
+// Runs before the toolkit handles the event, so the window still has its old geometry. The
+// place and size are asked of the display rather than taken from the event: the echo of a
+// resize made by the program matches them and starts nothing, even when it arrives after a
+// second resize of the program's (the main window's height changes as the open shows the
+// editor just after start-up, and that stale echo started a burst).
 int onSystemEvent(void* event, void*) {
   const XEvent* xe = static_cast<const XEvent*>(event);
   if (xe->type != ConfigureNotify) return 0;
   Fl_Window* window = fl_find(xe->xconfigure.window);
   if (!window || window->parent()) return 0;
-  int x, y;
+  int x, y, w, h;
   rootPosition(xe->xconfigure.window, x, y);
-  const bool changed = x != window->x() || y != window->y() ||
-                       xe->xconfigure.width != window->w() ||
-                       xe->xconfigure.height != window->h();
+  currentSize(xe->xconfigure.window, w, h);
+  const bool changed = x != window->x() || y != window->y() || w != window->w() ||
+                       h != window->h();
   if (!changed && sizingWindow != window) return 0;
   if (sizingWindow != window) beginSizing(window);
   Fl::remove_timeout(endSizingWhenQuiet);

@@ -135,9 +135,10 @@ bool navigatorUI::deferWhileTaskRuns(bool& pending) {
 }
 
 // Also from the idle loop, which runs inside a runner's event loop too: the update that
-// started a task applies what it deferred once its runner has returned.
+// started a task applies what it deferred once its runner has returned, and what a window's
+// move or resize deferred once that has ended.
 void navigatorUI::applyDeferredChanges() {
-  if (taskState.load() != taskIdle || updatesRunning > 0) return;
+  if (taskState.load() != taskIdle || updatesRunning > 0 || sizingWindow) return;
   // A panorama toggle and a rebuild build every pyramid anew in the current modes.
   if (std::exchange(deferredPanorama, false)) {
     deferredRebuild = deferredCompressorLevels = deferredExposerLevels = deferredResize = false;
@@ -294,7 +295,13 @@ void navigatorUI::showViewRectOfPreview() {
 }
 
 void navigatorUI::rebuildViews() {
-  if (exposer->imageCount() == 0 || sizingWindow) return;
+  if (exposer->imageCount() == 0) return;
+  // A move or resize ends with no resize when the size stayed, which would never start the
+  // rebuild again: it waits for the idle loop after the burst instead.
+  if (sizingWindow) {
+    deferredRebuild = true;
+    return;
+  }
   if (deferWhileTaskRuns(deferredRebuild)) return;
   Fl::flush();
   reduceImagesForPanorama();

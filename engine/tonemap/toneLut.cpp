@@ -54,40 +54,21 @@ std::unique_ptr<orx::CellTable> orx::buildToneLut(const ToneLutParams& p) {
 
 namespace {
 
-// Each point carried from frame `from` to frame `to`; an axis without width stays.
-void mapPoints(Points& points, const orx::CurveFrame& from, const orx::CurveFrame& to) {
-  for (auto& p : points) {
-    if (from.xmax != from.xmin)
-      p.first = (to.xmax - to.xmin) / (from.xmax - from.xmin) * (p.first - from.xmin) + to.xmin;
-    if (from.ymax != from.ymin)
-      p.second = (to.ymax - to.ymin) / (from.ymax - from.ymin) * (p.second - from.ymin) + to.ymin;
-  }
-}
-
 // The editor refuses a frame without area and keeps the one it shows.
-void show(orx::ToneCurveState& c, double xlo, double ylo, double xhi, double yhi) {
-  if (xlo < xhi && ylo < yhi) c.visible = {xlo, ylo, xhi, yhi};
+void show(orx::ToneCurveState& c, const orx::CurveFrame& f) {
+  if (f.xmin < f.xmax && f.ymin < f.ymax) c.visible = f;
 }
 
 // The points carried from the visible frame onto `to`, which is then shown together with the
 // end points.
 void showAtLeast(orx::ToneCurveState& c, const orx::CurveFrame& to) {
-  mapPoints(c.points, c.visible, to);
-  if (c.points.empty()) return show(c, to.xmin, to.ymin, to.xmax, to.ymax);
-  const auto& first = c.points.front();
-  const auto& last = c.points.back();
-  show(c, std::min(first.first, to.xmin), std::min({first.second, last.second, to.ymin}),
-       std::max(last.first, to.xmax), std::max({first.second, last.second, to.ymax}));
+  orx::remapPoints(c.points, c.visible, to);
+  show(c, c.points.empty() ? to : orx::frameAtLeast(c.points, to));
 }
 
 // x from the first to the last point; y over the visible frame and the end points.
 void showPoints(orx::ToneCurveState& c) {
-  if (c.points.empty()) return;
-  const auto& first = c.points.front();
-  const auto& last = c.points.back();
-  const double ylo = first.second < c.visible.ymin ? first.second : c.visible.ymin;
-  const double yhi = last.second > c.visible.ymax ? last.second : c.visible.ymax;
-  show(c, first.first, ylo, last.first, yhi);
+  if (!c.points.empty()) show(c, orx::frameOverPoints(c.points, c.visible));
 }
 
 }  // namespace
@@ -102,7 +83,7 @@ orx::ToneCurveState orx::rerangeToneCurve(ToneCurveState c, double low, double h
     showAtLeast(c, {f.xmin, f.ymin - d, f.xmax, f.ymax});
   }
   const CurveFrame reference{-width, toneReferenceYmin, 0.0, toneReferenceYmax};
-  mapPoints(c.points, c.reference, reference);
+  remapPoints(c.points, c.reference, reference);
   c.reference = reference;
   showPoints(c);
   return c;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/cellTable.h"
+#include "base/curveFrame.h"
 
 namespace orx {
 
@@ -35,11 +36,6 @@ struct ToneLutParams {
 // The under- and overflow cells repeat the first and last bin, so values outside the
 // range are clamped. Any thread.
 std::unique_ptr<CellTable> buildToneLut(const ToneLutParams& params);
-
-// A rectangle of the tone curve's plane, in EV.
-struct CurveFrame {
-  double xmin = 0.0, ymin = 0.0, xmax = 1.0, ymax = 1.0;
-};
 
 // The reference frame's y ends: stored points are normalised to an 8 EV output range.
 constexpr double toneReferenceYmin = -8.0;

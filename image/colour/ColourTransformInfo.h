@@ -16,8 +16,9 @@ namespace orx {
 struct ColourTransformInfo {
   ColourTransformInfo() = default;
   ColourTransformInfo(cmsHTRANSFORM t, bool floating,
-                      std::optional<DisplayLevels> shown = std::nullopt)
-      : transform(t), floatingPoint(floating), levels(shown) {}
+                      std::optional<DisplayLevels> shown = std::nullopt,
+                      bool independent = false)
+      : transform(t), floatingPoint(floating), levels(shown), channelsIndependent(independent) {}
 
   // TYPE_RGB_16 on both sides; not owned, never null for an export.
   cmsHTRANSFORM transform = nullptr;
@@ -31,6 +32,9 @@ struct ColourTransformInfo {
   // display's black reaches the output's code 0 and its white the top code. Unset: linear
   // values as they are. Not combined with floatingPoint.
   std::optional<DisplayLevels> levels;
+  // The transform works on each channel alone (orx::channelsIndependent): integer outputs may
+  // then take its results from one table per channel instead of a pass per pixel.
+  bool channelsIndependent = false;
 
   // The transformed pixel of one linear pixel, on the same scale (with `levels`, on the
   // 0..65535 scale of the levels). With floatingPoint, a pixel whose brightest channel is 0

@@ -79,6 +79,55 @@ Transform createTransform(const TransformSpec& spec) {
                                       spec.intent, spec.flags));
 }
 
+namespace {
+
+// A matrix-shaper RGB profile that Little CMS links through its matrix and curves on both
+// sides: none of the lookup-table tags that it would use instead.
+bool linksAsMatrixShaper(cmsHPROFILE profile) {
+  if (!isMatrixShaperRgb(profile) || cmsGetPCS(profile) != cmsSigXYZData) return false;
+  for (cmsTagSignature tag :
+       {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigBToA0Tag, cmsSigBToA1Tag,
+        cmsSigBToA2Tag, cmsSigDToB0Tag, cmsSigDToB1Tag, cmsSigDToB2Tag, cmsSigDToB3Tag,
+        cmsSigBToD0Tag, cmsSigBToD1Tag, cmsSigBToD2Tag, cmsSigBToD3Tag})
+    if (cmsIsTag(profile, tag)) return false;
+  return true;
+}
+
+bool sameXyz(cmsHPROFILE a, cmsHPROFILE b, cmsTagSignature tag) {
+  const auto* x = static_cast<const cmsCIEXYZ*>(cmsReadTag(a, tag));
+  const auto* y = static_cast<const cmsCIEXYZ*>(cmsReadTag(b, tag));
+  if (!x || !y) return !x && !y;
+  return x->X == y->X && x->Y == y->Y && x->Z == y->Z;
+}
+
+bool sameAdaptation(cmsHPROFILE a, cmsHPROFILE b) {
+  const auto* x = static_cast<const cmsFloat64Number*>(cmsReadTag(a, cmsSigChromaticAdaptationTag));
+  const auto* y = static_cast<const cmsFloat64Number*>(cmsReadTag(b, cmsSigChromaticAdaptationTag));
+  if (!x || !y) return !x && !y;
+  for (int k = 0; k < 9; ++k)
+    if (x[k] != y[k]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool channelsIndependent(const TransformSpec& spec) {
+  constexpr cmsUInt32Number harmlessFlags = cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE;
+  if (!spec.input || !spec.output || spec.inputFormat != TYPE_RGB_16 ||
+      spec.outputFormat != TYPE_RGB_16 || spec.intent != INTENT_RELATIVE_COLORIMETRIC ||
+      (spec.flags & ~harmlessFlags) != 0)
+    return false;
+  cmsHPROFILE a = spec.input, b = spec.output;
+  if (!linksAsMatrixShaper(a) || !linksAsMatrixShaper(b) ||
+      cmsGetEncodedICCversion(a) != cmsGetEncodedICCversion(b))
+    return false;
+  // The sides made linear are copies that keep exactly these tags.
+  for (cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                              cmsSigBlueColorantTag, cmsSigMediaWhitePointTag})
+    if (!sameXyz(a, b, tag)) return false;
+  return sameAdaptation(a, b);
+}
+
 Transform createDisplayTransform(cmsHPROFILE inputProfile, cmsHPROFILE displayProfile) {
   TransformSpec spec;
   spec.input = inputProfile;

@@ -37,6 +37,14 @@ bool hasLinearToneCurves(cmsHPROFILE profile);
 // linear is not a matrix-shaper RGB profile.
 Transform createTransform(const TransformSpec& spec);
 
+// True when the transform of `spec` works on each channel alone, so that a table per channel
+// gives exactly its results: 16-bit RGB on both sides, relative colorimetric without flags
+// that add stages, and two matrix-shaper RGB profiles (no lookup-table tags, which Little CMS
+// would take instead) of the same version with the very same colorants, white point and
+// adaptation. Their matrices then cancel, and Little CMS drops the product as the identity,
+// leaving the tone curves. False whenever that is not certain.
+bool channelsIndependent(const TransformSpec& spec);
+
 // The display transform: three linear 16-bit values in (0..65535 for 0..1 of the input
 // colour space), three display-encoded 16-bit values out, relative colorimetric. It is
 // exact (no precalculated lookup, which loses the shadows of linear input) and keeps no

@@ -138,6 +138,38 @@ void orx::writeRowSamples(vigra::Encoder& encoder, const T* samples, int width) 
   encoder.nextScanline();
 }
 
+namespace {
+
+// Each channel's transform of every 16-bit input, channel c at c * 65536 + input, from one
+// pass over the grey pixels; empty when the transform gives another result for a probe pixel
+// whose channels differ, which a transform working on each channel alone never does.
+std::vector<cmsUInt16Number> channelTables(cmsHTRANSFORM transform) {
+  std::vector<cmsUInt16Number> in(3 * 65536), out(3 * 65536);
+  for (std::size_t v = 0; v < 65536; ++v)
+    in[3 * v] = in[3 * v + 1] = in[3 * v + 2] = cmsUInt16Number(v);
+  cmsDoTransform(transform, in.data(), out.data(), 65536);
+  std::vector<cmsUInt16Number> tables(3 * 65536);
+  for (std::size_t v = 0; v < 65536; ++v)
+    for (int c = 0; c < 3; ++c) tables[std::size_t(c) * 65536 + v] = out[3 * v + std::size_t(c)];
+  // Probes spread over the cube, the channels far apart (a fixed sequence, so that a save
+  // takes the same road every time).
+  constexpr int probes = 4096;
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return cmsUInt16Number(state >> 16);
+  };
+  for (int k = 0; k < probes; ++k)
+    for (int c = 0; c < 3; ++c) in[3 * std::size_t(k) + std::size_t(c)] = next();
+  cmsDoTransform(transform, in.data(), out.data(), probes);
+  for (std::size_t k = 0; k < std::size_t(probes); ++k)
+    for (std::size_t c = 0; c < 3; ++c)
+      if (out[3 * k + c] != tables[c * 65536 + in[3 * k + c]]) return {};
+  return tables;
+}
+
+}  // namespace
+
 template <class T>
 orx::SampleTables<T> orx::sampleTables(const ColourTransformInfo& colour, float factor) {
   static std::atomic<std::uint64_t> made{0};
@@ -150,6 +182,16 @@ orx::SampleTables<T> orx::sampleTables(const ColourTransformInfo& colour, float 
     tables.output[bits] = exportSample<T>(scaledOutput(float(bits), factor));
   }
   tables.generation = ++made;
+  if (colour.channelsIndependent && !colour.floatingPoint) {
+    const std::vector<cmsUInt16Number> channels = channelTables(colour.transform);
+    if (!channels.empty()) {
+      tables.direct.resize(3 * 65536);
+      for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t bits = 0; bits < 65536; ++bits)
+          tables.direct[c * 65536 + bits] =
+              tables.output[channels[c * 65536 + tables.input[bits]]];
+    }
+  }
   return tables;
 }
 
@@ -209,6 +251,19 @@ class TransformedPixels {
 template <class T>
 void orx::tableRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
                    const ColourTransformInfo& colour, const SampleTables<T>& tables, T* samples) {
+  if (!tables.direct.empty()) {
+    const T* red = tables.direct.data();
+    const T* green = red + 65536;
+    const T* blue = green + 65536;
+    OrientedImageIterator<vigra::RGBValue<half>> it = begin.offset(0, y);
+    for (int x = 0; x < width; ++x, it.x->increment(), samples += 3) {
+      const vigra::RGBValue<half>& p = *it;
+      samples[0] = red[p.red().bits()];
+      samples[1] = green[p.green().bits()];
+      samples[2] = blue[p.blue().bits()];
+    }
+    return;
+  }
   thread_local TransformedPixels known;
   thread_local std::vector<cmsUInt16Number> in, out;
   thread_local std::vector<int> missing;  // the column of each pixel in `in`

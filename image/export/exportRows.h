@@ -84,6 +84,9 @@ template <class T>
 struct SampleTables {
   std::vector<cmsUInt16Number> input;  // by half bits: the transform's input sample
   std::vector<T> output;               // by transform output: the file's sample
+  // With a transform that works on each channel alone: the file's sample straight from the
+  // half's bits, channel c at c * 65536 + bits; empty otherwise.
+  std::vector<T> direct;
   // Distinct for every set of tables made in the process, so that the transformed pixels a
   // thread keeps for tableRow never outlive the transform they came from.
   std::uint64_t generation = 0;
@@ -97,7 +100,8 @@ SampleTables<T> sampleTables(const ColourTransformInfo& colour, float factor);
 // Displayed row y of the walk from `begin` straight to `width` interleaved samples of T at
 // `samples`, through `tables` and `colour`'s transform. Any thread; its scratch rows and the
 // transformed pixels it met lately are the thread's own and kept for its next row, so that a
-// colour met again skips the transform (with the same result).
+// colour met again skips the transform (with the same result). With the tables' direct part
+// each sample is one look-up and the transform is not run.
 template <class T>
 void tableRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
               const ColourTransformInfo& colour, const SampleTables<T>& tables, T* samples);

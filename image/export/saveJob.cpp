@@ -120,7 +120,8 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   const bool floatingPoint = std::string(format.channelText) == "floating point";
   const ColourTransformInfo colour(transform.get(), floatingPoint,
                                    floatingPoint ? std::nullopt
-                                                 : std::optional<DisplayLevels>(s.displayLevels));
+                                                 : std::optional<DisplayLevels>(s.displayLevels),
+                                   channelsIndependent(spec));
   info.setFullScale(floatingPoint ? halfMaximum : float(displayLevelMaximum));
 
   OrientedImageView<vigra::RGBValue<half>> view;

@@ -22,13 +22,18 @@
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
 #include "app/OrxOpenRoad.h"
+#include "app/OrxParameterSets.h"
 #include "app/OrxPreferencesWindow.h"
 #include "app/OrxSaveRoad.h"
 #include "app/savePanelUI.h"
 #include "base/parallel.h"
+#include "engine/records/toneMappingRecords.h"
+#include "engine/tonemap/toneFromRecord.h"
 #include "image/codecs/ImageImportInfo.h"
 #include "image/model/OrxSharedImage.h"
 #include "image/model/ImageData.h"
+#include "image/params/OrxParameterSet.h"
+#include "toolkit/Orx_Counter.h"
 #include "toolkit/Orx_Output.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
@@ -179,6 +184,150 @@ TEST_F(ProjectInApplication, StoreCloseLoadStoreGivesTheSameProject) {
   dropUnkept(second);
   EXPECT_EQ(orx::json::writeFormatted(Value(second)), orx::json::writeFormatted(Value(first)));
   app().windows->navigator->panorama.setZenith(false);
+}
+
+// The tone-mapping part of a render from a project's record alone is what the panels give
+// once the editor has opened the project: each operator active, the Compressor's blocks
+// collapsed and with frequency curves of every kind, stored tone curves under changed
+// post-processing. The measured tables and lookup are the Navigator's, not the record's.
+TEST_F(ProjectInApplication, TheToneSettingsOfARecordAreThoseOfTheOpenedEditor) {
+  const auto post = [](double exposure, double range, std::vector<double> curve, int kind,
+                       bool collapsed) {
+    orx::PostProcessingRecord p = orx::defaultPostProcessing();
+    p.exposure = exposure;
+    p.dynamicRange = range;
+    p.blackPoint = 0.4;
+    p.whitePoint = -0.3;
+    p.brightness = 1.25;
+    p.contrast = -2.5;
+    p.curve = std::move(curve);
+    p.curveLinkage = kind;
+    p.axisScaling = 1;
+    p.curveCollapsed = collapsed;
+    p.saturation = 1.3;
+    return p;
+  };
+  const auto block = [](double value, bool collapsed, std::vector<double> curve, int kind) {
+    orx::CompressorBlockRecord b;
+    b.value = value;
+    b.collapsed = collapsed;
+    b.tab = "Frequency";
+    b.curve = std::move(curve);
+    b.curveLinkage = kind;
+    return b;
+  };
+  const auto compressor = [](orx::CompressorBlockRecord g, orx::CompressorBlockRecord l,
+                             orx::CompressorBlockRecord s, double colour) {
+    orx::OperatorRecord o;
+    o.compressor = orx::CompressorToneRecord{std::move(g), std::move(l), std::move(s), colour};
+    return o;
+  };
+  const std::vector<double> bent = {0.0, 0.1, 0.3, 0.55, 0.8, 0.7, 1.0, 0.95};
+  const std::vector<double> wave = {0.0, 0.2, 0.4, 0.9, 0.7, 0.1, 1.0, 0.6};
+  struct Case {
+    const char* name;
+    orx::ToneMappingRecord record;
+  };
+  std::vector<Case> cases;
+  {
+    orx::ToneMappingRecord r;
+    r.active = "Identity";
+    r.identity = orx::OperatorRecord{};
+    r.identity->postProcessing = post(1.5, 6.0, bent, 1, false);
+    cases.push_back({"Identity", r});
+  }
+  {
+    orx::ToneMappingRecord r;
+    r.active = "Simplex";
+    cases.push_back({"Simplex without its section", r});
+    r.simplex = orx::OperatorRecord{};
+    r.simplex->postProcessing = post(-1.5, 10.0, wave, 0, false);
+    cases.push_back({"Simplex with a straight-segment tone curve", r});
+  }
+  {
+    orx::ToneMappingRecord r;
+    r.active = "Receptor";
+    r.receptor = orx::OperatorRecord{};
+    r.receptor->receptor = orx::ReceptorRecord{7.3, 2.1};
+    r.receptor->postProcessing = post(3.0, 5.0, bent, 3, true);
+    cases.push_back({"Receptor with its curve collapsed", r});
+  }
+  {
+    orx::ToneMappingRecord r;
+    r.active = "Compressor";
+    r.compressor = compressor(block(1.5, true, wave, 1), block(-2.0, true, bent, 0),
+                              block(6.0, true, wave, 3), 3.0);
+    cases.push_back({"Compressor, blocks collapsed", r});
+    for (int kind = 0; kind < 4; ++kind) {
+      r.compressor = compressor(block(0.7, false, wave, kind), block(-1.2, false, bent, kind),
+                                block(4.0, false, wave, kind), 7.5);
+      r.compressor->postProcessing = post(-0.5, 12.0, wave, 2, false);
+      cases.push_back({"Compressor, frequency curves of one kind", r});
+    }
+    r.active = "Receptor";
+    cases.push_back({"Receptor after the Compressor", r});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Object& stored = project();
+    stored.erase(std::remove_if(stored.begin(), stored.end(),
+                                [](const auto& p) { return p.name != "Images"; }),
+                 stored.end());
+    stored.push_back({"Active", "ORXCompressor"});
+    orx::writeToneMapping(c.record, orx::addObject(stored, "ORXCompressor"));
+    open();  // then the views, as Edit does
+    app().windows->navigator->rebuildViews();
+    quiet();
+    ASSERT_EQ(app().images.size(), 5u);
+
+    const navigatorUI& navigator = *app().windows->navigator;
+    const orx::RenderSettings shown = navigator.renderSettings();
+    const int levels = int(navigator.session.navigatorSet().hdr.size());
+    if (shown.toneOperator == orx::compressorOperator) {
+      ASSERT_GT(levels, 1);  // a band each
+    }
+    orx::ToneChoice fromRecord = orx::toneFromRecord(
+        orx::readToneMapping(orx::findMember(stored, "ORXCompressor").getObj()), levels,
+        app().parameters->currentParameterSet()->displayDynamicRange->value());
+    // The Navigator's first render measured the input range, which the curves follow.
+    fromRecord.mapping.toneCurve = orx::rerangeToneCurve(
+        *fromRecord.mapping.toneCurve, navigator.scene.evLow2, navigator.scene.evHigh2);
+    EXPECT_EQ(fromRecord.toneOperator, shown.toneOperator);
+    EXPECT_EQ(fromRecord.luminancePyramidMode, shown.luminancePyramidMode);
+    const orx::MappingSettings& a = fromRecord.mapping;
+    const orx::MappingSettings& b = shown.mapping;
+    EXPECT_EQ(a.colorContrast, b.colorContrast);
+    EXPECT_EQ(a.saturation, b.saturation);
+    EXPECT_EQ(a.compression, b.compression);
+    EXPECT_EQ(a.brightness, b.brightness);
+    ASSERT_TRUE(a.toneCurve && b.toneCurve);
+    const orx::ToneCurveState& t = *a.toneCurve;
+    const orx::ToneCurveState& u = *b.toneCurve;
+    EXPECT_EQ(t.points, u.points);
+    for (const auto& [f, g] : {std::pair{t.reference, u.reference}, std::pair{t.visible, u.visible}}) {
+      EXPECT_EQ(f.xmin, g.xmin);
+      EXPECT_EQ(f.xmax, g.xmax);
+      EXPECT_EQ(f.ymin, g.ymin);
+      EXPECT_EQ(f.ymax, g.ymax);
+    }
+    EXPECT_EQ(t.collapsed, u.collapsed);
+    EXPECT_EQ(t.brightness, u.brightness);
+    EXPECT_EQ(t.contrast, u.contrast);
+    EXPECT_EQ(t.dynamicRangeFollowsInput, u.dynamicRangeFollowsInput);
+    EXPECT_EQ(t.dynamicRange, u.dynamicRange);
+    EXPECT_EQ(a.compressor.gains, b.compressor.gains);
+    EXPECT_EQ(a.compressor.factors, b.compressor.factors);
+    EXPECT_EQ(a.compressor.sweeps, b.compressor.sweeps);
+    EXPECT_EQ(bool(a.compressor.poles), bool(b.compressor.poles));
+    if (a.compressor.poles) {
+      EXPECT_EQ(a.compressor.poles->bands(), 0);
+    }
+    EXPECT_EQ(a.compressor.measurePoles, b.compressor.measurePoles);
+
+    dialogs.choiceAnswers = {orx::Answer::discard};
+    app().closeProject();
+    idle();
+  }
 }
 
 // The chooser answers with the same images every time.

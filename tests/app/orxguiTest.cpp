@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/app/ShellFixture.h"
+#include "tests/childOutput.h"
 #include "base/json.h"
 #include "base/md5.h"
 #include "base/paths.h"
@@ -417,13 +418,26 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     }, 60);
   };
   const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  // A JPEG's profile is read from its header, a PNG's by exiftool.
+  makeDirectories(home + "/frames");
+  std::vector<std::string> pngs;
+  for (const char* name : {"DSC08202", "DSC08201"}) {
+    pngs.push_back(home + "/frames/" + name + ".png");
+    ASSERT_EQ(orxtest::runChild({"convert", night + name + ".JPG", pngs.back()}).status, 0);
+  }
   // The profile is read with "-icc_profile", the metadata batch is given in a file ("-@").
-  for (const char* argument : {"-icc_profile", "-@"}) {
+  const struct {
+    const char* argument;
+    std::vector<std::string> frames;
+  } cases[] = {{"-icc_profile", pngs},
+               {"-@", {night + "DSC08202.JPG", night + "DSC08201.JPG"}}};
+  for (const auto& c : cases) {
+    const char* argument = c.argument;
     SCOPED_TRACE(argument);
     std::vector<std::string> staged;
     {
       const ScopedEnvironment stopping("ORX_STOPPING_ARGUMENT", argument);
-      ASSERT_TRUE(launch({night + "DSC08202.JPG", night + "DSC08201.JPG"}));
+      ASSERT_TRUE(launch(c.frames));
       const bool stoppedInTime = poll([&] { return !readFile(stopped).empty(); }, 60);
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);

@@ -21,6 +21,7 @@
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
 #include "app/OrxSaveRoad.h"
+#include "base/parallel.h"
 #include "engine/render/levelAreas.h"
 #include "pyramid/pyramidReduction.h"
 #include "image/model/ImageData.h"
@@ -33,6 +34,7 @@
 #include "tests/app/ParameterFixture.h"
 #include "tests/image/imageTestFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
+#include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
@@ -813,6 +815,79 @@ TEST_F(ViewSession, ANavigatorResizeShowsThePictureFittedToTheNewSize) {
     EXPECT_FALSE(isBackground(canvas->drawX + 3, mid));
     EXPECT_FALSE(isBackground(canvas->drawX + canvas->drawWidth - 4, mid));
     EXPECT_TRUE(isBackground(canvas->drawX + canvas->drawWidth + 2, mid));
+  }
+}
+
+// A window moved or resized by the user while a bracket opens, the load done with eight
+// workers: the Navigator must still show the merged picture once the move has ended. The
+// window moves a pixel at every turn of the event loop during the open, as a drag would, so
+// that the views are asked to rebuild in the middle of the burst; a move leaves the size as
+// it was, and nothing but the rebuild itself may bring the picture.
+TEST_F(ViewSession, ABracketOpenedWhileAWindowMovesOrResizesShowsTheMergedPicture) {
+  struct Workers {
+    Workers() { orx::setWorkerThreadCount(8); }
+    ~Workers() { orx::setWorkerThreadCount(0); }
+  } workers;
+  struct Drag {
+    Fl_Window* window;
+    bool resize;
+    int step = 0;
+    static void turn(void* data) {
+      Drag& d = *static_cast<Drag*>(data);
+      const int by = ++d.step % 2;  // there and back, a pixel at a time
+      if (d.resize)
+        XResizeWindow(fl_display, fl_xid(d.window), unsigned(d.window->w() + by),
+                      unsigned(d.window->h()));
+      else
+        XMoveWindow(fl_display, fl_xid(d.window), d.window->x() + 1 - 2 * by, d.window->y());
+      XFlush(fl_display);
+    }
+  };
+  const struct {
+    const char* name;
+    bool navigator;  // else the main window
+    bool resize;
+  } cases[] = {
+      {"the main window moved", false, false},
+      {"the Navigator moved", true, false},
+      {"the Navigator resized", true, true},
+  };
+  std::vector<std::string> files;
+  for (const char* f : {"window_ev-2.jpg", "window_ev0.jpg", "window_ev+2.jpg"})
+    files.push_back(testData(std::string("bracketed-window-tripod/") + f));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    navigatorUI& v = views();
+    Fl_Window* window = app().windows->mainWindow;
+    if (c.navigator) window = &v;
+    Drag drag{window, c.resize};
+    std::vector<char*> arguments{const_cast<char*>("orxgui")};
+    for (std::string& f : files) arguments.push_back(f.data());
+    Fl::add_check(Drag::turn, &drag);
+    app().openRoad->openCommandLineImages(int(arguments.size()), arguments.data());
+    Fl::remove_check(Drag::turn, &drag);
+    ASSERT_EQ(app().images.size(), files.size());
+    ASSERT_GT(drag.step, 0);
+
+    OrxImageNavigator* canvas = v.navigator;
+    unsigned char background[3];
+    Fl::get_color(canvas->color(), background[0], background[1], background[2]);
+    const auto pictureShown = [&] {
+      if (v.session.navigatorGeometry().referenceSize.x <= 0 || taskState.load() != taskIdle ||
+          canvas->drawWidth <= 0 || canvas->drawHeight <= 0)
+        return false;
+      const std::vector<unsigned char> p =
+          xvfb::readPixels(&v, canvas->drawX + canvas->drawWidth / 2,
+                           canvas->drawY + canvas->drawHeight / 2, 1, 1);
+      return p[0] != background[0] || p[1] != background[1] || p[2] != background[2];
+    };
+    EXPECT_TRUE(waitUntil(pictureShown, xvfb::patience))
+        << "reference size " << v.session.navigatorGeometry().referenceSize.x << " x "
+        << v.session.navigatorGeometry().referenceSize.y;
+    quiet();
+    EXPECT_EQ(v.imagesLoaded, 1);
+    EXPECT_FALSE(windowPixels(orx::baseLevelOf(v.session.navigatorSet().output)).empty());
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,4 +131,73 @@ TEST(CreateTransform, ALinearSideNeedsAMatrixShaperProfile) {
   spec.input = nullptr;
   spec.linearizeInput = false;
   EXPECT_FALSE(orx::createTransform(spec));
+}
+
+// Only a transform whose two matrix-shaper profiles cancel out is taken per channel; where it
+// is, each output channel of a pixel is that of a grey pixel of the same input channel.
+TEST(ChannelsIndependent, OnlyWhenBothSidesHaveTheSameColorants) {
+  const orx::Profile srgb = orx::createSrgbProfile();
+  const orx::Profile srgbAgain = orx::createSrgbProfile();
+  const orx::Profile adobe = orx::createAdobeRgbProfile();
+  const orx::Profile wide = orx::createLinearWideGamutProfile();
+  const orx::Profile v2 =
+      openFile(orx::test::realProfileDirectory("icc-profiles-free") + "/sRGB.icc");
+  const orx::Profile lut = orx::test::createLutProfile(cmsSigRgbData, 3);
+  // sRGB's matrix and curves, but also a lookup table, which a transform takes instead.
+  orx::Profile withTable = orx::profileCopyWithCurve(srgb.get(), orx::srgbToneCurve().get(), "t");
+  ASSERT_TRUE(v2 && withTable);
+  ASSERT_TRUE(cmsWriteTag(withTable.get(), cmsSigAToB0Tag, cmsReadTag(lut.get(), cmsSigAToB0Tag)));
+  struct Case {
+    const char* name;
+    cmsHPROFILE input, output;
+    bool linearInput;
+    cmsUInt32Number intent, flags, format;
+    bool independent;
+  } cases[] = {
+      {"sRGB, linear input", srgb.get(), srgb.get(), true, INTENT_RELATIVE_COLORIMETRIC, 0,
+       TYPE_RGB_16, true},
+      {"two sRGB made apart", srgb.get(), srgbAgain.get(), true, INTENT_RELATIVE_COLORIMETRIC,
+       cmsFLAGS_NOCACHE, TYPE_RGB_16, true},
+      {"sRGB, no linear side", srgb.get(), srgb.get(), false, INTENT_RELATIVE_COLORIMETRIC, 0,
+       TYPE_RGB_16, true},
+      {"sRGB into Adobe RGB", srgb.get(), adobe.get(), true, INTENT_RELATIVE_COLORIMETRIC, 0,
+       TYPE_RGB_16, false},
+      {"sRGB into wide gamut", srgb.get(), wide.get(), true, INTENT_RELATIVE_COLORIMETRIC, 0,
+       TYPE_RGB_16, false},
+      {"a profile file's sRGB into the built-in one", v2.get(), srgb.get(), true,
+       INTENT_RELATIVE_COLORIMETRIC, 0, TYPE_RGB_16, false},
+      {"sRGB with a lookup table", srgb.get(), withTable.get(), true,
+       INTENT_RELATIVE_COLORIMETRIC, 0, TYPE_RGB_16, false},
+      {"a lookup-table profile", lut.get(), lut.get(), false, INTENT_RELATIVE_COLORIMETRIC, 0,
+       TYPE_RGB_16, false},
+      {"absolute colorimetric", srgb.get(), srgb.get(), true, INTENT_ABSOLUTE_COLORIMETRIC, 0,
+       TYPE_RGB_16, false},
+      {"black point compensation", srgb.get(), srgb.get(), true, INTENT_RELATIVE_COLORIMETRIC,
+       cmsFLAGS_BLACKPOINTCOMPENSATION, TYPE_RGB_16, false},
+      {"8-bit samples", srgb.get(), srgb.get(), true, INTENT_RELATIVE_COLORIMETRIC, 0,
+       TYPE_RGB_8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orx::TransformSpec spec;
+    spec.input = c.input;
+    spec.output = c.output;
+    spec.linearizeInput = c.linearInput;
+    spec.intent = c.intent;
+    spec.flags = c.flags;
+    spec.inputFormat = spec.outputFormat = c.format;
+    EXPECT_EQ(orx::channelsIndependent(spec), c.independent);
+    if (!c.independent) continue;
+    const orx::Transform transform = orx::createTransform(spec);
+    ASSERT_TRUE(transform);
+    std::uint32_t state = 7;
+    for (int k = 0; k < 20000; ++k) {
+      Rgb16 in;
+      for (cmsUInt16Number& v : in) v = cmsUInt16Number((state = state * 69069u + 1u) >> 16);
+      const Rgb16 out = run(transform.get(), in);
+      for (std::size_t ch = 0; ch < 3; ++ch)
+        ASSERT_EQ(out[ch], run(transform.get(), {in[ch], in[ch], in[ch]})[ch])
+            << in[0] << "," << in[1] << "," << in[2] << " channel " << ch;
+    }
+  }
 }

@@ -125,6 +125,19 @@ orx::Transform srgbEncoding() {
   return orx::createTransform(spec);
 }
 
+// Linear sRGB in, a wide-gamut space with sRGB's tone curve out: each output channel mixes
+// all three inputs.
+orx::Transform wideGamutEncoding() {
+  const orx::Profile srgb = orx::createSrgbProfile();
+  const orx::Profile wide = orx::profileCopyWithCurve(orx::createLinearWideGamutProfile().get(),
+                                                      orx::srgbToneCurve().get(), "wide");
+  orx::TransformSpec spec;
+  spec.input = srgb.get();
+  spec.output = wide.get();
+  spec.linearizeInput = true;
+  return orx::createTransform(spec);
+}
+
 orx::ColourTransformInfo colourFor(const orx::OutputFormat& format, const orx::Transform& t) {
   return {t.get(), std::string(format.channelText) == "floating point"};
 }
@@ -360,8 +373,10 @@ double sample(cmsUInt16Number transformed, float factor) {
 // Every half bit pattern in every channel (a 256 x 256 image; the channels hold three different
 // orders of the 65536 patterns), so the edges pass too: not a number, both infinities, negative
 // values, 0 and values far above white. Each sample type, narrowed to the 16-bit full scale or
-// not, with the display's levels or without them, through a real (non-identity) transform;
-// then through the identity, whose results no pixel kept from the first transform may replace.
+// not, with the display's levels or without them, through a real (non-identity) transform,
+// pixel by pixel and by its tables per channel; then through the identity, whose results no
+// pixel kept from the first transform may replace; and through a transform that mixes the
+// channels although it is said not to, which must still give its own results.
 template <class T>
 void expectTablesGiveTheFloatRowsSamples(const char* pixelType) {
   const int side = 256;
@@ -376,22 +391,29 @@ void expectTablesGiveTheFloatRowsSamples(const char* pixelType) {
   const orx::Transform encoding = srgbEncoding();
   ASSERT_TRUE(encoding);
   const orx::Transform identity = orxtest::identityTransform();
+  const orx::Transform mixing = wideGamutEncoding();
+  ASSERT_TRUE(mixing);
   const orx::DisplayLevels shown{512.0, 65536.0}, odd{37.25, 20000.5};
   const struct {
     const char* name;
     cmsHTRANSFORM transform;
     std::optional<orx::DisplayLevels> levels;
     bool narrowing;
+    bool perChannel;
   } cases[] = {
-      {"sRGB, no levels", encoding.get(), std::nullopt, true},
-      {"sRGB, default levels", encoding.get(), shown, true},
-      {"sRGB, odd levels", encoding.get(), odd, true},
-      {"sRGB, default levels, not narrowed", encoding.get(), shown, false},
-      {"identity, default levels", identity.get(), shown, true},
+      {"sRGB, no levels", encoding.get(), std::nullopt, true, false},
+      {"sRGB, default levels", encoding.get(), shown, true, false},
+      {"sRGB, odd levels", encoding.get(), odd, true, false},
+      {"sRGB, default levels, not narrowed", encoding.get(), shown, false, false},
+      {"identity, default levels", identity.get(), shown, true, false},
+      {"sRGB per channel, no levels", encoding.get(), std::nullopt, true, true},
+      {"sRGB per channel, odd levels", encoding.get(), odd, true, true},
+      {"sRGB per channel, default levels, not narrowed", encoding.get(), shown, false, true},
+      {"wide gamut said to be per channel", mixing.get(), shown, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(pixelType) + ", " + c.name);
-    const orx::ColourTransformInfo colour(c.transform, false, c.levels);
+    const orx::ColourTransformInfo colour(c.transform, false, c.levels, c.perChannel);
     orxtest::RecordingEncoder encoder;
     encoder.setPixelType(pixelType);
     const orx::OrientedImageRange<orxtest::HalfRgb> range = image.view().range();

@@ -19,8 +19,6 @@ Orx_Histogram evWith(std::initializer_list<std::pair<int, double>> cells) {
   return h;
 }
 
-double total(const Orx_Histogram& h) { return h.Integral(0, h.GetNcells() - 1); }
-
 // A deterministic, irregular EV histogram.
 Orx_Histogram noisy(unsigned seed) {
   Orx_Histogram h = Orx_Histogram::evHistogram();
@@ -68,56 +66,6 @@ TEST(HistogramMath, Quantiles) {
   EXPECT_DOUBLE_EQ(countQuantileEv(h, 3), 0.0);
   EXPECT_DOUBLE_EQ(countQuantileEv(h, 3.5), 1.0);
   EXPECT_DOUBLE_EQ(countQuantileEv(h, 5), 16.0078125);
-}
-
-// Expected offsets: the mean EV of the target mass a source cell takes, minus its own EV.
-TEST(HistogramMath, MatchingTable) {
-  const int e = cellOf(-3);
-  struct Cell {
-    int cell;
-    double offset;
-  };
-  struct Case {
-    const char* label;
-    Orx_Histogram source, target;
-    std::vector<Cell> expect;
-  };
-  const Case cases[] = {
-      {"one cell onto mass 2 EV higher: +2 there and after", evWith({{e, 100}}),
-       evWith({{e + 256, 100}}), {{e - 1, 0.0}, {e, 2.0}, {e + 1, 2.0}, {4096, 2.0}}},
-      {"target with half the count: still +2", evWith({{e, 100}}), evWith({{e + 256, 50}}),
-       {{e, 2.0}, {e + 1, 2.0}}},
-      {"smaller source: takes the whole target, mean +3", evWith({{e, 1}}),
-       evWith({{e + 256, 5}, {e + 512, 5}}), {{e, 3.0}}},
-      {"larger source: takes the whole target, mean +3", evWith({{e, 10}}),
-       evWith({{e + 256, 1}, {e + 512, 1}}), {{e, 3.0}}},
-      {"two cells share one target cell", evWith({{e, 1}, {e + 1, 1}}), evWith({{e + 256, 2}}),
-       {{e, 2.0}, {e + 1, 2.0 - 1.0 / 128}}},
-      {"target mass at 0 EV: -3 EV moves by +3", evWith({{e, 4}}), evWith({{cellOf(0), 4}}),
-       {{e, 3.0}}},
-      {"target mass balanced around 0 EV", evWith({{e, 2}}),
-       evWith({{cellOf(-1), 1}, {cellOf(1), 1}}), {{e, 3.0}}},
-  };
-  for (const Case& c : cases) {
-    Orx_Histogram out = Orx_Histogram::evHistogram();
-    matchHistograms(c.source, c.target, out);
-    for (const Cell& x : c.expect)
-      EXPECT_NEAR(out.GetBinContent(x.cell), x.offset, 1e-12) << c.label << ", cell " << x.cell;
-  }
-}
-
-TEST(HistogramMath, MatchingOntoItselfIsZeroAndTheOutputFollowsTheSourceAxis) {
-  Orx_Histogram source = noisy(7);
-  source.shiftRange(2.5);
-  Orx_Histogram out = Orx_Histogram::evHistogram();
-  matchHistograms(source, source, out);
-  for (int i = 0; i < source.GetNcells(); ++i) {
-    if (source.GetBinContent(i) != 0) {
-      ASSERT_NEAR(out.GetBinContent(i), 0.0, 1e-9) << i;
-    }
-  }
-  EXPECT_EQ(out.GetXaxis()->GetXmax(), 2.5);
-  EXPECT_EQ(out.FindBin(2.5), 4096);
 }
 
 // (0.05, 0.25, 0.4, 0.25, 0.05) over [0, 0, 1, 0, 0] mirrored at the ends, even cells kept;
@@ -191,56 +139,5 @@ TEST(HistogramMath, PyramidsAndTheirRoundTrip) {
     collapseHistogramPyramid(pyramid);
     for (int i = 0; i < base.GetNcells(); ++i)
       ASSERT_NEAR(pyramid[0].GetBinContent(i), base.GetBinContent(i), 1e-9) << levels << " " << i;
-  }
-}
-
-// Seam 0 EV (cell 2048), shift one cell: below the seam the lower histogram moves down one
-// cell, above it the upper one stays, the seam cell is (2 + 6) / 2 = 4 plus the difference of
-// totals (13 - (4 + 4 + 3) = 2).
-TEST(HistogramMath, SpliceByHand) {
-  const Orx_Histogram lower = evWith({{2000, 4}, {2049, 2}, {3000, 7}});
-  const Orx_Histogram upper = evWith({{100, 9}, {2048, 6}, {2100, 3}});
-  Orx_Histogram out = Orx_Histogram::evHistogram();
-  spliceHistograms(upper, lower, 0.0, 1.0 / 128, out);
-  Orx_Histogram expected = evWith({{1999, 4}, {2048, 6}, {2100, 3}});
-  for (int i = 0; i < 4097; ++i) ASSERT_EQ(out.GetBinContent(i), expected.GetBinContent(i)) << i;
-
-  // The output may be the upper histogram itself.
-  Orx_Histogram inPlace = upper;
-  spliceHistograms(inPlace, lower, 0.0, 1.0 / 128, inPlace);
-  for (int i = 0; i < 4097; ++i) ASSERT_EQ(inPlace.GetBinContent(i), expected.GetBinContent(i)) << i;
-}
-
-TEST(HistogramMath, SpliceOfTwoEqualHistogramsIsThatHistogram) {
-  const Orx_Histogram h = noisy(11);
-  Orx_Histogram out = Orx_Histogram::evHistogram();
-  spliceHistograms(h, h, -2.3, 0.0, out);
-  for (int i = 0; i < 4097; ++i) ASSERT_EQ(out.GetBinContent(i), h.GetBinContent(i)) << i;
-}
-
-// Much more mass above the seam than the lower histogram holds: the seam cell cannot absorb
-// the difference, so all cells are scaled to the lower total and none is negative.
-TEST(HistogramMath, SpliceTotalIsTheLowerTotalAndNoCellIsNegative) {
-  {
-    const Orx_Histogram lower = evWith({{2000, 1}});
-    const Orx_Histogram upper = evWith({{2100, 100}});
-    Orx_Histogram out = Orx_Histogram::evHistogram();
-    spliceHistograms(upper, lower, 0.0, 0.0, out);
-    EXPECT_DOUBLE_EQ(out.GetBinContent(2048), 0.0);
-    EXPECT_DOUBLE_EQ(out.GetBinContent(2000), 1.0 / 101);
-    EXPECT_DOUBLE_EQ(out.GetBinContent(2100), 100.0 / 101);
-  }
-  struct Case {
-    unsigned upperSeed, lowerSeed;
-    double seam, shift;
-  };
-  const Case cases[] = {{1, 2, 0.0, 0.0}, {3, 4, -8.5, 2.25}, {5, 6, 12.0, -5.0}, {7, 8, 15.0, 0.5}};
-  for (const Case& c : cases) {
-    const Orx_Histogram upper = noisy(c.upperSeed);
-    const Orx_Histogram lower = noisy(c.lowerSeed);
-    Orx_Histogram out = Orx_Histogram::evHistogram();
-    spliceHistograms(upper, lower, c.seam, c.shift, out);
-    EXPECT_NEAR(total(out), total(lower), 1e-6 * total(lower)) << c.seam << " " << c.shift;
-    for (int i = 0; i < 4097; ++i) ASSERT_GE(out.GetBinContent(i), 0.0) << c.seam << " " << i;
   }
 }

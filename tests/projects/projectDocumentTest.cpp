@@ -28,7 +28,10 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxProjectManager.h"
+#include "engine/blend/blendingFromRecord.h"
+#include "modules/exposureEstimation.h"
 #include "tests/projects/fakeEditor.h"
+#include "tests/support/blendingSettings.h"
 #include "tests/projects/projectObjects.h"
 #include "tests/projects/projectsFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
@@ -156,6 +159,72 @@ TEST_F(ProjectDocument, StoreResetLoadStoreGivesTheSameObject) {
 
 // The last image cannot be opened: the other four keep their own settings, a store keeps the
 // fifth with its layers, and once it is back all five return as stored.
+// Where the input offers Separation's Exif (camera raw) and the device range is not
+// integer, the settings computed from the records alone equal the panels' after the open:
+// the anchor and changed limits of Exif Separation, Exif Average, Creative over the images'
+// own ranges.
+TEST_F(ProjectDocument, BlendingFromRecordEqualsThePanelsWithExifOffered) {
+  editor.exposerPanel->setMinResponse(-9.5);
+  editor.exposerPanel->setMaxResponse(0.25);
+  editor.exposerPanel->separation()->enableExif();
+  orx::ExposerRecord exposer;
+  exposer.active = "Separation";
+  orx::SeparationRecord& s = exposer.separation.emplace();
+  s.exposure = "Exif";
+  s.transitionRange = 0.3;
+  s.anchorOpacity = 4.5;
+  s.noiseSuppression = 2;
+  s.layers.emplace(5);
+  for (int k = 0; k < 5; ++k) {
+    orx::BlendingLayerRecord& layer = (*s.layers)[std::size_t(k)].emplace();
+    layer.visibility = k != 2;
+    layer.whiteBalanceReference = k == 4;
+  }
+  (*s.layers)[3]->anchor = true;
+  (*s.layers)[1]->hasLimits = true;
+  (*s.layers)[1]->limits[1] = -3.0;
+  orx::AverageRecord& a = exposer.average.emplace();
+  a.exposure = "Exif";
+  a.presetCurve = 1;
+  orx::CreativeRecord& c = exposer.creative.emplace();
+  c.intensityCurve = std::vector<double>{0, 0.3, 0.5, 1, 1, 0.1};
+  makeProject(paths);
+  orx::writeExposer(exposer, orx::addObject(scene(), "ORXExposer"));
+  scene().push_back({"Active", "ORXExposer"});
+  // The light values the metadata gives these frames, on the open images the project's open
+  // shares.
+  const float lightValues[] = {7.2f, 6.0f, 5.1f, 4.1f, 3.1f};
+  std::vector<orx::Image> held;
+  for (int k = 0; k < 5; ++k) {
+    held.emplace_back(paths[std::size_t(k)]);
+    held.back().data->lightValue = lightValues[k];
+  }
+  ASSERT_TRUE(manager.activeProject().open(manager.currentBrowser().tab()));
+  ASSERT_EQ(editor.images.size(), 5u);
+
+  orx::BlendingInputs inputs;
+  inputs.minResponse = -9.5;
+  inputs.maxResponse = 0.25;
+  inputs.separationExif = true;
+  const orx::BlendingChoice computed =
+      orx::blendingFromRecord(exposer, nullptr, orx::blendingImages(editor.images), inputs);
+  ORXExposerUI& panels = *editor.exposerPanel;
+  ASSERT_EQ(editor.images[0].data->lightValue, 7.2f);
+  ASSERT_FALSE(panels.separation()->isAutoExposure());
+  ASSERT_FALSE(panels.average()->isAutoExposure());
+  EXPECT_EQ(panels.activeMode(), computed.blendMode);
+  EXPECT_EQ(panels.shownRows(), computed.shownRows);
+  EXPECT_EQ(panels.minimumPreviewLevels(), computed.minimumPreviewLevels);
+  EXPECT_EQ(computed.minimumPreviewLevels, orx::pyramidFromReference);
+  expectSeparationEqual(panels.separationSettings(), computed.separation);
+  expectRowsEqual(panels.averageSettings().rows, computed.average.rows, "average");
+  const orx::CreativeSettings creative = panels.creativeSettings();
+  expectRowsEqual(creative.rows, computed.creative.rows, "creative");
+  expectTablesEqual(creative.intensityWeights, computed.creative.intensityWeights, "intensity");
+  expectTablesEqual(creative.saturationWeights, computed.creative.saturationWeights, "saturation");
+  expectTablesEqual(creative.contrastWeights, computed.creative.contrastWeights, "contrast");
+}
+
 TEST_F(ProjectDocument, AnImageThatDidNotOpenKeepsItsPlaceAndLayers) {
   ScratchFolder copies;
   std::vector<std::string> local;

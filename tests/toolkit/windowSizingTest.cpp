@@ -84,6 +84,19 @@ TEST_F(WindowSizing, TheProgramsOwnResizeIsNoSizing) {
   EXPECT_FALSE(recorder->calls[0].sizing);
 }
 
+// Two resizes of the program's in a row: the first one's echo arrives when the window already
+// has the second size, and is no sizing either.
+TEST_F(WindowSizing, TheProgramsOwnResizesInARowAreNoSizing) {
+  window->resize(window->x(), window->y(), 260, 140);
+  window->resize(window->x(), window->y(), 280, 150);
+  XSync(fl_display, False);
+  Fl::wait(0);  // reads both echoes, already queued
+  ASSERT_EQ(XQLength(fl_display), 0);
+  EXPECT_EQ(sizingWindow, nullptr);
+  ASSERT_EQ(recorder->calls.size(), 2u);
+  EXPECT_EQ(recorder->calls.back().w, 280);
+}
+
 TEST_F(WindowSizing, DeletingTheWindowDuringABurstClearsIt) {
   XResizeWindow(fl_display, fl_xid(window), 240, 120);
   ASSERT_TRUE(xvfb::waitFor([&] { return sizingWindow == window; }));
