@@ -12,10 +12,13 @@
 #include "base/temporaryFiles.h"
 #include "engine/align/tripodShift.h"
 #include "engine/render/renderPasses.h"
+#include "engine/tonemap/toneFromRecord.h"
 #include "image/loaders/imageSets.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
+#include "modules/exposureEstimation.h"
 #include "modules/imageOrder.h"
+#include "modules/refreshHistograms.h"
 #include "projects/imageMetadata.h"
 #include "pyramid/pyramidReduction.h"
 #include "toolkit/backgroundTask.h"
@@ -88,6 +91,57 @@ void fillAlignmentPart(RenderSettings& s, const ProjectDocument& document,
   s.mapping.compressor.measurePoles = false;
 }
 
+int navigatorBandCount(const RenderSettings& settings, vigra::Diff2D fullSize) {
+  RenderSession session;
+  session.placeNavigator(fullSize);
+  const PyramidModes modes = navigatorPyramidModes(settings);
+  session.buildNavigatorSet(SetLayout{0, {modes.image, modes.hdr, modes.luminance}}, settings.scene);
+  return int(session.navigatorSet().hdr.size());
+}
+
+void fillRecordParts(RenderSettings& s, const ProjectDocument& document,
+                     const std::vector<Image>& images, const BlendingInputs& inputs,
+                     double displayDynamicRange) {
+  const bool applied = document.active.has_value();
+  const ExposerRecord exposer =
+      applied && document.exposer ? *document.exposer : ExposerRecord{};
+  const WhiteBalanceRecord* balance =
+      applied && document.whiteBalance ? &*document.whiteBalance : nullptr;
+  // The panels read histograms counted over the images' overlap under their stored shifts,
+  // as the editor's open counts them.
+  std::vector<Image> counted = images;
+  const std::vector<AlignmentSource> shifts =
+      storedTripodSources(images, document.aligner ? &*document.aligner : nullptr,
+                          document.images.value_or(std::vector<std::string>()));
+  for (std::size_t i = 0; i < counted.size(); ++i) {
+    counted[i].data->tripodShiftX = shifts[i].shiftX;
+    counted[i].data->tripodShiftY = shifts[i].shiftY;
+  }
+  refreshHistograms(counted);
+  const BlendingChoice blending =
+      blendingFromRecord(exposer, balance, blendingImages(images), inputs);
+  s.blendMode = blending.blendMode;
+  s.shownRows = blending.shownRows;
+  s.average = blending.average;
+  s.creative = blending.creative;
+  // The Navigator copies Separation's rows only while its tab is shown.
+  s.separation = s.blendMode == blendSeparationMode ? blending.separation : SeparationSettings{};
+  s.whiteBalance = blending.whiteBalance;
+  publishValueRange(blending.range, s.publishedRange);
+
+  const ToneMappingRecord tone =
+      applied && document.toneMapping ? *document.toneMapping : ToneMappingRecord{};
+  s.toneOperator = toneFromRecord(tone, 0, displayDynamicRange).toneOperator;
+  if (!images.empty()) s.scene = panoramaScene(document.panorama);
+  // Sized as the save measures: the finest level of the panels' first image.
+  const int bands =
+      images.empty() ? 0 : navigatorBandCount(s, darkestFirst(images).front().data->levels.back().levelSize);
+  const ToneChoice choice = toneFromRecord(tone, bands, displayDynamicRange);
+  s.toneOperator = choice.toneOperator;
+  s.luminancePyramidMode = choice.luminancePyramidMode;
+  s.mapping = choice.mapping;
+}
+
 bool measureAsNavigator(RenderSettings& settings, vigra::Diff2D fullSize) {
   RenderSession session;
   session.setTiling(navigatorStripRows, navigatorTileSize, navigatorTileSize);
@@ -96,8 +150,16 @@ bool measureAsNavigator(RenderSettings& settings, vigra::Diff2D fullSize) {
                          {settings.imagePyramidMode, settings.hdrPyramidMode,
                           settings.luminancePyramidMode}};
   session.buildNavigatorSet(layout, settings.scene);
+  // As the Compressor's panel does when a panorama's chain starts: a pole table of one entry
+  // per band, which the chain fills and the save then reads.
+  ChainPanels panels;
+  const std::shared_ptr<PoleTable> poles = settings.mapping.compressor.poles;
+  const int bands = int(settings.mapping.compressor.gains.size());
+  panels.setBandStatistics = [poles, bands](bool on) {
+    if (on && poles) poles->reset(bands);
+  };
   const NavigatorMeasurements measured =
-      session.renderNavigator(settings, NavigatorStage::alignment, ChainPanels{});
+      session.renderNavigator(settings, NavigatorStage::alignment, panels);
   if (settings.rerunRequested && settings.rerunRequested()) return false;
   // The Navigator keeps the measured scene under its own switches.
   const SceneState switches = settings.scene;
