@@ -10,6 +10,7 @@
 #include "app/OrxSaveRoad.h"
 #include "app/preferenceValues.h"
 #include "base/formatTables.h"
+#include "engine/blend/blendingFromRecord.h"
 #include "modules/ORXAlignerUI.h"
 #include "image/colour/iccProfiles.h"
 #include "projects/imageJobs.h"
@@ -172,3 +173,16 @@ bool ApplicationProjectEditor::currentOutput(orx::ProjectOutput& output) {
 }
 
 cmsHPROFILE ApplicationProjectEditor::inputProfile() { return app_.colourState.inputProfile(); }
+
+// As applyParameterSet hands them to the panels.
+bool ApplicationProjectEditor::blendingInputs(orx::BlendingInputs& inputs) {
+  const OrxParameterSet* set = app_.parameters->currentParameterSet();
+  if (!set) return false;
+  const orx::ExposureRange range = app_.colourState.exposureRange();
+  const int format = set->inputFormatChoice->value();
+  inputs.minResponse = range.minimum;
+  inputs.maxResponse = range.maximum;
+  inputs.integerInput = format < orx::firstFloatInputFormat;
+  inputs.separationExif = format == orx::dcrawInputFormat;
+  return true;
+}

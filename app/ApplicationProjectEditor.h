@@ -37,6 +37,7 @@ class ApplicationProjectEditor : public OrxProjectEditor {
   void closeProject() override;
   bool currentOutput(orx::ProjectOutput& output) override;
   cmsHPROFILE inputProfile() override;
+  bool blendingInputs(orx::BlendingInputs& inputs) override;
 
  private:
   OrxApplication& app_;

@@ -18,6 +18,7 @@
 #include "app/OrxPreferencesWindow.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Choice.h"
+#include "toolkit/choiceTables.h"
 #include "toolkit/Orx_Counter.h"
 #include "toolkit/Orx_Output.h"
 #include "base/i18n.h"
@@ -25,9 +26,6 @@
 #include "views/navigatorUI.h"
 
 namespace {
-
-constexpr int dcrawFormat = 2;   // index of "DCRAW" in the input-format list
-constexpr int firstFloatFormat = 3;  // "RGBE" and "OpenEXR" hold real numbers
 
 std::string chosenLabel(const Orx_Choice* choice) {
   const Fl_Menu_Item* item = choice->mvalue();
@@ -46,7 +44,7 @@ orx::ColourSettings colourSettingsOf(const OrxParameterSet& set, const OrxPrefer
   orx::ColourSettings s;
   s.inputColourSpace = set.inputColorSpaceChoice->value();
   s.preserveEmbeddedProfile = set.preserveEmbeddedProfileCheck->value() != 0;
-  s.rawInput = set.inputFormatChoice->value() == dcrawFormat;
+  s.rawInput = set.inputFormatChoice->value() == orx::dcrawInputFormat;
   s.rawOutputColourSpace = w.outputColorSpaceChoice->value();
   s.displayColourSpace = set.displayColorSpaceChoice->value();
   s.useSystemDisplayProfile = set.systemProfileCheck->value() != 0;
@@ -80,8 +78,8 @@ void OrxParameterSets::applyParameterSet() {
   w.setResponseRange(range.minimum, range.maximum);
 
   const int format = set->inputFormatChoice->value();
-  w.exposer->setIntegerInput(format < firstFloatFormat);
+  w.exposer->setIntegerInput(format < orx::firstFloatInputFormat);
   w.exposer->separation()->forceAutoExposure();
-  if (format == dcrawFormat) w.exposer->separation()->enableExif();
+  if (format == orx::dcrawInputFormat) w.exposer->separation()->enableExif();
   w.profiler->setParameterSetName(chosenLabel(preferencesWindow->parameterSetChoice));
 }

@@ -60,16 +60,34 @@ void writeBack(const std::vector<ExposureEstimateRow>& plain, ExposureRows& rows
 
 namespace orx {
 
-BlendingImage blendingImage(const ImageData& image) {
+namespace {
+
+// The image's channel extremes and extreme pixels alone.
+BlendingImage valueExtremes(const ImageData& image) {
   BlendingImage plain;
+  for (int c = 0; c < 3; ++c) {
+    plain.minimum[c] = image.minimum[c];
+    plain.maximum[c] = image.maximum[c];
+  }
+  plain.darkestValue = image.darkestValue;
+  plain.brightestValue = image.brightestValue;
+  plain.darkestX = image.darkestX;
+  plain.darkestY = image.darkestY;
+  plain.brightestX = image.brightestX;
+  plain.brightestY = image.brightestY;
+  return plain;
+}
+
+}  // namespace
+
+BlendingImage blendingImage(const ImageData& image) {
+  BlendingImage plain = valueExtremes(image);
   for (int c = 0; c < 3; ++c) {
     const Orx_Histogram& h = image.histograms[c];
     plain.counts[c].cells.assign(h.GetArray(), h.GetArray() + h.GetNcells());
     plain.counts[c].lower = h.GetXaxis()->GetXmin();
     plain.counts[c].upper = h.GetXaxis()->GetXmax();
     plain.cellRule[c] = {h.scale(), h.offset(), h.GetNcells()};
-    plain.minimum[c] = image.minimum[c];
-    plain.maximum[c] = image.maximum[c];
   }
   plain.lightValue = image.lightValue;
   plain.redBalance = image.redBalance;
@@ -161,48 +179,15 @@ float exposureSpan(const ExposureRows& rows, float& maximum, float& minimum, flo
   return span;
 }
 
-MergedValueRange mergedValueRange(const ExposureRows& rows) {
-  constexpr float limit = evLimit;
-  float lo = limit, hi = -limit, darkest = limit, brightest = -limit;
-  int darkestX = 0, darkestY = 0, brightestX = 0, brightestY = 0;
-  if (rows.empty()) {
-    lo = darkest = -limit;
-    hi = brightest = limit;
-  } else {
-    const ImageData& top = rows.front()->imageData();
-    const float topMax = std::max({top.maximum[0], top.maximum[1], top.maximum[2]});
-    if (topMax > -limit) hi = topMax;
-    if (top.brightestValue > -limit) {
-      brightest = top.brightestValue;
-      brightestX = top.brightestX;
-      brightestY = top.brightestY;
-    }
-    const ImageData& bottom = rows.back()->imageData();
-    const float bottomMin = std::min({bottom.minimum[0], bottom.minimum[1], bottom.minimum[2]});
-    if (bottomMin < limit) lo = bottomMin;
-    if (bottom.darkestValue < limit) {
-      darkest = bottom.darkestValue;
-      darkestX = bottom.darkestX;
-      darkestY = bottom.darkestY;
-    }
-    // On the first row's exposure scale.
-    const float d = float(rows.front()->relativeEv(1) - rows.back()->relativeEv(1));
-    lo -= d;
-    darkest -= d;
-  }
-  lo = std::max(lo, hi - imageRangeLimit);
-  darkest = std::max(darkest, brightest - imageRangeLimit);
-  return {lo, hi, darkest, brightest, darkestX, darkestY, brightestX, brightestY};
-}
-
 void publishValueRange(const ExposureRows& rows, SceneState& state) {
-  const MergedValueRange range = mergedValueRange(rows);
-  state.evLow = range.evLow;
-  state.evHigh = range.evHigh;
-  state.evLow2 = range.evLow2;
-  state.evHigh2 = range.evHigh2;
-  state.darkestPixel = vigra::Diff2D(range.darkestX, range.darkestY);
-  state.brightestPixel = vigra::Diff2D(range.brightestX, range.brightestY);
+  if (rows.empty()) {
+    publishValueRange(mergedValueRange(nullptr, nullptr, 0.0f), state);
+    return;
+  }
+  const BlendingImage top = valueExtremes(rows.front()->imageData());
+  const BlendingImage bottom = valueExtremes(rows.back()->imageData());
+  const float step = float(rows.front()->relativeEv(1) - rows.back()->relativeEv(1));
+  publishValueRange(mergedValueRange(&top, &bottom, step), state);
 }
 
 }  // namespace orx

@@ -50,18 +50,8 @@ void matchWhiteBalance(ExposureRows& rows);
 // Largest and smallest green relativeEv of the rows and their difference (returned too);
 // all 0 without rows.
 float exposureSpan(const ExposureRows& rows, float& maximum, float& minimum, float& span);
-// The merged image's value range on the first row's exposure scale.
-struct MergedValueRange {
-  float evLow = 0, evHigh = 0;    // lowest and highest channel value
-  float evLow2 = 0, evHigh2 = 0;  // darkest and brightest pixel's value
-  int darkestX = 0, darkestY = 0, brightestX = 0, brightestY = 0;
-};
-// From the included rows (darkest first): evHigh and evLow from the channel extremes of the
-// first and last row's images, evHigh2 and evLow2 and their pixels from those images'
-// brightest and darkest pixel, each low end kept within imageRangeLimit of its high end.
-// Without rows the whole EV range.
-MergedValueRange mergedValueRange(const ExposureRows& rows);
-// Stores the rows' merged value range in the render state.
+// Stores the merged value range of the included rows (darkest first; see
+// orx::mergedValueRange) in the render state.
 void publishValueRange(const ExposureRows& rows, SceneState& state);
 
 }  // namespace orx

@@ -14,6 +14,7 @@ class ORXExposerUI;
 class OrxWhiteBalanceTool;
 
 namespace orx {
+struct BlendingInputs;
 class PanoramaSwitches;
 struct ProjectOutput;
 struct ThumbnailColour;
@@ -99,4 +100,11 @@ class OrxProjectEditor {
   // The current set's working profile, which the save converts from; owned by the shell and
   // valid until another set is applied. Null without one.
   virtual cmsHPROFILE inputProfile() { return nullptr; }
+  // What the blending panels take from the current set: the input device's response range,
+  // whether its samples are integers and whether Separation offers Exif exposure. False
+  // when there is no set.
+  virtual bool blendingInputs(orx::BlendingInputs& inputs) {
+    (void)inputs;
+    return false;
+  }
 };

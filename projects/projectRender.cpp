@@ -12,9 +12,11 @@
 #include "base/temporaryFiles.h"
 #include "engine/align/tripodShift.h"
 #include "engine/render/renderPasses.h"
+#include "engine/tonemap/toneFromRecord.h"
 #include "image/loaders/imageSets.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
+#include "modules/exposureEstimation.h"
 #include "modules/imageOrder.h"
 #include "projects/imageMetadata.h"
 #include "pyramid/pyramidReduction.h"
@@ -86,6 +88,46 @@ void fillAlignmentPart(RenderSettings& s, const ProjectDocument& document,
   s.mapping.compressor.topRowMeans.clear();
   s.mapping.compressor.bottomRowMeans.clear();
   s.mapping.compressor.measurePoles = false;
+}
+
+int navigatorBandCount(const RenderSettings& settings, vigra::Diff2D fullSize) {
+  RenderSession session;
+  session.placeNavigator(fullSize);
+  const PyramidModes modes = navigatorPyramidModes(settings);
+  session.buildNavigatorSet(SetLayout{0, {modes.image, modes.hdr, modes.luminance}}, settings.scene);
+  return int(session.navigatorSet().hdr.size());
+}
+
+void fillRecordParts(RenderSettings& s, const ProjectDocument& document,
+                     const std::vector<Image>& images, const BlendingInputs& inputs,
+                     double displayDynamicRange) {
+  const bool applied = document.active.has_value();
+  const ExposerRecord exposer =
+      applied && document.exposer ? *document.exposer : ExposerRecord{};
+  const WhiteBalanceRecord* balance =
+      applied && document.whiteBalance ? &*document.whiteBalance : nullptr;
+  const BlendingChoice blending =
+      blendingFromRecord(exposer, balance, blendingImages(images), inputs);
+  s.blendMode = blending.blendMode;
+  s.shownRows = blending.shownRows;
+  s.average = blending.average;
+  s.creative = blending.creative;
+  // The Navigator copies Separation's rows only while its tab is shown.
+  s.separation = s.blendMode == blendSeparationMode ? blending.separation : SeparationSettings{};
+  s.whiteBalance = blending.whiteBalance;
+  publishValueRange(blending.range, s.publishedRange);
+
+  const ToneMappingRecord tone =
+      applied && document.toneMapping ? *document.toneMapping : ToneMappingRecord{};
+  s.toneOperator = toneFromRecord(tone, 0, displayDynamicRange).toneOperator;
+  if (!images.empty()) s.scene = panoramaScene(document.panorama);
+  // Sized as the save measures: the finest level of the panels' first image.
+  const int bands =
+      images.empty() ? 0 : navigatorBandCount(s, darkestFirst(images).front().data->levels.back().levelSize);
+  const ToneChoice choice = toneFromRecord(tone, bands, displayDynamicRange);
+  s.toneOperator = choice.toneOperator;
+  s.luminancePyramidMode = choice.luminancePyramidMode;
+  s.mapping = choice.mapping;
 }
 
 bool measureAsNavigator(RenderSettings& settings, vigra::Diff2D fullSize) {

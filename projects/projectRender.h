@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/RenderSettings.h"
+#include "engine/blend/blendingFromRecord.h"
 #include "engine/render/RenderSession.h"
 #include "image/export/saveJob.h"
 #include "image/model/Image.h"
@@ -54,6 +55,20 @@ SceneState panoramaScene(const PanoramaRecord& record);
 // the scene's panorama switches; the scene's measured fields start unmeasured.
 void fillAlignmentPart(RenderSettings& settings, const ProjectDocument& document,
                        const std::vector<Image>& images, bool handheldOffered);
+
+// The levels of the HDR pyramid of a navigator set built for images of `fullSize` in the
+// pyramid modes these settings lead to (navigatorPyramidModes): the Compressor's bands.
+int navigatorBandCount(const RenderSettings& settings, vigra::Diff2D fullSize);
+
+// The blending and tone-mapping parts of `settings` from the project's records alone, as the
+// editor's panels hold them once it opened the project under the current set (`inputs` and
+// `displayDynamicRange` are that set's): blend mode, rows and their tables, white balance,
+// the merged range the exposer publishes, the operator and its mapping settings. A project
+// stored without its shown module ("Active") leaves every panel as a fresh editor has it.
+// `images` are opened, in the project's order.
+void fillRecordParts(RenderSettings& settings, const ProjectDocument& document,
+                     const std::vector<Image>& images, const BlendingInputs& inputs,
+                     double displayDynamicRange);
 
 // What the Navigator measures before a save, on a navigator set of its own placed and tiled
 // as the editor's Navigator places and tiles it for images of `fullSize`: the whole chain is

@@ -10,6 +10,10 @@ namespace orx {
 // catalogue keys, translated when the table is first installed on a choice.
 extern Fl_Menu_Item trcListItems[];
 extern Fl_Menu_Item inputFormatItems[];
+// Places in inputFormatItems: the raw decoder's, and the first of the formats whose samples
+// are real numbers ("RGBE", "OpenEXR").
+inline constexpr int dcrawInputFormat = 2;
+inline constexpr int firstFloatInputFormat = 3;
 extern Fl_Menu_Item outputFormatItems[];
 extern Fl_Menu_Item fileFormatPageItems[];
 extern Fl_Menu_Item interpolationQualityItems[];

@@ -566,6 +566,46 @@ std::vector<int> darkestFirstOrder(const std::vector<ImageOrderKey>& keys) {
   return order;
 }
 
+MergedValueRange mergedValueRange(const BlendingImage* top, const BlendingImage* bottom,
+                                  float step) {
+  constexpr float limit = evLimit;
+  float lo = limit, hi = -limit, darkest = limit, brightest = -limit;
+  int darkestX = 0, darkestY = 0, brightestX = 0, brightestY = 0;
+  if (!top || !bottom) {
+    lo = darkest = -limit;
+    hi = brightest = limit;
+  } else {
+    const float topMax = std::max({top->maximum[0], top->maximum[1], top->maximum[2]});
+    if (topMax > -limit) hi = topMax;
+    if (top->brightestValue > -limit) {
+      brightest = top->brightestValue;
+      brightestX = top->brightestX;
+      brightestY = top->brightestY;
+    }
+    const float bottomMin = std::min({bottom->minimum[0], bottom->minimum[1], bottom->minimum[2]});
+    if (bottomMin < limit) lo = bottomMin;
+    if (bottom->darkestValue < limit) {
+      darkest = bottom->darkestValue;
+      darkestX = bottom->darkestX;
+      darkestY = bottom->darkestY;
+    }
+    lo -= step;
+    darkest -= step;
+  }
+  lo = std::max(lo, hi - imageRangeLimit);
+  darkest = std::max(darkest, brightest - imageRangeLimit);
+  return {lo, hi, darkest, brightest, darkestX, darkestY, brightestX, brightestY};
+}
+
+void publishValueRange(const MergedValueRange& range, SceneState& state) {
+  state.evLow = range.evLow;
+  state.evHigh = range.evHigh;
+  state.evLow2 = range.evLow2;
+  state.evHigh2 = range.evHigh2;
+  state.darkestPixel = vigra::Diff2D(range.darkestX, range.darkestY);
+  state.brightestPixel = vigra::Diff2D(range.brightestX, range.brightestY);
+}
+
 BlendingChoice blendingFromRecord(const ExposerRecord& exposer, const WhiteBalanceRecord* balance,
                                   const std::vector<BlendingImage>& images,
                                   const BlendingInputs& inputs) {
@@ -591,6 +631,21 @@ BlendingChoice blendingFromRecord(const ExposerRecord& exposer, const WhiteBalan
   if (choice.blendMode == blendCreativeMode ||
       (choice.blendMode == blendSeparationMode && anchored))
     choice.minimumPreviewLevels = pyramidFromReference;
+
+  const Rows& shown = choice.blendMode == blendSeparationMode ? separation.rows
+                      : choice.blendMode == blendCreativeMode  ? creative.rows
+                                                               : average.rows;
+  const PanelRow* first = nullptr;
+  const PanelRow* last = nullptr;
+  for (const PanelRow& r : shown)
+    if (r.included) {
+      if (!first) first = &r;
+      last = &r;
+    }
+  choice.range = first ? mergedValueRange(first->source, last->source,
+                                          float(first->values.relativeEv[1] -
+                                                last->values.relativeEv[1]))
+                       : mergedValueRange(nullptr, nullptr, 0.0f);
 
   if (balance) {
     if (balance->red) choice.whiteBalance.red = *balance->red;

@@ -23,7 +23,25 @@ struct BlendingImage {
   float maximum[3] = {0, 0, 0};
   float lightValue = FLT_MAX;  // FLT_MAX: unknown
   float redBalance = 1.0f, blueBalance = 1.0f;
+  // The brightest channel of its darkest and of its brightest pixel, and where they lie.
+  float darkestValue = evLimit, brightestValue = -evLimit;
+  int darkestX = 0, darkestY = 0, brightestX = 0, brightestY = 0;
 };
+
+// The merged image's value range on the first row's exposure scale.
+struct MergedValueRange {
+  float evLow = 0, evHigh = 0;    // lowest and highest channel value
+  float evLow2 = 0, evHigh2 = 0;  // darkest and brightest pixel's value
+  int darkestX = 0, darkestY = 0, brightestX = 0, brightestY = 0;
+};
+// From the first and last included row's image (darkest first; null: no rows, the whole EV
+// range) and `step`, the first row's green relative EV minus the last's: evHigh and evLow
+// from the channel extremes of the two images, evHigh2 and evLow2 and their pixels from
+// their brightest and darkest pixel, each low end kept within imageRangeLimit of its high end.
+MergedValueRange mergedValueRange(const BlendingImage* top, const BlendingImage* bottom,
+                                  float step);
+// The range into the render state's merged-range fields.
+void publishValueRange(const MergedValueRange& range, SceneState& state);
 
 // The values the panels take from the parameter set rather than the project: the input
 // device's response range (log2), whether its samples are integers, and whether its input
@@ -43,6 +61,7 @@ struct BlendingChoice {
   SeparationSettings separation;
   WhiteBalance whiteBalance;
   int minimumPreviewLevels = pyramidOneLevel;  // the preview pyramid mode the shown panel asks
+  MergedValueRange range;  // of the shown panel's included rows
 };
 
 // What orders an image among the panels' rows: its light value (FLT_MAX: unknown), the mean
