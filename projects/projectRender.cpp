@@ -18,6 +18,7 @@
 #include "image/model/OrxSharedImage.h"
 #include "modules/exposureEstimation.h"
 #include "modules/imageOrder.h"
+#include "modules/refreshHistograms.h"
 #include "projects/imageMetadata.h"
 #include "pyramid/pyramidReduction.h"
 #include "toolkit/backgroundTask.h"
@@ -106,6 +107,17 @@ void fillRecordParts(RenderSettings& s, const ProjectDocument& document,
       applied && document.exposer ? *document.exposer : ExposerRecord{};
   const WhiteBalanceRecord* balance =
       applied && document.whiteBalance ? &*document.whiteBalance : nullptr;
+  // The panels read histograms counted over the images' overlap under their stored shifts,
+  // as the editor's open counts them.
+  std::vector<Image> counted = images;
+  const std::vector<AlignmentSource> shifts =
+      storedTripodSources(images, document.aligner ? &*document.aligner : nullptr,
+                          document.images.value_or(std::vector<std::string>()));
+  for (std::size_t i = 0; i < counted.size(); ++i) {
+    counted[i].data->tripodShiftX = shifts[i].shiftX;
+    counted[i].data->tripodShiftY = shifts[i].shiftY;
+  }
+  refreshHistograms(counted);
   const BlendingChoice blending =
       blendingFromRecord(exposer, balance, blendingImages(images), inputs);
   s.blendMode = blending.blendMode;
@@ -138,8 +150,16 @@ bool measureAsNavigator(RenderSettings& settings, vigra::Diff2D fullSize) {
                          {settings.imagePyramidMode, settings.hdrPyramidMode,
                           settings.luminancePyramidMode}};
   session.buildNavigatorSet(layout, settings.scene);
+  // As the Compressor's panel does when a panorama's chain starts: a pole table of one entry
+  // per band, which the chain fills and the save then reads.
+  ChainPanels panels;
+  const std::shared_ptr<PoleTable> poles = settings.mapping.compressor.poles;
+  const int bands = int(settings.mapping.compressor.gains.size());
+  panels.setBandStatistics = [poles, bands](bool on) {
+    if (on && poles) poles->reset(bands);
+  };
   const NavigatorMeasurements measured =
-      session.renderNavigator(settings, NavigatorStage::alignment, ChainPanels{});
+      session.renderNavigator(settings, NavigatorStage::alignment, panels);
   if (settings.rerunRequested && settings.rerunRequested()) return false;
   // The Navigator keeps the measured scene under its own switches.
   const SceneState switches = settings.scene;

@@ -118,8 +118,9 @@ class ProjectRenderRoad : public ParameterApp {
   }
 
   // The project open in the editor is saved through the save road, then rendered by the road
-  // from the editor's images and from images it opens itself after the project was closed:
-  // every file holds the same samples.
+  // from the editor's images and from images it opens itself after the project was closed,
+  // and once more with every part of the settings from the stored records alone: every file
+  // holds the same samples.
   void expectTheRoadWritesWhatTheEditorSaves(const std::string& name) {
     const std::string extension = app().projectEditor->outputExtension();
     const std::string direct = home + "/" + name + "-direct" + extension;
@@ -178,6 +179,29 @@ class ProjectRenderRoad : public ParameterApp {
       ASSERT_TRUE(orx::renderStoredProject(stored, again, error)) << error;
       EXPECT_EQ(error, "");
       expectSamePixels(again);
+    }
+    {
+      SCOPED_TRACE("every part from the stored records");
+      const std::string fromRecords = home + "/" + name + "-records" + extension;
+      orx::StoredProject stored;
+      stored.paths = *document.images;
+      stored.document = document;
+      stored.metadataFolder = tab().directoryOrDefault();
+      const int set = app().projectEditor->parameterSetIndex(document.parameterSet.value_or(""));
+      stored.loader = app().projectEditor->selectParameterSet(set, stored.paths.front());
+      stored.inputProfile = app().projectEditor->inputProfile();
+      stored.output = output();
+      orx::BlendingInputs inputs;
+      ASSERT_TRUE(app().projectEditor->blendingInputs(inputs));
+      stored.fillPanelParts = [&](const std::vector<orx::Image>& images,
+                                  const orx::ProjectDocument& d, orx::RenderSettings& s) {
+        orx::fillRecordParts(s, d, images, inputs, stored.output.displayDynamicRange);
+      };
+      stored.rerunRequested = orx::isRerunRequested;
+      std::string error;
+      ASSERT_TRUE(orx::renderStoredProject(stored, fromRecords, error)) << error;
+      EXPECT_EQ(error, "");
+      expectSamePixels(fromRecords);
     }
   }
 };
