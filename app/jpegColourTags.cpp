@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "base/regularFiles.h"
@@ -39,58 +41,57 @@ class ExifBlock {
     return read16(2) == 42 && (firstDirectory = read32(4), true);
   }
 
-  // The value field (its offset in the block) and type of `tag` in the directory at
-  // `directory`; false when absent. A malformed directory sets `broken`.
-  bool find(std::uint32_t directory, unsigned tag, std::size_t& field, unsigned& type,
-            std::uint32_t& count) {
-    if (directory > data.size() || data.size() - directory < 2) return fail();
+  // An entry of a directory: its value field (an offset in the block), type and count.
+  struct Entry {
+    std::size_t field;
+    unsigned type;
+    std::uint32_t count;
+  };
+  // The entry of `tag` in the directory at `directory`; none when absent. A malformed
+  // directory sets `broken`.
+  std::optional<Entry> find(std::uint32_t directory, unsigned tag) {
+    const bool fits = directory <= data.size() && data.size() - directory >= 2 &&
+                      (data.size() - directory - 2) / 12 >= read16(directory);
+    if (!fits) {
+      fail();
+      return std::nullopt;
+    }
     const unsigned entries = read16(directory);
-    if ((data.size() - directory - 2) / 12 < entries) return fail();
     for (unsigned i = 0; i < entries; ++i) {
       const std::size_t entry = directory + 2 + std::size_t(i) * 12;
-      if (read16(entry) != tag) continue;
-      type = read16(entry + 2);
-      count = read32(entry + 4);
-      field = entry + 8;
-      return true;
+      if (read16(entry) == tag) return Entry{entry + 8, read16(entry + 2), read32(entry + 4)};
     }
-    return false;
+    return std::nullopt;
   }
 
   // A directory's offset stored as a LONG (or IFD) entry.
   bool findDirectory(std::uint32_t directory, unsigned tag, std::uint32_t& offset) {
-    std::size_t field;
-    unsigned type;
-    std::uint32_t count;
-    if (!find(directory, tag, field, type, count)) return false;
-    if ((type != 4 && type != 13) || count != 1) return fail();
-    offset = read32(field);
+    const std::optional<Entry> e = find(directory, tag);
+    if (!e) return false;
+    if ((e->type != 4 && e->type != 13) || e->count != 1) return fail();
+    offset = read32(e->field);
     return true;
   }
 
   bool findShort(std::uint32_t directory, unsigned tag, int& value) {
-    std::size_t field;
-    unsigned type;
-    std::uint32_t count;
-    if (!find(directory, tag, field, type, count)) return false;
-    if (type != 3 || count < 1) return fail();
-    value = read16(field);
+    const std::optional<Entry> e = find(directory, tag);
+    if (!e) return false;
+    if (e->type != 3 || e->count < 1) return fail();
+    value = int(read16(e->field));
     return true;
   }
 
   // An ASCII entry up to its first NUL.
   bool findText(std::uint32_t directory, unsigned tag, std::string& text) {
-    std::size_t field;
-    unsigned type;
-    std::uint32_t count;
-    if (!find(directory, tag, field, type, count)) return false;
-    if (type != 2 && type != 7) return fail();
-    std::size_t at = field;
-    if (count > 4) {
-      at = read32(field);
-      if (at > data.size() || data.size() - at < count) return fail();
+    const std::optional<Entry> e = find(directory, tag);
+    if (!e) return false;
+    if (e->type != 2 && e->type != 7) return fail();
+    std::size_t at = e->field;
+    if (e->count > 4) {
+      at = read32(e->field);
+      if (at > data.size() || data.size() - at < e->count) return fail();
     }
-    text.assign(data, at, count);
+    text.assign(data, at, e->count);
     text.resize(std::strlen(text.c_str()));
     return true;
   }
@@ -128,28 +129,27 @@ bool readExifColour(const std::string& tiff, orx::JpegColourTags& tags) {
   return !block.broken;
 }
 
-}  // namespace
-
-bool orx::parseJpegColourTags(const std::string& bytes, JpegColourTags& tags) {
-  tags = JpegColourTags();
-  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
-      static_cast<unsigned char>(bytes[1]) != 0xD8)
-    return false;
+// Walks the segments up to the first scan; `have(n)` makes the first n bytes of the file
+// present in `bytes` (false when they cannot be), so a file is read no further than that.
+bool walkSegments(const std::string& bytes, const std::function<bool(std::size_t)>& have,
+                  orx::JpegColourTags& tags) {
+  tags = orx::JpegColourTags();
+  const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  if (!have(2) || byteAt(0) != 0xFF || byteAt(1) != 0xD8) return false;
   std::map<int, std::string> chunks;
   int chunkCount = 0;
   bool exifSeen = false;
   std::size_t at = 2;
   for (;;) {
-    if (at >= bytes.size() || static_cast<unsigned char>(bytes[at]) != 0xFF) return false;
-    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xFF) ++at;  // fill
-    if (at >= bytes.size()) return false;
-    const unsigned char marker = static_cast<unsigned char>(bytes[at++]);
+    if (!have(at + 1) || byteAt(at) != 0xFF) return false;
+    while (have(at + 1) && byteAt(at) == 0xFF) ++at;  // fill
+    if (!have(at + 1)) return false;
+    const unsigned char marker = byteAt(at++);
     if (marker == startOfScan || marker == endOfImage) break;
     if (standsAlone(marker)) continue;
-    if (bytes.size() - at < 2) return false;
-    const std::size_t length = std::size_t(static_cast<unsigned char>(bytes[at])) << 8 |
-                               static_cast<unsigned char>(bytes[at + 1]);
-    if (length < 2 || bytes.size() - at < length) return false;
+    if (!have(at + 2)) return false;
+    const std::size_t length = std::size_t(byteAt(at)) << 8 | byteAt(at + 1);
+    if (length < 2 || !have(at + length)) return false;
     const std::string_view segment(bytes.data() + at + 2, length - 2);
     at += length;
     if (marker == app2 && segment.size() >= 14 &&
@@ -172,40 +172,35 @@ bool orx::parseJpegColourTags(const std::string& bytes, JpegColourTags& tags) {
   return true;
 }
 
+}  // namespace
+
+bool orx::parseJpegColourTags(const std::string& bytes, JpegColourTags& tags) {
+  return walkSegments(bytes, [&](std::size_t n) { return n <= bytes.size(); }, tags);
+}
+
 bool orx::readJpegColourTags(const std::string& path, JpegColourTags& tags) {
   std::string error;
   const int fd = openRegularFile(path, error);
   if (fd < 0) return false;
-  // The segments up to the first scan, read one by one: the scan data is never read.
+  // The segments up to the first scan, read as the walk reaches them: the scan data is never
+  // read.
   std::string header;
-  const auto readMore = [&](std::size_t n) {
-    if (header.size() + n > largestHeader) return false;
-    const std::size_t start = header.size();
-    header.resize(start + n);
-    std::size_t done = 0;
+  const auto have = [&](std::size_t n) {
+    if (n <= header.size()) return true;
+    if (n > largestHeader) return false;
+    std::size_t done = header.size();
+    header.resize(n);
     while (done < n) {
-      const ssize_t got = ::read(fd, header.data() + start + done, n - done);
-      if (got <= 0) return false;
+      const ssize_t got = ::read(fd, header.data() + done, n - done);
+      if (got <= 0) {
+        header.resize(done);
+        return false;
+      }
       done += std::size_t(got);
     }
     return true;
   };
-  const auto last = [&] { return static_cast<unsigned char>(header.back()); };
-  bool complete = readMore(2);
-  while (complete) {
-    if (!(complete = readMore(1)) || last() != 0xFF) break;  // the parse refuses a non-marker
-    do complete = readMore(1);
-    while (complete && last() == 0xFF);  // fill bytes
-    if (!complete) break;
-    const unsigned char marker = last();
-    if (marker == startOfScan || marker == endOfImage) break;
-    if (standsAlone(marker)) continue;
-    if (!(complete = readMore(2))) break;
-    const std::size_t length = std::size_t(static_cast<unsigned char>(header[header.size() - 2])) << 8 |
-                               last();
-    if (length < 2) break;
-    complete = readMore(length - 2);
-  }
+  const bool read = walkSegments(header, have, tags);
   ::close(fd);
-  return complete && parseJpegColourTags(header, tags);
+  return read;
 }

@@ -87,29 +87,4 @@ CurvePreset curvePreset(int type) {
   return {{{0, 1}, {1, 0}}, linearCurve};
 }
 
-std::optional<std::vector<std::pair<double, double>>> storedCurvePoints(
-    const std::vector<double>& values, const CurveRect& user, const CurveRect& shown,
-    std::size_t maxPoints) {
-  if (values.size() < 4 || values.size() % 2 != 0 || values.size() > 2 * maxPoints)
-    return std::nullopt;
-  // Stored points are normalised to the user range; they may lie anywhere the editor's pad
-  // shows, and in the user range itself.
-  const auto normalised = [](double v, double lo, double hi) { return (v - lo) / (hi - lo); };
-  const double px1 = normalised(shown.x1, user.x1, user.x2);
-  const double px2 = normalised(shown.x2, user.x1, user.x2);
-  const double py1 = normalised(shown.y1, user.y1, user.y2);
-  const double py2 = normalised(shown.y2, user.y1, user.y2);
-  const double xLow = std::min({0.0, px1, px2}), xHigh = std::max({1.0, px1, px2});
-  const double yLow = std::min({0.0, py1, py2}), yHigh = std::max({1.0, py1, py2});
-  for (double v : values)
-    if (!std::isfinite(v)) return std::nullopt;
-  std::vector<std::pair<double, double>> loaded;
-  for (std::size_t i = 0; i < values.size(); i += 2) {
-    const double x = std::clamp(values[i], xLow, xHigh);
-    if (!loaded.empty() && !(x > loaded.back().first)) return std::nullopt;
-    loaded.emplace_back(x, std::clamp(values[i + 1], yLow, yHigh));
-  }
-  return loaded;
-}
-
 }  // namespace orx

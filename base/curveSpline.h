@@ -74,23 +74,10 @@ struct CurvePreset {
 };
 CurvePreset curvePreset(int type);
 
-// A rectangle of the curve editor in user values: its user range, or the range its pad shows.
-struct CurveRect {
-  double x1 = 0.0, y1 = 0.0, x2 = 1.0, y2 = 1.0;
-};
-
 // v moved from [from1, from2] onto [to1, to2] as the editor moves its points; unchanged when
 // the source interval is empty.
 inline double remapCoordinate(double v, double from1, double from2, double to1, double to2) {
   return from2 != from1 ? (to2 - to1) / (from2 - from1) * (v - from1) + to1 : v;
 }
-
-// The editor's stored points (a flat list x0, y0, x1, y1 ... normalised to the user range)
-// as outside input: only 2 .. maxPoints pairs of finite numbers are taken, each clamped to
-// the unit square widened to the shown range, with strictly ascending x after clamping.
-// The points stay normalised; nothing when refused.
-std::optional<std::vector<std::pair<double, double>>> storedCurvePoints(
-    const std::vector<double>& values, const CurveRect& user, const CurveRect& shown,
-    std::size_t maxPoints);
 
 }  // namespace orx

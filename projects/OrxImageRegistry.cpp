@@ -352,6 +352,16 @@ void resetImageState(ImageData& data) {
   data.infoText.clear();
 }
 
+std::string differentSizeMessage(const Image& image, int width, int height) {
+  char text[4096];
+  std::snprintf(text, sizeof text, _("%s\nImage dimensions differ from previous images: "
+                                     "this image is %d x %d pixels, the others are %d x %d. "
+                                     "It is not opened."),
+                image.fileName().c_str(), image.shared->width, image.shared->height, width,
+                height);
+  return text;
+}
+
 void checkImageDimensions(std::vector<Image>& images) {
   if (images.empty()) return;
   const int width = images.front().shared->width;
@@ -362,13 +372,7 @@ void checkImageDimensions(std::vector<Image>& images) {
       kept.push_back(image);
       continue;
     }
-    char text[4096];
-    std::snprintf(text, sizeof text, _("%s\nImage dimensions differ from previous images: "
-                                       "this image is %d x %d pixels, the others are %d x %d. "
-                                       "It is not opened."),
-                  image.fileName().c_str(), image.shared->width, image.shared->height, width,
-                  height);
-    alert(text);
+    alert(differentSizeMessage(image, width, height));
   }
   images = std::move(kept);
 }

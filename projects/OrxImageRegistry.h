@@ -108,6 +108,8 @@ namespace orx {
 // What the shell and the metadata set on a loaded image (tripod shift, orientation, the
 // metadata fields) back to a fresh load's values; the pixels stay.
 void resetImageState(ImageData& data);
+// The alert for an image of another size than the first: its file and both sizes.
+std::string differentSizeMessage(const Image& image, int width, int height);
 // Keeps the images of the first image's size and drops every other one, with one alert per
 // dropped image that names its file and both sizes: the images held already are kept when a
 // new one does not fit them.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 #include "base/formatMessage.h"
@@ -19,6 +18,7 @@
 #include "modules/exposureEstimation.h"
 #include "modules/imageOrder.h"
 #include "modules/refreshHistograms.h"
+#include "projects/OrxImageRegistry.h"
 #include "projects/imageMetadata.h"
 #include "pyramid/pyramidReduction.h"
 #include "toolkit/backgroundTask.h"
@@ -161,12 +161,7 @@ bool measureAsNavigator(RenderSettings& settings, vigra::Diff2D fullSize) {
   const NavigatorMeasurements measured =
       session.renderNavigator(settings, NavigatorStage::alignment, panels);
   if (settings.rerunRequested && settings.rerunRequested()) return false;
-  // The Navigator keeps the measured scene under its own switches.
-  const SceneState switches = settings.scene;
   settings = withMeasurements(std::move(settings), measured);
-  settings.scene.pano360 = switches.pano360;
-  settings.scene.zenith = switches.zenith;
-  settings.scene.nadir = switches.nadir;
   settings.mapping.compressor.measurePoles = false;
   return true;
 }
@@ -265,14 +260,7 @@ bool openProjectImages(const std::vector<std::string>& paths, ImageFormatHandler
     const Image& image = opened[i].image;
     const OrxSharedImage& first = *opened.front().image.shared;
     if (image.shared->width != first.width || image.shared->height != first.height) {
-      // The editor's open names such an image with these words.
-      char text[4096];
-      std::snprintf(text, sizeof text, _("%s\nImage dimensions differ from previous images: "
-                                         "this image is %d x %d pixels, the others are %d x %d. "
-                                         "It is not opened."),
-                    paths[i].c_str(), image.shared->width, image.shared->height, first.width,
-                    first.height);
-      error = text;
+      error = differentSizeMessage(image, first.width, first.height);
       images.clear();
       return false;
     }

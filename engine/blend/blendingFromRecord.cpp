@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "base/curveSpline.h"
+#include "base/curveFrame.h"
 #include "engine/blend/weightTable.h"
 #include "engine/stats/histogramMatching.h"
 #include "engine/stats/relativeExposure.h"
@@ -25,7 +25,6 @@ constexpr int averageDefaultPreset = 3;  // "Triangle 2"
 // The y range of the Creative panel's curves and the x end of its Saturation and Contrast.
 constexpr double lowestWeight = 0.001;
 constexpr double propertyRangeEnd = 3.0;
-constexpr std::size_t maxStoredPoints = 512;
 const char* const exposerModes[] = {"Average", "Separation", "Creative", "xDOF"};
 
 CellTable evTable() {
@@ -33,93 +32,37 @@ CellTable evTable() {
   return CellTable(int(ev.cells.size()) - 2, ev.lower, ev.upper);
 }
 
-// The curve editor's state in plain values: its user range (the frame of presets and stored
-// points), the range its pad shows (the cubic kind is held inside it) and its points.
-struct EditorCurve {
-  double ux1 = 0, uy1 = 0, ux2 = 1, uy2 = 1;
-  double px1 = 0, py1 = 0, px2 = 1, py2 = 1;
-  std::vector<std::pair<double, double>> points;
-  int kind = cubicCurve;
-  int preset = 0;
+// The curve's points normalised to its user range, as a weight table samples them.
+WeightingCurve normalised(const CurveEditorModel& editor) {
+  WeightingCurve curve;
+  const CurveFrame& u = editor.user;
+  for (const auto& [x, y] : editor.points) {
+    curve.x.push_back((x - u.xmin) / (u.xmax - u.xmin));
+    curve.y.push_back((y - u.ymin) / (u.ymax - u.ymin));
+  }
+  curve.splineKind = editor.kind;
+  return curve;
+}
 
-  EditorCurve() { setPreset(1); }
-
-  void range(double xa, double ya, double xb, double yb) {
-    if (!(xa < xb) || !(ya < yb)) return;
-    px1 = xa;
-    py1 = ya;
-    px2 = xb;
-    py2 = yb;
+// The curve sampled at the bin centres of as many EV cells as [x0, x1] spans; the under- and
+// overflow cells repeat the end bins.
+std::shared_ptr<const CellTable> sampled(const CurveEditorModel& editor, double x0, double x1) {
+  std::vector<double> x, y;
+  for (const auto& [px, py] : editor.points) {
+    x.push_back(px);
+    y.push_back(py);
   }
-  void remap(double fx1, double fy1, double fx2, double fy2, double tx1, double ty1, double tx2,
-             double ty2) {
-    for (auto& [x, y] : points) {
-      x = remapCoordinate(x, fx1, fx2, tx1, tx2);
-      y = remapCoordinate(y, fy1, fy2, ty1, ty2);
-    }
-  }
-  void showPoints() {
-    const auto& first = points.front();
-    const auto& last = points.back();
-    const double ylo = first.second < py1 ? first.second : py1;
-    const double yhi = last.second > py2 ? last.second : py2;
-    range(first.first, ylo, last.first, yhi);
-  }
-  void setPreset(int type) {
-    preset = type;
-    const CurvePreset p = curvePreset(type);
-    points = p.points;
-    kind = p.kind;
-    range(ux1, uy1, ux2, uy2);
-    remap(0.0, 0.0, 1.0, 1.0, ux1, uy1, ux2, uy2);
-  }
-  void setUserRange(double xmin, double ymin, double xmax, double ymax) {
-    remap(ux1, uy1, ux2, uy2, xmin, ymin, xmax, ymax);
-    ux1 = xmin;
-    uy1 = ymin;
-    ux2 = xmax;
-    uy2 = ymax;
-    showPoints();
-  }
-  bool setStoredPoints(const std::vector<double>& values) {
-    auto loaded = storedCurvePoints(values, {ux1, uy1, ux2, uy2}, {px1, py1, px2, py2},
-                                    maxStoredPoints);
-    if (!loaded) return false;
-    points = std::move(*loaded);
-    remap(0.0, 0.0, 1.0, 1.0, ux1, uy1, ux2, uy2);
-    showPoints();
-    preset = 0;
-    return true;
-  }
-  WeightingCurve normalised() const {
-    WeightingCurve curve;
-    for (const auto& [x, y] : points) {
-      curve.x.push_back((x - ux1) / (ux2 - ux1));
-      curve.y.push_back((y - uy1) / (uy2 - uy1));
-    }
-    curve.splineKind = kind;
-    return curve;
-  }
-  // The curve sampled at the bin centres of as many EV cells as [x0, x1] spans; the under-
-  // and overflow cells repeat the end bins.
-  std::shared_ptr<const CellTable> sampled(double x0, double x1) const {
-    std::vector<double> x, y;
-    for (const auto& [px, py] : points) {
-      x.push_back(px);
-      y.push_back(py);
-    }
-    CurveSpline spline(kind, x.data(), y.data(), int(x.size()));
-    spline.setXRange(px1, px2);
-    spline.setYLimits(py1, py2);
-    const EvCellLookup ev = axisRule(EvCounts());
-    auto table = std::make_shared<CellTable>(ev.cell(x1) - ev.cell(x0) + 1, x0, x1);
-    const int n = table->bins();
-    for (int i = 1; i <= n; ++i) table->cells[std::size_t(i)] = spline(table->centre(i));
-    table->cells[0] = table->cells[1];
-    table->cells[std::size_t(n) + 1] = table->cells[std::size_t(n)];
-    return table;
-  }
-};
+  CurveSpline spline(editor.kind, x.data(), y.data(), int(x.size()));
+  spline.setXRange(editor.pad.xmin, editor.pad.xmax);
+  spline.setYLimits(editor.pad.ymin, editor.pad.ymax);
+  const EvCellLookup ev = axisRule(EvCounts());
+  auto table = std::make_shared<CellTable>(ev.cell(x1) - ev.cell(x0) + 1, x0, x1);
+  const int n = table->bins();
+  for (int i = 1; i <= n; ++i) table->cells[std::size_t(i)] = spline(table->centre(i));
+  table->cells[0] = table->cells[1];
+  table->cells[std::size_t(n) + 1] = table->cells[std::size_t(n)];
+  return table;
+}
 
 // One row of a blending panel.
 struct PanelRow {
@@ -135,7 +78,7 @@ struct PanelRow {
   // The weighting curve and the histogram range and scaling it is drawn over. The range is
   // single precision, as the rows draw it (a double here let GCC 12's vectoriser store the
   // device range unrounded).
-  EditorCurve curve;
+  CurveEditorModel curve;
   float evMin = 0.0f, evMax = 1.0f;
   bool logAxis = false;
   CellTable weights = evTable();
@@ -144,7 +87,7 @@ struct PanelRow {
     values.channelLimit[c] = std::min(value, values.channelMaximum[c]);
   }
   void evaluateWeights() {
-    evaluateWeightTable(curve.normalised(), evMin, evMax, logAxis, weights);
+    evaluateWeightTable(normalised(curve), evMin, evMax, logAxis, weights);
   }
 };
 
@@ -481,14 +424,14 @@ SeparationSettings separationSettings(const SeparationState& s, const BlendingIn
 struct CreativeState {
   Rows rows;
   int preset = 0;
-  EditorCurve intensity, saturation, contrast;
+  CurveEditorModel intensity, saturation, contrast;
   std::shared_ptr<const CellTable> intensityWeights, saturationWeights, contrastWeights;
 
-  void rebuildIntensity() { intensityWeights = intensity.sampled(intensity.px1, intensity.px2); }
+  void rebuildIntensity() { intensityWeights = sampled(intensity, intensity.pad.xmin, intensity.pad.xmax); }
   void rebuildAll() {
     rebuildIntensity();
-    saturationWeights = saturation.sampled(0, propertyRangeEnd);
-    contrastWeights = contrast.sampled(0, propertyRangeEnd);
+    saturationWeights = sampled(saturation, 0, propertyRangeEnd);
+    contrastWeights = sampled(contrast, 0, propertyRangeEnd);
   }
 };
 
@@ -496,8 +439,8 @@ CreativeState creativeState(const std::vector<BlendingImage>& images,
                             const std::vector<int>& order, const BlendingInputs& inputs,
                             const std::optional<CreativeRecord>& record) {
   CreativeState s;
-  s.saturation.setUserRange(0, lowestWeight, propertyRangeEnd, 1);
-  s.contrast.setUserRange(0, lowestWeight, propertyRangeEnd, 1);
+  s.saturation.setUserRange({0, lowestWeight, propertyRangeEnd, 1});
+  s.contrast.setUserRange({0, lowestWeight, propertyRangeEnd, 1});
   s.rows = panelRows(images, order);
   for (PanelRow& r : s.rows) setDisplayRange(r, inputs, r.source->maximum[1]);
   applyPresetCurves(s.rows, s.preset);
@@ -508,7 +451,7 @@ CreativeState creativeState(const std::vector<BlendingImage>& images,
     hi = any ? std::max(hi, double(r.evMax)) : r.evMax;
     any = true;
   }
-  if (any && lo < hi) s.intensity.setUserRange(lo, lowestWeight, hi, 1);
+  if (any && lo < hi) s.intensity.setUserRange({lo, lowestWeight, hi, 1});
   if (record) {
     if (record->presetCurve) {
       s.preset = *record->presetCurve;

@@ -15,54 +15,6 @@ namespace {
 
 using Points = CurvePoints;
 
-// The curve editor's geometry: its points, the user range that presets and stored points
-// are given in, and the shown frame; each step does what the editor does with its values,
-// so that the doubles come out as the editor's do.
-struct EditorCurve {
-  EditorCurve() { setPreset(1); }
-
-  Points points;
-  CurveFrame user;  // the editor starts with the unit square for both
-  CurveFrame pad;
-  int kind = cubicCurve;
-
-  // The editor keeps its frame when asked for one without area.
-  void frame(const CurveFrame& f) {
-    if (f.xmin < f.xmax && f.ymin < f.ymax) pad = f;
-  }
-  void showPoints() { frame(frameOverPoints(points, pad)); }
-  void setUserRange(const CurveFrame& to) {
-    remapPoints(points, user, to);
-    user = to;
-    showPoints();
-  }
-  void setRange(const CurveFrame& to) {
-    remapPoints(points, pad, to);
-    frame(frameAtLeast(points, to));
-  }
-  void setYRange(double low, double high) { setRange({pad.xmin, low, pad.xmax, high}); }
-  void setPreset(int type) {
-    const CurvePreset p = curvePreset(type);
-    points = p.points;
-    kind = p.kind;
-    frame(user);
-    remapPoints(points, {0.0, 0.0, 1.0, 1.0}, user);
-  }
-  void setPoints(Points newPoints, bool denormalise) {
-    if (newPoints.size() < 2) return;
-    points = std::move(newPoints);
-    if (denormalise) remapPoints(points, {0.0, 0.0, 1.0, 1.0}, user);
-    showPoints();
-  }
-  // Stored points the editor refuses leave the curve.
-  void setStoredPoints(const std::vector<double>& values) {
-    if (std::optional<CurvePoints> loaded =
-            storedCurvePoints(values, {user.xmin, user.ymin, user.xmax, user.ymax},
-                              {pad.xmin, pad.ymin, pad.xmax, pad.ymax}, maxStoredCurvePoints))
-      setPoints(std::move(*loaded), true);
-  }
-};
-
 // A control's value brought into its range, as the panels apply a stored one.
 double within(double v, double a, double b) {
   return std::min(std::max(v, std::min(a, b)), std::max(a, b));
@@ -120,7 +72,7 @@ struct PostProcessing {
   }
 
   bool followsInput;
-  EditorCurve curve;
+  CurveEditorModel curve;
   double referenceXmin = 0.0, referenceXmax = 1.0;
   double lastExposure = 0.0, lastDynamicRange = 8.0;
   double brightness = 0.0, contrast = 0.0;
@@ -173,7 +125,7 @@ struct Block {
   double low, high;
   double slider = 0.0, lastValue = 0.0;
   bool collapsed = true;
-  EditorCurve curve;
+  CurveEditorModel curve;
 };
 
 const char* const operatorNames[] = {"Identity", "Simplex", "Receptor", "Compressor"};

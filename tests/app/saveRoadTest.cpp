@@ -275,7 +275,14 @@ TEST(OutputChoice, TheSetsFormatAndTheProfileItPreserves) {
     EXPECT_EQ(s.outputColourSpace, c.colourSpace);
     EXPECT_EQ(s.linearOutput, c.linear);
     EXPECT_EQ(s.preserveInputProfile, c.preserved);
-    EXPECT_EQ(s.outputProfileBytes, c.preserved ? embedded : orx::listedProfileBytes(c.colourSpace));
+    // A built-in profile is made anew for each call, and its header carries the second it was
+    // made in (bytes 24 to 35): that much may differ.
+    const auto undated = [](std::vector<unsigned char> profile) {
+      if (profile.size() >= 36) std::fill(profile.begin() + 24, profile.begin() + 36, 0);
+      return profile;
+    };
+    EXPECT_EQ(undated(s.outputProfileBytes),
+              undated(c.preserved ? embedded : orx::listedProfileBytes(c.colourSpace)));
   }
 }
 

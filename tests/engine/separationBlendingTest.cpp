@@ -284,6 +284,42 @@ struct SeparationPasses : ::testing::Test {
     return p;
   }
 
+  // The save of `s` made as each tile run through the stages one by one, on image pyramids
+  // the alignment view copied and with every level merged and measured over its whole
+  // bordered area: the reference of the anchored save.
+  void eachTileOneByOne(const RenderSettings& s, int tile, bool pano, Levels<HalfRgb>& expected) {
+    const int flags = s.scene.pyramidFlags();
+    expected = test::wholeLevel<HalfRgb>(size);
+    for (int y = 0; y < size.y; y += tile)
+      for (int x = 0; x < size.x; x += tile) {
+        const PreviewGeometry g{size, size, {x, y},
+                                {std::min(tile, size.x - x), std::min(tile, size.y - y)}};
+        std::vector<Levels<HalfRgb>> images(sources.size());
+        SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
+        for (std::size_t k = 0; k < images.size(); ++k) {
+          ASSERT_TRUE(buildPreviewPyramid(images[k], s.imagePyramidMode, g, pano, flags));
+          pyramids.push_back({int(k), &images[k]});
+        }
+        renderAlignmentView(s.tripod, pyramids, s.tripodShown);
+        Levels<FloatRgb> hdr;
+        Levels<MaskValue> mask;
+        ASSERT_TRUE(buildPreviewPyramid(hdr, s.hdrPyramidMode, g, pano, flags));
+        ASSERT_TRUE(buildPreviewPyramid(mask, s.hdrPyramidMode, g, pano, flags));
+        blendSeparation(s.separation, s.scene, pyramids, hdr, mask);
+        Levels<float> lum(1), toneMapped(1);
+        Levels<HalfRgb> out(1);
+        configurePreviewPyramid(lum, g, pano, flags);
+        configurePreviewPyramid(toneMapped, g, pano, flags);
+        configurePreviewPyramid(out, g, pano, flags);
+        computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
+        mapIdentity(lum, toneMapped);
+        postProcess(s.mapping, s.scene, hdr.back(), s.whiteBalance, toneMapped[0], out[0]);
+        for (int j = 0; j < g.window.y; ++j)
+          for (int i = 0; i < g.window.x; ++i)
+            test::at(expected[0], x + i, y + j) = test::at(out[0], x + i, y + j);
+      }
+  }
+
   vigra::Diff2D size{330, 210};
   SceneState scene;
   std::vector<Levels<HalfRgb>> sources;
@@ -424,35 +460,9 @@ TEST_F(SeparationPasses, AnchoredSaveMatchesEachTileRunOneByOne) {
     s.scene.pano360 = c.pano;
     for (AlignmentSource& a : s.tripod) a.shiftX = c.shiftX;
     const int flags = s.scene.pyramidFlags();
-    Levels<HalfRgb> expected = test::wholeLevel<HalfRgb>(size);
-    for (int y = 0; y < size.y; y += tile)
-      for (int x = 0; x < size.x; x += tile) {
-        const PreviewGeometry g{size, size, {x, y},
-                                {std::min(tile, size.x - x), std::min(tile, size.y - y)}};
-        std::vector<Levels<HalfRgb>> images(sources.size());
-        SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
-        for (std::size_t k = 0; k < images.size(); ++k) {
-          ASSERT_TRUE(buildPreviewPyramid(images[k], s.imagePyramidMode, g, c.pano, flags));
-          pyramids.push_back({int(k), &images[k]});
-        }
-        renderAlignmentView(s.tripod, pyramids, s.tripodShown);
-        Levels<FloatRgb> hdr;
-        Levels<MaskValue> mask;
-        ASSERT_TRUE(buildPreviewPyramid(hdr, s.hdrPyramidMode, g, c.pano, flags));
-        ASSERT_TRUE(buildPreviewPyramid(mask, s.hdrPyramidMode, g, c.pano, flags));
-        blendSeparation(s.separation, s.scene, pyramids, hdr, mask);
-        Levels<float> lum(1), toneMapped(1);
-        Levels<HalfRgb> out(1);
-        configurePreviewPyramid(lum, g, c.pano, flags);
-        configurePreviewPyramid(toneMapped, g, c.pano, flags);
-        configurePreviewPyramid(out, g, c.pano, flags);
-        computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
-        mapIdentity(lum, toneMapped);
-        postProcess(s.mapping, s.scene, hdr.back(), s.whiteBalance, toneMapped[0], out[0]);
-        for (int j = 0; j < g.window.y; ++j)
-          for (int i = 0; i < g.window.x; ++i)
-            test::at(expected[0], x + i, y + j) = test::at(out[0], x + i, y + j);
-      }
+    Levels<HalfRgb> expected;
+    eachTileOneByOne(s, tile, c.pano, expected);
+    if (HasFatalFailure()) return;
     setWorkerThreadCount(3);
     Levels<HalfRgb> saved(1);
     configurePreviewPyramid(saved, size, size, vigra::Diff2D(0, 0), size, c.pano, flags);
@@ -485,35 +495,9 @@ TEST_F(SeparationPasses, AnchoredSaveMeasuresAsFarAsTheWindowReads) {
     s.separation.anchorOpacity = c.opacity;
     s.scene.pano360 = c.pano;
     const int flags = s.scene.pyramidFlags();
-    Levels<HalfRgb> expected = test::wholeLevel<HalfRgb>(size);
-    for (int y = 0; y < size.y; y += c.tile)
-      for (int x = 0; x < size.x; x += c.tile) {
-        const PreviewGeometry g{size, size, {x, y},
-                                {std::min(c.tile, size.x - x), std::min(c.tile, size.y - y)}};
-        std::vector<Levels<HalfRgb>> images(sources.size());
-        SourcePyramids<PyramidPreviewImage<HalfRgb>> pyramids;
-        for (std::size_t k = 0; k < images.size(); ++k) {
-          ASSERT_TRUE(buildPreviewPyramid(images[k], s.imagePyramidMode, g, c.pano, flags));
-          pyramids.push_back({int(k), &images[k]});
-        }
-        renderAlignmentView(s.tripod, pyramids, s.tripodShown);
-        Levels<FloatRgb> hdr;
-        Levels<MaskValue> mask;
-        ASSERT_TRUE(buildPreviewPyramid(hdr, s.hdrPyramidMode, g, c.pano, flags));
-        ASSERT_TRUE(buildPreviewPyramid(mask, s.hdrPyramidMode, g, c.pano, flags));
-        blendSeparation(s.separation, s.scene, pyramids, hdr, mask);
-        Levels<float> lum(1), toneMapped(1);
-        Levels<HalfRgb> out(1);
-        configurePreviewPyramid(lum, g, c.pano, flags);
-        configurePreviewPyramid(toneMapped, g, c.pano, flags);
-        configurePreviewPyramid(out, g, c.pano, flags);
-        computeLuminancePyramid(hdr, s.whiteBalance, float(s.mapping.colorContrast), lum);
-        mapIdentity(lum, toneMapped);
-        postProcess(s.mapping, s.scene, hdr.back(), s.whiteBalance, toneMapped[0], out[0]);
-        for (int j = 0; j < g.window.y; ++j)
-          for (int i = 0; i < g.window.x; ++i)
-            test::at(expected[0], x + i, y + j) = test::at(out[0], x + i, y + j);
-      }
+    Levels<HalfRgb> expected;
+    eachTileOneByOne(s, c.tile, c.pano, expected);
+    if (HasFatalFailure()) return;
     setWorkerThreadCount(c.threads);
     Levels<HalfRgb> saved(1);
     configurePreviewPyramid(saved, size, size, vigra::Diff2D(0, 0), size, c.pano, flags);

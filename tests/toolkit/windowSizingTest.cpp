@@ -90,8 +90,8 @@ TEST_F(WindowSizing, TheProgramsOwnResizesInARowAreNoSizing) {
   window->resize(window->x(), window->y(), 260, 140);
   window->resize(window->x(), window->y(), 280, 150);
   XSync(fl_display, False);
-  Fl::wait(0);  // reads both echoes, already queued
-  ASSERT_EQ(XQLength(fl_display), 0);
+  // Both echoes are queued once the server has answered; dispatched until none is left.
+  ASSERT_TRUE(xvfb::waitFor([] { return XQLength(fl_display) == 0; }));
   EXPECT_EQ(sizingWindow, nullptr);
   ASSERT_EQ(recorder->calls.size(), 2u);
   EXPECT_EQ(recorder->calls.back().w, 280);
