@@ -234,14 +234,8 @@ bool OrxBatchRunner::renderProject(const orx::ProjectDocument& document,
   orx::fillRecordParts(in.settings, document, in.images, inputs, in.output.displayDynamicRange);
   in.settings.rerunRequested = orx::isRerunRequested;
   in.settings.progressStep = [] { orx::Progress::instance()->step(); };
-  bool ran = false, written = false;
   std::string error;
-  orx::runInBackground([&] {
-    ran = true;
-    written = orx::renderProjectToFile(in, output, error);
-  });
-  if (!ran)
-    error = orx::formatMessage(_("\"%s\" was not written: another task was running."), output);
+  const bool written = orx::renderProjectInBackground(in, output, error);
   if (!written || !error.empty()) {
     orx::Progress::instance()->finish();
     if (!error.empty()) orx::alert(error);

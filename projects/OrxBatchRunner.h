@@ -1,8 +1,9 @@
 // The Prepare and Render batches over a tab's rows, without showing the editor. Prepare
 // develops raw images into the tab's folder and aligns, opening each row as Edit opens it;
 // Render writes each project's picture beside the tab's cache files from its stored record
-// and its images alone (projectRender.h), under the project's set. GUI thread only: each step runs its tasks to their end, and a batch asked
-// for while another task runs starts when that task has ended.
+// and its images alone (projectRender.h), under the project's set, the editor's panels and
+// images untouched. GUI thread only: each step runs its tasks to their end, and a batch
+// asked for while another task runs starts when that task has ended.
 #pragma once
 #include <sigc++/connection.h>
 #include <sigc++/signal.h>
