@@ -28,7 +28,6 @@
 #include "image/colour/colourTransforms.h"
 #include "image/colour/iccProfiles.h"
 #include "image/export/imageExport.h"
-#include "pyramid/zeroedPages.h"
 #include "toolkit/Progress.h"
 #include "toolkit/backgroundTask.h"
 
@@ -305,16 +304,7 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
     bar->start();
     PreviewGeometry tiles = g;
     tiles.window = vigra::Diff2D(saveTileSize, saveTileSize);
-    bool rendered = false;
-    {
-      // The output level is all fresh pages: a thread of its own takes their faults, in the
-      // order of the tiles' rows, where the tiles' threads leave a processor idle.
-      SaveLevel& level = output[0];
-      const PagesInBackground pages(
-          {{level.data(), std::size_t(level.width()) * level.height() * sizeof(*level.data())}});
-      rendered = renderer(output, tiles, error);
-    }
-    if (!rendered) {
+    if (!renderer(output, tiles, error)) {
       bar->finish();
       return SaveOutcome::failed;
     }
