@@ -344,6 +344,7 @@ void OrxMappingBase::showMappingHistogram(const std::shared_ptr<const orx::CellT
 orx::ToneCurveState OrxMappingBase::toneCurveValues() const {
   orx::ToneCurveState c;
   for (const TMarker& m : toneCurve->points(false)) c.points.emplace_back(m.GetX(), m.GetY());
+  c.kind = toneCurve->splineKind();
   c.reference = {referenceXmin_, referenceYmin, referenceXmax_, referenceYmax};
   const Frame f = visibleRange();
   c.visible = {f.xmin, f.ymin, f.xmax, f.ymax};
