@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "base/i18n.h"
 #include "plot/Orx_Histogram.h"
@@ -439,6 +440,12 @@ void OrxMappingBase::resetDefaults() {
   lastWhitePoint_ = 0.0;
   setCurveCollapsed(false);
   setValue(saturationSlider, saturationSpec.value);
+}
+
+void OrxMappingBase::resetLimits() {
+  for (const auto& [control, spec] : {std::pair{exposure, &exposureSpec},
+                                      std::pair{dynamicRange, &dynamicRangeSpec}})
+    setRange(control, spec->min, spec->max);
 }
 
 orx::PostProcessingRecord OrxMappingBase::postProcessingRecord() const {

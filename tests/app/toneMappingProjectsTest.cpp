@@ -1,6 +1,6 @@
 // The tone-mapping panels in the real application under Xvfb, with projects opened through
 // the project manager's Edit: the tone curve's point linkage reaches the Navigator's tone
-// lookup.
+// lookup, and no project's limits reach the next one's values.
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
 
@@ -134,6 +134,45 @@ TEST_F(ToneMappingProjects, LineOnThePointLinkageGivesTheNavigatorStraightSegmen
     apart = std::max(apart, std::abs(spline->cells[std::size_t(i)] - simplex.toneLut->cells[std::size_t(i)]));
   EXPECT_GT(apart, 0.2);
   EXPECT_LT(furthestFromTheDrawnCurve(simplex), 1e-6);
+  close();
+}
+
+// The Identity panel ties its Exposure limits to the images' input range, 0 up to its width.
+// A project opened after another must show its stored Identity Exposure below 0 as a fresh
+// editor does, its limits and Dynamic Range tied to its images again.
+TEST_F(ToneMappingProjects, IdentityExposureOpensAsInAFreshEditorAfterAnotherProject) {
+  const Object lowering{{"Active", "Identity"},
+                        {"Identity", Object{{"PostProcessing", Object{{"Exposure", -3.0}}}}}};
+  OrxProject* plain = makeProject(Object{{"Active", "Simplex"}});
+  OrxProject* lowered = makeProject(lowering);
+  ASSERT_TRUE(plain && lowered);
+  ASSERT_NE(plain->name(), lowered->name());
+  struct Shown {
+    double exposure, low, high, dynamicRange;
+  };
+  const auto shown = [&] {
+    const identityMappingUI& identity = *toneMapping().identity;
+    return Shown{identity.exposure->input->value(), identity.exposure->input->minimum(),
+                 identity.exposure->input->maximum(), identity.dynamicRange->input->value()};
+  };
+
+  edit(plain);
+  EXPECT_EQ(shown().low, 0.0);  // the limits follow the images
+  close();
+  edit(lowered);
+  const Shown after = shown();
+  close();
+
+  restart();
+  lowered = makeProject(lowering);
+  ASSERT_TRUE(lowered);
+  edit(lowered);
+  const Shown fresh = shown();
+  EXPECT_EQ(fresh.exposure, -3.0);
+  EXPECT_EQ(after.exposure, fresh.exposure);
+  EXPECT_EQ(after.low, fresh.low);
+  EXPECT_EQ(after.high, fresh.high);
+  EXPECT_EQ(after.dynamicRange, fresh.dynamicRange);
   close();
 }
 
