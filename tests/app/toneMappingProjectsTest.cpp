@@ -28,7 +28,6 @@
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Round_Button.h"
 #include "toolkit/Orx_Scroll.h"
-#include "toolkit/Orx_Value_Input.h"
 #include "toolkit/backgroundTask.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "tonemap/identityMappingUI.h"
@@ -36,7 +35,6 @@
 
 using namespace orxtest;
 using orx::json::Object;
-using orx::json::Value;
 
 namespace {
 
