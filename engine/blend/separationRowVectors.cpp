@@ -46,8 +46,9 @@ ORX_AVX2 ORX_INLINE int walk(const Layer* layers, int n, const HalfRgb* const* i
   __m256i walking = _mm256_set1_epi32(-1);
   int deepest = 0;
   for (int j = 0; j + 1 < n; ++j) {
-    walking = _mm256_and_si256(walking,
-                               compared<_CMP_GT_OQ>(b.rgb[1], _mm256_set1_pd(layers[j].limit)));
+    walking = _mm256_and_si256(
+        walking, _mm256_castps_si256(_mm256_cmp_ps(b.rgb[1], _mm256_set1_ps(layers[j].above),
+                                                   _CMP_GT_OQ)));
     if (none(walking)) break;
     deepest = j + 1;
     b.chosen = _mm256_sub_epi32(b.chosen, walking);  // a moving lane is -1
