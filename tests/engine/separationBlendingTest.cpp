@@ -205,6 +205,7 @@ TEST(SeparationRows, TheVectorRowsGiveThePortableBits) {
                {"four layers, no transition", 4, 0.0, evLimit, 0, 0.0, false},
                {"wide transition, low floor, part from column 3", 3, 1.7, 30.0f, 3, 0.0, false},
                {"rounded offsets", 3, 0.7, evLimit, 0, 0.3, false},
+               {"ten layers, the walk reaching the last", 10, 0.7, evLimit, 0, 10.0, false},
                {"Auto", 3, 0.7, evLimit, 0, 0.3, true}};
   const vigra::Diff2D size(8 * 25 + 5, 40);
   std::mt19937 random(7);
