@@ -7,7 +7,6 @@
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
 #include "app/OrxPreferencesWindow.h"
-#include "app/OrxSaveRoad.h"
 #include "app/preferenceValues.h"
 #include "base/formatTables.h"
 #include "engine/blend/blendingFromRecord.h"
@@ -142,9 +141,6 @@ void ApplicationProjectEditor::showEditor() { app_.windows->showEditor(); }
 void ApplicationProjectEditor::rebuildViews() { app_.windows->navigator->rebuildViews(); }
 void ApplicationProjectEditor::alignTripod() { app_.windows->aligner->alignTripod(); }
 
-bool ApplicationProjectEditor::saveImageTo(const std::string& path) {
-  return app_.saveRoad->saveImageTo(path);
-}
 void ApplicationProjectEditor::closeProject() { app_.closeProject(); }
 
 // The save panel writes its choices into the preferences as they change, so these are what

@@ -33,7 +33,6 @@ class ApplicationProjectEditor : public OrxProjectEditor {
   void showEditor() override;
   void rebuildViews() override;
   void alignTripod() override;
-  bool saveImageTo(const std::string& path) override;
   void closeProject() override;
   bool currentOutput(orx::ProjectOutput& output) override;
   cmsHPROFILE inputProfile() override;

@@ -35,8 +35,8 @@ class OrxSaveRoad {
   void saveImage();
   // The job alone writing the panel's file; true when the file was written.
   bool startSaveImage();
-  // The job alone writing `path`, which the panel never shows (the project manager's Render
-  // batch); true when the file was written.
+  // The job alone writing `path`, which the panel need not show; true when the file was
+  // written.
   bool saveImageTo(const std::string& path);
   // The image of the Average list's first row (darkest first): the metadata source.
   std::string metadataSourcePath();

@@ -1,10 +1,11 @@
 // Render marked against what a user does by hand: four projects of 12-megapixel frames (the
 // fairy and window brackets scaled up), each opened with Edit, saved with Save and closed with
 // Close active, against one Render marked of the four, in the same run; then the first two,
-// which share their images, alone. Both roads write through the editor's Save job, and the
-// written files must hold the same pixels. Printed as the ratio of Render marked to the hand
-// road (targets: 1.1 for the four, 1.0 for the sharing pair), at 1 thread and at all of them:
-// the ratio of the best times, and the spread of the ratios run by run.
+// which share their images, alone. The hand road writes through the editor's Save job, Render
+// marked from the stored projects without the editor's panels, and the written files must
+// hold the same pixels. Printed as the ratio of Render marked to the hand road (target 1.0),
+// at 1 thread and at all of them: the ratio of the best times, and the spread of the ratios
+// run by run.
 //
 // The frames are made in a temporary folder at start-up, outside every timing. Each thread
 // count runs in a child of its own, with a fresh HOME, pinned to as many processors. The
@@ -219,7 +220,7 @@ void measureConfiguration(int threads, int runs, const std::string& folder) {
     std::printf("%d thread%s (load average %s at the start, %s at the end):\n", threads,
                 threads == 1 ? "" : "s", startLoad.c_str(), orxbench::loadAverage().c_str());
     std::printf("  four projects: by hand %.2f..%.2f s, Render marked %.2f..%.2f s; ratio of "
-                "the best times %.3f (target 1.1), per run %.3f..%.3f\n",
+                "the best times %.3f (target 1.0), per run %.3f..%.3f\n",
                 handAll.best, handAll.worst, renderAll.best, renderAll.worst,
                 renderAll.best / handAll.best, ratioAll.best, ratioAll.worst);
     std::printf("  the sharing pair: by hand %.2f..%.2f s, Render marked %.2f..%.2f s; ratio of "

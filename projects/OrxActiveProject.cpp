@@ -105,6 +105,14 @@ void OrxActiveProject::store(orx::ProjectTab& tab, const std::string& name,
   signal_stored.emit();
 }
 
+void OrxActiveProject::storeRow(orx::ProjectTab& tab, const std::string& name,
+                                const orx::ProjectRowValues& row) {
+  const auto pair = tab.findProject(name);
+  if (pair == tab.projectsTable.end() || pair->value.type() != orx::json::Type::Object) return;
+  orx::writeProjectRow(row, pair->value.getObj());
+  signal_stored.emit();
+}
+
 bool OrxActiveProject::storeOpen(orx::ProjectTab& tab) {
   if (name_.empty()) return false;
   const auto pair = tab.findProject(name_);

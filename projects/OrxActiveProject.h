@@ -60,6 +60,9 @@ class OrxActiveProject {
   // that the last open could not open are kept with their layers. Clears the modified flag
   // and emits signal_stored. Nothing without an editor.
   void store(orx::ProjectTab& tab, const std::string& name, const orx::ProjectRowValues& row);
+  // Writes only the row values into the stored project `name` (a batch that rendered it
+  // without the editor) and has the tables written as a store does.
+  void storeRow(orx::ProjectTab& tab, const std::string& name, const orx::ProjectRowValues& row);
   // Stores the open project under its name, its row values kept and its modification date
   // now; false when no project is open.
   bool storeOpen(orx::ProjectTab& tab);

@@ -3,11 +3,13 @@
 #include <FL/Fl.H>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "image/loaders/imageHandlers.h"
+#include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
 #include "projects/OrxActiveProject.h"
 #include "projects/OrxImageRegistry.h"
@@ -16,6 +18,7 @@
 #include "projects/ProjectTab.h"
 #include "projects/cacheFiles.h"
 #include "projects/projectNames.h"
+#include "projects/projectRender.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Progress.h"
 #include "toolkit/backgroundTask.h"
@@ -155,15 +158,27 @@ bool OrxBatchRunner::developRawImages(const std::vector<std::string>& paths) {
   return true;
 }
 
+// Rendered from the stored project and its images alone, under the project's set: the
+// editor's panels and images stay as they are.
 void OrxBatchRunner::renderStep(OrxProject* row) {
-  if (!openForBatch(row)) return;
-  OrxProjectEditor& editor = *project_.editor();
-  editor.rebuildViews();
-  project_.setModified(false);
-  const bool empty = editor.editorImages().empty();
-  const std::string output = renderPath(*tab_, row->name(), editor.outputExtension());
+  const auto pair = tab_->findProject(row->name());
+  if (pair == tab_->projectsTable.end()) return;
+  const orx::ProjectDocument document = orx::readProjectDocument(pair->value.getObj());
+  const std::vector<std::string> paths = orx::imagePaths(tab_->projectImages(row->name()));
   bool written = false;
-  if (!empty) {
+  if (!paths.empty()) {
+    OrxProjectEditor& editor = *project_.editor();
+    const int previous = editor.currentParameterSetIndex();
+    const ImageFormatHandler loader = editor.selectParameterSet(
+        editor.parameterSetIndex(document.parameterSet.value_or("")), paths.front());
+    orx::ProjectRenderInput in;
+    const bool opened = openForRender(row->name(), paths, loader, document, in.images);
+    images_.forgetKept();
+    if (!opened) {
+      editor.restoreParameterSet(previous);
+      return;
+    }
+    const std::string output = renderPath(*tab_, row->name(), editor.outputExtension());
     bool sourceImage = false;
     for (const orx::json::Pair& record : tab_->imagesTable)
       sourceImage = sourceImage || samePlace(record.name, output);
@@ -173,15 +188,59 @@ void OrxBatchRunner::renderStep(OrxProject* row) {
                                       "project to render it."),
                                     output, row->name()));
     } else {
-      written = editor.saveImageTo(output);
+      written = renderProject(document, in, output);
       if (written) ++filesWritten_;
     }
+    images_.keep(in.images, editor.currentParameterSetIndex());
+    editor.restoreParameterSet(previous);
   }
-  // Unmarked in the same store as the project: a batch killed after this file is in place
-  // does not render it again.
-  if (written || empty) row->setRenderInclude(false);
-  project_.store(*tab_, row->name(), row->rowValues());
-  closeForBatch();
+  // Unmarked in the same store: a batch killed after this file is in place does not render
+  // it again.
+  if (written || paths.empty()) row->setRenderInclude(false);
+  project_.storeRow(*tab_, row->name(), row->rowValues());
+}
+
+// The project's images through the registry as Edit opens them (kept ones, developed files,
+// metadata files), turned to the stored orientation. A project that lost an image is named
+// at the end of the batch and not rendered.
+bool OrxBatchRunner::openForRender(const std::string& name, const std::vector<std::string>& paths,
+                                   ImageFormatHandler loader, const orx::ProjectDocument& document,
+                                   std::vector<orx::Image>& images) {
+  std::vector<orx::Image> loaded;
+  images_.loadEditorImages(*tab_, paths, loaded, loader);
+  for (const orx::Image& image : loaded)
+    if (std::find(paths.begin(), paths.end(), image.fileName()) != paths.end())
+      images.push_back(image);
+  orx::checkImageDimensions(images);
+  if (images.empty()) return false;
+  if (images.size() != paths.size()) {
+    lostProjects_.push_back(name);
+    return false;
+  }
+  if (document.orientation)
+    for (orx::Image& image : images) image.data->orientation = *document.orientation;
+  return true;
+}
+
+// Writes the file as a background task, as the editor's save does; a failure is reported
+// as the save road reports it.
+bool OrxBatchRunner::renderProject(const orx::ProjectDocument& document,
+                                   orx::ProjectRenderInput& in, const std::string& output) {
+  OrxProjectEditor& editor = *project_.editor();
+  orx::BlendingInputs inputs;
+  if (!editor.currentOutput(in.output) || !editor.blendingInputs(inputs)) return false;
+  in.document = document;
+  in.inputProfile = editor.inputProfile();
+  orx::fillRecordParts(in.settings, document, in.images, inputs, in.output.displayDynamicRange);
+  in.settings.rerunRequested = orx::isRerunRequested;
+  in.settings.progressStep = [] { orx::Progress::instance()->step(); };
+  std::string error;
+  const bool written = orx::renderProjectInBackground(in, output, error);
+  if (!written || !error.empty()) {
+    orx::Progress::instance()->finish();
+    if (!error.empty()) orx::alert(error);
+  }
+  return written;
 }
 
 // Opens the row as the active project; a load that lost an image closes it again unstored.

@@ -1,8 +1,9 @@
-// The Prepare and Render batches: a tab's rows opened one after the other as Edit opens
-// them, without showing the editor. Prepare develops raw images into the tab's folder and
-// aligns; Render writes each project's picture with the editor's Save job beside the tab's
-// cache files. GUI thread only: each step runs its tasks to their end, and a batch asked
-// for while another task runs starts when that task has ended.
+// The Prepare and Render batches over a tab's rows, without showing the editor. Prepare
+// develops raw images into the tab's folder and aligns, opening each row as Edit opens it;
+// Render writes each project's picture beside the tab's cache files from its stored record
+// and its images alone (projectRender.h), under the project's set, the editor's panels and
+// images untouched. GUI thread only: each step runs its tasks to their end, and a batch
+// asked for while another task runs starts when that task has ended.
 #pragma once
 #include <sigc++/connection.h>
 #include <sigc++/signal.h>
@@ -11,12 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "image/loaders/imageHandlers.h"
+#include "image/model/Image.h"
+
 class OrxActiveProject;
 class OrxImageRegistry;
 class OrxProject;
 
 namespace orx {
 class ProjectTab;
+struct ProjectDocument;
+struct ProjectRenderInput;
 }
 
 class OrxBatchRunner {
@@ -69,6 +75,11 @@ class OrxBatchRunner {
   bool developRawImages(const std::vector<std::string>& paths);
   bool openForBatch(OrxProject* row);
   void closeForBatch();
+  bool openForRender(const std::string& name, const std::vector<std::string>& paths,
+                     ImageFormatHandler loader, const orx::ProjectDocument& document,
+                     std::vector<orx::Image>& images);
+  bool renderProject(const orx::ProjectDocument& document, orx::ProjectRenderInput& in,
+                     const std::string& output);
 
   OrxActiveProject& project_;
   OrxImageRegistry& images_;

@@ -64,19 +64,7 @@ void OrxProjectBrowser::storeRowValues() {
   for (OrxProject* row : rows()) {
     orx::json::Pair* pair = projects.find(row->name());
     if (!pair || pair->value.type() != orx::json::Type::Object) continue;
-    orx::json::Object& object = pair->value.getObj();
-    const orx::ProjectRowValues values = row->rowValues();
-    const orx::json::Pair fields[] = {{"Collapsed", values.collapsed},
-                                      {"CreationDate", double(values.created)},
-                                      {"ModificationDate", double(values.modified)},
-                                      {"PrepareInclude", values.prepareInclude},
-                                      {"RenderInclude", values.renderInclude}};
-    for (const orx::json::Pair& field : fields) {
-      const auto place = std::find_if(object.begin(), object.end(),
-                                      [&](const orx::json::Pair& p) { return p.name == field.name; });
-      if (place != object.end()) place->value = field.value;
-      else object.push_back(field);
-    }
+    orx::writeProjectRow(row->rowValues(), pair->value.getObj());
   }
 }
 

@@ -81,12 +81,6 @@ class OrxProjectEditor {
   virtual void rebuildViews() {}
   // The Tripod panel's Align on the editor's images.
   virtual void alignTripod() {}
-  // The editor's Save job alone, writing `path` (the save panel keeps its own file name);
-  // true only when the file was written.
-  virtual bool saveImageTo(const std::string& path) {
-    (void)path;
-    return false;
-  }
   // Closes the images and resets the editor without asking (OrxApplication::closeProject).
   virtual void closeProject() {}
   // What a render without the editor's widgets writes under the current set: its output

@@ -1,5 +1,7 @@
 #include "projects/documentValue.h"
 
+#include <algorithm>
+
 #include "engine/records/recordTable.h"
 
 namespace orx {
@@ -7,6 +9,7 @@ namespace orx {
 namespace {
 
 using json::Object;
+using json::Pair;
 using json::Type;
 using json::Value;
 
@@ -62,6 +65,20 @@ ProjectRowValues readProjectRow(const Object& project) {
   readSwitch(project, "PrepareInclude", row.prepareInclude);
   readSwitch(project, "RenderInclude", row.renderInclude);
   return row;
+}
+
+void writeProjectRow(const ProjectRowValues& row, Object& project) {
+  const Pair fields[] = {{"Collapsed", row.collapsed},
+                         {"CreationDate", double(row.created)},
+                         {"ModificationDate", double(row.modified)},
+                         {"PrepareInclude", row.prepareInclude},
+                         {"RenderInclude", row.renderInclude}};
+  for (const Pair& field : fields) {
+    const auto place = std::find_if(project.begin(), project.end(),
+                                    [&](const Pair& p) { return p.name == field.name; });
+    if (place != project.end()) place->value = field.value;
+    else project.push_back(field);
+  }
 }
 
 ProjectDocument readProjectDocument(const Object& project) {

@@ -48,6 +48,8 @@ json::Object writeProjectDocument(const ProjectDocument& document);
 
 // The row values a stored project holds; absent members keep the defaults.
 ProjectRowValues readProjectRow(const json::Object& project);
+// Writes the five row values into a stored project, each in its place or appended.
+void writeProjectRow(const ProjectRowValues& row, json::Object& project);
 
 // The readers of the rule of recordTable.h; false (value untouched) when absent.
 bool readSwitch(const json::Object& object, const std::string& key, bool& value);

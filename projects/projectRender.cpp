@@ -7,19 +7,14 @@
 #include "base/formatMessage.h"
 #include "base/formatTables.h"
 #include "base/i18n.h"
-#include "base/regularFiles.h"
 #include "base/temporaryFiles.h"
 #include "engine/align/tripodShift.h"
 #include "engine/render/renderPasses.h"
 #include "engine/tonemap/toneFromRecord.h"
-#include "image/loaders/imageSets.h"
 #include "image/model/ImageData.h"
-#include "image/model/OrxSharedImage.h"
 #include "modules/exposureEstimation.h"
 #include "modules/imageOrder.h"
 #include "modules/refreshHistograms.h"
-#include "projects/OrxImageRegistry.h"
-#include "projects/imageMetadata.h"
 #include "pyramid/pyramidReduction.h"
 #include "toolkit/backgroundTask.h"
 
@@ -245,56 +240,10 @@ bool renderProjectToFile(const ProjectRenderInput& in, const std::string& output
   return outcome == SaveOutcome::written;
 }
 
-bool openProjectImages(const std::vector<std::string>& paths, ImageFormatHandler loader,
-                       const std::string& metadataFolder, std::optional<int> orientation,
-                       std::vector<Image>& images, std::string& error) {
-  images.clear();
-  error.clear();
-  const std::vector<OpenedImage> opened = openImages(paths, loader);
-  for (std::size_t i = 0; i < opened.size(); ++i) {
-    if (!opened[i].failure.empty()) {
-      error = paths[i] + "\n" + opened[i].failure;
-      images.clear();
-      return false;
-    }
-    const Image& image = opened[i].image;
-    const OrxSharedImage& first = *opened.front().image.shared;
-    if (image.shared->width != first.width || image.shared->height != first.height) {
-      error = differentSizeMessage(image, first.width, first.height);
-      images.clear();
-      return false;
-    }
-    if (!metadataFolder.empty()) {
-      // The parser would create a missing file: only one that exiftool wrote is read.
-      const std::string metadata = metadataFolder + "/" + metadataFileName(paths[i]);
-      std::string why;
-      if (isRegularFile(metadata, why)) parseMetadataFile(metadata, *image.data);
-    }
-    images.push_back(image);
-  }
-  if (orientation)
-    for (Image& image : images) image.data->orientation = *orientation;
-  return !images.empty();
-}
-
-bool renderStoredProject(const StoredProject& project, const std::string& outputPath,
-                         std::string& error) {
-  ProjectRenderInput in;
-  if (!openProjectImages(project.paths, project.loader, project.metadataFolder,
-                         project.document.orientation, in.images, error)) {
-    if (error.empty())
-      error = formatMessage(_("\"%s\" could not be saved: the project has no image."),
-                            outputPath);
-    return false;
-  }
-  in.document = project.document;
-  in.output = project.output;
-  in.inputProfile = project.inputProfile;
-  in.handheldOffered = project.handheldOffered;
-  if (project.fillPanelParts) project.fillPanelParts(in.images, in.document, in.settings);
-  in.settings.rerunRequested = project.rerunRequested;
-  in.settings.progressStep = project.progressStep;
+bool renderProjectInBackground(const ProjectRenderInput& in, const std::string& outputPath,
+                               std::string& error) {
   bool ran = false, written = false;
+  error.clear();
   runInBackground([&] {
     ran = true;
     written = renderProjectToFile(in, outputPath, error);

@@ -10,9 +10,7 @@
 #pragma once
 #include <lcms2.h>
 
-#include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,37 +121,10 @@ struct ProjectRenderInput {
 bool renderProjectToFile(const ProjectRenderInput& in, const std::string& outputPath,
                          std::string& error);
 
-// The project's images opened for a render, GUI thread: `paths` in order through `loader`
-// (the loader of the project's set; null: the installed handlers), side by side as any set
-// opens, each taking its metadata file from `metadataFolder` where one lies there (the tab's
-// folder; empty: none read), all turned to `orientation` when the project stores one. False
-// with `error` naming the first file that did not open or whose size differs from the
-// first's: a project that lost an image is not rendered.
-bool openProjectImages(const std::vector<std::string>& paths, ImageFormatHandler loader,
-                       const std::string& metadataFolder, std::optional<int> orientation,
-                       std::vector<Image>& images, std::string& error);
-
-// A stored project as a batch knows it before its images are open.
-struct StoredProject {
-  std::vector<std::string> paths;       // the project's "Images"
-  ImageFormatHandler loader = nullptr;  // the loader of the project's set
-  std::string metadataFolder;           // where the images' metadata files lie
-  ProjectDocument document;
-  ProjectOutput output;
-  cmsHPROFILE inputProfile = nullptr;   // not owned
-  bool handheldOffered = false;
-  // Fills the blending and tone parts of the settings for the opened images.
-  std::function<void(const std::vector<Image>&, const ProjectDocument&, RenderSettings&)>
-      fillPanelParts;
-  // The background task's re-run request and the progress bar's step.
-  std::function<bool()> rerunRequested;
-  std::function<void()> progressStep;
-};
-
-// GUI thread: opens the project's images (openProjectImages), fills the settings and renders
-// the project to `outputPath` as a background task (renderProjectToFile). False with `error`
-// as those give it, or naming the file when another task kept the render from running.
-bool renderStoredProject(const StoredProject& project, const std::string& outputPath,
-                         std::string& error);
+// GUI thread: renders the project to `outputPath` as a background task (renderProjectToFile)
+// and returns when it has ended. False with `error` as that gives it, or naming the file when
+// another task kept the render from running.
+bool renderProjectInBackground(const ProjectRenderInput& in, const std::string& outputPath,
+                               std::string& error);
 
 }  // namespace orx

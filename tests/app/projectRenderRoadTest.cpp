@@ -23,6 +23,7 @@
 #include "modules/Orx_TripodAlignment_Layer.h"
 #include "modules/TripodAlignmentUI.h"
 #include "projects/OrxActiveProject.h"
+#include "projects/OrxImageRegistry.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "projects/ProjectTab.h"
@@ -118,9 +119,9 @@ class ProjectRenderRoad : public ParameterApp {
   }
 
   // The project open in the editor is saved through the save road, then rendered by the road
-  // from the editor's images and from images it opens itself after the project was closed,
-  // and once more with every part of the settings from the stored records alone: every file
-  // holds the same samples.
+  // from the editor's images and from images opened after the project was closed as the
+  // Render batch opens them, and once more with every part of the settings from the stored
+  // records alone: every file holds the same samples.
   void expectTheRoadWritesWhatTheEditorSaves(const std::string& name) {
     const std::string extension = app().projectEditor->outputExtension();
     const std::string direct = home + "/" + name + "-direct" + extension;
@@ -155,51 +156,49 @@ class ProjectRenderRoad : public ParameterApp {
       EXPECT_EQ(error, "");
       expectSamePixels(rendered);
     }
+    const std::vector<std::string> paths = *document.images;
+    // As the Render batch opens them: under the project's set, through the image registry.
+    const auto openAsABatch = [&](int set, std::vector<orx::Image>& images) {
+      const ImageFormatHandler loader =
+          app().projectEditor->selectParameterSet(set, paths.front());
+      manager().images().forgetKept();
+      ASSERT_TRUE(manager().images().loadEditorImages(tab(), paths, images, loader));
+      ASSERT_EQ(images.size(), paths.size());
+    };
     {
       SCOPED_TRACE("the images opened by the road");
-      orx::StoredProject stored;
-      stored.paths = *document.images;
-      stored.document = document;
-      stored.metadataFolder = tab().directoryOrDefault();
       const int set = app().projectEditor->currentParameterSetIndex();
       close();
       ASSERT_TRUE(app().images.empty());
-      // As a batch would: the project's set selected, its loader and profile handed on.
-      stored.loader = app().projectEditor->selectParameterSet(set, stored.paths.front());
-      stored.inputProfile = app().projectEditor->inputProfile();
-      stored.output = output();
-      stored.fillPanelParts = [&](const std::vector<orx::Image>& images,
-                                  const orx::ProjectDocument&, orx::RenderSettings& s) {
-        EXPECT_EQ(images.size(), stored.paths.size());
-        if (document.aligner) forgetShifts(images);
-        s = parts;
-      };
-      stored.rerunRequested = orx::isRerunRequested;
+      orx::ProjectRenderInput in;
+      openAsABatch(set, in.images);
+      in.document = document;
+      in.inputProfile = app().projectEditor->inputProfile();
+      in.output = output();
+      if (document.aligner) forgetShifts(in.images);
+      in.settings = parts;
+      in.settings.rerunRequested = orx::isRerunRequested;
       std::string error;
-      ASSERT_TRUE(orx::renderStoredProject(stored, again, error)) << error;
+      ASSERT_TRUE(orx::renderProjectInBackground(in, again, error)) << error;
       EXPECT_EQ(error, "");
       expectSamePixels(again);
     }
     {
       SCOPED_TRACE("every part from the stored records");
       const std::string fromRecords = home + "/" + name + "-records" + extension;
-      orx::StoredProject stored;
-      stored.paths = *document.images;
-      stored.document = document;
-      stored.metadataFolder = tab().directoryOrDefault();
-      const int set = app().projectEditor->parameterSetIndex(document.parameterSet.value_or(""));
-      stored.loader = app().projectEditor->selectParameterSet(set, stored.paths.front());
-      stored.inputProfile = app().projectEditor->inputProfile();
-      stored.output = output();
+      orx::ProjectRenderInput in;
+      openAsABatch(app().projectEditor->parameterSetIndex(document.parameterSet.value_or("")),
+                   in.images);
+      in.document = document;
+      in.inputProfile = app().projectEditor->inputProfile();
+      in.output = output();
       orx::BlendingInputs inputs;
       ASSERT_TRUE(app().projectEditor->blendingInputs(inputs));
-      stored.fillPanelParts = [&](const std::vector<orx::Image>& images,
-                                  const orx::ProjectDocument& d, orx::RenderSettings& s) {
-        orx::fillRecordParts(s, d, images, inputs, stored.output.displayDynamicRange);
-      };
-      stored.rerunRequested = orx::isRerunRequested;
+      orx::fillRecordParts(in.settings, document, in.images, inputs,
+                           in.output.displayDynamicRange);
+      in.settings.rerunRequested = orx::isRerunRequested;
       std::string error;
-      ASSERT_TRUE(orx::renderStoredProject(stored, fromRecords, error)) << error;
+      ASSERT_TRUE(orx::renderProjectInBackground(in, fromRecords, error)) << error;
       EXPECT_EQ(error, "");
       expectSamePixels(fromRecords);
     }

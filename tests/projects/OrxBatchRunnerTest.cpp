@@ -1,6 +1,6 @@
-// The Prepare and Render batches over a fake editor whose Save is scripted: which rows run
-// and keep their marks, where Render writes, what a batch refuses, and the developed files
-// of raw images that Prepare writes and Edit reads.
+// The Prepare and Render batches over a fake editor: which rows run and keep their marks,
+// what Render writes and where, what a batch refuses, and the developed files of raw images
+// that Prepare writes and Edit reads.
 #include "projects/OrxProjectManager.h"
 
 #include <FL/Fl.H>
@@ -108,9 +108,18 @@ class ProjectBatches : public ::testing::Test {
   std::vector<bool> ended;
 };
 
-// Rows run in child order; a failed save keeps the mark, an empty project writes nothing and
-// is done; an unmarked row is not opened. Images two projects share are decoded once and
-// start as a fresh load would.
+std::atomic<int> decodes{0};
+// The installed loader, counting what it decodes.
+ImageData* countingLoader(const char* fileName, const unsigned char* header, int headerLength,
+                          std::string& refusal) {
+  ++decodes;
+  return orx::fileImageHandler(fileName, header, headerLength, refusal);
+}
+
+// Rows run in child order from their stored records, each under its set while the editor
+// keeps its own; a failed write keeps the mark, an empty project writes nothing and is done;
+// an unmarked row is not opened. Images two projects of one set share are decoded once, and
+// the second render of them gives the first one's pixels; another set decodes anew.
 TEST_F(ProjectBatches, RenderMarkedUnticksOnlyWhatWasWritten) {
   manager->loadImagesFiles();  // the tab's files become writable, as at a start
   manager->loadProjectsFiles();
@@ -118,42 +127,50 @@ TEST_F(ProjectBatches, RenderMarkedUnticksOnlyWhatWasWritten) {
   OrxProject* b = make("b", {smallA, smallB});
   OrxProject* c = make("c", {});
   OrxProject* d = make("d", {smallA});
+  OrxProject* e = make("e", {smallA}, "Generic TIFF");
   d->setRenderInclude(false);
+  editor.loader = countingLoader;
+  decodes = 0;
 
   dialogs.answer = orx::Answer::cancel;
   manager->renderMarked();
-  EXPECT_TRUE(editor.outputs.empty());
+  EXPECT_FALSE(std::filesystem::exists(tabFile("a.tif")));
   EXPECT_TRUE(a->renderInclude());
 
   dialogs.answer = orx::Answer::confirm;
-  editor.saveResults = {true, false};
-  ImageData* firstOfA = nullptr;
+  std::filesystem::create_directory(tabFile("e.tif"));  // e's picture cannot be written
   std::vector<bool> active;
-  editor.onSave = [&] {
+  editor.onSelect = [&] {
     active.push_back(manager->active() != 0);
-    if (!firstOfA) {
-      firstOfA = editor.images[0].data;
-      firstOfA->tripodShiftX = 7;
-    } else {
-      EXPECT_EQ(editor.images[0].data, firstOfA);
-      EXPECT_EQ(firstOfA->tripodShiftX, 0);
-      // a's picture is in place: its mark is off on disk already, should the batch be killed.
-      orx::json::Value file;
-      ASSERT_TRUE(orx::json::read(readBytes(tabFile(".orxprojects")), file));
-      EXPECT_EQ(orx::findMember(orx::findMember(file.getObj(), "a").getObj(), "RenderInclude"),
-                orx::json::Value(false));
-    }
+    if (active.size() != 2) return;
+    // a's picture is in place: its mark is off on disk already, should the batch be killed.
+    EXPECT_TRUE(std::filesystem::is_regular_file(tabFile("a.tif")));
+    orx::json::Value file;
+    ASSERT_TRUE(orx::json::read(readBytes(tabFile(".orxprojects")), file));
+    EXPECT_EQ(orx::findMember(orx::findMember(file.getObj(), "a").getObj(), "RenderInclude"),
+              orx::json::Value(false));
   };
   manager->renderMarked();
-  EXPECT_EQ(editor.outputs, (std::vector<std::string>{tabFile("a.tif"), tabFile("b.tif")}));
-  EXPECT_EQ(active, (std::vector<bool>{false, false}));
+  EXPECT_EQ(active, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(editor.log, (std::vector<std::string>{"select set 0", "restore set 0", "select set 0",
+                                                  "restore set 0", "select set 1",
+                                                  "restore set 0"}));
+  EXPECT_EQ(decodes.load(), 3);
   EXPECT_FALSE(a->renderInclude());
-  EXPECT_TRUE(b->renderInclude());
+  EXPECT_FALSE(b->renderInclude());
   EXPECT_FALSE(c->renderInclude());
   EXPECT_FALSE(d->renderInclude());
-  EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "close"), 3);
+  EXPECT_TRUE(e->renderInclude());
+  EXPECT_FALSE(std::filesystem::exists(tabFile("c.tif")));
+  EXPECT_FALSE(std::filesystem::exists(tabFile("d.tif")));
   EXPECT_EQ(orx::Progress::instance()->shownText(),
-            "1 file written into \"" + manager->currentBrowser().tab().directoryOrDefault() + "\".");
+            "2 files written into \"" + manager->currentBrowser().tab().directoryOrDefault() + "\".");
+  ASSERT_EQ(dialogs.alerts.size(), 1u);
+  EXPECT_NE(dialogs.alerts[0].find(tabFile("e.tif")), std::string::npos) << dialogs.alerts[0];
+  orx::Image first(tabFile("a.tif")), second(tabFile("b.tif"));
+  EXPECT_EQ(first.shared->width, 200);
+  EXPECT_EQ(first.shared->height, 113);
+  EXPECT_TRUE(samePixels(first, second));
   EXPECT_TRUE(manager->activeProject().name().empty());
   EXPECT_TRUE(editor.images.empty());
   EXPECT_TRUE(manager->active());
@@ -165,12 +182,12 @@ TEST_F(ProjectBatches, RenderMarkedUnticksOnlyWhatWasWritten) {
 TEST_F(ProjectBatches, ABatchAskedForDuringATaskRunsWhenTheTaskHasEnded) {
   OrxProject* row = make("a", {smallA});
   std::atomic<bool> asked{false};
-  std::size_t savedWhenAsked = 0;
+  bool writtenWhenAsked = false;
   bool inactiveWhenAsked = false;
   static std::function<void()> ask;
   ask = [&] {
     manager->renderProject(row);
-    savedWhenAsked = editor.outputs.size();
+    writtenWhenAsked = std::filesystem::exists(tabFile("a.tif"));
     inactiveWhenAsked = !manager->active();
     asked = true;
   };
@@ -181,10 +198,10 @@ TEST_F(ProjectBatches, ABatchAskedForDuringATaskRunsWhenTheTaskHasEnded) {
     xvfb::waitOnWorker([&] { return asked.load(); });
   });
   ASSERT_TRUE(asked.load());
-  EXPECT_EQ(savedWhenAsked, 0u);
+  EXPECT_FALSE(writtenWhenAsked);
   EXPECT_TRUE(inactiveWhenAsked);
   ASSERT_TRUE(xvfb::waitFor([&] { return !ended.empty(); }));
-  EXPECT_EQ(editor.outputs, (std::vector<std::string>{tabFile("a.tif")}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(tabFile("a.tif")));
   EXPECT_FALSE(row->renderInclude());
   EXPECT_TRUE(manager->active());
   EXPECT_EQ(ended, (std::vector<bool>{false}));
@@ -194,9 +211,9 @@ TEST_F(ProjectBatches, ABatchAskedForDuringATaskRunsWhenTheTaskHasEnded) {
 // a file of the tab's images (by any spelling) is refused with the mark kept.
 TEST_F(ProjectBatches, RenderWritesInsideTheTabFolderAndNeverOverAnImage) {
   make("../x", {smallA});
-  EXPECT_EQ(editor.outputs.size(), 0u);
   manager->renderMarked();
-  EXPECT_EQ(editor.outputs, (std::vector<std::string>{tabFile("_._x.tif")}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(tabFile("_._x.tif")));
+  EXPECT_FALSE(std::filesystem::exists(home.file("x.tif")));
 
   const std::string source = tabFile("IMG.tif");
   writeText(source, "the user's picture");
@@ -206,10 +223,9 @@ TEST_F(ProjectBatches, RenderWritesInsideTheTabFolderAndNeverOverAnImage) {
     SCOPED_TRACE(imagePath);
     tab().registerImages({imagePath});
     OrxProject* row = make("IMG", {smallA});
-    editor.outputs.clear();
     dialogs.alerts.clear();
     manager->renderProject(row);
-    EXPECT_TRUE(editor.outputs.empty());
+    EXPECT_EQ(readBytes(source), "the user's picture");
     EXPECT_TRUE(row->renderInclude());
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_NE(dialogs.alerts[0].find(source), std::string::npos) << dialogs.alerts[0];
@@ -233,7 +249,7 @@ TEST_F(ProjectBatches, AProjectThatLostImagesIsNeitherRenderedPreparedNorStored)
     ASSERT_FALSE(dialogs.alerts.empty());
     EXPECT_NE(dialogs.alerts.back().find("\nlost"), std::string::npos) << dialogs.alerts.back();
   }
-  EXPECT_TRUE(editor.outputs.empty());
+  EXPECT_FALSE(std::filesystem::exists(tabFile("lost.tif")));
   EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "align"), 0);
   EXPECT_TRUE(row->renderInclude());
   EXPECT_TRUE(row->prepareInclude());
@@ -246,14 +262,15 @@ TEST_F(ProjectBatches, EndingABatchKeepsTheLaterMarksAndNothingRunsInsideIt) {
   OrxProject* a = make("a", {smallA});
   OrxProject* b = make("b", {smallB});
   b->setSelected(true);
-  editor.onSave = [&] {
+  editor.onSelect = [&] {
     manager->deleteSelected();
     manager->editProject(b);
     manager->renderProject(b);
     manager->batches().endAfterCurrent();
   };
   manager->renderMarked();
-  EXPECT_EQ(editor.outputs, (std::vector<std::string>{tabFile("a.tif")}));
+  EXPECT_TRUE(std::filesystem::is_regular_file(tabFile("a.tif")));
+  EXPECT_FALSE(std::filesystem::exists(tabFile("b.tif")));
   EXPECT_FALSE(a->renderInclude());
   EXPECT_TRUE(b->renderInclude());
   EXPECT_EQ(manager->currentBrowser().rows().size(), 2u);

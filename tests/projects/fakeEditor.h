@@ -14,6 +14,7 @@
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
 #include "projects/OrxProjectEditor.h"
+#include "projects/projectRender.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Double_Window.h"
@@ -63,7 +64,8 @@ class FakeEditor : public OrxProjectEditor {
   ImageFormatHandler selectParameterSet(int index, const std::string&) override {
     set = index >= 0 ? index : 0;
     log.push_back("select set " + std::to_string(index));
-    return nullptr;
+    if (onSelect) onSelect();
+    return loader;
   }
   void restoreParameterSet(int index) override {
     set = index;
@@ -97,15 +99,18 @@ class FakeEditor : public OrxProjectEditor {
   void showEditor() override { log.push_back("show editor"); }
   void rebuildViews() override { log.push_back("rebuild"); }
   void alignTripod() override { log.push_back("align"); }
-  // Answers with the next of `saveResults` (true when none is left), after `onSave`.
-  bool saveImageTo(const std::string& path) override {
-    outputs.push_back(path);
-    log.push_back("save");
-    if (onSave) onSave();
-    if (saveResults.empty()) return true;
-    const bool written = saveResults.front();
-    saveResults.erase(saveResults.begin());
-    return written;
+  // Every set saves a TIFF 16 in sRGB from sRGB, without the metadata copy.
+  bool currentOutput(orx::ProjectOutput& output) override {
+    output = orx::ProjectOutput{};
+    output.choice.format = "TIFF 16";
+    output.save.copyMetadata = false;
+    return true;
+  }
+  cmsHPROFILE inputProfile() override { return srgb.get(); }
+  // The response range the fake's panels hold.
+  bool blendingInputs(orx::BlendingInputs& inputs) override {
+    inputs = {exposerPanel->minResponse(), exposerPanel->maxResponse(), true, false};
+    return true;
   }
   void closeProject() override {
     log.push_back("close");
@@ -140,9 +145,9 @@ class FakeEditor : public OrxProjectEditor {
   std::vector<std::string> sets{"Generic JPEG", "Generic TIFF", "My camera"};
   std::map<std::string, orx::ThumbnailColour> colours;
   std::vector<std::string> formats{"JPEG", "TIFF", "DCRAW"};  // the sets' input formats
-  std::vector<std::string> outputs;  // the output files set, in order
-  std::vector<bool> saveResults;
-  std::function<void()> onSave;
+  std::function<void()> onSelect;   // called as a set is selected
+  ImageFormatHandler loader = nullptr;  // what selectParameterSet answers
+  orx::Profile srgb = orx::createSrgbProfile();
   int set = 0;
   std::string module = "ORXExposer";
   std::string title;

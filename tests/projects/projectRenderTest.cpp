@@ -1,17 +1,14 @@
 // The parts of a project's render built without widgets: the Tripod rows from the stored
 // record, the pyramid modes a fresh Navigator settles on, the save settings of the project's
-// output, and the open of its images.
+// output, and a project without images refused.
 #include "projects/projectRender.h"
 
-#include <FL/Fl.H>
 #include <gtest/gtest.h>
 
 #include <cfloat>
 
 #include "base/formatTables.h"
-#include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
-#include "image/model/OrxSharedImage.h"
 #include "tests/image/imageTestFixture.h"
 
 namespace {
@@ -179,47 +176,4 @@ TEST(ProjectRenderSave, AProjectWithoutImagesIsRefusedWithTheFileNamed) {
   std::string error;
   EXPECT_FALSE(orx::renderProjectToFile(in, "/out/empty.tif", error));
   EXPECT_NE(error.find("/out/empty.tif"), std::string::npos) << error;
-}
-
-// The open of a project's images for its render: every image in order under the stored
-// orientation, or the first that did not open or has another size named, and no image.
-TEST(ProjectRenderOpen, ImagesOpenInOrderOrTheFirstThatFailsIsNamed) {
-  Fl::lock();  // the frames open side by side as a background task
-  OrxSharedImage::clearHandlers();
-  OrxSharedImage::addHandler(orx::fileImageHandler);
-  orxtest::ScratchFolder folder;
-  const std::string a = orxtest::testData("bracketed-night-aeb-tiny/DSC08201.JPG");  // 200 x 113
-  const std::string b = orxtest::testData("bracketed-night-aeb-tiny/DSC08202.JPG");
-  const std::string big = orxtest::testData("bracketed-window-tripod/window_ev0.jpg");  // 1024 x 768
-  const std::string missing = folder.file("missing.jpg");
-  const struct {
-    const char* what;
-    std::vector<std::string> paths;
-    std::string named;  // the start of the error; empty: opened
-    std::string clause;
-  } cases[] = {
-      {"one size", {a, b}, "", ""},
-      {"a missing file", {a, missing, b}, missing + "\n", ""},
-      {"another size", {a, big}, big + "\n", "this image is 1024 x 768 pixels, the others are 200 x 113"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<orx::Image> images;
-    std::string error;
-    const bool opened = orx::openProjectImages(c.paths, nullptr, folder.folder(), 6, images, error);
-    EXPECT_EQ(opened, c.named.empty());
-    if (c.named.empty()) {
-      ASSERT_EQ(images.size(), c.paths.size());
-      for (std::size_t i = 0; i < images.size(); ++i) {
-        EXPECT_EQ(images[i].fileName(), c.paths[i]);
-        EXPECT_EQ(images[i].data->orientation, 6);
-      }
-      EXPECT_EQ(error, "");
-      continue;
-    }
-    EXPECT_TRUE(images.empty());
-    EXPECT_EQ(error.rfind(c.named, 0), 0u) << error;
-    EXPECT_NE(error.find(c.clause), std::string::npos) << error;
-  }
-  Fl::unlock();
 }
