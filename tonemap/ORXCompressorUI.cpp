@@ -2,6 +2,8 @@
 
 #include <sigc++/adaptors/hide.h>
 
+#include <cmath>
+
 #include "base/i18n.h"
 #include "tonemap/OrxHistory.h"
 #include "tonemap/compressorMappingUI.h"
@@ -140,6 +142,8 @@ void ORXCompressorUI::setDynamicRange(double ev) {
 }
 
 void ORXCompressorUI::setInputRange(double min, double max) {
+  const double width = max - min;
+  if (width > 0 && std::isfinite(width)) inputRange_ = {min, max};
   identity->setInputRange(min, max);
   simplex->setInputRange(min, max);
   receptor->setInputRange(min, max);
@@ -175,6 +179,7 @@ void ORXCompressorUI::recordHistoryOnIdle() {
 
 void ORXCompressorUI::reset() {
   identity->onDefaults();
+  identity->resetLimits();
   simplex->onDefaults();
   receptor->onDefaults();
   compressor->onDefaults();
@@ -207,6 +212,10 @@ void ORXCompressorUI::applyRecord(const orx::ToneMappingRecord& r) {
   if (r.simplex) simplex->applyOperatorRecord(*r.simplex);
   if (r.receptor) receptor->applyOperatorRecord(*r.receptor);
   if (r.compressor) compressor->applyOperatorRecord(*r.compressor);
+  // A reset gave the Identity panel a fresh panel's limits, within which its stored values
+  // were taken; the last range ties them now, since the Navigator passes a range only where
+  // the new images' differs.
+  if (inputRange_) identity->setInputRange(inputRange_->first, inputRange_->second);
 }
 
 void ORXCompressorUI::saveSettings(orx::json::Object& project) const {

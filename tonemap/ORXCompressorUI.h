@@ -6,6 +6,9 @@
 #pragma once
 #include <sigc++/signal.h>
 
+#include <optional>
+#include <utility>
+
 #include "base/json.h"
 #include "engine/RenderSettings.h"
 #include "engine/records/toneMappingRecords.h"
@@ -40,7 +43,8 @@ public:
   // Once after construction: the panels' wiring and this panel's re-emissions; selects
   // Simplex.
   void connectSignals();
-  // The operator panels' defaults, an empty undo history and the Simplex tab; no signal.
+  // The operator panels' defaults with the Identity panel's fresh limits, an empty undo
+  // history and the Simplex tab; no signal.
   void reset();
 
   // The engine picks its kernel by this number; projects store the operator by name.
@@ -74,6 +78,8 @@ public:
   void saveSettings(orx::json::Object& project) const;
   void loadSettings(const orx::json::Object& project);
   // The same as a record: taken from the panels, and applied to them as loadSettings does.
+  // The Identity panel then takes the last input range again, as a fresh panel takes the
+  // first one after the record.
   orx::ToneMappingRecord record() const;
   void applyRecord(const orx::ToneMappingRecord& record);
 
@@ -96,4 +102,7 @@ private:
   void selectSimplex();
 
   int previewPyramidMode_ = 0;
+  // The last input range the panels were given: the Navigator passes only a new one, so a
+  // project of images with the same range gets none after a reset.
+  std::optional<std::pair<double, double>> inputRange_;
 };

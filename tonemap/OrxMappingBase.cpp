@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "base/i18n.h"
 #include "plot/Orx_Histogram.h"
@@ -344,6 +345,7 @@ void OrxMappingBase::showMappingHistogram(const std::shared_ptr<const orx::CellT
 orx::ToneCurveState OrxMappingBase::toneCurveValues() const {
   orx::ToneCurveState c;
   for (const TMarker& m : toneCurve->points(false)) c.points.emplace_back(m.GetX(), m.GetY());
+  c.kind = toneCurve->splineKind();
   c.reference = {referenceXmin_, referenceYmin, referenceXmax_, referenceYmax};
   const Frame f = visibleRange();
   c.visible = {f.xmin, f.ymin, f.xmax, f.ymax};
@@ -438,6 +440,12 @@ void OrxMappingBase::resetDefaults() {
   lastWhitePoint_ = 0.0;
   setCurveCollapsed(false);
   setValue(saturationSlider, saturationSpec.value);
+}
+
+void OrxMappingBase::resetLimits() {
+  for (const auto& [control, spec] : {std::pair{exposure, &exposureSpec},
+                                      std::pair{dynamicRange, &dynamicRangeSpec}})
+    setRange(control, spec->min, spec->max);
 }
 
 orx::PostProcessingRecord OrxMappingBase::postProcessingRecord() const {

@@ -76,6 +76,10 @@ public:
   orx::ToneLutParams toneLutParams() const { return orx::toneLutParams(toneCurveValues()); }
 
   void resetDefaults();
+  // Exposure and Dynamic Range take the limits of a fresh panel again: the Identity panel
+  // ties them to the last input range, which must not reach the next project's values. The
+  // module's reset runs it; a Defaults button keeps the limits of the images still open.
+  void resetLimits();
   // The post-processing controls and the tone curve as a record, and a record applied:
   // each present value brought into its control's range (Black and White Point only into
   // their outer ends). Emits nothing.

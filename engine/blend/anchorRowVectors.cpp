@@ -9,8 +9,6 @@ namespace orx::anchorVectors {
 
 namespace {
 
-using pixelVectors::compared;
-
 ORX_AVX2 ORX_INLINE __m256 absolute(__m256 v) {
   return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), v);
 }
@@ -231,48 +229,121 @@ ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, i
   return k;
 }
 
+ORX_AVX2 ORX_INLINE __m256i above(__m256 v, __m256 bound) {
+  return _mm256_castps_si256(_mm256_cmp_ps(v, bound, _CMP_GT_OQ));
+}
+
+// The anchor's three channels of eight pixels on its merged scale: under Exif from their
+// planes `r`, `g`, `b` (the pixels as floats), otherwise read from the scale's tables.
+template <int channel>
+ORX_AVX2 ORX_INLINE __m256 onScale(const SeparationLevelMerge::MergedScale& s, __m256 plane,
+                                   const HalfRgb* pixels) {
+  if (!s.exif) return pixelVectors::gather8(s.channel[channel].data(),
+                                            separationVectors::halfBits<channel>(pixels));
+  const __m256 m = pixelVectors::addInDouble(plane, _mm256_set1_pd(s.exifOffset));
+  return pixelVectors::addInDouble(m, _mm256_set1_pd(s.wbOffsets[channel]));
+}
+
+// The replacement's double bounds as float bounds (floatAbove, floatBelow).
+struct FloatBounds {
+  __m256 limits[3], opacity;
+};
+ORX_AVX2 ORX_INLINE FloatBounds floatBounds(const ReplacementTests& t) {
+  using separationVectors::floatAbove;
+  return {{_mm256_set1_ps(floatAbove(t.limits[0])), _mm256_set1_ps(floatAbove(t.limits[1])),
+           _mm256_set1_ps(floatAbove(t.limits[2]))},
+          _mm256_set1_ps(separationVectors::floatBelow(t.opacity))};
+}
+
+// Whether the anchor replaces pixels x .. x + 7 of `out`, from their statistics, and the
+// replacement. `in` the anchor's pixels, `r`, `g`, `b` their planes (read under Exif only).
+ORX_AVX2 ORX_INLINE void replaceBlock(const ReplacementTests& t, const FloatBounds& bounds,
+                                      const HalfRgb* in, __m256 r,
+                                      __m256 g, __m256 b, __m256 oSums, __m256 aSums,
+                                      __m256i oc, __m256i ac, FloatRgb* out) {
+  const __m256i least = _mm256_set1_epi32(t.minCount);
+  // A count below minCount in either: no replacement.
+  const __m256i few =
+      _mm256_or_si256(_mm256_cmpgt_epi32(least, oc), _mm256_cmpgt_epi32(least, ac));
+  if (_mm256_movemask_ps(_mm256_castsi256_ps(few)) == 0xFF) return;
+  const __m256 ratio = _mm256_div_ps(_mm256_div_ps(aSums, _mm256_cvtepi32_ps(ac)),
+                                     _mm256_div_ps(oSums, _mm256_cvtepi32_ps(oc)));
+  const __m256 red = onScale<0>(*t.scale, r, in);
+  const __m256i refused = _mm256_or_si256(few, above(red, bounds.limits[0]));
+  __m256i pass = _mm256_andnot_si256(
+      refused, _mm256_castps_si256(_mm256_cmp_ps(ratio, bounds.opacity, _CMP_LT_OQ)));
+  if (_mm256_movemask_ps(_mm256_castsi256_ps(pass)) == 0) return;
+  // Green and blue only for blocks that red lets through: under Auto their tables are large.
+  const __m256 green = onScale<1>(*t.scale, g, in);
+  const __m256 blue = onScale<2>(*t.scale, b, in);
+  pass = _mm256_andnot_si256(above(green, bounds.limits[1]), pass);
+  pass = _mm256_andnot_si256(above(blue, bounds.limits[2]), pass);
+  const int m = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
+  if (m == 0) return;
+  const __m256 shift = _mm256_set1_ps(t.shift), floor = _mm256_set1_ps(t.floor);
+  __m256 v[3] = {red, green, blue};
+  for (__m256& c : v) {
+    const __m256 shifted = _mm256_add_ps(c, shift);
+    c = _mm256_blendv_ps(floor, shifted, _mm256_cmp_ps(shifted, floor, _CMP_GT_OQ));
+  }
+  // The refused pixels written back unchanged: one store of the block.
+  float* o = reinterpret_cast<float*>(out);
+  if (m != 0xFF) {
+    __m256 kept[3];
+    pixelVectors::loadFloatRgb(o, kept[0], kept[1], kept[2]);
+    for (int c = 0; c < 3; ++c) v[c] = _mm256_blendv_ps(kept[c], v[c], _mm256_castsi256_ps(pass));
+  }
+  pixelVectors::storeFloatRgb(o, v[0], v[1], v[2]);
+}
+
 ORX_AVX2 int replaceRowAvx2(const ReplacementTests& t, const HalfRgb* in, const float* oSums,
                             const float* aSums, const int* oCounts, const int* aCounts,
                             FloatRgb* out, int width) {
-  const __m256i least = _mm256_set1_epi32(t.minCount);
-  const __m256d opaque = _mm256_set1_pd(t.opacity);
-  const __m256 shift = _mm256_set1_ps(t.shift), floor = _mm256_set1_ps(t.floor);
+  const bool exif = t.scale->exif;
+  const FloatBounds bounds = floatBounds(t);
   int x = 0;
   for (; x + 8 <= width; x += 8) {
-    const __m256i oc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(oCounts + x));
-    const __m256i ac = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCounts + x));
-    // A count below minCount in either: no replacement.
-    const __m256i few =
-        _mm256_or_si256(_mm256_cmpgt_epi32(least, oc), _mm256_cmpgt_epi32(least, ac));
-    if (_mm256_movemask_ps(_mm256_castsi256_ps(few)) == 0xFF) continue;
-    const __m256 ratio =
-        _mm256_div_ps(_mm256_div_ps(_mm256_loadu_ps(aSums + x), _mm256_cvtepi32_ps(ac)),
-                      _mm256_div_ps(_mm256_loadu_ps(oSums + x), _mm256_cvtepi32_ps(oc)));
-    const __m256 red = separationVectors::onMergedScale<0>(*t.scale, in + x);
-    const __m256i refused =
-        _mm256_or_si256(few, compared<_CMP_GT_OQ>(red, _mm256_set1_pd(t.limits[0])));
-    __m256i pass = _mm256_andnot_si256(refused, compared<_CMP_LT_OQ>(ratio, opaque));
-    if (_mm256_movemask_ps(_mm256_castsi256_ps(pass)) == 0) continue;
-    // Green and blue only for blocks that red lets through: under Auto their tables are large.
-    const __m256 green = separationVectors::onMergedScale<1>(*t.scale, in + x);
-    const __m256 blue = separationVectors::onMergedScale<2>(*t.scale, in + x);
-    pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(green, _mm256_set1_pd(t.limits[1])), pass);
-    pass = _mm256_andnot_si256(compared<_CMP_GT_OQ>(blue, _mm256_set1_pd(t.limits[2])), pass);
-    const int m = _mm256_movemask_ps(_mm256_castsi256_ps(pass));
-    if (m == 0) continue;
-    __m256 v[3] = {red, green, blue};
-    for (__m256& c : v) {
-      const __m256 shifted = _mm256_add_ps(c, shift);
-      c = _mm256_blendv_ps(floor, shifted, _mm256_cmp_ps(shifted, floor, _CMP_GT_OQ));
-    }
-    // The refused pixels written back unchanged: one store of the block.
-    float* o = reinterpret_cast<float*>(out + x);
-    if (m != 0xFF) {
-      __m256 kept[3];
-      pixelVectors::loadFloatRgb(o, kept[0], kept[1], kept[2]);
-      for (int c = 0; c < 3; ++c) v[c] = _mm256_blendv_ps(kept[c], v[c], _mm256_castsi256_ps(pass));
-    }
-    pixelVectors::storeFloatRgb(o, v[0], v[1], v[2]);
+    __m256 r = _mm256_setzero_ps(), g = r, b = r;
+    if (exif) pixelVectors::loadHalfRgb(in + x, r, g, b);
+    replaceBlock(t, bounds, in + x, r, g, b, _mm256_loadu_ps(oSums + x), _mm256_loadu_ps(aSums + x),
+                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(oCounts + x)),
+                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCounts + x)), out + x);
+  }
+  return x;
+}
+
+// Adds |b - a| where it counts, within `allowed`, to registers.
+ORX_AVX2 ORX_INLINE void addTwoDifferences(__m256 a, __m256 right, __m256 down, __m256 allowed,
+                                           __m256 smallest, __m256 largest, __m256& sum,
+                                           __m256i& count) {
+  addDifference(a, right, allowed, smallest, largest, sum, count);
+  addDifference(a, down, allowed, smallest, largest, sum, count);
+}
+
+ORX_AVX2 int measureAndReplaceRowAvx2(const ReplacementTests& t, float maxResponse, float small,
+                                      float large, const HalfRgb* in, const HalfRgb* inBelow,
+                                      const float* oSums, const float* aSums,
+                                      const int* oCounts, const int* aCounts, FloatRgb* out,
+                                      const FloatRgb* outBelow, int width) {
+  const __m256 smallest = _mm256_set1_ps(small), largest = _mm256_set1_ps(large);
+  const __m256 response = _mm256_set1_ps(maxResponse);
+  const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  const FloatBounds bounds = floatBounds(t);
+  int x = 0;
+  // Pixel x + 7 reads its right neighbour x + 8, which its own block replaces later.
+  for (; x + 8 <= width - 1; x += 8) {
+    __m256 oSum = _mm256_loadu_ps(oSums + x), aSum = _mm256_loadu_ps(aSums + x);
+    __m256i oc = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(oCounts + x));
+    __m256i ac = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCounts + x));
+    addTwoDifferences(reds(out + x), reds(out + x + 1), reds(outBelow + x), all, smallest,
+                      largest, oSum, oc);
+    __m256 r, g, b;
+    pixelVectors::loadHalfRgb(in + x, r, g, b);
+    const __m256 right = reds(in + x + 1);
+    const __m256 unclipped = _mm256_and_ps(_mm256_cmp_ps(response, r, _CMP_GT_OQ),
+                                           _mm256_cmp_ps(response, right, _CMP_GT_OQ));
+    addTwoDifferences(r, right, reds(inBelow + x), unclipped, smallest, largest, aSum, ac);
+    replaceBlock(t, bounds, in + x, r, g, b, oSum, aSum, oc, ac, out + x);
   }
   return x;
 }
@@ -284,6 +355,16 @@ int replaceRow(const ReplacementTests& t, const HalfRgb* in, const float* output
                FloatRgb* out, int width) {
   if (!pixelVectorsUsable()) return 0;
   return replaceRowAvx2(t, in, outputSums, anchorSums, outputCounts, anchorCounts, out, width);
+}
+
+int measureAndReplaceRow(const ReplacementTests& t, float maxResponse, float smallest,
+                         float largest, const HalfRgb* in, const HalfRgb* inBelow,
+                         const float* outputSums, const float* anchorSums,
+                         const int* outputCounts, const int* anchorCounts, FloatRgb* out,
+                         const FloatRgb* outBelow, int width) {
+  if (!pixelVectorsUsable()) return 0;
+  return measureAndReplaceRowAvx2(t, maxResponse, smallest, largest, in, inBelow, outputSums,
+                                  anchorSums, outputCounts, anchorCounts, out, outBelow, width);
 }
 
 int outputDifferences(const FloatRgb* row, const FloatRgb* below, float smallest, float largest,
@@ -327,6 +408,11 @@ int weightedColumns(const TwoSampleColumns&, const float*, float*, int, int from
 int weightedColumns(const TwoSampleColumns&, const int*, int*, int, int from) { return from; }
 int replaceRow(const ReplacementTests&, const HalfRgb*, const float*, const float*, const int*,
                const int*, FloatRgb*, int) {
+  return 0;
+}
+int measureAndReplaceRow(const ReplacementTests&, float, float, float, const HalfRgb*,
+                         const HalfRgb*, const float*, const float*, const int*, const int*,
+                         FloatRgb*, const FloatRgb*, int) {
   return 0;
 }
 

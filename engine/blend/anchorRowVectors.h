@@ -73,4 +73,15 @@ int replaceRow(const ReplacementTests& t, const HalfRgb* in, const float* output
                const float* anchorSums, const int* outputCounts, const int* anchorCounts,
                FloatRgb* out, int width);
 
+// outputDifferences, anchorDifferences and replaceRow of one row at once, eight pixels at a
+// time, for a row whose statistics nothing else reads: each block's differences are added to
+// its statistics in registers, which decide its replacement and are not stored back. `out`
+// is the output row, `outBelow` the next; `in` and `inBelow` the anchor's. Pixels [0,
+// returned) of [0, width - 1) are done.
+int measureAndReplaceRow(const ReplacementTests& t, float maxResponse, float smallest,
+                         float largest, const HalfRgb* in, const HalfRgb* inBelow,
+                         const float* outputSums, const float* anchorSums,
+                         const int* outputCounts, const int* anchorCounts, FloatRgb* out,
+                         const FloatRgb* outBelow, int width);
+
 }  // namespace orx::anchorVectors

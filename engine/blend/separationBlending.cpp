@@ -180,6 +180,7 @@ SeparationLevelMerge::SeparationLevelMerge(
     if (n > 1) l.scale = mergedScale(row, panel.autoExposure, evLast);
     for (int c = 0; c < 3; ++c) l.merged[c] = l.scale ? l.scale->channel[c].data() : nullptr;
     l.limit = row.limits[1];
+    l.above = separationVectors::floatAbove(l.limit);
     l.low = l.limit - panel.transitionRange;
     l.mark = MaskValue(row.selected ? 1 : 0);
   }
@@ -672,16 +673,29 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
                              s.outputCounts.rowBegin(y), s.anchorCounts.rowBegin(y)}
              : scratch;
     step.row(y, row);
-    if (y + 1 < local.y && localEnd > x0)
-      outputDifferences(out.rowBegin(y) + x0, out.rowBegin(y + 1) + x0, row.outputSums + x0,
-                        row.outputCounts + x0, localEnd - x0);
-    if (y + 1 < measured.y && measuredEnd > x0)
-      anchorDifferences(anchor.rowBegin(y) + x0, anchor.rowBegin(y + 1) + x0, panel.maxResponse,
-                        row.anchorSums + x0, row.anchorCounts + x0, measuredEnd - x0);
+    // A row whose statistics only its own replacements read is measured and replaced in one
+    // walk where the three passes cover the same columns; its tail takes the passes in turn.
+    int from = x0;
+    if (!keep && y + 1 < local.y && y + 1 < measured.y && y < replaced.y &&
+        y >= replacedArea.y0 && y < replacedArea.y1 && replacedStart == x0 &&
+        localEnd == replacedEnd + 1 && measuredEnd == replacedEnd + 1 && replacedEnd > x0)
+      from += anchorVectors::measureAndReplaceRow(
+          r, panel.maxResponse, smallestDifference, largestDifference, anchor.rowBegin(y) + x0,
+          anchor.rowBegin(y + 1) + x0, row.outputSums + x0, row.anchorSums + x0,
+          row.outputCounts + x0, row.anchorCounts + x0, out.rowBegin(y) + x0,
+          out.rowBegin(y + 1) + x0, localEnd - x0);
+    if (y + 1 < local.y && localEnd > from)
+      outputDifferences(out.rowBegin(y) + from, out.rowBegin(y + 1) + from,
+                        row.outputSums + from, row.outputCounts + from, localEnd - from);
+    if (y + 1 < measured.y && measuredEnd > from)
+      anchorDifferences(anchor.rowBegin(y) + from, anchor.rowBegin(y + 1) + from,
+                        panel.maxResponse, row.anchorSums + from, row.anchorCounts + from,
+                        measuredEnd - from);
+    const int replacedFrom = std::max(replacedStart, from);
     if (y < replaced.y && y >= replacedArea.y0 && y < replacedArea.y1 &&
-        replacedEnd > replacedStart)
-      replaceRow(r, anchor.rowBegin(y) + replacedStart, row.at(replacedStart),
-                 out.rowBegin(y) + replacedStart, replacedEnd - replacedStart);
+        replacedEnd > replacedFrom)
+      replaceRow(r, anchor.rowBegin(y) + replacedFrom, row.at(replacedFrom),
+                 out.rowBegin(y) + replacedFrom, replacedEnd - replacedFrom);
   }
   separateThrough(separated.y1 - 1);
 }

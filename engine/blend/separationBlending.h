@@ -93,6 +93,7 @@ class SeparationLevelMerge : public LevelMerge {
     std::shared_ptr<const MergedScale> scale;
     const float* merged[3];
     double limit;  // green separation limit
+    float above;   // floatAbove(limit): a float green exceeds it where it exceeds the limit
     double low;    // where the transition into the next darker layer begins
     MaskValue mark;
   };

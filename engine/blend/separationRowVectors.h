@@ -8,6 +8,9 @@
 #include "engine/blend/separationBlending.h"
 #include "base/pixelVectors.h"
 
+#include <cmath>
+#include <limits>
+
 namespace orx::separationVectors {
 
 // Pixels [x0, returned) of a row merged from `n` >= 2 layers, lowest first, whose source rows
@@ -15,6 +18,20 @@ namespace orx::separationVectors {
 // layer's mark in `mask` unless it is null.
 int separateRow(const SeparationLevelMerge::Layer* layers, int n, const HalfRgb* const* in,
                 FloatRgb* out, MaskValue* mask, int x0, int x1, float shift, float floor);
+
+// A double bound as a float bound that decides alike for every float v: v > floatAbove(limit)
+// exactly where double(v) > limit, v < floatBelow(limit) exactly where double(v) < limit. One
+// float comparison then stands for two conversions to double and two comparisons. The bound
+// is the largest float not above `limit` (the smallest not below), NaN for a NaN limit.
+inline float floatAbove(double limit) {
+  if (std::isnan(limit)) return std::numeric_limits<float>::quiet_NaN();
+  constexpr float largest = std::numeric_limits<float>::max();
+  if (limit >= double(largest)) return std::isinf(limit) ? limit : largest;
+  if (limit < -double(largest)) return -std::numeric_limits<float>::infinity();
+  const float f = float(limit);
+  return double(f) > limit ? std::nextafter(f, -largest) : f;
+}
+inline float floatBelow(double limit) { return -floatAbove(-limit); }
 
 #ifdef ORX_PIXEL_VECTORS
 

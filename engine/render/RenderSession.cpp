@@ -128,6 +128,24 @@ std::optional<int> raised(int mode, int lowerBound, int current) {
   return mode;
 }
 
+// computeLuminancePyramid over the navigator set's levels with the rows shared out among
+// the workers: each row's luminance is its own pixels', so the bits stay those of one thread.
+void navigatorLuminance(std::vector<PyramidPreviewImage<FloatRgb>>& hdr, const WhiteBalance& wb,
+                        float colorContrast, std::vector<PyramidPreviewImage<float>>& luminance) {
+  for (PyramidPreviewImage<float>& level : luminance) {
+    auto source = findLevelOfSize(hdr, level);
+    vigra_precondition(source != hdr.end(),
+                       "computeLuminancePyramid(): no HDR level of the luminance level's size");
+    source->upperLeft();  // an empty level is the caller's broken precondition
+    level.upperLeft();
+    const BufferRect area = ownArea(level);
+    forEachRow(area.height(), [&](int y) {
+      luminanceRows(*source, wb, colorContrast, level,
+                    BufferRect{area.x0, area.y0 + y, area.x1, area.y0 + y + 1});
+    });
+  }
+}
+
 }  // namespace
 
 PyramidModeChange cascadePyramidModes(PyramidModes current, PyramidModes lowerBounds,
@@ -330,8 +348,8 @@ void RenderSession::renderExposure(RenderSettings& s, NavigatorMeasurements& m,
 void RenderSession::renderToneMapping(RenderSettings& s, NavigatorMeasurements& m,
                                       const ChainPanels& panels) {
   SceneState& state = s.scene;
-  computeLuminancePyramid(navigatorSet_.hdr, s.whiteBalance, float(s.mapping.colorContrast),
-                          navigatorSet_.luminance);
+  navigatorLuminance(navigatorSet_.hdr, s.whiteBalance, float(s.mapping.colorContrast),
+                     navigatorSet_.luminance);
   computeLevelStatistics(state, navigatorSet_.luminance);
   m.scene = state;
   s.mapping.compressor.topRowMeans = state.topRowMeans;
@@ -394,27 +412,28 @@ void RenderSession::renderNavigatorSet(const RenderSettings& settings,
                            vigra::Diff2D(w, h)};
   };
   if (passes_.check) passes_.check(settings, flags, navigatorSet_, false, false);
-  // Each thread works through views of its own; a team given one thread renders both strips.
-  forEachStrip(strips, 2, [&] {
+  const int middleEnd = H - stripRows_;
+  const bool middle = tileWidth_ >= 1 && middleEnd > stripRows_;
+  const int bands = middle ? tileCount(middleEnd - stripRows_, tileHeight_) : 0;
+  const int columns = middle ? tileCount(W, tileWidth_) : 0;
+  // The strips and every tile between them are shared out on one team, a tile at a time:
+  // bands of a whole row of tiles left most workers waiting for the last band, and a team
+  // of its own for the strips left all but two waiting for them. Each thread works through
+  // views of its own.
+  forEachTile(strips + bands * columns, workerThreadCount(), [&] {
     return [&, views = viewsOf(navigatorSet_)](int k) mutable {
       if (rerunRequested(settings)) return;
-      if (k == 0)
-        passes_.region(settings, views, flags, region(0, 0, W, topRows));
-      else
-        passes_.region(settings, views, flags, region(0, bottomFirst, W, H - bottomFirst));
-    };
-  });
-  const int middleEnd = H - stripRows_;
-  if (tileWidth_ < 1 || middleEnd <= stripRows_) return;
-  const int bands = tileCount(middleEnd - stripRows_, tileHeight_);
-  forEachTile(bands, workerThreadCount(), [&] {
-    return [&, views = viewsOf(navigatorSet_)](int band) mutable {
-      const int r = stripRows_ + band * tileHeight_;
-      for (int c = 0; c < W; c += tileWidth_) {
-        if (rerunRequested(settings)) continue;
-        const int w = std::min(tileWidth_, W - c), h = std::min(tileHeight_, middleEnd - r);
-        passes_.region(settings, views, flags, region(c, r, w, h));
+      if (k < strips) {
+        if (k == 0)
+          passes_.region(settings, views, flags, region(0, 0, W, topRows));
+        else
+          passes_.region(settings, views, flags, region(0, bottomFirst, W, H - bottomFirst));
+        return;
       }
+      const int tile = k - strips;
+      const int r = stripRows_ + tile / columns * tileHeight_, c = tile % columns * tileWidth_;
+      const int w = std::min(tileWidth_, W - c), h = std::min(tileHeight_, middleEnd - r);
+      passes_.region(settings, views, flags, region(c, r, w, h));
     };
   });
 }

@@ -181,8 +181,8 @@ class RenderSession {
   void renderExposure(RenderSettings& s, NavigatorMeasurements& m, const ChainPanels& panels);
   void renderToneMapping(RenderSettings& s, NavigatorMeasurements& m, const ChainPanels& panels);
   void renderPostProcessing(RenderSettings& s, NavigatorMeasurements& m);
-  // The navigator set: its top and bottom strips on a team of two threads, then the rows
-  // between in tiles on workerThreadCount() threads; no row is written twice.
+  // The navigator set: its top and bottom strips and the rows between in tiles, a region at
+  // a time on one team of workerThreadCount() threads; no row is written twice.
   void renderNavigatorSet(const RenderSettings& settings, PreviewStageFlags flags);
   // renderedPreviewGeometry while every pyramid of the preview set still lies on it, else
   // no region: a set that something else re-placed holds other pixels.

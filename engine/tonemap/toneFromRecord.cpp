@@ -61,6 +61,7 @@ struct PostProcessing {
   ToneCurveState toneCurve() const {
     ToneCurveState c;
     c.points = curve.points;
+    c.kind = curve.kind;
     c.reference = {referenceXmin, toneReferenceYmin, referenceXmax, toneReferenceYmax};
     c.visible = curve.pad;
     c.collapsed = collapsed;

@@ -3,38 +3,60 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/curveSpline.h"
 #include "base/naturalCubic.h"
 
 namespace {
 
 using Points = std::vector<std::pair<double, double>>;
 
-// The spline sampled at the bin centres of the unit axis, flat beyond its end knots as the
-// curve editor draws it; the outer cells repeat the end bins.
-std::vector<double> sampleCubic(const Points& points) {
-  std::vector<double> xs, ys;
-  for (const auto& p : points) {
-    xs.push_back(p.first);
-    ys.push_back(p.second);
+struct Knots {
+  explicit Knots(const Points& points) {
+    for (const auto& p : points) {
+      x.push_back(p.first);
+      y.push_back(p.second);
+    }
   }
-  const orx::NaturalCubic spline(xs.data(), ys.data(), int(xs.size()));
-  const std::vector<double>& knots = spline.knotX();
-  const auto eval = [&](double x) {
-    if (knots.empty()) return spline(x);
-    return spline(x <= knots.front() ? knots.front() : (x >= knots.back() ? knots.back() : x));
-  };
+  std::vector<double> x, y;
+};
+
+// A curve at the bin centres of the unit axis; the outer cells repeat the end bins.
+template <class Curve>
+std::vector<double> sampled(const Curve& curve) {
   std::vector<double> cells(orx::toneLutBins + 2);
-  for (int i = 1; i <= orx::toneLutBins; ++i) cells[i] = eval((i - 0.5) / orx::toneLutBins);
+  for (int i = 1; i <= orx::toneLutBins; ++i) cells[i] = curve((i - 0.5) / orx::toneLutBins);
   cells[0] = cells[1];
   cells[orx::toneLutBins + 1] = cells[orx::toneLutBins];
   return cells;
+}
+
+// The spline held flat beyond its end knots, as the curve editor draws it.
+std::vector<double> sampleCubic(const Points& points) {
+  const Knots k(points);
+  const orx::NaturalCubic spline(k.x.data(), k.y.data(), int(k.x.size()));
+  const std::vector<double>& knots = spline.knotX();
+  return sampled([&](double x) {
+    if (knots.empty()) return spline(x);
+    return spline(x <= knots.front() ? knots.front() : (x >= knots.back() ? knots.back() : x));
+  });
+}
+
+// The tone curve in its kind: the other kinds continue beyond their end knots, as the editor
+// draws them; any number but theirs is the cubic.
+std::vector<double> sampleTone(int kind, const Points& points) {
+  if (kind != orx::linearCurve && kind != orx::quadraticCurve && kind != orx::quinticCurve)
+    return sampleCubic(points);
+  const Knots k(points);
+  return sampled(orx::CurveSpline(kind, k.x.data(), k.y.data(), int(k.x.size())));
 }
 
 }  // namespace
 
 std::unique_ptr<orx::CellTable> orx::buildToneLut(const ToneLutParams& p) {
   const Points diagonal = {{0.0, 0.0}, {1.0, 1.0}};
-  const std::vector<double> tone = sampleCubic(p.collapsed || p.points.empty() ? diagonal : p.points);
+  const std::vector<double> tone = p.collapsed || p.points.empty()
+                                       ? sampleCubic(diagonal)
+                                       : sampleTone(p.kind, p.points);
   const std::vector<double> brightness =
       sampleCubic({{0.0, 0.0}, {0.5, 0.5 + p.brightness / 15.0}, {1.0, 1.0}});
   const double k = p.contrast > 0 ? p.contrast / 25.0 : p.contrast / 100.0;
@@ -97,6 +119,7 @@ orx::ToneLutParams orx::toneLutParams(const ToneCurveState& c) {
   p.ymin = f.ymin;
   p.ymax = f.ymax;
   p.collapsed = c.collapsed;
+  p.kind = c.kind;
   if (!p.collapsed)
     for (const auto& m : c.points)
       p.points.emplace_back((m.first - f.xmin) / (f.xmax - f.xmin),

@@ -9,6 +9,7 @@
 
 #include "base/cellTable.h"
 #include "base/curveFrame.h"
+#include "base/curveSpline.h"
 
 namespace orx {
 
@@ -21,6 +22,9 @@ struct ToneLutParams {
   // axes), so that the table is the curve as drawn; ignored while the curve is collapsed,
   // which means the diagonal.
   std::vector<std::pair<double, double>> points;
+  // The curve's kind as the editor draws it (orx::CurveKind); the collapsed diagonal is one
+  // line whatever the kind.
+  int kind = cubicCurve;
   bool collapsed = false;
   double brightness = 0.0;  // -5..5; raises the middle of the curve by brightness/15
   double contrast = 0.0;    // -5..5; a positive value lowers u = 0.3 by contrast/25
@@ -30,7 +34,8 @@ struct ToneLutParams {
 };
 
 // The table: cell i holds ymin + (ymax - ymin) x T(u) x B(u)/u x C(u)/u, where T is the
-// cubic spline through the points (the diagonal when collapsed), B the cubic through
+// curve of the given kind through the points as orx::CurveSpline evaluates it, the cubic
+// held flat beyond its end knots (the diagonal when collapsed), B the cubic through
 // (0,0), (0.5, 0.5 + brightness/15), (1,1) and C the cubic through (0,0), (0.3, 0.3 - k),
 // (0.75, 0.75), (1,1) with k = contrast/25 for a positive contrast, contrast/100 else.
 // The under- and overflow cells repeat the first and last bin, so values outside the
@@ -46,6 +51,7 @@ struct ToneCurveState {
   // The control points in EV, x ascending, less a middle point the user drags out of the
   // editor; empty means the diagonal.
   std::vector<std::pair<double, double>> points;
+  int kind = cubicCurve;  // the point linkage's kind (orx::CurveKind)
   // The frame stored points are normalised to: x -(input max - input min)..0, y -8..0.
   CurveFrame reference;
   // The frame the editor shows: Exposure and Dynamic Range move its y, Black and White

@@ -304,6 +304,7 @@ TEST_F(ProjectInApplication, TheToneSettingsOfARecordAreThoseOfTheOpenedEditor) 
     const orx::ToneCurveState& t = *a.toneCurve;
     const orx::ToneCurveState& u = *b.toneCurve;
     EXPECT_EQ(t.points, u.points);
+    EXPECT_EQ(t.kind, u.kind);
     for (const auto& [f, g] : {std::pair{t.reference, u.reference}, std::pair{t.visible, u.visible}}) {
       EXPECT_EQ(f.xmin, g.xmin);
       EXPECT_EQ(f.xmax, g.xmax);

@@ -2,6 +2,7 @@
 // mask, the merged scale, the anchor row; and identical pixels for any schedule.
 #include "engine/blend/separationBlending.h"
 #include "engine/blend/anchorBlending.h"
+#include "engine/blend/separationRowVectors.h"
 #include "engine/render/alignmentView.h"
 #include "base/pixelVectors.h"
 #include "engine/render/renderPasses.h"
@@ -13,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace orx {
 namespace {
@@ -123,6 +127,38 @@ TEST(SeparationScale, ToMergedIntensity) {
   for (float x : w) EXPECT_EQ(x, 1.875f);
 }
 
+// The vector rows compare floats with float bounds in place of the double limits: each bound
+// must decide alike for every float, at limits between floats, on floats, beyond the float
+// range, at zeros of either sign, at infinities and NaN.
+TEST(SeparationScale, FloatBoundsDecideAsTheDoubleLimits) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr float fmax = std::numeric_limits<float>::max();
+  constexpr float tiny = std::numeric_limits<float>::denorm_min();
+  const double limits[] = {2.0, 0.1, -0.1, 1.0 + 0x1p-30, 1.0 - 0x1p-30, 0.0, -0.0, 1e-50,
+                           -1e-50, 0.5 * double(tiny), double(fmax), double(fmax) * 1.0000001,
+                           1e300, -1e300, -double(fmax), inf, -inf, nan, 15.99609375, -15.99609375};
+  for (double limit : limits) {
+    const float near = std::isfinite(limit) ? float(std::clamp(limit, -double(fmax), double(fmax)))
+                                            : 0.0f;
+    std::vector<float> values = {0.0f,  -0.0f, tiny, -tiny, fmax, -fmax, float(inf), float(-inf),
+                                 float(nan), 1.0f, -1.0f, near};
+    float up = near, down = near;
+    for (int k = 0; k < 3; ++k) {
+      up = std::nextafter(up, float(inf));
+      down = std::nextafter(down, float(-inf));
+      values.push_back(up);
+      values.push_back(down);
+    }
+    const float above = separationVectors::floatAbove(limit);
+    const float below = separationVectors::floatBelow(limit);
+    for (float v : values) {
+      EXPECT_EQ(v > above, double(v) > limit) << "v " << v << ", limit " << limit;
+      EXPECT_EQ(v < below, double(v) < limit) << "v " << v << ", limit " << limit;
+    }
+  }
+}
+
 TEST(SeparationAnchor, TheTopMostIncludedShownRowWins) {
   SeparationSettings panel;
   for (int k = 0; k < 4; ++k) {
@@ -169,6 +205,7 @@ TEST(SeparationRows, TheVectorRowsGiveThePortableBits) {
                {"four layers, no transition", 4, 0.0, evLimit, 0, 0.0, false},
                {"wide transition, low floor, part from column 3", 3, 1.7, 30.0f, 3, 0.0, false},
                {"rounded offsets", 3, 0.7, evLimit, 0, 0.3, false},
+               {"ten layers, the walk reaching the last", 10, 0.7, evLimit, 0, 10.0, false},
                {"Auto", 3, 0.7, evLimit, 0, 0.3, true}};
   const vigra::Diff2D size(8 * 25 + 5, 40);
   std::mt19937 random(7);

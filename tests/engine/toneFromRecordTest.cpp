@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/curveSpline.h"
+#include "engine/tonemap/toneLut.h"
 
 namespace {
 
@@ -105,6 +108,43 @@ TEST(ToneFromRecord, ExpandedBlocksSampleTheirCurveAndRefusedCurvesStayFlat) {
     ASSERT_EQ(t.mapping.compressor.factors.size(), 4u) << c.name;
     for (std::size_t k = 0; k < 4; ++k)
       EXPECT_DOUBLE_EQ(t.mapping.compressor.factors[k], c.factors[k]) << c.name << " band " << k;
+  }
+}
+
+// The stored point linkage reaches the lookup: "CurvePL" 0 gives straight segments between
+// the stored points, which the cubic of the other kinds does not; absent, the kind stays cubic.
+TEST(ToneFromRecord, TheStoredKindShapesTheToneLookup) {
+  const auto toneOf = [](std::optional<int> kind) {
+    orx::ToneMappingRecord r;
+    r.active = "Simplex";
+    r.simplex = orx::OperatorRecord{};
+    orx::PostProcessingRecord& p = r.simplex->postProcessing.emplace();
+    p.curve = std::vector<double>{0.0, 0.0, 0.5, 0.25, 1.0, 1.0};
+    p.curveLinkage = kind;
+    return *orx::toneFromRecord(r, 5, 8.0).mapping.toneCurve;
+  };
+  // Over the reference frame -8..0: at u, 8 u / 2 - 8 left of the middle point, 8 (1.5 u -
+  // 0.5) - 8 right of it.
+  const auto straight = [](double u) { return u <= 0.5 ? 4.0 * u - 8.0 : 12.0 * u - 12.0; };
+  const struct {
+    std::optional<int> kind;
+    int expected;
+  } cases[] = {{orx::linearCurve, orx::linearCurve}, {std::nullopt, orx::cubicCurve},
+               {orx::cubicCurve, orx::cubicCurve}, {orx::quinticCurve, orx::quinticCurve}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const orx::ToneCurveState t = toneOf(c.kind);
+    EXPECT_EQ(t.kind, c.expected);
+    const auto lut = orx::buildToneLut(orx::toneLutParams(t));
+    double furthest = 0.0;
+    for (int i = 1; i <= 4097; ++i) {
+      const double u = (i - 0.5) / 4097;
+      furthest = std::max(furthest, std::abs(lut->cells[std::size_t(i)] - straight(u)));
+    }
+    if (c.expected == orx::linearCurve)
+      EXPECT_LT(furthest, 1e-9);
+    else
+      EXPECT_GT(furthest, 0.1);
   }
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "base/curveSpline.h"
 #include "base/naturalCubic.h"
 
 namespace {
@@ -70,6 +72,53 @@ TEST(ToneLut, CurveBrightnessAndContrastShapeTheTable) {
   EXPECT_GT(orx::buildToneLut(brighter)->cells[std::size_t(middle)], -4.0);
   EXPECT_LT(orx::buildToneLut(harder)->cells[std::size_t(near03)], diagonal - 1.5);
   EXPECT_GT(orx::buildToneLut(softer)->cells[std::size_t(near03)], diagonal + 0.3);
+}
+
+// The tone curve is sampled in the kind the editor draws: each cell is orx::CurveSpline of
+// that kind through the points, the cubic held flat beyond its end knots and the others
+// continued; the straight kind by hand between and beyond the knots. A number outside the
+// four is the cubic, as in the editor.
+TEST(ToneLut, TheCurveIsSampledInTheKindTheEditorDraws) {
+  const std::vector<double> x = {0.1, 0.35, 0.55, 0.9}, y = {0.0, 0.5, 0.4, 1.0};
+  const auto lutOf = [&](int kind) {
+    orx::ToneLutParams p;
+    for (std::size_t k = 0; k < x.size(); ++k) p.points.emplace_back(x[k], y[k]);
+    p.kind = kind;
+    p.ymin = -10.0;
+    p.ymax = 2.0;
+    return orx::buildToneLut(p);
+  };
+  struct Case {
+    int kind;
+    int splineKind;  // the kind the editor draws for it
+  };
+  const Case cases[] = {{orx::linearCurve, orx::linearCurve},
+                        {orx::cubicCurve, orx::cubicCurve},
+                        {orx::quadraticCurve, orx::quadraticCurve},
+                        {orx::quinticCurve, orx::quinticCurve},
+                        {7, orx::cubicCurve}};
+  std::vector<std::vector<double>> tables;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const auto lut = lutOf(c.kind);
+    const orx::CurveSpline drawn(c.splineKind, x.data(), y.data(), int(x.size()));
+    for (int i = 1; i <= 4097; ++i) {
+      const double at = c.splineKind == orx::cubicCurve ? std::clamp(u(i), x.front(), x.back()) : u(i);
+      ASSERT_NEAR(lut->cells[std::size_t(i)], -10.0 + 12.0 * drawn(at), 1e-9) << i;
+    }
+    EXPECT_EQ(lut->cells[std::size_t(0)], lut->cells[std::size_t(1)]);
+    EXPECT_EQ(lut->cells[std::size_t(4098)], lut->cells[std::size_t(4097)]);
+    tables.push_back(lut->cells);
+  }
+  // The four kinds draw four curves.
+  for (std::size_t a = 0; a < 4; ++a)
+    for (std::size_t b = a + 1; b < 4; ++b) EXPECT_NE(tables[a], tables[b]) << a << " " << b;
+  // By hand: 0.5 - 0.5 x 0.15 at u = 0.5; past the last knot the segment from (0.55, 0.4)
+  // goes on rising by 0.6 / 0.35.
+  const auto straight = lutOf(orx::linearCurve);
+  EXPECT_NEAR(straight->cells[std::size_t(middle)], -10.0 + 12.0 * 0.425, 1e-12);
+  EXPECT_NEAR(straight->cells[std::size_t(4097)], -10.0 + 12.0 * (1.0 + (u(4097) - 0.9) * 0.6 / 0.35),
+              1e-9);
 }
 
 // The curve follows a new input range: its points keep their place in the reference frame,

@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,46 @@ TEST_F(CompressorPanelTest, RangesReachEveryPanel) {
   click(module->identity->defaultsButton);
   EXPECT_DOUBLE_EQ(module->identity->dynamicRange->input->value(), 8);
   EXPECT_EQ(log, std::vector<std::string>{"operator"});
+}
+
+// After a reset, a project's Identity section comes out as in a fresh module that is given
+// the same input range afterwards, even where the last range had narrowed the limits: a
+// lower Exposure, a higher one, one beyond a fresh panel's limits.
+TEST_F(CompressorPanelTest, AResetIdentityTakesAProjectAsAFreshOne) {
+  using orx::json::Object;
+  ORXCompressorUI* fresh = new ORXCompressorUI(10, 10, 416, 450);
+  window->add(fresh);
+  fresh->connectSignals();
+  fresh->reset();
+  struct Shown {
+    double exposure, low, high, dynamicRange, rangeLow, rangeHigh;
+    bool operator==(const Shown& o) const {
+      return exposure == o.exposure && low == o.low && high == o.high &&
+             dynamicRange == o.dynamicRange && rangeLow == o.rangeLow && rangeHigh == o.rangeHigh;
+    }
+  };
+  const auto shown = [](const ORXCompressorUI& m) {
+    const identityMappingUI& i = *m.identity;
+    return Shown{i.exposure->input->value(), i.exposure->slider->minimum(),
+                 i.exposure->slider->maximum(), i.dynamicRange->input->value(),
+                 i.dynamicRange->slider->minimum(), i.dynamicRange->slider->maximum()};
+  };
+  for (const double stored : {-3.0, 7.5, 40.0}) {
+    SCOPED_TRACE(stored);
+    const Object project{{"ORXCompressor",
+                          Object{{"Identity", Object{{"PostProcessing", Object{{"Exposure", stored}}}}}}}};
+    module->setInputRange(-1, 2);
+    module->reset();
+    module->loadSettings(project);
+    fresh->reset();
+    fresh->loadSettings(project);
+    fresh->setInputRange(-1, 2);
+    EXPECT_TRUE(shown(*module) == shown(*fresh));
+    EXPECT_EQ(shown(*module).exposure, std::min(stored, 16.0));
+    EXPECT_EQ(shown(*module).dynamicRange, 3.0);
+  }
+  window->remove(fresh);
+  delete fresh;
 }
 
 TEST_F(CompressorPanelTest, EachDefaultsTooltipNamesItsOperator) {

@@ -21,6 +21,7 @@
 #include "tonemap/simplexMappingUI.h"
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/Orx_Input_Slider.h"
+#include "toolkit/Orx_Round_Button.h"
 
 namespace {
 
@@ -116,6 +117,56 @@ TEST_F(MappingTest, TheToneLutIsTheCurveAsDrawn) {
   EXPECT_DOUBLE_EQ(lut.lower, -10.0);
   for (int i = 1; i <= 4097; i += 128)
     ASSERT_NEAR(lut.cells[std::size_t(i)], panel->toneCurve->eval(lut.centre(i)), 1e-6) << i;
+}
+
+// The round button of the point-linkage switch labelled `label`.
+Fl_Widget* linkageButton(OrxCurvePointLinkage* linkage, const std::string& label) {
+  for (int i = 0; i < linkage->children(); ++i)
+    if (dynamic_cast<Orx_Round_Button*>(linkage->child(i)) && linkage->child(i)->label() == label)
+      return linkage->child(i);
+  return nullptr;
+}
+
+// Whatever kind the tone curve shows, the lookup's cells are that curve where the editor
+// draws it: "Line" and "Spline" clicked on the point-linkage switch, the two other kinds as a
+// stored file gives them.
+TEST_F(MappingTest, TheToneLutFollowsTheKindTheCurveShows) {
+  const struct {
+    const char* name;
+    std::function<void(OrxMappingBase&)> choose;
+    int kind;
+  } cases[] = {
+      {"Line", [this](OrxMappingBase& p) { click(linkageButton(p.pointLinkage, "Line")); }, 0},
+      {"Spline",
+       [this](OrxMappingBase& p) {
+         click(linkageButton(p.pointLinkage, "Line"));
+         click(linkageButton(p.pointLinkage, "Spline"));
+       },
+       1},
+      {"stored quadratic",
+       [](OrxMappingBase& p) { p.loadPostProcessing(Object{{"P", Object{{"CurvePL", 2}}}}, "P"); }, 2},
+      {"stored quintic",
+       [](OrxMappingBase& p) { p.loadPostProcessing(Object{{"P", Object{{"CurvePL", 3}}}}, "P"); }, 3},
+  };
+  std::vector<std::vector<double>> tables;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel->onDefaults();
+    panel->setInputRange(-4, 8);
+    panel->toneCurve->setPoints({TMarker(-12, -8, 25), TMarker(-8.5, -4.5, 25), TMarker(-5, -5, 25),
+                                 TMarker(0, 0, 25)},
+                                false);
+    ASSERT_TRUE(linkageButton(panel->pointLinkage, "Line"));
+    c.choose(*panel);
+    ASSERT_EQ(panel->toneCurve->splineKind(), c.kind);
+    panel->toneLut = orx::buildToneLut(panel->toneLutParams());
+    const orx::CellTable& lut = *panel->toneLut;
+    for (int i = 1; i <= 4097; ++i)
+      ASSERT_NEAR(lut.cells[std::size_t(i)], panel->toneCurve->eval(lut.centre(i)), 1e-9) << i;
+    tables.push_back(lut.cells);
+  }
+  for (std::size_t a = 0; a < tables.size(); ++a)
+    for (std::size_t b = a + 1; b < tables.size(); ++b) EXPECT_NE(tables[a], tables[b]) << a << " " << b;
 }
 
 // The render task re-ranges a copy of the curve to a newly measured input range; the panel

@@ -30,6 +30,7 @@
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Input_Slider.h"
+#include "toolkit/Orx_Scroll.h"
 #include "toolkit/Orx_Tabs.h"
 #include "toolkit/Orx_Value_Input.h"
 #include "toolkit/backgroundTask.h"
@@ -655,6 +656,43 @@ TEST_F(HistoryTest, TheFirstChangeAfterAResetUndoesToTheDefaults) {
   dragGlobal(60);
   undo();
   EXPECT_EQ(panel->stateText(), defaults);
+}
+
+// "Line" clicked on the tone curve's point linkage is one step of the history, and every
+// state the history or a state file brings back gives the lookup its kind.
+TEST_F(HistoryTest, TheToneCurveKindIsAStepThatReachesTheLookup) {
+  Fl_Widget* line = nullptr;
+  for (int i = 0; i < panel->pointLinkage->children(); ++i)
+    if (std::string(panel->pointLinkage->child(i)->label()) == "Line") line = panel->pointLinkage->child(i);
+  ASSERT_TRUE(line);
+  panel->scroll->scroll_to(0, line->y() - panel->scroll->y() - 100);
+  Fl::check();
+  ASSERT_TRUE(line->visible_r());
+  const auto shownKind = [this] {
+    EXPECT_EQ(panel->pointLinkage->mode(), panel->toneCurve->splineKind());
+    EXPECT_EQ(panel->toneLutParams().kind, panel->toneCurve->splineKind());
+    return panel->toneCurve->splineKind();
+  };
+  click(line);
+  Fl::check();
+  EXPECT_EQ(shownKind(), 0);
+  ASSERT_EQ(branch().states.size(), 2u);
+  const std::string straight = panel->stateText();
+  EXPECT_EQ(branch().states[1], straight);
+
+  undo();
+  Fl::check();
+  EXPECT_EQ(shownKind(), 1);
+  redo();
+  Fl::check();
+  EXPECT_EQ(shownKind(), 0);
+
+  panel->onDefaults();
+  EXPECT_EQ(shownKind(), 1);
+  Value state;
+  ASSERT_TRUE(orx::json::read(straight, state));
+  ASSERT_TRUE(panel->loadState(state.getObj()));
+  EXPECT_EQ(shownKind(), 0);
 }
 
 TEST_F(CompressorMappingTest, BandStatisticsStartUnmeasured) {
