@@ -18,6 +18,8 @@ namespace orx {
 namespace {
 // Below this a block comes from the heap: a mapping of its own would waste most of a huge page.
 constexpr std::size_t ownMappingBytes = std::size_t(4) << 20;
+// The pages populatePages makes present in one call: one huge page.
+constexpr std::uintptr_t populateStep = std::uintptr_t(2) << 20;
 
 using Clock = std::chrono::steady_clock;
 
@@ -170,19 +172,47 @@ void* allocateZeroed(std::size_t bytes) {
   return block;
 }
 
-void populatePages(void* first, std::size_t bytes) {
+namespace {
+
+// populatePages over whole pages from the one that holds `first`, one huge page at a time
+// until `stop` is set: the advice holds the process's memory map while it runs, so a longer
+// call would keep every thread that maps memory or grows its heap (a decoder beside it)
+// waiting for the whole block, whose fresh pages can be slow on a virtual machine.
+void populateInSteps(void* first, std::size_t bytes, const std::atomic<bool>* stop) {
 #ifdef MADV_POPULATE_WRITE
   if (bytes < ownMappingBytes) return;
-  // The advice takes whole pages: from the page that holds `first` to the one past the end.
   const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-  const std::uintptr_t start = std::uintptr_t(first) / page * page;
   const std::uintptr_t end = std::uintptr_t(first) + bytes;
-  // Advice only: where it fails, the writer takes the page faults itself.
-  madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+  for (std::uintptr_t start = std::uintptr_t(first) / page * page; start < end;) {
+    if (stop && stop->load(std::memory_order_relaxed)) return;
+    const std::uintptr_t next = std::min(end, (start / populateStep + 1) * populateStep);
+    // Advice only: where it fails, the writer takes the page faults itself.
+    if (madvise(reinterpret_cast<void*>(start), next - start, MADV_POPULATE_WRITE) != 0) return;
+    start = next;
+  }
 #else
   (void)first;
   (void)bytes;
+  (void)stop;
 #endif
+}
+
+}  // namespace
+
+void populatePages(void* first, std::size_t bytes) { populateInSteps(first, bytes, nullptr); }
+
+PagesInBackground::PagesInBackground(std::vector<Part> parts) {
+  try {
+    worker = std::thread([this, parts = std::move(parts)] {
+      for (const Part& part : parts) populateInSteps(part.first, part.bytes, &stop);
+    });
+  } catch (const std::system_error&) {
+  }
+}
+
+PagesInBackground::~PagesInBackground() {
+  stop = true;
+  if (worker.joinable()) worker.join();
 }
 
 void freeZeroed(void* block, std::size_t bytes) {

@@ -4,8 +4,11 @@
 // large blocks are kept a minute (at most 1 GiB of them) and given again, zeroed, to a block
 // of the same size: the next bracket of a batch or a project opened again finds its pages.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <thread>
+#include <vector>
 
 namespace orx {
 
@@ -18,6 +21,26 @@ void freeZeroed(void* block, std::size_t bytes);
 // takes no page faults: another thread can take them meanwhile. Parts of heap blocks are left
 // as they are; so is everything when the system cannot do it.
 void populatePages(void* first, std::size_t bytes);
+// Takes the page faults of parts of allocateZeroed blocks (populatePages) on a thread of its
+// own, in the order given, while other threads go on and then write them. Whatever it has not
+// reached when the object goes is left to the writers: the destructor stops the thread after
+// the huge page it is on. The blocks must outlive the object. Without a thread to spare, the
+// writers take every fault themselves.
+class PagesInBackground {
+ public:
+  struct Part {
+    void* first;
+    std::size_t bytes;
+  };
+  explicit PagesInBackground(std::vector<Part> parts);
+  ~PagesInBackground();
+  PagesInBackground(const PagesInBackground&) = delete;
+  PagesInBackground& operator=(const PagesInBackground&) = delete;
+
+ private:
+  std::atomic<bool> stop{false};
+  std::thread worker;
+};
 // Gives every kept block back to the system, so that it counts as free memory again.
 void releaseKeptPages();
 // The bytes of the blocks kept now.

@@ -6,37 +6,21 @@
 #include "image/codecs/imageReaders.h"
 #include "pyramid/zeroedPages.h"
 
-#include <system_error>
-#include <thread>
+#include <vector>
 
 namespace {
 
-// Takes the page faults of a new pyramid's levels, finest first, on a thread of its own while
-// the reader decodes: the decoder runs on one thread, and first touching a level's pages costs
-// about as much as writing it. Joined when the object goes.
-class LevelPagesInBackground {
- public:
-  explicit LevelPagesInBackground(ImageData& image) {
-    try {
-      worker = std::thread([&image] {
-        for (auto level = image.levels.rbegin(); level != image.levels.rend(); ++level)
-          if (level->data())
-            orx::populatePages(level->data(), std::size_t(level->width()) * level->height() *
-                                                  sizeof(orx::HalfRgb));
-      });
-    } catch (const std::system_error&) {
-      // Without a second thread the reader and the reduction take the faults themselves.
-    }
-  }
-  ~LevelPagesInBackground() {
-    if (worker.joinable()) worker.join();
-  }
-  LevelPagesInBackground(const LevelPagesInBackground&) = delete;
-  LevelPagesInBackground& operator=(const LevelPagesInBackground&) = delete;
-
- private:
-  std::thread worker;
-};
+// The new pyramid's levels, finest first: a thread of their own takes their page faults while
+// the reader decodes, since the decoder runs on one thread and first touching a level's pages
+// costs about as much as writing it.
+std::vector<orx::PagesInBackground::Part> levelPages(ImageData& image) {
+  std::vector<orx::PagesInBackground::Part> parts;
+  for (auto level = image.levels.rbegin(); level != image.levels.rend(); ++level)
+    if (level->data())
+      parts.push_back({level->data(),
+                       std::size_t(level->width()) * level->height() * sizeof(orx::HalfRgb)});
+  return parts;
+}
 
 }  // namespace
 
@@ -57,7 +41,7 @@ void orx::FileImageLoader::load() {
   }
   const RgbHalfRows rows = baseWindow();
   {
-    const LevelPagesInBackground pages(*this);
+    const PagesInBackground pages(levelPages(*this));
     importRgbFile(info, rows, stats, tables, StoredForm::log2);
   }
   logChannelRanges(stats, minimum, maximum);
