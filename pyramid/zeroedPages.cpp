@@ -207,6 +207,7 @@ PagesInBackground::PagesInBackground(std::vector<Part> parts) {
       for (const Part& part : parts) populateInSteps(part.first, part.bytes, &stop);
     });
   } catch (const std::system_error&) {
+    // Without a thread to spare the writers take every fault themselves.
   }
 }
 

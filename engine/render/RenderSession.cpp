@@ -128,24 +128,6 @@ std::optional<int> raised(int mode, int lowerBound, int current) {
   return mode;
 }
 
-// computeLuminancePyramid over the navigator set's levels with the rows shared out among
-// the workers: each row's luminance is its own pixels', so the bits stay those of one thread.
-void navigatorLuminance(std::vector<PyramidPreviewImage<FloatRgb>>& hdr, const WhiteBalance& wb,
-                        float colorContrast, std::vector<PyramidPreviewImage<float>>& luminance) {
-  for (PyramidPreviewImage<float>& level : luminance) {
-    auto source = findLevelOfSize(hdr, level);
-    vigra_precondition(source != hdr.end(),
-                       "computeLuminancePyramid(): no HDR level of the luminance level's size");
-    source->upperLeft();  // an empty level is the caller's broken precondition
-    level.upperLeft();
-    const BufferRect area = ownArea(level);
-    forEachRow(area.height(), [&](int y) {
-      luminanceRows(*source, wb, colorContrast, level,
-                    BufferRect{area.x0, area.y0 + y, area.x1, area.y0 + y + 1});
-    });
-  }
-}
-
 }  // namespace
 
 PyramidModeChange cascadePyramidModes(PyramidModes current, PyramidModes lowerBounds,
@@ -348,8 +330,8 @@ void RenderSession::renderExposure(RenderSettings& s, NavigatorMeasurements& m,
 void RenderSession::renderToneMapping(RenderSettings& s, NavigatorMeasurements& m,
                                       const ChainPanels& panels) {
   SceneState& state = s.scene;
-  navigatorLuminance(navigatorSet_.hdr, s.whiteBalance, float(s.mapping.colorContrast),
-                     navigatorSet_.luminance);
+  computeLuminancePyramid(navigatorSet_.hdr, s.whiteBalance, float(s.mapping.colorContrast),
+                          navigatorSet_.luminance, true);
   computeLevelStatistics(state, navigatorSet_.luminance);
   m.scene = state;
   s.mapping.compressor.topRowMeans = state.topRowMeans;

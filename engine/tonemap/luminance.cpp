@@ -1,6 +1,7 @@
 #include "engine/tonemap/luminance.h"
 
 #include "engine/render/levelAreas.h"
+#include "base/parallel.h"
 #include "base/pixelVectors.h"
 
 #include <cfloat>
@@ -70,14 +71,23 @@ void luminanceRows(const PyramidPreviewImage<FloatRgb>& hdr, const WhiteBalance&
 
 template <class Level, class FloatLevel>
 void computeLuminancePyramid(std::vector<Level>& hdr, const WhiteBalance& whiteBalance,
-                             float colorContrast, std::vector<FloatLevel>& luminance) {
+                             float colorContrast, std::vector<FloatLevel>& luminance,
+                             bool shareRows) {
   for (FloatLevel& level : luminance) {
     auto source = findLevelOfSize(hdr, level);
     vigra_precondition(source != hdr.end(),
                        "computeLuminancePyramid(): no HDR level of the luminance level's size");
     source->upperLeft();  // an empty level is the caller's broken precondition
     level.upperLeft();
-    luminanceRows(*source, whiteBalance, colorContrast, level, ownArea(level));
+    const BufferRect area = ownArea(level);
+    if (!shareRows) {
+      luminanceRows(*source, whiteBalance, colorContrast, level, area);
+      continue;
+    }
+    forEachRow(area.height(), [&](int y) {
+      luminanceRows(*source, whiteBalance, colorContrast, level,
+                    BufferRect{area.x0, area.y0 + y, area.x1, area.y0 + y + 1});
+    });
   }
 }
 
@@ -113,10 +123,10 @@ void mapIdentity(std::vector<FloatLevel>& luminance, std::vector<FloatLevel>& to
 
 template void computeLuminancePyramid(std::vector<PyramidPreviewImage<FloatRgb>>&,
                                       const WhiteBalance&, float,
-                                      std::vector<PyramidPreviewImage<float>>&);
+                                      std::vector<PyramidPreviewImage<float>>&, bool);
 template void computeLuminancePyramid(std::vector<PyramidPreviewImageView<FloatRgb>>&,
                                       const WhiteBalance&, float,
-                                      std::vector<PyramidPreviewImageView<float>>&);
+                                      std::vector<PyramidPreviewImageView<float>>&, bool);
 template void mapIdentity(std::vector<PyramidPreviewImage<float>>&,
                           std::vector<PyramidPreviewImage<float>>&);
 template void mapIdentity(std::vector<PyramidPreviewImageView<float>>&,

@@ -21,10 +21,13 @@ inline float luminanceOf(float r, float g, float b, double red, double blue, flo
 }
 
 // Every luminance level from the HDR level of the same level size, over the bordered area.
-// Each luminance level needs an HDR level placed alike.
+// Each luminance level needs an HDR level placed alike. With `shareRows` (outside any team)
+// each level's rows are shared out among the workers; a row's luminance is its own pixels',
+// so the bits are those of one thread.
 template <class Level, class FloatLevel>
 void computeLuminancePyramid(std::vector<Level>& hdr, const WhiteBalance& whiteBalance,
-                             float colorContrast, std::vector<FloatLevel>& luminance);
+                             float colorContrast, std::vector<FloatLevel>& luminance,
+                             bool shareRows = false);
 
 // The luminance of the buffer positions `part` of `out` from those of `hdr`, a level placed
 // alike. Both hold pixels.
