@@ -69,18 +69,21 @@ void DisplayLut::toRgb8(const float rgb[3], unsigned char out[3]) const {
 void DisplayLut::setTransform(cmsHTRANSFORM t, bool monotone) {
   transform = t;
   monotoneTransform_ = monotone ? t : nullptr;
+  settledTable_.reset();
+  settledTransform_ = nullptr;
 }
 
 std::size_t DisplayLut::settledCount() const {
-  if (settledTransform_ != transform || settledCells_ != table.GetArray()) return 0;
+  if (settledTransform_ != transform || settledTable_ != table.cells_) return 0;
   return std::size_t(std::count_if(settled_.begin(), settled_.end(),
                                     [](std::uint16_t s) { return s != 0; }));
 }
 
 void DisplayLut::prepareRows(long pixels) {
-  settledCells_ = nullptr;
-  settledTransform_ = nullptr;
   if (!transform || transform != monotoneTransform_) return;
+  if (settledTransform_ == transform && settledTable_ == table.cells_) return;
+  settledTable_.reset();
+  settledTransform_ = nullptr;
   const double* cells = table.GetArray();
   const int count = table.GetNcells();
   std::vector<cmsUInt16Number> levels(static_cast<std::size_t>(count));
@@ -127,7 +130,7 @@ void DisplayLut::prepareRows(long pixels) {
     for (int c = 0; c < 3; ++c)
       settled_[3 * std::size_t(i) + std::size_t(c)] = byLevel[3 * at + std::size_t(c)];
   }
-  settledCells_ = cells;
+  settledTable_ = table.cells_;
   settledTransform_ = transform;
 }
 
@@ -175,7 +178,7 @@ void DisplayLut::rowToRgb8(const float* rgb, int count, unsigned char* out) cons
     return;
   }
   const std::uint16_t* settled =
-      settledTransform_ == transform && settledCells_ == cells ? settled_.data() : nullptr;
+      settledTransform_ == transform && settledTable_ == table.cells_ ? settled_.data() : nullptr;
   thread_local RowTriples seen;
   thread_local std::vector<cmsUInt16Number> in, shown;
   thread_local std::vector<std::uint32_t> batchOf;  // place in the batch, or none

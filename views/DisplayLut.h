@@ -39,13 +39,16 @@ struct DisplayLut {
 
   // Sets the transform; `monotone` says that each of its output channels is a monotone
   // function of each input channel (orx::displayChannelsMonotone of its profiles), which
-  // lets prepareRows find the levels whose byte the other channels cannot change.
+  // lets prepareRows find the levels whose byte the other channels cannot change. A
+  // transform replaced (even at the same address) is set through here, so that no bytes of
+  // the one before are kept.
   void setTransform(cmsHTRANSFORM t, bool monotone);
   // Before drawing `pixels` pixels through rowToRgb8, on the thread that changes the lookup:
   // with a monotone transform, finds for each channel the cells whose byte is the same
   // whatever the other channels' levels are (it is at the four corners of their range) and
-  // keeps those bytes, which rowToRgb8 then reads instead of running the transform. Made
-  // anew before every draw; too few pixels to pay for it keep the transform for all.
+  // keeps those bytes, which rowToRgb8 then reads instead of running the transform. Kept
+  // while the levels and the transform stay; too few pixels to pay for finding them keep
+  // the transform for all.
   void prepareRows(long pixels);
   // toRgb8 on `count` pixels (3 values each) into 3 * count bytes, with the same bytes: a
   // pixel whose three cells prepareRows found settled reads their bytes, the others pass
@@ -68,6 +71,6 @@ struct DisplayLut {
   // Per cell and channel (3 * cell + channel) the byte plus 1, or 0 where the other
   // channels can change it; made by prepareRows for these cells and this transform.
   std::vector<std::uint16_t> settled_;
-  const double* settledCells_ = nullptr;
+  std::shared_ptr<const Orx_Histogram> settledTable_;  // held, so its address stays its own
   cmsHTRANSFORM settledTransform_ = nullptr;
 };

@@ -244,4 +244,12 @@ TEST(DisplayLut, RowsFollowLevelsAndTransformChangedAfterThePreparation) {
   lut.prepareRows(100);
   EXPECT_EQ(lut.settledCount(), 0u);
   expectRowsAsPixels(lut, values, 400);
+  // Kept for the next draw; a transform set again, as a replaced one is, drops them.
+  lut.prepareRows(1000000);
+  const std::size_t settled = lut.settledCount();
+  EXPECT_GT(settled, 0u);
+  lut.prepareRows(100);
+  EXPECT_EQ(lut.settledCount(), settled);
+  lut.setTransform(mixed.get(), true);
+  EXPECT_EQ(lut.settledCount(), 0u);
 }
