@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -145,6 +146,14 @@ void orx::writeRowBands(vigra::Encoder& encoder, const vigra::RGBValue<float>* r
 template <class T>
 void orx::writeRowSamples(vigra::Encoder& encoder, const T* samples, int width) {
   const unsigned offset = encoder.getOffset();
+  T* const first = static_cast<T*>(encoder.currentScanlineOfBand(0));
+  if (offset == 3 && static_cast<T*>(encoder.currentScanlineOfBand(1)) == first + 1 &&
+      static_cast<T*>(encoder.currentScanlineOfBand(2)) == first + 2) {
+    // Interleaved like the row: one copy, on the thread that every other one waits for.
+    std::memcpy(first, samples, 3 * std::size_t(width) * sizeof(T));
+    encoder.nextScanline();
+    return;
+  }
   for (unsigned band = 0; band < 3; ++band) {
     T* sample = static_cast<T*>(encoder.currentScanlineOfBand(band));
     const T* from = samples + band;
