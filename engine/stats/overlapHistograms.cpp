@@ -48,36 +48,23 @@ void countOverlap(const ShiftedWindow& window, const IntRect& overlap, const dou
     counts[c].upper = top[c];
   }
   if (empty) return;
-  // The rows count half bit patterns, with no table between a sample and its count, and
-  // even and odd pixels apart: neighbouring pixels of a photograph mostly hold the same
-  // value, and each increment of a count would wait for the store of the one before. The
-  // patterns go to their cells once, at the end.
-  constexpr std::size_t patterns = 65536;
-  using Patterns = std::vector<std::uint32_t>;  // [2 * 3 * patterns]: even, odd; channel
+  using Cells = std::array<std::vector<std::uint32_t>, 3>;
+  const std::vector<std::uint32_t> zero(evCountCells, 0);
+  const Cells none = {zero, zero, zero};
   const half* origin = pixels.row(int(upper)) + 3 * left;
-  const Patterns none(6 * patterns, 0);
-  const auto partials = rowsInParallel(height, none, [&](int i, Patterns& mine) {
-    std::uint32_t* const even = mine.data();
-    std::uint32_t* const odd = even + 3 * patterns;
+  const auto partials = rowsInParallel(height, none, [&](int i, Cells& mine) {
     const half* pixel = origin + i * pixels.rowStride;
-    int j = 0;
-    for (; j + 1 < width; j += 2, pixel += 6)
-      for (int c = 0; c < 3; ++c) {
-        ++even[std::size_t(c) * patterns + pixel[c].bits()];
-        ++odd[std::size_t(c) * patterns + pixel[3 + c].bits()];
-      }
-    if (j < width)
-      for (int c = 0; c < 3; ++c) ++even[std::size_t(c) * patterns + pixel[c].bits()];
+    for (int j = 0; j < width; ++j, pixel += 3) {
+      ++mine[0][tables[0][pixel[0].bits()]];
+      ++mine[1][tables[1][pixel[1].bits()]];
+      ++mine[2][tables[2][pixel[2].bits()]];
+    }
   });
   // Whole counts add exactly, so the sum does not depend on how the rows were split.
-  std::vector<std::uint64_t> total(3 * patterns, 0);
-  for (const Patterns& partial : partials)
-    for (std::size_t k = 0; k < 3 * patterns; ++k)
-      total[k] += std::uint64_t(partial[k]) + partial[3 * patterns + k];
-  for (int c = 0; c < 3; ++c)
-    for (std::size_t bits = 0; bits < patterns; ++bits)
-      if (const std::uint64_t n = total[std::size_t(c) * patterns + bits])
-        counts[c].cells[tables[c][bits]] += double(n);
+  for (const Cells& partial : partials)
+    for (int c = 0; c < 3; ++c)
+      for (std::size_t k = 0; k < partial[std::size_t(c)].size(); ++k)
+        counts[c].cells[k] += partial[std::size_t(c)][k];
 }
 
 }  // namespace orx
