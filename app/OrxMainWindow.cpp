@@ -344,8 +344,8 @@ void OrxMainWindow::redrawMainWindow() { mainWindow->redraw(); }
 OrxActiveProject& OrxMainWindow::activeProject() { return projectManager->activeProject(); }
 orx::ProjectTab& OrxMainWindow::currentTab() { return projectManager->currentBrowser().tab(); }
 
-void OrxMainWindow::setDisplayTransform(cmsHTRANSFORM transform) {
-  navigator->setDisplayTransform(transform);
+void OrxMainWindow::setDisplayTransform(cmsHTRANSFORM transform, bool monotone) {
+  navigator->setDisplayTransform(transform, monotone);
   aligner->setDisplayTransform(transform);
   exposer->setDisplayTransform(transform);
   profiler->setDisplayTransform(transform);

@@ -101,7 +101,7 @@ class OrxMainWindow : public sigc::trackable {
   orx::ProjectTab& currentTab();
 
   // Every editor panel and the Navigator follow the display's colour transform and range.
-  void setDisplayTransform(cmsHTRANSFORM transform);
+  void setDisplayTransform(cmsHTRANSFORM transform, bool monotone = false);
   void setDisplayRange(double ev);
   // The response range of the images' rows in the alignment and HDR panels.
   void setResponseRange(double minimum, double maximum);

@@ -72,7 +72,7 @@ void OrxParameterSets::applyParameterSet() {
   app_.embeddedProfileBytes = colourState.embeddedProfileBytes;
 
   OrxMainWindow& w = *app_.windows;
-  w.setDisplayTransform(colourState.displayTransform());
+  w.setDisplayTransform(colourState.displayTransform(), colourState.displayTransformMonotone());
   w.setDisplayRange(set->displayDynamicRange->value());
   const orx::ExposureRange range = colourState.exposureRange();
   w.setResponseRange(range.minimum, range.maximum);

@@ -4,7 +4,9 @@
 #pragma once
 #include <lcms2.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "plot/Orx_Histogram.h"
 
@@ -35,10 +37,40 @@ struct DisplayLut {
   // reads cell 0, one above it the last cell. Thread-safe while the lookup is not changed.
   void toRgb8(const float rgb[3], unsigned char out[3]) const;
 
+  // Sets the transform; `monotone` says that each of its output channels is a monotone
+  // function of each input channel (orx::displayChannelsMonotone of its profiles), which
+  // lets prepareRows find the levels whose byte the other channels cannot change. A
+  // transform replaced (even at the same address) is set through here, so that no bytes of
+  // the one before are kept.
+  void setTransform(cmsHTRANSFORM t, bool monotone);
+  // Before drawing `pixels` pixels through rowToRgb8, on the thread that changes the lookup:
+  // with a monotone transform, finds for each channel the cells whose byte is the same
+  // whatever the other channels' levels are (it is at the four corners of their range) and
+  // keeps those bytes, which rowToRgb8 then reads instead of running the transform. Kept
+  // while the levels and the transform stay; too few pixels to pay for finding them keep
+  // the transform for all.
+  void prepareRows(long pixels);
+  // toRgb8 on `count` pixels (3 values each) into 3 * count bytes, with the same bytes: a
+  // pixel whose three cells prepareRows found settled reads their bytes, the others pass
+  // the transform in one call for the row's distinct levels. Any thread; the scratch
+  // memory is the thread's own.
+  void rowToRgb8(const float* rgb, int count, unsigned char* out) const;
+  // How many cell bytes of the current levels and transform prepareRows settled, the three
+  // channels counted apart.
+  std::size_t settledCount() const;
+
   DisplayTable table;
   double blackLevel = 1.0;      // linear value shown as level 0; below whiteLevel
   double whiteLevel = 65535.0;  // linear value shown as level 65535
   // Display transform, 16-bit RGB to 16-bit RGB, made for concurrent one-pixel calls (no
   // cache); not owned. Null: the levels are shown as they are.
   cmsHTRANSFORM transform = nullptr;
+
+ private:
+  cmsHTRANSFORM monotoneTransform_ = nullptr;  // the transform setTransform called monotone
+  // Per cell and channel (3 * cell + channel) the byte plus 1, or 0 where the other
+  // channels can change it; made by prepareRows for these cells and this transform.
+  std::vector<std::uint16_t> settled_;
+  std::shared_ptr<const Orx_Histogram> settledTable_;  // held, so its address stays its own
+  cmsHTRANSFORM settledTransform_ = nullptr;
 };

@@ -40,6 +40,7 @@ void OrxImageNavigator::drawPicture() {
   int ix, iy, iw, ih;
   innerBox(ix, iy, iw, ih);
   fl_push_clip(ix, iy, iw, ih);
+  lut.prepareRows(long(drawWidth) * drawHeight);
   fl_draw_widget_image(*this, drawX, drawY, drawWidth, drawHeight, 3);
   fl_pop_clip();
 }

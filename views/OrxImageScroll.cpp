@@ -19,6 +19,7 @@ void OrxImageScroll::drawPicture() {
   Fl_Group::draw();
   if (!orx::hasPixels(level)) return;
   fl_push_clip(drawX, drawY, drawWidth, drawHeight);
+  lut.prepareRows(long(drawWidth) * drawHeight);
   fl_draw_widget_image(*this, drawX, drawY, drawWidth, drawHeight, 3);
   fl_pop_clip();
 }

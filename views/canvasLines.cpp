@@ -1,5 +1,7 @@
 #include "views/canvasLines.h"
 
+#include <vector>
+
 #include "views/DisplayLut.h"
 
 namespace {
@@ -25,15 +27,27 @@ void convert(const orx::OrientedImageView<Pixel>& view, int drawWidth, int drawH
   orx::OrientedImageIterator<Pixel> at = range.begin().offset(x, y);
   const int maskX = mask ? -mask->borderLo.x : 0;
   const int maskY = mask ? -mask->borderLo.y : 0;
-  for (int i = 0; i < w; ++i, out += 3, at.x->increment()) {
+  // The line's values first, so that the lookup converts the whole line in one call.
+  thread_local std::vector<float> values;
+  thread_local std::vector<unsigned char> tinted;
+  if (w <= 0) return;
+  values.resize(3 * std::size_t(w));
+  if (mask) tinted.resize(std::size_t(w));
+  for (int i = 0; i < w; ++i, at.x->increment()) {
     const Pixel& p = *at;
-    const float rgb[3] = {float(p.red()), float(p.green()), float(p.blue())};
-    lut.toRgb8(rgb, out);
-    if (mask && (*mask)(maskX + *at.column(), maskY + *at.row()) != 1) {
-      out[0] = (unsigned char)((out[0] + 255) >> 1);
-      out[1] = (unsigned char)(out[1] >> 1);
-      out[2] = (unsigned char)(out[2] >> 1);
-    }
+    float* v = &values[3 * std::size_t(i)];
+    v[0] = float(p.red());
+    v[1] = float(p.green());
+    v[2] = float(p.blue());
+    if (mask) tinted[std::size_t(i)] = (*mask)(maskX + *at.column(), maskY + *at.row()) != 1;
+  }
+  lut.rowToRgb8(values.data(), w, out);
+  if (!mask) return;
+  for (int i = 0; i < w; ++i, out += 3) {
+    if (!tinted[std::size_t(i)]) continue;
+    out[0] = (unsigned char)((out[0] + 255) >> 1);
+    out[1] = (unsigned char)(out[1] >> 1);
+    out[2] = (unsigned char)(out[2] >> 1);
   }
 }
 

@@ -196,10 +196,10 @@ void navigatorUI::updateDisplaySize() {
   }
 }
 
-void navigatorUI::setDisplayTransform(cmsHTRANSFORM transform) {
+void navigatorUI::setDisplayTransform(cmsHTRANSFORM transform, bool monotone) {
   if (!transform) return;
   for (DisplayLut* lut : {&navigator->lut, &preview->scroll->lut, &preview->thumbnail->lut})
-    lut->transform = transform;
+    lut->setTransform(transform, monotone);
   navigator->redraw();
   preview->scroll->redraw();
   preview->thumbnail->redraw();

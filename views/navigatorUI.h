@@ -39,8 +39,9 @@ class navigatorUI : public JoinedVisibilityWindow {
   // Called by the shell.
   void rebuildViews();
   void showNoImages();
-  // A null transform changes nothing.
-  void setDisplayTransform(cmsHTRANSFORM transform);
+  // A null transform changes nothing. `monotone`: orx::displayChannelsMonotone of its
+  // profiles (DisplayLut::setTransform).
+  void setDisplayTransform(cmsHTRANSFORM transform, bool monotone = false);
   // Black level = white level / 2^ev on the three lookups; ev must be positive (zero would
   // make black equal white, a negative value invert the range): other values are refused.
   void setDisplayDynamicRange(double ev);

@@ -1,5 +1,9 @@
 #include "engine/stats/mergedStatistics.h"
 
+#include <vector>
+
+#include "base/parallel.h"
+
 namespace orx {
 
 namespace {
@@ -14,16 +18,23 @@ template <class Pixel>
 MergedStatistics measureMergedStatistics(const PyramidPreviewImage<Pixel>& level) {
   MergedStatistics statistics;
   const EvCellLookup lookup = evCellLookup();
-  double* cells = statistics.green.cells.data();
   const auto first = level.begin();
   const auto last = level.end();
+  std::vector<int> rows;
   for (const IndexRun* yRun = first.yRun; yRun != last.yRun; ++yRun)
-    for (const IndexRun* xRun = first.xRun; xRun != last.xRun; ++xRun)
-      for (int r = yRun->first; r < yRun->end; ++r) {
-        const Pixel* pixel = first.pixels + r * first.rowStride;
-        for (int c = xRun->first; c < xRun->end; ++c)
-          cells[lookup.cell(float(pixel[c].green()))] += 1.0;
-      }
+    for (int r = yRun->first; r < yRun->end; ++r) rows.push_back(r);
+  // Whole counts add exactly, so the rows share out without changing a cell.
+  const std::vector<double> none(statistics.green.cells.size(), 0.0);
+  const auto partials =
+      rowsInParallel(int(rows.size()), none, [&](int k, std::vector<double>& cells) {
+        const Pixel* pixel = first.pixels + rows[std::size_t(k)] * first.rowStride;
+        for (const IndexRun* xRun = first.xRun; xRun != last.xRun; ++xRun)
+          for (int c = xRun->first; c < xRun->end; ++c)
+            cells[lookup.cell(float(pixel[c].green()))] += 1.0;
+      });
+  double* cells = statistics.green.cells.data();
+  for (const std::vector<double>& partial : partials)
+    for (std::size_t i = 0; i < partial.size(); ++i) cells[i] += partial[i];
   statistics.low = quantileEv(statistics.green, lowestFraction);
   statistics.high = quantileEv(statistics.green, 1.0);
   return statistics;

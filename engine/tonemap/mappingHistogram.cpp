@@ -1,6 +1,7 @@
 #include "engine/tonemap/mappingHistogram.h"
 
 #include "base/naturalCubic.h"
+#include "base/parallel.h"
 #include "engine/render/levelAreas.h"
 
 namespace orx {
@@ -60,26 +61,38 @@ void updateMappingHistogram(MappingTables& tables, const SceneState& scene,
   level.upperLeft();
   const BufferRect area = windowArea(level);
 
-  float lo = level.rowBegin(area.y0)[area.x0];
-  float hi = lo;
-  for (int y = area.y0; y < area.y1; ++y) {
-    const float* p = level.rowBegin(y);
-    for (int x = area.x0; x < area.x1; ++x) {
-      if (p[x] < lo) lo = p[x];
-      if (p[x] > hi) hi = p[x];
-    }
+  // Both passes share the rows out: the extremes and whole counts do not depend on the order
+  // (a first pixel that is not a number stays the extremes, as in one scan).
+  struct Range {
+    float lo, hi;
+  };
+  const float firstValue = level.rowBegin(area.y0)[area.x0];
+  Range range{firstValue, firstValue};
+  for (const Range& part : rowsInParallel(area.height(), range, [&](int i, Range& mine) {
+         const float* p = level.rowBegin(area.y0 + i);
+         for (int x = area.x0; x < area.x1; ++x) {
+           if (p[x] < mine.lo) mine.lo = p[x];
+           if (p[x] > mine.hi) mine.hi = p[x];
+         }
+       })) {
+    if (part.lo < range.lo) range.lo = part.lo;
+    if (part.hi > range.hi) range.hi = part.hi;
   }
-  const double mappedMin = lo;
-  const double mappedMax = hi;
+  const double mappedMin = range.lo;
+  const double mappedMax = range.hi;
 
   // A flat window rescales to NaN, which lands in the overflow: the bins stay empty.
   std::shared_ptr<CellTable> histogram = newMappingHistogram(S);
-  for (int y = area.y0; y < area.y1; ++y) {
-    const float* p = level.rowBegin(y);
-    for (int x = area.x0; x < area.x1; ++x)
-      histogram->cells[std::size_t(
-          histogram->cellOf((double(p[x]) - mappedMin) / (mappedMax - mappedMin) * S - S))] += 1.0;
-  }
+  const std::vector<double> none(histogram->cells.size(), 0.0);
+  const auto counts =
+      rowsInParallel(area.height(), none, [&](int i, std::vector<double>& cells) {
+        const float* p = level.rowBegin(area.y0 + i);
+        for (int x = area.x0; x < area.x1; ++x)
+          cells[std::size_t(histogram->cellOf((double(p[x]) - mappedMin) /
+                                              (mappedMax - mappedMin) * S - S))] += 1.0;
+      });
+  for (const std::vector<double>& partial : counts)
+    for (std::size_t k = 0; k < partial.size(); ++k) histogram->cells[k] += partial[k];
   MappingTables next{mappedMin, mappedMax, histogram, mappingCurveTable(S, histogram->mean())};
   if (display) showMappingTables(next, *display);
   tables = std::move(next);

@@ -95,15 +95,19 @@ void ColourState::makeDisplayTransform(const ColourSettings& settings,
                                        std::vector<std::string>& warnings) {
   displayTransform_.reset();
   displayProfile_.reset();
+  displayMonotone_ = false;
   if (settings.useSystemDisplayProfile) {
     const IccBytes bytes = displayProfileBytes();
     if (!bytes.empty()) displayProfile_ = openProfileBytes(bytes);
     if (displayProfile_)
       displayTransform_ = createDisplayTransform(inputProfile_.get(), displayProfile_.get());
-    if (displayTransform_) return;
   }
-  displayProfile_ = openListedOrSrgb(settings.displayColourSpace, warnings);
-  displayTransform_ = createDisplayTransform(inputProfile_.get(), displayProfile_.get());
+  if (!displayTransform_) {
+    displayProfile_ = openListedOrSrgb(settings.displayColourSpace, warnings);
+    displayTransform_ = createDisplayTransform(inputProfile_.get(), displayProfile_.get());
+  }
+  displayMonotone_ =
+      displayTransform_ && displayChannelsMonotone(inputProfile_.get(), displayProfile_.get());
 }
 
 void ColourState::fillResponseTables(const ColourSettings& settings,

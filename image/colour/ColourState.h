@@ -48,6 +48,8 @@ class ColourState {
   cmsHPROFILE displayProfile() const { return displayProfile_.get(); }
   // Null before the first apply; deleted and replaced by every apply.
   cmsHTRANSFORM displayTransform() const { return displayTransform_.get(); }
+  // displayChannelsMonotone of the display transform's profiles.
+  bool displayTransformMonotone() const { return displayMonotone_; }
   ResponseTables& responseTables() { return tables_; }
   const ResponseTables& responseTables() const { return tables_; }
   ExposureRange exposureRange() const { return exposureRange_; }
@@ -66,6 +68,7 @@ class ColourState {
   Profile inputProfile_;
   Profile displayProfile_;
   Transform displayTransform_;
+  bool displayMonotone_ = false;
   ResponseTables tables_;
   ExposureRange exposureRange_;
 };

@@ -137,4 +137,15 @@ Transform createDisplayTransform(cmsHPROFILE inputProfile, cmsHPROFILE displayPr
   return createTransform(spec);
 }
 
+bool displayChannelsMonotone(cmsHPROFILE inputProfile, cmsHPROFILE displayProfile) {
+  if (!inputProfile || !displayProfile || !linksAsMatrixShaper(inputProfile) ||
+      !linksAsMatrixShaper(displayProfile))
+    return false;
+  for (cmsTagSignature tag : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag}) {
+    const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(displayProfile, tag));
+    if (!curve || !cmsIsToneCurveMonotonic(curve)) return false;
+  }
+  return true;
+}
+
 }  // namespace orx

@@ -51,4 +51,12 @@ bool channelsIndependent(const TransformSpec& spec);
 // one-pixel cache, so many threads may run it on single pixels at once.
 Transform createDisplayTransform(cmsHPROFILE inputProfile, cmsHPROFILE displayProfile);
 
+// True when each output channel of createDisplayTransform(inputProfile, displayProfile) is
+// a monotone function of each input channel: both profiles link as matrix-shapers (no
+// lookup-table tags), so that Little CMS runs the linear input through one matrix (the
+// adjacent ones multiplied) and the display's reversed tone curves, which rise or fall
+// without turning back. A channel's output then lies between its values at the lowest and
+// highest levels of the other channels. False whenever that is not certain.
+bool displayChannelsMonotone(cmsHPROFILE inputProfile, cmsHPROFILE displayProfile);
+
 }  // namespace orx

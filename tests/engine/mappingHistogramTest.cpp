@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <numeric>
+
+#include "base/parallel.h"
+#include "engine/stats/mergedStatistics.h"
 
 namespace orx {
 namespace {
@@ -94,6 +99,58 @@ TEST_F(MappingFixture, FlatWindowLeavesTheBinsEmpty) {
   EXPECT_EQ(tables.mappingHistogram->cells[4098], 3.0);
   EXPECT_NEAR(display.blackMax, 7.9, 1e-12);
   EXPECT_NEAR(display.whiteMin, 0.1, 1e-12);
+}
+
+// The rows of a level share out among the workers: the mapping tables and the merged
+// statistics are those of one scan whatever the thread count, a first pixel that is not a
+// number included (it stays the range, as one scan leaves it).
+TEST(MappingAndMergedStatistics, DoNotDependOnTheThreadCount) {
+  const struct {
+    const char* name;
+    float first;
+  } cases[] = {{"numbers", 0.5f}, {"a NaN first", std::nanf("")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const vigra::Diff2D size(37, 23);
+    Levels<float> lum = test::wholeLevel<float>(size);
+    Levels<FloatRgb> hdr = test::wholeLevel<FloatRgb>(size);
+    std::uint32_t state = 5;
+    const auto next = [&state] {
+      return float((state = state * 1664525u + 1013904223u) >> 8) / float(1 << 24);
+    };
+    test::fillLevel(lum[0], [&](int x, int y) { return x == 0 && y == 0 ? c.first : 12 * next() - 9; });
+    test::fillLevel(hdr[0], [&](int x, int y) {
+      const float g = (x + y) % 17 == 0 ? std::nanf("") : 40 * next() - 20;
+      return FloatRgb(0.0f, g, 1.0f);
+    });
+    SceneState scene;
+    scene.evLow2 = -7.0f;
+    scene.evHigh2 = 1.0f;
+    std::vector<MappingTables> tables;
+    std::vector<MergedStatistics> merged;
+    for (int threads : {1, 3, 4}) {
+      setWorkerThreadCount(threads);
+      tables.emplace_back();
+      updateMappingHistogram(tables.back(), scene, lum[0], nullptr);
+      merged.push_back(measureMergedStatistics(hdr[0]));
+    }
+    setWorkerThreadCount(0);
+    for (std::size_t k = 1; k < tables.size(); ++k) {
+      EXPECT_EQ(std::isnan(tables[k].mappedMin), std::isnan(tables[0].mappedMin));
+      if (!std::isnan(tables[0].mappedMin)) {
+        EXPECT_EQ(tables[k].mappedMin, tables[0].mappedMin);
+        EXPECT_EQ(tables[k].mappedMax, tables[0].mappedMax);
+      }
+      EXPECT_EQ(tables[k].mappingHistogram->cells, tables[0].mappingHistogram->cells);
+      EXPECT_EQ(tables[k].mappingCurveTable->cells, tables[0].mappingCurveTable->cells);
+      EXPECT_EQ(merged[k].green.cells, merged[0].green.cells);
+      EXPECT_EQ(merged[k].low, merged[0].low);
+      EXPECT_EQ(merged[k].high, merged[0].high);
+    }
+    if (std::isnan(c.first)) {
+      EXPECT_TRUE(std::isnan(tables[0].mappedMin));
+    }
+  }
 }
 
 }  // namespace

@@ -201,3 +201,39 @@ TEST(ChannelsIndependent, OnlyWhenBothSidesHaveTheSameColorants) {
     }
   }
 }
+
+// The display lookup settles a channel's byte from the other channels' extremes only where
+// the display transform is a matrix and curves that never turn back.
+TEST(DisplayChannelsMonotone, OnlyForMatrixShapersWithCurvesThatNeverTurnBack) {
+  const orx::Profile srgb = orx::createSrgbProfile();
+  const orx::Profile adobe = orx::createAdobeRgbProfile();
+  const orx::Profile v2 =
+      openFile(orx::test::realProfileDirectory("icc-profiles-free") + "/sRGB.icc");
+  const orx::Profile lut = orx::test::createLutProfile(cmsSigRgbData, 3);
+  orx::Profile withTable = orx::profileCopyWithCurve(srgb.get(), orx::srgbToneCurve().get(), "t");
+  ASSERT_TRUE(v2 && withTable);
+  ASSERT_TRUE(cmsWriteTag(withTable.get(), cmsSigAToB0Tag, cmsReadTag(lut.get(), cmsSigAToB0Tag)));
+  // Rises to the middle, falls back, rises again.
+  const cmsUInt16Number turning[] = {0, 40000, 20000, 65535};
+  const orx::ToneCurve turns(cmsBuildTabulatedToneCurve16(nullptr, 4, turning));
+  const orx::Profile turningDisplay = orx::profileCopyWithCurve(srgb.get(), turns.get(), "turns");
+  ASSERT_TRUE(turningDisplay);
+  const struct {
+    const char* name;
+    cmsHPROFILE input, display;
+    bool monotone;
+  } cases[] = {
+      {"sRGB", srgb.get(), srgb.get(), true},
+      {"Adobe RGB on sRGB", adobe.get(), srgb.get(), true},
+      {"a profile file's sRGB on the built-in one", v2.get(), srgb.get(), true},
+      {"a display with a lookup table", srgb.get(), withTable.get(), false},
+      {"an input with a lookup table", withTable.get(), srgb.get(), false},
+      {"lookup tables", lut.get(), lut.get(), false},
+      {"a display curve that turns back", srgb.get(), turningDisplay.get(), false},
+      {"no display", srgb.get(), nullptr, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(orx::displayChannelsMonotone(c.input, c.display), c.monotone);
+  }
+}
