@@ -26,6 +26,7 @@
 #include "app/OrxPreferencesWindow.h"
 #include "app/OrxSaveRoad.h"
 #include "app/savePanelUI.h"
+#include "base/ExiftoolRedirector.h"
 #include "base/parallel.h"
 #include "engine/records/toneMappingRecords.h"
 #include "engine/tonemap/toneFromRecord.h"
@@ -691,6 +692,15 @@ TEST_F(ManagerInApplication, RenderMarkedWritesWhatADirectSaveWrites) {
   std::size_t differing = 0;
   for (std::size_t i = 0; i < fromProject.size(); ++i) differing += fromProject[i] != fromEditor[i];
   EXPECT_EQ(differing, 0u) << "of " << fromProject.size() << " samples";
+  // The batch starts the copy's exiftool from the first frame before it knows the darkest
+  // one, whose shot both files describe.
+  const auto shot = [](const std::string& path) {
+    std::string tags;
+    EXPECT_TRUE(orx::runExiftool({"-s3", "-ExposureTime", "-ISO", path}, tags));
+    return tags;
+  };
+  EXPECT_EQ(shot(direct), "1/30\n4000\n");
+  EXPECT_EQ(shot(rendered), shot(direct));
 }
 
 // A write that fails (here a folder holds the output's name, which no permission of root's
