@@ -9,6 +9,7 @@
 #include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "base/parallel.h"
+#include "base/regularFiles.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
@@ -172,9 +173,12 @@ void OrxBatchRunner::renderStep(OrxProject* row) {
     orx::ProjectRenderInput in;
     // exiftool takes longer to start than the copy takes: it starts now, while the set is
     // chosen, the images open and the project is measured, rather than with the save. On a
-    // single processor it would only take turns with that work.
+    // single processor it would only take turns with that work. A pipe or a device would
+    // hold it for ever; the open refuses them.
     orx::ProjectOutput chosen;
-    if (orx::processorCount() > 1 && editor.currentOutput(chosen) && chosen.save.copyMetadata)
+    std::string notAFile;
+    if (orx::processorCount() > 1 && editor.currentOutput(chosen) && chosen.save.copyMetadata &&
+        orx::isRegularFile(paths.front(), notAFile))
       in.copyAhead = orx::startMetadataCopy(paths.front());
     const int previous = editor.currentParameterSetIndex();
     const ImageFormatHandler loader = editor.selectParameterSet(
