@@ -269,6 +269,10 @@ void navigatorUI::attachPickerToPreview() {
 
 void navigatorUI::showNoImages() {
   imagesLoaded = 0;
+  // The chain passes the tone-mapping panels an input range only where it changes, and a
+  // module reset gives them a fresh editor's limits: the next images' range must reach
+  // them even where it equals the last images'.
+  forgetMeasurements();
   session.placeNowhere();
   navigator->label(_("No images loaded."));
   navigator->deactivate();

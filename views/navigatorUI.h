@@ -166,6 +166,8 @@ class navigatorUI : public JoinedVisibilityWindow {
   void adoptChainResults();
   // What the last task's chain measured, kept on the GUI thread after the task.
   void keepMeasurements();
+  // The scene's measured fields back to a fresh editor's, the switches kept.
+  void forgetMeasurements();
   orx::SetLayout setLayout() const;
   // Rebuilds what `change` marks and starts its update; false when nothing changed.
   bool applyModeChange(const orx::PyramidModeChange& change);

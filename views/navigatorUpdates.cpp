@@ -181,6 +181,8 @@ void navigatorUI::adoptChainResults() {
                                 std::exchange(measured.toneLut, nullptr));
 }
 
+void navigatorUI::forgetMeasurements() { adoptMeasurements(scene, orx::SceneState{}); }
+
 void navigatorUI::keepMeasurements() {
   adoptChainResults();
   const orx::NavigatorMeasurements kept = std::exchange(measured, {});

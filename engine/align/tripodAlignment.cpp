@@ -214,8 +214,15 @@ void thresholdBitmap(const AlignmentLevel& level, double percentile, ThresholdBi
       [&](int y) {
         const half* pixel = rows.row(y) + 1;
         std::uint64_t* out = bitmap.bits.data() + std::size_t(y) * bitmap.words;
-        for (int x = 0; x < rows.width; ++x)
-          out[x >> 6] |= std::uint64_t(above[pixel[3 * x].bits()]) << (x & 63);
+        // A word is gathered in a register and stored once: or-ing each bit into memory
+        // makes every pixel wait for the store of the one before it.
+        for (int w = 0; w < bitmap.words; ++w) {
+          const int end = std::min(rows.width, (w + 1) * 64);
+          std::uint64_t word = 0;
+          for (int x = w * 64; x < end; ++x)
+            word |= std::uint64_t(above[pixel[3 * x].bits()]) << (x & 63);
+          out[w] = word;
+        }
       },
       parallel);
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -62,14 +63,29 @@ const std::vector<float>& exp2Table() {
   return table;
 }
 
+// Calls visit(x, pixel) for the pixels of displayed row y from left to right. Where x walks
+// the stored columns forward one at a time (upright pictures, every save), the row is read
+// through a pointer: a virtual step and look-up per pixel would cost more than its samples.
+template <class Visit>
+void visitRow(const orx::OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
+              Visit&& visit) {
+  const auto* walk =
+      begin.xIsColumn ? dynamic_cast<const orx::StridedIterator*>(begin.x.get()) : nullptr;
+  if (walk && walk->stride == 1 && walk->fraction == 0 && begin.pixels && width > 0) {
+    const vigra::RGBValue<half>* stored = begin.pixel(0, y);
+    for (int x = 0; x < width; ++x) visit(x, stored[x]);
+    return;
+  }
+  orx::OrientedImageIterator<vigra::RGBValue<half>> it = begin.offset(0, y);
+  for (int x = 0; x < width; ++x, it.x->increment()) visit(x, *it);
+}
+
 template <class Widen>
 void walkRow(const orx::OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
              vigra::RGBValue<float>* row, Widen widen) {
-  orx::OrientedImageIterator<vigra::RGBValue<half>> it = begin.offset(0, y);
-  for (int x = 0; x < width; ++x, it.x->increment()) {
-    const vigra::RGBValue<half>& p = *it;
+  visitRow(begin, y, width, [&](int x, const vigra::RGBValue<half>& p) {
     row[x] = vigra::RGBValue<float>(widen(p.red()), widen(p.green()), widen(p.blue()));
-  }
+  });
 }
 
 }  // namespace
@@ -130,6 +146,14 @@ void orx::writeRowBands(vigra::Encoder& encoder, const vigra::RGBValue<float>* r
 template <class T>
 void orx::writeRowSamples(vigra::Encoder& encoder, const T* samples, int width) {
   const unsigned offset = encoder.getOffset();
+  T* const first = static_cast<T*>(encoder.currentScanlineOfBand(0));
+  if (offset == 3 && static_cast<T*>(encoder.currentScanlineOfBand(1)) == first + 1 &&
+      static_cast<T*>(encoder.currentScanlineOfBand(2)) == first + 2) {
+    // Interleaved like the row: one copy, on the thread that every other one waits for.
+    std::memcpy(first, samples, 3 * std::size_t(width) * sizeof(T));
+    encoder.nextScanline();
+    return;
+  }
   for (unsigned band = 0; band < 3; ++band) {
     T* sample = static_cast<T*>(encoder.currentScanlineOfBand(band));
     const T* from = samples + band;
@@ -255,13 +279,12 @@ void orx::tableRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, in
     const T* red = tables.direct.data();
     const T* green = red + 65536;
     const T* blue = green + 65536;
-    OrientedImageIterator<vigra::RGBValue<half>> it = begin.offset(0, y);
-    for (int x = 0; x < width; ++x, it.x->increment(), samples += 3) {
-      const vigra::RGBValue<half>& p = *it;
-      samples[0] = red[p.red().bits()];
-      samples[1] = green[p.green().bits()];
-      samples[2] = blue[p.blue().bits()];
-    }
+    visitRow(begin, y, width, [&](int x, const vigra::RGBValue<half>& p) {
+      T* sample = samples + 3 * std::size_t(x);
+      sample[0] = red[p.red().bits()];
+      sample[1] = green[p.green().bits()];
+      sample[2] = blue[p.blue().bits()];
+    });
     return;
   }
   thread_local TransformedPixels known;
@@ -280,9 +303,7 @@ void orx::tableRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, in
   const cmsUInt16Number* input = tables.input.data();
   const T* output = tables.output.data();
   std::uint32_t misses = 0;
-  OrientedImageIterator<vigra::RGBValue<half>> it = begin.offset(0, y);
-  for (int x = 0; x < width; ++x, it.x->increment()) {
-    const vigra::RGBValue<half>& p = *it;
+  visitRow(begin, y, width, [&](int x, const vigra::RGBValue<half>& p) {
     cmsUInt16Number* pixel = &in[3 * std::size_t(misses)];
     pixel[0] = input[p.red().bits()];
     pixel[1] = input[p.green().bits()];
@@ -297,7 +318,7 @@ void orx::tableRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, in
       TransformedPixels::markPending(e, key, misses);
       missing[misses++] = x;
     }
-  }
+  });
   if (misses == 0) return;
   cmsDoTransform(colour.transform, in.data(), out.data(), misses);
   for (std::size_t i = 0; i < misses; ++i) {

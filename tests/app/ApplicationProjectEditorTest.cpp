@@ -332,18 +332,6 @@ TEST_F(ProjectInApplication, TheToneSettingsOfARecordAreThoseOfTheOpenedEditor) 
   }
 }
 
-// The chooser answers with the same images every time.
-struct PickImages : orx::FileChooserDialog {
-  explicit PickImages(std::vector<std::string> chosen) : paths(std::move(chosen)) {}
-  orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
-    orx::FileChooserAnswer answer;
-    answer.result = orx::FileChoice::chosen;
-    answer.paths = paths;
-    return answer;
-  }
-  std::vector<std::string> paths;
-};
-
 class ManagerInApplication : public ParameterApp {
  protected:
   void SetUp() override {

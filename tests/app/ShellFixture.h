@@ -42,6 +42,18 @@ struct TypedNames : orx::FileChooserDialog {
   orx::FileChooserAnswer show(const orx::FileChooserRequest& request) override;
 };
 
+// Answers every chooser with the same paths.
+struct PickImages : orx::FileChooserDialog {
+  explicit PickImages(std::vector<std::string> chosen) : paths(std::move(chosen)) {}
+  orx::FileChooserAnswer show(const orx::FileChooserRequest&) override {
+    orx::FileChooserAnswer answer;
+    answer.result = orx::FileChoice::chosen;
+    answer.paths = paths;
+    return answer;
+  }
+  std::vector<std::string> paths;
+};
+
 // A fresh HOME (and no XDG folders) for one test, removed afterwards, with TMPDIR the
 // empty folder `temporaryFolder` inside it.
 class TempHome : public ::testing::Test {

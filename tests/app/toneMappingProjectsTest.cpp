@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
 #include "base/cellTable.h"
 #include "base/json.h"
 #include "plot/OrxCurvePointLinkage.h"
@@ -51,6 +53,10 @@ class ToneMappingProjects : public ParameterApp {
   void SetUp() override {
     ParameterApp::SetUp();
     start(true);
+  }
+  void TearDown() override {
+    orx::FileChooser::instance()->setDialog(nullptr);
+    ParameterApp::TearDown();
   }
   OrxProjectManager& manager() { return *app().windows->projectManager; }
   ORXCompressorUI& toneMapping() { return *app().windows->compressor; }
@@ -172,6 +178,37 @@ TEST_F(ToneMappingProjects, IdentityExposureOpensAsInAFreshEditorAfterAnotherPro
   EXPECT_EQ(after.high, fresh.high);
   EXPECT_EQ(after.dynamicRange, fresh.dynamicRange);
   close();
+}
+
+// Images opened from the File menu after a project of the same images was closed: the
+// Identity panel's limits and Dynamic Range follow them as in a fresh editor, although
+// their range equals the closed project's.
+TEST_F(ToneMappingProjects, ImagesOpenedAfterAProjectTieIdentityAsInAFreshEditor) {
+  const auto openDirectly = [&] {
+    orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(fairyPhotographs()));
+    app().openRoad->openImages();
+    ASSERT_TRUE(waitUntil([&] { return app().images.size() == 5 && taskState == taskIdle; }, 180));
+    quiet();
+  };
+  const auto shown = [&] {
+    const identityMappingUI& identity = *toneMapping().identity;
+    return std::vector<double>{identity.exposure->input->minimum(),
+                               identity.exposure->input->maximum(),
+                               identity.dynamicRange->input->value()};
+  };
+
+  OrxProject* row = makeProject(Object{{"Active", "Simplex"}});
+  ASSERT_TRUE(row);
+  edit(row);
+  close();
+  openDirectly();
+  const std::vector<double> after = shown();
+
+  restart();
+  openDirectly();
+  const std::vector<double> fresh = shown();
+  EXPECT_GT(fresh[2], 10.0);  // the photographs' range, not a fresh panel's
+  EXPECT_EQ(after, fresh);
 }
 
 }  // namespace

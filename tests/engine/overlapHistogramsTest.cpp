@@ -51,3 +51,29 @@ TEST(OverlapHistograms, SameCountsForAnyWorkerCount) {
     for (std::size_t i = 3; i < results.size(); ++i) EXPECT_EQ(results[i], results[i % 3]);
   }
 }
+
+// Each sample lands in the cell that its value's lookup names, for odd and even widths and an
+// overlap that leaves columns and rows of the window out.
+TEST(OverlapHistograms, EverySampleInTheCellOfItsValue) {
+  const struct {
+    int width, height;
+    orx::IntRect overlap;
+  } cases[] = {{1, 1, {0, 0, 1, 1}}, {2, 3, {0, 0, 2, 3}}, {7, 5, {1, 1, 6, 5}},
+               {300, 211, {3, 2, 300, 200}}};
+  const double top[3] = {-2.5, -1.75, -1.0};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    orx::test::HalfPicture picture = orx::test::noisyPicture(c.width, c.height, 5);
+    orx::EvCounts expected[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      const orx::EvCellLookup lookup = orx::evCellLookupEndingAt(top[ch]);
+      for (int y = c.overlap.y0; y < c.overlap.y1; ++y)
+        for (int x = c.overlap.x0; x < c.overlap.x1; ++x)
+          expected[ch].cells[std::size_t(lookup.cell(
+              float(picture.pixels[(std::size_t(y) * c.width + x) * 3 + ch])))] += 1;
+    }
+    orx::EvCounts counts[3];
+    orx::countOverlap({picture.rows(), 0, 0}, c.overlap, top, counts);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(counts[ch].cells, expected[ch].cells) << ch;
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -103,6 +104,43 @@ TEST(TripodAlignment, BitmapDifferenceAcrossWords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(orx::bitmapDifference(c.reference, c.moving, c.dx, c.dy), c.differing);
+  }
+}
+
+// The bitmap splits the pixels at one green value: every pixel it sets is brighter than every
+// pixel it leaves clear, for widths that end inside, at and just past a 64-bit word; the bits
+// past the width stay 0.
+TEST(TripodAlignment, ThresholdBitmapSplitsAtOneValue) {
+  for (int width : {1, 63, 64, 65, 130}) {
+    SCOPED_TRACE(testing::Message() << "width " << width);
+    HalfPicture picture = orx::test::noisyPicture(width, 3, 7);
+    orx::AlignmentLevel level{picture.rows(), orx::countGreen(picture.rows()), 0, 0};
+    orx::ThresholdBitmap b;
+    orx::thresholdBitmap(level, 0.5, b);
+    ASSERT_EQ(b.words, (width + 63) / 64);
+    ASSERT_EQ(b.bits.size(), std::size_t(b.words) * 3);
+    float brightestClear = -1e30f, darkestSet = 1e30f;
+    int set = 0;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 64 * b.words; ++x) {
+        const bool bit = (b.bits[std::size_t(y * b.words + x / 64)] >> (x % 64)) & 1;
+        if (x >= width) {
+          EXPECT_FALSE(bit) << x << ", " << y;
+          continue;
+        }
+        const float green = picture.pixels[(std::size_t(y) * width + x) * 3 + 1];
+        if (bit) {
+          darkestSet = std::min(darkestSet, green);
+          ++set;
+        } else {
+          brightestClear = std::max(brightestClear, green);
+        }
+      }
+    EXPECT_LT(brightestClear, darkestSet);
+    if (width >= 63) {
+      EXPECT_GT(set, 0);
+      EXPECT_LT(set, 3 * width);
+    }
   }
 }
 

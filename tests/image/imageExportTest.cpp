@@ -203,6 +203,39 @@ TEST(exportImage, Orientation6IsWrittenTurned) {
     }
 }
 
+// The orientations that keep the width (1 to 4) write the stored pixels mirrored as they say:
+// every pixel of the written rows is the upright export's pixel at the mirrored place.
+TEST(exportImage, MirroredOrientationsWriteMirroredRows) {
+  LogImage image(5, 3);
+  for (int i = 0; i < 15; ++i)
+    image.at(i % 5, i / 5) = orxtest::HalfRgb(half(2.0f + i), half(9.0f - 0.5f * i), half(4.0f));
+  orxtest::ScratchFolder folder;
+  const orx::Transform identity = orxtest::identityTransform();
+  const auto written = [&](int orientation) {
+    const std::string file = folder.file("oriented" + std::to_string(orientation) + ".tif");
+    orx::ImageExportInfo info = saveSettings(file, orx::outputFormats.at("TIFF 16"));
+    orx::exportImage(image.view(orientation).range(), info, {identity.get(), false});
+    return orxtest::readWithLibtiff(file);
+  };
+  const ReadBack upright = written(1);
+  const struct {
+    int orientation;
+    bool mirrorX, mirrorY;
+  } cases[] = {{2, true, false}, {3, true, true}, {4, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "orientation " << c.orientation);
+    const ReadBack back = written(c.orientation);
+    ASSERT_EQ(back.width, 5);
+    ASSERT_EQ(back.height, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x)
+        for (int band = 0; band < 3; ++band)
+          EXPECT_EQ(back.at(x, y, band),
+                    upright.at(c.mirrorX ? 4 - x : x, c.mirrorY ? 2 - y : y, band))
+              << x << "," << y;
+  }
+}
+
 // An OpenEXR ("HALF") output holds at most 65504; a "FLOAT" one keeps any value. Full scale
 // 65504: log2 33 is 2^33 / 65504 = 131136.5 after scaling, log2 20 is 16.0078.
 TEST(exportImage, HalfOutputIsClampedAt65504AndFloatIsNot) {
