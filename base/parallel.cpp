@@ -24,11 +24,13 @@ void takeJobs(int count, std::atomic<int>& next, TeamFailure& failure,
 
 }  // namespace
 
+int processorCount() { return std::max(1, omp_get_num_procs()); }
+
 int workerThreadCount() {
   if (workerShare > 0) return workerShare;
   const int pinned = workerCountOverride.load();
   if (pinned > 0) return pinned;
-  const int n = omp_get_num_procs();
+  const int n = processorCount();
   return n < 2 ? 2 : n;
 }
 

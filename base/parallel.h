@@ -12,6 +12,8 @@
 
 namespace orx {
 
+// The processors this process may run on, at least 1.
+int processorCount();
 // Threads for the calling thread's parallel regions: the processor count, at least 2, or, on a
 // thread of orx::sideBySide, that thread's share of them.
 int workerThreadCount();

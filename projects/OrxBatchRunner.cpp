@@ -8,6 +8,8 @@
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
+#include "base/parallel.h"
+#include "base/regularFiles.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
@@ -168,10 +170,19 @@ void OrxBatchRunner::renderStep(OrxProject* row) {
   bool written = false;
   if (!paths.empty()) {
     OrxProjectEditor& editor = *project_.editor();
+    orx::ProjectRenderInput in;
+    // exiftool takes longer to start than the copy takes: it starts now, while the set is
+    // chosen, the images open and the project is measured, rather than with the save. On a
+    // single processor it would only take turns with that work. A pipe or a device would
+    // hold it for ever; the open refuses them.
+    orx::ProjectOutput chosen;
+    std::string notAFile;
+    if (orx::processorCount() > 1 && editor.currentOutput(chosen) && chosen.save.copyMetadata &&
+        orx::isRegularFile(paths.front(), notAFile))
+      in.copyAhead = orx::startMetadataCopy(paths.front());
     const int previous = editor.currentParameterSetIndex();
     const ImageFormatHandler loader = editor.selectParameterSet(
         editor.parameterSetIndex(document.parameterSet.value_or("")), paths.front());
-    orx::ProjectRenderInput in;
     const bool opened = openForRender(row->name(), paths, loader, document, in.images);
     images_.forgetKept();
     if (!opened) {

@@ -221,6 +221,7 @@ bool renderProjectToFile(const ProjectRenderInput& in, const std::string& output
   fillAlignmentPart(settings, in.document, in.images, in.handheldOffered);
   wrapForPanorama(in.images, settings.scene.pano360);
   SaveSettings save = projectSaveSettings(in.output, in.images, settings.scene.pano360, outputPath);
+  save.copyAhead = in.copyAhead;
   try {
     if (!measureAsNavigator(settings, vigra::Diff2D(save.width, save.height))) return false;
   } catch (const std::runtime_error& refusal) {

@@ -11,6 +11,7 @@
 #include <lcms2.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,8 @@ struct ProjectRenderInput {
   ProjectOutput output;
   cmsHPROFILE inputProfile = nullptr;  // the set's working profile; not owned
   bool handheldOffered = false;
+  // The metadata copy's exiftool when the caller started it early; else the save starts it.
+  std::shared_ptr<MetadataCopyAhead> copyAhead;
 };
 
 // Renders the project and writes it to `outputPath` through a temporary file beside it. Runs

@@ -133,6 +133,8 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   exportImage(view.range(), info, colour);
 }
 
+}  // namespace
+
 // The copy's exiftool started ahead, given the copy of the source's tags into a file of
 // its own in a staging folder, removed when the copy is done.
 class MetadataCopyAhead {
@@ -161,7 +163,9 @@ class MetadataCopyAhead {
   std::optional<ExiftoolAhead> exiftool_;
 };
 
-}  // namespace
+std::shared_ptr<MetadataCopyAhead> startMetadataCopy(const std::string& format) {
+  return std::make_shared<MetadataCopyAhead>(format);
+}
 
 int saveTileCount(int width, int height) {
   const float tiles = std::ceil(float(width) / saveTileSize) * std::ceil(float(height) / saveTileSize);
@@ -293,8 +297,9 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
 
     // exiftool loads its modules for the copy on a stand-in target while the picture is
     // rendered and written: that takes it longer than the copy itself.
-    std::optional<MetadataCopyAhead> copyAhead;
-    if (s.copyMetadata && !s.metadataSource.empty()) copyAhead.emplace(s.metadataSource);
+    std::shared_ptr<MetadataCopyAhead> copyAhead = s.copyAhead;
+    if (s.copyMetadata && !s.metadataSource.empty() && !copyAhead)
+      copyAhead = startMetadataCopy(s.metadataSource);
     Progress* bar = Progress::instance();
     // The bar's settings are read by start on this thread only.
     bar->label = _("Saving Image (1 of 2)");

@@ -11,6 +11,7 @@
 #include <vigra/rgbvalue.hxx>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ using SaveLevel = PyramidPreviewImage<vigra::RGBValue<half>>;
 // `error` when it cannot render at all. Holds a snapshot of the settings it renders with.
 using SaveRenderer = std::function<bool(std::vector<SaveLevel>& output,
                                         const PreviewGeometry& geometry, std::string& error)>;
+
+// The metadata copy's exiftool, started before the save so that it loads its modules while
+// the caller works (startMetadataCopy).
+class MetadataCopyAhead;
 
 // Everything the save job reads, taken from the widgets before the task starts.
 struct SaveSettings {
@@ -44,7 +49,15 @@ struct SaveSettings {
   std::string metadataSource;         // the first row's image, darkest first
   bool overrideResolution = false;
   std::string xResolution, yResolution;
+  // Started by the caller for this save; the job starts its own when none is given.
+  std::shared_ptr<MetadataCopyAhead> copyAhead;
 };
+
+// A caller that knows a save with the metadata copy is coming (a batch, before it opens the
+// project's images) starts exiftool here: `format` is any file of the sources' format, as the
+// copy's tags may come from another frame. Made on one thread and handed to the save's job,
+// which alone uses it from then on.
+std::shared_ptr<MetadataCopyAhead> startMetadataCopy(const std::string& format);
 
 // What a parameter set chooses for the output, as plain values: a project's stored set and
 // the Preferences window's current one give the save the same file.

@@ -26,6 +26,7 @@
 #include "app/OrxPreferencesWindow.h"
 #include "app/OrxSaveRoad.h"
 #include "app/savePanelUI.h"
+#include "base/ExiftoolRedirector.h"
 #include "base/parallel.h"
 #include "engine/records/toneMappingRecords.h"
 #include "engine/tonemap/toneFromRecord.h"
@@ -679,6 +680,15 @@ TEST_F(ManagerInApplication, RenderMarkedWritesWhatADirectSaveWrites) {
   std::size_t differing = 0;
   for (std::size_t i = 0; i < fromProject.size(); ++i) differing += fromProject[i] != fromEditor[i];
   EXPECT_EQ(differing, 0u) << "of " << fromProject.size() << " samples";
+  // The batch starts the copy's exiftool from the first frame before it knows the darkest
+  // one, whose shot both files describe.
+  const auto shot = [](const std::string& path) {
+    std::string tags;
+    EXPECT_TRUE(orx::runExiftool({"-s3", "-ExposureTime", "-ISO", path}, tags));
+    return tags;
+  };
+  EXPECT_EQ(shot(direct), "1/30\n4000\n");
+  EXPECT_EQ(shot(rendered), shot(direct));
 }
 
 // A write that fails (here a folder holds the output's name, which no permission of root's
@@ -700,6 +710,44 @@ TEST_F(ManagerInApplication, ARenderThatCannotBeWrittenKeepsTheMarkAndNamesTheFi
     named = named || dialogs.texts[i].find(output) != std::string::npos;
   EXPECT_TRUE(named) << (dialogs.texts.empty() ? "" : dialogs.texts.back());
   EXPECT_TRUE(std::filesystem::is_directory(output));
+}
+
+// A project whose first frame became a named pipe or a device after it was made: Render
+// marked names the file and keeps the mark instead of waiting for ever on exiftool, which it
+// starts early for the metadata copy from the first frame.
+TEST_F(ManagerInApplication, RenderMarkedPassesOverAFirstFrameThatIsAPipeOrADevice) {
+  const std::string folder = home + "/photos";
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> paths;
+  for (const char* name : {fairy[0], fairy[1], fairy[2]}) {
+    paths.push_back(folder + "/" + name);
+    std::filesystem::copy_file(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/" + name,
+                               paths.back());
+  }
+  orx::ProjectTab& tab = manager().projectsBrowser->tab();
+  tab.registerImages(paths);
+  OrxProject* row = manager().createProjectFromImages(paths);
+  ASSERT_TRUE(row);
+  std::filesystem::remove(paths.front());
+  const struct { const char* what; bool (*make)(const std::string&); } cases[] = {
+      {"pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+      {"device", orxtest::makeZeroDevice}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.make(paths.front())) continue;  // no device without the privilege for mknod
+    row->setRenderInclude(true);
+    dialogs.choiceAnswers = {orx::Answer::confirm};
+    const std::size_t before = dialogs.texts.size();
+    alarm(300);  // a wait that hangs fails here rather than at the suite's limit
+    manager().renderMarked();
+    alarm(0);
+    EXPECT_TRUE(row->renderInclude());
+    bool named = false;
+    for (std::size_t i = before; i < dialogs.texts.size(); ++i)
+      named = named || dialogs.texts[i].find(paths.front()) != std::string::npos;
+    EXPECT_TRUE(named);
+    std::filesystem::remove(paths.front());
+  }
 }
 
 namespace {

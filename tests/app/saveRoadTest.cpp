@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "base/ExiftoolRedirector.h"
 #include "base/formatTables.h"
@@ -535,6 +536,31 @@ TEST_F(SaveJob, MetadataOfTheSourceIsCopiedWithoutOrientationAndColourSpace) {
   EXPECT_TRUE(fs::exists(s.path));
   EXPECT_NE(lastError.find("without the metadata"), std::string::npos) << lastError;
   EXPECT_NE(lastError.find(orx::quoted(s.path)), std::string::npos) << lastError;
+}
+
+// A batch starts the copy's exiftool before it knows which frame is darkest, from any frame
+// of the project: the save's own source gives the tags all the same, and a save told not to
+// copy leaves the early exiftool unused.
+TEST_F(SaveJob, ACopyStartedAheadFromAnotherFrameTakesTheSavesSource) {
+  const std::string source = (folder / "source.jpg").string(),
+                    other = (folder / "other.jpg").string();
+  for (const auto& [file, make] : {std::pair{source, "Testcam"}, std::pair{other, "Othercam"}}) {
+    ASSERT_EQ(std::system(("convert -size 32x24 gradient:red-blue '" + file + "'").c_str()), 0);
+    std::string out;
+    ASSERT_TRUE(orx::runExiftool({"-overwrite_original", std::string("-Make=") + make, file}, out));
+  }
+  const struct { bool copy; const char* make; } cases[] = {{true, "Testcam"}, {false, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.copy);
+    orx::SaveSettings s = settings("TIFF 8", "out.tif", 40, 30);
+    s.copyMetadata = c.copy;
+    s.metadataSource = source;
+    s.copyAhead = orx::startMetadataCopy(other);
+    RampRenderer renderer;
+    ASSERT_EQ(save(s, renderer), orx::SaveOutcome::written) << lastError;
+    EXPECT_EQ(lastError, "");
+    EXPECT_EQ(tag(s.path, "Make"), c.make);
+  }
 }
 
 // What a camera's JPEG says of its own storage must not reach a 16-bit TIFF (exiftool keeps
