@@ -133,20 +133,31 @@ TEST(CreateTransform, ALinearSideNeedsAMatrixShaperProfile) {
   EXPECT_FALSE(orx::createTransform(spec));
 }
 
+// Matrix-shaper profiles built in and from a file, a lookup-table profile, and sRGB's matrix
+// and curves with a lookup table too, which a transform takes instead.
+struct MatrixAndTableProfiles {
+  MatrixAndTableProfiles() {
+    made = v2 && withTable &&
+           cmsWriteTag(withTable.get(), cmsSigAToB0Tag, cmsReadTag(lut.get(), cmsSigAToB0Tag));
+  }
+  orx::Profile srgb = orx::createSrgbProfile();
+  orx::Profile adobe = orx::createAdobeRgbProfile();
+  orx::Profile v2 = openFile(orx::test::realProfileDirectory("icc-profiles-free") + "/sRGB.icc");
+  orx::Profile lut = orx::test::createLutProfile(cmsSigRgbData, 3);
+  orx::Profile withTable =
+      orx::profileCopyWithCurve(srgb.get(), orx::srgbToneCurve().get(), "t");
+  bool made = false;
+};
+
 // Only a transform whose two matrix-shaper profiles cancel out is taken per channel; where it
 // is, each output channel of a pixel is that of a grey pixel of the same input channel.
 TEST(ChannelsIndependent, OnlyWhenBothSidesHaveTheSameColorants) {
-  const orx::Profile srgb = orx::createSrgbProfile();
+  const MatrixAndTableProfiles p;
+  ASSERT_TRUE(p.made);
+  const orx::Profile &srgb = p.srgb, &adobe = p.adobe, &v2 = p.v2, &lut = p.lut,
+                     &withTable = p.withTable;
   const orx::Profile srgbAgain = orx::createSrgbProfile();
-  const orx::Profile adobe = orx::createAdobeRgbProfile();
   const orx::Profile wide = orx::createLinearWideGamutProfile();
-  const orx::Profile v2 =
-      openFile(orx::test::realProfileDirectory("icc-profiles-free") + "/sRGB.icc");
-  const orx::Profile lut = orx::test::createLutProfile(cmsSigRgbData, 3);
-  // sRGB's matrix and curves, but also a lookup table, which a transform takes instead.
-  orx::Profile withTable = orx::profileCopyWithCurve(srgb.get(), orx::srgbToneCurve().get(), "t");
-  ASSERT_TRUE(v2 && withTable);
-  ASSERT_TRUE(cmsWriteTag(withTable.get(), cmsSigAToB0Tag, cmsReadTag(lut.get(), cmsSigAToB0Tag)));
   struct Case {
     const char* name;
     cmsHPROFILE input, output;
@@ -205,14 +216,10 @@ TEST(ChannelsIndependent, OnlyWhenBothSidesHaveTheSameColorants) {
 // The display lookup settles a channel's byte from the other channels' extremes only where
 // the display transform is a matrix and curves that never turn back.
 TEST(DisplayChannelsMonotone, OnlyForMatrixShapersWithCurvesThatNeverTurnBack) {
-  const orx::Profile srgb = orx::createSrgbProfile();
-  const orx::Profile adobe = orx::createAdobeRgbProfile();
-  const orx::Profile v2 =
-      openFile(orx::test::realProfileDirectory("icc-profiles-free") + "/sRGB.icc");
-  const orx::Profile lut = orx::test::createLutProfile(cmsSigRgbData, 3);
-  orx::Profile withTable = orx::profileCopyWithCurve(srgb.get(), orx::srgbToneCurve().get(), "t");
-  ASSERT_TRUE(v2 && withTable);
-  ASSERT_TRUE(cmsWriteTag(withTable.get(), cmsSigAToB0Tag, cmsReadTag(lut.get(), cmsSigAToB0Tag)));
+  const MatrixAndTableProfiles p;
+  ASSERT_TRUE(p.made);
+  const orx::Profile &srgb = p.srgb, &adobe = p.adobe, &v2 = p.v2, &lut = p.lut,
+                     &withTable = p.withTable;
   // Rises to the middle, falls back, rises again.
   const cmsUInt16Number turning[] = {0, 40000, 20000, 65535};
   const orx::ToneCurve turns(cmsBuildTabulatedToneCurve16(nullptr, 4, turning));
