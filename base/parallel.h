@@ -163,6 +163,14 @@ std::vector<Partial> rowsInParallel(int rows, RowJob&& rowJob) {
   return rowsInParallel(rows, Partial(), rowJob);
 }
 
+// Adds partial counts of rowsInParallel cell by cell into `total`, whose cells they match;
+// whole counts add exactly, so the sum does not depend on how the rows were shared out.
+template <class Partials, class Cells>
+void addPartialCounts(const Partials& partials, Cells& total) {
+  for (const auto& partial : partials)
+    for (std::size_t k = 0; k < partial.size(); ++k) total[k] += partial[k];
+}
+
 // Runs job(i) once for every i in [0, count), several jobs at once when there are workers to
 // spare: in index order, in rounds of as many jobs as give each at least `smallestShare`
 // workers (at least one job), each job of a round on a plain thread of its own whose teams

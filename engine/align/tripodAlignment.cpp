@@ -75,8 +75,7 @@ std::array<long long, 9> neighbourDifferences(const ThresholdBitmap& reference,
       },
       parallel);
   std::array<long long, 9> counts{};
-  for (const auto& partial : partials)
-    for (std::size_t k = 0; k < 9; ++k) counts[k] += partial[k];
+  addPartialCounts(partials, counts);
   return counts;
 }
 
@@ -177,8 +176,7 @@ EvCounts countGreen(const RgbHalfRows& region) {
       },
       parallel);
   EvCounts counts;
-  for (const std::vector<std::uint32_t>& partial : partials)
-    for (std::size_t c = 0; c < partial.size(); ++c) counts.cells[c] += partial[c];
+  addPartialCounts(partials, counts.cells);
   return counts;
 }
 

@@ -32,9 +32,7 @@ MergedStatistics measureMergedStatistics(const PyramidPreviewImage<Pixel>& level
           for (int c = xRun->first; c < xRun->end; ++c)
             cells[lookup.cell(float(pixel[c].green()))] += 1.0;
       });
-  double* cells = statistics.green.cells.data();
-  for (const std::vector<double>& partial : partials)
-    for (std::size_t i = 0; i < partial.size(); ++i) cells[i] += partial[i];
+  addPartialCounts(partials, statistics.green.cells);
   statistics.low = quantileEv(statistics.green, lowestFraction);
   statistics.high = quantileEv(statistics.green, 1.0);
   return statistics;

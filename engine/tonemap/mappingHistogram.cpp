@@ -91,8 +91,7 @@ void updateMappingHistogram(MappingTables& tables, const SceneState& scene,
           cells[std::size_t(histogram->cellOf((double(p[x]) - mappedMin) /
                                               (mappedMax - mappedMin) * S - S))] += 1.0;
       });
-  for (const std::vector<double>& partial : counts)
-    for (std::size_t k = 0; k < partial.size(); ++k) histogram->cells[k] += partial[k];
+  addPartialCounts(counts, histogram->cells);
   MappingTables next{mappedMin, mappedMax, histogram, mappingCurveTable(S, histogram->mean())};
   if (display) showMappingTables(next, *display);
   tables = std::move(next);
