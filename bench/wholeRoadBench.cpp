@@ -12,8 +12,9 @@
 // rounds; its ratio is taken against the cold road. Then the same frames, loaded, are merged
 // with Creative and saved, against enfuse fusing the JPEG files into a TIFF of 16 bits, at 2
 // threads and at all of them. With --open (under an X server) it times instead the real
-// program opening the frames from its command line until the Navigator shows the merged
-// picture, against the bench's cold load and that picture rendered at the Navigator's size.
+// program opening the frames from its command line until the Navigator shows its picture,
+// against the bench's cold load and the same chain rendered at the Navigator's size: merge,
+// tone mapping and post-processing (the ratio to the merge alone is printed beside it).
 //
 // The frames are made in a temporary folder at start-up, outside every timing. Each thread
 // count (2, all) runs in a child of its own pinned to as many processors. The machine may be
@@ -737,8 +738,10 @@ void programOpenProcess(const std::string& folder, int threads) {
 }
 
 // The bench's own open in this fresh process: the frames loaded, the rows' exposures
-// estimated and the merged picture rendered at the Navigator's size (`side` pixels wide at
-// most). Prints "engine <load seconds> <render seconds>".
+// estimated and the picture the Navigator shows rendered at its size (`side` pixels wide at
+// most): the merge, then the program's default tone mapping (Identity), the mapping tables it
+// measures and post-processing through the drawn diagonal. Prints "engine <load seconds>
+// <seconds to the merged picture> <seconds to the shown picture>".
 void engineOpenProcess(const std::string& folder, int threads, int side) {
   orx::setWorkerThreadCount(threads);
   DefaultColour defaults;
@@ -750,11 +753,24 @@ void engineOpenProcess(const std::string& folder, int threads, int side) {
     }
     orx::refreshHistograms(images);
   });
-  const double render = seconds([&] {
+  double merged = 0;
+  const double shown = seconds([&] {
     orx::RenderSettings s = averageSettings(images, defaults.colour.exposureRange());
-    renderMerge(s, navigatorGeometry(images.front().data->levels.back().levelSize, side));
+    s.toneOperator = orx::identityOperator;
+    const orx::PreviewGeometry g =
+        navigatorGeometry(images.front().data->levels.back().levelSize, side);
+    orx::PipelinePyramids p;
+    merged = seconds([&] { p = renderMerge(s, g); });
+    orx::renderPreviewTiles(g, p, {false, false, true, false}, s);
+    orx::updateMappingHistogram(s.mapping.tables, s.scene, *orx::findBaseLevel(p.toneMapped),
+                                nullptr);
+    orx::ToneLutParams tone;
+    tone.collapsed = true;
+    tone.xmin = -(double(s.scene.evHigh2) - double(s.scene.evLow2));
+    s.mapping.toneLut = orx::buildToneLut(tone);
+    orx::renderPreviewTiles(g, p, {false, false, false, true}, s);
   });
-  std::printf("engine %.6f %.6f\n", load, render);
+  std::printf("engine %.6f %.6f %.6f\n", load, merged, shown);
 }
 
 // The figures of several rounds: the best, the median and the worst.
@@ -895,11 +911,12 @@ void measureConfiguration(const std::string& folder, int threads, int runs) {
   std::fflush(stdout);
 }
 
-// The program's open against the bench's load and merged picture at the Navigator's size,
-// each in a fresh process, taken in turns in `runs` rounds.
+// The program's open against the bench's load and the picture the Navigator shows, at its
+// size, each in a fresh process, taken in turns in `runs` rounds. The ratio to the bench's
+// load and merged picture alone is given beside it.
 void measureOpenConfiguration(const std::string& folder, int threads, int runs) {
   const std::string startLoad = loadAverage(), count = std::to_string(threads);
-  Rounds program, load, render, ratio;
+  Rounds program, load, merge, render, ratio, mergeRatio;
   int width = 0, height = 0;
   for (int i = 0; i < runs; ++i) {
     std::istringstream shown(
@@ -915,25 +932,29 @@ void measureOpenConfiguration(const std::string& folder, int threads, int runs) 
       throw std::runtime_error("the program's Navigator showed no picture after the open");
     std::istringstream engine(orxbench::outputOf(
         {"wholeRoadBench", "--engine-open", folder, count, std::to_string(width)}));
-    double loaded = 0, rendered = 0;
+    double loaded = 0, merged = 0, rendered = 0;
     for (std::string key; engine >> key;)
-      if (key == "engine") engine >> loaded >> rendered;
+      if (key == "engine") engine >> loaded >> merged >> rendered;
     program.add(took);
     load.add(loaded);
+    merge.add(merged);
     render.add(rendered);
     ratio.add(took / (loaded + rendered));
-    std::fprintf(stderr, "  round %d of %d, %d threads: program %.3f s, bench %.3f + %.3f s, "
-                 "load average %s\n", i + 1, runs, threads, took, loaded, rendered,
-                 loadAverage().c_str());
+    mergeRatio.add(took / (loaded + merged));
+    std::fprintf(stderr, "  round %d of %d, %d threads: program %.3f s, bench %.3f + %.3f s "
+                 "(merged picture %.3f s), load average %s\n", i + 1, runs, threads, took,
+                 loaded, rendered, merged, loadAverage().c_str());
   }
   std::printf("\n%d threads, %d rounds, each in fresh processes (load average %s at the start, "
               "%s at the end); median (best..worst):\n",
               threads, runs, startLoad.c_str(), loadAverage().c_str());
-  std::printf("  the program: open to the merged Navigator picture (%d x %d) %s s\n", width,
-              height, program.text().c_str());
-  std::printf("  the bench: cold load %s s + exposures and merged picture at that size %s s\n",
-              load.text().c_str(), render.text().c_str());
-  std::printf("  the program takes %s x the bench (target 1.2)\n", ratio.text().c_str());
+  std::printf("  the program: open to the Navigator's picture (%d x %d) %s s\n", width, height,
+              program.text().c_str());
+  std::printf("  the bench: cold load %s s + exposures and the shown picture at that size %s s "
+              "(of which the merged picture %s s)\n",
+              load.text().c_str(), render.text().c_str(), merge.text().c_str());
+  std::printf("  the program takes %s x the bench (target 1.2); %s x the bench's load and merged "
+              "picture alone\n", ratio.text().c_str(), mergeRatio.text().c_str());
   std::fflush(stdout);
 }
 
