@@ -19,8 +19,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/ExiftoolRedirector.h"
@@ -148,16 +150,29 @@ std::string makeFailure(Failure failure, const fs::path& folder) {
   return "no such failure";
 }
 
+// The saves that must fail run in a child process of their own, a fresh run of this program
+// (a threadsafe death test): a bare fork would keep the parent's thread pools without their
+// threads, and the save's teams would wait for them for ever. That child runs the test again
+// from its start, so it finds the test's folder in the environment instead of making its own.
+constexpr const char* folderVariable = "ORX_SAVE_TEST_FOLDER";
+
 class SaveJob : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("orx-save-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    if (const char* parents = std::getenv(folderVariable)) {
+      folder = parents;
+    } else {
+      folder = fs::temp_directory_path() / ("orx-save-" + std::to_string(getpid()));
+      fs::create_directories(folder);
+      sharedFolder.emplace(folderVariable, folder.c_str());
+    }
     input = orx::createSrgbProfile();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
   }
   void TearDown() override {
     taskState = 0;
-    fs::remove_all(folder);
+    if (sharedFolder) fs::remove_all(folder);
+    sharedFolder.reset();
   }
   // Settings of a save of `width` x `height` in `format` to `name` in the folder, with its
   // temporary file made as the application makes it.
@@ -184,7 +199,10 @@ class SaveJob : public ::testing::Test {
   }
   std::string failedSave(Failure failure, const char* format, const char* file,
                          std::string& path);
+  [[noreturn]] void saveWithFailure(Failure failure, const char* format, const fs::path& caseFolder,
+                                    const std::string& path, const fs::path& report);
   fs::path folder;
+  std::optional<ScopedEnvironment> sharedFolder;  // set by the test that made the folder
   orx::Profile input;
   std::string lastError;
   int caseCount = 0;
@@ -317,25 +335,21 @@ TEST_F(SaveJob, AStopDuringTheRenderLeavesTheOldFileAsItWas) {
 TEST_F(SaveJob, AWriteThatRunsOutOfSpaceFailsAndLeavesTheOldFile) {
   const std::string old = "the user's old picture";
   writeFile((folder / "full.tif").string(), old);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_DFL);
-    // Files of this process may not grow past 64 KiB: the 4 MB image cannot be written.
-    struct rlimit small;
-    getrlimit(RLIMIT_FSIZE, &small);
-    small.rlim_cur = 64 * 1024;
-    if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(3);
-    const orx::SaveSettings s = settings("TIFF 16", "full.tif");
-    RampRenderer renderer;
-    const orx::SaveOutcome outcome = save(s, renderer);
-    const bool saysWhy = lastError.find("Can't write to") != std::string::npos;
-    _exit(outcome == orx::SaveOutcome::failed ? (saysWhy ? 0 : 2) : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EXIT(
+      {
+        signal(SIGXFSZ, SIG_DFL);
+        // Files of this process may not grow past 64 KiB: the 4 MB image cannot be written.
+        struct rlimit small;
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 64 * 1024;
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) std::_Exit(3);
+        const orx::SaveSettings s = settings("TIFF 16", "full.tif");
+        RampRenderer renderer;
+        const orx::SaveOutcome outcome = save(s, renderer);
+        const bool saysWhy = lastError.find("Can't write to") != std::string::npos;
+        std::_Exit(outcome == orx::SaveOutcome::failed ? (saysWhy ? 0 : 2) : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(readFile((folder / "full.tif").string()), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
@@ -396,50 +410,48 @@ TEST_F(SaveJob, AFolderThatTakesNoFileIsRefusedBeforeAnythingIsWritten) {
 // it was not refused, "skip: " and the reason when the failure could not be made.
 std::string SaveJob::failedSave(Failure failure, const char* format, const char* file,
                                 std::string& path) {
-  const fs::path caseFolder = folder / ("case-" + std::to_string(++caseCount));
+  const std::string name = "case-" + std::to_string(++caseCount);
+  const fs::path caseFolder = folder / name;
   fs::create_directories(caseFolder);
   path = (caseFolder / file).string();
-  int report[2];
-  if (pipe(report) != 0) return "no pipe";
-  const pid_t child = fork();
-  if (child < 0) return "no child";
-  if (child == 0) {
-    close(report[0]);
-    setenv("HOME", folder.c_str(), 1);  // the temporary files' records stay in the test's folder
-    unsetenv("XDG_STATE_HOME");
-    std::string said = makeFailure(failure, caseFolder);
-    if (!said.empty()) {
-      said = "skip: " + said;
-    } else {
-      orx::SaveSettings s;
-      if (orx::createTemporaryFile(path, s.temporaryPath, said)) {
-        s.path = path;
-        s.format = format;
-        s.outputColourSpace = 1;
-        s.outputProfileBytes = orx::listedProfileBytes(1);
-        s.width = 1000;
-        s.height = 700;
-        RampRenderer renderer;
-        if (orx::renderAndWriteImage(s, input.get(), std::ref(renderer), said) !=
-            orx::SaveOutcome::failed)
-          said = "written";
-        orx::removeTemporaryFile(s.temporaryPath);
-      }
-      std::error_code unseen;
-      if (fs::exists(path, unseen)) said += " (and the file exists)";
+  const fs::path report = folder / (name + ".said");
+  EXPECT_EXIT(saveWithFailure(failure, format, caseFolder, path, report),
+              ::testing::ExitedWithCode(0), "");
+  std::error_code unseen;
+  return fs::is_regular_file(report, unseen) ? readFile(report.string()) : "no report";
+}
+
+// The child of failedSave. Its report is opened before the failure is made: a child that
+// gives its privileges up could not create it after.
+void SaveJob::saveWithFailure(Failure failure, const char* format, const fs::path& caseFolder,
+                              const std::string& path, const fs::path& report) {
+  FILE* out = std::fopen(report.c_str(), "w");
+  if (!out) std::_Exit(1);
+  setenv("HOME", folder.c_str(), 1);  // the temporary files' records stay in the test's folder
+  unsetenv("XDG_STATE_HOME");
+  std::string said = makeFailure(failure, caseFolder);
+  if (!said.empty()) {
+    said = "skip: " + said;
+  } else {
+    orx::SaveSettings s;
+    if (orx::createTemporaryFile(path, s.temporaryPath, said)) {
+      s.path = path;
+      s.format = format;
+      s.outputColourSpace = 1;
+      s.outputProfileBytes = orx::listedProfileBytes(1);
+      s.width = 1000;
+      s.height = 700;
+      RampRenderer renderer;
+      if (orx::renderAndWriteImage(s, input.get(), std::ref(renderer), said) !=
+          orx::SaveOutcome::failed)
+        said = "written";
+      orx::removeTemporaryFile(s.temporaryPath);
     }
-    const bool sent = write(report[1], said.data(), said.size()) == ssize_t(said.size());
-    _exit(sent ? 0 : 1);
+    std::error_code unseen;
+    if (fs::exists(path, unseen)) said += " (and the file exists)";
   }
-  close(report[1]);
-  std::string said;
-  char buffer[512];
-  for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
-  close(report[0]);
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return "the child ended with status " + std::to_string(status);
-  return said;
+  const bool sent = std::fwrite(said.data(), 1, said.size(), out) == said.size();
+  std::_Exit(std::fclose(out) == 0 && sent ? 0 : 1);
 }
 
 // Each cause of a failed save is said as it is, naming the file the user chose once, never
