@@ -191,6 +191,10 @@ void SeparationLevelMerge::run(const BufferRect& part) const {
   std::vector<const HalfRgb*> in(layers.size());
   for (int y = part.y0; y < part.y1; ++y) {
     for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
+    // Beyond the part too: the next band goes on below it. Every layer, as the walk may read
+    // any, and the anchor step reads its layer after the merge.
+    for (const PyramidPreviewImage<HalfRgb>* s : sources)
+      if (y + 2 < s->height()) prefetchPixels(s->rowBegin(y + 2), part.x0, part.x1);
     MaskValue* m = mask ? mask->rowBegin(y) : nullptr;
     if (n == 1)
       copyRow(in[0], output->rowBegin(y), m, layers[0].mark, part.x0, part.x1, shift);
