@@ -497,24 +497,24 @@ class StatisticsStep {
       middleRow(tap, sums[side], middleSums[side].data());
       middleRow(tap, counts[side], middleCounts[side].data());
     }
-    columnPass(middleSums[0].data(), out.outputSums);
-    columnPass(middleSums[1].data(), out.anchorSums);
-    columnPass(middleCounts[0].data(), out.outputCounts);
-    columnPass(middleCounts[1].data(), out.anchorCounts);
+    columnPass({{middleSums[0].data(), middleSums[1].data()},
+                {middleCounts[0].data(), middleCounts[1].data()},
+                {out.outputSums, out.anchorSums},
+                {out.outputCounts, out.anchorCounts}});
   }
 
   // The vector blocks wherever they are usable; a block that is not (a one-sample tap at a
   // level's edge, counts too large) and the tail the portable way.
-  template <class T>
-  void columnPass(const T* middle, T* out) const {
+  void columnPass(const anchorVectors::StatisticsColumns& r) const {
     const ResampleTap* taps = step.columnTaps.data();
     for (int x = lo; x < hi;) {
-      x = anchorVectors::weightedColumns(twoSample, middle, out, hi, x);
+      x = anchorVectors::weightedColumns(twoSample, r, hi, x);
       for (const int end = std::min(x + 8, hi); x < end; ++x)
-        if constexpr (std::is_same_v<T, int>)
-          out[x] = resampled(taps[x], unitColumns[std::size_t(x)], middle);
-        else
-          out[x] = resampled(taps[x], middle);
+        for (int side = 0; side < 2; ++side) {
+          r.sums[side][x] = resampled(taps[x], r.middleSums[side]);
+          r.counts[side][x] =
+              resampled(taps[x], unitColumns[std::size_t(x)], r.middleCounts[side]);
+        }
     }
   }
 
