@@ -186,15 +186,21 @@ SeparationLevelMerge::SeparationLevelMerge(
   }
 }
 
-void SeparationLevelMerge::run(const BufferRect& part) const {
+void SeparationLevelMerge::run(const BufferRect& part) const { separate(part, false); }
+
+void SeparationLevelMerge::runReadingAhead(const BufferRect& part) const {
+  separate(part, true);
+}
+
+void SeparationLevelMerge::separate(const BufferRect& part, bool readAhead) const {
   const int n = int(layers.size());
   std::vector<const HalfRgb*> in(layers.size());
   for (int y = part.y0; y < part.y1; ++y) {
     for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
-    // Beyond the part too: the next band goes on below it. Every layer, as the walk may read
-    // any, and the anchor step reads its layer after the merge.
-    for (const PyramidPreviewImage<HalfRgb>* s : sources)
-      if (y + 2 < s->height()) prefetchPixels(s->rowBegin(y + 2), part.x0, part.x1);
+    // Beyond the part too: the next band goes on below it.
+    if (readAhead)
+      for (const PyramidPreviewImage<HalfRgb>* s : sources)
+        if (y + 2 < s->height()) prefetchPixels(s->rowBegin(y + 2), part.x0, part.x1);
     MaskValue* m = mask ? mask->rowBegin(y) : nullptr;
     if (n == 1)
       copyRow(in[0], output->rowBegin(y), m, layers[0].mark, part.x0, part.x1, shift);
@@ -666,7 +672,7 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
   const auto separateThrough = [&](int last) {
     for (const int end = std::min(last + 1, separated.y1); merged < end;) {
       const int next = std::min(merged + 8, separated.y1);
-      merge.run({separated.x0, merged, separated.x1, next});
+      merge.runReadingAhead({separated.x0, merged, separated.x1, next});
       merged = next;
     }
   };
