@@ -162,69 +162,91 @@ ORX_AVX2 ORX_INLINE bool allOnes(__m256 v) {
   return _mm256_movemask_ps(_mm256_cmp_ps(v, _mm256_set1_ps(1.0f), _CMP_EQ_OQ)) == 0xFF;
 }
 
-// The two samples of the column taps k .. k + 7, moved as bits: one load where the block's
-// positions lie within eight, else gathered.
-ORX_AVX2 ORX_INLINE void samples(const TwoSampleColumns& t, int k, const float* middle,
-                                 __m256& a, __m256& b) {
-  const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index0[k]));
-  const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index1[k]));
-  const int start = t.blockStart[std::size_t(k / 8)];
-  if (start < 0) {
-    a = _mm256_i32gather_ps(middle, i0, 4);
-    b = _mm256_i32gather_ps(middle, i1, 4);
+// Where the two samples of the column taps k .. k + 7 lie: their positions, and the first
+// of them where all lie within eight (else -1). The same for every statistic's middle row.
+struct BlockTaps {
+  __m256i index0, index1;
+  int start;
+};
+ORX_AVX2 ORX_INLINE BlockTaps blockTaps(const TwoSampleColumns& t, int k) {
+  BlockTaps b{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index0[std::size_t(k)])),
+              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&t.index1[std::size_t(k)])),
+              t.blockStart[std::size_t(k / 8)]};
+  if (b.start >= 0) {
+    const __m256i first = _mm256_set1_epi32(b.start);
+    b.index0 = _mm256_sub_epi32(b.index0, first);
+    b.index1 = _mm256_sub_epi32(b.index1, first);
+  }
+  return b;
+}
+
+// The two samples of a block's taps in `middle`, moved as bits: one load where they lie
+// within eight, else gathered.
+ORX_AVX2 ORX_INLINE void samples(const BlockTaps& t, const float* middle, __m256& a, __m256& b) {
+  if (t.start < 0) {
+    a = _mm256_i32gather_ps(middle, t.index0, 4);
+    b = _mm256_i32gather_ps(middle, t.index1, 4);
     return;
   }
-  const __m256 near = _mm256_loadu_ps(middle + start);
-  const __m256i first = _mm256_set1_epi32(start);
-  a = _mm256_permutevar8x32_ps(near, _mm256_sub_epi32(i0, first));
-  b = _mm256_permutevar8x32_ps(near, _mm256_sub_epi32(i1, first));
+  const __m256 near = _mm256_loadu_ps(middle + t.start);
+  a = _mm256_permutevar8x32_ps(near, t.index0);
+  b = _mm256_permutevar8x32_ps(near, t.index1);
 }
 
-ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const float* middle, float* out,
-                                 int n, int from) {
-  int k = from;
-  for (; k + 8 <= n && t.blockUsable[std::size_t(k / 8)]; k += 8) {
-    __m256 a, b;
-    samples(t, k, middle, a, b);
-    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(&t.weight0[k]), a),
-                                     _mm256_mul_ps(_mm256_loadu_ps(&t.weight1[k]), b));
-    // A division by 1 is exact: dividing every lane gives the portable loop's bits, and so
-    // does dividing none where every weight sum is 1.
-    const __m256 ws = _mm256_loadu_ps(&t.weightSum[k]);
-    _mm256_storeu_ps(out + k, allOnes(ws) ? sum : _mm256_div_ps(sum, ws));
+// One block of weighted sums; a division by 1 is exact, so dividing every lane gives the
+// portable loop's bits, and so does dividing none where every weight sum is 1.
+ORX_AVX2 ORX_INLINE void weightedSums(const BlockTaps& t, __m256 w0, __m256 w1, __m256 ws,
+                                      bool divide, const float* middle, float* out) {
+  __m256 a, b;
+  samples(t, middle, a, b);
+  const __m256 sum = _mm256_add_ps(_mm256_mul_ps(w0, a), _mm256_mul_ps(w1, b));
+  _mm256_storeu_ps(out, divide ? _mm256_div_ps(sum, ws) : sum);
+}
+
+// One block of weighted counts; false, with nothing stored, where a count is too large.
+// `small`: whether the block's taps have eighthWeights.
+ORX_AVX2 ORX_INLINE bool weightedCounts(const BlockTaps& t, __m256 w0, __m256 w1, __m256 ws,
+                                        bool divide, bool small, const int* middle, int* out) {
+  __m256 sa, sb;
+  samples(t, reinterpret_cast<const float*>(middle), sa, sb);
+  const __m256i a = _mm256_castps_si256(sa), b = _mm256_castps_si256(sb);
+  if (small && smallCounts(a, b)) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), smallWeightedCounts(w0, w1, a, b));
+    return true;
   }
-  return k;
+  __m128i half[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m128 w0h = h ? _mm256_extractf128_ps(w0, 1) : _mm256_castps256_ps128(w0);
+    const __m128 w1h = h ? _mm256_extractf128_ps(w1, 1) : _mm256_castps256_ps128(w1);
+    const __m128 wsh = h ? _mm256_extractf128_ps(ws, 1) : _mm256_castps256_ps128(ws);
+    const __m128i ah = h ? _mm256_extracti128_si256(a, 1) : _mm256_castsi256_si128(a);
+    const __m128i bh = h ? _mm256_extracti128_si256(b, 1) : _mm256_castsi256_si128(b);
+    const __m256d sum = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(w0h), _mm256_cvtepi32_pd(ah)),
+                                      _mm256_mul_pd(_mm256_cvtps_pd(w1h), _mm256_cvtepi32_pd(bh)));
+    if (!roundedCounts(divide ? _mm256_div_pd(sum, _mm256_cvtps_pd(wsh)) : sum, half[h]))
+      return false;
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_set_m128i(half[1], half[0]));
+  return true;
 }
 
-ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const int* middle, int* out, int n,
+ORX_AVX2 int weightedColumnsAvx2(const TwoSampleColumns& t, const StatisticsColumns& r, int n,
                                  int from) {
   int k = from;
   for (; k + 8 <= n && t.blockUsable[std::size_t(k / 8)]; k += 8) {
-    __m256 sa, sb;
-    samples(t, k, reinterpret_cast<const float*>(middle), sa, sb);
-    const __m256i a = _mm256_castps_si256(sa), b = _mm256_castps_si256(sb);
-    const __m256 w0 = _mm256_loadu_ps(&t.weight0[k]), w1 = _mm256_loadu_ps(&t.weight1[k]);
-    if (std::size_t(k / 8) < t.blockSmallWeights.size() && t.blockSmallWeights[std::size_t(k / 8)] &&
-        smallCounts(a, b)) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), smallWeightedCounts(w0, w1, a, b));
-      continue;
-    }
-    const __m256 ws = _mm256_loadu_ps(&t.weightSum[k]);
+    const BlockTaps taps = blockTaps(t, k);
+    const std::size_t at = std::size_t(k);
+    const __m256 w0 = _mm256_loadu_ps(&t.weight0[at]), w1 = _mm256_loadu_ps(&t.weight1[at]);
+    const __m256 ws = _mm256_loadu_ps(&t.weightSum[at]);
     const bool divide = !allOnes(ws);
-    __m128i half[2];
-    bool fits = true;
-    for (int h = 0; h < 2 && fits; ++h) {
-      const __m128 w0h = h ? _mm256_extractf128_ps(w0, 1) : _mm256_castps256_ps128(w0);
-      const __m128 w1h = h ? _mm256_extractf128_ps(w1, 1) : _mm256_castps256_ps128(w1);
-      const __m128 wsh = h ? _mm256_extractf128_ps(ws, 1) : _mm256_castps256_ps128(ws);
-      const __m128i ah = h ? _mm256_extracti128_si256(a, 1) : _mm256_castsi256_si128(a);
-      const __m128i bh = h ? _mm256_extracti128_si256(b, 1) : _mm256_castsi256_si128(b);
-      const __m256d sum = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(w0h), _mm256_cvtepi32_pd(ah)),
-                                        _mm256_mul_pd(_mm256_cvtps_pd(w1h), _mm256_cvtepi32_pd(bh)));
-      fits = roundedCounts(divide ? _mm256_div_pd(sum, _mm256_cvtps_pd(wsh)) : sum, half[h]);
-    }
-    if (!fits) break;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_set_m128i(half[1], half[0]));
+    const bool small = std::size_t(k / 8) < t.blockSmallWeights.size() &&
+                       t.blockSmallWeights[std::size_t(k / 8)];
+    for (int side = 0; side < 2; ++side)
+      weightedSums(taps, w0, w1, ws, divide, r.middleSums[side], r.sums[side] + k);
+    // A block that the counts refuse goes to the portable loop whole, sums included.
+    if (!weightedCounts(taps, w0, w1, ws, divide, small, r.middleCounts[0], r.counts[0] + k) ||
+        !weightedCounts(taps, w0, w1, ws, divide, small, r.middleCounts[1], r.counts[1] + k))
+      break;
   }
   return k;
 }
@@ -387,13 +409,9 @@ int weightedRow(float w0, float w1, float ws, const int* a, const int* b, int* o
   return pixelVectorsUsable() ? weightedRowAvx2(w0, w1, ws, a, b, out, n) : 0;
 }
 
-int weightedColumns(const TwoSampleColumns& taps, const float* middle, float* out, int n,
+int weightedColumns(const TwoSampleColumns& taps, const StatisticsColumns& rows, int n,
                     int from) {
-  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, middle, out, n, from) : from;
-}
-
-int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, int n, int from) {
-  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, middle, out, n, from) : from;
+  return pixelVectorsUsable() ? weightedColumnsAvx2(taps, rows, n, from) : from;
 }
 
 #else
@@ -404,8 +422,9 @@ int anchorDifferences(const HalfRgb*, const HalfRgb*, float, float, float, float
 }
 int weightedRow(float, float, float, const float*, const float*, float*, int) { return 0; }
 int weightedRow(float, float, float, const int*, const int*, int*, int) { return 0; }
-int weightedColumns(const TwoSampleColumns&, const float*, float*, int, int from) { return from; }
-int weightedColumns(const TwoSampleColumns&, const int*, int*, int, int from) { return from; }
+int weightedColumns(const TwoSampleColumns&, const StatisticsColumns&, int, int from) {
+  return from;
+}
 int replaceRow(const ReplacementTests&, const HalfRgb*, const float*, const float*, const int*,
                const int*, FloatRgb*, int) {
   return 0;

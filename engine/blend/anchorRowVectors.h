@@ -51,11 +51,18 @@ int anchorDifferences(const HalfRgb* row, const HalfRgb* below, float maxRespons
 // back where a value reaches 2^30).
 int weightedRow(float w0, float w1, float ws, const float* a, const float* b, float* out, int n);
 int weightedRow(float w0, float w1, float ws, const int* a, const int* b, int* out, int n);
-// The column pass over the blocks of `taps` that are usable, from column `from` (a multiple
-// of eight) up to the first block that is not.
-int weightedColumns(const TwoSampleColumns& taps, const float* middle, float* out, int n,
-                    int from = 0);
-int weightedColumns(const TwoSampleColumns& taps, const int* middle, int* out, int n,
+// The intermediate rows of the four statistics (sums and counts of the output and of the
+// anchor) and the rows their column pass writes.
+struct StatisticsColumns {
+  const float* middleSums[2];
+  const int* middleCounts[2];
+  float* sums[2];
+  int* counts[2];
+};
+// The column pass of the four statistics at once, each block's tap positions and weights
+// read once for all four, over the blocks of `taps` that are usable, from column `from` (a
+// multiple of eight) up to the first block that is not or whose counts reach 2^30.
+int weightedColumns(const TwoSampleColumns& taps, const StatisticsColumns& rows, int n,
                     int from = 0);
 
 // What decides whether the anchor replaces a pixel (applyAnchorImage's tests).

@@ -196,14 +196,6 @@ ORX_AVX512 int mergeRowWide(const Layer* list, int n, const HalfRgb* const* in, 
 ORX_WIDE_FORMS_END
 #endif
 
-// Asks for pixels [x0, x1) of a row ahead of their use: the rows of a tile lie far apart in
-// a full-size source, and the processor's own prefetch starts again at every row.
-void prefetchPixels(const HalfRgb* row, int x0, int x1) {
-  const char* p = reinterpret_cast<const char*>(row + x0);
-  const char* end = reinterpret_cast<const char*>(row + x1);
-  for (; p < end; p += 64) __builtin_prefetch(p);
-}
-
 // N > 0: exactly N layers, known to the compiler so that it unrolls the layer loops and
 // keeps the scratch pixels in a local array, which the output cannot alias; N = 0: any count.
 template <bool reference, int N>

@@ -15,4 +15,12 @@ class LevelMerge {
   virtual void run(const BufferRect& part) const = 0;
 };
 
+// Asks for pixels [x0, x1) of a source row ahead of their use: the rows of a tile lie far
+// apart in a full-size source, and the processor's own prefetch starts again at every row.
+inline void prefetchPixels(const HalfRgb* row, int x0, int x1) {
+  const char* p = reinterpret_cast<const char*>(row + x0);
+  const char* end = reinterpret_cast<const char*>(row + x1);
+  for (; p < end; p += 64) __builtin_prefetch(p);
+}
+
 }  // namespace orx

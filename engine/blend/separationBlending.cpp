@@ -186,11 +186,21 @@ SeparationLevelMerge::SeparationLevelMerge(
   }
 }
 
-void SeparationLevelMerge::run(const BufferRect& part) const {
+void SeparationLevelMerge::run(const BufferRect& part) const { separate(part, false); }
+
+void SeparationLevelMerge::runReadingAhead(const BufferRect& part) const {
+  separate(part, true);
+}
+
+void SeparationLevelMerge::separate(const BufferRect& part, bool readAhead) const {
   const int n = int(layers.size());
   std::vector<const HalfRgb*> in(layers.size());
   for (int y = part.y0; y < part.y1; ++y) {
     for (int j = 0; j < n; ++j) in[std::size_t(j)] = sources[std::size_t(j)]->rowBegin(y);
+    // Beyond the part too: the next band goes on below it.
+    if (readAhead)
+      for (const PyramidPreviewImage<HalfRgb>* s : sources)
+        if (y + 2 < s->height()) prefetchPixels(s->rowBegin(y + 2), part.x0, part.x1);
     MaskValue* m = mask ? mask->rowBegin(y) : nullptr;
     if (n == 1)
       copyRow(in[0], output->rowBegin(y), m, layers[0].mark, part.x0, part.x1, shift);
@@ -493,24 +503,24 @@ class StatisticsStep {
       middleRow(tap, sums[side], middleSums[side].data());
       middleRow(tap, counts[side], middleCounts[side].data());
     }
-    columnPass(middleSums[0].data(), out.outputSums);
-    columnPass(middleSums[1].data(), out.anchorSums);
-    columnPass(middleCounts[0].data(), out.outputCounts);
-    columnPass(middleCounts[1].data(), out.anchorCounts);
+    columnPass({{middleSums[0].data(), middleSums[1].data()},
+                {middleCounts[0].data(), middleCounts[1].data()},
+                {out.outputSums, out.anchorSums},
+                {out.outputCounts, out.anchorCounts}});
   }
 
   // The vector blocks wherever they are usable; a block that is not (a one-sample tap at a
   // level's edge, counts too large) and the tail the portable way.
-  template <class T>
-  void columnPass(const T* middle, T* out) const {
+  void columnPass(const anchorVectors::StatisticsColumns& r) const {
     const ResampleTap* taps = step.columnTaps.data();
     for (int x = lo; x < hi;) {
-      x = anchorVectors::weightedColumns(twoSample, middle, out, hi, x);
+      x = anchorVectors::weightedColumns(twoSample, r, hi, x);
       for (const int end = std::min(x + 8, hi); x < end; ++x)
-        if constexpr (std::is_same_v<T, int>)
-          out[x] = resampled(taps[x], unitColumns[std::size_t(x)], middle);
-        else
-          out[x] = resampled(taps[x], middle);
+        for (int side = 0; side < 2; ++side) {
+          r.sums[side][x] = resampled(taps[x], r.middleSums[side]);
+          r.counts[side][x] =
+              resampled(taps[x], unitColumns[std::size_t(x)], r.middleCounts[side]);
+        }
     }
   }
 
@@ -662,7 +672,7 @@ void anchorStep(const SeparationSettings& panel, const SceneState& scene,
   const auto separateThrough = [&](int last) {
     for (const int end = std::min(last + 1, separated.y1); merged < end;) {
       const int next = std::min(merged + 8, separated.y1);
-      merge.run({separated.x0, merged, separated.x1, next});
+      merge.runReadingAhead({separated.x0, merged, separated.x1, next});
       merged = next;
     }
   };

@@ -78,6 +78,10 @@ class SeparationLevelMerge : public LevelMerge {
 
   const BufferRect& area() const override { return area_; }
   void run(const BufferRect& part) const override;
+  // The same, asking for every layer's rows two ahead of the rows merged: for a caller that
+  // reads the layers again right after (the anchor step). Merges that only read their rows
+  // once run faster without.
+  void runReadingAhead(const BufferRect& part) const;
 
   // A row's three channels on the merged scale (toMergedIntensity), one float per half bit
   // pattern. Under Exif a value is also float(double(float(exifOffset + double(v))) +
@@ -99,6 +103,8 @@ class SeparationLevelMerge : public LevelMerge {
   };
 
  private:
+  void separate(const BufferRect& part, bool readAhead) const;
+
   std::vector<Layer> layers;
   std::vector<const PyramidPreviewImage<HalfRgb>*> sources;
   PyramidPreviewImage<FloatRgb>* output;

@@ -129,8 +129,9 @@ TEST(AnchorStatistics, CarriedToTheNextFinerLevel) {
 // The two-sample passes over counts, eight at a time, against the rule of the level step:
 // the weighted sum in double precision, rounded half away from zero. Taps of eighths with
 // small counts take single precision; a count at or past 2^15, a negative one, or weights
-// that are no eighths must give the same bits the long way. Sixteen counts: two blocks, the
-// second of which holds the case's values, the first small ones.
+// that are no eighths must give the same bits the long way, and weights that do not sum to 1
+// divide. Sixteen counts: two blocks, the second of which holds the case's values, the first
+// small ones.
 TEST(AnchorStatistics, WeightedCountsRoundAsTheLevelStep) {
   if (!pixelVectorsUsable()) GTEST_SKIP() << "no AVX2 on this processor";
   struct Case {
@@ -144,7 +145,8 @@ TEST(AnchorStatistics, WeightedCountsRoundAsTheLevelStep) {
                {"large counts", 0.25f, 0.75f, 1 << 28, (1 << 29) - 3},
                {"negative count", 0.25f, 0.75f, -6, 4},
                {"no eighths", 0.3f, 0.7f, 11, 17},
-               {"fine eighths", 1.0f / 256, 255.0f / 256, 255, 1}};
+               {"fine eighths", 1.0f / 256, 255.0f / 256, 255, 1},
+               {"weights summing to 1.5, divided", 0.5f, 1.0f, 7, 12}};
   for (const Case& c : cases) {
     int a[16], b[16];
     for (int i = 0; i < 16; ++i) {
@@ -153,8 +155,9 @@ TEST(AnchorStatistics, WeightedCountsRoundAsTheLevelStep) {
     }
     int expected[16];
     for (int i = 0; i < 16; ++i)
-      expected[i] = roundedResampleInt(double(c.w0) * a[i] + double(c.w1) * b[i]);
-    int rows[16] = {}, columns[16] = {};
+      expected[i] = roundedResampleInt((double(c.w0) * a[i] + double(c.w1) * b[i]) /
+                                       (double(c.w0) + double(c.w1)));
+    int rows[16] = {}, columns[2][16] = {};
     EXPECT_EQ(anchorVectors::weightedRow(c.w0, c.w1, c.w0 + c.w1, a, b, rows, 16), 16) << c.name;
     // The column pass reads the samples of tap k at positions k and 16 + k of one row.
     anchorVectors::TwoSampleColumns taps;
@@ -172,10 +175,18 @@ TEST(AnchorStatistics, WeightedCountsRoundAsTheLevelStep) {
     taps.blockStart.assign(2, -1);
     for (int block = 0; block < 2; ++block)
       taps.blockSmallWeights.push_back(anchorVectors::eighthWeights(c.w0, c.w1, c.w0 + c.w1));
-    EXPECT_EQ(anchorVectors::weightedColumns(taps, middle.data(), columns, 16), 16) << c.name;
+    // Both count rows read the same middle row; the sums' rows are zeros.
+    const std::vector<float> noSums(40, 0.0f);
+    float sums[2][16];
+    const anchorVectors::StatisticsColumns statistics{{noSums.data(), noSums.data()},
+                                                      {middle.data(), middle.data()},
+                                                      {sums[0], sums[1]},
+                                                      {columns[0], columns[1]}};
+    EXPECT_EQ(anchorVectors::weightedColumns(taps, statistics, 16), 16) << c.name;
     for (int i = 0; i < 16; ++i) {
       EXPECT_EQ(rows[i], expected[i]) << c.name << ", row pass, count " << i;
-      EXPECT_EQ(columns[i], expected[i]) << c.name << ", column pass, count " << i;
+      for (int side = 0; side < 2; ++side)
+        EXPECT_EQ(columns[side][i], expected[i]) << c.name << ", column pass, count " << i;
     }
   }
   EXPECT_TRUE(anchorVectors::eighthWeights(0.25f, 0.75f, 1.0f));
