@@ -252,13 +252,26 @@ orx::PipelinePyramids renderMerge(orx::RenderSettings& s, const orx::PreviewGeom
 
 // The navigator's pipeline over the whole image at the first level of at most `side` pixels
 // wide: it measures the log range the Receptor normalises by and the mapping tables that
-// post-processing applies, as showing the tone-mapped preview does before a save.
-void measureOnNavigator(orx::RenderSettings& s, vigra::Diff2D fullSize, int side) {
+// post-processing applies, as showing the tone-mapped preview does before a save. Returns
+// the pyramids, tone-mapped; `mergedSeconds`, when given, takes the time to the merged picture.
+orx::PipelinePyramids measureOnNavigator(orx::RenderSettings& s, vigra::Diff2D fullSize,
+                                         int side, double* mergedSeconds = nullptr) {
   const orx::PreviewGeometry g = navigatorGeometry(fullSize, side);
-  orx::PipelinePyramids p = renderMerge(s, g);
+  orx::PipelinePyramids p;
+  const double merged = seconds([&] { p = renderMerge(s, g); });
+  if (mergedSeconds) *mergedSeconds = merged;
   orx::renderPreviewTiles(g, p, {false, false, true, false}, s);
   orx::updateMappingHistogram(s.mapping.tables, s.scene, *orx::findBaseLevel(p.toneMapped),
                               nullptr);
+  return p;
+}
+
+// The tone lookup of the curve as drawn at first: the diagonal over the merged image's range.
+std::shared_ptr<const orx::CellTable> diagonalToneLut(const orx::SceneState& state) {
+  orx::ToneLutParams tone;
+  tone.collapsed = true;
+  tone.xmin = -(double(state.evHigh2) - double(state.evLow2));
+  return orx::buildToneLut(tone);
 }
 
 // The panels' snapshot: tripod rows with their shifts, Average with the rows' automatic
@@ -306,11 +319,7 @@ orx::RenderSettings mergeSettings(const std::vector<orx::Image>& images,
                                   const orx::ExposureRange& range) {
   orx::RenderSettings s = averageSettings(images, range);
   measureOnNavigator(s, images.front().data->levels.back().levelSize, 700);
-  const orx::SceneState& state = s.scene;
-  orx::ToneLutParams tone;
-  tone.collapsed = true;  // the diagonal over the merged image's range
-  tone.xmin = -(double(state.evHigh2) - double(state.evLow2));
-  s.mapping.toneLut = orx::buildToneLut(tone);
+  s.mapping.toneLut = diagonalToneLut(s.scene);
   return s;
 }
 
@@ -757,18 +766,10 @@ void engineOpenProcess(const std::string& folder, int threads, int side) {
   const double shown = seconds([&] {
     orx::RenderSettings s = averageSettings(images, defaults.colour.exposureRange());
     s.toneOperator = orx::identityOperator;
-    const orx::PreviewGeometry g =
-        navigatorGeometry(images.front().data->levels.back().levelSize, side);
-    orx::PipelinePyramids p;
-    merged = seconds([&] { p = renderMerge(s, g); });
-    orx::renderPreviewTiles(g, p, {false, false, true, false}, s);
-    orx::updateMappingHistogram(s.mapping.tables, s.scene, *orx::findBaseLevel(p.toneMapped),
-                                nullptr);
-    orx::ToneLutParams tone;
-    tone.collapsed = true;
-    tone.xmin = -(double(s.scene.evHigh2) - double(s.scene.evLow2));
-    s.mapping.toneLut = orx::buildToneLut(tone);
-    orx::renderPreviewTiles(g, p, {false, false, false, true}, s);
+    const vigra::Diff2D fullSize = images.front().data->levels.back().levelSize;
+    orx::PipelinePyramids p = measureOnNavigator(s, fullSize, side, &merged);
+    s.mapping.toneLut = diagonalToneLut(s.scene);
+    orx::renderPreviewTiles(navigatorGeometry(fullSize, side), p, {false, false, false, true}, s);
   });
   std::printf("engine %.6f %.6f %.6f\n", load, merged, shown);
 }
