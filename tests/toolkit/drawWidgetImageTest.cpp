@@ -146,3 +146,42 @@ TEST_F(DrawWidgetImage, AsksOnlyForTheVisiblePart) {
   redrawAndRead();
   EXPECT_TRUE(canvas->calls.empty());
 }
+
+// The picture goes to the drawable the draw is aimed at, the window or an offscreen bitmap,
+// and only inside the clip: the pixels around it keep what was there.
+TEST_F(DrawWidgetImage, ClippedPictureLeavesTheRestOnWindowAndOffscreen) {
+  canvas->clip[0] = 30;
+  canvas->clip[1] = 25;
+  canvas->clip[2] = 20;
+  canvas->clip[3] = 10;
+  const auto check = [](const std::vector<unsigned char>& shown, unsigned char around) {
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const unsigned char* p = &shown[std::size_t(y * 64 + x) * 3];
+        const bool inside = x >= 20 && x < 40 && y >= 20 && y < 30;
+        ASSERT_EQ(p[0], inside ? red(x, y) : around) << x << "," << y;
+        ASSERT_EQ(p[1], inside ? green(x, y) : around) << x << "," << y;
+        ASSERT_EQ(p[2], inside ? blue(x, y) : around) << x << "," << y;
+      }
+  };
+  {
+    SCOPED_TRACE("window");
+    window->color(FL_BLACK);
+    window->redraw();
+    check(redrawAndRead(), 0);
+  }
+  {
+    SCOPED_TRACE("offscreen");
+    window->make_current();
+    const Fl_Offscreen bitmap = fl_create_offscreen(100, 80);
+    fl_begin_offscreen(bitmap);
+    fl_color(FL_WHITE);
+    fl_rectf(0, 0, 100, 80);
+    canvas->draw();
+    std::vector<unsigned char> shown(64 * 64 * 3);
+    fl_read_image(shown.data(), 10, 5, 64, 64);
+    fl_end_offscreen();
+    fl_delete_offscreen(bitmap);
+    check(shown, 255);
+  }
+}
