@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
 
 namespace orx {
@@ -52,12 +53,25 @@ std::vector<std::string> colourDirectories() {
   return {"/usr/share/color/icc", userDataDirectory() + "/icc"};
 }
 
+// The connection is opened once and kept (opening one costs more than the read, and every
+// open of images applies its parameter set again), while DISPLAY names the same server.
 IccBytes displayProfileBytes() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return {};
-  IccBytes bytes = rootWindowProfile(display);
-  XCloseDisplay(display);
-  return bytes;
+  static std::mutex lock;
+  static Display* display = nullptr;
+  static std::string server;
+  const std::lock_guard<std::mutex> hold(lock);
+  const char* named = std::getenv("DISPLAY");
+  const std::string wanted = named ? named : "";
+  if (display && wanted != server) {
+    XCloseDisplay(display);
+    display = nullptr;
+  }
+  if (!display) {
+    display = XOpenDisplay(nullptr);
+    server = wanted;
+    if (!display) return {};
+  }
+  return rootWindowProfile(display);
 }
 
 }  // namespace orx
