@@ -15,6 +15,7 @@
 #include "image/codecs/ImageExportInfo.h"
 #include "image/export/floatExport.h"
 #include "image/loaders/imageHandlers.h"
+#include "image/loaders/imageSets.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxException.h"
 #include "image/model/OrxSharedImage.h"
@@ -170,7 +171,9 @@ void OrxImageRegistry::openAhead(const orx::ProjectTab& tab, const std::vector<s
   }
   if (fresh.size() < 2) return;
   orx::Progress::instance()->label = std::string(_("Loading")) + " " + orx::fileNamePart(fresh[0]);
-  Fl::wait(0);
+  // A load side by side shows the label (and the editor just shown) from its task's event
+  // loop while the files decode; one on this thread shows them first.
+  if (!orx::opensSideBySide(fresh.size())) Fl::wait(0);
   std::vector<orx::OpenedImage> opened = orx::openImages(fresh, handler);
   for (std::size_t i = 0; i < fresh.size(); ++i)
     openedAhead_.emplace_back(fresh[i], std::move(opened[i]));

@@ -72,6 +72,10 @@ void openSideBySide(const std::vector<std::string>& paths, ImageFormatHandler ha
 
 }  // namespace
 
+bool orx::opensSideBySide(std::size_t count) {
+  return count > 1 && orx::jobsPerRound(frameShare) > 1;
+}
+
 std::vector<orx::OpenedImage> orx::openImages(const std::vector<std::string>& paths,
                                               ImageFormatHandler handler) {
   std::vector<std::string> fresh;
@@ -80,7 +84,7 @@ std::vector<orx::OpenedImage> orx::openImages(const std::vector<std::string>& pa
       fresh.push_back(path);
   std::vector<OpenedImage> ahead(fresh.size());
   // Frames that would only open one after the other take the plain road below.
-  if (fresh.size() > 1 && orx::jobsPerRound(frameShare) > 1) openSideBySide(fresh, handler, ahead);
+  if (opensSideBySide(fresh.size())) openSideBySide(fresh, handler, ahead);
   // The frames opened ahead are registered, so opening them again finds them; a frame that
   // failed keeps its text rather than being read a second time.
   std::vector<OpenedImage> opened;

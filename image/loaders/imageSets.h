@@ -25,4 +25,8 @@ struct OpenedImage {
 std::vector<OpenedImage> openImages(const std::vector<std::string>& paths,
                                      ImageFormatHandler handler = nullptr);
 
+// Whether openImages reads `count` files not open yet side by side in a background task, whose
+// event loop keeps the windows drawn meanwhile; otherwise they open on the caller's thread.
+bool opensSideBySide(std::size_t count);
+
 }  // namespace orx
