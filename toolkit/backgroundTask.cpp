@@ -2,7 +2,12 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
+#include <pthread.h>
+
+#include <condition_variable>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -70,6 +75,61 @@ std::optional<std::string> runJob(const orx::Job& job) {
   }
 }
 
+// The thread that runs every task's job, made at the first task and kept for the life of the
+// process: a thread made per task would also make a fresh pool of the parallel runtime's
+// workers, and fresh thread-local tables, for every task. Tasks run one at a time, so it
+// holds at most one piece of work. Never destroyed: it may still wait while the process ends.
+class JobThread {
+ public:
+  // Runs `work` on the thread; false when the thread cannot be started.
+  bool run(std::function<void()> work) {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (!started_) {
+      try {
+        std::thread([this] { serve(); }).detach();
+      } catch (const std::system_error&) {
+        return false;
+      }
+      started_ = true;
+    }
+    work_ = std::move(work);
+    wake_.notify_one();
+    return true;
+  }
+
+  static JobThread& instance() {
+    static const bool forkHandled = [] {
+      // A child made by fork() has none of the parent's threads: it makes its own.
+      pthread_atfork(nullptr, nullptr, [] { current = new JobThread; });
+      return true;
+    }();
+    (void)forkHandled;
+    return *current;
+  }
+
+ private:
+  void serve() {
+    orx::allowNestedTeams();
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [this] { return bool(work_); });
+      std::function<void()> work = std::move(work_);
+      work_ = nullptr;
+      hold.unlock();
+      work();
+      hold.lock();
+    }
+  }
+
+  static JobThread* current;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::function<void()> work_;
+  bool started_ = false;
+};
+
+JobThread* JobThread::current = new JobThread;
+
 // The GUI side: dispatches events until the job side is done.
 void dispatchUntilDone(const std::atomic<bool>& done) {
   do {
@@ -89,16 +149,14 @@ void orx::runTask(Job job) {
   if (!taskState.compare_exchange_strong(idle, taskRunning)) return;
   std::atomic<bool> done{false};
   std::optional<std::string> failure;
-  try {
-    std::thread worker([&] {
-      orx::allowNestedTeams();
-      failure = runJob(job);
-      done = true;
-      Fl::awake();
-    });
+  // The job side touches nothing of this frame after it has set `done`.
+  if (JobThread::instance().run([&] {
+        failure = runJob(job);
+        done = true;
+        Fl::awake();
+      })) {
     dispatchUntilDone(done);
-    worker.join();
-  } catch (const std::system_error&) {
+  } else {
     // Without a second thread the job runs here, with the windows frozen meanwhile.
     failure = runJob(job);
   }

@@ -3,6 +3,7 @@
 // dropped, and the idle signal and the redraws follow the task.
 #include <FL/Fl_Box.H>
 #include <omp.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -292,4 +293,21 @@ TEST_F(ToolkitTest, OutOfMemoryDuringATaskEndsTheProcessThroughItsSignal) {
         });
       },
       ::testing::ExitedWithCode(1), "");
+}
+
+// A child made by fork() has none of its parent's threads, that which runs the parent's jobs
+// among them: its tasks still run (an alarm ends a child that would wait for ever).
+TEST(BackgroundTaskFork, ATaskRunsInAChildMadeByFork) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  std::atomic<int> parentRan{0};
+  orx::runInBackground([&] { parentRan = 1; });
+  ASSERT_EQ(parentRan.load(), 1);
+  EXPECT_EXIT(
+      {
+        alarm(30);
+        std::atomic<int> ran{0};
+        orx::runInBackground([&] { ran = 1; });
+        std::_Exit(ran.load() == 1 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
