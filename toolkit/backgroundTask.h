@@ -6,10 +6,10 @@
 // every Fl::wait emits, and the mark that a mouse button is held down.
 //
 // Threads: the runner, the idle signal and the redraws run on the GUI thread, which must
-// hold the toolkit lock (Fl::lock) as the main loop does. Each task's job runs on a thread
-// of its own, not one of the parallel runtime, so the kernels it calls open outermost teams
-// of orx::workerThreadCount() threads; a job that touches widgets takes the toolkit lock
-// around the change.
+// hold the toolkit lock (Fl::lock) as the main loop does. Every task's job runs on one kept
+// thread of the runner, not one of the parallel runtime, so the kernels it calls open
+// outermost teams of orx::workerThreadCount() threads; a job that touches widgets takes the
+// toolkit lock around the change.
 #pragma once
 #include <sigc++/functors/slot.h>
 #include <sigc++/signal.h>
