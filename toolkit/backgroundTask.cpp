@@ -93,8 +93,16 @@ class JobThread {
       started_ = true;
     }
     work_ = std::move(work);
+    busy_ = true;
     wake_.notify_one();
     return true;
+  }
+
+  // Waits until the work given last has returned and been released, as joining a thread
+  // made for it would.
+  void finish() {
+    std::unique_lock<std::mutex> hold(lock_);
+    done_.wait(hold, [this] { return !busy_; });
   }
 
   static JobThread& instance() {
@@ -117,15 +125,19 @@ class JobThread {
       work_ = nullptr;
       hold.unlock();
       work();
+      work = nullptr;
       hold.lock();
+      busy_ = false;
+      done_.notify_all();
     }
   }
 
   static JobThread* current;
   std::mutex lock_;
-  std::condition_variable wake_;
+  std::condition_variable wake_, done_;
   std::function<void()> work_;
   bool started_ = false;
+  bool busy_ = false;
 };
 
 JobThread* JobThread::current = new JobThread;
@@ -149,13 +161,14 @@ void orx::runTask(Job job) {
   if (!taskState.compare_exchange_strong(idle, taskRunning)) return;
   std::atomic<bool> done{false};
   std::optional<std::string> failure;
-  // The job side touches nothing of this frame after it has set `done`.
-  if (JobThread::instance().run([&] {
+  JobThread& jobThread = JobThread::instance();
+  if (jobThread.run([&] {
         failure = runJob(job);
         done = true;
         Fl::awake();
       })) {
     dispatchUntilDone(done);
+    jobThread.finish();
   } else {
     // Without a second thread the job runs here, with the windows frozen meanwhile.
     failure = runJob(job);
