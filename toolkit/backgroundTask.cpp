@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -78,19 +79,21 @@ std::optional<std::string> runJob(const orx::Job& job) {
 // The thread that runs every task's job, made at the first task and kept for the life of the
 // process: a thread made per task would also make a fresh pool of the parallel runtime's
 // workers, and fresh thread-local tables, for every task. Tasks run one at a time, so it
-// holds at most one piece of work. Never destroyed: it may still wait while the process ends.
+// holds at most one piece of work. Never destroyed; when the process ends with the thread
+// idle, the thread ends first, so that the runtime can end the workers it made for it.
 class JobThread {
  public:
   // Runs `work` on the thread; false when the thread cannot be started.
   bool run(std::function<void()> work) {
     std::unique_lock<std::mutex> hold(lock_);
-    if (!started_) {
+    if (!thread_.joinable()) {
       try {
-        std::thread([this] { serve(); }).detach();
+        thread_ = std::thread([this] { serve(); });
       } catch (const std::system_error&) {
         return false;
       }
-      started_ = true;
+      static const bool endsAtExit = std::atexit([] { current->endIfIdle(); }) == 0;
+      (void)endsAtExit;
     }
     work_ = std::move(work);
     busy_ = true;
@@ -103,6 +106,18 @@ class JobThread {
   void finish() {
     std::unique_lock<std::mutex> hold(lock_);
     done_.wait(hold, [this] { return !busy_; });
+  }
+
+  // Ends the thread unless it is running work (a job that ends the process, or one that the
+  // process ends without waiting for): joining that could wait for ever.
+  void endIfIdle() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (!thread_.joinable() || busy_ || thread_.get_id() == std::this_thread::get_id()) return;
+      ending_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
   }
 
   static JobThread& instance() {
@@ -120,7 +135,8 @@ class JobThread {
     orx::allowNestedTeams();
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
-      wake_.wait(hold, [this] { return bool(work_); });
+      wake_.wait(hold, [this] { return bool(work_) || ending_; });
+      if (ending_) return;
       std::function<void()> work = std::move(work_);
       work_ = nullptr;
       hold.unlock();
@@ -136,8 +152,9 @@ class JobThread {
   std::mutex lock_;
   std::condition_variable wake_, done_;
   std::function<void()> work_;
-  bool started_ = false;
+  std::thread thread_;
   bool busy_ = false;
+  bool ending_ = false;
 };
 
 JobThread* JobThread::current = new JobThread;

@@ -17,6 +17,14 @@
 #include "toolkit/inputBlocking.h"
 #include "tests/toolkit/DisplayFixture.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define ORX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORX_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 void sleepMs(int ms) {
@@ -298,6 +306,9 @@ TEST_F(ToolkitTest, OutOfMemoryDuringATaskEndsTheProcessThroughItsSignal) {
 // A child made by fork() has none of its parent's threads, that which runs the parent's jobs
 // among them: its tasks still run (an alarm ends a child that would wait for ever).
 TEST(BackgroundTaskFork, ATaskRunsInAChildMadeByFork) {
+#if ORX_THREAD_SANITIZER
+  GTEST_SKIP() << "ThreadSanitizer starts no thread in a child forked from several threads";
+#endif
   GTEST_FLAG_SET(death_test_style, "fast");
   std::atomic<int> parentRan{0};
   orx::runInBackground([&] { parentRan = 1; });
