@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -59,10 +58,7 @@ bool drawAsWords(orx::ImageLineSource& source, int X, int Y, int x, int y, int w
     return false;
   }
   // The words are in this machine's order; Xlib swaps them for a server of the other order.
-  const std::uint16_t probe = 1;
-  unsigned char first;
-  std::memcpy(&first, &probe, 1);
-  image->byte_order = first == 1 ? LSBFirst : MSBFirst;
+  image->byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
   orx::forEachRow(h, [&](int j) {
     thread_local std::vector<unsigned char> line;
     line.resize(std::size_t(w) * std::size_t(depth));

@@ -6,6 +6,7 @@
 #include "image/colour/trcFormat.h"
 #include "profiler/frameSamples.h"
 #include "tests/standInDevice.h"
+#include "tests/sanitizers.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -27,14 +28,6 @@
 #include <utility>
 
 extern char** environ;
-
-#if defined(__SANITIZE_THREAD__)
-#define ORX_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ORX_THREAD_SANITIZER 1
-#endif
-#endif
 
 namespace {
 

@@ -16,14 +16,7 @@
 #include "toolkit/backgroundTask.h"
 #include "toolkit/inputBlocking.h"
 #include "tests/toolkit/DisplayFixture.h"
-
-#if defined(__SANITIZE_THREAD__)
-#define ORX_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ORX_THREAD_SANITIZER 1
-#endif
-#endif
+#include "tests/sanitizers.h"
 
 namespace {
 
@@ -306,7 +299,7 @@ TEST_F(ToolkitTest, OutOfMemoryDuringATaskEndsTheProcessThroughItsSignal) {
 // A child made by fork() has none of its parent's threads, that which runs the parent's jobs
 // among them: its tasks still run (an alarm ends a child that would wait for ever).
 TEST(BackgroundTaskFork, ATaskRunsInAChildMadeByFork) {
-#if ORX_THREAD_SANITIZER
+#if defined(ORX_THREAD_SANITIZER)
   GTEST_SKIP() << "ThreadSanitizer starts no thread in a child forked from several threads";
 #endif
   GTEST_FLAG_SET(death_test_style, "fast");
