@@ -5,6 +5,7 @@
 
 #include "base/parallel.h"
 #include "engine/callerFaults.h"
+#include "engine/render/alignmentView.h"
 #include "engine/render/copyPreviewRegions.h"
 #include "engine/render/levelAreas.h"
 #include "engine/render/pipelineViews.h"
@@ -167,6 +168,7 @@ void RenderSession::setTiling(int stripRows, int tileWidth, int tileHeight) {
 }
 
 void RenderSession::buildNavigatorSet(const SetLayout& layout, const SceneState& scene) {
+  imagesInPlace_.clear();
   buildPyramids(navigatorSet_, navigatorGeometry_, layout, scene);
   fillPyramid(navigatorSet_.mask, MaskValue(1));
 }
@@ -206,6 +208,7 @@ void RenderSession::applyModeChange(const PyramidModeChange& change, const Previ
     }
   }
   if (change.image) {
+    imagesInPlace_.clear();
     const std::size_t count = std::size_t(std::max(imageCount, 0));
     for (auto* set : {&navigatorSet_, &previewSet_}) {
       set->images.clear();
@@ -402,8 +405,10 @@ void RenderSession::renderNavigatorSet(const RenderSettings& settings,
   // bands of a whole row of tiles left most workers waiting for the last band, and a team
   // of its own for the strips left all but two waiting for them. Each thread works through
   // views of its own.
+  const std::vector<std::vector<PyramidPreviewImage<HalfRgb>*>> inPlace =
+      sourcesReadInPlace(settings, flags);
   forEachTile(strips + bands * columns, workerThreadCount(), [&] {
-    return [&, views = viewsOf(navigatorSet_)](int k) mutable {
+    return [&, views = navigatorViews(inPlace)](int k) mutable {
       if (rerunRequested(settings)) return;
       if (k < strips) {
         if (k == 0)
@@ -418,6 +423,37 @@ void RenderSession::renderNavigatorSet(const RenderSettings& settings,
       passes_.region(settings, views, flags, region(c, r, w, h));
     };
   });
+}
+
+std::vector<std::vector<PyramidPreviewImage<HalfRgb>*>> RenderSession::sourcesReadInPlace(
+    const RenderSettings& settings, PreviewStageFlags flags) {
+  const std::vector<std::vector<PyramidPreviewImage<HalfRgb>>>& images = navigatorSet_.images;
+  imagesInPlace_.resize(images.size(), 0);
+  std::vector<std::vector<PyramidPreviewImage<HalfRgb>*>> sources(images.size());
+  const bool aligning = flags.alignmentView && settings.tripodShown;
+  for (std::size_t row = 0; row < images.size(); ++row) {
+    const bool shown = std::find(settings.shownRows.begin(), settings.shownRows.end(),
+                                 int(row)) != settings.shownRows.end();
+    if (row < settings.tripod.size() && (imagesInPlace_[row] || (aligning && shown)))
+      sources[row] = unmovedSourceLevels(settings.tripod[row], images[row], settings.tripodShown);
+    if (aligning && shown) imagesInPlace_[row] = !sources[row].empty();
+    // A source that no longer fits leaves the row to what the set holds.
+    if (!imagesInPlace_[row]) sources[row].clear();
+  }
+  return sources;
+}
+
+PipelineViews RenderSession::navigatorViews(
+    const std::vector<std::vector<PyramidPreviewImage<HalfRgb>*>>& inPlace) {
+  PipelineViews views = viewsOf(navigatorSet_);
+  for (std::size_t row = 0; row < inPlace.size() && row < views.images.size(); ++row) {
+    if (inPlace[row].empty()) continue;
+    std::vector<PyramidPreviewImageView<HalfRgb>> levels;
+    levels.reserve(inPlace[row].size());
+    for (PyramidPreviewImage<HalfRgb>* level : inPlace[row]) levels.emplace_back(*level);
+    views.images[row] = std::move(levels);
+  }
+  return views;
 }
 
 void RenderSession::renderSet(PipelinePyramids& set, PreviewStageFlags flags,

@@ -184,6 +184,15 @@ class RenderSession {
   // The navigator set: its top and bottom strips and the rows between in tiles, a region at
   // a time on one team of workerThreadCount() threads; no row is written twice.
   void renderNavigatorSet(const RenderSettings& settings, PreviewStageFlags flags);
+  // The navigator set's views for one thread: the image pyramids of rows in `inPlace` (by
+  // row identity; empty for the others) view their source levels instead of the set's.
+  PipelineViews navigatorViews(
+      const std::vector<std::vector<PyramidPreviewImage<HalfRgb>*>>& inPlace);
+  // The source levels each row's image pyramid reads in place in a pass of `flags`: an
+  // alignment view with the Tripod panel shown decides it anew for the shown rows, and the
+  // later stages keep reading what it decided.
+  std::vector<std::vector<PyramidPreviewImage<HalfRgb>*>> sourcesReadInPlace(
+      const RenderSettings& settings, PreviewStageFlags flags);
   // renderedPreviewGeometry while every pyramid of the preview set still lies on it, else
   // no region: a set that something else re-placed holds other pixels.
   PreviewGeometry heldPreviewRegion() const;
@@ -193,6 +202,10 @@ class RenderSession {
                         const SetLayout& layout, const RenderSettings& settings);
 
   PipelinePyramids navigatorSet_;
+  // By row identity: the last alignment view found the row's image pyramid an unmoved copy of
+  // its source's levels and left it unwritten, the passes reading the source in its place.
+  // The copy would cost a pass over the set's largest pyramids and their fresh memory.
+  std::vector<char> imagesInPlace_;
   PreviewGeometry navigatorGeometry_;
   PipelinePyramids previewSet_;
   PreviewGeometry renderedPreviewGeometry_;

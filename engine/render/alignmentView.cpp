@@ -1,6 +1,7 @@
 #include "engine/render/alignmentView.h"
 
 #include "engine/render/levelAreas.h"
+#include "pyramid/PyramidPreviewImageView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,22 @@ void alignLevel(const PyramidPreviewImage<HalfRgb>& source, vigra::Diff2D shift,
   }
 }
 
+// Whether `inner` is the stretch of `outer` that starts at position `from`.
+bool stretchAt(const IndexTable& inner, const IndexTable& outer, int from) {
+  return from >= 0 && std::size_t(from) + inner.size() <= outer.size() &&
+         std::equal(inner.begin(), inner.end(), outer.begin() + from);
+}
+
+template <class Level>
+bool readsInPlace(const Level&, const PyramidPreviewImage<HalfRgb>&) {
+  return false;
+}
+
+bool readsInPlace(const PyramidPreviewImageView<HalfRgb>& view,
+                  const PyramidPreviewImage<HalfRgb>& source) {
+  return view.source() == &source;
+}
+
 }  // namespace
 
 vigra::Diff2D scaledShift(int shiftX, int shiftY, vigra::Diff2D levelSize, vigra::Diff2D finest) {
@@ -94,12 +111,44 @@ void renderAlignmentView(const std::vector<AlignmentSource>& sources,
       });
       vigra_precondition(from != full.end(),
                          "renderAlignmentView(): no source level of the level's size");
+      if (readsInPlace(level, *from)) continue;
       const vigra::Diff2D shift =
           shifted ? scaledShift(source.shiftX, source.shiftY, from->levelSize, finest)
                   : vigra::Diff2D(0, 0);
       alignLevel(*from, shift, level);
     }
   }
+}
+
+std::vector<PyramidPreviewImage<HalfRgb>*> unmovedSourceLevels(
+    const AlignmentSource& source, const std::vector<PyramidPreviewImage<HalfRgb>>& levels,
+    bool shifted) {
+  if (!source.pyramid || source.pyramid->empty() || levels.empty()) return {};
+  const std::vector<PyramidPreviewImage<HalfRgb>>& full = *source.pyramid;
+  const vigra::Diff2D finest = full.back().levelSize;
+  std::vector<PyramidPreviewImage<HalfRgb>*> found;
+  for (const PyramidPreviewImage<HalfRgb>& level : levels) {
+    const auto from = std::find_if(full.begin(), full.end(), [&](const LevelGeometry& l) {
+      return l.levelSize == level.levelSize;
+    });
+    if (from == full.end() || !from->data() || !level.data() || level.xIndex.empty() ||
+        level.yIndex.empty())
+      return {};
+    if (shifted && scaledShift(source.shiftX, source.shiftY, from->levelSize, finest) !=
+                       vigra::Diff2D(0, 0))
+      return {};
+    const vigra::Diff2D first = from->indexPosition(level.xIndex[0], level.yIndex[0]);
+    if (!stretchAt(level.xIndex, from->xIndex, first.x) ||
+        !stretchAt(level.yIndex, from->yIndex, first.y))
+      return {};
+    // Inside the source's buffer too, so that placing a view of it never resizes the source.
+    if (first.x + int(level.xIndex.size()) > from->width() ||
+        first.y + int(level.yIndex.size()) > from->height())
+      return {};
+    // Views read the source level and the alignment view skips them: nothing writes it.
+    found.push_back(const_cast<PyramidPreviewImage<HalfRgb>*>(&*from));
+  }
+  return found;
 }
 
 template void renderAlignmentView(const std::vector<AlignmentSource>&,

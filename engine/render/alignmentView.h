@@ -12,8 +12,18 @@ vigra::Diff2D scaledShift(int shiftX, int shiftY, vigra::Diff2D levelSize, vigra
 // For every pyramid, its row's source (sources[image]): each level's bordered area takes the
 // source level of the same level size, read at (x - sx, y - sy) where that lies inside the
 // source's index tables on both axes and at (x, y) elsewhere. `shifted` false copies unshifted.
+// A view onto that very source level already reads what the copy would hold: it is skipped.
 template <class Level>
 void renderAlignmentView(const std::vector<AlignmentSource>& sources,
                          const SourcePyramids<Level>& images, bool shifted = true);
+
+// The levels of `source` that the alignment view would copy into `levels` unmoved, one for
+// each level, of its size: every coordinate the level's index tables hold lies in the source
+// level's tables, in the same order, so that a view of the source level placed like the
+// level reads the pixels the copy would hold. Empty when some level would be moved (a
+// nonzero shift at its size while `shifted`), has no pixels or reaches beyond its source.
+std::vector<PyramidPreviewImage<HalfRgb>*> unmovedSourceLevels(
+    const AlignmentSource& source, const std::vector<PyramidPreviewImage<HalfRgb>>& levels,
+    bool shifted);
 
 }  // namespace orx

@@ -1,6 +1,7 @@
 // The render session: the nested pyramid modes, bad inputs reaching the caller of every
 // render entry point with eight workers, and what a navigator chain measures.
 #include "engine/render/RenderSession.h"
+#include "engine/render/alignmentView.h"
 #include "tests/engine/engineFixture.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,65 @@ TEST_F(SessionFixture, TheNavigatorChainGivesTheSameBitsForAnyWorkerCount) {
     for (std::size_t k = 1; k < outputs.size(); ++k)
       EXPECT_TRUE(test::sameBits(outputs[0][0], outputs[k][0])) << "run " << k;
   }
+}
+
+// With the Tripod panel shown, an image that the alignment view would copy unmoved is read
+// where it lies: its pyramid in the navigator set stays unwritten, the picture is the one the
+// copy gives, the later stages (the Handheld panel's too) keep reading the source, and a
+// shifted image is copied and moved as before, until its shift is zero again.
+TEST_F(SessionFixture, UnmovedImagesAreReadInPlaceOfTheirAlignmentCopies) {
+  setWorkerThreadCount(4);
+  RenderSettings s = test::chainSettings(sources, receptorOperator, scene);
+  s.publishedRange = scene;
+  const SetLayout layout{2, {1, 1, 1}};
+  const auto unwritten = [](const PyramidPreviewImage<HalfRgb>& level) {
+    for (int y = 0; y < level.height(); ++y)
+      for (int x = 0; x < level.width(); ++x)
+        for (int c = 0; c < 3; ++c)
+          if (level(x, y)[c].bits() != 0) return false;
+    return true;
+  };
+  // The picture of a set whose images the alignment view copied, rendered from the merge on.
+  const auto copied = [&](const RenderSettings& settings) {
+    RenderSession r;
+    r.setTiling(8, 16, 16);
+    r.placeNavigator(size);
+    r.buildNavigatorSet(layout, scene);
+    SourcePyramids<PyramidPreviewImage<HalfRgb>> images;
+    for (int row : settings.shownRows)
+      images.push_back({row, &r.navigatorSet().images[std::size_t(row)]});
+    renderAlignmentView(settings.tripod, images, true);
+    RenderSettings rest = settings;
+    rest.tripodShown = false;
+    r.renderNavigator(rest, NavigatorStage::exposure, {});
+    return r.navigatorSet().output;
+  };
+  session.placeNavigator(size);
+  session.buildNavigatorSet(layout, scene);
+
+  session.renderNavigator(s, NavigatorStage::alignment, {});
+  const std::vector<PyramidPreviewImage<FloatRgb>> inPlace = session.navigatorSet().output;
+  for (const auto& pyramid : session.navigatorSet().images) EXPECT_TRUE(unwritten(pyramid[0]));
+  const std::vector<PyramidPreviewImage<FloatRgb>> expected = copied(s);
+  EXPECT_TRUE(test::sameBits(inPlace[0], expected[0]));
+
+  RenderSettings handheld = s;
+  handheld.tripodShown = false;
+  session.renderNavigator(handheld, NavigatorStage::exposure, {});
+  EXPECT_TRUE(test::sameBits(session.navigatorSet().output[0], expected[0]));
+
+  RenderSettings shifted = s;
+  shifted.tripod[1].shiftX = 3;
+  shifted.tripod[1].shiftY = -2;
+  session.renderNavigator(shifted, NavigatorStage::alignment, {});
+  EXPECT_TRUE(unwritten(session.navigatorSet().images[0][0]));
+  EXPECT_FALSE(unwritten(session.navigatorSet().images[1][0]));
+  const std::vector<PyramidPreviewImage<FloatRgb>> moved = copied(shifted);
+  EXPECT_TRUE(test::sameBits(session.navigatorSet().output[0], moved[0]));
+  EXPECT_FALSE(test::sameBits(moved[0], expected[0]));
+
+  session.renderNavigator(s, NavigatorStage::alignment, {});
+  EXPECT_TRUE(test::sameBits(session.navigatorSet().output[0], expected[0]));
 }
 
 }  // namespace
