@@ -170,7 +170,8 @@ bool OrxOpenRoad::chooseImageFiles(const std::string& title, std::vector<std::st
 }
 
 ImageFormatHandler OrxOpenRoad::selectInputDevice(const std::vector<InputDevice>& devices,
-                                                  int filterIndex, const std::string& firstPath) {
+                                                  int filterIndex, const std::string& firstPath,
+                                                  std::optional<orx::RawIdentification>* ahead) {
   ImageFormatHandler handler = orx::fileImageHandler;
   int set = -1;  // the item of the "Parameter Set" choice to select; -1 keeps the current one
   if (filterIndex >= 0 && filterIndex < int(devices.size())) {
@@ -184,25 +185,41 @@ ImageFormatHandler OrxOpenRoad::selectInputDevice(const std::vector<InputDevice>
     if (tiff >= 0 && orx::describesExtension(devices[std::size_t(tiff)].description, extension)) {
       set = devices[std::size_t(tiff)].index;
     } else {
-      orx::RawDecoderOptions identify;
-      identify.mode = orx::RawDecoderMode::identify;
-      std::string message;
-      const bool raw = orx::runRawDecoder("", firstPath, identify, message);
-      if (raw) {
-        handler = orx::rawImageHandler;
-        set = app_.parameters->setNamed("Generic DCRAW");
+      if (ahead && !orx::hasRawExtension(firstPath)) {
+        // Such a file is hardly ever one the raw decoder takes: the caller decodes the files
+        // meanwhile and asks for the answer before it keeps them.
+        ahead->emplace(firstPath);
+      } else {
+        orx::RawDecoderOptions identify;
+        identify.mode = orx::RawDecoderMode::identify;
+        std::string message;
+        if (orx::runRawDecoder("", firstPath, identify, message))
+          return selectRawDevice(devices, firstPath);
       }
-      if (set < 0) {
-        const int device = orx::deviceForExtension(devices, extension);
-        if (device >= 0) set = devices[std::size_t(device)].index;
-      }
+      const int device = orx::deviceForExtension(devices, extension);
+      if (device >= 0) set = devices[std::size_t(device)].index;
     }
   }
+  applyInputDevice(set, firstPath);
+  return handler;
+}
+
+ImageFormatHandler OrxOpenRoad::selectRawDevice(const std::vector<InputDevice>& devices,
+                                                const std::string& firstPath) {
+  int set = app_.parameters->setNamed("Generic DCRAW");
+  if (set < 0) {
+    const int device = orx::deviceForExtension(devices, orx::fileExtension(firstPath));
+    if (device >= 0) set = devices[std::size_t(device)].index;
+  }
+  applyInputDevice(set, firstPath);
+  return orx::rawImageHandler;
+}
+
+void OrxOpenRoad::applyInputDevice(int set, const std::string& firstPath) {
   if (set >= 0) app_.parameters->selectSet(set);
   app_.parameters->savePreferences();
   readEmbeddedProfile(firstPath);
   app_.parameters->applyParameterSet();
-  return handler;
 }
 
 void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
@@ -236,15 +253,23 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   // exiftool reads the files' metadata (it needs their paths only) while the first one's
   // profile is read and the images load.
   std::optional<orx::FullMetadataAhead> metadata(std::in_place, paths);
-  const ImageFormatHandler loader = selectInputDevice(devices, filterIndex, paths.front());
+  std::optional<orx::RawIdentification> rawAhead;
+  ImageFormatHandler loader = selectInputDevice(devices, filterIndex, paths.front(), &rawAhead);
   OrxMainWindow& w = *app_.windows;
   // Images opened into an empty editor without a project are its new start, not a change.
   const bool fresh = app_.images.empty() && w.activeProject().name().empty();
   w.showEditor();
   orx::ProjectTab& tab = w.currentTab();
-  if (!w.projectManager->images().loadImagesWithMetadata(tab, paths, app_.images, *metadata,
-                                                         loader))
-    return;
+  OrxImageRegistry& registry = w.projectManager->images();
+  bool raw = false;
+  const auto decodedRightly = [&] { return !rawAhead || !(raw = rawAhead->identified()); };
+  if (!registry.loadImagesWithMetadata(tab, paths, app_.images, *metadata, loader,
+                                       decodedRightly)) {
+    if (!raw) return;
+    // The raw decoder takes the first file after all: the frames decode again through it.
+    loader = selectRawDevice(devices, paths.front());
+    if (!registry.loadImagesWithMetadata(tab, paths, app_.images, *metadata, loader)) return;
+  }
   metadata.reset();
   // Files refused (unreadable, or of another size) take no part in the title.
   std::vector<std::string> opened;

@@ -3,11 +3,13 @@
 // to the module panels, and the commands that change the loaded set as a whole.
 // GUI thread only.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/inputDevices.h"
 #include "image/model/OrxSharedImage.h"
+#include "image/raw/rawDecoder.h"
 
 class OrxApplication;
 
@@ -31,13 +33,24 @@ class OrxOpenRoad {
   // extension of `firstPath`: TIFF, else raw when the raw decoder identifies the file, else
   // the first device listing the extension, else the current set. Returns the loader of
   // the chosen device (the raw decoder's or the file codecs'), which the caller hands to the
-  // open; the process-wide handler list stays as it is.
+  // open; the process-wide handler list stays as it is. Given `ahead`, a file without a raw
+  // extension is taken as one the decoder does not identify, and `ahead` gets the decoder's
+  // identification still running: the caller decodes meanwhile and, when the answer is yes
+  // after all, drops what it decoded and selects again with selectRawDevice.
   ImageFormatHandler selectInputDevice(const std::vector<InputDevice>& devices, int filterIndex,
-                                       const std::string& firstPath);
+                                       const std::string& firstPath,
+                                       std::optional<orx::RawIdentification>* ahead = nullptr);
+  // The device of a file that the raw decoder identifies: "Generic DCRAW", else the first
+  // device listing the extension, else the current set; the raw decoder's loader.
+  ImageFormatHandler selectRawDevice(const std::vector<InputDevice>& devices,
+                                     const std::string& firstPath);
   // Fills the application's embeddedProfileBytes with the profile embedded in the image
   // `path`, or else the built-in profile its Exif colour space names; empty when neither
   // exists.
   void readEmbeddedProfile(const std::string& path);
+  // Selects the set (none: the current one stays), saves the preferences, reads the embedded
+  // profile of `firstPath` and applies the set.
+  void applyInputDevice(int set, const std::string& firstPath);
 
   void updateModules(bool align);
   // Enables the image commands and titles the windows after the project or the images.

@@ -225,7 +225,8 @@ bool OrxImageRegistry::loadImagesWithMetadata(orx::ProjectTab& tab,
                                               const std::vector<std::string>& paths,
                                               std::vector<orx::Image>& editorImages,
                                               orx::FullMetadataAhead& metadata,
-                                              ImageFormatHandler handler) {
+                                              ImageFormatHandler handler,
+                                              const std::function<bool()>& decodedRightly) {
   std::vector<orx::Image> loaded;
   std::vector<std::string> opened;
   forgetKeptOfOtherSet();
@@ -233,6 +234,7 @@ bool OrxImageRegistry::loadImagesWithMetadata(orx::ProjectTab& tab,
   {
     const AheadScope aheadScope(openedAhead_);
     openAhead(tab, paths, handler);
+    if (decodedRightly && !decodedRightly()) return false;
     for (const std::string& path : paths)
       if (loadEditorImages(tab, {path}, loaded, handler)) opened.push_back(path);
     metadata.deliver(directory, opened);

@@ -5,6 +5,7 @@
 // images table (ProjectTab) and the cache files in the tab's folder, never the tab's files.
 // GUI thread only, except savePreparedImage.
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,11 +51,14 @@ class OrxImageRegistry {
                               std::vector<orx::Image>& editorImages,
                               ImageFormatHandler handler = nullptr);
   // The same with the metadata batch of `paths` started by the caller, so that exiftool
-  // works while the caller prepares the open.
+  // works while the caller prepares the open. `decodedRightly`, when given, is asked once the
+  // files opened ahead have decoded, before any is kept or reported: false drops them, and
+  // the call returns false having added and said nothing.
   bool loadImagesWithMetadata(orx::ProjectTab& tab, const std::vector<std::string>& paths,
                               std::vector<orx::Image>& editorImages,
                               orx::FullMetadataAhead& metadata,
-                              ImageFormatHandler handler = nullptr);
+                              ImageFormatHandler handler = nullptr,
+                              const std::function<bool()>& decodedRightly = {});
   // Deletes the metadata file of an image that the tab's images table does not hold.
   static void removeMetadataFile(orx::ProjectTab& tab, const std::string& path);
 

@@ -192,6 +192,23 @@ bool identifyRawFile(const std::string& path, std::string& message) {
   return identify(options, path, message);
 }
 
+RawIdentification::RawIdentification(const std::string& path) {
+  const auto identify = [path] {
+    std::string message;
+    return identifyRawFile(path, message);
+  };
+  try {
+    answer_ = std::async(std::launch::async, identify);
+  } catch (const std::system_error&) {
+    known_ = identify() ? 1 : 0;
+  }
+}
+
+bool RawIdentification::identified() {
+  if (known_ < 0) known_ = answer_.get() ? 1 : 0;
+  return known_ == 1;
+}
+
 bool hasRawExtension(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t dot = path.rfind('.');

@@ -5,6 +5,7 @@
 #pragma once
 #include "image/raw/RawImage.h"
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,19 @@ bool rawDecoderArguments(const RawDecoderOptions& options, const std::string& in
 // Whether the decoder recognises `path` as a raw file it can decode (switches "-i", "-H 0",
 // "-o 0", "-q 0").
 bool identifyRawFile(const std::string& path, std::string& message);
+
+// identifyRawFile on a thread of its own, for a caller that goes on meanwhile; its message
+// is dropped. Without a thread to spare it runs at once. Ending waits for the decoder.
+class RawIdentification {
+ public:
+  explicit RawIdentification(const std::string& path);
+  // The answer; waits for it the first time.
+  bool identified();
+
+ private:
+  std::future<bool> answer_;
+  int known_ = -1;  // -1 until the answer is taken, then 0 or 1
+};
 
 // Whether the extension of the file-name part of `path` (from its last '.', the dot
 // included) occurs, ignoring case, in the chooser filter of the "DCRAW" input format. A

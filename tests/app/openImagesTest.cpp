@@ -257,6 +257,49 @@ TEST_F(OpenImages, TheDeviceFollowsTheFilterOrTheFileItself) {
   EXPECT_EQ(decoderRuns(), 1);
 }
 
+// Frames whose first file has no raw extension decode while the raw decoder looks at that
+// file, side by side. They stand when it does not take the file; when it does, they are
+// dropped without a word and the raw device takes the files, as it would have at once.
+class OpenBesideTheRawDecoder : public OpenImages {
+ protected:
+  OpenBesideTheRawDecoder() { orx::setWorkerThreadCount(8); }
+  ~OpenBesideTheRawDecoder() override { orx::setWorkerThreadCount(0); }
+
+  // Opens `files` from the command line; expects the set `set`, the messages that contain
+  // `said` (none when null), one for each file, and `runs` runs of the raw decoder.
+  void expectOpen(std::vector<std::string> files, const char* set, const char* said, int runs) {
+    select(4);
+    decoderRuns();
+    std::vector<std::string> arguments = {"orxgui"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    app().openRoad->openCommandLineImages(int(argv.size()), argv.data());
+    quiet();
+    EXPECT_EQ(currentSet(), set);
+    EXPECT_EQ(dialogs.texts.size(), said ? files.size() : 0);
+    for (const std::string& text : dialogs.texts)
+      EXPECT_NE(text.find(said ? said : "?"), std::string::npos) << text;
+    EXPECT_EQ(app().images.size(), said ? 0 : files.size());
+    for (std::size_t i = 0; i < app().images.size() && i < files.size(); ++i)
+      EXPECT_EQ(app().images[i].fileName(), files[i]);
+    EXPECT_EQ(decoderRuns(), runs);
+  }
+};
+
+TEST_F(OpenBesideTheRawDecoder, JpegFramesStandAfterOneIdentification) {
+  expectOpen({photo("a.jpg", "bracketed-night-aeb-tiny/DSC08201.JPG"),
+              photo("b.jpg", "bracketed-night-aeb-tiny/DSC08202.JPG")},
+             "Generic JPEG", nullptr, 1);
+}
+
+// The raw decoder identifies the first file, so the raw device is chosen, whose loader
+// takes raw extensions only: each file is refused by it, and by nothing else.
+TEST_F(OpenBesideTheRawDecoder, RawFramesWithoutARawExtensionGoToTheRawDevice) {
+  expectOpen({photo("a.xyz", "raw/IMG_5952.CR2"), photo("b.xyz", "raw/IMG_5952.CR2")},
+             "Generic DCRAW", "does not have the extension of a camera raw file", 1);
+}
+
 TEST_F(OpenImages, TheEmbeddedProfileOrTheOneTheExifColourSpaceNames) {
   const std::string adobe = testData("icc/icc-profiles-free/compatibleWithAdobeRGB1998.icc");
   const std::string embedded = folder + "/embedded.jpg";
