@@ -280,9 +280,11 @@ class GuardedEncoder : public vigra::Encoder {
 };
 
 // vigra's TIFF decoder allocates its rows from the header's size before anything can be
-// checked, so the size is read with libtiff first. A file libtiff cannot open is left to
-// vigra, which names the damage.
-void refuseOversizedTiff(const std::string& fileName) {
+// checked, so the size is read with libtiff first. It also hands out libtiff's rows as they
+// are, and rows packed tighter than a whole sample per pixel and band (subsampled YCbCr, as
+// in the first directory of some camera raw files) would be read past their end: such a file
+// is refused. A file libtiff cannot open is left to vigra, which names the damage.
+void refuseUnreadableTiff(const std::string& fileName) {
   std::string error;
   const int fd = orx::openRegularFile(fileName, error);
   if (fd < 0) throw std::runtime_error(error);
@@ -292,10 +294,20 @@ void refuseOversizedTiff(const std::string& fileName) {
     return;
   }
   std::uint32_t width = 0, height = 0;
+  std::uint16_t bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG;
   TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+  const std::uint64_t row = TIFFScanlineSize64(tiff);
   TIFFClose(tiff);
   orx::checkClaimedSize(fileName, width, height);
+  const std::uint64_t bands = planar == PLANARCONFIG_CONTIG ? samples : 1;
+  if (bits >= 8 && row < std::uint64_t(width) * bands * (bits / 8u))
+    orx::throwFileError(N_("\"%s\" cannot be read: its rows are packed in a form this program "
+                           "does not read (subsampled colour)."),
+                        fileName);
 }
 
 std::unique_ptr<vigra::Decoder> openDecoder(const std::string& fileName, const std::string& type) {
@@ -308,7 +320,7 @@ std::unique_ptr<vigra::Decoder> openDecoder(const std::string& fileName, const s
     own->init(fileName);
     return own;
   }
-  if (type == "TIFF") refuseOversizedTiff(fileName);
+  if (type == "TIFF") refuseUnreadableTiff(fileName);
   watchTiffErrors();
   const int before = tiffErrorCount;
   std::unique_ptr<vigra::Decoder> inner;

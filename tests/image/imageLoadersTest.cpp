@@ -357,6 +357,18 @@ TEST_F(Loaders, HeadersClaimingMoreThanTheFileCanHoldAreRefused) {
   EXPECT_EQ(openWith(orx::fileImageHandler, jpeg).shared->width, 16);
 }
 
+// The first directory of a camera raw file read as a TIFF holds subsampled YCbCr rows,
+// shorter than three samples a pixel: refused by its header instead of read past each row.
+TEST_F(Loaders, TiffRowsPackedTighterThanTheirPixelsAreRefused) {
+  const std::string file = scratch.file("raw.tif");
+  orxtest::writeBytes(file, orxtest::readBytes(testData("raw/IMG_5952.CR2")));
+  testing::internal::CaptureStdout();
+  const std::string why = openFailure(orx::fileImageHandler, file);
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(why.find(orx::quoted(file)), std::string::npos) << why;
+  EXPECT_NE(why.find("subsampled"), std::string::npos) << why;
+}
+
 // An open while another task runs would give an empty image: it fails and registers nothing.
 TEST_F(Loaders, OpeningWhileAnotherTaskRunsFails) {
   const std::string file = scratch.file("busy.png");
