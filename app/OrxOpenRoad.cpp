@@ -262,7 +262,10 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   orx::ProjectTab& tab = w.currentTab();
   OrxImageRegistry& registry = w.projectManager->images();
   bool raw = false;
-  const auto decodedRightly = [&] { return !rawAhead || !(raw = rawAhead->identified()); };
+  const auto decodedRightly = [&] {
+    raw = rawAhead && rawAhead->identified();
+    return !raw;
+  };
   if (!registry.loadImagesWithMetadata(tab, paths, app_.images, *metadata, loader,
                                        decodedRightly)) {
     if (!raw) return;

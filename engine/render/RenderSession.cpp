@@ -432,13 +432,14 @@ std::vector<std::vector<PyramidPreviewImage<HalfRgb>*>> RenderSession::sourcesRe
   std::vector<std::vector<PyramidPreviewImage<HalfRgb>*>> sources(images.size());
   const bool aligning = flags.alignmentView && settings.tripodShown;
   for (std::size_t row = 0; row < images.size(); ++row) {
-    const bool shown = std::find(settings.shownRows.begin(), settings.shownRows.end(),
-                                 int(row)) != settings.shownRows.end();
-    if (row < settings.tripod.size() && (imagesInPlace_[row] || (aligning && shown)))
+    const bool decides = aligning && std::find(settings.shownRows.begin(),
+                                               settings.shownRows.end(),
+                                               int(row)) != settings.shownRows.end();
+    if (!decides && !imagesInPlace_[row]) continue;
+    // Looked up again every pass: a source that no longer fits leaves the row to the set.
+    if (row < settings.tripod.size())
       sources[row] = unmovedSourceLevels(settings.tripod[row], images[row], settings.tripodShown);
-    if (aligning && shown) imagesInPlace_[row] = !sources[row].empty();
-    // A source that no longer fits leaves the row to what the set holds.
-    if (!imagesInPlace_[row]) sources[row].clear();
+    if (decides) imagesInPlace_[row] = !sources[row].empty();
   }
   return sources;
 }

@@ -75,6 +75,13 @@ bool stretchAt(const IndexTable& inner, const IndexTable& outer, int from) {
          std::equal(inner.begin(), inner.end(), outer.begin() + from);
 }
 
+// The level of the full-resolution pyramid `full` of `size`; end() when it has none.
+std::vector<PyramidPreviewImage<HalfRgb>>::const_iterator levelOfSize(
+    const std::vector<PyramidPreviewImage<HalfRgb>>& full, vigra::Diff2D size) {
+  return std::find_if(full.begin(), full.end(),
+                      [&](const LevelGeometry& l) { return l.levelSize == size; });
+}
+
 template <class Level>
 bool readsInPlace(const Level&, const PyramidPreviewImage<HalfRgb>&) {
   return false;
@@ -106,9 +113,7 @@ void renderAlignmentView(const std::vector<AlignmentSource>& sources,
     const std::vector<PyramidPreviewImage<HalfRgb>>& full = *source.pyramid;
     const vigra::Diff2D finest = full.back().levelSize;
     for (Level& level : *image.levels) {
-      auto from = std::find_if(full.begin(), full.end(), [&](const LevelGeometry& l) {
-        return l.levelSize == level.levelSize;
-      });
+      const auto from = levelOfSize(full, level.levelSize);
       vigra_precondition(from != full.end(),
                          "renderAlignmentView(): no source level of the level's size");
       if (readsInPlace(level, *from)) continue;
@@ -120,6 +125,13 @@ void renderAlignmentView(const std::vector<AlignmentSource>& sources,
   }
 }
 
+bool readsAlike(const LevelGeometry& placed, const LevelGeometry& source) {
+  if (placed.xIndex.empty() || placed.yIndex.empty()) return false;
+  const vigra::Diff2D first = source.indexPosition(placed.xIndex[0], placed.yIndex[0]);
+  return stretchAt(placed.xIndex, source.xIndex, first.x) &&
+         stretchAt(placed.yIndex, source.yIndex, first.y);
+}
+
 std::vector<PyramidPreviewImage<HalfRgb>*> unmovedSourceLevels(
     const AlignmentSource& source, const std::vector<PyramidPreviewImage<HalfRgb>>& levels,
     bool shifted) {
@@ -128,19 +140,13 @@ std::vector<PyramidPreviewImage<HalfRgb>*> unmovedSourceLevels(
   const vigra::Diff2D finest = full.back().levelSize;
   std::vector<PyramidPreviewImage<HalfRgb>*> found;
   for (const PyramidPreviewImage<HalfRgb>& level : levels) {
-    const auto from = std::find_if(full.begin(), full.end(), [&](const LevelGeometry& l) {
-      return l.levelSize == level.levelSize;
-    });
-    if (from == full.end() || !from->data() || !level.data() || level.xIndex.empty() ||
-        level.yIndex.empty())
+    const auto from = levelOfSize(full, level.levelSize);
+    if (from == full.end() || !from->data() || !level.data() || !readsAlike(level, *from))
       return {};
     if (shifted && scaledShift(source.shiftX, source.shiftY, from->levelSize, finest) !=
                        vigra::Diff2D(0, 0))
       return {};
     const vigra::Diff2D first = from->indexPosition(level.xIndex[0], level.yIndex[0]);
-    if (!stretchAt(level.xIndex, from->xIndex, first.x) ||
-        !stretchAt(level.yIndex, from->yIndex, first.y))
-      return {};
     // Inside the source's buffer too, so that placing a view of it never resizes the source.
     if (first.x + int(level.xIndex.size()) > from->width() ||
         first.y + int(level.yIndex.size()) > from->height())

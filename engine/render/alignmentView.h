@@ -17,6 +17,11 @@ template <class Level>
 void renderAlignmentView(const std::vector<AlignmentSource>& sources,
                          const SourcePyramids<Level>& images, bool shifted = true);
 
+// Whether `placed`'s index tables are a stretch of `source`'s, starting where `source` holds
+// `placed`'s first sample: a view of `source` placed like `placed` then reads the very pixels
+// that the alignment view would copy into a level placed so.
+bool readsAlike(const LevelGeometry& placed, const LevelGeometry& source);
+
 // The levels of `source` that the alignment view would copy into `levels` unmoved, one for
 // each level, of its size: every coordinate the level's index tables hold lies in the source
 // level's tables, in the same order, so that a view of the source level placed like the

@@ -328,7 +328,8 @@ class SourceWindows {
         if (view.source()->levelSize != shape[i].levelSize || !fitsSource(shape[i], *view.source()))
           return false;
         view.assignGeometry(shape[i]);
-        if (!readsAlike(view)) return false;
+        // The bound view's columns and rows are the source's of the same coordinates.
+        if (!view.data() || !readsAlike(view, *view.source())) return false;
       }
     return true;
   }
@@ -367,19 +368,6 @@ class SourceWindows {
   static bool fitsSource(const LevelGeometry& placed, const PyramidPreviewImage<HalfRgb>& source) {
     return source.data() && source.width() >= int(placed.xIndex.size()) &&
            source.height() >= int(placed.yIndex.size());
-  }
-  // Whether the bound view's columns and rows are source columns and rows of the same
-  // coordinates, as the alignment view would have copied them.
-  static bool readsAlike(const PyramidPreviewImageView<HalfRgb>& view) {
-    if (!view.data()) return false;
-    const PyramidPreviewImage<HalfRgb>& source = *view.source();
-    const vigra::Diff2D first = source.indexPosition(view.xIndex[0], view.yIndex[0]);
-    const auto stretch = [](const IndexTable& of, const IndexTable& in, int from) {
-      return std::size_t(from) + of.size() <= in.size() &&
-             std::equal(of.begin(), of.end(), in.begin() + from);
-    };
-    return stretch(view.xIndex, source.xIndex, first.x) &&
-           stretch(view.yIndex, source.yIndex, first.y);
   }
 
   vigra::Diff2D start;  // where the image pyramid's halving chain starts

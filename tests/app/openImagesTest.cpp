@@ -43,6 +43,7 @@
 #include "projects/imageMetadata.h"
 #include "tests/app/ParameterFixture.h"
 #include "tests/image/imageTestFixture.h"
+#include "tests/scopedGlobals.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/backgroundTask.h"
 #include "toolkit/JoinedMinimizeWindow.h"
@@ -262,8 +263,7 @@ TEST_F(OpenImages, TheDeviceFollowsTheFilterOrTheFileItself) {
 // dropped without a word and the raw device takes the files, as it would have at once.
 class OpenBesideTheRawDecoder : public OpenImages {
  protected:
-  OpenBesideTheRawDecoder() { orx::setWorkerThreadCount(8); }
-  ~OpenBesideTheRawDecoder() override { orx::setWorkerThreadCount(0); }
+  const ScopedWorkerCount workers{8};
 
   // Opens `files` from the command line; expects the set `set`, the messages that contain
   // `said` (none when null), one for each file, and `runs` runs of the raw decoder.
@@ -278,8 +278,10 @@ class OpenBesideTheRawDecoder : public OpenImages {
     quiet();
     EXPECT_EQ(currentSet(), set);
     EXPECT_EQ(dialogs.texts.size(), said ? files.size() : 0);
-    for (const std::string& text : dialogs.texts)
-      EXPECT_NE(text.find(said ? said : "?"), std::string::npos) << text;
+    if (said) {
+      for (const std::string& text : dialogs.texts)
+        EXPECT_NE(text.find(said), std::string::npos) << text;
+    }
     EXPECT_EQ(app().images.size(), said ? 0 : files.size());
     for (std::size_t i = 0; i < app().images.size() && i < files.size(); ++i)
       EXPECT_EQ(app().images[i].fileName(), files[i]);
