@@ -73,8 +73,10 @@ orx::FileChooserAnswer TypedNames::show(const orx::FileChooserRequest& request) 
 }
 
 void TempHome::SetUp() {
-  char pattern[] = "/tmp/orxshellXXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  // Under TMPDIR: a death test's child that runs the test again from its start makes its
+  // home inside the parent's temporary folder, which the parent's TearDown removes.
+  std::string pattern = (std::filesystem::temp_directory_path() / "orxshellXXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   home = pattern;
   savedEnvironment.push_back(std::make_unique<ScopedEnvironment>("HOME", home.c_str()));
   for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})

@@ -292,6 +292,21 @@ TEST_F(MigrationDeathTest, AMissingDefaultsFileIsFatal) {
       "alert: Fatal Error: Can't access preferences file  \\| " + home + "/none.prefs");
 }
 
+class TempHomeDeathTest : public TempHome {};
+
+// The threadsafe style's child runs the test from its start, SetUp included, and ends without
+// TearDown: its home must lie in the parent's, which goes with the parent's.
+TEST_F(TempHomeDeathTest, AChildRunFromTheStartMakesItsHomeInsideTheParents) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::filesystem::path parentHome =
+            std::filesystem::path(home).parent_path().parent_path();
+        std::_Exit(parentHome.filename().string().rfind("orxshell", 0) == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 class FolderRepair : public TempHome {};
 
 TEST_F(FolderRepair, MissingFoldersAreReplacedAndExistingOnesKept) {
