@@ -14,9 +14,10 @@
 namespace {
 
 constexpr int loadSteps = 4;  // the progress steps of one full load
-// A frame keeps two threads busy (its decoder and the one that takes the page faults of its
-// levels ahead), so frames go side by side only with two workers or more each.
-constexpr int frameShare = 2;
+// Frames go side by side with one worker each: one frame does not keep two workers busy (its
+// decoder is a single thread), so a second or third worker would sit idle beside it (three
+// 24-megapixel frames on two workers: 0.56 s one by one, 0.43 s side by side).
+constexpr int frameShare = 1;
 
 orx::OpenedImage openOne(const std::string& path, ImageFormatHandler handler) {
   orx::OpenedImage opened;

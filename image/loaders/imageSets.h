@@ -18,9 +18,9 @@ struct OpenedImage {
 // orx::Image(path, handler) does, and returns them
 // in the given order: the same images (a path given twice, or open already, shares one entry)
 // and the same failure texts that opening them one after the other gives. Files not open yet
-// are read side by side, each frame's teams taking its share of the workers, at least two
-// (orx::sideBySide), inside one background task; with fewer than four workers, one such file,
-// or another task running, they are opened one by one. Raises nothing for a
+// are read side by side, each frame's teams taking its share of the workers, at least one
+// (orx::sideBySide), inside one background task; with one worker, one such file, or another
+// task running, they are opened one by one. Raises nothing for a
 // file; the caller reports the failures (the first in order first, as a one-by-one open would).
 std::vector<OpenedImage> openImages(const std::vector<std::string>& paths,
                                      ImageFormatHandler handler = nullptr);
