@@ -19,6 +19,7 @@
 #include "app/preferencesFile.h"
 #include "app/savePanelUI.h"
 #include "app/windowGeometry.h"
+#include "base/ExiftoolRedirector.h"
 #include "base/detachedProcess.h"
 #include "base/i18n.h"
 #include "base/paths.h"
@@ -205,6 +206,7 @@ void OrxApplication::quit() {
   hideAllWindows();
   parameters->savePreferences();
   delete this;
+  orx::endSpareExiftool();
   std::exit(0);
 }
 

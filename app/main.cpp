@@ -19,6 +19,7 @@
 #include "toolkit/builtinImages.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/backgroundTask.h"
+#include "base/ExiftoolRedirector.h"
 #include "base/i18n.h"
 #include "image/colour/iccProfiles.h"
 #include "app/mainLoop.h"
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
   orx::setGuiThread();
   orx::ignoreFileSizeSignal();
   orx::reserveEmergencyMemory();
+  // exiftool starts while the windows are built, not when the first images open.
+  orx::startSpareExiftool();
   std::set_new_handler(orx::newHandler);
   signal_out_of_memory.connect(sigc::ptr_fun(orx::onOutOfMemory));
   dummy();
@@ -92,5 +95,6 @@ int main(int argc, char** argv) {
   application->openRoad->openCommandLineImages(argc, argv);
   orx::runMainLoop();
   delete application;
+  orx::endSpareExiftool();
   return 0;
 }

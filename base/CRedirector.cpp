@@ -7,12 +7,16 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 namespace {
@@ -72,6 +76,71 @@ int spawnChild(const std::vector<std::string>& arguments, const ChildEnds& child
   return error;
 }
 
+// The file execvp would run for `name`, looked up before a fork: the forked child of a
+// threaded process may not allocate. Empty when PATH holds no such program.
+std::string programOnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* variable = std::getenv("PATH");
+  const std::string path = variable ? variable : "/bin:/usr/bin";
+  for (std::size_t from = 0;;) {
+    const std::size_t to = std::min(path.find(':', from), path.size());
+    const std::string folder = to > from ? path.substr(from, to - from) : ".";
+    const std::string candidate = folder + "/" + name;
+    struct stat s;
+    if (stat(candidate.c_str(), &s) == 0 && S_ISREG(s.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    if (to == path.size()) return "";
+    from = to + 1;
+  }
+}
+
+// As spawnChild, for a child killed when the opening thread ends. posix_spawn cannot ask
+// for that signal, so the child is forked and makes only async-signal-safe calls until it
+// runs the program; a failure to run it comes back through a close-on-exec pipe.
+int forkChildEndingWithOpener(const std::vector<std::string>& arguments, const ChildEnds& child,
+                              pid_t& pid) {
+  const std::string program = programOnPath(arguments.front());
+  if (program.empty()) return ENOENT;
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const int ends[3] = {child.input, child.output, child.errors >= 0 ? child.errors : child.output};
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  const pid_t opener = getpid();
+  pid = fork();
+  if (pid == 0) {
+    int error = 0;
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) error = errno;
+    // The opening thread waits for the report below; only its whole process can have ended.
+    else if (getppid() != opener) error = ESRCH;
+    for (int fd = 0; error == 0 && fd < 3; ++fd)
+      if (ends[fd] == fd ? fcntl(fd, F_SETFD, 0) != 0 : dup2(ends[fd], fd) < 0) error = errno;
+    if (error == 0) {
+      execv(program.c_str(), argv.data());
+      error = errno;
+    }
+    [[maybe_unused]] const ssize_t reported = write(report[1], &error, sizeof error);
+    _exit(127);
+  }
+  int error = pid < 0 ? errno : 0;
+  close(report[1]);
+  if (pid > 0) {
+    ssize_t n;
+    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (n != ssize_t(sizeof error)) {
+      error = 0;
+    } else {
+      waitpid(pid, nullptr, 0);
+      pid = 0;
+    }
+  }
+  close(report[0]);
+  return error;
+}
+
 std::string formatText(const char* format, const std::string& insert) {
   const int size = std::snprintf(nullptr, 0, format, insert.c_str());
   if (size < 0) return insert;
@@ -85,7 +154,8 @@ std::string formatText(const char* format, const std::string& insert) {
 
 CRedirector::~CRedirector() { Close(); }
 
-bool CRedirector::Open(const std::vector<std::string>& arguments, ErrorOutput errorOutput) {
+bool CRedirector::Open(const std::vector<std::string>& arguments, ErrorOutput errorOutput,
+                       ChildLifetime lifetime) {
   Close();
   end_ = notStarted;
   if (arguments.empty() || arguments.front().empty()) return failOpen(EINVAL, "");
@@ -101,7 +171,9 @@ bool CRedirector::Open(const std::vector<std::string>& arguments, ErrorOutput er
   childInput_ = input[1];
   stopEvent_ = eventfd(0, EFD_CLOEXEC);
   if (stopEvent_ < 0) return failOpen(errno, program);
-  error = spawnChild(arguments, child, child_);
+  error = lifetime == ChildLifetime::endsWithOpener
+              ? forkChildEndingWithOpener(arguments, child, child_)
+              : spawnChild(arguments, child, child_);
   if (error != 0) return failOpen(error, program);
   childExit_ = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));
   try {

@@ -29,6 +29,11 @@ class CRedirector {
   // to a pipe of its own, for children whose output is data that messages would spoil.
   enum class ErrorOutput { withOutput, apart };
 
+  // Whether the child outlives the opening thread: a child that only ends on its input's
+  // end of file may not notice it (one that polls its input), so such a child is killed
+  // when the thread that opened it ends, also when the process is killed.
+  enum class ChildLifetime { independent, endsWithOpener };
+
   CRedirector() = default;
   virtual ~CRedirector();
   CRedirector(const CRedirector&) = delete;
@@ -40,7 +45,8 @@ class CRedirector {
   // CloseInput. Returns false after passing
   // "\n\nRedirect console error: ..." to OnStdErr; errno then still names the failure.
   bool Open(const std::vector<std::string>& arguments,
-            ErrorOutput errorOutput = ErrorOutput::withOutput);
+            ErrorOutput errorOutput = ErrorOutput::withOutput,
+            ChildLifetime lifetime = ChildLifetime::independent);
 
   // Blocks until the run has ended, releases it and returns its end (notStarted when
   // nothing was opened). Every hook call of the run happens before Wait returns.

@@ -1,6 +1,8 @@
 #include "base/ExiftoolRedirector.h"
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 namespace orx {
 
@@ -97,6 +99,123 @@ bool ExiftoolAhead::run(const std::vector<std::string>& arguments, std::string& 
   const std::size_t start = from + warmUpEnd.size();
   output.append(collected_, start, mark - start);
   return std::atoi(collected_.c_str() + mark + statusMark.size()) == 0;
+}
+
+// exiftool's answers, for the commands of a session; its messages go to a pipe of their own
+// and are dropped (the callers read the files the commands write).
+class ExiftoolSession::Output : public CRedirector {
+ public:
+  ~Output() override { Close(); }
+
+  // Waits until `mark` stands in what exiftool printed, or until it has ended; drops what
+  // it printed up to the mark.
+  bool waitFor(const std::string& mark) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return ended_ || printed_.find(mark) != std::string::npos; });
+    const std::size_t at = printed_.find(mark);
+    if (at == std::string::npos) return false;
+    printed_.erase(0, at + mark.size());
+    return true;
+  }
+
+ protected:
+  void OnStdOut(const char* text, std::size_t length) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    printed_.append(text, length);
+    changed_.notify_all();
+  }
+  void OnErrorOutput(const char*, std::size_t) override {}
+  void OnStdErr(const char*) override {}
+  void OnEnd(int) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string printed_;
+  bool ended_ = false;
+};
+
+ExiftoolSession::ExiftoolSession() : output_(std::make_unique<Output>()) {
+  running_ = output_->Open({"exiftool", "-stay_open", "True", "-@", "-"},
+                           CRedirector::ErrorOutput::apart,
+                           CRedirector::ChildLifetime::endsWithOpener);
+}
+
+ExiftoolSession::~ExiftoolSession() {
+  if (!running_) return;
+  output_->WriteInput("-stay_open\nFalse\n");
+  output_->CloseInput();
+  output_->Wait();
+}
+
+bool ExiftoolSession::run(const std::vector<std::string>& arguments) {
+  std::string lines;
+  if (!running_ || !commandLines(arguments, lines)) return false;
+  // An empty command of its own number answers "{readyN}" once all before it are done;
+  // the commands' own "-q" keeps their "{ready}" lines back.
+  const std::string number = std::to_string(++commands_);
+  running_ = output_->WriteInput(lines + "-execute" + number + "\n") &&
+             output_->waitFor("{ready" + number + "}\n");
+  return running_;
+}
+
+namespace {
+
+struct Spare {
+  std::mutex mutex;
+  std::unique_ptr<ExiftoolSession> session;
+  bool ended = false;
+};
+
+// Never destroyed: at the process's end exiftool is killed with the starting thread, and a
+// destructor run then would only wait for it.
+Spare& spare() {
+  static Spare* const kept = new Spare;
+  return *kept;
+}
+
+}  // namespace
+
+void startSpareExiftool() {
+  Spare& s = spare();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  s.ended = false;
+  if (s.session) return;
+  auto session = std::make_unique<ExiftoolSession>();
+  if (session->running()) s.session = std::move(session);
+}
+
+std::unique_ptr<ExiftoolSession> takeSpareExiftool() {
+  Spare& s = spare();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  return std::move(s.session);
+}
+
+void returnSpareExiftool(std::unique_ptr<ExiftoolSession> session) {
+  if (!session) return;
+  {
+    Spare& s = spare();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.ended && !s.session && session->running()) {
+      s.session = std::move(session);
+      return;
+    }
+  }
+  session.reset();
+}
+
+void endSpareExiftool() {
+  std::unique_ptr<ExiftoolSession> session;
+  {
+    Spare& s = spare();
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    s.ended = true;
+    session = std::move(s.session);
+  }
 }
 
 }  // namespace orx

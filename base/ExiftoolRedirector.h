@@ -3,6 +3,7 @@
 #pragma once
 #include "base/CRedirector.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,5 +56,49 @@ class ExiftoolAhead {
   ExiftoolRedirector redirector_{collected_};
   bool started_ = false;
 };
+
+// One exiftool kept running between commands, so that a command pays for its files only:
+// starting exiftool costs more than reading the metadata of a few photographs. exiftool
+// waiting for commands polls its input for ever once that input has ended, so it is
+// killed when the thread that started it ends, however its process ends. One thread at a
+// time; not the one that started it only.
+class ExiftoolSession {
+ public:
+  // Starts exiftool; running() tells whether it started.
+  ExiftoolSession();
+  // Asks exiftool to end and waits for it.
+  ~ExiftoolSession();
+  ExiftoolSession(const ExiftoolSession&) = delete;
+  ExiftoolSession& operator=(const ExiftoolSession&) = delete;
+
+  // Whether exiftool runs and has finished every command it was given.
+  bool running() const { return running_; }
+
+  // Gives exiftool `arguments` (one command or several, each ended by "-execute") and
+  // returns once it has finished them; what they print is dropped. False, with nothing
+  // given, when an argument cannot pass as a line of exiftool's input; false when exiftool
+  // has ended before it finished them, and running() answers false from then on.
+  bool run(const std::vector<std::string>& arguments);
+
+ private:
+  class Output;
+
+  std::unique_ptr<Output> output_;
+  int commands_ = 0;
+  bool running_ = false;
+};
+
+// The program's spare exiftool: started once, at the program's start, on the thread that
+// runs the program to its end, so that the first metadata read does not wait for exiftool
+// to start. A caller takes it for one batch of commands and returns it; while it is taken
+// (or none runs), others start exiftool as before. Any thread.
+void startSpareExiftool();
+// The spare, or null when none runs or another caller holds it.
+std::unique_ptr<ExiftoolSession> takeSpareExiftool();
+// Keeps `session` as the spare when it still runs and none is kept; ends it otherwise.
+void returnSpareExiftool(std::unique_ptr<ExiftoolSession> session);
+// Ends the spare; one taken now is ended when it is returned, unless a spare was started
+// again meanwhile.
+void endSpareExiftool();
 
 }  // namespace orx

@@ -6,6 +6,7 @@
 
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
+#include "base/ExiftoolRedirector.h"
 #include "base/parallel.h"
 #include "plot/plotting.h"
 #include "toolkit/JoinedMinimizeWindow.h"
@@ -18,6 +19,8 @@ void orxbench::startApplication(const std::string& home, int threads) {
   setenv("HOME", home.c_str(), 1);
   for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(v);
   if (threads > 0) orx::setWorkerThreadCount(threads);
+  // As the program's start does.
+  orx::startSpareExiftool();
   static ConfirmingDialogs dialogs;
   orx::setDialogs(&dialogs);
   orx::initPlotting();
@@ -26,4 +29,9 @@ void orxbench::startApplication(const std::string& home, int threads) {
   new OrxApplication;
   application->windows->showMainWindow();
   while (!application->windows->mainWindow->shown()) Fl::wait(0.05);
+  // A user's first open, from the chooser, comes after the spare exiftool has started.
+  if (std::unique_ptr<orx::ExiftoolSession> spare = orx::takeSpareExiftool()) {
+    spare->run({});
+    orx::returnSpareExiftool(std::move(spare));
+  }
 }

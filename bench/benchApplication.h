@@ -29,7 +29,8 @@ class ConfirmingDialogs : public orx::Dialogs {
 
 // Starts the application in this process as the program's start does, under `home` (made
 // when missing; the XDG folders follow it) with `threads` workers (0 keeps the count), and
-// waits until its main window is shown. The caller holds the toolkit lock.
+// waits until its main window is shown and its spare exiftool answers. The caller holds the
+// toolkit lock.
 void startApplication(const std::string& home, int threads = 0);
 
 // A window being moved or sized holds back what the views deferred until the burst ends; the

@@ -741,6 +741,7 @@ void programOpenProcess(const std::string& folder, int threads) {
   std::printf("open %.6f %d %d %d\n", took, shown.x, shown.y, int(application->images.size()));
   application->hideAllWindows();
   delete application;
+  orx::endSpareExiftool();
   orx::shutdownPlotting();
   orx::setDialogs(nullptr);
   std::filesystem::remove_all(home);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
@@ -71,7 +72,16 @@ void runMetadataBatch(const std::string& directory, const std::vector<std::strin
     arguments.push_back(imageArgument(image));
     arguments.push_back("-execute");
   }
-  runExiftoolBatch(arguments);
+  std::unique_ptr<ExiftoolSession> session = takeSpareExiftool();
+  const bool done = session && session->run(arguments);
+  returnSpareExiftool(std::move(session));
+  if (!done) {
+    // A spare that ended midway may have left a half-written file, beside which "%c" would
+    // write the whole one under another name.
+    for (const std::string& image : imagePaths)
+      std::remove((staging + "/" + metadataFileName(image)).c_str());
+    runExiftoolBatch(arguments);
+  }
   for (const std::string& image : imagePaths) {
     std::string target = directory + "/" + metadataFileName(image);
     toNativePath(target);

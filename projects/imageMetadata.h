@@ -25,7 +25,8 @@ bool runExiftoolBatch(const std::vector<std::string>& arguments);
 
 // The batches over `imagePaths` (made absolute), one block per image, writing each image's
 // metadata file into `directory`. Any metadata file of those images is deleted first, so a
-// file that exiftool cannot write anew is never an older one. The short batch asks for the
+// file that exiftool cannot write anew is never an older one. The program's spare exiftool
+// runs a batch when it is free, a new exiftool otherwise. The short batch asks for the
 // capture time, light value, red and blue balance and orientation; the full one for every
 // tag, grouped.
 void runShortMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths);

@@ -425,12 +425,23 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     pngs.push_back(home + "/frames/" + name + ".png");
     ASSERT_EQ(orxtest::runChild({"convert", night + name + ".JPG", pngs.back()}).status, 0);
   }
-  // The profile is read with "-icc_profile", the metadata batch is given in a file ("-@").
+  // The profile is read with "-icc_profile"; the metadata batch goes to the exiftool the
+  // program started with, which waits for commands ("-stay_open").
   const struct {
     const char* argument;
     std::vector<std::string> frames;
   } cases[] = {{"-icc_profile", pngs},
-               {"-@", {night + "DSC08202.JPG", night + "DSC08201.JPG"}}};
+               {"-stay_open", {night + "DSC08202.JPG", night + "DSC08201.JPG"}}};
+  const auto stagingFolders = [&] {
+    std::vector<std::string> staged;
+    for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder)) {
+      const std::string name = entry.path().filename();
+      if (entry.is_directory() &&
+          std::find(lookAlikes.begin(), lookAlikes.end(), name) == lookAlikes.end())
+        staged.push_back(entry.path());
+    }
+    return staged;
+  };
   for (const auto& c : cases) {
     const char* argument = c.argument;
     SCOPED_TRACE(argument);
@@ -438,7 +449,8 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     {
       const ScopedEnvironment stopping("ORX_STOPPING_ARGUMENT", argument);
       ASSERT_TRUE(launch(c.frames));
-      const bool stoppedInTime = poll([&] { return !readFile(stopped).empty(); }, 60);
+      const bool stoppedInTime =
+          poll([&] { return !readFile(stopped).empty() && !stagingFolders().empty(); }, 60);
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
       pid = -1;
@@ -447,12 +459,7 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
       std::filesystem::remove(stopped);
       ASSERT_TRUE(stoppedInTime) << readFile(home + "/output");
       ASSERT_TRUE(reapOrphans());
-      for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder)) {
-        const std::string name = entry.path().filename();
-        if (entry.is_directory() &&
-            std::find(lookAlikes.begin(), lookAlikes.end(), name) == lookAlikes.end())
-          staged.push_back(entry.path());
-      }
+      staged = stagingFolders();
       ASSERT_FALSE(staged.empty());
     }
     ASSERT_NE(start(), 0u);
@@ -473,6 +480,27 @@ TEST_F(Program, ImagesNamedOnTheCommandLineOpenInTheEditor) {
   const Window w = start({night + "DSC08202.JPG", night + "DSC08201.JPG"},
                          "DSC08201---DSC08202 - Kelvanta Studio");
   EXPECT_NE(w, 0u);
+}
+
+// The program keeps an exiftool waiting for the images' metadata, and exiftool polls an
+// ended input for ever: a killed program takes every exiftool it started along.
+TEST_F(Program, AKilledProgramLeavesNoExiftoolRunning) {
+  const std::string bin = home + "/bin";
+  std::filesystem::create_directories(bin);
+  writeFile(bin + "/exiftool", "#!/bin/sh\necho $$ >> '" + home +
+                                   "/exiftool-runs'\nexec /usr/bin/exiftool \"$@\"\n");
+  ASSERT_EQ(chmod((bin + "/exiftool").c_str(), 0755), 0);
+  const std::string path = bin + ":" + std::getenv("PATH");
+  const ScopedEnvironment onPath("PATH", path.c_str());
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  ASSERT_NE(start({night + "DSC08201.JPG"}, "DSC08201 - Kelvanta Studio"), 0u);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+  std::istringstream runs(readFile(home + "/exiftool-runs"));
+  int count = 0;
+  for (pid_t run; runs >> run; ++count) EXPECT_TRUE(waitForProcessEnd(run)) << run;
+  EXPECT_GT(count, 0);
 }
 
 // A truncated JPEG, and files that never end or never open (a named pipe would keep every

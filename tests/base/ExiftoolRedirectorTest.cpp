@@ -1,12 +1,15 @@
 #include "base/ExiftoolRedirector.h"
+#include "tests/childOutput.h"
 #include "tests/scopedGlobals.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -164,4 +167,57 @@ TEST_F(ExiftoolFolder, CommandStartedAheadReportsFailureAndEndsWithoutACommand) 
   std::string output = "unchanged";
   EXPECT_FALSE(missing.run({"-ver"}, output));
   EXPECT_EQ(output, "unchanged");
+}
+
+// A session's commands run in turn, each finished when run returns; a file exiftool cannot
+// read ends its command only. An argument that no line of exiftool's input can carry (the
+// escaped form turns "$" into "\$") gives exiftool nothing and leaves it running.
+TEST_F(ExiftoolFolder, SessionFinishesEachCommandBeforeRunReturns) {
+  orx::ExiftoolSession session;
+  ASSERT_TRUE(session.running());
+  for (const std::string name : {"first.exif", "second.exif"}) {
+    EXPECT_TRUE(session.run({"-q", "/nonexistent/orx.jpg", "-execute", "-q", "-TagsFromFile",
+                             absolute(fairy), "-o", dir + "/" + name, "-execute"}));
+    EXPECT_EQ(entries(dir).count(name), 1u) << name;
+  }
+  EXPECT_FALSE(session.run({"-q", "-TagsFromFile", absolute(fairy), "-o", " $x.exif", "-execute"}));
+  EXPECT_TRUE(session.running());
+  EXPECT_EQ(entries(dir), (std::set<std::string>{".", "..", "first.exif", "second.exif"}));
+}
+
+// exiftool waiting for commands polls its ended input for ever: it goes with the thread that
+// started it, also when that thread never ends the session.
+TEST_F(ExiftoolFolder, SessionsExiftoolEndsWithTheThreadThatStartedIt) {
+  const std::string standIn = dir + "/exiftool";
+  std::ofstream(standIn) << "#!/bin/sh\necho $$ > '" << dir << "/pid'\nexec /usr/bin/exiftool \"$@\"\n";
+  ASSERT_EQ(chmod(standIn.c_str(), 0755), 0);
+  const std::string path = dir + ":" + std::getenv("PATH");
+  const orxtest::ScopedEnvironment onPath("PATH", path.c_str());
+  std::unique_ptr<orx::ExiftoolSession> session;
+  std::thread([&] {
+    session = std::make_unique<orx::ExiftoolSession>();
+    session->run({});
+  }).join();
+  ASSERT_TRUE(session->running());
+  pid_t pid = 0;
+  std::ifstream(dir + "/pid") >> pid;
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(orxtest::waitForProcessEnd(pid));
+  EXPECT_FALSE(session->run({"-ver", "-execute"}));
+  EXPECT_FALSE(session->running());
+}
+
+// The spare goes to one caller at a time and back; once ended, a returned one is ended too.
+TEST(SpareExiftool, IsLentToOneCallerAtATime) {
+  orx::startSpareExiftool();
+  std::unique_ptr<orx::ExiftoolSession> lent = orx::takeSpareExiftool();
+  ASSERT_TRUE(lent);
+  EXPECT_FALSE(orx::takeSpareExiftool());
+  orx::returnSpareExiftool(std::move(lent));
+  lent = orx::takeSpareExiftool();
+  ASSERT_TRUE(lent);
+  EXPECT_TRUE(lent->run({"-ver", "-execute"}));
+  orx::endSpareExiftool();
+  orx::returnSpareExiftool(std::move(lent));
+  EXPECT_FALSE(orx::takeSpareExiftool());
 }

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "base/ExiftoolRedirector.h"
 #include "image/model/ImageData.h"
 #include "tests/projects/projectsFixture.h"
 
@@ -233,6 +235,59 @@ TEST_F(Batches, NamesThatLookLikeOptionsOrHoldLineBreaksStayOneArgument) {
     parseMetadataFile(folder + "/" + metadataFileName(path), image);
     EXPECT_NEAR(image.lightValue, 2.3, 0.05) << path;
   }
+}
+
+// The program's spare exiftool runs the batches without a start of its own and writes what
+// a new exiftool writes, for names that need exiftool's escaped lines too; a spare that has
+// ended leaves its batch to a new exiftool.
+TEST_F(Batches, TheSpareExiftoolWritesWhatANewOneWrites) {
+  struct EndSpare {
+    ~EndSpare() { endSpareExiftool(); }
+  } endSpare;
+  std::vector<std::string> paths = {testData("bracketed-fairy-phone/fairy_ev-2.jpg"),
+                                    testData("raw/IMG_5952.CR2")};
+  for (const std::string name : {"a\n-b.jpg", " x.jpg "}) {
+    std::filesystem::copy_file(testData("bracketed-night-aeb-tiny/DSC08202.JPG"),
+                               scratch.file(name));
+    paths.push_back(scratch.file(name));
+  }
+  // Everything but the file's access time, which a read may change.
+  const auto written = [&](const std::string& folder) {
+    std::vector<std::string> texts;
+    for (const std::string& path : paths) {
+      std::ifstream in(folder + "/" + metadataFileName(path));
+      std::string text;
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("File Access Date/Time", 0) != 0) text += line + "\n";
+      texts.push_back(text);
+    }
+    return texts;
+  };
+  const std::string folders[] = {"new-full", "new-short", "spare-full", "spare-short", "ended"};
+  for (const std::string& folder : folders) std::filesystem::create_directory(scratch.file(folder));
+  runFullMetadataBatch(scratch.file("new-full"), paths);
+  runShortMetadataBatch(scratch.file("new-short"), paths);
+  ASSERT_EQ(counter.runs(), 2);
+  EXPECT_NE(written(scratch.file("new-full"))[3].find("Light Value"), std::string::npos);
+
+  startSpareExiftool();
+  runFullMetadataBatch(scratch.file("spare-full"), paths);
+  runShortMetadataBatch(scratch.file("spare-short"), paths);
+  EXPECT_EQ(counter.runs(), 3);
+  EXPECT_EQ(written(scratch.file("spare-full")), written(scratch.file("new-full")));
+  EXPECT_EQ(written(scratch.file("spare-short")), written(scratch.file("new-short")));
+
+  // A spare started by a thread that has ended went with it.
+  endSpareExiftool();
+  std::thread([] {
+    startSpareExiftool();
+    std::unique_ptr<ExiftoolSession> started = takeSpareExiftool();
+    ASSERT_TRUE(started && started->run({}));
+    returnSpareExiftool(std::move(started));
+  }).join();
+  runFullMetadataBatch(scratch.file("ended"), paths);
+  EXPECT_EQ(counter.runs(), 5);
+  EXPECT_EQ(written(scratch.file("ended")), written(scratch.file("new-full")));
 }
 
 TEST_F(Batches, AnEmptyListRunsNothing) {
