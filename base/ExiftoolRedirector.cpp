@@ -64,13 +64,23 @@ bool runExiftool(const std::vector<std::string>& arguments, std::string& output)
 }
 
 ExiftoolAhead::ExiftoolAhead(const std::vector<std::string>& warmUp) {
+  spare_ = takeSpareExiftool();
+  std::vector<std::string> warmUpCommand = warmUp;
+  warmUpCommand.push_back("-execute");
+  if (spare_ && spare_->send(warmUpCommand)) return;
+  returnSpareExiftool(std::move(spare_));
   std::string lines;
   started_ = commandLines(warmUp, lines) &&
              redirector_.Open({"exiftool", "-stay_open", "True", "-@", "-"}) &&
              redirector_.WriteInput(lines + "-execute1\n");
 }
 
-ExiftoolAhead::~ExiftoolAhead() { finish(); }
+ExiftoolAhead::~ExiftoolAhead() {
+  finish();
+  // The warm-up's target folder may go once exiftool has left it.
+  if (spare_) spare_->run({});
+  returnSpareExiftool(std::move(spare_));
+}
 
 void ExiftoolAhead::finish() {
   if (!started_) return;
@@ -83,6 +93,16 @@ void ExiftoolAhead::finish() {
 bool ExiftoolAhead::run(const std::vector<std::string>& arguments, std::string& output) {
   std::vector<std::string> command = arguments;
   command.insert(command.end(), {"-echo3", statusMark + "${status}}"});
+  if (spare_) {
+    command.push_back("-execute");
+    std::string printed;
+    const bool done = spare_->run(command, &printed);
+    returnSpareExiftool(std::move(spare_));
+    const std::size_t mark = printed.rfind(statusMark);
+    if (!done || mark == std::string::npos) return runExiftool(arguments, output);
+    output.append(printed, 0, mark);
+    return std::atoi(printed.c_str() + mark + statusMark.size()) == 0;
+  }
   std::string lines;
   if (!started_ || !commandLines(command, lines)) {
     finish();
@@ -107,13 +127,14 @@ class ExiftoolSession::Output : public CRedirector {
  public:
   ~Output() override { Close(); }
 
-  // Waits until `mark` stands in what exiftool printed, or until it has ended; drops what
-  // it printed up to the mark.
-  bool waitFor(const std::string& mark) {
+  // Waits until `mark` stands in what exiftool printed, or until it has ended; hands what
+  // it printed before the mark to `before` (when given) and drops it with the mark.
+  bool waitFor(const std::string& mark, std::string* before) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return ended_ || printed_.find(mark) != std::string::npos; });
     const std::size_t at = printed_.find(mark);
     if (at == std::string::npos) return false;
+    if (before) before->assign(printed_, 0, at);
     printed_.erase(0, at + mark.size());
     return true;
   }
@@ -152,14 +173,30 @@ ExiftoolSession::~ExiftoolSession() {
   output_->Wait();
 }
 
-bool ExiftoolSession::run(const std::vector<std::string>& arguments) {
+// An empty command of its own number answers "{readyN}" once all before it are done; the
+// commands' own "-q" keeps their "{ready}" lines back.
+bool ExiftoolSession::give(const std::vector<std::string>& arguments, std::string& mark) {
   std::string lines;
   if (!running_ || !commandLines(arguments, lines)) return false;
-  // An empty command of its own number answers "{readyN}" once all before it are done;
-  // the commands' own "-q" keeps their "{ready}" lines back.
   const std::string number = std::to_string(++commands_);
-  running_ = output_->WriteInput(lines + "-execute" + number + "\n") &&
-             output_->waitFor("{ready" + number + "}\n");
+  mark = "{ready" + number + "}\n";
+  running_ = output_->WriteInput(lines + "-execute" + number + "\n");
+  return running_;
+}
+
+bool ExiftoolSession::send(const std::vector<std::string>& arguments) {
+  std::string mark;
+  if (!give(arguments, mark)) return false;
+  sent_.push_back(mark);
+  return true;
+}
+
+bool ExiftoolSession::run(const std::vector<std::string>& arguments, std::string* printed) {
+  std::string mark;
+  if (!give(arguments, mark)) return false;
+  for (const std::string& before : sent_) running_ = running_ && output_->waitFor(before, nullptr);
+  sent_.clear();
+  running_ = running_ && output_->waitFor(mark, printed);
   return running_;
 }
 

@@ -31,12 +31,16 @@ class ExiftoolRedirector : public CRedirector {
 // the calling thread and pumps no events; any thread may call it, also several at once.
 bool runExiftool(const std::vector<std::string>& arguments, std::string& output);
 
+class ExiftoolSession;
+
 // An exiftool started before the files of its command are ready. Most of a run's time is
 // exiftool loading the modules of the formats it meets; a stand-in command given at once
 // (`warmUp`, e.g. the same copy into a small file) loads them while the caller works, and
 // `run` then only pays for the command itself. The arguments go to exiftool as lines of its
-// standard input, each escaped so that no name can split into more arguments. Owner thread
-// only; the destructor waits for an exiftool that was not given its command to end.
+// standard input, each escaped so that no name can split into more arguments. The
+// program's spare exiftool (below) serves it when it is free, which saves exiftool's start.
+// Owner thread only; the destructor waits for an exiftool that was not given its command to
+// end.
 class ExiftoolAhead {
  public:
   explicit ExiftoolAhead(const std::vector<std::string>& warmUp);
@@ -45,13 +49,14 @@ class ExiftoolAhead {
   ExiftoolAhead& operator=(const ExiftoolAhead&) = delete;
 
   // Runs `arguments` as runExiftool does, with the same result and output (the warm-up's
-  // left out), and ends exiftool. Once only; where exiftool did not start ahead, it
-  // starts now.
+  // left out; from the spare, exiftool's messages too), and ends exiftool or gives the
+  // spare back. Once only; where exiftool did not start ahead, it starts now.
   bool run(const std::vector<std::string>& arguments, std::string& output);
 
  private:
   void finish();
 
+  std::unique_ptr<ExiftoolSession> spare_;
   std::string collected_;  // everything exiftool printed, the warm-up's part first
   ExiftoolRedirector redirector_{collected_};
   bool started_ = false;
@@ -75,15 +80,23 @@ class ExiftoolSession {
   bool running() const { return running_; }
 
   // Gives exiftool `arguments` (one command or several, each ended by "-execute") and
-  // returns once it has finished them; what they print is dropped. False, with nothing
-  // given, when an argument cannot pass as a line of exiftool's input; false when exiftool
-  // has ended before it finished them, and running() answers false from then on.
-  bool run(const std::vector<std::string>& arguments);
+  // returns once it has finished them and every command sent before. `printed`, when given,
+  // receives what they printed on standard output; their messages and the output of the
+  // commands sent before are dropped. False, with nothing given, when an argument cannot
+  // pass as a line of exiftool's input; false when exiftool has ended before it finished
+  // them, and running() answers false from then on.
+  bool run(const std::vector<std::string>& arguments, std::string* printed = nullptr);
+
+  // Gives exiftool `arguments` as run does, without waiting for them; false as for run.
+  bool send(const std::vector<std::string>& arguments);
 
  private:
   class Output;
 
+  bool give(const std::vector<std::string>& arguments, std::string& mark);
+
   std::unique_ptr<Output> output_;
+  std::vector<std::string> sent_;  // the end marks of the commands sent and not waited for
   int commands_ = 0;
   bool running_ = false;
 };

@@ -14,12 +14,18 @@
 // Last: the X headers define macros that clash with the names above.
 #include <FL/x.H>
 
+void orxbench::waitForSpareExiftool() {
+  if (std::unique_ptr<orx::ExiftoolSession> spare = orx::takeSpareExiftool()) {
+    spare->run({});
+    orx::returnSpareExiftool(std::move(spare));
+  }
+}
+
 void orxbench::startApplication(const std::string& home, int threads) {
   std::filesystem::create_directories(home);
   setenv("HOME", home.c_str(), 1);
   for (const char* v : {"XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) unsetenv(v);
   if (threads > 0) orx::setWorkerThreadCount(threads);
-  // As the program's start does.
   orx::startSpareExiftool();
   static ConfirmingDialogs dialogs;
   orx::setDialogs(&dialogs);
@@ -29,9 +35,5 @@ void orxbench::startApplication(const std::string& home, int threads) {
   new OrxApplication;
   application->windows->showMainWindow();
   while (!application->windows->mainWindow->shown()) Fl::wait(0.05);
-  // A user's first open, from the chooser, comes after the spare exiftool has started.
-  if (std::unique_ptr<orx::ExiftoolSession> spare = orx::takeSpareExiftool()) {
-    spare->run({});
-    orx::returnSpareExiftool(std::move(spare));
-  }
+  waitForSpareExiftool();
 }

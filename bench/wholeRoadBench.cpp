@@ -680,11 +680,13 @@ Road readRoad(std::istream& in) {
 // The road process: one cold road, `warmRuns` warm ones, then the metadata copy alone on the
 // written file; the report goes to standard output, for the parent.
 void roadProcess(const std::string& folder, int threads, int warmRuns) {
+  orx::startSpareExiftool();
   orx::setWorkerThreadCount(threads);
   DefaultColour defaults;
   const std::vector<std::string> frames = framesIn(folder);
   const std::string output = folder + "/merged.tif";
   const std::size_t before = residentBytes("VmRSS");
+  orxbench::waitForSpareExiftool();
   RoadReport report;
   report.cold = runRoad(frames, defaults.colour, output, [&] {
     report.loadBytes = double(residentBytes("VmHWM") - before);

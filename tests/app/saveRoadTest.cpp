@@ -201,6 +201,9 @@ class SaveJob : public ::testing::Test {
                          std::string& path);
   [[noreturn]] void saveWithFailure(Failure failure, const char* format, const fs::path& caseFolder,
                                     const std::string& path, const fs::path& report);
+  // A TIFF 16 saved with a camera JPEG's metadata holds the shot's tags and none of the
+  // source's own image structure.
+  void expectCopiedShotOnly();
   fs::path folder;
   std::optional<ScopedEnvironment> sharedFolder;  // set by the test that made the folder
   orx::Profile input;
@@ -577,7 +580,29 @@ TEST_F(SaveJob, ACopyStartedAheadFromAnotherFrameTakesTheSavesSource) {
 
 // What a camera's JPEG says of its own storage must not reach a 16-bit TIFF (exiftool keeps
 // such tags as XMP when the target has no place for them); what it says of the shot stays.
+// The program's spare exiftool, when it is free, makes the same copy, and a copy it cannot
+// make is told as one of a new exiftool.
 TEST_F(SaveJob, CopiedMetadataKeepsTheShotAndDropsTheSourcesImageStructure) {
+  struct EndSpare {
+    ~EndSpare() { orx::endSpareExiftool(); }
+  } endSpare;
+  for (const bool spare : {false, true}) {
+    SCOPED_TRACE(spare ? "the spare exiftool" : "a new exiftool");
+    if (spare) orx::startSpareExiftool();
+    expectCopiedShotOnly();
+    orx::SaveSettings s = settings("TIFF 8", "bare.tif", 40, 30);
+    s.copyMetadata = true;
+    s.metadataSource = (folder / "gone.jpg").string();
+    RampRenderer renderer;
+    ASSERT_EQ(save(s, renderer), orx::SaveOutcome::written) << lastError;
+    EXPECT_NE(lastError.find("without the metadata"), std::string::npos) << lastError;
+    std::unique_ptr<orx::ExiftoolSession> back = orx::takeSpareExiftool();
+    EXPECT_EQ(back != nullptr, spare);
+    orx::returnSpareExiftool(std::move(back));
+  }
+}
+
+void SaveJob::expectCopiedShotOnly() {
   const std::string source =
       std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg";
   orx::SaveSettings s = settings("TIFF 16", "out.tif", 40, 30);

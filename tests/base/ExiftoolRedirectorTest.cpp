@@ -221,3 +221,32 @@ TEST(SpareExiftool, IsLentToOneCallerAtATime) {
   orx::returnSpareExiftool(std::move(lent));
   EXPECT_FALSE(orx::takeSpareExiftool());
 }
+
+// With the spare free, a command started ahead runs in it, with a plain run's output and
+// result (exiftool's messages left out); the warm-up's target is written before the command
+// ends or, without one, before the command's owner goes; the spare comes back each time.
+TEST_F(ExiftoolFolder, CommandStartedAheadRunsInTheSpareAndGivesItBack) {
+  struct EndSpare {
+    ~EndSpare() { orx::endSpareExiftool(); }
+  } endSpare;
+  orx::startSpareExiftool();
+  {
+    orx::ExiftoolAhead ahead({"-TagsFromFile", absolute(fairy), "-o", dir + "/ahead.exif"});
+    EXPECT_FALSE(orx::takeSpareExiftool());
+    std::string output = "kept:";
+    EXPECT_TRUE(ahead.run({"-S", "-Model", "-ExposureTime", "-ISO", absolute(fairy)}, output));
+    EXPECT_EQ(output, "kept:" + fairyTags);
+    EXPECT_EQ(entries(dir).count("ahead.exif"), 1u);
+  }
+  {
+    orx::ExiftoolAhead ahead({"-ver"});
+    std::string output;
+    EXPECT_FALSE(ahead.run({"/nonexistent/orx.jpg"}, output));
+  }
+  { orx::ExiftoolAhead unused({"-TagsFromFile", absolute(fairy), "-o", dir + "/unused.exif"}); }
+  EXPECT_EQ(entries(dir).count("unused.exif"), 1u);
+  std::unique_ptr<orx::ExiftoolSession> spare = orx::takeSpareExiftool();
+  ASSERT_TRUE(spare);
+  EXPECT_TRUE(spare->run({"-ver", "-execute"}));
+  orx::returnSpareExiftool(std::move(spare));
+}
