@@ -96,8 +96,11 @@ std::string programOnPath(const std::string& name) {
 }
 
 // As spawnChild, for a child killed when the opening thread ends. posix_spawn cannot ask
-// for that signal, so the child is forked and makes only async-signal-safe calls until it
-// runs the program; a failure to run it comes back through a close-on-exec pipe.
+// for that signal, so the child is made by vfork, as posix_spawn makes its own: it shares
+// the process's memory (a fork would mark every page of a large process copy-on-write,
+// and each later write to one would fault) and this thread waits until it runs the program
+// or fails. Until then it makes only async-signal-safe calls, and takes no signal into a
+// handler, which would run on the process's memory.
 int forkChildEndingWithOpener(const std::vector<std::string>& arguments, const ChildEnds& child,
                               pid_t& pid) {
   const std::string program = programOnPath(arguments.front());
@@ -106,38 +109,42 @@ int forkChildEndingWithOpener(const std::vector<std::string>& arguments, const C
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const int ends[3] = {child.input, child.output, child.errors >= 0 ? child.errors : child.output};
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return errno;
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
   const pid_t opener = getpid();
-  pid = fork();
+  volatile int childError = 0;
+  pid = vfork();
   if (pid == 0) {
     int error = 0;
+    for (int signal = 1; signal < NSIG; ++signal) {
+      struct sigaction action;
+      if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN &&
+          action.sa_handler != SIG_DFL) {
+        action.sa_handler = SIG_DFL;
+        action.sa_flags = 0;
+        sigaction(signal, &action, nullptr);
+      }
+    }
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) error = errno;
-    // The opening thread waits for the report below; only its whole process can have ended.
+    // The opening thread waits for this child; only its whole process can have ended.
     else if (getppid() != opener) error = ESRCH;
     for (int fd = 0; error == 0 && fd < 3; ++fd)
       if (ends[fd] == fd ? fcntl(fd, F_SETFD, 0) != 0 : dup2(ends[fd], fd) < 0) error = errno;
+    if (error == 0 && sigprocmask(SIG_SETMASK, &previous, nullptr) != 0) error = errno;
     if (error == 0) {
       execv(program.c_str(), argv.data());
       error = errno;
     }
-    [[maybe_unused]] const ssize_t reported = write(report[1], &error, sizeof error);
+    childError = error;
     _exit(127);
   }
-  int error = pid < 0 ? errno : 0;
-  close(report[1]);
-  if (pid > 0) {
-    ssize_t n;
-    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    if (n != ssize_t(sizeof error)) {
-      error = 0;
-    } else {
-      waitpid(pid, nullptr, 0);
-      pid = 0;
-    }
+  int error = pid < 0 ? errno : childError;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (pid > 0 && error != 0) {
+    waitpid(pid, nullptr, 0);
+    pid = 0;
   }
-  close(report[0]);
   return error;
 }
 

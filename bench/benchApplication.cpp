@@ -35,5 +35,4 @@ void orxbench::startApplication(const std::string& home, int threads) {
   new OrxApplication;
   application->windows->showMainWindow();
   while (!application->windows->mainWindow->shown()) Fl::wait(0.05);
-  waitForSpareExiftool();
 }

@@ -27,15 +27,14 @@ class ConfirmingDialogs : public orx::Dialogs {
   bool input(const std::string&, std::string&) override { return false; }
 };
 
-// The program starts its spare exiftool (orx::startSpareExiftool) first thing; a user's first
-// open (from the chooser) or save comes after it has started, so the benchmarks wait for it
-// to answer before they time either.
+// The program starts its spare exiftool (orx::startSpareExiftool) first thing and goes on; a
+// user's first open (from the chooser) or save comes after it has started, so the benchmarks
+// wait for it to answer before they time either.
 void waitForSpareExiftool();
 
 // Starts the application in this process as the program's start does, under `home` (made
 // when missing; the XDG folders follow it) with `threads` workers (0 keeps the count), and
-// waits until its main window is shown and its spare exiftool answers. The caller holds the
-// toolkit lock.
+// waits until its main window is shown. The caller holds the toolkit lock.
 void startApplication(const std::string& home, int threads = 0);
 
 // A window being moved or sized holds back what the views deferred until the burst ends; the

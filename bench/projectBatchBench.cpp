@@ -186,6 +186,7 @@ double sum(const std::vector<double>& v, std::size_t from, std::size_t to) {
 void measureConfiguration(int threads, int runs, const std::string& folder) {
   Fl::lock();
   orxbench::startApplication(folder + "/home-" + std::to_string(threads), threads);
+  orxbench::waitForSpareExiftool();
   {
     Bench bench(folder);
     const std::vector<int> all = {0, 1, 2, 3}, pair = {0, 1};

@@ -83,6 +83,7 @@ void measureSize(int count, const std::string& folder) {
   }
   Fl::lock();
   orxbench::startApplication(home);
+  orxbench::waitForSpareExiftool();
   manager().loadImagesFiles();
   manager().loadProjectsFiles();
   manager().projectsBrowser->tab().registerImages(paths);
@@ -255,6 +256,7 @@ void measureProjects(int count, const std::string& folder) {
       manager().images().queueMissingImageFiles(*tab);
     orxbench::waitForIdle();
   });
+  orxbench::waitForSpareExiftool();
   char name[32];
   std::snprintf(name, sizeof name, "Project %05d", count / 2);
   OrxProject* row = nullptr;

@@ -729,6 +729,7 @@ void programOpenProcess(const std::string& folder, int threads) {
   const std::string home = folder + "/home-" + std::to_string(getpid());
   orxbench::startApplication(home, threads);
   orxbench::waitForIdle();
+  orxbench::waitForSpareExiftool();
   std::vector<std::string> arguments = {"orxgui"};
   for (const std::string& frame : framesIn(folder)) arguments.push_back(frame);
   std::vector<char*> argv;
