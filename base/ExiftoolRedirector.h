@@ -66,7 +66,7 @@ class ExiftoolAhead {
 // starting exiftool costs more than reading the metadata of a few photographs. exiftool
 // waiting for commands polls its input for ever once that input has ended, so it is
 // killed when the thread that started it ends, however its process ends. One thread at a
-// time; not the one that started it only.
+// time uses it, which need not be the one that started it.
 class ExiftoolSession {
  public:
   // Starts exiftool; running() tells whether it started.
