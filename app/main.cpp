@@ -22,6 +22,7 @@
 #include "base/ExiftoolRedirector.h"
 #include "base/i18n.h"
 #include "image/colour/iccProfiles.h"
+#include "image/export/saveJob.h"
 #include "app/mainLoop.h"
 #include "base/temporaryFiles.h"
 #include "image/codecs/writtenFiles.h"
@@ -93,6 +94,9 @@ int main(int argc, char** argv) {
     projects.images().queueMissingImageFiles(*tab);
   orx::allowNestedTeams();
   application->openRoad->openCommandLineImages(argc, argv);
+  // The metadata copy's modules load before the first save, once the images named on the
+  // command line have opened: they would compete with their decoding.
+  orx::warmUpSpareExiftool(orx::metadataCopyWarmUp());
   orx::runMainLoop();
   delete application;
   orx::endSpareExiftool();

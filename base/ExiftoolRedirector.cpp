@@ -3,6 +3,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
+
+#include "base/temporaryFiles.h"
 
 namespace orx {
 
@@ -122,10 +125,22 @@ bool ExiftoolAhead::run(const std::vector<std::string>& arguments, std::string& 
 }
 
 // exiftool's answers, for the commands of a session; its messages go to a pipe of their own
-// and are dropped (the callers read the files the commands write).
+// and are dropped (the callers read the files the commands write). Staging folders of sent
+// commands go as soon as their end mark arrives, on the reader thread, or when exiftool ends.
 class ExiftoolSession::Output : public CRedirector {
  public:
   ~Output() override { Close(); }
+
+  void removeAfter(const std::string& mark, const std::string& folder) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!ended_ && printed_.find(mark) == std::string::npos) {
+        folders_.emplace_back(mark, folder);
+        return;
+      }
+    }
+    removeStagingFolder(folder);
+  }
 
   // Waits until `mark` stands in what exiftool printed, or until it has ended; hands what
   // it printed before the mark to `before` (when given) and drops it with the mark.
@@ -140,9 +155,11 @@ class ExiftoolSession::Output : public CRedirector {
   }
 
  protected:
+  // A waiter sees a mark only once the folders it frees are gone.
   void OnStdOut(const char* text, std::size_t length) override {
     const std::lock_guard<std::mutex> lock(mutex_);
     printed_.append(text, length);
+    removeFolders(false);
     changed_.notify_all();
   }
   void OnErrorOutput(const char*, std::size_t) override {}
@@ -150,13 +167,27 @@ class ExiftoolSession::Output : public CRedirector {
   void OnEnd(int) override {
     const std::lock_guard<std::mutex> lock(mutex_);
     ended_ = true;
+    removeFolders(true);
     changed_.notify_all();
   }
 
  private:
+  // Removes the folders whose mark has arrived, or all of them; the lock held.
+  void removeFolders(bool all) {
+    for (auto f = folders_.begin(); f != folders_.end();) {
+      if (all || printed_.find(f->first) != std::string::npos) {
+        removeStagingFolder(f->second);
+        f = folders_.erase(f);
+      } else {
+        ++f;
+      }
+    }
+  }
+
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string printed_;
+  std::vector<std::pair<std::string, std::string>> folders_;  // end mark, staging folder
   bool ended_ = false;
 };
 
@@ -171,6 +202,11 @@ ExiftoolSession::~ExiftoolSession() {
   output_->WriteInput("-stay_open\nFalse\n");
   output_->CloseInput();
   output_->Wait();
+}
+
+void ExiftoolSession::removeWhenDone(const std::string& folder) {
+  if (sent_.empty() || !running_) removeStagingFolder(folder);
+  else output_->removeAfter(sent_.back(), folder);
 }
 
 // An empty command of its own number answers "{readyN}" once all before it are done; the
@@ -224,6 +260,15 @@ void startSpareExiftool() {
   if (s.session) return;
   auto session = std::make_unique<ExiftoolSession>();
   if (session->running()) s.session = std::move(session);
+}
+
+void warmUpSpareExiftool(const SpareWarmUp& warmUp) {
+  Spare& s = spare();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.session && !warmUp.commands.empty()) s.session->send(warmUp.commands);
+  if (warmUp.folder.empty()) return;
+  if (s.session) s.session->removeWhenDone(warmUp.folder);
+  else removeStagingFolder(warmUp.folder);
 }
 
 std::unique_ptr<ExiftoolSession> takeSpareExiftool() {

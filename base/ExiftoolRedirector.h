@@ -90,6 +90,10 @@ class ExiftoolSession {
   // Gives exiftool `arguments` as run does, without waiting for them; false as for run.
   bool send(const std::vector<std::string>& arguments);
 
+  // Removes the staging folder `folder` (base/temporaryFiles.h) as soon as exiftool has
+  // finished the commands sent so far, or has ended; at once when none are pending.
+  void removeWhenDone(const std::string& folder);
+
  private:
   class Output;
 
@@ -101,11 +105,22 @@ class ExiftoolSession {
   bool running_ = false;
 };
 
+// Work for the spare while it waits for its first caller: commands (each ended by
+// "-execute") that load the modules of a later command, and the staging folder they write
+// in, removed once they are done.
+struct SpareWarmUp {
+  std::vector<std::string> commands;
+  std::string folder;
+};
+
 // The program's spare exiftool: started once, at the program's start, on the thread that
 // runs the program to its end, so that the first metadata read does not wait for exiftool
 // to start. A caller takes it for one batch of commands and returns it; while it is taken
 // (or none runs), others start exiftool as before. Any thread.
 void startSpareExiftool();
+// Gives the spare `warmUp`'s commands when it runs and no caller holds it; a later caller's
+// commands run after them. The warm-up's folder goes at once otherwise.
+void warmUpSpareExiftool(const SpareWarmUp& warmUp);
 // The spare, or null when none runs or another caller holds it.
 std::unique_ptr<ExiftoolSession> takeSpareExiftool();
 // Keeps `session` as the spare when it still runs and none is kept; ends it otherwise.

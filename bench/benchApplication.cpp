@@ -8,6 +8,7 @@
 #include "app/OrxMainWindow.h"
 #include "base/ExiftoolRedirector.h"
 #include "base/parallel.h"
+#include "image/export/saveJob.h"
 #include "plot/plotting.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 
@@ -35,4 +36,5 @@ void orxbench::startApplication(const std::string& home, int threads) {
   new OrxApplication;
   application->windows->showMainWindow();
   while (!application->windows->mainWindow->shown()) Fl::wait(0.05);
+  orx::warmUpSpareExiftool(orx::metadataCopyWarmUp());
 }

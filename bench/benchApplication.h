@@ -28,8 +28,8 @@ class ConfirmingDialogs : public orx::Dialogs {
 };
 
 // The program starts its spare exiftool (orx::startSpareExiftool) first thing and goes on; a
-// user's first open (from the chooser) or save comes after it has started, so the benchmarks
-// wait for it to answer before they time either.
+// user's first open (from the chooser) or save comes after it has started and done its
+// warm-up, so the benchmarks wait for it to answer before they time either.
 void waitForSpareExiftool();
 
 // Starts the application in this process as the program's start does, under `home` (made

@@ -133,6 +133,15 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   exportImage(view.range(), info, colour);
 }
 
+// The copy of `source`'s tags into a new file `standIn`: it loads the modules of the copy.
+std::vector<std::string> copyWarmUp(const std::string& source, const std::string& standIn) {
+  std::vector<std::string> arguments = {"-TagsFromFile", source};
+  const std::vector<std::string> exclusions = sourceStructureExclusions();
+  arguments.insert(arguments.end(), exclusions.begin(), exclusions.end());
+  arguments.insert(arguments.end(), {"-o", standIn});
+  return arguments;
+}
+
 }  // namespace
 
 // The copy's exiftool started ahead, given the copy of the source's tags into a file of
@@ -141,11 +150,7 @@ class MetadataCopyAhead {
  public:
   explicit MetadataCopyAhead(const std::string& source) : folder_(makeStagingFolder("orxcopy")) {
     if (folder_.empty()) return;
-    std::vector<std::string> warmUp = {"-TagsFromFile", source};
-    const std::vector<std::string> exclusions = sourceStructureExclusions();
-    warmUp.insert(warmUp.end(), exclusions.begin(), exclusions.end());
-    warmUp.insert(warmUp.end(), {"-o", folder_ + "/stand-in.exif"});
-    exiftool_.emplace(warmUp);
+    exiftool_.emplace(copyWarmUp(source, folder_ + "/stand-in.exif"));
   }
   ~MetadataCopyAhead() {
     exiftool_.reset();  // exiftool has left the folder before it goes
@@ -165,6 +170,22 @@ class MetadataCopyAhead {
 
 std::shared_ptr<MetadataCopyAhead> startMetadataCopy(const std::string& format) {
   return std::make_shared<MetadataCopyAhead>(format);
+}
+
+SpareWarmUp metadataCopyWarmUp() {
+  SpareWarmUp warmUp;
+  warmUp.folder = makeStagingFolder("orxwarm");
+  if (warmUp.folder.empty()) return warmUp;
+  // A source with the tags a camera writes most: the copy loads the tables of those it meets.
+  const std::string source = warmUp.folder + "/camera.exif";
+  warmUp.commands = {"-q", "-o", source, "-Make=orx", "-Model=orx", "-ExposureTime=1/100",
+                     "-FNumber=2.8", "-ISO=100", "-FocalLength=50",
+                     "-DateTimeOriginal=2000:01:01 00:00:00", "-GPSLatitude=1", "-execute"};
+  const std::vector<std::string> copy = copyWarmUp(source, warmUp.folder + "/stand-in.exif");
+  warmUp.commands.push_back("-q");
+  warmUp.commands.insert(warmUp.commands.end(), copy.begin(), copy.end());
+  warmUp.commands.push_back("-execute");
+  return warmUp;
 }
 
 int saveTileCount(int width, int height) {

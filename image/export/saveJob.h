@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ExiftoolRedirector.h"
 #include "base/displayLevels.h"
 #include "pyramid/PyramidPreviewImage.h"
 #include "pyramid/previewPyramid.h"
@@ -58,6 +59,12 @@ struct SaveSettings {
 // copy's tags may come from another frame. Made on one thread and handed to the save's job,
 // which alone uses it from then on.
 std::shared_ptr<MetadataCopyAhead> startMetadataCopy(const std::string& format);
+
+// Work for the program's spare exiftool while it waits (orx::startSpareExiftool): the
+// metadata copy run on a stand-in file of its own, so that the first save's copy finds its
+// modules loaded; they take exiftool longer than the copy itself. Without commands when no
+// staging folder can be made.
+SpareWarmUp metadataCopyWarmUp();
 
 // What a parameter set chooses for the output, as plain values: a project's stored set and
 // the Preferences window's current one give the save the same file.

@@ -465,9 +465,14 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     ASSERT_NE(start(), 0u);
     for (const std::string& folder : staged)
       EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+    // The new run's own staging folder goes once its spare exiftool has warmed up.
     std::set<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder))
-      left.insert(entry.path().filename());
+    poll([&] {
+      left.clear();
+      for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder))
+        left.insert(entry.path().filename());
+      return left == std::set<std::string>(lookAlikes.begin(), lookAlikes.end());
+    }, 60);
     EXPECT_EQ(left, std::set<std::string>(lookAlikes.begin(), lookAlikes.end()));
     for (const std::string& name : lookAlikes)
       EXPECT_EQ(readFile(temporaryFolder + "/" + name + "/kept"), "the user's own");

@@ -602,6 +602,21 @@ TEST_F(SaveJob, CopiedMetadataKeepsTheShotAndDropsTheSourcesImageStructure) {
   }
 }
 
+// The spare exiftool's warm-up makes the copy from a stand-in source of its own: a command
+// exiftool refused would load none of the copy's modules.
+TEST_F(SaveJob, TheSparesWarmUpCopiesTheTagsOfItsStandInSource) {
+  const ScopedEnvironment temporaryFolder("TMPDIR", folder.c_str());
+  const orx::SpareWarmUp warmUp = orx::metadataCopyWarmUp();
+  ASSERT_FALSE(warmUp.commands.empty());
+  ASSERT_EQ(fs::path(warmUp.folder).parent_path(), folder);
+  orx::ExiftoolSession session;
+  EXPECT_TRUE(session.run(warmUp.commands));
+  const std::string standIn = warmUp.folder + "/stand-in.exif";
+  EXPECT_EQ(tag(standIn, "Model"), "orx");
+  EXPECT_EQ(tag(standIn, "ISO"), "100");
+  orx::removeStagingFolder(warmUp.folder);
+}
+
 void SaveJob::expectCopiedShotOnly() {
   const std::string source =
       std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg";

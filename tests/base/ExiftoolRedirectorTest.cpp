@@ -1,4 +1,5 @@
 #include "base/ExiftoolRedirector.h"
+#include "base/temporaryFiles.h"
 #include "tests/childOutput.h"
 #include "tests/scopedGlobals.h"
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -42,11 +44,7 @@ class ExiftoolFolder : public ::testing::Test {
     char tmpl[] = "/tmp/orxexifXXXXXX";
     dir = mkdtemp(tmpl);
   }
-  void TearDown() override {
-    for (const std::string& n : entries(dir))
-      if (n != "." && n != "..") unlink((dir + "/" + n).c_str());
-    rmdir(dir.c_str());
-  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
   std::string dir;
 };
 
@@ -205,6 +203,68 @@ TEST_F(ExiftoolFolder, SessionsExiftoolEndsWithTheThreadThatStartedIt) {
   EXPECT_TRUE(orxtest::waitForProcessEnd(pid));
   EXPECT_FALSE(session->run({"-ver", "-execute"}));
   EXPECT_FALSE(session->running());
+}
+
+// A staging folder the session's commands write in goes once exiftool has finished them,
+// not before: when a later run returns, or when the session has ended; at once with none
+// pending. The second command reads what the first wrote in the folder.
+TEST_F(ExiftoolFolder, SessionRemovesAStagingFolderOnceItsCommandsAreDone) {
+  const orxtest::ScopedEnvironment temporaryFolder("TMPDIR", dir.c_str());
+  const auto sendInto = [&](orx::ExiftoolSession& session, const std::string& copy) {
+    const std::string folder = orx::makeStagingFolder("orxwarm");
+    EXPECT_FALSE(folder.empty());
+    EXPECT_TRUE(session.send({"-q", "-o", folder + "/made.exif", "-Make=orx", "-execute", "-q",
+                              "-TagsFromFile", folder + "/made.exif", "-o", copy, "-execute"}));
+    session.removeWhenDone(folder);
+    return folder;
+  };
+  std::string second;
+  {
+    orx::ExiftoolSession session;
+    ASSERT_TRUE(session.running());
+    const std::string idle = orx::makeStagingFolder("orxwarm");
+    session.removeWhenDone(idle);
+    EXPECT_FALSE(std::filesystem::exists(idle));
+    const std::string first = sendInto(session, dir + "/first.exif");
+    std::string printed;
+    EXPECT_TRUE(session.run({"-q", "-S", "-Make", dir + "/first.exif", "-execute"}, &printed));
+    EXPECT_EQ(printed, "Make: orx\n");
+    EXPECT_FALSE(std::filesystem::exists(first));
+    second = sendInto(session, dir + "/second.exif");
+  }
+  EXPECT_FALSE(std::filesystem::exists(second));
+  EXPECT_EQ(entries(dir), (std::set<std::string>{".", "..", "first.exif", "second.exif"}));
+}
+
+// The spare's warm-up runs before its next caller's commands; with no spare running, the
+// warm-up's folder goes at once.
+TEST_F(ExiftoolFolder, SpareRunsItsWarmUpBeforeItsNextCaller) {
+  const orxtest::ScopedEnvironment temporaryFolder("TMPDIR", dir.c_str());
+  struct EndSpare {
+    ~EndSpare() { orx::endSpareExiftool(); }
+  } endSpare;
+  orx::startSpareExiftool();
+  for (const bool running : {true, false}) {
+    SCOPED_TRACE(running ? "spare running" : "spare ended");
+    orx::SpareWarmUp warmUp;
+    warmUp.folder = orx::makeStagingFolder("orxwarm");
+    warmUp.commands = {"-q", "-TagsFromFile", absolute(fairy), "-o", dir + "/warm.exif",
+                       "-execute"};
+    orx::warmUpSpareExiftool(warmUp);
+    std::unique_ptr<orx::ExiftoolSession> spare = orx::takeSpareExiftool();
+    if (!running) {
+      EXPECT_FALSE(spare);
+      EXPECT_FALSE(std::filesystem::exists(warmUp.folder));
+      break;
+    }
+    ASSERT_TRUE(spare);
+    std::string printed;
+    EXPECT_TRUE(spare->run({"-q", "-S", "-Model", dir + "/warm.exif", "-execute"}, &printed));
+    EXPECT_EQ(printed, "Model: IN2023\n");
+    EXPECT_FALSE(std::filesystem::exists(warmUp.folder));
+    orx::returnSpareExiftool(std::move(spare));
+    orx::endSpareExiftool();
+  }
 }
 
 // The spare goes to one caller at a time and back; once ended, a returned one is ended too.
