@@ -4,7 +4,9 @@
 // 16 bits per sample at full size through the save road, with the source's metadata copied as
 // the program does by default. The road runs first in a fresh process (cold: every page it
 // holds is new to the process) and then again in the same process (warm: freed levels come
-// back). Printed per phase and as ratios to floors measured in the same rounds, each a cost
+// back). The cold road is taken twice a round, on memory freed moments before and on memory
+// the machine has handed back to its host, each against a first-touch floor in the same
+// state. Printed per phase and as ratios to floors measured in the same rounds, each a cost
 // the road cannot avoid: decoding the three JPEG files with libjpeg into one reused buffer,
 // writing one 24-megapixel 16-bit TIFF with libtiff, and the first touch of as many fresh
 // bytes as the load and the road hold, faulted by as many threads. The peer program, where
@@ -157,26 +159,45 @@ void writeTiff16(const std::string& fileName, const std::vector<std::uint16_t>& 
   TIFFClose(tiff);
 }
 
-// Maps `bytes` of fresh memory marked for huge pages, as the levels are, and writes one byte
-// of each page on `threads` threads; the seconds of the mapping and the touching, the unmapping
-// left out.
-double firstTouch(std::size_t bytes, int threads) {
-  if (bytes == 0) return 0;
-  const auto start = Clock::now();
-  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) throw std::runtime_error("cannot map the first-touch floor's memory");
-  madvise(block, bytes, MADV_HUGEPAGE);
-  auto* first = static_cast<volatile unsigned char*>(block);
-  const std::size_t page = 4096, pages = (bytes + page - 1) / page;
-  orx::forEachStrip(threads, threads, [&] {
-    return [&](int strip) {
-      for (std::size_t k = pages * strip / threads; k < pages * (strip + 1) / threads; ++k)
-        first[k * page] = 1;
-    };
-  });
-  const double took = std::chrono::duration<double>(Clock::now() - start).count();
-  munmap(block, bytes);
-  return took;
+// This machine hands the memory its processes free back to its host a few seconds later, and
+// a first touch of such memory costs many times that of memory freed moments before. Each
+// cold figure is taken in both states, its first-touch floor in the same one: right after a
+// free of more than a road process holds, and after `settleSeconds` idle.
+constexpr unsigned settleSeconds = 8;
+constexpr std::size_t freedBytes = std::size_t(2) << 30;
+
+// Seconds to touch `first` bytes of fresh memory, and those and `second` more.
+struct Touch {
+  double first = 0, both = 0;
+};
+
+// Maps `first` and then `second` bytes of fresh memory marked for huge pages, as the levels
+// are, and writes one byte of each page on `threads` threads; the seconds of the mapping and
+// the touching, the unmapping left out.
+Touch firstTouch(std::size_t first, std::size_t second, int threads) {
+  std::vector<std::pair<void*, std::size_t>> blocks;
+  const auto touch = [&](std::size_t bytes) {
+    if (bytes == 0) return 0.0;
+    const auto start = Clock::now();
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::runtime_error("cannot map the first-touch floor's memory");
+    blocks.emplace_back(block, bytes);
+    madvise(block, bytes, MADV_HUGEPAGE);
+    auto* bytesOf = static_cast<volatile unsigned char*>(block);
+    const std::size_t page = 4096, pages = (bytes + page - 1) / page;
+    orx::forEachStrip(threads, threads, [&] {
+      return [&](int strip) {
+        for (std::size_t k = pages * strip / threads; k < pages * (strip + 1) / threads; ++k)
+          bytesOf[k * page] = 1;
+      };
+    });
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  Touch t;
+  t.first = touch(first);
+  t.both = t.first + touch(second);
+  for (const auto& [block, bytes] : blocks) munmap(block, bytes);
+  return t;
 }
 
 // This process's resident bytes now ("VmRSS") or at their peak ("VmHWM").
@@ -826,7 +847,8 @@ void measureConfiguration(const std::string& folder, int threads, int runs) {
   Rounds decode, write, transform, touchLoad, touchRoad, loadBytes, roadBytes, copy, peerTime;
   Rounds coldLoad, coldRoad, warmLoad, warmRoad, coldRender, warmRender;
   Rounds loadCold, loadWarm, roadCold, roadWarm, peerCold, peerWarm, writeRatio;
-  Road bestCold = unmeasured, bestWarm = unmeasured;
+  Rounds settledTouchLoad, settledTouchRoad, settledLoad, settledRoad, loadSettled, roadSettled;
+  Road bestCold = unmeasured, bestWarm = unmeasured, bestSettled = unmeasured;
   constexpr int warmRuns = 2;
   for (int i = 0; i < runs; ++i) {
     const double d = seconds([&] {
@@ -836,9 +858,13 @@ void measureConfiguration(const std::string& folder, int threads, int runs) {
       writeTiff16(floorOutput, tiffSamples, orxbench::tripodWidth, orxbench::tripodHeight);
     });
     const double t = transformPass(colour, tiffSamples);
+    // Memory just freed: the road process meets pages freed moments before, as its floor
+    // taken right after it does.
+    firstTouch(freedBytes, 0, threads);
     const RoadReport r = runRoadProcess(folder, threads, warmRuns);
-    const double touchL = firstTouch(std::size_t(r.loadBytes), threads);
-    const double touchR = firstTouch(std::size_t(r.roadBytes), threads);
+    const Touch touch = firstTouch(std::size_t(r.loadBytes),
+                                   std::size_t(r.roadBytes - r.loadBytes), threads);
+    const double touchL = touch.first, touchR = touch.both;
     decode.add(d);
     write.add(w);
     transform.add(t);
@@ -868,9 +894,23 @@ void measureConfiguration(const std::string& folder, int threads, int runs) {
         peerWarm.add(r.warm.total / took);
       }
     }
-    std::fprintf(stderr, "  round %d of %d, %d threads: cold road %.3f s, warm %.3f s, load "
-                 "average %s\n", i + 1, runs, threads, r.cold.total, r.warm.total,
-                 loadAverage().c_str());
+    // Memory handed back: the road process, and then its floor, each after an idle spell.
+    sleep(settleSeconds);
+    const RoadReport settled = runRoadProcess(folder, threads, 0);
+    sleep(settleSeconds);
+    const Touch settledTouch =
+        firstTouch(std::size_t(settled.loadBytes),
+                   std::size_t(settled.roadBytes - settled.loadBytes), threads);
+    bestSettled = keepBest(bestSettled, settled.cold);
+    settledTouchLoad.add(settledTouch.first);
+    settledTouchRoad.add(settledTouch.both);
+    settledLoad.add(settled.cold.load);
+    settledRoad.add(settled.cold.total);
+    loadSettled.add(settled.cold.load / (d + settledTouch.first));
+    roadSettled.add(settled.cold.total / (d + w + settledTouch.both));
+    std::fprintf(stderr, "  round %d of %d, %d threads: cold road %.3f s (memory handed back "
+                 "%.3f s), warm %.3f s, load average %s\n", i + 1, runs, threads, r.cold.total,
+                 settled.cold.total, r.warm.total, loadAverage().c_str());
   }
   std::printf("\n%d thread%s, %d rounds (load average %s at the start, %s at the end); "
               "each figure median (best..worst) of the rounds, each ratio one of the same "
@@ -878,18 +918,29 @@ void measureConfiguration(const std::string& folder, int threads, int runs) {
               threads, threads == 1 ? "" : "s", runs, startLoad.c_str(), loadAverage().c_str());
   std::printf("  floors: true decode of 3 JPEGs %s s; TIFF 16 write %s s; one output-transform "
               "pass %s s\n", decode.text().c_str(), write.text().c_str(), transform.text().c_str());
-  std::printf("  first touch of the load's %s MB: %s s; of the road's %s MB: %s s\n",
-              loadBytes.text("%.0f").c_str(), touchLoad.text().c_str(),
+  std::printf("  first touch of the load's %s MB: %s s; of the road's %s MB: %s s (memory just "
+              "freed)\n", loadBytes.text("%.0f").c_str(), touchLoad.text().c_str(),
               roadBytes.text("%.0f").c_str(), touchRoad.text().c_str());
-  for (const auto& [name, best] : {std::pair<const char*, const Road&>{"cold", bestCold},
-                                   std::pair<const char*, const Road&>{"warm", bestWarm}})
+  std::printf("  first touch of the load's bytes: %s s; of the road's: %s s (memory handed back, "
+              "after %u s idle)\n", settledTouchLoad.text().c_str(),
+              settledTouchRoad.text().c_str(), settleSeconds);
+  for (const auto& [name, best] :
+       {std::pair<const char*, const Road&>{"cold (memory just freed)", bestCold},
+        std::pair<const char*, const Road&>{"cold (memory handed back)", bestSettled},
+        std::pair<const char*, const Road&>{"warm", bestWarm}})
     std::printf("  %s road, best phases: load %.3f s, align %.3f s, prepare %.3f s, place "
                 "output %.3f s, render %.3f s, write and metadata copy %.3f s\n",
                 name, best.load, best.align, best.prepare, best.place, best.render, best.write);
-  std::printf("  cold: load %s s, %s x (true decode + first touch) (target 2)\n",
-              coldLoad.text().c_str(), loadCold.text().c_str());
-  std::printf("  cold: road with the metadata copy %s s, %s x (true decode + TIFF write + first "
-              "touch) (target 3)\n", coldRoad.text().c_str(), roadCold.text().c_str());
+  std::printf("  cold (memory just freed): load %s s, %s x (true decode + first touch) (target "
+              "2)\n", coldLoad.text().c_str(), loadCold.text().c_str());
+  std::printf("  cold (memory just freed): road with the metadata copy %s s, %s x (true decode + "
+              "TIFF write + first touch) (target 3)\n", coldRoad.text().c_str(),
+              roadCold.text().c_str());
+  std::printf("  cold (memory handed back): load %s s, %s x (true decode + first touch) (target "
+              "2)\n", settledLoad.text().c_str(), loadSettled.text().c_str());
+  std::printf("  cold (memory handed back): road with the metadata copy %s s, %s x (true decode "
+              "+ TIFF write + first touch) (target 3)\n", settledRoad.text().c_str(),
+              roadSettled.text().c_str());
   std::printf("  warm: load %s s, %s x the true decode\n", warmLoad.text().c_str(),
               loadWarm.text().c_str());
   std::printf("  warm: road with the metadata copy %s s, %s x (true decode + TIFF write)\n",
@@ -909,8 +960,9 @@ void measureConfiguration(const std::string& folder, int threads, int runs) {
   else if (peerTime.empty() || peerFailed)
     std::printf("  peer: %s failed on the frames; no ratio to it\n", peerName);
   else
-    std::printf("  peer: %s %s s; the cold road with the copy takes %s x its time (target "
-                "0.15), the warm road %s x\n",
+    std::printf("  peer: %s %s s (started right after a first-touch floor); the cold road "
+                "with the copy (memory just freed) takes %s x its time (target 0.15), the warm "
+                "road %s x\n",
                 peerName, peerTime.text().c_str(), peerCold.text().c_str(),
                 peerWarm.text().c_str());
   describeOutput(folder + "/merged.tif");
