@@ -16,7 +16,8 @@
 // threads and at all of them. With --open (under an X server) it times instead the real
 // program opening the frames from its command line until the Navigator shows its picture,
 // against the bench's cold load and the same chain rendered at the Navigator's size: merge,
-// tone mapping and post-processing (the ratio to the merge alone is printed beside it).
+// tone mapping and post-processing (the ratio to the merge alone is printed beside it), both
+// on memory freed moments before.
 //
 // The frames are made in a temporary folder at start-up, outside every timing. Each thread
 // count (2, all) runs in a child of its own pinned to as many processors. The machine may be
@@ -745,7 +746,9 @@ RoadReport runRoadProcess(const std::string& folder, int threads, int warmRuns) 
 // ---- The program's open ----
 
 // The real program in this fresh process, under a HOME of its own, shown on the display; the
-// frames opened as from its command line until the Navigator shows the merged picture. Prints
+// frames opened as from its command line until the Navigator shows the merged picture, on
+// memory freed moments before (its start takes long enough for the memory of the process
+// before it to be handed back, which the bench's own open would not meet). Prints
 // "open <seconds> <navigator width> <navigator height>".
 void programOpenProcess(const std::string& folder, int threads) {
   const std::string home = folder + "/home-" + std::to_string(getpid());
@@ -756,6 +759,8 @@ void programOpenProcess(const std::string& folder, int threads) {
   for (const std::string& frame : framesIn(folder)) arguments.push_back(frame);
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
+  // The bench's own open meets memory in the same state.
+  firstTouch(freedBytes, 0, threads);
   const double took = seconds([&] {
     application->openRoad->openCommandLineImages(int(argv.size()), argv.data());
     orxbench::waitForIdle();
@@ -781,6 +786,7 @@ void engineOpenProcess(const std::string& folder, int threads, int side) {
   orx::setWorkerThreadCount(threads);
   DefaultColour defaults;
   std::vector<orx::Image> images;
+  firstTouch(freedBytes, 0, threads);  // as the program's open does
   const double load = seconds([&] {
     for (const orx::OpenedImage& opened : orx::openImages(framesIn(folder))) {
       if (!opened.failure.empty()) throw std::runtime_error(opened.failure);
