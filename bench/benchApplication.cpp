@@ -16,6 +16,7 @@
 #include <FL/x.H>
 
 void orxbench::waitForSpareExiftool() {
+  orx::warmUpSpareExiftool(orx::metadataCopyWarmUp());
   if (std::unique_ptr<orx::ExiftoolSession> spare = orx::takeSpareExiftool()) {
     spare->run({});
     orx::returnSpareExiftool(std::move(spare));
@@ -36,5 +37,4 @@ void orxbench::startApplication(const std::string& home, int threads) {
   new OrxApplication;
   application->windows->showMainWindow();
   while (!application->windows->mainWindow->shown()) Fl::wait(0.05);
-  orx::warmUpSpareExiftool(orx::metadataCopyWarmUp());
 }

@@ -27,9 +27,10 @@ class ConfirmingDialogs : public orx::Dialogs {
   bool input(const std::string&, std::string&) override { return false; }
 };
 
-// The program starts its spare exiftool (orx::startSpareExiftool) first thing and goes on; a
-// user's first open (from the chooser) or save comes after it has started and done its
-// warm-up, so the benchmarks wait for it to answer before they time either.
+// The program starts its spare exiftool (orx::startSpareExiftool) first thing and goes on,
+// and gives it the metadata copy's warm-up once its start is over; a user's first open (from
+// the chooser) or save comes after both, so the benchmarks give the warm-up here, at the end
+// of their start, and wait for the spare to answer before they time either.
 void waitForSpareExiftool();
 
 // Starts the application in this process as the program's start does, under `home` (made

@@ -703,7 +703,6 @@ Road readRoad(std::istream& in) {
 // written file; the report goes to standard output, for the parent.
 void roadProcess(const std::string& folder, int threads, int warmRuns) {
   orx::startSpareExiftool();
-  orx::warmUpSpareExiftool(orx::metadataCopyWarmUp());
   orx::setWorkerThreadCount(threads);
   DefaultColour defaults;
   const std::vector<std::string> frames = framesIn(folder);
