@@ -201,6 +201,10 @@ Touch firstTouch(std::size_t first, std::size_t second, int threads) {
   return t;
 }
 
+// Touches and frees more memory than a road process holds, so that what runs next meets
+// memory freed moments before.
+void freeMemoryJustBefore(int threads) { firstTouch(freedBytes, 0, threads); }
+
 // This process's resident bytes now ("VmRSS") or at their peak ("VmHWM").
 std::size_t residentBytes(const char* field) {
   std::ifstream in("/proc/self/status");
@@ -758,8 +762,7 @@ void programOpenProcess(const std::string& folder, int threads) {
   for (const std::string& frame : framesIn(folder)) arguments.push_back(frame);
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
-  // The bench's own open meets memory in the same state.
-  firstTouch(freedBytes, 0, threads);
+  freeMemoryJustBefore(threads);  // as the bench's own open does
   const double took = seconds([&] {
     application->openRoad->openCommandLineImages(int(argv.size()), argv.data());
     orxbench::waitForIdle();
@@ -785,7 +788,7 @@ void engineOpenProcess(const std::string& folder, int threads, int side) {
   orx::setWorkerThreadCount(threads);
   DefaultColour defaults;
   std::vector<orx::Image> images;
-  firstTouch(freedBytes, 0, threads);  // as the program's open does
+  freeMemoryJustBefore(threads);  // as the program's open does
   const double load = seconds([&] {
     for (const orx::OpenedImage& opened : orx::openImages(framesIn(folder))) {
       if (!opened.failure.empty()) throw std::runtime_error(opened.failure);
@@ -863,9 +866,8 @@ void measureConfiguration(const std::string& folder, int threads, int runs) {
       writeTiff16(floorOutput, tiffSamples, orxbench::tripodWidth, orxbench::tripodHeight);
     });
     const double t = transformPass(colour, tiffSamples);
-    // Memory just freed: the road process meets pages freed moments before, as its floor
-    // taken right after it does.
-    firstTouch(freedBytes, 0, threads);
+    // Memory just freed: the road process, and its floor taken right after it.
+    freeMemoryJustBefore(threads);
     const RoadReport r = runRoadProcess(folder, threads, warmRuns);
     const Touch touch = firstTouch(std::size_t(r.loadBytes),
                                    std::size_t(r.roadBytes - r.loadBytes), threads);
