@@ -52,6 +52,9 @@ using orx::mainMenu;
 
 namespace {
 
+// Far above the two tags' short lines.
+constexpr std::size_t largestTagFile = 64 << 10;
+
 // The views leave the no-images state: no label over the canvases, controls usable.
 void activateViews(navigatorUI& views) {
   views.navigator->label(nullptr);
@@ -232,29 +235,41 @@ void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
   if (readJpegProfile(image, app_.embeddedProfileBytes)) return;
   const std::string folder = orx::makeStagingFolder("orxicc");
   if (folder.empty()) return;
-  const std::string profileFile = folder + "/embedded.icc";
-  std::string output;
-  orx::runExiftool({"-b", "-icc_profile", image, "-o", profileFile, "-execute", "-S", "-n",
-                    "-ColorSpace", "-InteropIndex", image},
-                   output);
-  std::string bytes;
+  const std::string profileFile = folder + "/embedded.icc", tagFile = folder + "/tags.txt";
+  // The tags go to a file: printed into the spare's answer, a tag's text could read as its
+  // end mark. "%c" makes the name a format, in which the folder holds no '%'.
+  const std::vector<std::string> commands = {
+      "-b", "-icc_profile", image, "-o", profileFile, "-execute", "-S", "-n", "-ColorSpace",
+      "-InteropIndex", "-w", "%c" + tagFile, image, "-execute"};
+  if (!orx::runInSpareExiftool(commands)) {
+    // A spare that ended midway may have left half a file, which "-o" would not write over
+    // and beside which "%c" would write the whole one.
+    std::remove(profileFile.c_str());
+    std::remove(tagFile.c_str());
+    std::string ignored;
+    orx::runExiftool(commands, ignored);
+  }
+  std::string bytes, tags;
   if (orx::readRegularFile(profileFile, orx::largestIccProfile, bytes, error) ==
       orx::FileRefusal::none)
     app_.embeddedProfileBytes.assign(bytes.begin(), bytes.end());
+  if (app_.embeddedProfileBytes.empty())
+    orx::readRegularFile(tagFile, largestTagFile, tags, error);
   orx::removeStagingFolder(folder);
   if (!app_.embeddedProfileBytes.empty()) return;
-  const orx::Profile profile = profileOfExifTags(output);
+  const orx::Profile profile = profileOfExifTags(tags);
   if (profile) orx::serializeProfile(profile.get(), app_.embeddedProfileBytes);
 }
 
 void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int filterIndex,
                                     const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  // exiftool reads the files' metadata (it needs their paths only) while the first one's
-  // profile is read and the images load.
-  std::optional<orx::FullMetadataAhead> metadata(std::in_place, paths);
   std::optional<orx::RawIdentification> rawAhead;
   ImageFormatHandler loader = selectInputDevice(devices, filterIndex, paths.front(), &rawAhead);
+  // exiftool reads the files' metadata (it needs their paths only) while the images load.
+  // After the first one's profile: a read the header leaves open holds up the load, and
+  // takes the spare exiftool first.
+  std::optional<orx::FullMetadataAhead> metadata(std::in_place, paths);
   OrxMainWindow& w = *app_.windows;
   // Images opened into an empty editor without a project are its new start, not a change.
   const bool fresh = app_.images.empty() && w.activeProject().name().empty();

@@ -290,6 +290,13 @@ void returnSpareExiftool(std::unique_ptr<ExiftoolSession> session) {
   session.reset();
 }
 
+bool runInSpareExiftool(const std::vector<std::string>& commands) {
+  std::unique_ptr<ExiftoolSession> session = takeSpareExiftool();
+  const bool done = session && session->run(commands);
+  returnSpareExiftool(std::move(session));
+  return done;
+}
+
 void endSpareExiftool() {
   std::unique_ptr<ExiftoolSession> session;
   {

@@ -125,6 +125,10 @@ void warmUpSpareExiftool(const SpareWarmUp& warmUp);
 std::unique_ptr<ExiftoolSession> takeSpareExiftool();
 // Keeps `session` as the spare when it still runs and none is kept; ends it otherwise.
 void returnSpareExiftool(std::unique_ptr<ExiftoolSession> session);
+// Runs `commands` (each ended by "-execute") in the spare when no caller holds it, so that
+// they pay no start of exiftool; their output is dropped. False when the spare did not run
+// them all: the caller then runs them itself, after removing what they may have half written.
+bool runInSpareExiftool(const std::vector<std::string>& commands);
 // Ends the spare; one taken now is ended when it is returned, unless a spare was started
 // again meanwhile.
 void endSpareExiftool();

@@ -171,18 +171,19 @@ void OrxBatchRunner::renderStep(OrxProject* row) {
   if (!paths.empty()) {
     OrxProjectEditor& editor = *project_.editor();
     orx::ProjectRenderInput in;
-    // exiftool takes longer to start than the copy takes: it starts now, while the set is
-    // chosen, the images open and the project is measured, rather than with the save. On a
-    // single processor it would only take turns with that work. A pipe or a device would
-    // hold it for ever; the open refuses them.
+    const int previous = editor.currentParameterSetIndex();
+    const ImageFormatHandler loader = editor.selectParameterSet(
+        editor.parameterSetIndex(document.parameterSet.value_or("")), paths.front());
+    // exiftool takes longer to start than the copy takes: it starts now, while the images
+    // open and the project is measured, rather than with the save; after the set is chosen,
+    // whose read of an embedded profile may want the spare exiftool. On a single processor
+    // it would only take turns with that work. A pipe or a device would hold it for ever;
+    // the open refuses them.
     orx::ProjectOutput chosen;
     std::string notAFile;
     if (orx::processorCount() > 1 && editor.currentOutput(chosen) && chosen.save.copyMetadata &&
         orx::isRegularFile(paths.front(), notAFile))
       in.copyAhead = orx::startMetadataCopy(paths.front());
-    const int previous = editor.currentParameterSetIndex();
-    const ImageFormatHandler loader = editor.selectParameterSet(
-        editor.parameterSetIndex(document.parameterSet.value_or("")), paths.front());
     const bool opened = openForRender(row->name(), paths, loader, document, in.images);
     images_.forgetKept();
     if (!opened) {

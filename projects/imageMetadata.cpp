@@ -72,10 +72,7 @@ void runMetadataBatch(const std::string& directory, const std::vector<std::strin
     arguments.push_back(imageArgument(image));
     arguments.push_back("-execute");
   }
-  std::unique_ptr<ExiftoolSession> session = takeSpareExiftool();
-  const bool done = session && session->run(arguments);
-  returnSpareExiftool(std::move(session));
-  if (!done) {
+  if (!runInSpareExiftool(arguments)) {
     // A spare that ended midway may have left a half-written file, beside which "%c" would
     // write the whole one under another name.
     for (const std::string& image : imagePaths)

@@ -339,6 +339,53 @@ TEST_F(OpenImages, TheEmbeddedProfileOrTheOneTheExifColourSpaceNames) {
   EXPECT_FALSE(std::filesystem::exists(preferencesDirectory() + "/temp.icc"));
 }
 
+// Files whose header leaves it open go to exiftool, for the profile itself or the Exif colour
+// space. The program's spare exiftool reads them when it is free, with nothing started, and
+// what a new exiftool finds it finds too; each read leaves its staging folder behind it.
+TEST_F(OpenImages, ExiftoolReadsWhatTheHeaderLeavesOpenInTheSpareWhenItIsFree) {
+  struct EndSpare {
+    ~EndSpare() { orx::endSpareExiftool(); }
+  } endSpare;
+  const std::string adobe = testData("icc/icc-profiles-free/compatibleWithAdobeRGB1998.icc");
+  const std::string profiled = folder + "/profiled.tif", srgb = folder + "/srgb.tif",
+                    interop = folder + "/interop.tif", bare = folder + "/bare.jpg";
+  ASSERT_EQ(run({"convert", "-size", "16x16", "xc:gray", "-profile", adobe, profiled}), 0);
+  for (const std::string& file : {srgb, interop, bare})
+    ASSERT_EQ(run({"convert", "-size", "16x16", "xc:gray", file}), 0);
+  ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original", "-ColorSpace#=1", srgb}), 0);
+  ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original", "-ColorSpace#=65535",
+                 "-InteropIndex=R03", interop}),
+            0);
+  const std::string runs = home + "/exiftool-runs";
+  std::ofstream(home + "/bin/exiftool") << "#!/bin/sh\necho run >> '" << runs << "'\n"
+                                        << "exec /usr/bin/exiftool \"$@\"\n";
+  chmod((home + "/bin/exiftool").c_str(), 0755);
+  const auto started = [&] {
+    std::ifstream in(runs);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) ++count;
+    std::filesystem::remove(runs);
+    return count;
+  };
+  const std::string temporary = home + "/tmp";
+  std::filesystem::create_directory(temporary);
+  const ScopedEnvironment temporaryFolder("TMPDIR", temporary.c_str());
+  for (const bool spare : {false, true}) {
+    SCOPED_TRACE(spare ? "the spare exiftool" : "a new exiftool");
+    if (spare) orx::startSpareExiftool();
+    app().openRoad->readEmbeddedProfile(profiled);
+    EXPECT_EQ(app().embeddedProfileBytes, bytesOf(adobe));
+    app().openRoad->readEmbeddedProfile(srgb);
+    EXPECT_EQ(withoutDate(app().embeddedProfileBytes), serialized(createSrgbProfile()));
+    app().openRoad->readEmbeddedProfile(interop);
+    EXPECT_EQ(withoutDate(app().embeddedProfileBytes), serialized(createAdobeRgbProfile()));
+    app().openRoad->readEmbeddedProfile(bare);
+    EXPECT_TRUE(app().embeddedProfileBytes.empty());
+    EXPECT_EQ(started(), spare ? 1 : 4);  // the spare's own start
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  }
+}
+
 TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
   const std::string a = testData("bracketed-night-aeb-tiny/DSC08201.JPG");
   const std::string b = testData("bracketed-night-aeb-tiny/DSC08202.JPG");

@@ -385,12 +385,16 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     if (access((folder + "/exiftool").c_str(), X_OK) == 0) exiftool = folder + "/exiftool";
   ASSERT_FALSE(exiftool.empty());
   // The stand-in stops for ever (until killed) in the call given the argument
-  // $ORX_STOPPING_ARGUMENT, once it has written its process number; other calls pass on.
+  // $ORX_STOPPING_ARGUMENT, once it has written its process number, and fails at once in the
+  // one given $ORX_REFUSED_ARGUMENT; other calls pass on.
   makeDirectories(home + "/bin");
   const std::string stopped = home + "/stopped";
   writeFile(home + "/bin/exiftool",
             "#!/bin/sh\n"
             "for a in \"$@\"; do\n"
+            "  if [ -n \"$ORX_REFUSED_ARGUMENT\" ] && [ \"$a\" = \"$ORX_REFUSED_ARGUMENT\" ]; then\n"
+            "    exit 1\n"
+            "  fi\n"
             "  if [ -n \"$ORX_STOPPING_ARGUMENT\" ] && [ \"$a\" = \"$ORX_STOPPING_ARGUMENT\" ]; then\n"
             "    echo $$ > " + stopped + ".part && mv " + stopped + ".part " + stopped + "\n"
             "    exec sleep 600\n"
@@ -425,13 +429,15 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     pngs.push_back(home + "/frames/" + name + ".png");
     ASSERT_EQ(orxtest::runChild({"convert", night + name + ".JPG", pngs.back()}).status, 0);
   }
-  // The profile is read with "-icc_profile"; the metadata batch goes to the exiftool the
-  // program started with, which waits for commands ("-stay_open").
+  // The profile read and the metadata batch go to the exiftool the program started with,
+  // which waits for commands ("-stay_open"); without it, the profile is read by an exiftool
+  // of its own ("-icc_profile").
   const struct {
     const char* argument;
+    const char* refused;
     std::vector<std::string> frames;
-  } cases[] = {{"-icc_profile", pngs},
-               {"-stay_open", {night + "DSC08202.JPG", night + "DSC08201.JPG"}}};
+  } cases[] = {{"-icc_profile", "-stay_open", pngs},
+               {"-stay_open", "", {night + "DSC08202.JPG", night + "DSC08201.JPG"}}};
   const auto stagingFolders = [&] {
     std::vector<std::string> staged;
     for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder)) {
@@ -448,6 +454,7 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     std::vector<std::string> staged;
     {
       const ScopedEnvironment stopping("ORX_STOPPING_ARGUMENT", argument);
+      const ScopedEnvironment refusing("ORX_REFUSED_ARGUMENT", c.refused);
       ASSERT_TRUE(launch(c.frames));
       const bool stoppedInTime =
           poll([&] { return !readFile(stopped).empty() && !stagingFolders().empty(); }, 60);
