@@ -721,10 +721,14 @@ void roadProcess(const std::string& folder, int threads, int warmRuns) {
   report.warm = unmeasured;
   for (int i = 0; i < warmRuns; ++i)
     report.warm = keepBest(report.warm, runRoad(frames, defaults.colour, output, [] {}));
+  const std::string copy = folder + "/merged-copy.tif";
+  std::filesystem::remove(copy);
   report.copyAlone = seconds([&] {
     std::string ignored;
-    orx::runExiftool(orx::metadataCopyArguments(frames.front(), output, false, "", ""), ignored);
+    orx::runExiftool(orx::metadataCopyArguments(frames.front(), output, copy, false, "", ""),
+                     ignored);
   });
+  std::filesystem::remove(copy);
   printRoad(stdout, "cold", report.cold);
   printRoad(stdout, "warm", report.warm);
   std::printf("bytes %.0f %.0f\ncopy %.6f\n", report.loadBytes, report.roadBytes,

@@ -19,6 +19,7 @@
 #include "base/formatTables.h"
 #include "base/i18n.h"
 #include "base/paths.h"
+#include "base/regularFiles.h"
 #include "base/temporaryFiles.h"
 #include "base/writeFailure.h"
 #include "image/codecs/ImageExportInfo.h"
@@ -275,17 +276,17 @@ std::vector<std::string> sourceStructureExclusions() {
   return args;
 }
 
-std::vector<std::string> metadataCopyArguments(const std::string& source, const std::string& target,
-                                               bool overrideResolution, const std::string& x,
-                                               const std::string& y) {
+std::vector<std::string> metadataCopyArguments(const std::string& source,
+                                               const std::string& picture,
+                                               const std::string& copy, bool overrideResolution,
+                                               const std::string& x, const std::string& y) {
   std::vector<std::string> args = {"-TagsFromFile", source,           "--Orientation",
                                    "--ModifyDate",  "--FileModifyDate", "-ColorSpace="};
   if (overrideResolution && isPositiveInteger(x) && isPositiveInteger(y)) {
     args.push_back("-exif:XResolution=" + x);
     args.push_back("-exif:YResolution=" + y);
   }
-  args.push_back("-overwrite_original");
-  args.push_back(target);
+  args.insert(args.end(), {"-o", copy, picture});
   return args;
 }
 
@@ -341,22 +342,35 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
     bar->finish();  // the writer runs the bar again, a step per row
     bar->label = _("Saving Image (2 of 2)");
     writeLevel(output[0], s, inputProfile);
-    std::string metadataError;
+    std::string metadataError, written = s.temporaryPath;
     if (s.copyMetadata && !s.metadataSource.empty()) {
-      // The picture is kept without its metadata, but the user is told.
-      std::string output;
+      // exiftool writes the tagged copy as a new file beside the picture rather than over
+      // it: replacing a file makes the file system write it out at once, and the next wait
+      // for the disk (a project's store) would wait for the whole picture. The name stays
+      // registered, so that a killed run's copy goes as a stale one.
+      std::string output, reason;
+      std::string copy = newTemporaryFile(s.path, reason);
+      if (!copy.empty()) ::unlink(copy.c_str());
       std::vector<std::string> args = metadataCopyArguments(
-          s.metadataSource, s.temporaryPath, s.overrideResolution, s.xResolution, s.yResolution);
+          s.metadataSource, s.temporaryPath, copy, s.overrideResolution, s.xResolution,
+          s.yResolution);
       const std::vector<std::string> exclusions = sourceStructureExclusions();
-      args.insert(args.end() - 1, exclusions.begin(), exclusions.end());  // before the target
-      if (!copyAhead->run(args, output))
+      args.insert(args.end() - 1, exclusions.begin(), exclusions.end());  // before the picture
+      std::string notAFile;
+      if (!copy.empty() && copyAhead->run(args, output) && isRegularFile(copy, notAFile)) {
+        removeTemporaryFile(s.temporaryPath);
+        written = copy;
+      } else {
+        // The picture is kept without its metadata, but the user is told.
+        if (!copy.empty()) removeTemporaryFile(copy);
         metadataError = formatMessage(_("\"%s\" was saved without the metadata of \"%s\": the "
                                         "metadata could not be copied."),
                                       s.path, s.metadataSource);
+      }
     }
-    keepMode(s.temporaryPath, s.path);
+    keepMode(written, s.path);
     std::string reason;
-    if (!renameTemporaryFile(s.temporaryPath, s.path, reason)) {
+    if (!renameTemporaryFile(written, s.path, reason)) {
       error = saveFailure(s.path, errno, reason);
       return SaveOutcome::failed;
     }

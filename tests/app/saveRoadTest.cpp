@@ -517,6 +517,10 @@ TEST_F(SaveJob, MetadataOfTheSourceIsCopiedWithoutOrientationAndColourSpace) {
                                 "-ColorSpace=1", source},
                                out));
   writeFile((folder / "out.tif_original").string(), "the user's own file");
+  // The picture saved over keeps the permissions the user gave it.
+  writeFile((folder / "out.tif").string(), "an earlier picture");
+  const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(folder / "out.tif", shared);
   const struct { bool override; const char* x; bool overridden; } cases[] = {
       {false, "300", false}, {true, "300", true}, {true, "-3", false}};
   for (const auto& c : cases) {
@@ -533,14 +537,18 @@ TEST_F(SaveJob, MetadataOfTheSourceIsCopiedWithoutOrientationAndColourSpace) {
     EXPECT_NE(tag(s.path, "Orientation"), "Rotate 90 CW");  // the writer's own, if any
     EXPECT_EQ(tag(s.path, "ColorSpace"), "");
     EXPECT_EQ(tag(s.path, "XResolution") == "300", c.overridden);
+    EXPECT_EQ(fs::status(s.path).permissions(), shared);
   }
   EXPECT_EQ(readFile((folder / "out.tif_original").string()), "the user's own file");
-  std::size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    (void)entry;
-    ++files;
-  }
-  EXPECT_EQ(files, 3u);  // source, out.tif and the user's own file: nothing left behind
+  const auto files = [&] {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      (void)entry;
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(files(), 3u);  // source, out.tif and the user's own file: nothing left behind
 
   // A copy that fails keeps the picture and says that its metadata is missing.
   orx::SaveSettings s = settings("TIFF 8", "bare.tif", 40, 30);
@@ -551,6 +559,7 @@ TEST_F(SaveJob, MetadataOfTheSourceIsCopiedWithoutOrientationAndColourSpace) {
   EXPECT_TRUE(fs::exists(s.path));
   EXPECT_NE(lastError.find("without the metadata"), std::string::npos) << lastError;
   EXPECT_NE(lastError.find(orx::quoted(s.path)), std::string::npos) << lastError;
+  EXPECT_EQ(files(), 4u);
 }
 
 // A batch starts the copy's exiftool before it knows which frame is darkest, from any frame
@@ -744,10 +753,11 @@ TEST(SaveNames, ResolutionOverridesAreSeparateArgumentsOfPositiveIntegers) {
       {"300 -all=", false}, {"300\n-all=", false}, {"99999999999", false}};
   for (const auto& c : cases) EXPECT_EQ(orx::isPositiveInteger(c.text), c.valid) << c.text;
   const std::vector<std::string> args =
-      orx::metadataCopyArguments("/a/-src.jpg", "/b/out.tif", true, "300", "300\n-all=");
+      orx::metadataCopyArguments("/a/-src.jpg", "/b/out.tif", "/b/copy.tif", true, "300",
+                                 "300\n-all=");
   EXPECT_EQ(args, (std::vector<std::string>{"-TagsFromFile", "/a/-src.jpg", "--Orientation",
                                             "--ModifyDate", "--FileModifyDate", "-ColorSpace=",
-                                            "-overwrite_original", "/b/out.tif"}));
+                                            "-o", "/b/copy.tif", "/b/out.tif"}));
 }
 
 TEST(SaveNames, OpenWithStartsTheProgramWithTheFileAsItsOneArgument) {
