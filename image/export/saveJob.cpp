@@ -286,7 +286,9 @@ std::vector<std::string> metadataCopyArguments(const std::string& source,
     args.push_back("-exif:XResolution=" + x);
     args.push_back("-exif:YResolution=" + y);
   }
-  args.insert(args.end(), {"-o", copy, picture});
+  if (copy.empty()) args.push_back("-overwrite_original");
+  else args.insert(args.end(), {"-o", copy});
+  args.push_back(picture);
   return args;
 }
 
@@ -347,19 +349,24 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
       // exiftool writes the tagged copy as a new file beside the picture rather than over
       // it: replacing a file makes the file system write it out at once, and the next wait
       // for the disk (a project's store) would wait for the whole picture. The name stays
-      // registered, so that a killed run's copy goes as a stale one.
-      std::string output, reason;
-      std::string copy = newTemporaryFile(s.path, reason);
-      if (!copy.empty()) ::unlink(copy.c_str());
+      // registered, so that a killed run's copy goes as a stale one. exiftool reads '%' in
+      // that name as a code, with no escape: such a path is written over.
+      std::string output, reason, copy;
+      if (s.path.find('%') == std::string::npos) {
+        copy = newTemporaryFile(s.path, reason);
+        if (!copy.empty()) ::unlink(copy.c_str());
+      }
       std::vector<std::string> args = metadataCopyArguments(
           s.metadataSource, s.temporaryPath, copy, s.overrideResolution, s.xResolution,
           s.yResolution);
       const std::vector<std::string> exclusions = sourceStructureExclusions();
       args.insert(args.end() - 1, exclusions.begin(), exclusions.end());  // before the picture
       std::string notAFile;
-      if (!copy.empty() && copyAhead->run(args, output) && isRegularFile(copy, notAFile)) {
-        removeTemporaryFile(s.temporaryPath);
-        written = copy;
+      if (copyAhead->run(args, output) && (copy.empty() || isRegularFile(copy, notAFile))) {
+        if (!copy.empty()) {
+          removeTemporaryFile(s.temporaryPath);
+          written = copy;
+        }
       } else {
         // The picture is kept without its metadata, but the user is told.
         if (!copy.empty()) removeTemporaryFile(copy);

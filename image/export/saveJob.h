@@ -113,15 +113,16 @@ bool createTemporaryFile(const std::string& path, std::string& temporaryPath, st
 std::string saveFailure(const std::string& path, int cause, const std::string& reason);
 
 
-// exiftool's arguments for copying the source's tags into `picture`: all but the orientation
-// and modification dates, without the colour-space tag, resolutions overridden when both
-// texts are positive integers; written as the new file `copy`, the picture left as it was.
 // exiftool's arguments, to stand before the target, that leave out the tags of the source's
 // own storage (size, samples, compression, subsampling, colour encoding): they describe
 // another file, and exiftool would keep what the target format lacks as XMP, where readers
 // take it for the new file's.
 std::vector<std::string> sourceStructureExclusions();
 
+// exiftool's arguments for copying the source's tags into `picture`: all but the orientation
+// and modification dates, without the colour-space tag, resolutions overridden when both
+// texts are positive integers; written as the new file `copy`, the picture left as it was,
+// or with no `copy` over the picture, without a backup file.
 std::vector<std::string> metadataCopyArguments(const std::string& source,
                                                const std::string& picture,
                                                const std::string& copy, bool overrideResolution,

@@ -560,6 +560,17 @@ TEST_F(SaveJob, MetadataOfTheSourceIsCopiedWithoutOrientationAndColourSpace) {
   EXPECT_NE(lastError.find("without the metadata"), std::string::npos) << lastError;
   EXPECT_NE(lastError.find(orx::quoted(s.path)), std::string::npos) << lastError;
   EXPECT_EQ(files(), 4u);
+
+  // exiftool would read "%d" in the name of a new file as a code: the copy lands in place.
+  fs::create_directory(folder / "100%d");
+  s = settings("TIFF 8", "100%d/out.tif", 40, 30);
+  s.copyMetadata = true;
+  s.metadataSource = source;
+  ASSERT_EQ(save(s, renderer), orx::SaveOutcome::written) << lastError;
+  EXPECT_EQ(lastError, "");
+  EXPECT_EQ(tag(s.path, "Make"), "Testcam");
+  EXPECT_EQ(files(), 5u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "100%d"), fs::directory_iterator()), 1);
 }
 
 // A batch starts the copy's exiftool before it knows which frame is darkest, from any frame
@@ -758,6 +769,10 @@ TEST(SaveNames, ResolutionOverridesAreSeparateArgumentsOfPositiveIntegers) {
   EXPECT_EQ(args, (std::vector<std::string>{"-TagsFromFile", "/a/-src.jpg", "--Orientation",
                                             "--ModifyDate", "--FileModifyDate", "-ColorSpace=",
                                             "-o", "/b/copy.tif", "/b/out.tif"}));
+  EXPECT_EQ(orx::metadataCopyArguments("/a/src.jpg", "/b/out.tif", "", false, "", ""),
+            (std::vector<std::string>{"-TagsFromFile", "/a/src.jpg", "--Orientation",
+                                      "--ModifyDate", "--FileModifyDate", "-ColorSpace=",
+                                      "-overwrite_original", "/b/out.tif"}));
 }
 
 TEST(SaveNames, OpenWithStartsTheProgramWithTheFileAsItsOneArgument) {
