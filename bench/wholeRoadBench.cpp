@@ -942,16 +942,16 @@ void measureConfiguration(const std::string& folder, int threads, int runs) {
     std::printf("  %s road, best phases: load %.3f s, align %.3f s, prepare %.3f s, place "
                 "output %.3f s, render %.3f s, write and metadata copy %.3f s\n",
                 name, best.load, best.align, best.prepare, best.place, best.render, best.write);
-  std::printf("  cold (memory just freed): load %s s, %s x (true decode + first touch) (target "
-              "2)\n", coldLoad.text().c_str(), loadCold.text().c_str());
-  std::printf("  cold (memory just freed): road with the metadata copy %s s, %s x (true decode + "
-              "TIFF write + first touch) (target 3)\n", coldRoad.text().c_str(),
-              roadCold.text().c_str());
-  std::printf("  cold (memory handed back): load %s s, %s x (true decode + first touch) (target "
-              "2)\n", settledLoad.text().c_str(), loadSettled.text().c_str());
-  std::printf("  cold (memory handed back): road with the metadata copy %s s, %s x (true decode "
-              "+ TIFF write + first touch) (target 3)\n", settledRoad.text().c_str(),
-              roadSettled.text().c_str());
+  const auto printCold = [](const char* state, const Rounds& load, const Rounds& loadRatio,
+                            const Rounds& road, const Rounds& roadRatio) {
+    std::printf("  cold (%s): load %s s, %s x (true decode + first touch) (target 2)\n", state,
+                load.text().c_str(), loadRatio.text().c_str());
+    std::printf("  cold (%s): road with the metadata copy %s s, %s x (true decode + TIFF write + "
+                "first touch) (target 3)\n", state, road.text().c_str(),
+                roadRatio.text().c_str());
+  };
+  printCold("memory just freed", coldLoad, loadCold, coldRoad, roadCold);
+  printCold("memory handed back", settledLoad, loadSettled, settledRoad, roadSettled);
   std::printf("  warm: load %s s, %s x the true decode\n", warmLoad.text().c_str(),
               loadWarm.text().c_str());
   std::printf("  warm: road with the metadata copy %s s, %s x (true decode + TIFF write)\n",

@@ -362,12 +362,12 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
       const std::vector<std::string> exclusions = sourceStructureExclusions();
       args.insert(args.end() - 1, exclusions.begin(), exclusions.end());  // before the picture
       std::string notAFile;
-      if (copyAhead->run(args, output) && (copy.empty() || isRegularFile(copy, notAFile))) {
-        if (!copy.empty()) {
-          removeTemporaryFile(s.temporaryPath);
-          written = copy;
-        }
-      } else {
+      const bool copied =
+          copyAhead->run(args, output) && (copy.empty() || isRegularFile(copy, notAFile));
+      if (copied && !copy.empty()) {
+        removeTemporaryFile(s.temporaryPath);
+        written = copy;
+      } else if (!copied) {
         // The picture is kept without its metadata, but the user is told.
         if (!copy.empty()) removeTemporaryFile(copy);
         metadataError = formatMessage(_("\"%s\" was saved without the metadata of \"%s\": the "

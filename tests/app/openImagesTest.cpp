@@ -43,6 +43,7 @@
 #include "projects/imageMetadata.h"
 #include "tests/app/ParameterFixture.h"
 #include "tests/image/imageTestFixture.h"
+#include "tests/projects/projectsFixture.h"
 #include "tests/scopedGlobals.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/backgroundTask.h"
@@ -356,18 +357,9 @@ TEST_F(OpenImages, ExiftoolReadsWhatTheHeaderLeavesOpenInTheSpareWhenItIsFree) {
   ASSERT_EQ(run({"exiftool", "-q", "-overwrite_original", "-ColorSpace#=65535",
                  "-InteropIndex=R03", interop}),
             0);
-  const std::string runs = home + "/exiftool-runs";
-  std::ofstream(home + "/bin/exiftool") << "#!/bin/sh\necho run >> '" << runs << "'\n"
-                                        << "exec /usr/bin/exiftool \"$@\"\n";
-  chmod((home + "/bin/exiftool").c_str(), 0755);
-  const auto started = [&] {
-    std::ifstream in(runs);
-    int count = 0;
-    for (std::string line; std::getline(in, line);) ++count;
-    std::filesystem::remove(runs);
-    return count;
-  };
-  const std::string temporary = home + "/tmp";
+  ExiftoolCounter counter;
+  counter.install();
+  const std::string temporary = home + "/staging";
   std::filesystem::create_directory(temporary);
   const ScopedEnvironment temporaryFolder("TMPDIR", temporary.c_str());
   for (const bool spare : {false, true}) {
@@ -381,7 +373,7 @@ TEST_F(OpenImages, ExiftoolReadsWhatTheHeaderLeavesOpenInTheSpareWhenItIsFree) {
     EXPECT_EQ(withoutDate(app().embeddedProfileBytes), serialized(createAdobeRgbProfile()));
     app().openRoad->readEmbeddedProfile(bare);
     EXPECT_TRUE(app().embeddedProfileBytes.empty());
-    EXPECT_EQ(started(), spare ? 1 : 4);  // the spare's own start
+    EXPECT_EQ(counter.runs(), spare ? 5 : 4);  // the spare's own start after the 4 before
     EXPECT_TRUE(std::filesystem::is_empty(temporary));
   }
 }
