@@ -396,23 +396,6 @@ void benchOperator(const std::string& file, const HalfPyramid& source,
     std::printf(" | load %.2f -> %.2f | MD5 %s\n", loadBefore, loadAverage(),
                 levelMd5(solved[0]).c_str());
   }
-  // The four closing sweeps against the one closing sweep the solve made before: the output as
-  // it was is the solve with three finest sweeps less.
-  orx::CompressorSettings oneClosing = settings;
-  oneClosing.sweeps.back() -= 3;
-  FloatLevels before(1);
-  orx::configurePreviewPyramid(before, size, size, vigra::Diff2D(0, 0), size, false);
-  orx::mapCompressor(oneClosing, lum, before, counts.back());
-  double largest = 0.0, sum = 0.0;
-  for (int y = 0; y < size.y; ++y)
-    for (int x = 0; x < size.x; ++x) {
-      const double d = std::fabs(double(solved[0](x, y)) - double(before[0](x, y)));
-      largest = std::max(largest, d);
-      sum += d;
-    }
-  std::printf("closing sweeps: output differs from one closing sweep's (MD5 %s) by at most "
-              "%.5f EV, %.6f EV on average\n",
-              levelMd5(before[0]).c_str(), largest, sum / (double(size.x) * double(size.y)));
 }
 
 void benchPicture(const std::string& name, const std::string& file, const Picture& picture,

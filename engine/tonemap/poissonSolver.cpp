@@ -14,13 +14,6 @@ namespace orx {
 
 namespace {
 
-// Four sweeps more on the finest level of the Compressor's solve: twenty sweeps left the
-// residual ||f - Lu|| / ||f|| at 0.22 % on detailed pictures at local contrast 3, four more
-// bring it to 0.183 % (three: 0.191 %) for a fifth of the finest level's time, where more
-// sweeps on the coarser levels, whose solution only starts the finest one, changed it by
-// less than 1 %.
-constexpr unsigned closingSweeps = 4;
-
 // 1 / n for n neighbours, as the sweep multiplies; index 0 is never used.
 constexpr float inverse[5] = {0.0f, 1.0f, 0.5f, 0.33333334f, 0.25f};
 
@@ -291,20 +284,18 @@ void pipelinedSweeps(PyramidPreviewImage<float>& u, const PyramidPreviewImage<fl
   });
 }
 
-// `closing`: sweeps added to a smoothed level `last`.
+// Level k is swept exactly iterations[k] times, sweep numbers 0, 1, ...
 template <class Sweep>
 void solve(FloatLevels& u, const FloatLevels& f, unsigned first, unsigned last,
-           const std::vector<unsigned>& iterations, int threads, Sweep&& sweep,
-           unsigned closing = 0) {
+           const std::vector<unsigned>& iterations, int threads, Sweep&& sweep) {
   checkSolve(u, f, first, last, iterations);
   for (unsigned k = first; k <= last; ++k) {
     if (k > first) resampleLevel(u[k], u[k - 1]);
-    const unsigned sweeps = iterations[k] + (k == last && iterations[k] > 0 ? closing : 0);
-    if (threads > 1 && sweeps > 1 && sweep.pipelines(u[k])) {
-      pipelinedSweeps(u[k], f[k], sweeps, threads);
+    if (threads > 1 && iterations[k] > 1 && sweep.pipelines(u[k])) {
+      pipelinedSweeps(u[k], f[k], iterations[k], threads);
       continue;
     }
-    for (unsigned i = 0; i < sweeps; ++i) sweep(k, i);
+    for (unsigned i = 0; i < iterations[k]; ++i) sweep(k, i);
   }
 }
 
@@ -322,12 +313,7 @@ struct PoleSweep {
   bool pipelines(const LevelGeometry& level) const {
     return (level.flags & (pyramidZenith | pyramidNadir)) == 0;
   }
-  // Sweeps past the table's last (the closing ones) read the pole values of its last sweep,
-  // so that every tile takes the same ones.
-  void operator()(unsigned k, unsigned i) const {
-    relaxPoissonWithPoles(u[k], f[k], k, std::min(i, unsigned(PoleTable::sweepsPerBand - 1)),
-                          poles);
-  }
+  void operator()(unsigned k, unsigned i) const { relaxPoissonWithPoles(u[k], f[k], k, i, poles); }
 };
 
 }  // namespace
@@ -361,7 +347,7 @@ void solveCoarseToFine(FloatLevels& u, const FloatLevels& f, unsigned first, uns
 void solveCoarseToFineWithPoles(FloatLevels& u, const FloatLevels& f, unsigned first,
                                 unsigned last, const std::vector<unsigned>& iterations,
                                 const PoleSweeps& poles, int threads) {
-  solve(u, f, first, last, iterations, threads, PoleSweep{u, f, poles}, closingSweeps);
+  solve(u, f, first, last, iterations, threads, PoleSweep{u, f, poles});
 }
 
 }  // namespace orx

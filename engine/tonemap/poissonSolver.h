@@ -54,9 +54,9 @@ void relaxPoissonRepeated(PyramidPreviewImage<float>& u, const PyramidPreviewIma
 // sweep before left); the result does not depend on it.
 void solveCoarseToFine(FloatLevels& u, const FloatLevels& f, unsigned first, unsigned last,
                        const std::vector<unsigned>& iterations, int threads = 1);
-// The Compressor's solve: as solveCoarseToFine with relaxPoissonWithPoles, and four closing
-// sweeps more on level `last` when it has any, which take the pole values of the band's last
-// table sweep.
+// The Compressor's solve: as solveCoarseToFine with relaxPoissonWithPoles, sweep i of level k
+// taking the pole values of entry (band k, sweep i). The Compressor's sweep counts are at most
+// PoleTable::sweepsPerBand (CompressorSettings::sweepCount), so its entries lie in the table.
 void solveCoarseToFineWithPoles(FloatLevels& u, const FloatLevels& f, unsigned first,
                                 unsigned last, const std::vector<unsigned>& iterations,
                                 const PoleSweeps& poles, int threads = 1);

@@ -173,10 +173,10 @@ TEST(PoissonSolveTest, CoarseToFineOrder) {
   EXPECT_TRUE(test::sameBits(u[0], expected[0]));  // no sweeps: the coarse level as it was
 }
 
-// The Compressor's solve closes the last level it solves with four sweeps more than its count
-// (none where the count is 0), at any thread count; the closing sweeps of a pole level take
-// the pole values of the band's last table sweep.
-TEST(PoissonSolveTest, TheCompressorsSolveClosesTheLastLevelWithFourMoreSweeps) {
+// The Compressor's solve sweeps every level exactly its count, the last one included, at any
+// thread count: as solveCoarseToFine where no level has poles; on a pole level, sweep i reads
+// and measures entry (band, i) of the table, and no other.
+TEST(PoissonSolveTest, TheCompressorsSolveSweepsEachLevelItsCount) {
   const vigra::Diff2D size(40, 30);
   const PreviewGeometry g{size, size, vigra::Diff2D(0, 0), size};
   Levels<float> start(3), f(3);
@@ -187,13 +187,11 @@ TEST(PoissonSolveTest, TheCompressorsSolveClosesTheLastLevelWithFourMoreSweeps) 
   struct Case {
     unsigned last;
     std::vector<unsigned> iterations;
-    unsigned closing;  // sweeps the last level gets after solveCoarseToFine's
   };
-  const Case cases[] = {{2, {4, 3, 5}, 4}, {1, {2, 6, 9}, 4}, {2, {3, 3, 0}, 0}};
+  const Case cases[] = {{2, {4, 3, 5}}, {1, {2, 6, 9}}, {2, {3, 3, 0}}};
   for (const Case& c : cases) {
     Levels<float> expected = start;
     solveCoarseToFine(expected, f, 0, c.last, c.iterations);
-    for (unsigned i = 0; i < c.closing; ++i) relaxPoisson(expected[c.last], f[c.last]);
     for (int threads : {1, 2, 8}) {
       Levels<float> u = start;
       solveCoarseToFineWithPoles(u, f, 0, c.last, c.iterations, PoleSweeps{}, threads);
@@ -203,20 +201,29 @@ TEST(PoissonSolveTest, TheCompressorsSolveClosesTheLastLevelWithFourMoreSweeps) 
     }
   }
 
-  // A pole level swept as many times as the table holds, measuring: the closing sweeps read
-  // the last entry again, so a second tile would take the same value.
-  Levels<float> u = panoramaGrid(6, 4, true, true), pf = panoramaGrid(6, 4, true, true);
+  // A pole level swept fewer times than the table holds, and as many, measuring: the sweeps one
+  // by one with their own sweep numbers, every entry as they leave it, none past the count.
+  // (A zero row mean would leave its entry unmeasured: the level starts away from 0.)
+  Levels<float> start0 = panoramaGrid(6, 4, true, true), pf = panoramaGrid(6, 4, true, true);
+  test::fillLevel(start0[0], [](int x, int y) { return 0.1f * float(x) + 0.37f * float(y) + 0.5f; });
   test::fillLevel(pf[0], [](int x, int y) { return 0.05f * float(x * y) - 0.2f; });
-  Levels<float> expected = u;
-  PoleTable table, reference;
-  table.reset(1);
-  reference.reset(1);
   const unsigned n = PoleTable::sweepsPerBand;
-  for (unsigned i = 0; i < n + 4; ++i)
-    relaxPoissonWithPoles(expected[0], pf[0], 0, std::min(i, n - 1), {&reference, true});
-  solveCoarseToFineWithPoles(u, pf, 0, 0, {n}, {&table, true});
-  EXPECT_TRUE(test::sameBits(u[0], expected[0]));
-  EXPECT_EQ(table.value(PoleTable::zenith, 0, n - 1), reference.value(PoleTable::zenith, 0, n - 1));
+  for (unsigned count : {7u, n}) {
+    Levels<float> u = start0, expected = start0;
+    PoleTable table, reference;
+    table.reset(1);
+    reference.reset(1);
+    for (unsigned i = 0; i < count; ++i)
+      relaxPoissonWithPoles(expected[0], pf[0], 0, i, {&reference, true});
+    solveCoarseToFineWithPoles(u, pf, 0, 0, {count}, {&table, true});
+    EXPECT_TRUE(test::sameBits(u[0], expected[0])) << count << " sweeps";
+    for (unsigned i = 0; i < n; ++i)
+      for (PoleTable::Pole pole : {PoleTable::zenith, PoleTable::nadir}) {
+        EXPECT_EQ(table.value(pole, 0, i) != 0.0, i < count) << count << " sweeps, sweep " << i;
+        EXPECT_EQ(table.value(pole, 0, i), reference.value(pole, 0, i))
+            << count << " sweeps, sweep " << i;
+      }
+  }
 }
 
 TEST(PoissonSolveTest, RefusesBeforeWriting) {
