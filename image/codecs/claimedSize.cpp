@@ -22,3 +22,13 @@ void orx::checkClaimedSize(const std::string& fileName, std::uint64_t width,
                     fileName) +
         size);
 }
+
+void orx::refuseClaimBeyondFile(const std::string& fileName, std::uint64_t width,
+                                std::uint64_t height, std::uint64_t bytes) {
+  throw std::runtime_error(
+      fileMessage(N_("\"%s\" is damaged: its header claims more pixels than the file can "
+                     "hold."),
+                  fileName) +
+      " (" + std::to_string(width) + " x " + std::to_string(height) + _(" pixels in ") +
+      std::to_string(bytes) + _(" bytes") + ")");
+}

@@ -17,4 +17,9 @@ inline constexpr std::uint64_t maxOpenableSide = std::uint64_t(1) << 18;
 // more than maxOpenablePixels or a side is longer than maxOpenableSide.
 void checkClaimedSize(const std::string& fileName, std::uint64_t width, std::uint64_t height);
 
+// Raises std::runtime_error naming `fileName`, the size and the file's `bytes`: its header
+// claims more pixels than a file of that length can hold, which is damage.
+[[noreturn]] void refuseClaimBeyondFile(const std::string& fileName, std::uint64_t width,
+                                        std::uint64_t height, std::uint64_t bytes);
+
 }  // namespace orx

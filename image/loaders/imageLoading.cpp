@@ -27,7 +27,8 @@ namespace {
 // progressive JPEG spends at least one bit on each 8 x 8 block; deflate packs at most 1032
 // bytes into one, of 1-bit PNG pixels; a run of RGBE's older form takes 12 bytes for at
 // most 255 + 255 * 2^8 + 255 * 2^16 pixels. Formats whose compression has no such bound
-// (TIFF, OpenEXR, camera raw) answer 0.
+// (TIFF, camera raw) answer 0, and so does OpenEXR, whose codec measures its chunks before
+// it hands the file to OpenEXR (exrChunks.h).
 std::uint64_t pixelsPerByteBound(const std::string& fileType) {
   if (fileType == "JPEG") return 8 * 64;
   if (fileType == "PNG") return 1032 * 8;
@@ -52,12 +53,7 @@ void orx::checkOpenableSize(const std::string& fileName, int width, int height,
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(fileName, error);
   if (bound > 0 && !error && pixels / bound > bytes)
-    throw std::runtime_error(
-        fileMessage(N_("\"%s\" is damaged: its header claims more pixels than the file can "
-                       "hold."),
-                    fileName) +
-        " (" + sizeText(width, height) + _(" pixels in ") + std::to_string(bytes) + _(" bytes") +
-        ")");
+    refuseClaimBeyondFile(fileName, std::uint64_t(width), std::uint64_t(height), bytes);
   const std::uint64_t needed = fullPyramidBytes(vigra::Diff2D(width, height), sizeof(HalfRgb));
   if (needed <= memoryBudget()) return;
   // Blocks kept from images gone count as taken until they are given back.
