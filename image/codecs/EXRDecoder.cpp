@@ -1,6 +1,7 @@
 #include "image/codecs/EXRDecoder.h"
 
 #include "image/codecs/codecErrors.h"
+#include "image/codecs/exrChunks.h"
 #include "base/i18n.h"
 #include "image/codecs/pixelTypes.h"
 
@@ -106,6 +107,7 @@ orx::EXRDecoder::~EXRDecoder() = default;
 void orx::EXRDecoder::init(const std::string& fileName) {
   impl = std::make_unique<Impl>();
   impl->fileName = fileName;
+  checkExrChunks(fileName);
   try {
     impl->open();
   } catch (const Iex::BaseExc& e) {

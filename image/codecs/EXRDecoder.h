@@ -11,8 +11,9 @@ namespace orx {
 // The decoder interface of vigra's codec layer: pixel type "FLOAT", 3 bands, offset 1; the size
 // is the data window's, whose left column is the first sample of each band and whose first row
 // is the first scan line. A missing R, G or B channel of an RGB file reads 0; other channels
-// (alpha, layers) are not read. init refuses a file without R, G, B and Y channels. Failures,
-// OpenEXR's included, are std::runtime_error texts that name the file.
+// (alpha, layers) are not read. init refuses a file without R, G, B and Y channels, and one
+// that cannot hold what its header claims (exrChunks.h) before OpenEXR allocates by that claim.
+// Failures, OpenEXR's included, are std::runtime_error texts that name the file.
 class EXRDecoder : public vigra::Decoder {
  public:
   EXRDecoder();

@@ -12,6 +12,7 @@
 #include "image/colour/ResponseTables.h"
 #include "toolkit/backgroundTask.h"
 #include "tests/image/imageTestFixture.h"
+#include "tests/image/exrFixture.h"
 #include "tests/image/loaderFixture.h"
 #include "base/paths.h"
 #include "base/memoryBudget.h"
@@ -90,7 +91,6 @@ void writeExr(const std::string& fileName, const Imath::Box2i& dataWindow,
   Imf::OutputFile file(fileName.c_str(), header);
   const int w = dataWindow.max.x - dataWindow.min.x + 1;
   const int h = dataWindow.max.y - dataWindow.min.y + 1;
-  if (rgb.empty()) return;  // header only
   Imf::FrameBuffer frame;
   char* origin = reinterpret_cast<char*>(const_cast<half*>(rgb.data())) -
                  (std::ptrdiff_t(dataWindow.min.y) * w + dataWindow.min.x) * 6;
@@ -266,10 +266,12 @@ TEST_F(Loaders, FourthBandIsIgnored) {
 }
 
 // 50000 x 50000 = 2.5e9 pixels, 2^31 or more: refused by every handler before any pixel is
-// read or allocated.
+// read or allocated. The file lists every chunk, of a byte each, which PIZ's coder might pack
+// so many pixels into as far as anything before the decoding can tell.
 TEST_F(Loaders, ImagesOf2To31PixelsOrMoreAreRefused) {
   const std::string big = scratch.file("big.exr");
-  writeExr(big, Imath::Box2i({0, 0}, {49999, 49999}), {});
+  orxtest::writeExrOfOneByteChunks(big, Imath::Box2i({0, 0}, {49999, 49999}),
+                                   Imf::PIZ_COMPRESSION);
   for (ImageFormatHandler handler :
        {orx::fileImageHandler, orx::plainImageHandler, orx::logExrImageHandler}) {
     testing::internal::CaptureStdout();

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -28,6 +30,9 @@
 #include "projects/OrxThumbnailBrowser.h"
 #include "projects/cacheFiles.h"
 #include "projects/projectNames.h"
+#include "image/codecs/codecErrors.h"
+#include "tests/addressSpace.h"
+#include "tests/image/exrFixture.h"
 #include "tests/image/jpegFixture.h"
 #include "tests/image/loaderFixture.h"
 #include "tests/projects/fakeEditor.h"
@@ -182,6 +187,45 @@ TEST(writeThumbnail, ALinearInputTakesTheProfileWithLinearCurves) {
     EXPECT_NEAR(written.at(written.width - 1, written.height / 2, 1), c.expected, 3) << c.linear;
     EXPECT_NEAR(written.at(0, 0, 1), 255, 2) << c.linear;
   }
+}
+
+// An OpenEXR source or thumbnail file whose header claims 65535 x 16384 pixels in a few
+// kilobytes is refused as damaged, naming the file, by the thumbnail job and by the reading of
+// a thumbnail, before either allocates by the claim (a full-size read-back would take 12 GB):
+// the child that makes them may map only a few hundred megabytes more.
+TEST(writeThumbnail, AnOpenExrFileClaimingMoreThanItHoldsIsRefusedBeforeAllocating) {
+  ScratchFolder folder;
+  const std::string small = folder.file("small.exr"), lie = folder.file("claims.exr");
+  writeExrFile(small, 64, 48, ExrLayout::scanLines, Imf::PIZ_COMPRESSION);
+  writeBytes(lie, claimExrSize(readBytes(small), 65535, 16384));
+  const auto refusedAsLie = [&](const std::string& message) {
+    return message.find(orx::quoted(lie)) != std::string::npos &&
+           message.find("65535 x 16384") != std::string::npos &&
+           message.find("more pixels than the file can hold") != std::string::npos;
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int wrong = limitAddressSpaceGrowth(std::uint64_t(256) << 20) ? 0 : 1;
+        std::string message;
+        const orx::ThumbnailColour colour = srgbColour("OpenEXR");
+        const orx::Transform transform = orx::thumbnailTransform(colour, message);
+        const std::string target = folder.file("thumbnail");
+        if (orx::writeThumbnail(lie, colour, transform.get(), target, message) ||
+            !refusedAsLie(message) || std::filesystem::exists(target)) {
+          std::fprintf(stderr, "thumbnail job: %s\n", message.c_str());
+          ++wrong;
+        }
+        orx::Image picture;
+        message.clear();
+        if (orx::readThumbnail(lie, picture, message) || !refusedAsLie(message)) {
+          std::fprintf(stderr, "read back: %s\n", message.c_str());
+          ++wrong;
+        }
+        std::filesystem::remove_all(folder.folder());  // the child's own folder
+        std::_Exit(wrong);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 namespace {

@@ -1,0 +1,24 @@
+// A cap on the memory a test's child process may still map, so that code which would allocate
+// by a file's claim fails at once (std::bad_alloc, a failed mapping) instead of taking the
+// machine's memory, and code which allocates little runs as it would.
+#pragma once
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+
+namespace orxtest {
+
+// Limits the calling process's address space to what it maps now plus `moreBytes`. For a
+// death test's child only (threadsafe style): the cap stays for the rest of the process.
+inline bool limitAddressSpaceGrowth(std::uint64_t moreBytes) {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  if (!(statm >> pages)) return false;
+  const std::uint64_t now = pages * std::uint64_t(sysconf(_SC_PAGESIZE));
+  const rlimit limit{rlim_t(now + moreBytes), rlim_t(now + moreBytes)};
+  return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+}  // namespace orxtest

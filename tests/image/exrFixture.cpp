@@ -1,0 +1,178 @@
+#include "tests/image/exrFixture.h"
+
+#include "tests/image/imageTestFixture.h"
+
+#include <ImfChannelList.h>
+#include <ImfDeepFrameBuffer.h>
+#include <ImfDeepScanLineOutputFile.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfMultiPartOutputFile.h>
+#include <ImfOutputFile.h>
+#include <ImfOutputPart.h>
+#include <ImfPartType.h>
+#include <ImfTiledOutputFile.h>
+#include <half.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const char* const rgbNames[3] = {"R", "G", "B"};
+
+Imf::Header rgbHeader(const Imath::Box2i& window, Imf::Compression compression) {
+  Imf::Header header(window, window);
+  header.compression() = compression;
+  for (const char* name : rgbNames) header.channels().insert(name, Imf::Channel(Imf::HALF));
+  return header;
+}
+
+// A frame buffer over `pixels`, R, G, B halves side by side, of an image `width` wide from
+// (0, 0).
+Imf::FrameBuffer rgbFrame(std::vector<half>& pixels, int width) {
+  Imf::FrameBuffer frame;
+  for (int c = 0; c < 3; ++c)
+    frame.insert(rgbNames[c], Imf::Slice(Imf::HALF, reinterpret_cast<char*>(pixels.data() + c),
+                                         6, std::size_t(width) * 6));
+  return frame;
+}
+
+void putLittleEndian(std::string& bytes, std::size_t at, std::uint64_t value, int size) {
+  for (int k = 0; k < size; ++k) bytes[at + k] = char((value >> (8 * k)) & 255);
+}
+
+// Scan lines in one chunk of each compression.
+int linesPerChunk(Imf::Compression compression) {
+  switch (compression) {
+    case Imf::NO_COMPRESSION:
+    case Imf::RLE_COMPRESSION:
+    case Imf::ZIPS_COMPRESSION:
+      return 1;
+    case Imf::ZIP_COMPRESSION:
+    case Imf::PXR24_COMPRESSION:
+      return 16;
+    case Imf::DWAB_COMPRESSION:
+      return 256;
+    default:
+      return 32;
+  }
+}
+
+}  // namespace
+
+void orxtest::writeExrFile(const std::string& fileName, int width, int height, ExrLayout layout,
+                           Imf::Compression compression) {
+  std::vector<half> pixels(std::size_t(width) * height * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = half(float(i % 97) / 8.0f);
+  Imf::Header header = rgbHeader(Imath::Box2i({0, 0}, {width - 1, height - 1}), compression);
+  switch (layout) {
+    case ExrLayout::scanLines: {
+      Imf::OutputFile file(fileName.c_str(), header);
+      file.setFrameBuffer(rgbFrame(pixels, width));
+      file.writePixels(height);
+      return;
+    }
+    case ExrLayout::tiles:
+    case ExrLayout::mipmappedTiles: {
+      header.setTileDescription(Imf::TileDescription(
+          16, 16, layout == ExrLayout::tiles ? Imf::ONE_LEVEL : Imf::MIPMAP_LEVELS));
+      Imf::TiledOutputFile file(fileName.c_str(), header);
+      file.setFrameBuffer(rgbFrame(pixels, width));
+      for (int level = 0; level < file.numLevels(); ++level)
+        file.writeTiles(0, file.numXTiles(level) - 1, 0, file.numYTiles(level) - 1, level);
+      return;
+    }
+    case ExrLayout::twoParts: {
+      Imf::Header headers[2] = {header, header};
+      for (int p = 0; p < 2; ++p) {
+        headers[p].setName(p == 0 ? "first" : "second");
+        headers[p].setType(Imf::SCANLINEIMAGE);
+      }
+      Imf::MultiPartOutputFile file(fileName.c_str(), headers, 2);
+      for (int p = 0; p < 2; ++p) {
+        Imf::OutputPart part(file, p);
+        part.setFrameBuffer(rgbFrame(pixels, width));
+        part.writePixels(height);
+      }
+      return;
+    }
+    case ExrLayout::deepScanLines: {
+      header.setType(Imf::DEEPSCANLINE);
+      header.channels().insert("A", Imf::Channel(Imf::HALF));
+      header.channels().insert("Z", Imf::Channel(Imf::FLOAT));
+      Imf::DeepScanLineOutputFile file(fileName.c_str(), header);
+      const std::size_t count = std::size_t(width) * height;
+      std::vector<unsigned> samples(count, 1);
+      std::vector<float> depth(count, 1.0f);
+      std::vector<half> alpha(count, half(1.0f));
+      std::vector<half*> channel[4];
+      std::vector<float*> depthAt(count);
+      for (std::size_t i = 0; i < count; ++i) depthAt[i] = &depth[i];
+      Imf::DeepFrameBuffer frame;
+      frame.insertSampleCountSlice(Imf::Slice(Imf::UINT, reinterpret_cast<char*>(samples.data()),
+                                              4, std::size_t(width) * 4));
+      for (int c = 0; c < 4; ++c) {
+        channel[c].resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+          channel[c][i] = c < 3 ? &pixels[3 * i + c] : &alpha[i];
+        frame.insert(c < 3 ? rgbNames[c] : "A", Imf::DeepSlice(Imf::HALF,
+                                                 reinterpret_cast<char*>(channel[c].data()),
+                                                 sizeof(half*), sizeof(half*) * width, 2));
+      }
+      frame.insert("Z", Imf::DeepSlice(Imf::FLOAT, reinterpret_cast<char*>(depthAt.data()),
+                                       sizeof(float*), sizeof(float*) * width, 4));
+      file.setFrameBuffer(frame);
+      file.writePixels(height);
+      return;
+    }
+  }
+}
+
+void orxtest::writeFlatExr(const std::string& fileName, int width, int height,
+                           Imf::Compression compression) {
+  std::vector<half> pixels(std::size_t(width) * height * 3, half(0.5f));
+  Imf::OutputFile file(fileName.c_str(),
+                       rgbHeader(Imath::Box2i({0, 0}, {width - 1, height - 1}), compression));
+  file.setFrameBuffer(rgbFrame(pixels, width));
+  file.writePixels(height);
+}
+
+std::string orxtest::claimExrSize(std::string bytes, std::int32_t width, std::int32_t height) {
+  for (const char* name : {"dataWindow", "displayWindow"}) {
+    const std::string key = std::string(name) + std::string("\0box2i\0", 7);
+    std::size_t at = bytes.find(key);
+    if (at == std::string::npos) throw std::runtime_error("no " + std::string(name));
+    // Every part's: after the attribute's size, xMin, yMin, xMax, yMax.
+    for (; at != std::string::npos; at = bytes.find(key, at + 1)) {
+      const std::size_t box = at + key.size() + 4;
+      putLittleEndian(bytes, box, 0, 4);
+      putLittleEndian(bytes, box + 4, 0, 4);
+      putLittleEndian(bytes, box + 8, std::uint32_t(width - 1), 4);
+      putLittleEndian(bytes, box + 12, std::uint32_t(height - 1), 4);
+    }
+  }
+  return bytes;
+}
+
+void orxtest::writeExrHeaderOnly(const std::string& fileName, const Imath::Box2i& window,
+                                 Imf::Compression compression) {
+  Imf::OutputFile file(fileName.c_str(), rgbHeader(window, compression));
+}
+
+void orxtest::writeExrOfOneByteChunks(const std::string& fileName, const Imath::Box2i& window,
+                                      Imf::Compression compression) {
+  writeExrHeaderOnly(fileName, window, compression);
+  std::string bytes = readBytes(fileName);
+  const int lines = linesPerChunk(compression);
+  const std::int64_t chunks = (std::int64_t(window.max.y) - window.min.y + lines) / lines;
+  const std::size_t table = bytes.size() - std::size_t(chunks) * 8;
+  for (std::int64_t i = 0; i < chunks; ++i) {
+    putLittleEndian(bytes, table + std::size_t(i) * 8, bytes.size(), 8);
+    const std::size_t leader = bytes.size();
+    bytes.append(9, '\0');  // first line, data length 1, the byte
+    putLittleEndian(bytes, leader, std::uint32_t(window.min.y + i * lines), 4);
+    putLittleEndian(bytes, leader + 4, 1, 4);
+  }
+  writeBytes(fileName, bytes);
+}
