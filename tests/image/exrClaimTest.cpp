@@ -84,9 +84,9 @@ class ExrClaims : public ::testing::Test {
 // Small files of every layout whose headers claim 65535 x 16384 pixels (just under a gigapixel),
 // the header and empty offset table that OpenEXR leaves when no row is written, and files
 // whose every chunk is present but holds one byte, fewer than deflate or the plain layout can
-// hold a chunk of so many pixels in. Each reader refuses each one as damaged, naming
-// it and its size, and maps no more than a few hundred megabytes meanwhile: OpenEXR's reader
-// would reserve its row buffers by the claim, and a loader the image's pyramid (8 GB).
+// hold a chunk of so many pixels in. Each reader refuses each one as damaged, naming it and
+// its size, while it may map only a few hundred megabytes more: OpenEXR's reader would
+// reserve its row buffers by the claim, and a loader the image's pyramid (8 GB).
 TEST_F(ExrClaims, FilesThatCannotHoldTheirClaimAreRefusedBeforeAllocatingByIt) {
   std::vector<std::string> lies;
   for (const Layout& l : layouts) {
