@@ -75,7 +75,7 @@ OrxApplication::~OrxApplication() {
   openRoad.reset();
   windows.reset();
   parameters.reset();
-  preferences.reset();
+  preferences.reset();  // writes the file when something changed
   if (application == this) application = nullptr;
 }
 
@@ -88,7 +88,7 @@ void OrxApplication::loadPreferences() {
   orx::repairPreferenceFolders(*preferences);
   if (origin == orx::PreferencesOrigin::OlderVersion) {
     parameters->initParameterSets();
-    preferences->flush();
+    preferences->save();  // a failure is told; the start goes on with the sets in memory
   }
   parameters->reloadParameterGroup();
   windows->savePanel->loadSettings(*preferences);

@@ -12,9 +12,9 @@
 
 #include "image/colour/ColourState.h"
 #include "image/model/Image.h"
+#include "toolkit/OrxPreferences.h"
 
 class ApplicationProjectEditor;
-class Fl_Preferences;
 class OrxMainWindow;
 class OrxOpenRoad;
 class OrxProject;
@@ -41,7 +41,10 @@ class OrxApplication : public sigc::trackable {
   std::unique_ptr<ApplicationProjectEditor> projectEditor;
 
   // What the roads share.
-  std::unique_ptr<Fl_Preferences> preferences;
+  // Written through a temporary file renamed over it: at a Save that must reach the disk at
+  // once and when destroyed after a change (the panels' destructors store their settings
+  // first).
+  std::unique_ptr<OrxPreferences> preferences;
   orx::ColourState colourState;
   std::vector<unsigned char> embeddedProfileBytes;  // of the first opened image
   std::vector<orx::Image> images;  // the images loaded in the editor, in opening order

@@ -51,8 +51,8 @@ void setAsideIfDamaged(const std::string& path) {
                     aside));
 }
 
-std::unique_ptr<Fl_Preferences> openRoot() {
-  return std::make_unique<Fl_Preferences>(Fl_Preferences::USER, preferencesVendor,
+std::unique_ptr<OrxPreferences> openRoot() {
+  return std::make_unique<OrxPreferences>(Fl_Preferences::USER, preferencesVendor,
                                           preferencesApplication);
 }
 
@@ -117,12 +117,12 @@ bool copyPreferencesFile(const std::string& from, const std::string& to,
   return true;
 }
 
-std::unique_ptr<Fl_Preferences> openPreferencesFile(const std::string& defaultsFile,
+std::unique_ptr<OrxPreferences> openPreferencesFile(const std::string& defaultsFile,
                                                     PreferencesOrigin& origin) {
   const std::string folder = preferencesDirectory() + "/";
   const std::string targetName = std::string(preferencesApplication) + ".prefs";
   setAsideIfDamaged(folder + targetName);
-  std::unique_ptr<Fl_Preferences> root = openRoot();
+  std::unique_ptr<OrxPreferences> root = openRoot();
   origin = PreferencesOrigin::Existing;
   if (root->entries() > 0) return root;
 

@@ -6,9 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/OrxPreferences.h"
 #include "toolkit/preferencesFileCheck.h"
-
-class Fl_Preferences;
 
 namespace orx {
 
@@ -47,7 +46,7 @@ bool copyPreferencesFile(const std::string& from, const std::string& to,
 // as a first run; an older version's file that is not sound is left alone and not used.
 // Either is told to the user. A file that cannot be copied or renamed ends the process
 // (alert "Fatal Error: Can't access preferences file " and its path, status 1).
-std::unique_ptr<Fl_Preferences> openPreferencesFile(const std::string& defaultsFile,
+std::unique_ptr<OrxPreferences> openPreferencesFile(const std::string& defaultsFile,
                                                     PreferencesOrigin& origin);
 
 // Every start: writes "application_dir_", replaces chooser folders that are no longer

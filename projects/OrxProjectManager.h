@@ -37,6 +37,7 @@ class Orx_Round_Button;
 class Orx_Tabs;
 struct Fl_Menu_Item;
 class Fl_Preferences;
+class OrxPreferences;
 class Fl_RGB_Image;
 
 class OrxProjectManager : public Orx_Group {
@@ -113,8 +114,9 @@ class OrxProjectManager : public Orx_Group {
   // The editor is the application object (tests give a fake).
   void setEditor(OrxProjectEditor* editor);
   // Reads the group "projects" of `root` into the settings window, the header and
-  // thumbnailEdge; out-of-range values are brought into range.
-  void loadSettings(Fl_Preferences& root);
+  // thumbnailEdge; out-of-range values are brought into range. The first root given is
+  // where the settings are stored.
+  void loadSettings(OrxPreferences& root);
   // Hides the settings window, switches the tabs' folders when the fields name others
   // (after writing the old folders' files), writes the group and resizes the Projects
   // tab's thumbnails. False when the switch was refused (reported).
@@ -195,6 +197,8 @@ class OrxProjectManager : public Orx_Group {
   void makeRows(OrxProjectBrowser& browser);
   void clearTabs();
   void buildSettingsDialog();
+  // loadSettings from any preferences tree (the stored one, or "default.prefs").
+  void readSettings(Fl_Preferences& root);
   void onSaveClicked();
   bool switchDirectories();
   void applyThumbnailEdge();
@@ -211,7 +215,7 @@ class OrxProjectManager : public Orx_Group {
   Fl_Menu_Item* copyTemplateEntry_ = nullptr;  // the submenu; its ten entries follow
   std::array<std::string, 10> templateNames_;
   std::array<std::string, 10> templateLabels_;  // as the menu shows them ('&' doubled)
-  Fl_Preferences* preferencesParent_ = nullptr;
+  OrxPreferences* preferencesParent_ = nullptr;
   OrxProject* dragSource_ = nullptr;
   OrxProject* dropTarget_ = nullptr;
   // Owns the toolbar's pictures.

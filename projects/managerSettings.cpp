@@ -23,6 +23,7 @@
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/OrxCollapseButton.h"
+#include "toolkit/OrxPreferences.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -211,13 +212,15 @@ void OrxProjectManager::browseTemplatesDirectory() {
 }
 
 void OrxProjectManager::loadDefaultSettings() {
-  Fl_Preferences defaults(orx::dataDirectory().c_str(), orx::preferencesVendor, "default");
-  loadSettings(defaults);
+  // Read only: a group it lacks is made in the tree, and would be written into the file.
+  OrxPreferences defaults(orx::dataDirectory().c_str(), orx::preferencesVendor, "default");
+  defaults.disable_write_back();
+  readSettings(defaults);
 }
 
 void OrxProjectManager::cancelSettings() {
   settingsWindow->hide();
-  if (preferencesParent_) loadSettings(*preferencesParent_);
+  if (preferencesParent_) readSettings(*preferencesParent_);
   else setDirectories(store_.projects().directory(), store_.templates().directory());
 }
 
@@ -228,11 +231,15 @@ void OrxProjectManager::onSaveClicked() {
   }
   saveSettings();
   // On disk at once: a crash before the quit must not bring the old settings back.
-  if (preferencesParent_) preferencesParent_->flush();
+  if (preferencesParent_) preferencesParent_->save();
 }
 
-void OrxProjectManager::loadSettings(Fl_Preferences& root) {
+void OrxProjectManager::loadSettings(OrxPreferences& root) {
   if (!preferencesParent_) preferencesParent_ = &root;
+  readSettings(root);
+}
+
+void OrxProjectManager::readSettings(Fl_Preferences& root) {
   Fl_Preferences group(root, "projects");
   int value = 0;
   group.get("collapse_all_", value, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -275,6 +276,129 @@ TEST_F(Program, ASecondStartRestoresTheStoredPosition) {
   ASSERT_EQ(closeAndWait(w), 0);
   EXPECT_EQ(storedInt("orxgui_x"), 37);
   EXPECT_EQ(storedInt("orxgui_y"), 41);
+}
+
+class PreferencesWrite : public Program {
+ protected:
+  // A start and quit seeds the file; then it names another program folder, which every
+  // start writes back, so that the next quit writes the file. Returns its bytes.
+  std::string fileToRewrite() {
+    const Window w = start({}, title, ORXGUI_PREFERENCES_STOPS);
+    if (!w || closeAndWait(w) != 0) return "";
+    std::string text = readFile(prefsFile);
+    const std::string key = "\napplication_dir_:";
+    const std::size_t value = text.find(key);
+    if (value == std::string::npos) return "";
+    const std::size_t end = text.find('\n', value + key.size());
+    text.replace(value + key.size(), end - value - key.size(), home + "/elsewhere");
+    writeFile(prefsFile, text);
+    return text;
+  }
+  // Ctrl+Q in the main window `w` until the program has ended, or has closed its windows
+  // and shows a box; the box, 0 once the program ended, with its status in `status`.
+  Window quit(Window w, int& status) {
+    Window box = 0;
+    int waited = 0;
+    poll(
+        [&] {
+          if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return true;
+          }
+          if (findWindow(title, pid)) {
+            if (waited++ % 50 == 0) pressKey(w, XK_q, ControlMask);
+            return false;
+          }
+          box = findShownWindow(pid, [](const std::string&) { return true; });
+          return box != 0;
+        },
+        60);
+    return box;
+  }
+  // The folder of the preferences file holds it alone: no temporary file of a write.
+  std::vector<std::string> preferencesFolder() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(home + "/.fltk/orx"))
+      names.push_back(entry.path().filename());
+    return names;
+  }
+};
+
+// A kill -9 at any step of the quit's write of the preferences file (the file or its
+// temporary file opened for writing, half of it written, all of it, its flush to the
+// disk, the rename) leaves the old file byte for byte, and the next start goes on from it;
+// past the last step the file is the new one, whole.
+TEST_F(PreferencesWrite, AKillAtAnyStepOfTheWriteLeavesTheOldFileByteForByte) {
+  const std::string old = fileToRewrite();
+  ASSERT_FALSE(old.empty());
+  const std::string program = ORXGUI_PREFERENCES_STOPS;
+  const std::string written = "\napplication_dir_:" + program.substr(0, program.rfind('/')) + "\n";
+  int killed = 0;
+  for (int step = 1; step < 20; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    writeFile(prefsFile, old);
+    Window main = 0;
+    {
+      const ScopedEnvironment stop("ORX_STOP_AT_PREFERENCES_STEP", std::to_string(step).c_str());
+      main = start({}, title, ORXGUI_PREFERENCES_STOPS);
+    }
+    ASSERT_NE(main, 0u);
+    int status = 0;
+    ASSERT_EQ(quit(main, status), 0u) << readFile(home + "/output");
+    if (WIFSIGNALED(status)) {
+      ASSERT_EQ(WTERMSIG(status), SIGKILL);
+      const std::string left = readFile(prefsFile);
+      EXPECT_EQ(left, old) << left.size() << " bytes of " << old.size();
+      ++killed;
+      continue;
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string expected = old;
+    expected.replace(expected.find("\napplication_dir_:"), ("\napplication_dir_:" + home + "/elsewhere\n").size(), written);
+    EXPECT_EQ(readFile(prefsFile), expected);
+    break;
+  }
+  EXPECT_EQ(killed, 5);
+  // The start after a kill removed the killed write's temporary file.
+  EXPECT_EQ(preferencesFolder(), std::vector<std::string>{"orxgui 2.7.0beta1.prefs"});
+}
+
+// Under a file-size limit smaller than the preferences file (ulimit -f 4) the quit's write
+// fails: the old file stays byte for byte, and a box tells the user, naming the file and
+// the cause; the program then ends normally.
+TEST_F(PreferencesWrite, AWriteBeyondTheFileSizeLimitKeepsTheOldFileAndIsTold) {
+  const std::string old = fileToRewrite();
+  ASSERT_GT(old.size(), 4096u);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const rlimit small{4096, saved.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);  // for the child started now
+  const bool launched = launch({}, ORXGUI_PREFERENCES_STOPS);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  ASSERT_TRUE(launched);
+  Window main = 0;
+  ASSERT_TRUE(poll([&] { return (main = findWindow(title, pid)) != 0; }, 30));
+  int status = 0;
+  const Window box = quit(main, status);
+  ASSERT_NE(box, 0u) << "ended with status " << status << " and told nothing";
+  const std::string told = "alert: Can't write to \"" + prefsFile +
+                           "\": the file would be larger than this system allows.\n"
+                           "The settings were not stored; the file keeps those stored before.\n";
+  EXPECT_TRUE(poll([&] { return readFile(home + "/output").find(told) != std::string::npos; }, 30))
+      << readFile(home + "/output");
+  EXPECT_EQ(readFile(prefsFile), old);
+  int waited = 0;
+  EXPECT_TRUE(poll(
+      [&] {
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        if (waited++ % 50 == 0) pressKey(box, XK_Return, 0);
+        return false;
+      },
+      30));
+  pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(readFile(prefsFile), old);
+  EXPECT_EQ(preferencesFolder(), std::vector<std::string>{"orxgui 2.7.0beta1.prefs"});
 }
 
 // Writers killed inside a write left their temporary files in any folder: a start removes

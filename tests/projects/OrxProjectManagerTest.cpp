@@ -31,6 +31,7 @@
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/OrxCollapseButton.h"
+#include "toolkit/OrxPreferences.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Input.h"
@@ -622,7 +623,7 @@ class ManagerSettings : public ::testing::Test {
 
   ScratchFolder home, store;
   RecordedDialogs dialogs;
-  Fl_Preferences preferences{store.folder().c_str(), "orx", "test"};
+  OrxPreferences preferences{store.folder().c_str(), "orx", "test"};
   std::unique_ptr<OrxProjectManager> manager;
 };
 
