@@ -114,8 +114,8 @@ class OrxProjectManager : public Orx_Group {
   // The editor is the application object (tests give a fake).
   void setEditor(OrxProjectEditor* editor);
   // Reads the group "projects" of `root` into the settings window, the header and
-  // thumbnailEdge; out-of-range values are brought into range. The first root given is
-  // where the settings are stored.
+  // thumbnailEdge; numbers as stored, beyond the fields' ranges too, but a count or gap
+  // below 1 takes its default. The first root given is where the settings are stored.
   void loadSettings(OrxPreferences& root);
   // Hides the settings window, switches the tabs' folders when the fields name others
   // (after writing the old folders' files), writes the group and resizes the Projects

@@ -6,8 +6,6 @@
 #include <FL/Fl_Preferences.H>
 #include <FL/Fl_Spinner.H>
 
-#include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -33,8 +31,14 @@
 
 namespace {
 
+constexpr int defaultTimeGap = 60;  // seconds
+constexpr int defaultCount = 3;
+constexpr int defaultPerRow = 5;
+
+int atLeastOne(int stored, int fallback) { return stored >= 1 ? stored : fallback; }
+
 // Edges that fill a line of a row's 300-pixel area beside its 16-pixel scrollbar with
-// 5-pixel gaps: 3, 4 or 5 thumbnails.
+// 5-pixel gaps: 3, 4 or 5 thumbnails; fewer take the largest, more the smallest.
 int edgeForThumbnailsPerRow(int perRow) { return perRow <= 3 ? 87 : perRow == 4 ? 64 : 50; }
 
 std::string canonical(const std::string& path) {
@@ -109,13 +113,13 @@ void OrxProjectManager::buildSettingsDialog() {
       } // Orx_Round_Button* timeGapButton
       { timeGapField = new Fl_Spinner(45, 140, 40, 20,
                                       _("Maximal difference in creation time [sec]"));
-        setSpinner(timeGapField, 1, 300, 60);
+        setSpinner(timeGapField, 1, 300, defaultTimeGap);
       } // Fl_Spinner* timeGapField
       { countButton = new Orx_Round_Button(20, 165, 20, 20);
         countButton->type(FL_RADIO_BUTTON);
       } // Orx_Round_Button* countButton
       { countField = new Fl_Spinner(45, 165, 40, 20, _("Number of images"));
-        setSpinner(countField, 1, 10, 3);
+        setSpinner(countField, 1, 10, defaultCount);
       } // Fl_Spinner* countField
       o->end();
     } // Orx_Group* o
@@ -137,7 +141,7 @@ void OrxProjectManager::buildSettingsDialog() {
       o->align(FL_ALIGN_TOP_LEFT);
       { thumbnailsPerRowField = new Fl_Spinner(20, 300, 40, 20,
                                                _("Project: number of thumbnails per row"));
-        setSpinner(thumbnailsPerRowField, 3, 5, 5);
+        setSpinner(thumbnailsPerRowField, 3, 5, defaultPerRow);
       } // Fl_Spinner* thumbnailsPerRowField
       o->end();
     } // Orx_Group* o
@@ -257,27 +261,26 @@ void OrxProjectManager::readSettings(Fl_Preferences& root) {
     templates = orx::defaultTemplatesDirectory(projects);
   projectsDirectoryField->value(projects.c_str());
   templatesDirectoryField->value(templates.c_str());
-  // Numbers are read as whole numbers ("90.5" is 90) and brought into their fields' ranges,
-  // and exactly one grouping rule is on.
+  // Numbers are read as whole numbers ("90.5" is 90) and taken as stored, beyond the fields'
+  // ranges too. A count or gap below 1, or text that is no number (read as 0), means nothing
+  // the window could give (projects of no images, a negative time): it takes its default.
+  // Exactly one grouping rule is on.
   int timeGap = 0, byTimeGap = 0, byCount = 0, count = 0, developRaw = 0, align = 0, perRow = 0;
   group.get("ctd_button_", byTimeGap, 1);
-  group.get("creation_time_difference_", timeGap, 60);
+  group.get("creation_time_difference_", timeGap, defaultTimeGap);
   group.get("noi_button_", byCount, 0);
-  group.get("number_of_images_", count, 3);
+  group.get("number_of_images_", count, defaultCount);
   group.get("develop_raw_images_", developRaw, 1);
   group.get("align_images_", align, 1);
-  group.get("thumbnails_per_row_", perRow, 5);
+  group.get("thumbnails_per_row_", perRow, defaultPerRow);
   if ((byTimeGap != 0) == (byCount != 0)) byTimeGap = 1, byCount = 0;
   timeGapButton->value(byTimeGap != 0);
   countButton->value(byCount != 0);
-  const auto setClamped = [](Fl_Spinner* field, int stored) {
-    field->value(std::clamp(double(stored), field->minimum(), field->maximum()));
-  };
-  setClamped(timeGapField, timeGap);
-  setClamped(countField, count);
+  timeGapField->value(atLeastOne(timeGap, defaultTimeGap));
+  countField->value(atLeastOne(count, defaultCount));
   developRawCheck->value(developRaw != 0);
   alignCheck->value(align != 0);
-  setClamped(thumbnailsPerRowField, perRow);
+  thumbnailsPerRowField->value(atLeastOne(perRow, defaultPerRow));
   thumbnailEdge = edgeForThumbnailsPerRow(int(thumbnailsPerRowField->value()));
   // At start the tabs take the stored folders; later only Save switches them.
   if (store_.projects().directory().empty() && store_.templates().directory().empty())
@@ -312,15 +315,17 @@ bool OrxProjectManager::saveSettings() {
     group.set("order_by_modified_", modifiedOrder->state());
     group.set("projects_directory_", projectsDirectoryField->value());
     group.set("templates_directory_", templatesDirectoryField->value());
+    // The numbers are whole: written as such, a stored million stays one where "%g" would
+    // keep six digits ("1e+06" reads back as 1). Below a million the text is the same.
     group.set("ctd_button_", int(timeGapButton->value()));
-    group.set("creation_time_difference_", timeGapField->value());
+    group.set("creation_time_difference_", int(timeGapField->value()));
     group.set("noi_button_", int(countButton->value()));
-    group.set("number_of_images_", countField->value());
+    group.set("number_of_images_", int(countField->value()));
     group.set("develop_raw_images_", int(developRawCheck->value()));
     group.set("align_images_", int(alignCheck->value()));
-    group.set("thumbnails_per_row_", thumbnailsPerRowField->value());
+    group.set("thumbnails_per_row_", int(thumbnailsPerRowField->value()));
   }
-  thumbnailEdge = edgeForThumbnailsPerRow(std::clamp(int(thumbnailsPerRowField->value()), 3, 5));
+  thumbnailEdge = edgeForThumbnailsPerRow(int(thumbnailsPerRowField->value()));
   applyThumbnailEdge();
   return switched;
 }

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
+#include <set>
 
 #include "base/ExiftoolRedirector.h"
 #include "base/json.h"
@@ -640,38 +642,94 @@ TEST_F(ManagerSettings, FirstStartWritesEveryKeyWithTheDefaults) {
   EXPECT_EQ(thumbnailEdge, 50);
 }
 
-TEST_F(ManagerSettings, StoredNumbersAreWholeAndOutOfRangeValuesComeBackIntoRange) {
+// Stored numbers as a start reads them from the file: whole numbers taken as stored, beyond
+// the fields' ranges too, shown so and used so by Create many and the thumbnails, and
+// written back so; a count or gap below 1, or no number, takes its default. Exactly one
+// grouping rule is on.
+TEST_F(ManagerSettings, StoredNumbersAreTakenAsStoredAndOnlyNoCountOrGapTakesTheDefault) {
+  // Five photographs taken 75, 301, 300 and 499 seconds after one another, and twelve
+  // without a capture time.
+  const int offsets[] = {0, 75, 376, 676, 1175};
+  std::vector<std::string> dated, undated;
+  for (int i = 0; i < 5; ++i) {
+    const std::string path = store.file("d" + std::to_string(i) + ".jpg");
+    std::filesystem::copy_file(testData("bracketed-fairy-phone/fairy_ev0.jpg"), path);
+    std::tm t{};
+    t.tm_year = 120, t.tm_mon = 4, t.tm_mday = 1, t.tm_hour = 10, t.tm_sec = offsets[i];
+    std::mktime(&t);
+    char time[32];
+    std::strftime(time, sizeof time, "%Y:%m:%d %H:%M:%S", &t);
+    std::string output;
+    orx::runExiftool({"-overwrite_original", std::string("-DateTimeOriginal=") + time, path}, output);
+    dated.push_back(path);
+  }
+  for (int i = 0; i < 12; ++i) {
+    undated.push_back(store.file("u" + std::to_string(i) + ".jpg"));
+    writeText(undated.back(), "");
+  }
   const struct {
-    const char* gap;
-    const char* byGap;
-    const char* byCount;
-    const char* perRow;
-    const char* count;
-    int shownGap;
-    bool gapOn;
-    int edge;
-    int shownCount;
+    const char* stored;  // every number's text; the time-gap rule on
+    int gap, count, perRow, edge;
+    std::vector<std::size_t> byGap, byCount;  // the projects' sizes Create many makes
+    const char* written;                      // the gap as the start writes it back
   } cases[] = {
-      {"90.5", "1", "0", "4", "4", 90, true, 64, 4},
-      // Beyond the fields' ranges (1 to 300 and 1 to 10): their largest values.
-      {"500", "0", "1", "3", "11", 300, false, 87, 10},
-      {"2147483647", "0", "1", "3", "2147483647", 300, false, 87, 10},
-      {"-5", "1", "1", "9", "-3", 1, true, 50, 1},  // both rules on: the time gap
-      {"0", "0", "0", "1", "0", 1, true, 87, 1},    // neither: the time gap
+      {"500", 500, 500, 500, 50, {5}, {12}, "500"},
+      {"90.5", 90, 90, 90, 50, {1, 1, 1, 2}, {12}, "90"},
+      {"301", 301, 301, 301, 50, {1, 4}, {12}, "301"},
+      {"4", 4, 4, 4, 64, {1, 1, 1, 1, 1}, {4, 4, 4}, "4"},
+      {"0", 60, 3, 5, 50, {1, 1, 1, 1, 1}, {3, 3, 3, 3}, "60"},
+      {"-3", 60, 3, 5, 50, {1, 1, 1, 1, 1}, {3, 3, 3, 3}, "60"},
+      {"abc", 60, 3, 5, 50, {1, 1, 1, 1, 1}, {3, 3, 3, 3}, "60"},
   };
+  FakeEditor editor;
+  int n = 0;
   for (const auto& c : cases) {
-    Fl_Preferences projects = group();
-    projects.set("creation_time_difference_", c.gap);
-    projects.set("ctd_button_", c.byGap);
-    projects.set("noi_button_", c.byCount);
-    projects.set("thumbnails_per_row_", c.perRow);
-    projects.set("number_of_images_", c.count);
-    manager->loadSettings(preferences);
-    EXPECT_EQ(manager->timeGapField->value(), c.shownGap) << c.gap;
-    EXPECT_EQ(manager->timeGapButton->value() != 0, c.gapOn) << c.gap;
-    EXPECT_NE(manager->timeGapButton->value(), manager->countButton->value()) << c.gap;
-    EXPECT_EQ(thumbnailEdge, c.edge) << c.perRow;
-    EXPECT_EQ(manager->countField->value(), c.shownCount) << c.count;
+    SCOPED_TRACE(c.stored);
+    const std::string folder = store.file("case" + std::to_string(n++));
+    std::filesystem::create_directories(folder + "/projects");
+    std::filesystem::create_directories(folder + "/templates");
+    const std::string number = c.stored;
+    writeText(folder + "/case.prefs",
+              "; FLTK preferences file format 1.0\n; vendor: orx\n; application: case\n\n[.]\n\n"
+              "\n[./projects]\n\nprojects_directory_:" + folder + "/projects\n"
+              "templates_directory_:" + folder + "/templates\nctd_button_:1\n"
+              "creation_time_difference_:" + number + "\nnoi_button_:1\nnumber_of_images_:" +
+                  number + "\nthumbnails_per_row_:" + number + "\n");
+    OrxPreferences stored(folder.c_str(), "orx", "case");
+    manager = std::make_unique<OrxProjectManager>(0, 20, 416, 585);
+    manager->end();
+    manager->setEditor(&editor);
+    manager->loadSettings(stored);
+    manager->saveSettings();
+    manager->loadImagesFiles();
+    manager->loadProjectsFiles();
+
+    EXPECT_EQ(manager->timeGapField->value(), c.gap);
+    EXPECT_EQ(manager->countField->value(), c.count);
+    EXPECT_EQ(manager->thumbnailsPerRowField->value(), c.perRow);
+    EXPECT_EQ(thumbnailEdge, c.edge);
+    EXPECT_TRUE(manager->timeGapButton->value());  // both rules stored as on
+    EXPECT_FALSE(manager->countButton->value());
+    Fl_Preferences projects(stored, "projects");
+    EXPECT_EQ(entry(projects, "creation_time_difference_"), c.written);
+
+    // The sizes of the projects that Create many makes of `chosen`.
+    const auto projectSizes = [&](const std::vector<std::string>& chosen) {
+      orx::ProjectTab& tab = manager->projectsBrowser->tab();
+      std::set<std::string> before;
+      for (const orx::json::Pair& p : tab.projectsTable) before.insert(p.name);
+      editor.choices = {chosen};
+      manager->createManyProjects();
+      std::vector<std::size_t> sizes;
+      for (const orx::json::Pair& p : tab.projectsTable)
+        if (!before.count(p.name)) sizes.push_back(tab.projectImages(p.name).size());
+      std::sort(sizes.begin(), sizes.end());
+      return sizes;
+    };
+    EXPECT_EQ(projectSizes(dated), c.byGap);
+    manager->countButton->setonly();
+    EXPECT_EQ(projectSizes(undated), c.byCount);
+    manager.reset();
   }
   thumbnailEdge = 50;
 }
