@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
@@ -110,6 +111,33 @@ void redrawLabelArea(Fl_Widget* group) {
   group->measure_label(labelWidth, labelHeight);
   window->damage(FL_DAMAGE_ALL, group->x(), group->y() - labelHeight - 2,
                  std::max(group->w(), labelWidth + 4), labelHeight + 4);
+}
+
+// The sets of the "Parameter Set" choice, in its order.
+std::vector<OrxParameterSet*> listedSets(const OrxPreferencesWindow& w) {
+  std::vector<OrxParameterSet*> sets;
+  for (int i = 0; i < w.parameterSetItems.size(); ++i)
+    sets.push_back(static_cast<OrxParameterSet*>(w.parameterSetItems.userData(i)));
+  return sets;
+}
+
+// Refills `list` with `labels`. The refill moves the list's array, so each of `choices`,
+// which pointed at the old one, is pointed at the new one, keeping its item: the same place
+// when it still has the same label, else the first of that label, else the first item.
+void refill(orx::MenuItemList& list, const std::vector<std::string>& labels,
+            const std::vector<Orx_Choice*>& choices) {
+  std::vector<std::pair<int, std::string>> shown;
+  for (const Orx_Choice* choice : choices) {
+    const char* text = choice->text();
+    shown.emplace_back(choice->value(), text ? text : "");
+  }
+  list.assign(labels);
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    const auto& [place, label] = shown[i];
+    const bool kept = place >= 0 && place < list.size() && list.label(place) == label;
+    choices[i]->menu(list.items());
+    choices[i]->value(kept ? place : std::max(0, list.find(label)));
+  }
 }
 
 }  // namespace
@@ -250,9 +278,11 @@ void OrxParameterSets::fillColourSpaceChoices() {
     labels.push_back(description.empty() ? entry : description);
   }
   OrxPreferencesWindow& w = *preferencesWindow;
-  w.colourSpaceItems.assign(labels);
-  w.inputColorSpaceMenu->menu(w.colourSpaceItems.items());
-  w.outputColorSpaceMenu->menu(w.colourSpaceItems.items());
+  std::vector<Orx_Choice*> choices = {w.inputColorSpaceMenu, w.outputColorSpaceMenu};
+  for (OrxParameterSet* set : listedSets(w))
+    choices.insert(choices.end(), {set->inputColorSpaceChoice, set->outputColorSpaceChoice,
+                                   set->displayColorSpaceChoice});
+  refill(w.colourSpaceItems, labels, choices);
 }
 
 // A name in both folders is listed once: applying the set takes the first folder's file.
@@ -271,8 +301,10 @@ void OrxParameterSets::listTrcFiles(const std::string& directory) {
     if (count > 0) fl_filename_free_list(&entries, count);
   }
   OrxPreferencesWindow& w = *preferencesWindow;
-  w.trcItems.assign(labels);
-  w.trcMenu->menu(w.trcItems.items());
+  std::vector<Orx_Choice*> choices = {w.trcMenu};
+  for (OrxParameterSet* set : listedSets(w))
+    choices.insert(choices.end(), {set->inputTrcChoice, set->outputTrcChoice});
+  refill(w.trcItems, labels, choices);
 }
 
 void OrxParameterSets::chooseTrcDirectory() {
@@ -313,6 +345,7 @@ void OrxParameterSets::deleteParameterSet() {
   const int index = w.parameterSetChoice->value();
   if (index <= 0 || index >= w.parameterSetItems.size()) return;
   auto* set = static_cast<OrxParameterSet*>(w.parameterSetItems.userData(index));
+  takeOutputBlocksHome();
   w.parameterSetArea->remove(set);
   delete set;
   w.parameterSetItems.erase(index);
@@ -321,12 +354,12 @@ void OrxParameterSets::deleteParameterSet() {
   showCurrentParameterSet();
 }
 
-// The save panel may hold the current set's output block and the compression groups; they
-// go home before the sets are rebuilt, so that each is destroyed with its owner.
+// The save panel may hold a set's output block and the compression groups; they come back
+// to this window, which shows them.
 void OrxParameterSets::showPreferences() {
   if (app_.windows->savePanel->visible_r()) return;
   OrxPreferencesWindow& w = *preferencesWindow;
-  if (OrxParameterSet* set = currentParameterSet()) moveInto(set->outputHome, set->outputDevice);
+  takeOutputBlocksHome();
   reloadParameterGroup();
   moveInto(w.compressionHome, w.compressionGroups);
   w.show();
@@ -367,11 +400,29 @@ void OrxParameterSets::browseOfflineManualDirectory() {
 }
 
 void OrxParameterSets::lendOutputControls(Fl_Group* outputSlot, Fl_Group* compressionSlot) {
-  if (OrxParameterSet* set = currentParameterSet()) {
-    moveInto(outputSlot, set->outputDevice);
-    set->outputFormatChoice->deactivate();
-  }
+  takeOutputBlocksHome();
+  outputSlot_ = outputSlot;
+  lendCurrentOutputBlock();
   moveInto(compressionSlot, preferencesWindow->compressionGroups);
+}
+
+void OrxParameterSets::lendCurrentOutputBlock() {
+  OrxParameterSet* set = currentParameterSet();
+  if (!set || !outputSlot_) return;
+  moveInto(outputSlot_, set->outputDevice);
+  set->outputFormatChoice->deactivate();
+  outputSlot_->redraw();
+}
+
+bool OrxParameterSets::takeOutputBlocksHome() {
+  bool lent = false;
+  for (OrxParameterSet* set : listedSets(*preferencesWindow)) {
+    if (set->outputDevice->parent() == set->outputHome) continue;
+    if (Fl_Group* slot = set->outputDevice->parent()) slot->redraw();
+    moveInto(set->outputHome, set->outputDevice);
+    lent = true;
+  }
+  return lent;
 }
 
 void OrxParameterSets::showFormatPage(const std::string& format) {

@@ -73,7 +73,9 @@ class OrxParameterSets : public sigc::trackable {
   void queryResponseTables(ResponseTablePointers& tables);
 
   // For the save road. The current set's output-device block and the compression groups
-  // move into the two slots of the save panel (showPreferences takes them home again).
+  // move into the two slots of the save panel (showPreferences takes them home again); a
+  // block lent earlier, of a set no longer current, goes home first. A reload of the sets
+  // lends the new current set's block in place of the old one.
   void lendOutputControls(Fl_Group* outputSlot, Fl_Group* compressionSlot);
   // Turns the File Format page to the group of the output format `format` (a key of
   // orx::outputFormats) and shows that group's compressions.
@@ -88,5 +90,13 @@ class OrxParameterSets : public sigc::trackable {
   OrxPreferencesWindow* preferencesWindow;
 
  private:
+  // Puts every output-device block the save panel holds back into its set. A set is
+  // destroyed only with its block at home: a block left in the panel would outlive its set
+  // and the item lists its choices point at. True when the panel held one.
+  bool takeOutputBlocksHome();
+  // Moves the current set's output-device block into the slot the save panel lent last.
+  void lendCurrentOutputBlock();
+
   OrxApplication& app_;
+  Fl_Group* outputSlot_ = nullptr;  // the save panel's slot, once lent
 };

@@ -264,6 +264,7 @@ int readWhole(Fl_Preferences& group, const char* key, int fallback) {
 void OrxParameterSets::loadParameterSets(Fl_Preferences& preferences) {
   OrxPreferencesWindow& w = *preferencesWindow;
   Fl_Preferences group(preferences, "parameter");
+  const bool lent = takeOutputBlocksHome();
   Orx_Group* area = w.parameterSetArea;
   while (area->children() > 0) {
     Fl_Widget* set = area->child(area->children() - 1);
@@ -290,6 +291,7 @@ void OrxParameterSets::loadParameterSets(Fl_Preferences& preferences) {
   group.get("param_set_last_value_", last, 0);
   selectIndex(w.parameterSetChoice, std::clamp(last, 0, w.parameterSetItems.size() - 1));
   showCurrentParameterSet();
+  if (lent) lendCurrentOutputBlock();
   const bool editable = !app_.windows->editorShown();
   setActive(w.addButton, editable);
   setActive(w.deleteButton, editable);
