@@ -2,6 +2,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Preferences.H>
+#include <FL/filename.H>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -32,6 +33,7 @@
 
 // Last: the X headers define macros that clash with the names above.
 #include <FL/x.H>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
@@ -953,4 +955,205 @@ TEST_F(Program, ARepairOfAMovedFolderKilledAfterAnyStepLosesNoRecordAndLeavesNoF
   }
   // A record, six links, the mark, four table files and six old names.
   EXPECT_EQ(killed, 18);
+}
+
+namespace {
+
+// `text` typed into window `w` of another process, key by key, with Shift where the key
+// needs it.
+void typeText(Window w, const std::string& text) {
+  for (const char c : text) {
+    const KeySym key = KeySym(static_cast<unsigned char>(c));
+    const KeyCode code = XKeysymToKeycode(fl_display, key);
+    const bool shifted = XkbKeycodeToKeysym(fl_display, code, 0, 0) != key;
+    pressKey(w, key, shifted ? ShiftMask : 0);
+  }
+}
+
+// The height of window `w`: the editor's window fits its height to the panel shown.
+int heightOf(Window w) {
+  XWindowAttributes a;
+  return XGetWindowAttributes(fl_display, w, &a) ? a.height : -1;
+}
+
+// An area of a top-level window, and the pixels it showed once.
+struct Area {
+  int x, y, w, h;
+  std::vector<unsigned long> seen = {};
+};
+
+// The pixels that window `w` shows in `area`, empty while another window (of any program
+// on the display, or a menu) lies over it; `w` is then raised.
+std::vector<unsigned long> pixelsOf(Window w, const Area& area) {
+  int rootX = 0, rootY = 0;
+  Window child;
+  XTranslateCoordinates(fl_display, w, RootWindow(fl_display, fl_screen), area.x, area.y,
+                        &rootX, &rootY, &child);
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  bool above = false, covered = false;
+  XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count && !covered; ++i) {  // from the bottom up
+    XWindowAttributes a;
+    if (children[i] == w) above = true;
+    else if (above && XGetWindowAttributes(fl_display, children[i], &a) && a.map_state == IsViewable)
+      covered = a.x < rootX + area.w && rootX < a.x + a.width + 2 * a.border_width &&
+                a.y < rootY + area.h && rootY < a.y + a.height + 2 * a.border_width;
+  }
+  if (children) XFree(children);
+  std::vector<unsigned long> pixels;
+  if (covered) {
+    XRaiseWindow(fl_display, w);
+    XFlush(fl_display);
+    return pixels;
+  }
+  XImage* image = XGetImage(fl_display, w, area.x, area.y, unsigned(area.w), unsigned(area.h),
+                            AllPlanes, ZPixmap);
+  if (!image) return pixels;
+  for (int row = 0; row < area.h; ++row)
+    for (int column = 0; column < area.w; ++column) pixels.push_back(XGetPixel(image, column, row));
+  XDestroyImage(image);
+  return pixels;
+}
+
+}  // namespace
+
+// A session a photographer has: the tripod bracket opened from the command line and saved,
+// a response curve measured into the user's curves, which lists it, the save panel shown
+// again, that curve picked for the set's output there, and Quit. The run rebuilds the sets
+// and their curve list while the save panel holds the set's output controls.
+TEST_F(Program, ASaveAfterAProfilingRunShowsTheNewCurveAndQuitStoresItsPick) {
+  const std::string data = home + "/data";
+  const std::string curves = data + "/orxgui/profiles";
+  makeDirectories(curves);
+  const ScopedEnvironment withData("XDG_DATA_HOME", data.c_str());
+  // The output TRC list: "none", "(i) linear", the program's curves, then the user's.
+  const std::string program = ORXGUI_PROGRAM;
+  const std::string programCurves = program.substr(0, program.rfind('/')) + "/profiles";
+  int listedBefore = 2;
+  for (const auto& entry : std::filesystem::directory_iterator(programCurves))
+    listedBefore += fl_filename_match(entry.path().filename().c_str(), "*.trc") ? 1 : 0;
+  ASSERT_FALSE(std::filesystem::exists(programCurves + "/mine.trc"));
+
+  const std::string tripod = std::string(ORX_TESTDATA_DIR) + "/bracketed-window-tripod/";
+  const Window editor =
+      start({tripod + "window_ev0.jpg", tripod + "window_ev-2.jpg", tripod + "window_ev-4.jpg"},
+            "window_ev-2---window_ev0 - Kelvanta Studio");
+  ASSERT_NE(editor, 0u) << readFile(home + "/output");
+  // An area of the editor's window as it shows now, or whether it shows something else.
+  const auto see = [&](Area& area) {
+    return poll([&] { return !(area.seen = pixelsOf(editor, area)).empty(); }, 30);
+  };
+  const auto changed = [&](const Area& area) {
+    const std::vector<unsigned long> pixels = pixelsOf(editor, area);
+    return !pixels.empty() && pixels != area.seen;
+  };
+  // Clicks at (x, y) of `w` until `done` holds, again after `every` seconds: a click while
+  // the images' work runs is dropped. A toggle is clicked again only once it surely was.
+  const auto clickUntil = [&](Window w, int x, int y, auto done, int every = 5) {
+    int waited = 0;
+    return poll(
+        [&] {
+          if (done()) return true;
+          if (waited++ % (every * 50) == 0) clickAt(w, x, y);
+          return false;
+        },
+        90);
+  };
+  int status = 0;  // once ended
+  const auto running = [&] {
+    if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) pid = -1;
+    return pid > 0;
+  };
+  const auto ending = [&] {
+    return WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                               : "ended with status " + std::to_string(WEXITSTATUS(status));
+  };
+
+  // The toolbar's Save: the chooser, where the path is typed, then the panel's Save.
+  const int hdrHeight = heightOf(editor);  // with the HDR creation panel
+  Window chooser = 0;
+  ASSERT_TRUE(clickUntil(editor, 365, 47, [&] { return (chooser = findWindow("Save Image", pid)) != 0; }));
+  const int saveHeight = heightOf(editor);
+  ASSERT_NE(saveHeight, hdrHeight);
+  const std::string saved = home + "/merged.tif";
+  typeText(chooser, saved);
+  pressKey(chooser, XK_Return, 0);
+  ASSERT_TRUE(poll([&] { return findWindow("Save Image", pid) == 0; }, 30));
+  ASSERT_TRUE(clickUntil(editor, 370, 607, [&] { return std::filesystem::exists(saved); }));
+  Area outputTrc{45, 267, 160, 20};  // the panel's output TRC choice, at "none"
+  ASSERT_TRUE(see(outputTrc));
+
+  // "@>", the profiling row's Save, the Profile window's Browse, the curve's name typed.
+  ASSERT_TRUE(clickUntil(editor, 10, 47, [&] {
+    return findWindow("TRC", pid) != 0 && heightOf(editor) != saveHeight;
+  }, 30));
+  ASSERT_NE(heightOf(editor), hdrHeight);  // the profiling panel's
+  Window profile = 0;
+  ASSERT_TRUE(clickUntil(editor, 160, 47, [&] { return (profile = findWindow("Profile", pid)) != 0; }));
+  ASSERT_TRUE(clickUntil(profile, 385, 40, [&] { return (chooser = findWindow("Save Profile", pid)) != 0; }));
+  typeText(chooser, curves + "/mine");
+  pressKey(chooser, XK_Return, 0);
+  ASSERT_TRUE(poll([&] { return findWindow("Save Profile", pid) == 0; }, 30));
+  // Run, until the curve is written whole and the program that wrote it has ended.
+  const std::string curve = curves + "/mine.trc";
+  const auto profilerRuns = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::istringstream stat(readFile(entry.path().string() + "/stat"));
+      std::string number, name, state;
+      pid_t parent = 0;
+      if (stat >> number >> name >> state >> parent && parent == pid && name == "(orxprofiler)")
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(clickUntil(profile, 325, 272, [&] {
+    return profilerRuns() || std::filesystem::exists(curve);
+  }));
+  ASSERT_TRUE(poll(
+      [&] {
+        std::error_code error;
+        return std::filesystem::file_size(curve, error) == 524288u && !profilerRuns();
+      },
+      90))
+      << readFile(home + "/output");
+  ASSERT_TRUE(clickUntil(profile, 390, 272, [&] { return findWindow("Profile", pid) == 0; }));
+
+  // "@>" back to the HDR creation panel, and the toolbar's Save again.
+  ASSERT_TRUE(clickUntil(editor, 10, 47, [&] { return heightOf(editor) == hdrHeight; }, 30));
+  EXPECT_TRUE(clickUntil(editor, 365, 47, [&] { return !running() || heightOf(editor) == saveHeight; }));
+  ASSERT_TRUE(running()) << "after the second Save the program " << ending();
+
+  // The output TRC choice lists the new curve after the program's: picked with the keys
+  // in the list it pulls down, until the choice shows another item than before.
+  bool picked = false;
+  for (int attempt = 0; attempt < 3 && !picked && running(); ++attempt) {
+    clickAt(editor, 125, 277);
+    for (int i = 0; i < listedBefore; ++i) pressKey(editor, XK_Down, 0);
+    pressKey(editor, XK_Return, 0);
+    picked = poll([&] { return !running() || changed(outputTrc); }, 15) && running();
+  }
+  ASSERT_TRUE(running()) << "after the pick the program " << ending();
+  EXPECT_TRUE(picked);
+
+  // Quit (Ctrl+Q) stores the pick for the current set.
+  int waited = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        if (!running()) return true;
+        if (waited++ % 250 == 0) pressKey(editor, XK_q, ControlMask);
+        return false;
+      },
+      60));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "at Quit the program " << ending();
+  Fl_Preferences root(Fl_Preferences::USER, orx::preferencesVendor, orx::preferencesApplication);
+  Fl_Preferences parameter(root, "parameter");
+  int current = -1;
+  parameter.get("param_set_last_value_", current, -1);
+  ASSERT_GE(current, 0);
+  Fl_Preferences set(parameter, ("param_set_" + std::to_string(current)).c_str());
+  char* stored = nullptr;
+  set.get("param_output_trc_", stored, "");
+  EXPECT_STREQ(stored, "mine.trc") << readFile(prefsFile);
+  std::free(stored);
 }

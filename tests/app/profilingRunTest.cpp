@@ -1,5 +1,6 @@
 // The profiling run under Xvfb: a bracket opened from the profiling row, the Profile
-// window, the program started with its output shown as it arrives, and the failures.
+// window, the program started with its output shown as it arrives, the failures, and the
+// save panel after the run rebuilt the sets.
 #include "app/OrxApplication.h"
 
 #include <FL/Fl.H>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,10 +36,12 @@
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Counter.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Output.h"
 #include "toolkit/Orx_Text_Display.h"
+#include "toolkit/findMenuItemIndex.h"
 
 using namespace orxtest;
 
@@ -47,6 +51,8 @@ void clickWidget(Fl_Widget* widget) {
   Fl_Window* window = widget->top_window();
   click(window, widget->x() + widget->w() / 2, widget->y() + widget->h() / 2);
 }
+
+const std::string programFolder = std::filesystem::path(ORXPROFILER_PROGRAM).parent_path();
 
 class ProfilingRun : public ParameterApp {
  protected:
@@ -83,6 +89,15 @@ class ProfilingRun : public ParameterApp {
   void useProgramFolder(const std::string& folder) {
     app().preferences->set("application_dir_", folder.c_str());
   }
+  // In the profiling row: Save names the set's curve in `folder`, and Run measures it.
+  void saveAndRun(const std::string& folder) {
+    useProgramFolder(programFolder);
+    window().trcDirectoryOutput->value(folder.c_str());
+    clickWidget(app().windows->saveProfileButton);
+    clickWidget(app().windows->runProfilerButton);
+    ASSERT_TRUE(waitUntil([&] { return output().find("finished") != std::string::npos; }, 60))
+        << output();
+  }
   std::string output() {
     char* text = app().windows->profileOutputBuffer()->text();
     std::string s = text;
@@ -110,8 +125,6 @@ std::vector<double> samplesOf(const std::string& path) {
   const std::unique_ptr<vigra::Decoder> decoder = orx::decoder(path);
   return readAllSamples(*decoder);
 }
-
-const std::string programFolder = std::filesystem::path(ORXPROFILER_PROGRAM).parent_path();
 
 TEST_F(ProfilingRun, SaveThenRunWritesTheCurveShowsTheLinesAndListsIt) {
   openInProfilingRow({testData("bracketed-window-tripod/window_ev0.jpg"),
@@ -181,12 +194,7 @@ TEST_F(ProfilingRun, ARunLeavesLaterMergesOfTheBracketAsTheyWere) {
 
   clickWidget(app().windows->toolbarRowToggle);
   ASSERT_TRUE(app().windows->profileButton->value());
-  useProgramFolder(programFolder);
-  window().trcDirectoryOutput->value(home.c_str());
-  clickWidget(app().windows->saveProfileButton);
-  clickWidget(app().windows->runProfilerButton);
-  ASSERT_TRUE(waitUntil([&] { return output().find("finished") != std::string::npos; }, 60))
-      << output();
+  ASSERT_NO_FATAL_FAILURE(saveAndRun(home));
 
   restart();
   openAndSave(bracket, after);
@@ -253,6 +261,71 @@ TEST_F(ProfilingRun, FailuresAreReportedAndLeaveTheLimits) {
   EXPECT_EQ(output().find("finished"), std::string::npos);
   EXPECT_EQ(greenMinimum(), before);
   EXPECT_TRUE(app().windows->runProfilerButton->active());
+}
+
+// A run rebuilds the sets and their curve list, and so does the Preferences window, while
+// the save panel holds a set's output controls: the panel then shows the current set's
+// controls alone, over the lists as they are now. The set may have changed since the panel
+// took its controls: a TIFF opened picks the TIFF set.
+TEST_F(ProfilingRun, AfterTheSetsAreRebuiltTheSavePanelShowsTheCurrentSetsOutput) {
+  const std::string saved = home + "/merged.tif";
+  const auto currentSetName = [&] {
+    return window().parameterSetItems.label(app().parameters->currentSetIndex());
+  };
+  const struct {
+    const char* rebuild;
+    std::function<void()> steps;
+    const char* set;          // current afterwards
+    const char* listedCurve;  // among the output TRC items, when not null
+  } cases[] = {
+      {"a profiling run",
+       [&] {
+         clickWidget(app().windows->toolbarRowToggle);
+         ASSERT_NO_FATAL_FAILURE(saveAndRun(home));
+         click(app().windows->profileWindow, 390, 272);  // Close
+         ASSERT_FALSE(app().windows->profileWindow->shown());
+         clickWidget(app().windows->toolbarRowToggle);
+       },
+       "Generic JPEG", "Generic JPEG.trc"},
+      {"the Preferences window, once a TIFF picked another set",
+       [&] {
+         dialogs.choiceAnswers = {orx::Answer::discard};
+         ASSERT_TRUE(app().closeActiveProject());
+         char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(saved.c_str())};
+         app().openRoad->openCommandLineImages(2, arguments);
+         ASSERT_EQ(app().images.size(), 1u);
+         quiet();
+         app().windows->showModule(EditorModule::hdrCreation);
+         app().parameters->showPreferences();
+         ASSERT_TRUE(window().shown());
+         app().parameters->revertPreferences();
+       },
+       "Generic TIFF", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rebuild);
+    ASSERT_NO_FATAL_FAILURE(openAndSave({testData("bracketed-window-tripod/window_ev0.jpg"),
+                                         testData("bracketed-window-tripod/window_ev-2.jpg"),
+                                         testData("bracketed-window-tripod/window_ev-4.jpg")},
+                                        saved));
+    ASSERT_NO_FATAL_FAILURE(c.steps());
+    ASSERT_EQ(currentSetName(), c.set);
+    // The toolbar's Save, the path already chosen.
+    savePanelUI& panel = *app().windows->savePanel;
+    panel.saveImageAsOutput->value(saved.c_str());
+    clickWidget(app().windows->saveButton);
+    settle();
+    ASSERT_TRUE(panel.visible_r());
+    const OrxParameterSet& set = *app().parameters->currentParameterSet();
+    ASSERT_EQ(panel.outputDeviceSlot->children(), 1);
+    EXPECT_EQ(panel.outputDeviceSlot->child(0), set.outputDevice);
+    EXPECT_EQ(set.outputTrcChoice->menu(), window().trcItems.items());
+    if (c.listedCurve) {
+      EXPECT_GE(orx::findMenuItemIndex(set.outputTrcChoice, c.listedCurve), 2);
+    }
+    restart();
+    std::filesystem::remove(saved);
+  }
 }
 
 TEST_F(ProfilingRun, BrowseAddsTheExtensionOnlyToANameWithoutOne) {
