@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
@@ -70,7 +71,16 @@ std::uint64_t leastPackedBytes(exr_compression_t compression, std::uint64_t unpa
     case EXR_COMPRESSION_B44:  // a flat block of 4 x 4 halves takes 3 bytes; others stay
     case EXR_COMPRESSION_B44A:
       return unpacked / 32 * 3;
-    default:  // the coders of PIZ and DWA have no bound as simple: a byte
+    case EXR_COMPRESSION_PIZ:  // 28 bytes of fields, then Huffman codes of a bit or more for
+      // 2-byte values; a run of at most 256 equal values takes a code per value, or the value's
+      // code, the run's and 8 bits of count: at least a byte per 512 bytes
+      return std::min(unpacked, 28 + unpacked / 512);
+    case EXR_COMPRESSION_DWAA:  // 88 bytes of counts, then packed parts: an 8 x 8 block of
+    case EXR_COMPRESSION_DWAB:  // samples (256 bytes at most) leaves 2 values of 2 bytes, alpha
+      // goes through run lengths (128 bytes to 2), the rest as it is: at most 64:1; then
+      // deflate, or in DWAA Huffman codes for some, which pack less than deflate's 1032:1
+      return std::min(unpacked, 88 + unpacked / (64 * 1032));
+    default:  // no compression that OpenEXR writes
       return unpacked > 0 ? 1 : 0;
   }
 }

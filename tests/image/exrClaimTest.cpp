@@ -83,10 +83,10 @@ class ExrClaims : public ::testing::Test {
 
 // Small files of every layout whose headers claim 65535 x 16384 pixels (just under a gigapixel),
 // the header and empty offset table that OpenEXR leaves when no row is written, and files
-// whose every chunk is present but holds one byte, fewer than deflate or the plain layout can
-// hold a chunk of so many pixels in. Each reader refuses each one as damaged, naming it and
-// its size, while it may map only a few hundred megabytes more: OpenEXR's reader would
-// reserve its row buffers by the claim, and a loader the image's pyramid (8 GB).
+// whose every chunk is present but holds one byte, or a byte fewer than the least its
+// compression can pack a chunk of so many pixels into. Each reader refuses each one as damaged,
+// naming it and its size, while it may map only a few hundred megabytes more: OpenEXR's reader
+// would reserve its row buffers by the claim, and a loader the image's pyramid (8 GB).
 TEST_F(ExrClaims, FilesThatCannotHoldTheirClaimAreRefusedBeforeAllocatingByIt) {
   std::vector<std::string> lies;
   for (const Layout& l : layouts) {
@@ -99,9 +99,20 @@ TEST_F(ExrClaims, FilesThatCannotHoldTheirClaimAreRefusedBeforeAllocatingByIt) {
   const Imath::Box2i claim({0, 0}, {65534, 16383});
   lies.push_back(scratch.file("header-only.exr"));
   orxtest::writeExrHeaderOnly(lies.back(), claim, Imf::ZIP_COMPRESSION);
-  for (Imf::Compression compression : {Imf::NO_COMPRESSION, Imf::ZIP_COMPRESSION}) {
-    lies.push_back(scratch.file("one-byte-chunks-" + std::to_string(int(compression)) + ".exr"));
-    orxtest::writeExrOfOneByteChunks(lies.back(), claim, compression);
+  // A chunk of 32 lines of three halves holds 65535 * 32 * 6 = 12582720 bytes, which PIZ packs
+  // into no fewer than 28 + 12582720 / 512 = 24603 and DWAA into 88 + 12582720 / 66048 = 278;
+  // one of DWAB's 256 lines holds 100661760, packed into no fewer than 88 + 1524 = 1612.
+  const struct {
+    Imf::Compression compression;
+    std::uint32_t chunkBytes;
+  } shortChunks[] = {{Imf::NO_COMPRESSION, 1},    {Imf::ZIP_COMPRESSION, 1},
+                     {Imf::PIZ_COMPRESSION, 1},   {Imf::PIZ_COMPRESSION, 24602},
+                     {Imf::DWAA_COMPRESSION, 1},  {Imf::DWAA_COMPRESSION, 277},
+                     {Imf::DWAB_COMPRESSION, 1},  {Imf::DWAB_COMPRESSION, 1611}};
+  for (const auto& c : shortChunks) {
+    lies.push_back(scratch.file("short-chunks-" + std::to_string(int(c.compression)) + "-" +
+                                std::to_string(c.chunkBytes) + ".exr"));
+    orxtest::writeExrOfShortChunks(lies.back(), claim, c.compression, c.chunkBytes);
   }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -161,4 +172,65 @@ TEST_F(ExrClaims, FilesThatHoldTheirPixelsAreRead) {
     EXPECT_EQ(image.shared->width, c.width);
     EXPECT_EQ(image.shared->height, c.height);
   }
+}
+
+// Images of one value throughout, written by OpenEXR in every compression, in scan lines and in
+// tiles of many shapes, are all taken: the least a chunk is asked to hold is never more than
+// OpenEXR packs the most packable pixels into. Zero packs best in PIZ (runs of one code), zero
+// floats in DWA (an 8 x 8 block leaves the same 4 bytes for 256 bytes of floats as for 128 of
+// halves), any one value in B44A; the chunks run from a pixel to a megapixel, and the partial
+// chunks and tiles at the edges, the alpha that DWA packs by runs and the chroma channels of
+// every second line and column are among them. PIZ and DWA bounds twice as high would refuse
+// some of these files.
+TEST_F(ExrClaims, UniformImagesOfEveryCompressionAndShapeAreTaken) {
+  using orxtest::ExrChannels;
+  const Imf::Compression compressions[] = {
+      Imf::NO_COMPRESSION,   Imf::RLE_COMPRESSION,   Imf::ZIPS_COMPRESSION, Imf::ZIP_COMPRESSION,
+      Imf::PIZ_COMPRESSION,  Imf::PXR24_COMPRESSION, Imf::B44_COMPRESSION,  Imf::B44A_COMPRESSION,
+      Imf::DWAA_COMPRESSION, Imf::DWAB_COMPRESSION};
+  const struct {
+    Imf::PixelType type;
+    float value;
+  } contents[] = {{Imf::HALF, 0.0f}, {Imf::HALF, 0.5f}, {Imf::FLOAT, 0.0f}};
+  // Width, height, then the tile's when tiled; chroma channels need even sides in scan lines.
+  const struct {
+    int width, height, tileWidth, tileHeight;
+  } shapes[] = {{1, 1, 0, 0},      {2, 2, 0, 0},       {7, 3, 0, 0},          {8, 8, 0, 0},
+                {10, 34, 0, 0},    {130, 258, 0, 0},   {4096, 256, 0, 0},     {3, 2, 1, 1},
+                {20, 13, 8, 8},    {40, 41, 13, 5},    {4096, 3, 4096, 1},    {3, 600, 1, 512},
+                {512, 300, 256, 256},                  {1024, 1024, 1024, 1024}};
+  const std::string file = scratch.file("uniform.exr");
+  for (Imf::Compression compression : compressions)
+    for (const auto& content : contents)
+      for (const auto& shape : shapes)
+        for (ExrChannels channels :
+             {ExrChannels::rgb, ExrChannels::rgba, ExrChannels::lumaChroma}) {
+          const bool tiled = shape.tileWidth > 0;
+          if (channels == ExrChannels::lumaChroma &&
+              (tiled || shape.width % 2 != 0 || shape.height % 2 != 0))
+            continue;
+          // Alpha differs from colour in DWA alone.
+          const bool dwa = compression == Imf::DWAA_COMPRESSION ||
+                           compression == Imf::DWAB_COMPRESSION;
+          if (channels == ExrChannels::rgba && !dwa) continue;
+          // OpenEXR's B44 coder writes past its buffer for tiles of fewer than 4 lines.
+          const bool b44 = compression == Imf::B44_COMPRESSION ||
+                           compression == Imf::B44A_COMPRESSION;
+          if (b44 && tiled && shape.tileHeight < 4) continue;
+          SCOPED_TRACE(testing::Message()
+                       << "compression " << compression << ", type " << content.type
+                       << ", value " << content.value << ", " << shape.width << " x "
+                       << shape.height << " in tiles of " << shape.tileWidth << " x "
+                       << shape.tileHeight << ", channels " << int(channels));
+          orxtest::writeUniformExr(file, {shape.width, shape.height, compression, channels,
+                                          content.type, content.value, shape.tileWidth,
+                                          shape.tileHeight});
+          try {
+            const orx::ImageImportInfo info(file);
+            EXPECT_EQ(info.width(), shape.width);
+            EXPECT_EQ(info.height(), shape.height);
+          } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+          }
+        }
 }

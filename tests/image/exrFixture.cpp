@@ -14,6 +14,7 @@
 #include <ImfTiledOutputFile.h>
 #include <half.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -36,6 +37,22 @@ Imf::FrameBuffer rgbFrame(std::vector<half>& pixels, int width) {
     frame.insert(rgbNames[c], Imf::Slice(Imf::HALF, reinterpret_cast<char*>(pixels.data() + c),
                                          6, std::size_t(width) * 6));
   return frame;
+}
+
+void writeScanLines(const std::string& fileName, const Imf::Header& header,
+                    const Imf::FrameBuffer& frame) {
+  Imf::OutputFile file(fileName.c_str(), header);
+  file.setFrameBuffer(frame);
+  file.writePixels(header.dataWindow().max.y - header.dataWindow().min.y + 1);
+}
+
+// Every tile of every level.
+void writeTiles(const std::string& fileName, const Imf::Header& header,
+                const Imf::FrameBuffer& frame) {
+  Imf::TiledOutputFile file(fileName.c_str(), header);
+  file.setFrameBuffer(frame);
+  for (int level = 0; level < file.numLevels(); ++level)
+    file.writeTiles(0, file.numXTiles(level) - 1, 0, file.numYTiles(level) - 1, level);
 }
 
 void putLittleEndian(std::string& bytes, std::size_t at, std::uint64_t value, int size) {
@@ -67,22 +84,13 @@ void orxtest::writeExrFile(const std::string& fileName, int width, int height, E
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = half(float(i % 97) / 8.0f);
   Imf::Header header = rgbHeader(Imath::Box2i({0, 0}, {width - 1, height - 1}), compression);
   switch (layout) {
-    case ExrLayout::scanLines: {
-      Imf::OutputFile file(fileName.c_str(), header);
-      file.setFrameBuffer(rgbFrame(pixels, width));
-      file.writePixels(height);
-      return;
-    }
+    case ExrLayout::scanLines:
+      return writeScanLines(fileName, header, rgbFrame(pixels, width));
     case ExrLayout::tiles:
-    case ExrLayout::mipmappedTiles: {
+    case ExrLayout::mipmappedTiles:
       header.setTileDescription(Imf::TileDescription(
           16, 16, layout == ExrLayout::tiles ? Imf::ONE_LEVEL : Imf::MIPMAP_LEVELS));
-      Imf::TiledOutputFile file(fileName.c_str(), header);
-      file.setFrameBuffer(rgbFrame(pixels, width));
-      for (int level = 0; level < file.numLevels(); ++level)
-        file.writeTiles(0, file.numXTiles(level) - 1, 0, file.numYTiles(level) - 1, level);
-      return;
-    }
+      return writeTiles(fileName, header, rgbFrame(pixels, width));
     case ExrLayout::twoParts: {
       Imf::Header headers[2] = {header, header};
       for (int p = 0; p < 2; ++p) {
@@ -129,13 +137,53 @@ void orxtest::writeExrFile(const std::string& fileName, int width, int height, E
   }
 }
 
+void orxtest::writeUniformExr(const std::string& fileName, const UniformExr& image) {
+  struct Channel {
+    const char* name;
+    int sampling;
+  };
+  // In the order of ExrChannels.
+  static const std::vector<Channel> channelSets[] = {{{"R", 1}, {"G", 1}, {"B", 1}},
+                                                     {{"R", 1}, {"G", 1}, {"B", 1}, {"A", 1}},
+                                                     {{"Y", 1}, {"RY", 2}, {"BY", 2}}};
+  const std::vector<Channel>& channels = channelSets[int(image.channels)];
+  if (image.type != Imf::HALF && image.type != Imf::FLOAT)
+    throw std::invalid_argument("writeUniformExr: samples are HALF or FLOAT");
+  const Imath::Box2i window({0, 0}, {image.width - 1, image.height - 1});
+  Imf::Header header(window, window);
+  header.compression() = image.compression;
+  if (image.tileWidth > 0)
+    header.setTileDescription(
+        Imf::TileDescription(image.tileWidth, image.tileHeight, Imf::ONE_LEVEL));
+  char sample[4];
+  const std::size_t sampleBytes = image.type == Imf::HALF ? 2 : 4;
+  if (image.type == Imf::HALF) {
+    const unsigned short bits = half(image.value).bits();
+    std::memcpy(sample, &bits, sampleBytes);
+  } else {
+    std::memcpy(sample, &image.value, sampleBytes);
+  }
+  // One plane per channel, of its own samples alone; OpenEXR takes the slices' addresses.
+  std::vector<std::vector<char>> planes;
+  planes.reserve(channels.size());
+  Imf::FrameBuffer frame;
+  for (const Channel& c : channels) {
+    header.channels().insert(c.name, Imf::Channel(image.type, c.sampling, c.sampling));
+    const std::size_t columns = std::size_t(image.width / c.sampling);
+    planes.emplace_back(columns * std::size_t(image.height / c.sampling) * sampleBytes);
+    for (std::size_t at = 0; at < planes.back().size(); at += sampleBytes)
+      std::memcpy(planes.back().data() + at, sample, sampleBytes);
+    frame.insert(c.name, Imf::Slice(image.type, planes.back().data(), sampleBytes,
+                                    columns * sampleBytes, c.sampling, c.sampling));
+  }
+  if (image.tileWidth > 0) return writeTiles(fileName, header, frame);
+  writeScanLines(fileName, header, frame);
+}
+
 void orxtest::writeFlatExr(const std::string& fileName, int width, int height,
                            Imf::Compression compression) {
-  std::vector<half> pixels(std::size_t(width) * height * 3, half(0.5f));
-  Imf::OutputFile file(fileName.c_str(),
-                       rgbHeader(Imath::Box2i({0, 0}, {width - 1, height - 1}), compression));
-  file.setFrameBuffer(rgbFrame(pixels, width));
-  file.writePixels(height);
+  writeUniformExr(fileName,
+                  {width, height, compression, ExrChannels::rgb, Imf::HALF, 0.5f, 0, 0});
 }
 
 std::string orxtest::claimExrSize(std::string bytes, std::int32_t width, std::int32_t height) {
@@ -160,8 +208,8 @@ void orxtest::writeExrHeaderOnly(const std::string& fileName, const Imath::Box2i
   Imf::OutputFile file(fileName.c_str(), rgbHeader(window, compression));
 }
 
-void orxtest::writeExrOfOneByteChunks(const std::string& fileName, const Imath::Box2i& window,
-                                      Imf::Compression compression) {
+void orxtest::writeExrOfShortChunks(const std::string& fileName, const Imath::Box2i& window,
+                                    Imf::Compression compression, std::uint32_t chunkBytes) {
   writeExrHeaderOnly(fileName, window, compression);
   std::string bytes = readBytes(fileName);
   const int lines = linesPerChunk(compression);
@@ -170,9 +218,9 @@ void orxtest::writeExrOfOneByteChunks(const std::string& fileName, const Imath::
   for (std::int64_t i = 0; i < chunks; ++i) {
     putLittleEndian(bytes, table + std::size_t(i) * 8, bytes.size(), 8);
     const std::size_t leader = bytes.size();
-    bytes.append(9, '\0');  // first line, data length 1, the byte
+    bytes.append(8 + std::size_t(chunkBytes), '\0');  // first line, data length, the data
     putLittleEndian(bytes, leader, std::uint32_t(window.min.y + i * lines), 4);
-    putLittleEndian(bytes, leader + 4, 1, 4);
+    putLittleEndian(bytes, leader + 4, chunkBytes, 4);
   }
   writeBytes(fileName, bytes);
 }

@@ -2,6 +2,7 @@
 // made to claim a size their bytes cannot hold.
 #pragma once
 #include <ImfCompression.h>
+#include <ImfPixelType.h>
 #include <ImfTileDescription.h>
 #include <ImathBox.h>
 
@@ -18,7 +19,23 @@ enum class ExrLayout { scanLines, tiles, mipmappedTiles, twoParts, deepScanLines
 void writeExrFile(const std::string& fileName, int width, int height, ExrLayout layout,
                   Imf::Compression compression);
 
-// A width x height image of scan lines whose R, G, B halves are all 0.5: what compresses best.
+// The channels of a uniform image: R, G, B; R, G, B, A; Y, with RY and BY on every second
+// column and row.
+enum class ExrChannels { rgb, rgba, lumaChroma };
+
+// An image whose every sample holds `value` as `type`, HALF or FLOAT: what a compression packs
+// best. In scan lines, or in tiles of tileWidth x tileHeight when tileWidth > 0.
+struct UniformExr {
+  int width, height;
+  Imf::Compression compression;
+  ExrChannels channels;
+  Imf::PixelType type;
+  float value;
+  int tileWidth, tileHeight;
+};
+void writeUniformExr(const std::string& fileName, const UniformExr& image);
+
+// A width x height image of scan lines whose R, G, B halves are all 0.5.
 void writeFlatExr(const std::string& fileName, int width, int height,
                   Imf::Compression compression);
 
@@ -32,9 +49,9 @@ void writeExrHeaderOnly(const std::string& fileName, const Imath::Box2i& window,
                         Imf::Compression compression);
 
 // An OpenEXR file of scan lines of R, G, B halves over `window` whose offset table lists every
-// chunk, each present with one byte of data: its header, table and chunk leaders say that it
-// holds the image.
-void writeExrOfOneByteChunks(const std::string& fileName, const Imath::Box2i& window,
-                             Imf::Compression compression);
+// chunk, each present with `chunkBytes` zero bytes of data: its header, table and chunk leaders
+// say that it holds the image.
+void writeExrOfShortChunks(const std::string& fileName, const Imath::Box2i& window,
+                           Imf::Compression compression, std::uint32_t chunkBytes);
 
 }  // namespace orxtest

@@ -266,12 +266,13 @@ TEST_F(Loaders, FourthBandIsIgnored) {
 }
 
 // 50000 x 50000 = 2.5e9 pixels, 2^31 or more: refused by every handler before any pixel is
-// read or allocated. The file lists every chunk, of a byte each, which PIZ's coder might pack
-// so many pixels into as far as anything before the decoding can tell.
+// read or allocated. The file lists every chunk, each as long as the least DWAB can pack its
+// 256 lines into (88 + 50000 * 256 * 6 / 66048 = 1250 bytes): as far as anything before the
+// decoding can tell, it holds them.
 TEST_F(Loaders, ImagesOf2To31PixelsOrMoreAreRefused) {
   const std::string big = scratch.file("big.exr");
-  orxtest::writeExrOfOneByteChunks(big, Imath::Box2i({0, 0}, {49999, 49999}),
-                                   Imf::PIZ_COMPRESSION);
+  orxtest::writeExrOfShortChunks(big, Imath::Box2i({0, 0}, {49999, 49999}),
+                                 Imf::DWAB_COMPRESSION, 1250);
   for (ImageFormatHandler handler :
        {orx::fileImageHandler, orx::plainImageHandler, orx::logExrImageHandler}) {
     testing::internal::CaptureStdout();
