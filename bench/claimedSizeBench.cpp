@@ -3,10 +3,12 @@
 // the same compression at its true size (64 x 48). The claims: the header and empty offset table
 // that OpenEXR leaves when no row is written ("empty", ZIP); true files of 64 x 48 whose headers
 // were changed, in PIZ and DWAB, for which OpenEXR's reader would reserve row buffers of 32 and
-// 256 claimed lines; and every line listed with one byte of data, uncompressed ("short"), which
-// OpenEXR's reader takes as whole lines. The files are made in the folder given as the first
-// argument (default: the current folder); a second argument, one of the four names, measures
-// that one alone, so that /usr/bin/time -v reports its peak.
+// 256 claimed lines; every line listed with one byte of data, uncompressed ("short"), which
+// OpenEXR's reader takes as whole lines; and every chunk listed with a byte fewer than the least
+// PIZ and DWAB pack it into ("short-piz", 24602 bytes for 32 lines, and "short-dwab", 1611 for
+// 256), which only the decoding would find short. The files are made in the folder given as the
+// first argument (default: the current folder); a second argument, one of the six names,
+// measures that one alone, so that /usr/bin/time -v reports its peak.
 #include "image/loaders/imageHandlers.h"
 #include "image/model/Image.h"
 #include "image/model/OrxException.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -88,7 +91,18 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "dwab") measure(folder, "dwab", Imf::DWAB_COMPRESSION, changedHeader);
   if (only.empty() || only == "short")
     measure(folder, "short", Imf::NO_COMPRESSION, [](const std::string&, const std::string& lie) {
-      orxtest::writeExrOfOneByteChunks(lie, claimed, Imf::NO_COMPRESSION);
+      orxtest::writeExrOfShortChunks(lie, claimed, Imf::NO_COMPRESSION, 1);
     });
+  const struct {
+    const char* name;
+    Imf::Compression compression;
+    std::uint32_t chunkBytes;
+  } underTheLeast[] = {{"short-piz", Imf::PIZ_COMPRESSION, 24602},
+                       {"short-dwab", Imf::DWAB_COMPRESSION, 1611}};
+  for (const auto& c : underTheLeast)
+    if (only.empty() || only == c.name)
+      measure(folder, c.name, c.compression, [&c](const std::string&, const std::string& lie) {
+        orxtest::writeExrOfShortChunks(lie, claimed, c.compression, c.chunkBytes);
+      });
   return 0;
 }
