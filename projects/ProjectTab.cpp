@@ -272,17 +272,9 @@ void ProjectTab::correctProjectImages(const PathCorrections& corrections) {
   for (json::Pair& project : projectsTable) {
     if (project.value.type() != Type::Object) project.value = Object();
     normaliseBookkeeping(project.value.getObj());
-    for (Value& element : imagesOf(project.value.getObj())) {
-      const std::string path = element.getStr();
-      const std::size_t slash = path.rfind('/');
-      if (slash == std::string::npos) continue;
-      const auto found = corrections.find(path.substr(0, slash + 1));
-      if (found == corrections.end()) continue;
-      if (found->second.replacement.empty())
-        incompleteProjects.insert(project.name);
-      else
-        element = found->second.replacement + path.substr(slash + 1);
-    }
+    imagesOf(project.value.getObj());  // appended when missing
+    if (!correctProjectPaths(project.value.getObj(), corrections))
+      incompleteProjects.insert(project.name);
   }
 }
 

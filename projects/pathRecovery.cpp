@@ -60,16 +60,57 @@ std::string linkCacheFile(const std::string& directory, const std::string& name,
   return renamed;
 }
 
+// The correction of the folder of `path`, null when its folder is not a missing one.
+const PathCorrection* folderCorrection(const std::string& path,
+                                       const PathCorrections& corrections) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return nullptr;
+  const auto found = corrections.find(path.substr(0, slash + 1));
+  return found == corrections.end() ? nullptr : &found->second;
+}
+
 // The new path of `path` by `corrections`, empty when its folder was given no new place.
 std::string correctedPath(const std::string& path, const PathCorrections& corrections) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  const auto found = corrections.find(path.substr(0, slash + 1));
-  if (found == corrections.end() || found->second.replacement.empty()) return "";
-  return found->second.replacement + path.substr(slash + 1);
+  const PathCorrection* correction = folderCorrection(path, corrections);
+  if (!correction || correction->replacement.empty()) return "";
+  return correction->replacement + path.substr(path.rfind('/') + 1);
+}
+
+// Every "Path" member of the objects inside `value`, at any depth.
+void correctPathMembers(json::Value& value, const PathCorrections& corrections) {
+  if (value.type() == json::Type::Array) {
+    for (json::Value& element : value.getArray()) correctPathMembers(element, corrections);
+    return;
+  }
+  if (value.type() != json::Type::Object) return;
+  for (json::Pair& member : value.getObj()) {
+    if (member.name != "Path" || member.value.type() != json::Type::String) {
+      correctPathMembers(member.value, corrections);
+      continue;
+    }
+    const std::string path = correctedPath(member.value.getStr(), corrections);
+    if (!path.empty()) member.value = path;
+  }
 }
 
 }  // namespace
+
+bool correctProjectPaths(json::Object& project, const PathCorrections& corrections) {
+  bool complete = true;
+  for (json::Pair& member : project) {
+    if (member.name != "Images" || member.value.type() != json::Type::Array) {
+      correctPathMembers(member.value, corrections);
+      continue;
+    }
+    for (json::Value& element : member.value.getArray()) {
+      const PathCorrection* correction = folderCorrection(element.getStr(), corrections);
+      if (!correction) continue;
+      if (correction->replacement.empty()) complete = false;
+      else element = correctedPath(element.getStr(), corrections);
+    }
+  }
+  return complete;
+}
 
 std::vector<CacheLink> plannedCacheLinks(const ProjectTab& tab,
                                          const PathCorrections& corrections) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
+
 // A missing image folder and what the recovery found for it.
 struct PathCorrection {
   std::string replacement;             // the new folder with a trailing '/'; empty: none
@@ -36,6 +38,11 @@ void collectMissingDirectories(const ProjectTab& tab, PathCorrections& correctio
 // reduced to valid bare names. Returns the cache files' old names, which the stored tables
 // name until the corrected ones are stored; they are removed after that.
 std::vector<std::string> applyPathCorrections(ProjectTab& tab, const PathCorrections& corrections);
+// Rewrites the image paths a stored project names by `corrections`: each of its "Images" and
+// every "Path" member inside its other members (the layers of its module sections), so that
+// each layer still finds its image. False when an image of "Images" lies in a missing folder
+// that was given no new place.
+bool correctProjectPaths(json::Object& project, const PathCorrections& corrections);
 // The links that applyPathCorrections may make in the tab's folder, before it makes them:
 // every valid cache name of a record in a folder given a new place.
 std::vector<CacheLink> plannedCacheLinks(const ProjectTab& tab, const PathCorrections& corrections);

@@ -47,8 +47,11 @@
 #include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
+#include "projects/OrxBatchRunner.h"
+#include "projects/OrxDirectorySplitter.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/OrxThumbnailBrowser.h"
+#include "projects/ValidateImagePathsDialog.h"
 #include "projects/projectNames.h"
 #include "projects/cacheFiles.h"
 #include "tests/childOutput.h"
@@ -441,7 +444,59 @@ class ManagerInApplication : public ParameterApp {
     if (!waitUntil([&] { return names().size() == 1; }, 120)) return nullptr;
     return manager().projectsBrowser->rows().front();
   }
+  // A button of the main window clicked in its middle.
+  void clickButton(const Fl_Widget* button) {
+    click(app().windows->mainWindow, button->x() + button->w() / 2, button->y() + button->h() / 2);
+  }
+  // The row's Edit, until its images are open and their work is done.
+  void edit(OrxProject* row, std::size_t images) {
+    clickButton(row->editButton);
+    ASSERT_TRUE(waitUntil([&] { return app().images.size() >= images && taskState == taskIdle; }, 180));
+    settle();
+  }
+  // Render marked, confirmed, until the row's mark is gone.
+  void renderMarked(OrxProject* row) {
+    dialogs.choiceAnswers = {orx::Answer::confirm};
+    clickButton(manager().renderButton);
+    ASSERT_TRUE(waitUntil([&] { return !row->renderInclude() && taskState == taskIdle; }, 180));
+  }
+  // The start's files (loadFiles) with its "Missing paths recovery" answered as a user does:
+  // a click on the level button `level` of the first row that shows it, once the rows are
+  // drawn, and the folder chooser giving `place`.
+  void startRepairing(const std::string& level, const std::string& place) {
+    orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(std::vector<std::string>{place}));
+    struct Answer {
+      std::string level;
+      bool clicked = false;
+      static void poll(void* data) {
+        auto* answer = static_cast<Answer*>(data);
+        auto* dialog = dynamic_cast<ValidateImagePathsDialog*>(Fl::modal());
+        if (dialog && dialog->visible())
+          for (OrxDirectorySplitter* row : dialog->rows())
+            for (int i = 0; i < row->children(); ++i) {
+              const Fl_Widget* button = row->child(i);
+              if (!button->label() || answer->level != button->label()) continue;
+              const int x = button->x() + button->w() / 2, y = button->y() + button->h() / 2;
+              sendButton(dialog, x, y, leftButton, true);
+              sendButton(dialog, x, y, leftButton, false);
+              answer->clicked = true;
+              return;
+            }
+        Fl::repeat_timeout(0.05, poll, data);
+      }
+    } answer{level};
+    Fl::add_timeout(0.05, Answer::poll, &answer);
+    loadFiles();
+    Fl::remove_timeout(Answer::poll, &answer);
+    EXPECT_TRUE(answer.clicked) << "no row showed " << level;
+  }
 };
+
+// The samples of a TIFF file, in file order.
+std::vector<double> tiffSamples(const std::string& path) {
+  std::unique_ptr<vigra::Decoder> decoder = vigra::getDecoder(path, "TIFF");
+  return readAllSamples(*decoder);
+}
 
 TEST_F(ManagerInApplication, CreateManyGroupsThePhotographsAndTheFilesKeepThem) {
   orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(tenPhotographs()));
@@ -1052,6 +1107,86 @@ TEST_F(ManagerInApplication, ThumbnailsShowTheSamePicturesAfterARestart) {
     ASSERT_EQ(read.count(path), 1u) << path;
     EXPECT_LT(meanDifference(read.at(path), pixels), 0.25) << path;
   }
+}
+
+// One of the two folders of a project's frames moved while the program was not running:
+// the start asks where, and the repair carries every image's settings along. Edit shows the
+// excluded frame and the drawn curves as they were stored, and Render marked writes the
+// pixels the editor saved with those settings before the move.
+TEST_F(ManagerInApplication, ARepairOfOneOfTwoFoldersKeepsEachImagesSettings) {
+  const std::string photos = home + "/photos/";
+  std::vector<std::string> paths;
+  for (int i = 0; i < 5; ++i) {
+    const std::string folder = photos + (i < 2 ? "tfA/" : "tfB/");
+    makeDirectories(folder);
+    paths.push_back(folder + fairy[i]);
+    std::filesystem::copy_file(testData(std::string("bracketed-fairy-phone/") + fairy[i]), paths.back());
+  }
+  manager().projectsBrowser->tab().registerImages(paths);
+  OrxProject* row = manager().createProjectFromImages(paths);
+  ASSERT_TRUE(row);
+  const std::string name = row->name();
+  edit(row, 5);
+  ASSERT_EQ(app().images.size(), 5u);
+
+  // In the folder that moves: ev0's Include check in the Average panel is unticked, then
+  // ev+1's weighting curve gets a point of its own clicked into it.
+  const auto averageRow = [&](const std::string& path) -> Orx_Expose_Layer* {
+    const averageBlendingUI& average = *app().windows->exposer->average();
+    for (int i = 0; i < average.rowCount(); ++i)
+      if (average.row(i)->fileName == path) return average.row(i);
+    return nullptr;
+  };
+  Orx_Expose_Layer* ev0 = averageRow(paths[2]);
+  clickButton(ev0->includeCheck);
+  ASSERT_TRUE(waitUntil([&] { return !ev0->isIncluded() && taskState == taskIdle; }, 60));
+  Orx_Expose_Layer* evPlus1 = averageRow(paths[3]);
+  ASSERT_TRUE(evPlus1->weightingCurve->visible_r());
+  const OrxCurves* curve = evPlus1->weightingCurve;
+  click(app().windows->mainWindow, curve->x() + curve->w() / 3, curve->y() + curve->h() / 3);
+  ASSERT_TRUE(waitUntil([&] { return evPlus1->weightingCurve->preset() == 0; }));
+  quiet();
+  // Each frame's Include check and curve as they are stored, by file name.
+  std::map<std::string, std::pair<bool, std::vector<double>>> settings;
+  for (int i = 0; i < 5; ++i) {
+    const Orx_Expose_Layer* r = averageRow(paths[i]);
+    settings[fairy[i]] = {r->isIncluded(), r->weightingCurve->storedPoints()};
+  }
+  const std::string direct = home + "/direct" + editorExtension();
+  app().windows->savePanel->saveImageAsOutput->value(direct.c_str());
+  ASSERT_TRUE(app().saveRoad->startSaveImage());
+  ASSERT_TRUE(waitUntil([&] { return taskState == taskIdle && std::filesystem::exists(direct); }, 180));
+  app().saveActiveProject();
+  ASSERT_TRUE(app().closeActiveProject());
+
+  std::filesystem::rename(photos + "tfB", photos + "tfB2");
+  restart();
+  startRepairing("tfB/", photos + "tfB2");
+  std::vector<std::string> moved = paths;
+  for (int i = 2; i < 5; ++i) moved[i] = photos + "tfB2/" + fairy[i];
+  ASSERT_EQ(projectImages(name), moved);
+  row = this->row(name);
+  ASSERT_TRUE(row && row->renderInclude());
+
+  renderMarked(row);
+  const std::vector<double> fromProject =
+      tiffSamples(OrxBatchRunner::renderPath(manager().projectsBrowser->tab(), name, editorExtension())),
+                            fromEditor = tiffSamples(direct);
+  ASSERT_EQ(fromProject.size(), fromEditor.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < fromProject.size(); ++i) differing += fromProject[i] != fromEditor[i];
+  EXPECT_EQ(differing, 0u) << "of " << fromProject.size() << " samples";
+
+  edit(row, 5);
+  ASSERT_EQ(app().images.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(moved[i]);
+    Orx_Expose_Layer* r = averageRow(moved[i]);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->isIncluded(), i != 2);
+    EXPECT_EQ(std::make_pair(r->isIncluded(), r->weightingCurve->storedPoints()), settings[fairy[i]]);
+  }
+  EXPECT_TRUE(app().closeActiveProject());
 }
 
 }  // namespace

@@ -796,17 +796,21 @@ TEST_F(Program, ARepairOfAMovedFolderKilledAfterAnyStepLosesNoRecordAndLeavesNoF
   const std::string projects = home + "/orxprojects/", templates = home + "/orxtemplates/";
   makeDirectories(old);
   makeDirectories(projects);
-  std::string records, list;
+  std::string records, list, layers;
   for (const std::string& name : names) {
     writeFile(old + name, readFile(night + name));
     records += std::string(records.empty() ? "" : ",") + "\"" + old + name +
                "\": {\"count\": 1, \"prepared\": \"\", \"thumbnail\": \"\", \"metadata\": \"\"}";
     list += std::string(list.empty() ? "" : ",") + "\"" + old + name + "\"";
+    layers += std::string(layers.empty() ? "" : ",") + "{\"Visibility\": 0, \"Path\": \"" + old +
+              name + "\"}";
   }
   writeFile(projects + ".orximages", "{\"Kelvanta Project Images File\": 4, " + records + "}");
+  // The Average layers name their images too: they move with the images or not at all.
   writeFile(projects + ".orxprojects", "{\"Kelvanta Projects File\": 4, \"night\": "
                                        "{\"ParameterSet\": \"Generic JPEG\", \"Images\": [" +
-                                           list + "]}}");
+                                           list + "], \"Active\": \"ORXExposer\", \"ORXExposer\": "
+                                           "{\"Average\": {\"Layers\": [" + layers + "]}}}}");
   const char* const kinds[] = {"thumbnail", "metadata", "prepared"};
   // The cache file a stored record names, empty while there is none.
   const auto named = [&](const std::string& path, const char* kind) {
@@ -850,7 +854,7 @@ TEST_F(Program, ARepairOfAMovedFolderKilledAfterAnyStepLosesNoRecordAndLeavesNoF
   std::filesystem::rename(home + "/photos/bracket", moved.substr(0, moved.size() - 1));
 
   // Every record is stored under `folder` with its three cache files, named after its path,
-  // as is every image of the project.
+  // as is every image of the project and every layer's image.
   const auto expectStoredUnder = [&](const std::string& folder) {
     const orx::json::Object images = storedObject(projects + ".orximages");
     EXPECT_EQ(images.size(), names.size() + 1) << readFile(projects + ".orximages");
@@ -868,6 +872,12 @@ TEST_F(Program, ARepairOfAMovedFolderKilledAfterAnyStepLosesNoRecordAndLeavesNoF
     const orx::json::Value& project = orx::findMember(list, "night");
     EXPECT_EQ(orx::findMember(project.getObj(), "Images"), orx::json::Value(paths))
         << readFile(projects + ".orxprojects");
+    const orx::json::Value& average =
+        orx::findMember(orx::findMember(project.getObj(), "ORXExposer").getObj(), "Average");
+    orx::json::Array layerPaths;
+    for (const orx::json::Value& layer : orx::findMember(average.getObj(), "Layers").getArray())
+      layerPaths.push_back(orx::findMember(layer.getObj(), "Path"));
+    EXPECT_EQ(orx::json::Value(layerPaths), orx::json::Value(paths));
   };
   // Only the tables' files and the cache files their records name.
   const auto expectNoStrayFile = [&] {

@@ -352,11 +352,16 @@ TEST_F(ProjectTabFiles, AProjectNamedAsAnEarlierOneGetsAFreeName) {
   EXPECT_EQ(Value(tab.projectImages("Scene_2")), parse(R"(["/p/c.jpg"])"));
 }
 
-// Images in a missing folder take the folder's replacement; without one their project is
-// incomplete.
+// Images in a missing folder take the folder's replacement, and so does every layer that
+// names one, so that each layer still finds its image; without a replacement their project
+// is incomplete and its layers keep their paths.
 TEST_F(ProjectTabFiles, ProjectImagesTakeTheFoldersCorrections) {
+  const std::string layers = R"("ORXExposer": {"Active": "Average",
+      "Average": {"Layers": [{"Visibility": 0, "Path": "/old/a.jpg"}, {"Path": "/kept/b.jpg"}]},
+      "Separation": {"Layers": [{"Path": "/gone/c.jpg"}, {"Path": "/old/sub/d.jpg"}]}})";
   writeText(file(".orxprojects"), R"({"Kelvanta Projects File": 4,
-      "Moved": {"Images": ["/old/a.jpg", "/kept/b.jpg"]}, "Lost": {"Images": ["/gone/c.jpg"]}})");
+      "Moved": {"Images": ["/old/a.jpg", "/kept/b.jpg"], )" + layers + R"(},
+      "Lost": {"Images": ["/gone/c.jpg"], )" + layers + "}}");
   PathCorrections corrections;
   corrections["/old/"].replacement = "/new/";
   corrections["/gone/"].images["c.jpg"] = false;
@@ -364,6 +369,12 @@ TEST_F(ProjectTabFiles, ProjectImagesTakeTheFoldersCorrections) {
   EXPECT_EQ(Value(tab.projectImages("Moved")), parse(R"(["/new/a.jpg", "/kept/b.jpg"])"));
   EXPECT_EQ(Value(tab.projectImages("Lost")), parse(R"(["/gone/c.jpg"])"));
   EXPECT_EQ(tab.incompleteProjects, std::set<std::string>{"Lost"});
+  const Value corrected = parse(R"({"Active": "Average",
+      "Average": {"Layers": [{"Visibility": 0, "Path": "/new/a.jpg"}, {"Path": "/kept/b.jpg"}]},
+      "Separation": {"Layers": [{"Path": "/gone/c.jpg"}, {"Path": "/old/sub/d.jpg"}]}})");
+  for (const char* project : {"Moved", "Lost"})
+    EXPECT_EQ(orx::findMember(tab.findProject(project)->value.getObj(), "ORXExposer"), corrected)
+        << project;
 }
 
 TEST(ProjectTab, UniqueNamesCountUpFromOne) {
