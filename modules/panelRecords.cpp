@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "base/evRange.h"
 
@@ -174,13 +175,14 @@ AlignerRecord alignerRecord(ORXAlignerUI& aligner, const std::vector<std::string
   record.active = aligner.activeMode() == 1 ? "Handheld" : "Tripod";
   std::vector<std::optional<TripodLayerRecord>>& layers = record.tripodLayers.emplace();
   const TripodAlignmentUI& tripod = *aligner.tripod();
+  std::unordered_map<std::string, const Orx_TripodAlignment_Layer*> rows;
+  for (int i = 0; i < tripod.rowCount(); ++i) rows.emplace(tripod.row(i)->fileName, tripod.row(i));
   for (const std::string& image : images) {
-    for (int i = 0; i < tripod.rowCount(); ++i) {
-      const Orx_TripodAlignment_Layer* row = tripod.row(i);
-      if (row->fileName != image) continue;
-      layers.push_back(TripodLayerRecord{row->isIncluded(), row->horizontal->input->value(),
-                                         row->vertical->input->value()});
-    }
+    const auto found = rows.find(image);
+    if (found == rows.end()) continue;
+    const Orx_TripodAlignment_Layer* row = found->second;
+    layers.push_back(TripodLayerRecord{row->isIncluded(), row->horizontal->input->value(),
+                                       row->vertical->input->value()});
   }
   return record;
 }

@@ -11,7 +11,8 @@ class ORXExposerUI;
 
 namespace orx {
 
-// The shown mode and one Tripod layer per image of `images` that has a row, in that order.
+// The shown mode and one Tripod layer per image of `images` that has a row, in that order,
+// from the first row of that image.
 AlignerRecord alignerRecord(ORXAlignerUI& aligner, const std::vector<std::string>& images);
 // The shown mode, then the Tripod layers paired with the rows by position in `images`.
 void applyAlignerRecord(ORXAlignerUI& aligner, const AlignerRecord& record,

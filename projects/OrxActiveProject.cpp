@@ -52,6 +52,7 @@ bool OrxActiveProject::modified() {
 void OrxActiveProject::setName(const std::string& name) {
   name_ = name;
   unopened_.clear();
+  repeatedImages_ = false;
 }
 
 void OrxActiveProject::rename(const std::string& oldName, const std::string& newName) {
@@ -62,9 +63,9 @@ bool OrxActiveProject::open(orx::ProjectTab& tab) {
   if (!editor_) return false;
   const auto pair = tab.findProject(name_);
   if (pair == tab.projectsTable.end()) return false;
-  std::vector<std::string> paths;
-  for (const orx::json::Value& path : tab.projectImages(name_)) paths.push_back(path.getStr());
-  const orx::ProjectDocument document = orx::readProjectDocument(pair->value.getObj());
+  orx::ProjectDocument document = orx::readProjectDocument(pair->value.getObj());
+  repeatedImages_ = orx::takeEachImageOnce(document);
+  const std::vector<std::string> paths = document.images.value_or(std::vector<std::string>());
   unopened_.clear();
   if (!paths.empty()) {
     const std::string setName = document.parameterSet.value_or("");

@@ -39,7 +39,7 @@ class OrxActiveProject {
   // The name of the project open in the editor; empty when none is.
   const std::string& name() const { return name_; }
   // The row that opens a project sets it; closing the project sets it empty and forgets
-  // the images the load could not open.
+  // what the last open found.
   void setName(const std::string& name);
   // A renamed project that is open stays the open one.
   void rename(const std::string& oldName, const std::string& newName);
@@ -51,10 +51,14 @@ class OrxActiveProject {
   void setModified(bool modified);
   // Whether the last open left images of the project unopened (failed or of another size).
   bool lostImages() const { return !unopened_.empty(); }
+  // Whether the last open found an image listed more than once and took each once
+  // (takeEachImageOnce); a store then keeps the project so.
+  bool repeatedImages() const { return repeatedImages_; }
 
   // Opens the project name() of `tab` in the editor. False when the tab has no such project
   // or none of its images could be opened, each named in an alert (the editor's parameter
-  // set is then restored).
+  // set is then restored). An image that the project lists more than once opens once, with
+  // the layers of its first place; the caller says so to the user (repeatedImages).
   bool open(orx::ProjectTab& tab);
   // Replaces the named project's object in `tab` by the editor's state; images of the project
   // that the last open could not open are kept with their layers. Clears the modified flag
@@ -81,4 +85,5 @@ class OrxActiveProject {
   sigc::connection idleConnection_;
   // The images of the open project that its load did not open, with their layer objects.
   std::vector<orx::UnopenedImage> unopened_;
+  bool repeatedImages_ = false;
 };

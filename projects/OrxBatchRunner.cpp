@@ -60,6 +60,7 @@ void OrxBatchRunner::run(void (OrxBatchRunner::*step)(OrxProject*),
   running_ = true;
   endRequested_ = false;
   lostProjects_.clear();
+  repeatedProjects_.clear();
   filesWritten_ = 0;
   tab_ = &tab;
   signal_running.emit(true);
@@ -103,12 +104,17 @@ void OrxBatchRunner::walk(void (OrxBatchRunner::*step)(OrxProject*),
         ngettext("%s file written into \"%s\".", "%s files written into \"%s\".",
                  static_cast<unsigned long>(filesWritten_)),
         std::to_string(filesWritten_), folder));
-  if (!lostProjects_.empty()) {
-    std::string names;
-    for (const std::string& name : lostProjects_) names += "\n" + name;
+  const auto listed = [](const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += "\n" + name;
+    return list;
+  };
+  if (!repeatedProjects_.empty())
+    orx::alert(_("These projects list an image more than once; each image was taken once, "
+                 "with the settings of its first place:") + listed(repeatedProjects_));
+  if (!lostProjects_.empty())
     orx::alert(_("These projects lost images when they were opened, so they were neither "
-                 "prepared, rendered nor stored; they stay marked:") + names);
-  }
+                 "prepared, rendered nor stored; they stay marked:") + listed(lostProjects_));
   const bool ended = std::exchange(endRequested_, false);
   signal_batch_ended.emit(ended);
 }
@@ -116,7 +122,8 @@ void OrxBatchRunner::walk(void (OrxBatchRunner::*step)(OrxProject*),
 void OrxBatchRunner::prepareStep(OrxProject* row) {
   const auto pair = tab_->findProject(row->name());
   if (pair == tab_->projectsTable.end()) return;
-  const std::vector<std::string> paths = orx::imagePaths(tab_->projectImages(row->name()));
+  const std::vector<std::string> paths =
+      orx::eachPathOnce(orx::imagePaths(tab_->projectImages(row->name())));
   OrxProjectEditor& editor = *project_.editor();
   if (settings_.developRaw && !paths.empty()) {
     std::string setName;
@@ -165,8 +172,10 @@ bool OrxBatchRunner::developRawImages(const std::vector<std::string>& paths) {
 void OrxBatchRunner::renderStep(OrxProject* row) {
   const auto pair = tab_->findProject(row->name());
   if (pair == tab_->projectsTable.end()) return;
-  const orx::ProjectDocument document = orx::readProjectDocument(pair->value.getObj());
-  const std::vector<std::string> paths = orx::imagePaths(tab_->projectImages(row->name()));
+  orx::ProjectDocument document = orx::readProjectDocument(pair->value.getObj());
+  if (orx::takeEachImageOnce(document)) repeatedProjects_.push_back(row->name());
+  const std::vector<std::string> paths =
+      orx::eachPathOnce(orx::imagePaths(tab_->projectImages(row->name())));
   bool written = false;
   if (!paths.empty()) {
     OrxProjectEditor& editor = *project_.editor();
@@ -264,6 +273,7 @@ bool OrxBatchRunner::openForBatch(OrxProject* row) {
     project_.setName("");
     return false;
   }
+  if (project_.repeatedImages()) repeatedProjects_.push_back(row->name());
   if (project_.lostImages()) {
     lostProjects_.push_back(row->name());
     closeForBatch();

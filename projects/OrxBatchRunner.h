@@ -50,8 +50,9 @@ class OrxBatchRunner {
   // Each batch takes the rows of `tab` in the given order, with `markedOnly` only those
   // whose mark is ticked, and clears a row's mark when its project is done. A project whose
   // load lost an image (failed or of another size) is neither prepared, rendered nor
-  // stored, keeps its mark and is named in a message at the end. Nothing while a batch runs
-  // or without an editor.
+  // stored, keeps its mark and is named in a message at the end; so is, in another, one
+  // that listed an image more than once, which is taken with each image once. Nothing while
+  // a batch runs or without an editor.
   void prepare(orx::ProjectTab& tab, const std::vector<OrxProject*>& rows, bool markedOnly,
                PrepareSettings settings);
   void render(orx::ProjectTab& tab, const std::vector<OrxProject*>& rows, bool markedOnly);
@@ -88,6 +89,8 @@ class OrxBatchRunner {
   bool running_ = false;
   bool endRequested_ = false;
   std::vector<std::string> lostProjects_;  // named at the end of the batch
+  // Projects that listed an image more than once, each taken once; named at the end.
+  std::vector<std::string> repeatedProjects_;
   int filesWritten_ = 0;  // by a Render batch, counted at its end
   std::function<void()> pending_;  // the batch asked for, until no task runs
   sigc::connection taskEnded_;      // while the batch waits for a task to end

@@ -1,6 +1,7 @@
 #include "projects/documentValue.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/records/recordTable.h"
 
@@ -17,7 +18,53 @@ const char* const panoramaKeys[] = {"360 Pano", "Zenith", "Nadir"};
 constexpr std::optional<bool> PanoramaRecord::*panoramaMembers[] = {
     &PanoramaRecord::pano360, &PanoramaRecord::zenith, &PanoramaRecord::nadir};
 
+// The layers after the first of each "Path"; layers without one stay.
+void dropRepeatedLayers(std::optional<BlendingLayers>& layers) {
+  if (!layers) return;
+  std::unordered_set<std::string> seen;
+  const auto repeated = [&](const std::optional<BlendingLayerRecord>& layer) {
+    return layer && layer->path && !seen.insert(*layer->path).second;
+  };
+  layers->erase(std::remove_if(layers->begin(), layers->end(), repeated), layers->end());
+}
+
 }  // namespace
+
+std::vector<std::string> eachPathOnce(const std::vector<std::string>& paths) {
+  std::vector<std::string> once;
+  std::unordered_set<std::string> seen;
+  for (const std::string& path : paths)
+    if (seen.insert(path).second) once.push_back(path);
+  return once;
+}
+
+bool takeEachImageOnce(ProjectDocument& d) {
+  if (!d.images) return false;
+  std::vector<std::string>& images = *d.images;
+  std::vector<bool> first(images.size());
+  std::unordered_set<std::string> seen;
+  for (std::size_t i = 0; i < images.size(); ++i) first[i] = seen.insert(images[i]).second;
+  if (seen.size() == images.size()) return false;
+  std::vector<std::string> once;
+  for (std::size_t i = 0; i < images.size(); ++i)
+    if (first[i]) once.push_back(std::move(images[i]));
+  images = std::move(once);
+  if (d.aligner && d.aligner->tripodLayers) {
+    // Keyed by place in "Images": the layers of the places that stay.
+    auto& layers = *d.aligner->tripodLayers;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < layers.size() && i < first.size(); ++i)
+      if (first[i]) layers[kept++] = layers[i];
+    layers.resize(kept);
+  }
+  if (d.exposer) {
+    if (d.exposer->average) dropRepeatedLayers(d.exposer->average->layers);
+    if (d.exposer->separation) dropRepeatedLayers(d.exposer->separation->layers);
+    if (d.exposer->creative) dropRepeatedLayers(d.exposer->creative->layers);
+    if (d.exposer->xdof) dropRepeatedLayers(d.exposer->xdof->layers);
+  }
+  return true;
+}
 
 bool readSwitch(const Object& object, const std::string& key, bool& value) {
   const Value& v = findMember(object, key);

@@ -46,6 +46,14 @@ ProjectDocument readProjectDocument(const json::Object& project);
 // The document's members in the order a project object holds them; absent ones are left out.
 json::Object writeProjectDocument(const ProjectDocument& document);
 
+// The project as the panel makes it, for a list that names an image more than once (a
+// hand-edited or merged file): each image once, in its first place; the Tripod layer of a
+// later place goes with it, and a blending layer goes when an earlier layer of its mode names
+// the same "Path". True when an image was listed more than once.
+bool takeEachImageOnce(ProjectDocument& document);
+// `paths` with each path once, in its first place.
+std::vector<std::string> eachPathOnce(const std::vector<std::string>& paths);
+
 // The row values a stored project holds; absent members keep the defaults.
 ProjectRowValues readProjectRow(const json::Object& project);
 // Writes the five row values into a stored project, each in its place or appended.

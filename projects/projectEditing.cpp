@@ -3,10 +3,13 @@
 
 #include <algorithm>
 
+#include "base/formatMessage.h"
+#include "base/i18n.h"
 #include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
+#include "toolkit/Dialogs.h"
 
 void OrxProjectManager::editProject(OrxProject* row) {
   if (batches_.running() || !row) return;
@@ -18,6 +21,11 @@ void OrxProjectManager::editProject(OrxProject* row) {
   project_.editor()->showEditor();
   project_.editor()->rebuildViews();
   project_.setModified(false);
+  if (project_.repeatedImages())
+    orx::alert(orx::formatMessage(_("The project \"%s\" lists an image more than once. It was "
+                                    "opened with each image once, with the settings of its "
+                                    "first place; Save active stores it so."),
+                                  row->name()));
 }
 
 OrxProject* OrxProjectManager::activeRow() {

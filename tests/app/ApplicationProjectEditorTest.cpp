@@ -490,6 +490,12 @@ class ManagerInApplication : public ParameterApp {
     Fl::remove_timeout(Answer::poll, &answer);
     EXPECT_TRUE(answer.clicked) << "no row showed " << level;
   }
+  // The Tripod layers the projects table holds for `name`.
+  Array tripodLayers(const std::string& name) {
+    const Object& project = manager().projectsBrowser->tab().findProject(name)->value.getObj();
+    const Value& aligner = orx::findMember(project, "ORXAligner");
+    return orx::findMember(orx::findMember(aligner.getObj(), "Tripod").getObj(), "Layers").getArray();
+  }
 };
 
 // The samples of a TIFF file, in file order.
@@ -1187,6 +1193,87 @@ TEST_F(ManagerInApplication, ARepairOfOneOfTwoFoldersKeepsEachImagesSettings) {
     EXPECT_EQ(std::make_pair(r->isIncluded(), r->weightingCurve->storedPoints()), settings[fairy[i]]);
   }
   EXPECT_TRUE(app().closeActiveProject());
+}
+
+// A projects file whose projects list an image more than once (edited by hand or merged):
+// Render marked and Edit take each image once with the layer of its first place and say so,
+// naming the project, and Save active stores one layer per image, with its own shift. One
+// image listed a thousand times is one image too.
+TEST_F(ManagerInApplication, AProjectListingAnImageTwiceOpensEachImageOnce) {
+  const std::vector<std::string> night = nightPhotographs();
+  const std::string a = night[0], b = night[1], c = night[2];
+  const auto tripodLayer = [](double shift) {
+    return Object{{"Visibility", 1}, {"Horizontal", shift}, {"Vertical", 0.0}};
+  };
+  const auto project = [&](const Array& images, const Array& layers) {
+    return Object{{"RenderInclude", true},
+                  {"ParameterSet", "Generic JPEG"},
+                  {"Images", images},
+                  {"Active", "ORXExposer"},
+                  {"ORXAligner", Object{{"Active", "Tripod"}, {"Tripod", Object{{"Layers", layers}}}}}};
+  };
+  Array thousand, thousandLayers;
+  for (int i = 0; i < 1000; ++i) {
+    thousand.push_back(a);
+    thousandLayers.push_back(tripodLayer(i % 40));
+  }
+  // Written into the projects file by the quit, read back by the next start.
+  {
+    orx::ProjectTab& tab = manager().projectsBrowser->tab();
+    tab.registerImages({a, b, c});
+    tab.projectsTable.push_back(
+        {"repeated", project(Array{a, b, c, a}, Array{tripodLayer(5), tripodLayer(10),
+                                                      tripodLayer(15), tripodLayer(20)})});
+    tab.projectsTable.push_back({"thousand", project(thousand, thousandLayers)});
+  }
+  restart();
+  loadFiles();
+  ASSERT_EQ(names(), (std::vector<std::string>{"repeated", "thousand"}));
+
+  const auto toldOnce = [&](std::size_t from, const std::string& text) {
+    return std::count(dialogs.texts.begin() + std::ptrdiff_t(from), dialogs.texts.end(), text);
+  };
+  std::size_t told = dialogs.texts.size();
+  renderMarked(row("repeated"));
+  ASSERT_TRUE(waitUntil([&] { return !row("thousand")->renderInclude() && taskState == taskIdle; }, 180));
+  EXPECT_EQ(toldOnce(told, "These projects list an image more than once; each image was taken "
+                           "once, with the settings of its first place:\nrepeated\nthousand"),
+            1);
+  for (const char* name : {"repeated", "thousand"})
+    EXPECT_TRUE(std::filesystem::exists(
+        OrxBatchRunner::renderPath(manager().projectsBrowser->tab(), name, editorExtension())))
+        << name;
+
+  const struct {
+    const char* name;
+    std::vector<std::string> images;
+    std::vector<double> shifts;  // of the images, as the Tripod rows show and store them
+  } cases[] = {{"repeated", {a, b, c}, {5, 10, 15}}, {"thousand", {a}, {0}}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    told = dialogs.texts.size();
+    edit(row(k.name), k.images.size());
+    EXPECT_EQ(app().images.size(), k.images.size());
+    EXPECT_EQ(toldOnce(told, "The project \"" + std::string(k.name) +
+                                 "\" lists an image more than once. It was opened with each "
+                                 "image once, with the settings of its first place; Save active "
+                                 "stores it so."),
+              1);
+    TripodAlignmentUI& tripod = *app().windows->aligner->tripod();
+    ASSERT_EQ(tripod.rowCount(), int(k.images.size()));
+    for (int i = 0; i < tripod.rowCount(); ++i) {
+      const auto place = std::find(k.images.begin(), k.images.end(), tripod.row(i)->fileName);
+      ASSERT_NE(place, k.images.end());
+      EXPECT_EQ(tripod.row(i)->horizontal->input->value(), k.shifts[std::size_t(place - k.images.begin())])
+          << tripod.row(i)->fileName;
+    }
+    app().saveActiveProject();
+    EXPECT_EQ(projectImages(k.name), k.images);
+    Array stored;
+    for (const double shift : k.shifts) stored.push_back(tripodLayer(shift));
+    EXPECT_EQ(Value(tripodLayers(k.name)), Value(stored));
+    EXPECT_TRUE(app().closeActiveProject());
+  }
 }
 
 }  // namespace

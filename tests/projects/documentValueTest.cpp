@@ -92,4 +92,51 @@ TEST(DocumentValue, DamagedValuesAreClampedOrLeftOut) {
   EXPECT_EQ(orx::json::writeFormatted(Value(written)), orx::json::writeFormatted(Value(expected)));
 }
 
+// A list that names an image more than once (a hand-edited or merged file) is taken as the
+// panel makes it: each image once in its first place, the Tripod layer of that place (they
+// pair by place) and the first blending layer of each path; a list without repeats stays.
+TEST(DocumentValue, AnImageListedTwiceIsTakenOnceWithItsFirstLayers) {
+  const auto tripod = [](double h) { return Object{{"Horizontal", h}}; };
+  const auto layer = [](int visible, const std::string& path) {
+    return Object{{"Visibility", visible}, {"Path", path}};
+  };
+  const struct {
+    const char* what;
+    Array images, tripodLayers, averageLayers;
+    bool repeated;
+    Array keptImages, keptTripod, keptAverage;
+  } cases[] = {
+      {"a listed twice", Array{"/a", "/b", "/c", "/a"},
+       Array{tripod(5), tripod(10), tripod(15), tripod(20)},
+       Array{layer(0, "/a"), layer(1, "/b"), layer(1, "/a"), layer(0, "/c")}, true,
+       Array{"/a", "/b", "/c"}, Array{tripod(5), tripod(10), tripod(15)},
+       Array{layer(0, "/a"), layer(1, "/b"), layer(0, "/c")}},
+      {"a listed three times, b twice", Array{"/a", "/a", "/b", "/a", "/b"},
+       Array{tripod(1), tripod(2), tripod(3), tripod(4), tripod(5), tripod(6)},
+       Array{layer(0, "/b"), layer(1, "/a"), layer(1, "/b"), Object{{"Visibility", 0}}}, true,
+       Array{"/a", "/b"}, Array{tripod(1), tripod(3)},
+       Array{layer(0, "/b"), layer(1, "/a"), Object{{"Visibility", 0}}}},
+      {"each once", Array{"/a", "/b"}, Array{tripod(5), tripod(10), tripod(15)},
+       Array{layer(0, "/a"), layer(1, "/a")}, false,
+       Array{"/a", "/b"}, Array{tripod(5), tripod(10), tripod(15)},
+       Array{layer(0, "/a"), layer(1, "/a")}},
+  };
+  const auto project = [](const Array& images, const Array& tripodLayers,
+                          const Array& averageLayers) {
+    return Object{{"Images", images},
+                  {"Active", "ORXAligner"},
+                  {"ORXAligner", Object{{"Tripod", Object{{"Layers", tripodLayers}}}}},
+                  {"ORXExposer", Object{{"Average", Object{{"Layers", averageLayers}}}}}};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    orx::ProjectDocument d = orx::readProjectDocument(project(c.images, c.tripodLayers, c.averageLayers));
+    EXPECT_EQ(orx::takeEachImageOnce(d), c.repeated);
+    const orx::ProjectDocument expected =
+        orx::readProjectDocument(project(c.keptImages, c.keptTripod, c.keptAverage));
+    EXPECT_EQ(orx::json::writeFormatted(Value(orx::writeProjectDocument(d))),
+              orx::json::writeFormatted(Value(orx::writeProjectDocument(expected))));
+  }
+}
+
 }  // namespace
