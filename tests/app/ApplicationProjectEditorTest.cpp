@@ -1135,8 +1135,8 @@ TEST_F(ManagerInApplication, ARepairOfOneOfTwoFoldersKeepsEachImagesSettings) {
   edit(row, 5);
   ASSERT_EQ(app().images.size(), 5u);
 
-  // In the folder that moves: ev0's Include check in the Average panel is unticked, then
-  // ev+1's weighting curve gets a point of its own clicked into it.
+  // In the folder that moves: ev0's and ev+1's weighting curves get a point of their own
+  // clicked into them, then ev0's Include check in the Average panel is unticked.
   const auto averageRow = [&](const std::string& path) -> Orx_Expose_Layer* {
     const averageBlendingUI& average = *app().windows->exposer->average();
     for (int i = 0; i < average.rowCount(); ++i)
@@ -1144,13 +1144,18 @@ TEST_F(ManagerInApplication, ARepairOfOneOfTwoFoldersKeepsEachImagesSettings) {
     return nullptr;
   };
   Orx_Expose_Layer* ev0 = averageRow(paths[2]);
+  for (const double place : {1.0 / 3, 2.0 / 3}) {
+    Orx_Expose_Layer* layer = averageRow(paths[place < 0.5 ? 3 : 2]);
+    ASSERT_TRUE(layer->weightingCurve->visible_r());
+    const OrxCurves* curve = layer->weightingCurve;
+    const std::vector<double> before = curve->storedPoints();
+    click(app().windows->mainWindow, curve->x() + int(curve->w() * place),
+          curve->y() + curve->h() / 3);
+    ASSERT_TRUE(waitUntil([&] { return curve->preset() == 0; }));
+    ASSERT_NE(curve->storedPoints(), before);
+  }
   clickButton(ev0->includeCheck);
   ASSERT_TRUE(waitUntil([&] { return !ev0->isIncluded() && taskState == taskIdle; }, 60));
-  Orx_Expose_Layer* evPlus1 = averageRow(paths[3]);
-  ASSERT_TRUE(evPlus1->weightingCurve->visible_r());
-  const OrxCurves* curve = evPlus1->weightingCurve;
-  click(app().windows->mainWindow, curve->x() + curve->w() / 3, curve->y() + curve->h() / 3);
-  ASSERT_TRUE(waitUntil([&] { return evPlus1->weightingCurve->preset() == 0; }));
   quiet();
   // Each frame's Include check and curve as they are stored, by file name.
   std::map<std::string, std::pair<bool, std::vector<double>>> settings;
@@ -1229,6 +1234,12 @@ TEST_F(ManagerInApplication, AProjectListingAnImageTwiceOpensEachImageOnce) {
   restart();
   loadFiles();
   ASSERT_EQ(names(), (std::vector<std::string>{"repeated", "thousand"}));
+  const std::string projectsFile = manager().projectsBrowser->tab().directory() + "/.orxprojects";
+  const auto pathList = [](const std::vector<std::string>& images) {
+    Array list;
+    for (const std::string& image : images) list.push_back(image);
+    return list;
+  };
 
   const auto toldOnce = [&](std::size_t from, const std::string& text) {
     return std::count(dialogs.texts.begin() + std::ptrdiff_t(from), dialogs.texts.end(), text);
@@ -1273,7 +1284,20 @@ TEST_F(ManagerInApplication, AProjectListingAnImageTwiceOpensEachImageOnce) {
     for (const double shift : k.shifts) stored.push_back(tripodLayer(shift));
     EXPECT_EQ(Value(tripodLayers(k.name)), Value(stored));
     EXPECT_TRUE(app().closeActiveProject());
+    // The projects file holds the same.
+    Value file;
+    ASSERT_TRUE(orx::json::read(readFile(projectsFile), file));
+    const Value& inFile = orx::findMember(file.getObj(), k.name);
+    EXPECT_EQ(orx::findMember(inFile.getObj(), "Images"), Value(pathList(k.images)));
+    const Value& aligner = orx::findMember(inFile.getObj(), "ORXAligner");
+    EXPECT_EQ(orx::findMember(orx::findMember(aligner.getObj(), "Tripod").getObj(), "Layers"),
+              Value(stored));
   }
+  // Without the thousand listings: the image is named by a few lists and layers only.
+  const std::string written = readFile(projectsFile);
+  std::size_t named = 0;
+  for (std::size_t at = written.find(a); at != std::string::npos; at = written.find(a, at + 1)) ++named;
+  EXPECT_LE(named, 10u) << written;
 }
 
 }  // namespace

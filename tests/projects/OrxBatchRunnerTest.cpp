@@ -256,6 +256,44 @@ TEST_F(ProjectBatches, AProjectThatLostImagesIsNeitherRenderedPreparedNorStored)
   EXPECT_EQ(orx::json::writeFormatted(tab().findProject("lost")->value), before);
 }
 
+// A project that lists an image twice (a hand-edited file) is prepared with each image once,
+// stored with one Tripod layer per image and named at the end.
+TEST_F(ProjectBatches, PrepareTakesAnImageListedTwiceOnceAndStoresOneLayerPerImage) {
+  manager->loadImagesFiles();  // the tab's files become writable, as at a start
+  manager->loadProjectsFiles();
+  make("twice", {smallA, smallB});
+  const std::string a = testData(smallA), b = testData(smallB);
+  Array layers;
+  for (int i = 0; i < 3; ++i)
+    layers.push_back(Object{{"Visibility", 1}, {"Horizontal", 0.0}, {"Vertical", 0.0}});
+  orx::json::Object& project = tab().findProject("twice")->value.getObj();
+  tab().projectImages("twice") = Array{a, b, a};
+  for (const orx::json::Pair& member :
+       {orx::json::Pair{"Active", "ORXAligner"},
+        orx::json::Pair{"ORXAligner", Object{{"Active", "Tripod"}, {"Tripod", Object{{"Layers", layers}}}}}}) {
+    const auto found = std::find_if(project.begin(), project.end(),
+                                    [&](const orx::json::Pair& p) { return p.name == member.name; });
+    if (found == project.end()) project.push_back(member);
+    else found->value = member.value;
+  }
+  manager->alignCheck->value(1);
+  manager->prepareMarked();
+
+  EXPECT_EQ(std::count(editor.log.begin(), editor.log.end(), "align"), 1);
+  ASSERT_FALSE(dialogs.alerts.empty());
+  EXPECT_NE(dialogs.alerts.back().find("more than once"), std::string::npos) << dialogs.alerts.back();
+  EXPECT_NE(dialogs.alerts.back().find("\ntwice"), std::string::npos) << dialogs.alerts.back();
+  orx::json::Value file;
+  ASSERT_TRUE(orx::json::read(readBytes(tabFile(".orxprojects")), file));
+  const orx::json::Object& stored = orx::findMember(file.getObj(), "twice").getObj();
+  EXPECT_EQ(orx::findMember(stored, "Images"), orx::json::Value(Array{a, b}));
+  const orx::json::Value& aligner = orx::findMember(stored, "ORXAligner");
+  EXPECT_EQ(orx::findMember(orx::findMember(aligner.getObj(), "Tripod").getObj(), "Layers")
+                .getArray()
+                .size(),
+            2u);
+}
+
 // A close of the main window ends the batch after the current project; while it runs the
 // panel refuses Delete, Edit and another batch.
 TEST_F(ProjectBatches, EndingABatchKeepsTheLaterMarksAndNothingRunsInsideIt) {
