@@ -38,6 +38,7 @@
 #include "projects/ProjectTab.h"
 #include "projects/imageMetadata.h"
 #include "projects/projectNames.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Button.h"
@@ -167,6 +168,8 @@ bool OrxOpenRoad::chooseImageFiles(const std::string& title, std::vector<std::st
     paths.clear();
     return false;
   }
+  paths = imageFiles(paths);
+  if (paths.empty()) return false;
   selectInputDevice(devices, filterIndex, paths.front());
   app_.preferences->set("input_file_chooser_dir_", orx::folderOfPath(paths.front()).c_str());
   return true;
@@ -261,8 +264,25 @@ void OrxOpenRoad::readEmbeddedProfile(const std::string& path) {
   if (profile) orx::serializeProfile(profile.get(), app_.embeddedProfileBytes);
 }
 
+std::vector<std::string> OrxOpenRoad::imageFiles(const std::vector<std::string>& paths) {
+  std::vector<std::string> refusals;
+  std::vector<std::string> files = orx::regularFilesAmong(paths, refusals);
+  if (refusals.empty()) return files;
+  std::string text;
+  for (const std::string& refusal : refusals) {
+    // On standard output too, as the loaders give their refusals.
+    std::printf("%s\n", refusal.c_str());
+    text += (text.empty() ? "" : "\n") + refusal;
+  }
+  std::fflush(stdout);
+  orx::alert(text);
+  return files;
+}
+
 void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int filterIndex,
-                                    const std::vector<std::string>& paths) {
+                                    const std::vector<std::string>& requested) {
+  // Before the device is picked, exiftool started or anything kept for the paths.
+  const std::vector<std::string> paths = imageFiles(requested);
   if (paths.empty()) return;
   std::optional<orx::RawIdentification> rawAhead;
   ImageFormatHandler loader = selectInputDevice(devices, filterIndex, paths.front(), &rawAhead);

@@ -65,7 +65,10 @@ class OrxOpenRoad {
   bool runImageChooser(const std::string& title, const std::vector<InputDevice>& devices,
                        std::vector<std::string>& paths, int& filterIndex);
   void openImagePaths(const std::vector<InputDevice>& devices, int filterIndex,
-                      const std::vector<std::string>& paths);
+                      const std::vector<std::string>& requested);
+  // The paths that name files; the others (a folder, a named pipe, a device, a name that is
+  // gone) are named in one alert and left out.
+  std::vector<std::string> imageFiles(const std::vector<std::string>& paths);
 
   OrxApplication& app_;
 };

@@ -83,6 +83,17 @@ bool isRegularFile(const std::string& path, std::string& error) {
   return true;
 }
 
+std::vector<std::string> regularFilesAmong(const std::vector<std::string>& paths,
+                                           std::vector<std::string>& refusals) {
+  std::vector<std::string> files;
+  for (const std::string& path : paths) {
+    std::string error;
+    if (isRegularFile(path, error)) files.push_back(path);
+    else refusals.push_back(error);
+  }
+  return files;
+}
+
 FileRefusal readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
                             std::string& error) {
   FileRefusal refusal;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace orx {
 
@@ -28,6 +29,12 @@ const char* fileKindName(unsigned mode);
 // Whether `path` names a regular file now, for names handed on to a library or a child
 // program that opens them itself. False with `error` otherwise.
 bool isRegularFile(const std::string& path, std::string& error);
+
+// The paths of `paths` that name regular files now (isRegularFile), in their order; the
+// sentence of each other one is appended to `refusals`. Where a user's list of images
+// enters, so that a folder is never taken for an image.
+std::vector<std::string> regularFilesAmong(const std::vector<std::string>& paths,
+                                           std::vector<std::string>& refusals);
 
 // The whole of the regular file `path` into `bytes`, refused when it holds more than
 // `maxBytes`. Returns FileRefusal::none on success; on failure `bytes` is undefined.

@@ -6,7 +6,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Window.H>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "base/droppedPaths.h"
 #include "base/formatMessage.h"
 #include "base/i18n.h"
+#include "base/regularFiles.h"
 #include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
@@ -29,11 +29,6 @@
 namespace {
 
 using orx::json::Object;
-
-bool isRegularFile(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 OrxBatchRunner::PrepareSettings prepareSettings(const OrxProjectManager& manager) {
   return {manager.developRawCheck->value() != 0, manager.alignCheck->value() != 0};
@@ -207,7 +202,8 @@ void OrxProjectManager::handleDrop(OrxProject* row) {
   } else {
     std::vector<std::string> files;
     for (const std::string& path : paths) {
-      if (isRegularFile(path)) files.push_back(path);
+      std::string notAFile;
+      if (orx::isRegularFile(path, notAFile)) files.push_back(path);
       else skipped.push_back(path);
     }
     if (!skipped.empty()) {

@@ -173,14 +173,19 @@ private:
   // opens that folder.
   static void onNameChanged(Fl_Widget*, void* data) {
     ToolkitDialog& d = *static_cast<ToolkitDialog*>(data);
+    const bool enter = Fl::event() == FL_KEYBOARD &&
+                       (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter);
+    // A name the user changed is the choice: the chooser of several files answers with the
+    // entries selected in the list before the field's text, so an entry clicked before,
+    // such as "../", came back in place of a path typed after it. Enter alone changes
+    // nothing and leaves the entries picked.
+    if (!enter) d.list_->deselect();
     const std::string typed = d.name_->value();
     if (typed.empty()) {
       if (!d.folders_) d.ok_->deactivate();
       return;
     }
     d.ok_->activate();
-    const bool enter = Fl::event() == FL_KEYBOARD &&
-                       (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter);
     const bool pathBar = Fl::event() == FL_PUSH || Fl::event() == FL_RELEASE;
     if (!enter && !pathBar) return;
     const std::string path = d.resolved(typed);

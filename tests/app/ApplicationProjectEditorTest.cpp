@@ -52,6 +52,8 @@
 #include "projects/OrxThumbnail.h"
 #include "projects/OrxThumbnailBrowser.h"
 #include "projects/ValidateImagePathsDialog.h"
+#include "projects/ProjectTab.h"
+#include "projects/imageMetadata.h"
 #include "projects/projectNames.h"
 #include "projects/cacheFiles.h"
 #include "tests/childOutput.h"
@@ -76,12 +78,17 @@
 #include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Value_Input.h"
+#include "toolkit/OrxWidgetBrowser.h"
 #include "toolkit/backgroundTask.h"
 #include "views/OrxWhiteBalanceTool.h"
 
 // Last: it brings the X headers, whose macros clash with the names above.
+#include <FL/Fl_File_Browser.H>
+#include <FL/Fl_File_Input.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/keysym.h>
 
 using namespace orxtest;
 using orx::json::Array;
@@ -1298,6 +1305,115 @@ TEST_F(ManagerInApplication, AProjectListingAnImageTwiceOpensEachImageOnce) {
   std::size_t named = 0;
   for (std::size_t at = written.find(a); at != std::string::npos; at = written.find(a, at + 1)) ++named;
   EXPECT_LE(named, 10u) << written;
+}
+
+// "One" with the chooser in the photographs' folder: a click on "../" in the list, then the
+// whole name field typed over with the path of a photograph and Enter. The typed path is
+// the image: the list's entry clicked before came back instead, and the project was made of
+// the folder above.
+TEST_F(ManagerInApplication, APathTypedAfterAClickInTheListIsTheImageChosen) {
+  const std::string folder = home + "/photos/fairy";
+  makeDirectories(folder);
+  const std::string photograph = folder + "/fairy_ev0.jpg";
+  std::filesystem::copy_file(testData("bracketed-fairy-phone/fairy_ev0.jpg"), photograph);
+  app().preferences->set("input_file_chooser_dir_", folder.c_str());
+  std::string clicked;
+  whenChooserIsUp([&](Fl_Window* dialog) {
+    Fl_File_Browser* list = findIn<Fl_File_Browser>(dialog);
+    Fl_File_Input* name = findIn<Fl_File_Input>(dialog);
+    // The first line of the list; then the name field below its bar of folders.
+    // A hand clicks what it sees: the list drawn with its entries.
+    if (!waitUntil([&] { return list->size() > 0 && !dialog->damage(); })) return;
+    click(dialog, list->x() + 40, list->y() + Fl::box_dy(list->box()) + 8);
+    for (int i = 1; i <= list->size(); ++i)
+      if (list->selected(i)) clicked += list->text(i);
+    click(dialog, name->x() + name->w() / 2, name->y() + name->h() - 5);
+    sendKey(dialog, 'a', controlMask);  // the whole field
+    queueText(dialog, photograph);
+    queueKey(dialog, XK_Return);
+  });
+  click(manager().oneButton);
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 1; }, 60));
+  EXPECT_EQ(clicked, "../");
+  EXPECT_EQ(names(), (std::vector<std::string>{"fairy_ev0"}));
+  EXPECT_EQ(projectImages("fairy_ev0"), (std::vector<std::string>{photograph}));
+  EXPECT_TRUE(dialogs.texts.empty()) << dialogs.texts.front();
+}
+
+// A folder is never taken for an image, on any road an image takes: typed into the chooser
+// of "One" and confirmed with its OK button, dropped on the editor's image list, or named on
+// the command line. An alert names it, and nothing is made of it: no project, no record in
+// the images table, no metadata file, no run of the raw decoder, no image in the editor.
+TEST_F(ManagerInApplication, AFolderIsRefusedAsAnImageOnEveryRoad) {
+  const std::string folder = home + "/photos/fairy";
+  makeDirectories(folder);
+  std::filesystem::copy_file(testData("bracketed-fairy-phone/fairy_ev0.jpg"),
+                             folder + "/fairy_ev0.jpg");
+  // A raw decoder first on PATH that notes each run, then runs the real one.
+  makeDirectories(home + "/bin");
+  const std::string decoder = home + "/bin/dcraw", runs = home + "/dcraw-runs";
+  writeFile(decoder, "#!/bin/sh\necho \"$@\" >> '" + runs + "'\nexec /usr/bin/dcraw \"$@\"\n");
+  chmod(decoder.c_str(), 0755);
+  const ScopedEnvironment path("PATH", (home + "/bin:" + std::getenv("PATH")).c_str());
+
+  OrxMainWindow& w = *app().windows;
+  const auto oneByTheChooser = [&] {
+    whenChooserIsUp([&](Fl_Window* dialog) {
+      const Fl_File_Input* name = findIn<Fl_File_Input>(dialog);
+      const Fl_Return_Button* ok = findIn<Fl_Return_Button>(dialog);
+      if (!waitUntil([&] { return !dialog->damage(); })) return;
+      click(dialog, name->x() + name->w() / 2, name->y() + name->h() - 5);
+      sendKey(dialog, 'a', controlMask);
+      queueText(dialog, folder);
+      for (const bool press : {true, false})
+        sendButton(dialog, ok->x() + ok->w() / 2, ok->y() + ok->h() / 2, leftButton, press);
+    });
+    w.showProjectManager();
+    settle();
+    click(manager().oneButton);
+  };
+  const auto dropOnTheEditor = [&] {
+    w.showEditor();
+    settle();
+    OrxWidgetBrowser* list = w.exposer->average()->layerList();
+    const std::string uris = "file://" + folder + "\r\n";
+    Fl::e_x = list->x() + 20;
+    Fl::e_y = list->y() + 20;
+    Fl::e_x_root = w.mainWindow->x() + Fl::e_x;
+    Fl::e_y_root = w.mainWindow->y() + Fl::e_y;
+    Fl::handle(FL_DND_ENTER, w.mainWindow);
+    Fl::handle(FL_DND_DRAG, w.mainWindow);
+    Fl::handle(FL_DND_RELEASE, w.mainWindow);
+    Fl::e_text = const_cast<char*>(uris.c_str());
+    Fl::e_length = int(uris.size());
+    ASSERT_EQ(Fl::belowmouse(), list);
+    list->handle(FL_PASTE);
+  };
+  const auto commandLine = [&] {
+    std::vector<std::string> arguments = {"orxgui", folder};
+    std::vector<char*> argv = {arguments[0].data(), arguments[1].data()};
+    app().openRoad->openCommandLineImages(2, argv.data());
+  };
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"the chooser of One", oneByTheChooser},
+      {"a drop on the editor's list", dropOnTheEditor},
+      {"the command line", commandLine},
+  };
+  const orx::ProjectTab& tab = manager().projectsBrowser->tab();
+  for (const auto& [road, take] : roads) {
+    SCOPED_TRACE(road);
+    dialogs.texts.clear();
+    take();
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.texts.empty() || !names().empty(); }, 30));
+    settle();
+    EXPECT_EQ(dialogs.texts,
+              (std::vector<std::string>{"\"" + folder + "\" cannot be read: it is a folder, not a file."}));
+    EXPECT_TRUE(names().empty());
+    EXPECT_TRUE(tab.imagesTable.empty());
+    EXPECT_FALSE(std::filesystem::exists(tab.directory() + "/" + orx::metadataFileName(folder)));
+    EXPECT_TRUE(app().images.empty());
+    EXPECT_EQ(readFile(runs), "");
+  }
 }
 
 }  // namespace

@@ -240,6 +240,10 @@ void click(Fl_Window* window, int x, int y) {
   }
 }
 
+void click(Fl_Widget* widget) {
+  click(widget->window(), widget->x() + widget->w() / 2, widget->y() + widget->h() / 2);
+}
+
 void sendCloseRequest(unsigned long xid) {
   XEvent e{};
   e.xclient.type = ClientMessage;

@@ -85,6 +85,7 @@ std::string output(const std::vector<std::string>& arguments);
 
 }  // namespace orxtest
 
+class Fl_Widget;
 class Fl_Window;
 
 namespace orxtest {
@@ -94,6 +95,7 @@ namespace orxtest {
 inline constexpr unsigned controlMask = 1u << 2;
 void sendKey(Fl_Window* window, unsigned long keysym, unsigned modifierMask);
 void click(Fl_Window* window, int x, int y);
+void click(Fl_Widget* widget);  // in the middle of a shown widget
 // Pointer events at window coordinates, sent without dispatching them, so that a script
 // can queue them while the program is busy: a press and a release of `button` (4 and 5 are
 // the wheel), and a move with `button` held down (0: none).

@@ -620,6 +620,34 @@ TEST_F(Program, ImagesNamedOnTheCommandLineOpenInTheEditor) {
   EXPECT_NE(w, 0u);
 }
 
+// A folder among the images named on the command line is refused before anything is made
+// of it: the alert names it, the raw decoder never runs on it, and once the alert is
+// closed the photograph after it opens alone.
+TEST_F(Program, AFolderOnTheCommandLineIsRefusedAsAnImage) {
+  const std::string folder = home + "/photos/fairy", photograph = folder + "/fairy_ev0.jpg";
+  makeDirectories(folder);
+  writeFile(photograph,
+            readFile(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg"));
+  const std::string bin = home + "/bin", runs = home + "/dcraw-runs";
+  makeDirectories(bin);
+  writeFile(bin + "/dcraw", "#!/bin/sh\necho \"$@\" >> '" + runs + "'\nexec /usr/bin/dcraw \"$@\"\n");
+  ASSERT_EQ(chmod((bin + "/dcraw").c_str(), 0755), 0);
+  const std::string path = bin + ":" + std::getenv("PATH");
+  const ScopedEnvironment onPath("PATH", path.c_str());
+
+  ASSERT_NE(start({folder, photograph}), 0u);
+  const std::string said = "\"" + folder + "\" cannot be read: it is a folder, not a file.";
+  EXPECT_TRUE(poll([&] { return readFile(home + "/output").find(said) != std::string::npos; }, 30))
+      << readFile(home + "/output");
+  Window alert = 0;
+  ASSERT_TRUE(poll([&] {
+    return (alert = findShownWindow(pid, [](const std::string& name) { return name.empty(); })) != 0;
+  }, 30));
+  pressKey(alert, XK_Return, 0);
+  EXPECT_TRUE(poll([&] { return findWindow("fairy_ev0 - Kelvanta Studio", pid) != 0; }, 60));
+  EXPECT_EQ(readFile(runs).find(folder + "\n"), std::string::npos) << readFile(runs);
+}
+
 // The program keeps an exiftool waiting for the images' metadata, and exiftool polls an
 // ended input for ever: a killed program takes every exiftool it started along.
 TEST_F(Program, AKilledProgramLeavesNoExiftoolRunning) {
