@@ -390,4 +390,17 @@ int removeStaleTemporaryFiles(const std::string& folder) {
 
 int removeStaleTemporaryFiles() { return sweep(nullptr); }
 
+std::string namingTarget(std::string text, const std::string& temporary,
+                         const std::string& target) {
+  const std::pair<std::string, std::string> names[] = {
+      {temporary, target}, {fileNameOfPath(temporary), fileNameOfPath(target)}};
+  for (const auto& [written, chosen] : names) {
+    if (written.empty()) continue;
+    for (std::size_t at = 0; (at = text.find(written, at)) != std::string::npos;
+         at += chosen.size())
+      text.replace(at, written.size(), chosen);
+  }
+  return text;
+}
+
 }  // namespace orx

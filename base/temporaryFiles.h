@@ -49,6 +49,11 @@ void removeStagingFolder(const std::string& folder);
 // Whether a file name (without folder) has the temporary files' form.
 bool isTemporaryName(const std::string& name);
 
+// A writer's failure text with the temporary file `temporary` named as the file the user
+// chose, `target`: its path, and its bare name where the text gives that alone. The codecs
+// name the file they write, which is the temporary one.
+std::string namingTarget(std::string text, const std::string& temporary, const std::string& target);
+
 // Removes the temporary files and staging folders, and their records, that processes no
 // longer running left in `folder`, or in any folder for the overload without one. Returns
 // how many were removed.

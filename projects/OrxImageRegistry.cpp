@@ -12,7 +12,9 @@
 #include "base/formatTables.h"
 #include "base/i18n.h"
 #include "base/temporaryFiles.h"
+#include "base/writeFailure.h"
 #include "image/codecs/ImageExportInfo.h"
+#include "image/codecs/codecErrors.h"
 #include "image/export/floatExport.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/loaders/imageSets.h"
@@ -282,9 +284,16 @@ bool OrxImageRegistry::savePreparedImage(orx::Image& image, const std::string& p
     info.setPixelType(orx::outputFormats.at("OpenEXR").pixelType);
     info.setCompression("ZIP");
     orx::exportLogImage(view.range(), info);
+  } catch (const orx::FileWriteError& e) {
+    // The codec names the file it writes, the hidden temporary one; the user knows `path`.
+    orx::removeTemporaryFile(temporary);
+    error = e.cause() != 0 ? orx::writeFailureMessage(path, e.cause(), "")
+                           : orx::namingTarget(e.what(), temporary, path);
+    return false;
   } catch (const std::exception& e) {
     orx::removeTemporaryFile(temporary);
-    error = orx::formatMessage(_("\"%s\" could not be written:\n%s"), path, e.what());
+    error = orx::formatMessage(_("\"%s\" could not be written:\n%s"), path,
+                               orx::namingTarget(e.what(), temporary, path));
     return false;
   }
   if (!orx::renameTemporaryFile(temporary, path, reason)) {

@@ -87,16 +87,8 @@ OutputEncoding outputEncoding(const SaveSettings& s, const OutputFormat& format)
 
 // A failure text of the codec layer, which names the file it writes: the temporary one,
 // which the user never chose.
-std::string namingUsersFile(std::string text, const SaveSettings& s) {
-  const std::pair<std::string, std::string> names[] = {
-      {s.temporaryPath, s.path}, {fileNameOfPath(s.temporaryPath), fileNameOfPath(s.path)}};
-  for (const auto& [temporary, chosen] : names) {
-    if (temporary.empty()) continue;
-    for (std::size_t at = 0; (at = text.find(temporary, at)) != std::string::npos;
-         at += chosen.size())
-      text.replace(at, temporary.size(), chosen);
-  }
-  return text;
+std::string namingUsersFile(const std::string& text, const SaveSettings& s) {
+  return namingTarget(text, s.temporaryPath, s.path);
 }
 
 void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfile) {

@@ -349,6 +349,26 @@ TEST_F(ProjectBatches, APreparedImageIsWrittenInStoredOrder) {
   EXPECT_EQ(left, 0);
 }
 
+// A developed file the system refuses to hold (here past a file-size limit) is named in the
+// sentence as the user knows it, never as the hidden temporary file the codec was writing;
+// nothing is left beside it.
+TEST_F(ProjectBatches, ADevelopedFileThatCannotBeWrittenIsNamedInItsMessage) {
+  orx::Image image(testData(smallA));
+  const std::string file = tabFile("developed");
+  std::string error;
+  bool written = true;
+  {
+    const FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.limited);
+    written = OrxImageRegistry::savePreparedImage(image, file, error);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, "Can't write to \"" + file + "\": the file would be larger than this system allows.");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+    EXPECT_FALSE(orx::isTemporaryName(entry.path().filename().string())) << entry.path();
+}
+
 // Prepare develops raw images under the project's set (the current one comes back), names
 // the file in the record only once written and unticks; Edit then reads the developed file
 // under the source's name. A developed file that cannot be written keeps the mark.

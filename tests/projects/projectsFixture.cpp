@@ -50,6 +50,23 @@ bool trueUnderFileSizeLimit(long bytes, const std::function<bool()>& check) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+FileSizeLimit::FileSizeLimit(long bytes) : handler(std::signal(SIGXFSZ, SIG_IGN)) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+  previous = limit.rlim_cur == RLIM_INFINITY ? -1 : long(limit.rlim_cur);
+  limit.rlim_cur = rlim_t(bytes);
+  limited = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+    limit.rlim_cur = previous < 0 ? RLIM_INFINITY : rlim_t(previous);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  std::signal(SIGXFSZ, handler);
+}
+
 int ExiftoolCounter::runs() const {
   std::ifstream in(folder.file("runs"));
   int count = 0;

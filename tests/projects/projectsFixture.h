@@ -14,6 +14,22 @@ void writeText(const std::string& path, const std::string& text);
 // a write past the limit fails instead of ending the child); true when `check` returned true.
 bool trueUnderFileSizeLimit(long bytes, const std::function<bool()>& check);
 
+// Files of this process may not grow past `bytes` while the object lives: a write past them
+// fails with EFBIG (SIGXFSZ ignored meanwhile) instead of ending the process. For writes that
+// run thread teams, which a forked child would wait on for ever. The old limit comes back.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool limited = false;
+
+ private:
+  long previous = -1;  // the soft limit before, -1 for none
+  void (*handler)(int) = nullptr;
+};
+
 // Puts a wrapper named "exiftool" first on PATH that counts its runs and then runs the real
 // program; the PATH is put back when the object goes.
 class ExiftoolCounter {
