@@ -37,6 +37,7 @@
 #include "projects/OrxProjectManager.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Light_Button.h"
@@ -49,6 +50,9 @@ OrxApplication* application = nullptr;
 
 OrxApplication::OrxApplication() {
   application = this;
+  // In the language of the windows built below: the toolkit reads its dialogs' words as it
+  // builds each one.
+  orx::translateToolkitLabels();
   windows = std::make_unique<OrxMainWindow>(*this);
   parameters = std::make_unique<OrxParameterSets>(*this);
   openRoad = std::make_unique<OrxOpenRoad>(*this);

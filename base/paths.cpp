@@ -156,6 +156,17 @@ std::string absolutePath(const std::string& path) {
   return error || path.empty() ? std::string() : absolute.string();
 }
 
+std::string nearestExistingFolder(const std::string& folder) {
+  std::string path = folder.empty() || folder[0] == '/' ? folder : absolutePath(folder);
+  path = std::filesystem::path(path).lexically_normal().string();
+  dropTrailingSlash(path);
+  while (path.size() > 1 && !isDirectory(path)) path = folderOfPath(path);
+  if (path.size() > 1 || (path == "/" && folder == "/")) return path;
+  std::string home = homeDirectory();
+  dropTrailingSlash(home);
+  return isDirectory(home) ? home : "/";
+}
+
 std::string temporaryDirectory() {
   std::error_code error;
   const std::string folder = std::filesystem::temp_directory_path(error).string();

@@ -31,6 +31,11 @@ std::string fileNameOfPath(const std::string& path);
 // empty path, or a working folder that is gone). Children are given absolute paths, so that
 // no file name reads as one of their options.
 std::string absolutePath(const std::string& path);
+// Where a chooser asked to start in `folder` starts: that folder when it exists, else the
+// nearest folder above it that does (a relative one taken against the working folder); HOME
+// when no folder but the root is left, and "/" when HOME is gone too. A missing folder would
+// show an empty list without "../" to climb out of it.
+std::string nearestExistingFolder(const std::string& folder);
 
 // The system's temporary folder: $TMPDIR when it names a folder whose path holds no '%'
 // (exiftool reads a '%' in the names of the files it writes as a format code), else /tmp.

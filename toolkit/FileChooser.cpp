@@ -6,12 +6,16 @@
 #include "base/paths.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Browser.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_Return_Button.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <cstdlib>
@@ -66,6 +70,52 @@ T* findWidget(Fl_Group* group) {
   return nullptr;
 }
 
+// The button of `group`'s subtree whose label is `label` (the same text, not a copy).
+Fl_Button* buttonLabelled(Fl_Group* group, const char* label) {
+  for (int i = 0; i < group->children(); ++i) {
+    Fl_Widget* child = group->child(i);
+    if (auto* button = dynamic_cast<Fl_Button*>(child))
+      if (button->label() == label) return button;
+    if (Fl_Group* inner = child->as_group())
+      if (Fl_Button* found = buttonLabelled(inner, label)) return found;
+  }
+  return nullptr;
+}
+
+int labelWidth(const Fl_Widget* w) {
+  int lw = 0, lh = 0;
+  w->measure_label(lw, lh);
+  return lw;
+}
+
+// The toolkit lays its dialog out for its English words; longer translations ran past their
+// widgets. The "Show" choice makes room on its left for its label, keeping its right edge;
+// the two switches under the list grow to their labels, the second moving along; the OK and
+// Cancel buttons grow to theirs, keeping the row's right edge.
+void fitToLabels(Fl_Choice* show, Fl_Check_Button* preview, Fl_Check_Button* hidden,
+                 Fl_Return_Button* ok, Fl_Button* cancel) {
+  constexpr int margin = 10, labelGap = 3, padding = 4;
+  fl_open_display();
+  const int right = show->x() + show->w();
+  const int showX = std::max(show->x(), margin + labelWidth(show) + labelGap);
+  show->resize(showX, show->y(), right - showX, show->h());
+  for (Fl_Check_Button* check : {preview, hidden}) {
+    // The box, its margins and the label, as the toolkit draws a check button.
+    const int needed = check->labelsize() + labelWidth(check) + 2 * Fl::box_dx(check->box()) + 6;
+    check->size(std::max(check->w(), needed), check->h());
+  }
+  hidden->position(std::max(hidden->x(), preview->x() + preview->w() + margin), hidden->y());
+  if (cancel) {
+    const int cancelRight = cancel->x() + cancel->w();
+    const int cancelW = std::max(cancel->w(), labelWidth(cancel) + Fl::box_dw(cancel->box()) + 2 * padding);
+    const int gap = cancel->x() - (ok->x() + ok->w());
+    cancel->resize(cancelRight - cancelW, cancel->y(), cancelW, cancel->h());
+    // A return button draws its arrow, as wide as the button is high, beside the label.
+    const int okW = std::max(ok->w(), labelWidth(ok) + ok->h() + 2 * padding);
+    ok->resize(cancel->x() - gap - okW, ok->y(), okW, ok->h());
+  }
+}
+
 std::string withoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -93,6 +143,8 @@ public:
     folders_ = isFolderDialog(r.type);
     if (r.type == Fl_Native_File_Chooser::BROWSE_SAVE_FILE)
       chooser.ok_label(Fl_File_Chooser::save_label);
+    fitToLabels(show_, chooser.previewButton, chooser.showHiddenButton, ok_,
+                buttonLabelled(window, fl_cancel));
 
     entries_ = filterEntries(r.filter);
     show_->clear();
@@ -252,6 +304,28 @@ std::string orx::fitFilterDescriptions(const std::string& filter, std::size_t ma
   return fitted;
 }
 
+void orx::translateToolkitLabels() {
+  Fl_File_Chooser::add_favorites_label = _("Add to Favorites");
+  Fl_File_Chooser::all_files_label = _("All Files (*)");
+  Fl_File_Chooser::custom_filter_label = _("Custom Filter");
+  Fl_File_Chooser::existing_file_label = _("Please choose an existing file!");
+  Fl_File_Chooser::favorites_label = _("Favorites");
+  Fl_File_Chooser::filename_label = _("Filename:");
+  Fl_File_Chooser::filesystems_label = _("File Systems");
+  Fl_File_Chooser::hidden_label = _("Show hidden files");
+  Fl_File_Chooser::manage_favorites_label = _("Manage Favorites");
+  Fl_File_Chooser::new_directory_label = _("New Directory?");
+  Fl_File_Chooser::new_directory_tooltip = _("Create a new directory.");
+  Fl_File_Chooser::preview_label = _("Preview");
+  Fl_File_Chooser::save_label = _("Save");
+  Fl_File_Chooser::show_label = _("Show:");
+  fl_ok = _("OK");
+  fl_cancel = _("Cancel");
+  fl_close = _("Close");
+  fl_yes = _("Yes");
+  fl_no = _("No");
+}
+
 orx::FileChooser::FileChooser() : JoinedVisibilityWindow(160, 45), dialog(new ToolkitDialog) {
   end();
 }
@@ -274,6 +348,8 @@ const char* orx::FileChooser::run(const char* title, const char* filter, int fil
                                   int type, const char* directory, const char* presetFile) {
   FileChooserRequest request;
   request.directory = directory && *directory ? directory : ".";
+  if (!orx::isDirectory(request.directory))
+    request.directory = orx::nearestExistingFolder(request.directory);
   request.title = title ? title : "";
   request.type = type;
   request.filter = fitFilterDescriptions(filter ? filter : "", descriptionCharacters());

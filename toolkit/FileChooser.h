@@ -49,6 +49,11 @@ public:
 // list of some forty raw extensions made it wider than the screen.
 std::string fitFilterDescriptions(const std::string& filter, std::size_t maxCharacters);
 
+// Gives the toolkit's chooser and message boxes the catalogue's words for their own labels
+// and buttons ("Show:", "Filename:", "OK", "Cancel", ...). Once at start-up, after the
+// locale is set: the toolkit reads them as it builds each dialog.
+void translateToolkitLabels();
+
 class FileChooser : public JoinedVisibilityWindow {
 public:
   // The one chooser, created on the first call, centred near the top of the work area and
@@ -60,8 +65,9 @@ public:
   // typed relative name is taken in the folder the dialog shows), or null when the
   // user cancelled or the dialog failed (an alert then shows the system's message); the
   // choice stays readable through count, filename and filter_value until the next run.
-  // `directory` null or empty starts in the current directory ".". After a file dialog (not
-  // a folder dialog) one wait for events dispatches what arrived meanwhile.
+  // `directory` null or empty starts in the current directory "."; one that does not exist
+  // starts in the nearest folder that does (orx::nearestExistingFolder). After a file dialog
+  // (not a folder dialog) one wait for events dispatches what arrived meanwhile.
   const char* run(const char* title, const char* filter, int filterIndex, int type,
                   const char* directory, const char* presetFile);
 

@@ -50,6 +50,14 @@ void styleCheck(Orx_Check_Button* o, const char* tooltip) {
   o->value(1);
 }
 
+// A widget whose label made it wider than there is room for in `group` moves left, up to the
+// group's left edge, so that it ends at the group's right edge: the save panel shows the
+// output block at its own edge, which cut a longer translation of a switch's label.
+void keepWithin(Fl_Widget* w, const Fl_Widget* group) {
+  const int right = group->x() + group->w();
+  if (w->x() + w->w() > right) w->position(std::max(group->x(), right - w->w()), w->y());
+}
+
 // A hidden counter: its value is stored, loaded and applied, but not edited in the set.
 Orx_Counter* dynamicRangeCounter(int x, int y, const char* tooltip, double value) {
   Orx_Counter* o = new Orx_Counter(x, y, 60, 20, _("Dynamic Range"));
@@ -163,6 +171,7 @@ OrxParameterSet::OrxParameterSet(int X, int Y, int W, int H) : Orx_Group(0, 0, W
                 new Orx_Check_Button(205, 147, 200, 20, _("preserve Input Device profile"));
             styleCheck(preserveInputProfileCheck,
                        _("preserve the profile chosen with the Input Device."));
+            keepWithin(preserveInputProfileCheck, outputDevice);
           } // Orx_Check_Button* preserveInputProfileCheck
           { outputTrcChoice = new Orx_Choice(60, 177, 160, 20, _("TRC"));
             styleChoice(outputTrcChoice);

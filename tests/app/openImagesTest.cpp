@@ -8,6 +8,8 @@
 #include "app/OrxSaveRoad.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_File_Browser.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Menu_Item.H>
 #include <gtest/gtest.h>
 #include <vigra/impex.hxx>
@@ -26,6 +28,7 @@
 
 #include "app/OrxPreferencesWindow.h"
 #include "app/mainMenu.h"
+#include "app/preferenceValues.h"
 #include "base/paths.h"
 #include "base/standInLog.h"
 #include "image/colour/iccProfiles.h"
@@ -595,6 +598,30 @@ TEST_F(OpenImages, TheToolbarOpenButtonsOpenTheChosenImages) {
   ASSERT_TRUE(waitUntil([&] { return app().images.size() == 1; }));
   EXPECT_EQ(requests.size(), 2u);
   FileChooser::instance()->setDialog(nullptr);
+}
+
+// On a first start in a HOME without a documents folder, "Open Images" starts in HOME, the
+// nearest folder of the stored one that exists: in the missing folder its list was empty,
+// without a "../" to climb out of it.
+TEST_F(OpenImages, TheChooserStartsInTheNearestFolderThatExists) {
+  ASSERT_EQ(getText(*app().preferences, "input_file_chooser_dir_", ""), home + "/Documents");
+  ASSERT_FALSE(isDirectory(home + "/Documents"));
+  std::string shown;
+  std::set<std::string> listed;
+  whenChooserIsUp([&](Fl_Window* dialog) {
+    shown = findIn<Fl_File_Input>(dialog)->value();
+    const Fl_File_Browser* list = findIn<Fl_File_Browser>(dialog);
+    for (int i = 1; i <= list->size(); ++i) listed.insert(list->text(i));
+    queueKey(dialog, XK_Escape);
+  });
+  app().windows->showEditor();
+  settle();
+  click(app().windows->openButton);
+  if (!shown.empty() && shown.back() == '/') shown.pop_back();
+  EXPECT_EQ(shown, home);  // the name field shows the folder listed
+  EXPECT_EQ(listed.count("../"), 1u);
+  EXPECT_EQ(listed.count("photos/"), 1u);
+  EXPECT_TRUE(app().images.empty());  // cancelled
 }
 
 // Every filter of "Open Images" lists the files of its extensions, in either case, under

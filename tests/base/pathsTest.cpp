@@ -173,6 +173,33 @@ TEST_F(TempHome, AbsolutePathsAgainstTheWorkingFolder) {
   ASSERT_EQ(chdir(cwd.c_str()), 0);
 }
 
+// Where a chooser starts when its stored folder is gone: the nearest folder above it that
+// exists, HOME when only the root is left, the root when HOME is gone too.
+TEST_F(TempHome, TheNearestFolderThatExists) {
+  const std::string cwd = workingFolder();
+  ASSERT_EQ(chdir(home.c_str()), 0);
+  const std::string photos = home + "/photos";
+  mkdir(photos.c_str(), 0700);
+  std::ofstream(photos + "/fairy.jpg") << "x";
+  const struct {
+    std::string folder, started;
+  } cases[] = {
+      {photos, photos},
+      {photos + "/", photos},
+      {home + "/Documents", home},
+      {photos + "/a/b/c", photos},
+      {photos + "/fairy.jpg", photos},  // a file, not a folder
+      {photos + "/../gone/x", home},
+      {"photos/gone", photos},  // against the working folder
+      {"/", "/"},
+      {"/no-such-folder-of-orx/x", home},
+  };
+  for (const auto& c : cases) EXPECT_EQ(orx::nearestExistingFolder(c.folder), c.started) << c.folder;
+  const orxtest::ScopedEnvironment gone("HOME", (home + "/gone").c_str());
+  EXPECT_EQ(orx::nearestExistingFolder("/no-such-folder-of-orx/x"), "/");
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+}
+
 TEST_F(TempHome, TemporaryFoldersArePrivateAndNeverUnderAPercentSign) {
   const std::string percent = home + "/100%";
   mkdir(percent.c_str(), 0700);
