@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,8 @@ bool finish(int fd, const std::string& temporary, bool written, orx::WriteRefusa
 
 // replaceFiles, telling which file failed in `failed` and why in `refusal`.
 bool replaceAll(const std::vector<std::pair<std::string, std::string>>& files,
-                std::string& failed, orx::WriteRefusal& refusal) {
+                std::string& failed, orx::WriteRefusal& refusal,
+                const std::function<void()>& renamed = {}) {
   struct Written {
     std::string path, target, temporary;
   };
@@ -100,6 +102,7 @@ bool replaceAll(const std::vector<std::pair<std::string, std::string>>& files,
       written.erase(written.begin(), written.begin() + std::ptrdiff_t(k) + 1);
       return fail(path, why);
     }
+    if (renamed) renamed();
   }
   return true;
 }
@@ -120,8 +123,14 @@ bool replaceFile(const std::string& path, const std::string& bytes, WriteRefusal
 bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files,
                   std::string& error) {
   std::string failed;
+  return replaceFiles(files, error, failed, {});
+}
+
+bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files,
+                  std::string& error, std::string& failed,
+                  const std::function<void()>& renamed) {
   WriteRefusal refusal;
-  if (replaceAll(files, failed, refusal)) return true;
+  if (replaceAll(files, failed, refusal, renamed)) return true;
   error = writeFailure(failed, refusal.reason);
   return false;
 }

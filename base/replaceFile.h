@@ -2,6 +2,7 @@
 // old one as it was, and keeping a file that must not be overwritten under a free name.
 // Reentrant; any thread.
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,11 @@ bool replaceFile(const std::string& path, const std::string& bytes, WriteRefusal
 // failed.
 bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files,
                   std::string& error);
+// The same, with the file that failed in `failed`, and `renamed` called after each rename
+// (tests stop the process there).
+bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files,
+                  std::string& error, std::string& failed,
+                  const std::function<void()>& renamed);
 
 // The first name of `base`, `base`-2, `base`-3, ... that does not exist yet.
 std::string freeFileName(const std::string& base);
