@@ -14,6 +14,8 @@
 
 namespace orx {
 
+void (*storeStepHook)() = nullptr;
+
 namespace {
 
 const char* const repairRecordName = ".orxrepair";
@@ -70,16 +72,17 @@ std::vector<std::string> ProjectStore::readProjectsFile(int index,
 
 void ProjectStore::saveAll() {
   std::string failures;
-  const auto attempt = [&](ProjectTab& tab, void (ProjectTab::*write)()) {
+  const auto step = [this] {
+    if (storeStepHook) storeStepHook();
+    if (repairing_) repairStep();
+  };
+  for (ProjectTab* tab : {&projects_, &templates_}) {
     try {
-      (tab.*write)();
+      tab->writeFiles(step);
     } catch (const ProjectFileError& e) {
       failures += (failures.empty() ? "" : "\n") + std::string(e.what());
     }
-    if (repairing_) repairStep();
-  };
-  for (ProjectTab* tab : {&projects_, &templates_}) attempt(*tab, &ProjectTab::writeProjectsFile);
-  for (ProjectTab* tab : {&projects_, &templates_}) attempt(*tab, &ProjectTab::writeImagesFile);
+  }
   if (!failures.empty()) throw ProjectFileError(failures);
 }
 

@@ -10,6 +10,10 @@
 
 namespace orx {
 
+// Called after each file that saveAll renames into place or removes; null in the program.
+// Tests stop the process there.
+extern void (*storeStepHook)();
+
 class ProjectStore {
  public:
   ProjectStore();
@@ -29,9 +33,9 @@ class ProjectStore {
   // files: for the user, the notice of a file that was not used, then the names that
   // projects named alike were given.
   std::vector<std::string> readProjectsFile(int index, const PathCorrections& corrections);
-  // Both projects files, then both images files, of the tabs that have a folder; each is
-  // tried. Raises ProjectFileError with every failure's message, one per line, when any
-  // failed.
+  // The files of each tab that has a folder, its projects and images files as one set
+  // (ProjectTab::writeFiles); each tab is tried. Raises ProjectFileError with every
+  // failure's message, one per line, when any failed.
   void saveAll();
   // Empties every table; the folders stay.
   void clear();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/formatMessage.h"
@@ -72,6 +73,38 @@ bool setAside(const std::string& path, const std::string& why, std::string& noti
   notice = formatMessage("\"%s\" %s", path, why) + "\n" +
            formatMessage(_("It was kept unchanged as \"%s\"; its list starts empty."), aside);
   return true;
+}
+
+// The text of a table's file: one version pair, then the table's pairs in order.
+std::string tableFileText(const char* versionKey, Object& table) {
+  // The version pair goes in front for the write only; the table is moved, not copied.
+  Value file{Object{{versionKey, fileVersion}}};
+  Object& pairs = file.getObj();
+  pairs.reserve(table.size() + 1);
+  std::move(table.begin(), table.end(), std::back_inserter(pairs));
+  std::string text;
+  try {
+    text = json::writeFormatted(file);
+  } catch (...) {
+    std::move(pairs.begin() + 1, pairs.end(), table.begin());
+    throw;
+  }
+  std::move(pairs.begin() + 1, pairs.end(), table.begin());
+  return text;
+}
+
+// Each path's uses: how many times the projects' lists name it, in the order first named.
+std::vector<std::pair<std::string, int>> imageUses(const Object& projectsTable) {
+  std::vector<std::pair<std::string, int>> uses;
+  std::unordered_map<std::string, std::size_t> place;
+  for (const json::Pair& project : projectsTable)
+    for (const Value& image : findMember(project.value.getObj(), "Images").getArray()) {
+      if (image.type() != Type::String) continue;
+      const auto [at, added] = place.emplace(image.getStr(), uses.size());
+      if (added) uses.emplace_back(image.getStr(), 0);
+      uses[at->second].second = addImageUses(uses[at->second].second, 1);
+    }
+  return uses;
 }
 
 // The five row values in their types: switches as bools, dates as whole seconds (now when
@@ -154,6 +187,7 @@ void ProjectTab::clear() {
   projectsTable.clear();
   imagesTable.clear();
   incompleteProjects.clear();
+  releasedCacheFiles_.clear();  // names of the folder that is left
 }
 
 TableFileRead ProjectTab::readTableFile(const std::string& path, const char* versionKey,
@@ -163,12 +197,12 @@ TableFileRead ProjectTab::readTableFile(const std::string& path, const char* ver
   std::string text, error;
   const FileRefusal refusal = readRegularFile(path, largestTableFile, text, error);
   if (refusal != FileRefusal::none) {
-    if (refusal == FileRefusal::unreadable && errno == ENOENT) state.writable = true;
+    if (refusal == FileRefusal::unreadable && errno == ENOENT) state.writable = state.whole = true;
     else read.notice = error + "\n" + _("It will not be written during this run.");
     return read;
   }
   if (onlyBlanks(text)) {
-    state.writable = true;
+    state.writable = state.whole = true;
     return read;
   }
   Value root;
@@ -193,20 +227,21 @@ TableFileRead ProjectTab::readTableFile(const std::string& path, const char* ver
         known ? version.getInt() : TableFileRead::unknownVersion;
   table = std::move(root.getObj());
   while (!table.empty() && table.front().name == versionKey) table.erase(table.begin());
-  state.writable = true;
+  state.writable = state.whole = true;
   return read;
 }
 
-void ProjectTab::writeTableFile(const std::string& path, const char* versionKey,
-                                Object& table, FileState& state) {
+void ProjectTab::prepareTableFile(const std::string& path, const char* versionKey,
+                                  Object& table, FileState& state,
+                                  std::vector<std::pair<std::string, std::string>>& files) {
   if (!state.writable) return;
-  std::string error;
   if (state.foreignVersion != 0) {
     struct stat info;
     if (::stat(path.c_str(), &info) == 0) {
       const std::string suffix = state.foreignVersion == TableFileRead::unknownVersion
                                      ? ".unknown-version"
                                      : ".v" + std::to_string(state.foreignVersion);
+      std::string error;
       const std::string aside = copyAside(path, path + suffix, error);
       if (aside.empty())
         throw ProjectFileError(formatMessage(_("\"%s\" holds another version and could not be "
@@ -216,21 +251,7 @@ void ProjectTab::writeTableFile(const std::string& path, const char* versionKey,
     }
     state.foreignVersion = 0;
   }
-  // The version pair goes in front for the write only; the table is moved, not copied.
-  Value file{Object{{versionKey, fileVersion}}};
-  Object& pairs = file.getObj();
-  pairs.reserve(table.size() + 1);
-  std::move(table.begin(), table.end(), std::back_inserter(pairs));
-  std::string text;
-  try {
-    text = json::writeFormatted(file);
-  } catch (...) {
-    std::move(pairs.begin() + 1, pairs.end(), table.begin());
-    throw;
-  }
-  std::move(pairs.begin() + 1, pairs.end(), table.begin());
-  if (!replaceFile(path, text, error))
-    throw ProjectFileError(formatMessage(_("Can't write to \"%s\"."), path) + "\n" + error);
+  files.emplace_back(path, tableFileText(versionKey, table));
 }
 
 TableFileRead ProjectTab::readImagesFile() {
@@ -254,18 +275,34 @@ TableFileRead ProjectTab::readProjectsFile(const PathCorrections& corrections) {
     read.renamed.emplace_back(old, pair.name);
   }
   correctProjectImages(corrections);
+  countImageUses();
   return read;
 }
 
-void ProjectTab::writeImagesFile() {
+void ProjectTab::writeFiles(const std::function<void()>& step) {
   if (directory_.empty()) return;
-  writeTableFile(directory_ + "/" + imagesFileName, imagesVersionKey, imagesTable, imagesFile_);
-}
-
-void ProjectTab::writeProjectsFile() {
-  if (directory_.empty()) return;
-  writeTableFile(directory_ + "/" + projectsFileName_, projectsVersionKey, projectsTable,
-                 projectsFile_);
+  std::vector<std::pair<std::string, std::string>> files;
+  prepareTableFile(directory_ + "/" + projectsFileName_, projectsVersionKey, projectsTable,
+                   projectsFile_, files);
+  prepareTableFile(directory_ + "/" + imagesFileName, imagesVersionKey, imagesTable,
+                   imagesFile_, files);
+  std::string error, failed;
+  if (!files.empty() && !replaceFiles(files, error, failed, step))
+    throw ProjectFileError(formatMessage(_("Can't write to \"%s\"."), failed) + "\n" + error);
+  // A projects file not written this run may name the images still.
+  if (!projectsFile_.writable || !imagesFile_.writable) return;
+  const std::vector<std::string> released = std::move(releasedCacheFiles_);
+  releasedCacheFiles_.clear();
+  std::unordered_set<std::string> named;
+  for (const json::Pair& record : imagesTable)
+    for (const char* key : {"prepared", "thumbnail", "metadata"})
+      named.insert(findMember(record.value.getObj(), key).getStr());
+  for (const std::string& name : released) {
+    if (named.count(name) || cacheFilePath(directory_, name).empty()) continue;
+    removeCacheFile(directory_, name);
+    named.insert(name);  // listed twice, removed once
+    if (step) step();
+  }
 }
 
 void ProjectTab::correctProjectImages(const PathCorrections& corrections) {
@@ -276,6 +313,34 @@ void ProjectTab::correctProjectImages(const PathCorrections& corrections) {
     if (!correctProjectPaths(project.value.getObj(), corrections))
       incompleteProjects.insert(project.name);
   }
+}
+
+void ProjectTab::countImageUses() {
+  const std::vector<std::pair<std::string, int>> uses = imageUses(projectsTable);
+  std::unordered_map<std::string, int> count(uses.begin(), uses.end());
+  std::unordered_set<std::string> recorded;
+  for (auto record = imagesTable.begin(); record != imagesTable.end();) {
+    // A later record of a path is never looked up: it keeps what it holds.
+    if (!recorded.insert(record->name).second) {
+      ++record;
+      continue;
+    }
+    const auto found = count.find(record->name);
+    const int n = found == count.end() ? 0 : found->second;
+    // A projects file not read whole may name it.
+    if (n == 0 && projectsFile_.whole) {
+      releaseCacheFiles(record->value.getObj());
+      record = imagesTable.erase(record);
+      continue;
+    }
+    Object& fields = record->value.getObj();
+    const auto field = findPair(fields, "count");
+    if (field == fields.end()) fields.insert(fields.begin(), {"count", n});
+    else field->value = n;
+    ++record;
+  }
+  for (const auto& [path, n] : uses)
+    if (!recorded.count(path)) imagesTable.push_back({path, imageRecord(n, "", "", "")});
 }
 
 Object::iterator ProjectTab::findProject(const std::string& name) {
@@ -333,22 +398,32 @@ void ProjectTab::registerNewImages(const std::vector<std::string>& paths) {
 }
 
 void ProjectTab::releaseImages(const std::vector<std::string>& paths) {
+  const std::vector<std::pair<std::string, int>> listed = imageUses(projectsTable);
+  const std::unordered_map<std::string, int> uses(listed.begin(), listed.end());
   for (const std::string& path : paths) {
     const auto pair = findPair(imagesTable, path);
     if (pair == imagesTable.end()) continue;
     const Object old = pair->value.getObj();
     imagesTable.erase(pair);
     // A count that is not positive was never a real use: the image's last user goes now.
-    const int count = std::max(findMember(old, "count").getInt(), 1);
-    const std::string& prepared = findMember(old, "prepared").getStr();
-    const std::string& thumbnail = findMember(old, "thumbnail").getStr();
-    const std::string& metadata = findMember(old, "metadata").getStr();
-    if (count == 1) {
-      for (const std::string& name : {prepared, thumbnail, metadata})
-        removeCacheFile(directory_, name);
-    } else {
-      imagesTable.push_back({path, imageRecord(count - 1, prepared, thumbnail, metadata)});
+    int count = std::max(findMember(old, "count").getInt(), 1) - 1;
+    // The projects decide, not a count that disagrees with them.
+    const auto named = uses.find(path);
+    if (named != uses.end()) count = std::max(count, named->second);
+    if (count == 0) {
+      releaseCacheFiles(old);
+      continue;
     }
+    imagesTable.push_back({path, imageRecord(count, findMember(old, "prepared").getStr(),
+                                             findMember(old, "thumbnail").getStr(),
+                                             findMember(old, "metadata").getStr())});
+  }
+}
+
+void ProjectTab::releaseCacheFiles(const Object& record) {
+  for (const char* key : {"prepared", "thumbnail", "metadata"}) {
+    const std::string& name = findMember(record, key).getStr();
+    if (!name.empty()) releasedCacheFiles_.push_back(name);
   }
 }
 

@@ -3,6 +3,7 @@
 // are tested without a display. GUI thread only, except where a comment says otherwise.
 #pragma once
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -92,13 +93,18 @@ class ProjectTab {
   // Also brings every project's five row values into their types (missing dates are now),
   // gives a project named as an earlier one (a hand-edited or merged file) a free name, and
   // rewrites image paths by `corrections`; a project with an image in a missing folder
-  // without a replacement becomes incomplete.
+  // without a replacement becomes incomplete. Then the images table's counts are taken
+  // from the projects (the images file only keeps them for a reader): an image the projects
+  // name without a record gets one without cache files (the image jobs make them), and a
+  // record no project names goes, once the projects file was read whole.
   TableFileRead readProjectsFile(const PathCorrections& corrections);
-  // Written beside the old file and renamed over it, one version pair first. A file that
-  // is not written this run is left alone. Raises ProjectFileError when the write or the
-  // copy aside of another version failed; the old file is then unchanged.
-  void writeImagesFile();
-  void writeProjectsFile();
+  // Writes the projects file and ".orximages" as one set (replaceFiles): each beside its
+  // old file, one version pair first, and renamed over it once both are complete. Then the
+  // cache files of the records released since go, unless a record names them again; `step`
+  // is called after each rename and each removal. A file that is not written this run is
+  // left alone. Raises ProjectFileError, naming the file, when a write or the copy aside of
+  // another version failed: then neither file was replaced and no cache file removed.
+  void writeFiles(const std::function<void()>& step = {});
   // Empties both tables and the incomplete projects; the folder stays.
   void clear();
 
@@ -116,9 +122,15 @@ class ProjectTab {
   // Each path counts one use more; a new path gets its short metadata file (exiftool) and a
   // record of count 1.
   void registerImages(const std::vector<std::string>& paths);
-  // One use less; at zero the record goes, and with it the cache files that its names give:
-  // only bare names of 32 upper-case hex digits naming regular files of the tab's folder.
+  // One use less, called once the paths were taken out of their project. At zero the record
+  // goes, unless a project of the tab still names the image: its count is then the uses the
+  // projects give. The cache files of a record that went are removed by the next
+  // writeFiles that stores the tables without it: only bare names of 32 upper-case hex
+  // digits naming regular files of the tab's folder.
   void releaseImages(const std::vector<std::string>& paths);
+  // Leaves the cache file `name` of an image without a record for removal by the next
+  // writeFiles (the stored tables may still name it until then).
+  void releaseCacheFile(const std::string& name) { releasedCacheFiles_.push_back(name); }
 
   // Project name to project object, in file order.
   json::Object projectsTable;
@@ -133,14 +145,21 @@ class ProjectTab {
   // What reading a file left for writing it.
   struct FileState {
     bool writable = false;   // the read used the file, found none or set it aside
+    bool whole = false;      // the read took the file whole, or found none
     int foreignVersion = 0;  // copied aside before the first overwrite; 0: none
   };
   TableFileRead readTableFile(const std::string& path, const char* versionKey,
                               json::Object& table, FileState& state);
-  void writeTableFile(const std::string& path, const char* versionKey, json::Object& table,
-                      FileState& state);
+  // Adds the file's (path, text) to `files` when it is written this run, after copying
+  // another version aside.
+  void prepareTableFile(const std::string& path, const char* versionKey, json::Object& table,
+                        FileState& state,
+                        std::vector<std::pair<std::string, std::string>>& files);
   void correctProjectImages(const PathCorrections& corrections);
+  void countImageUses();
   void registerNewImages(const std::vector<std::string>& paths);
+  // Leaves a dropped record's cache files for removal once the tables stop naming them.
+  void releaseCacheFiles(const json::Object& record);
 
   std::string projectsFileName_;
   std::string (*defaultDirectory_)();
@@ -148,6 +167,8 @@ class ProjectTab {
   std::shared_ptr<std::atomic<unsigned>> generation_ = std::make_shared<std::atomic<unsigned>>(0);
   FileState projectsFile_;
   FileState imagesFile_;
+  // Cache files of released records, removed by the next writeFiles that succeeds.
+  std::vector<std::string> releasedCacheFiles_;
 };
 
 }  // namespace orx

@@ -391,7 +391,7 @@ void onMetadataMessage(void* data) {
   const std::vector<OrxProject*> rows = browser.rows();
   for (const auto& [path, metadata] : message->parsed) {
     if (browser.tab().findImageRecord(path) == browser.tab().imagesTable.end()) {
-      orx::removeCacheFile(browser.tab().directory(), orx::metadataFileName(path));
+      browser.tab().releaseCacheFile(orx::metadataFileName(path));
       continue;
     }
     for (OrxProject* row : rows)

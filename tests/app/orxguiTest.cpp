@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -1194,4 +1195,193 @@ TEST_F(Program, ASaveAfterAProfilingRunShowsTheNewCurveAndQuitStoresItsPick) {
   set.get("param_output_trc_", stored, "");
   EXPECT_STREQ(stored, "mine.trc") << readFile(prefsFile);
   std::free(stored);
+}
+
+// A copy of a project, made by Duplicate (the row clicked, Ctrl+U) or by Save active of the
+// same images named on the command line (Ctrl+Shift+S), killed after each file its save
+// renames into place (the projects and images files of each tab). The next start shows
+// the tables agreeing, and a Delete of the copy (its row clicked, the toolbar's Delete,
+// Return in the question) leaves the first project's records and cache files.
+TEST_F(Program, ACopyOfAProjectKilledAtEachRenameOfItsSaveLeavesTheOriginalWhole) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  const std::string photos = home + "/photos/";
+  const std::string projects = home + "/orxprojects/", templates = home + "/orxtemplates/";
+  makeDirectories(photos);
+  std::vector<std::string> images;
+  for (const char* name : {"DSC08201.JPG", "DSC08202.JPG"}) {
+    images.push_back(photos + name);
+    writeFile(images.back(), readFile(night + name));
+  }
+  const std::string original = "DSC08201---DSC08202", copy = original + "_1";
+  const char* const kinds[] = {"thumbnail", "metadata"};
+  // Started with `arguments`, the main window once its title names what it shows: the
+  // images of the editor, or nothing in the project manager.
+  const auto startShowing = [&](const std::vector<std::string>& arguments, const char* program) {
+    Window w = 0;
+    if (launch(arguments, program))
+      poll([&] {
+        return (w = findShownWindow(pid, [&](const std::string& name) {
+                  return arguments.empty() ? name == title
+                                           : name.size() > std::strlen(title) + 3 &&
+                                                 name.compare(name.size() - std::strlen(title) - 3,
+                                                              std::string::npos,
+                                                              std::string(" - ") + title) == 0;
+                })) != 0;
+      }, 30);
+    return w;
+  };
+  // The images' records as stored, each naming its cache files, which are all there.
+  const auto storedWhole = [&] {
+    const orx::json::Object table = storedObject(projects + ".orximages");
+    for (const std::string& image : images)
+      for (const char* kind : kinds) {
+        const std::string name =
+            orx::findMember(orx::findMember(table, image).getObj(), kind).getStr();
+        if (name.empty() || !std::filesystem::is_regular_file(projects + name)) return false;
+      }
+    return true;
+  };
+  // The project, made of the images in the editor, and its thumbnails, which a second start
+  // finishes when the first one's quit came before them.
+  {
+    const Window editor = startShowing(images, ORXGUI_PROGRAM);
+    ASSERT_NE(editor, 0u);
+    ASSERT_EQ(saveActiveAndQuit(editor, original), 0) << readFile(home + "/output");
+    const Window main = start();
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(poll(storedWhole, 60)) << readFile(projects + ".orximages");
+    ASSERT_EQ(closeAndWait(main), 0);
+  }
+  const std::map<std::string, std::string> before = filesIn({projects, templates});
+  // The thumbnails of the first row, photographs among the list's plain widgets.
+  const auto thumbnailsShown = [&](Window main) {
+    return poll([&] { return distinctColours(main, 90, 130, 320, 120) > 400; }, 30);
+  };
+  // The first project alone, and each image's record counting its one use and naming its
+  // cache files, which are there.
+  const auto expectTheOriginalWhole = [&] {
+    const orx::json::Object list = storedObject(projects + ".orxprojects");
+    const orx::json::Object table = storedObject(projects + ".orximages");
+    std::vector<std::string> listed;
+    for (const orx::json::Pair& project : list) listed.push_back(project.name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Kelvanta Projects File", original}));
+    EXPECT_EQ(table.size(), images.size() + 1) << readFile(projects + ".orximages");
+    for (const std::string& image : images) {
+      SCOPED_TRACE(image);
+      const orx::json::Value& record = orx::findMember(table, image);
+      EXPECT_EQ(orx::findMember(record.getObj(), "count"), orx::json::Value(1));
+      for (const char* kind : kinds) {
+        const std::string name = orx::findMember(record.getObj(), kind).getStr();
+        ASSERT_EQ(name, orx::md5Hex(image + "." + kind)) << kind;
+        // Opening the images in the editor writes their metadata files anew.
+        if (std::string(kind) == "thumbnail")
+          EXPECT_EQ(readFile(projects + name), before.at(projects + name));
+        else
+          EXPECT_FALSE(readFile(projects + name).empty());
+      }
+    }
+  };
+
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+  } operations[] = {{"Duplicate", {}}, {"Save active", images}};
+  // Below the projects file of two projects, above the images file and the cache files.
+  const rlim_t sizeLimit = before.at(projects + ".orxprojects").size() * 3 / 2;
+  for (const auto& [path, bytes] : before)
+    ASSERT_TRUE(path == projects + ".orxprojects" || bytes.size() < sizeLimit) << path;
+  // The toolkit's questions and alerts have no title.
+  const auto messageBox = [&] {
+    return findShownWindow(pid, [](const std::string& name) { return name.empty(); });
+  };
+  const auto mainWindow = [&] {
+    return findShownWindow(pid, [](const std::string& name) {
+      return name.size() >= std::strlen(title) &&
+             name.compare(name.size() - std::strlen(title), std::string::npos, title) == 0;
+    });
+  };
+  for (const auto& operation : operations) {
+    SCOPED_TRACE(operation.name);
+    // The projects and images files of the Projects tab, then those of the Templates tab;
+    // then, as step 5, a run whose writes the file-size limit refuses.
+    for (int step = 1; step <= 5; ++step) {
+      const bool limited = step == 5;
+      SCOPED_TRACE(limited ? "under a file-size limit" : "killed after step " + std::to_string(step));
+      for (const std::string& folder : {projects, templates}) {
+        std::filesystem::remove_all(folder);
+        makeDirectories(folder);
+      }
+      for (const auto& [path, bytes] : before) writeFile(path, bytes);
+      Window main = 0;
+      {
+        const ScopedEnvironment stop("ORX_STOP_AT_SAVE_STEP", limited ? "0" : std::to_string(step).c_str());
+        rlimit unlimited{};
+        getrlimit(RLIMIT_FSIZE, &unlimited);
+        rlimit lowered = unlimited;
+        if (limited) lowered.rlim_cur = sizeLimit;
+        setrlimit(RLIMIT_FSIZE, &lowered);  // the program inherits it
+        main = startShowing(operation.arguments, ORXGUI_REPAIR_STOPS);
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+      }
+      ASSERT_NE(main, 0u);
+      int status = 0;
+      // Killed, or told that the files could not be written.
+      const auto stopped = [&] {
+        return limited ? messageBox() != 0 : waitpid(pid, &status, WNOHANG) == pid;
+      };
+      if (operation.arguments.empty()) {
+        ASSERT_TRUE(thumbnailsShown(main));
+        clickAt(main, 50, 267);  // the first row's free area
+        pressKey(main, XK_u, ControlMask);
+        ASSERT_TRUE(poll(stopped, 60)) << readFile(home + "/output");
+      } else {
+        // A press while the images' first work runs is dropped: the user presses again.
+        int waited = 0;
+        ASSERT_TRUE(poll(
+            [&] {
+              if (waited++ % 250 == 0) pressKey(main, XK_S, ControlMask | ShiftMask);
+              return stopped();
+            },
+            60))
+            << readFile(home + "/output");
+      }
+      if (limited) {
+        // Every alert answered, the editor and the manager closed.
+        int waited = 0;
+        ASSERT_TRUE(poll(
+            [&] {
+              if (waitpid(pid, &status, WNOHANG) == pid) return true;
+              if (waited++ % 50 == 0) {
+                if (const Window alert = messageBox()) {
+                  pressKey(alert, XK_Return, 0);
+                } else if (const Window shown = mainWindow()) {
+                  sendCloseRequest(shown);
+                }
+              }
+              return false;
+            },
+            60))
+            << readFile(home + "/output");
+        ASSERT_TRUE(WIFEXITED(status)) << readFile(home + "/output");
+      } else {
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << readFile(home + "/output");
+      }
+      pid = -1;
+
+      main = start();
+      ASSERT_NE(main, 0u);
+      ASSERT_TRUE(thumbnailsShown(main));
+      if (!limited) {
+        clickAt(main, 50, 417);  // the second row's free area
+        clickAt(main, 374, 49);  // the toolbar's Delete
+        Window question = 0;
+        ASSERT_TRUE(poll([&] { return (question = messageBox()) != 0; }, 30));
+        pressKey(question, XK_Return, 0);  // Confirm
+        ASSERT_TRUE(poll(
+            [&] { return readFile(projects + ".orxprojects").find(copy) == std::string::npos; }, 30));
+      }
+      EXPECT_EQ(closeAndWait(main), 0);
+      expectTheOriginalWhole();
+    }
+  }
 }

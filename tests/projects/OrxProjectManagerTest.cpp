@@ -8,12 +8,18 @@
 #include <FL/Fl_Preferences.H>
 #include <FL/Fl_Spinner.H>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "base/ExiftoolRedirector.h"
@@ -27,6 +33,7 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/OrxThumbnailBrowser.h"
+#include "projects/ProjectStore.h"
 #include "tests/projects/fakeEditor.h"
 #include "tests/projects/projectRows.h"
 #include "tests/projects/projectsFixture.h"
@@ -282,8 +289,9 @@ TEST_F(ManagerPanel, DuplicateGoesRightAfterItsSourceWithOneMoreUseOfEachImage) 
 
 // The files' numbers are read into their ranges. A date no clock gives (beyond 64-bit
 // seconds, outside the years 1 to 9999, not a number) reads as the time of loading; a use
-// count at the end of int's range stays there on Duplicate instead of wrapping round to a
-// negative count, whose next release would delete cache files other projects still use.
+// count the images file gives (here the end of int's range, where one more use would wrap
+// round to a negative count) is taken from the projects instead, so that Duplicate and a
+// Delete of the copy count from there and keep the cache files the others still use.
 TEST_F(ManagerPanel, NumbersOfTheFilesAreReadIntoTheirRanges) {
   const std::string scene = image("Scene.jpg");
   const std::string thumbnail = orx::md5Hex(scene + ".thumbnail");
@@ -328,9 +336,10 @@ TEST_F(ManagerPanel, NumbersOfTheFilesAreReadIntoTheirRanges) {
       }
     }
   }
+  EXPECT_EQ(count(scene), int(std::size(dates)));
   clickRow(row("P0"));
   manager->duplicateSelected();
-  EXPECT_EQ(count(scene), INT32_MAX);
+  EXPECT_EQ(count(scene), int(std::size(dates)) + 1);
   OrxProject* copy = row("P0_1");
   ASSERT_NE(copy, nullptr);
   clickRow(row("P0"));  // a click turns a row's selection over
@@ -339,7 +348,7 @@ TEST_F(ManagerPanel, NumbersOfTheFilesAreReadIntoTheirRanges) {
   manager->deleteSelected();
   EXPECT_EQ(row("P0_1"), nullptr);
   EXPECT_NE(row("P0"), nullptr);
-  EXPECT_EQ(count(scene), INT32_MAX - 1);
+  EXPECT_EQ(count(scene), int(std::size(dates)));
   EXPECT_TRUE(exists(projects.file(thumbnail)));
 }
 
@@ -852,3 +861,211 @@ TEST_F(ProjectManagerTest, FilesThatCannotBeUsedOrWrittenAreNamedInAlerts) {
 }
 
 }  // namespace
+
+namespace {
+
+int stopStep = 0;  // 0: no stop
+int stepsTaken = 0;
+
+void countStep() {
+  if (++stepsTaken == stopStep) std::raise(SIGKILL);
+}
+
+// The soft file-size limit of this process; SIGXFSZ is ignored, so a write past it fails.
+void limitFileSize(rlim_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = bytes;
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// Every regular file of `folder` with its bytes.
+std::map<std::string, std::string> filesOf(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.is_regular_file()) files[entry.path().filename()] = readBytes(entry.path());
+  return files;
+}
+
+void putBack(const std::string& folder, const std::map<std::string, std::string>& files) {
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const auto& [name, bytes] : files) writeText(folder + "/" + name, bytes);
+}
+
+}  // namespace
+
+// The operations that change a tab's tables, each run in a child started as the program
+// starts and killed (SIGKILL) after each file its save renames into place or removes, or
+// run under a file-size limit below the new projects file's size. The next start shows
+// tables that agree: each image the projects name has a record counting its uses, and the
+// cache files the record names are there. A Delete of every project but the first then
+// leaves that project's records and cache files as they were.
+class StoppedOperations : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { xvfb::initToolkit(); }
+  void SetUp() override {
+    setenv("HOME", home.folder().c_str(), 1);
+    for (const char* name : {"a", "b", "c", "d"}) {
+      paths[name] = images.file(std::string(name) + ".jpg");
+      std::filesystem::copy_file(testData("bracketed-fairy-phone/fairy_ev0.jpg"), paths[name]);
+    }
+    // The first project a---b and b---c sharing b; each record names a thumbnail and a
+    // developed file of its own as well as its metadata file.
+    auto m = start();
+    for (const std::vector<std::string>& list : {std::vector<std::string>{paths["a"], paths["b"]},
+                                                 std::vector<std::string>{paths["b"], paths["c"]}}) {
+      m->projectsBrowser->tab().registerImages(list);
+      m->createProjectFromImages(list);
+    }
+    for (orx::json::Pair& record : m->projectsBrowser->tab().imagesTable)
+      for (orx::json::Pair& field : record.value.getObj())
+        if (field.name == "thumbnail" || field.name == "prepared") {
+          field.value = orx::md5Hex(record.name + "." + field.name);
+          writeText(projects.file(field.value.getStr()), field.name + " of " + record.name);
+        }
+    ASSERT_TRUE(m->saveAll());
+    m.reset();
+    stored = filesOf(projects.folder());
+    storedTemplates = filesOf(templates.folder());
+    // The limit refuses the projects file, not the images file.
+    ASSERT_GT(stored[".orxprojects"].size(), 2 * sizeLimit);
+    ASSERT_LT(2 * stored[".orximages"].size(), sizeLimit);
+  }
+
+  // A manager that reads the tabs as the program's start does.
+  std::unique_ptr<OrxProjectManager> start() {
+    auto m = std::make_unique<OrxProjectManager>(0, 20, 416, 585);
+    m->end();
+    m->setDirectories(projects.folder(), templates.folder());
+    m->setEditor(&editor);
+    m->loadImagesFiles();
+    m->validateImagePaths();
+    m->loadProjectsFiles();
+    return m;
+  }
+
+  // Runs `prepare` and then `operation` on a manager started in a child, stopped after the
+  // `step`-th file `operation`'s saves rename or remove (0: none), or with the file-size
+  // limit while `operation` runs. True when the child was killed at that step.
+  bool runInChild(const std::function<void(OrxProjectManager&)>& prepare,
+                  const std::function<void(OrxProjectManager&)>& operation, int step,
+                  bool limited) {
+    const pid_t child = fork();
+    if (child == 0) {
+      auto m = start();
+      if (prepare) prepare(*m);
+      stopStep = step;
+      orx::storeStepHook = countStep;
+      if (limited) limitFileSize(sizeLimit);
+      operation(*m);
+      _exit(0);  // as a kill after the operation: no save at the end
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+
+  // What the next start shows, then a Delete of every project but a---b.
+  void expectTablesAgreeAndTheFirstProjectKept() {
+    auto m = start();
+    for (OrxProjectBrowser* browser : {m->projectsBrowser, m->templatesBrowser}) {
+      orx::ProjectTab& tab = browser->tab();
+      std::map<std::string, int> uses;
+      for (const orx::json::Pair& project : tab.projectsTable)
+        for (const orx::json::Value& path : orx::findMember(project.value.getObj(), "Images").getArray())
+          ++uses[path.getStr()];
+      for (const orx::json::Pair& record : tab.imagesTable) {
+        SCOPED_TRACE(record.name);
+        EXPECT_EQ(orx::findMember(record.value.getObj(), "count").getInt(), uses[record.name]);
+        for (const char* field : {"prepared", "thumbnail", "metadata"}) {
+          const std::string name = orx::findMember(record.value.getObj(), field).getStr();
+          EXPECT_TRUE(name.empty() || exists(tab.directory() + "/" + name)) << field;
+        }
+      }
+      for (const auto& [path, count] : uses)
+        EXPECT_NE(tab.findImageRecord(path), tab.imagesTable.end()) << path;
+    }
+    m->showTab(0);
+    for (OrxProject* row : m->projectsBrowser->rows()) row->setSelected(row->name() != "a---b");
+    dialogs.answer = orx::Answer::confirm;
+    m->deleteSelected();
+    m.reset();
+    const std::map<std::string, std::string> files = filesOf(projects.folder());
+    orx::json::Value table;
+    ASSERT_TRUE(orx::json::read(files.at(".orximages"), table));
+    EXPECT_EQ(table.getObj().size(), 3u) << files.at(".orximages");
+    for (const char* image : {"a", "b"}) {
+      const orx::json::Value& record = orx::findMember(table.getObj(), paths[image]);
+      EXPECT_EQ(orx::findMember(record.getObj(), "count"), orx::json::Value(1)) << image;
+      for (const char* field : {"prepared", "thumbnail", "metadata"}) {
+        SCOPED_TRACE(std::string(image) + " " + field);
+        const std::string name = orx::findMember(record.getObj(), field).getStr();
+        ASSERT_TRUE(stored.count(name));
+        EXPECT_EQ(files.count(name) ? files.at(name) : "(gone)", stored.at(name));
+      }
+    }
+  }
+
+  static constexpr rlim_t sizeLimit = 4096;
+  ScratchFolder home, projects, templates, images, elsewhere;
+  ScriptedDialogs dialogs;
+  FakeEditor editor;
+  std::map<std::string, std::string> paths;  // a, b, c, d to the images
+  std::map<std::string, std::string> stored, storedTemplates;  // the folders' files at first
+};
+
+TEST_F(StoppedOperations, KilledAtEachStepOrRefusedTheTablesAgreeAndADeleteKeepsWhatIsNamed) {
+  const auto select = [](OrxProjectManager& m, const char* name) {
+    for (OrxProject* row : m.projectsBrowser->rows()) row->setSelected(row->name() == name);
+  };
+  const struct {
+    const char* name;
+    std::function<void(OrxProjectManager&)> prepare;  // not stopped
+    std::function<void(OrxProjectManager&)> operation;
+  } operations[] = {
+      {"Duplicate", nullptr, [&](OrxProjectManager& m) {
+         select(m, "a---b");
+         m.duplicateSelected();
+       }},
+      {"Delete", nullptr, [&](OrxProjectManager& m) {
+         select(m, "b---c");
+         dialogs.answer = orx::Answer::confirm;
+         m.deleteSelected();
+       }},
+      {"Create many", nullptr, [&](OrxProjectManager& m) {
+         editor.choices = {{paths["a"], paths["d"]}};
+         m.createManyProjects();
+       }},
+      // A Duplicate whose save a full disk refused leaves the tables to the switch's save.
+      {"folder switch", [&](OrxProjectManager& m) {
+         limitFileSize(1);
+         select(m, "a---b");
+         m.duplicateSelected();
+         limitFileSize(RLIM_INFINITY);
+       }, [&](OrxProjectManager& m) {
+         m.projectsDirectoryField->value(elsewhere.folder().c_str());
+         m.saveSettings();
+       }},
+  };
+  for (const auto& o : operations) {
+    SCOPED_TRACE(o.name);
+    int killed = 0;
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE("killed after step " + std::to_string(step));
+      putBack(projects.folder(), stored);
+      putBack(templates.folder(), storedTemplates);
+      if (!runInChild(o.prepare, o.operation, step, false)) break;
+      ++killed;
+      expectTablesAgreeAndTheFirstProjectKept();
+      ASSERT_LT(step, 20);
+    }
+    EXPECT_GE(killed, 4);
+    SCOPED_TRACE("under the file-size limit");
+    putBack(projects.folder(), stored);
+    putBack(templates.folder(), storedTemplates);
+    EXPECT_FALSE(runInChild(o.prepare, o.operation, 0, true));
+    expectTablesAgreeAndTheFirstProjectKept();
+  }
+}

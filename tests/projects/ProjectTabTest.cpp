@@ -105,8 +105,9 @@ TEST_F(ProjectTabFiles, WritingPutsOneVersionPairFirstAndKeepsTheMode) {
   writeText(file(".orximages"), R"({"Kelvanta Project Images File": 4})");
   chmod(file(".orximages").c_str(), 0640);
   tab.readImagesFile();
+  tab.readProjectsFile({});
   tab.imagesTable = Object{{"/b.jpg", record(2)}, {"/a.jpg", record(1)}};
-  tab.writeImagesFile();
+  tab.writeFiles();
   const Value written = parse(readBytes(file(".orximages")));
   EXPECT_EQ(names(written.getObj()),
             (std::vector<std::string>{"Kelvanta Project Images File", "/b.jpg", "/a.jpg"}));
@@ -114,7 +115,7 @@ TEST_F(ProjectTabFiles, WritingPutsOneVersionPairFirstAndKeepsTheMode) {
   struct stat info;
   ASSERT_EQ(stat(file(".orximages").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(folderListing(folder.folder()), std::vector<std::string>{".orximages"});
+  EXPECT_EQ(folderListing(folder.folder()), (std::vector<std::string>{".orximages", ".orxprojects"}));
 }
 
 // The tables come back as they were written: members, their order and their values.
@@ -125,13 +126,12 @@ TEST_F(ProjectTabFiles, TablesRoundTripThroughTheirFiles) {
       "ORXExposer": {"Active": "Average", "Average": {"Layers": [{"Visibility": 1}]}}},
       "Another": {"Collapsed": false, "CreationDate": 1.0, "ModificationDate": 2.0,
       "PrepareInclude": true, "RenderInclude": false, "Images": []}})").getObj();
-  const Object images = Object{{"/p/b.jpg", record(2, "", "T", "M")}, {"/p/a.jpg", record(1)}};
+  const Object images = Object{{"/p/b.jpg", record(1, "", "T", "M")}, {"/p/a.jpg", record(1)}};
   tab.readImagesFile();
   tab.readProjectsFile({});
   tab.projectsTable = projects;
   tab.imagesTable = images;
-  tab.writeProjectsFile();
-  tab.writeImagesFile();
+  tab.writeFiles();
   tab.clear();
   EXPECT_TRUE(tab.readImagesFile().notice.empty());
   EXPECT_TRUE(tab.readProjectsFile({}).notice.empty());
@@ -159,7 +159,7 @@ TEST_F(ProjectTabFiles, DamagedOrVersionlessFilesAreSetAsideAndSurviveTheWrite) 
     EXPECT_TRUE(tab.projectsTable.empty());
     EXPECT_NE(read.notice.find(other.file(".orxprojects") + "\""), std::string::npos) << read.notice;
     EXPECT_NE(read.notice.find(other.file(".orxprojects.damaged-2")), std::string::npos);
-    tab.writeProjectsFile();
+    tab.writeFiles();
     EXPECT_EQ(readBytes(other.file(".orxprojects.damaged-2")), c.text);
     EXPECT_EQ(readBytes(other.file(".orxprojects.damaged")), "an earlier one");
     EXPECT_EQ(names(parse(readBytes(other.file(".orxprojects"))).getObj()),
@@ -188,8 +188,8 @@ TEST_F(ProjectTabFiles, AnotherVersionIsCopiedAsideBeforeItsFirstOverwrite) {
     writeText(other.file(".orxprojects"), old);
     EXPECT_NE(tab.readProjectsFile({}).foreignVersion, 0);
     EXPECT_EQ(names(tab.projectsTable), std::vector<std::string>{"Scene"});
-    tab.writeProjectsFile();
-    tab.writeProjectsFile();
+    tab.writeFiles();
+    tab.writeFiles();
     EXPECT_EQ(readBytes(other.file(c.aside)), old);
     EXPECT_EQ(folderListing(other.folder()),
               (std::vector<std::string>{".orxprojects", c.aside}));
@@ -255,7 +255,7 @@ TEST_F(ProjectTabFiles, AFailedWriteLeavesTheOldFile) {
     tab.projectsTable.push_back({"Project " + std::to_string(i), Object{{"Images", Array{}}}});
   const bool failed = trueUnderFileSizeLimit(1000, [&] {
     try {
-      tab.writeProjectsFile();
+      tab.writeFiles();
     } catch (const orx::ProjectFileError& e) {
       const std::string message = e.what();
       return message.find("Can't write to \"" + file(".orxprojects")) == 0 &&
@@ -285,33 +285,93 @@ TEST_F(ProjectTabFiles, ANewImageGetsItsMetadataFileAndARecordOfOne) {
   EXPECT_TRUE(std::filesystem::is_regular_file(folder.file(metadata)));
 }
 
-TEST_F(ProjectTabFiles, ReleasingDeletesTheCacheFilesWithTheLastUse) {
+// The cache files go with the last use, once the tables are stored without the record: a
+// kill before that leaves stored records naming files that are all there.
+TEST_F(ProjectTabFiles, ReleasingDeletesTheCacheFilesWithTheLastUseOnceStored) {
   const std::string p = orx::md5Hex("/a.jpg.prepared"), t = orx::md5Hex("/a.jpg.thumbnail"),
                     m = orx::md5Hex("/a.jpg.metadata");
   for (const std::string& name : {p, t, m}) writeText(folder.file(name), "x");
+  tab.readImagesFile();
+  tab.readProjectsFile({});
   tab.imagesTable = Object{{"/a.jpg", record(2, p, t, m)}, {"/b.jpg", record(0)}};
   tab.releaseImages({"/a.jpg", "/unknown.jpg"});
   EXPECT_EQ(tab.imagesTable.back().value, Value(record(1, p, t, m)));
-  EXPECT_EQ(folderListing(folder.folder()).size(), 3u);
   tab.releaseImages({"/a.jpg", "/b.jpg"});  // a count of 0 is a last use too
   EXPECT_TRUE(tab.imagesTable.empty());
-  EXPECT_TRUE(folderListing(folder.folder()).empty());
+  EXPECT_EQ(folderListing(folder.folder()).size(), 3u);
+  tab.writeFiles();
+  EXPECT_EQ(folderListing(folder.folder()), (std::vector<std::string>{".orximages", ".orxprojects"}));
 }
 
 TEST_F(ProjectTabFiles, ReleasingDeletesNothingOutsideValidCacheNames) {
   ScratchFolder outside;
   writeText(outside.file("canary"), "alive");
-  writeText(file(".orxprojects"), "keep");
+  writeText(file(".orxtemplates"), "keep");
   writeText(file("canary"), "alive");
   const std::string link = orx::md5Hex("link");
   std::filesystem::create_symlink(outside.file("canary"), folder.file(link));
-  tab.imagesTable = Object{{"/a.jpg", record(1, ".orxprojects", "../canary", outside.file("canary"))},
+  tab.readImagesFile();
+  tab.readProjectsFile({});
+  tab.imagesTable = Object{{"/a.jpg", record(1, ".orxtemplates", "../canary", outside.file("canary"))},
                            {"/b.jpg", record(1, link, "", "")}};
   tab.releaseImages({"/a.jpg", "/b.jpg"});
-  EXPECT_EQ(readBytes(file(".orxprojects")), "keep");
+  tab.writeFiles();
+  EXPECT_EQ(readBytes(file(".orxtemplates")), "keep");
   EXPECT_EQ(readBytes(file("canary")), "alive");
   EXPECT_EQ(readBytes(outside.file("canary")), "alive");
   EXPECT_TRUE(std::filesystem::is_symlink(folder.file(link)));
+}
+
+// A count that says the last use went while a project still lists the image (tables that a
+// kill or a failed write left apart) keeps the record and its files.
+TEST_F(ProjectTabFiles, ARecordThatAProjectStillNamesIsKept) {
+  const std::string t = orx::md5Hex("/a.jpg.thumbnail");
+  writeText(folder.file(t), "x");
+  tab.readImagesFile();
+  tab.readProjectsFile({});
+  tab.projectsTable = parse(R"({"Scene": {"Images": ["/a.jpg", "/a.jpg"]}})").getObj();
+  tab.imagesTable = Object{{"/a.jpg", record(1, "", t, "")}};
+  tab.releaseImages({"/a.jpg"});
+  EXPECT_EQ(Value(tab.imagesTable), Value(Object{{"/a.jpg", record(2, "", t, "")}}));
+  tab.writeFiles();
+  EXPECT_EQ(readBytes(folder.file(t)), "x");
+}
+
+// The stored counts are only kept for a reader: a read of the projects takes them from the
+// projects' lists, makes a record for an image they name without one and drops a record no
+// project names, whose cache files go once the tables are stored. A projects file that was
+// not taken whole (damaged) may name it, so the record stays then.
+TEST_F(ProjectTabFiles, CountsAreTakenFromTheProjects) {
+  const std::string t = orx::md5Hex("/gone.jpg.thumbnail");
+  const std::string images = R"({"Kelvanta Project Images File": 4,
+      "/a.jpg": {"count": 1, "prepared": "", "thumbnail": "", "metadata": ""},
+      "/gone.jpg": {"count": 3, "prepared": "", "thumbnail": ")" + t + R"(", "metadata": ""}})";
+  const std::string projects = R"({"Kelvanta Projects File": 4, "Scene": {"Images": ["/a.jpg"]},
+      "Copy": {"Images": ["/a.jpg", "/new.jpg"]})";
+  const struct {
+    const char* label;
+    std::string projects;
+    Object table;
+  } cases[] = {
+      {"read whole", projects + "}", Object{{"/a.jpg", record(2)}, {"/new.jpg", record(1)}}},
+      {"damaged", projects, Object{{"/a.jpg", record(0)}, {"/gone.jpg", record(0, "", t, "")}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder other;
+    tab.setDirectory(other.folder());
+    tab.clear();
+    writeText(other.file(t), "x");
+    writeText(other.file(".orximages"), images);
+    writeText(other.file(".orxprojects"), c.projects);
+    ASSERT_TRUE(tab.readImagesFile().notice.empty());
+    tab.readProjectsFile({});
+    EXPECT_EQ(Value(tab.imagesTable), Value(c.table));
+    EXPECT_TRUE(std::filesystem::exists(other.file(t)));
+    tab.writeFiles();
+    EXPECT_EQ(std::filesystem::exists(other.file(t)),
+              !orx::findMember(c.table, "/gone.jpg").isNull());
+  }
 }
 
 TEST_F(ProjectTabFiles, ProjectsFileRowsValuesAndLookups) {
