@@ -75,6 +75,110 @@ bool setAside(const std::string& path, const std::string& why, std::string& noti
   return true;
 }
 
+// Copies a file aside whose entries of the wrong kind were left out; the notice lists them
+// and says where the copy went. False when no copy could be made.
+bool copyWrongEntriesAside(const std::string& path, const std::vector<std::string>& wrong,
+                           std::string& notice) {
+  // Enough to show what kind of fault it is; a file of thousands is not listed whole.
+  constexpr std::size_t listed = 10;
+  notice = formatMessage(_("\"%s\" holds entries of the wrong kind, which were left out:"), path);
+  for (std::size_t i = 0; i < wrong.size() && i < listed; ++i) notice += "\n- " + wrong[i];
+  if (wrong.size() > listed)
+    notice += "\n" + formatMessage(_("and %s more"), std::to_string(wrong.size() - listed));
+  std::string error;
+  const std::string aside = copyAside(path, path + ".damaged", error);
+  if (aside.empty()) {
+    notice += "\n" + std::string(_("It could not be copied aside, so it will not be written "
+                                   "during this run.")) +
+              "\n" + error;
+    return false;
+  }
+  notice += "\n" + formatMessage(_("It was copied unchanged to \"%s\"."), aside);
+  return true;
+}
+
+// Removes the pairs of `object` for which `wrong` gives a description, which goes to
+// `found`.
+template <class Wrong>
+void removeWrong(Object& object, std::vector<std::string>& found, Wrong wrong) {
+  object.erase(std::remove_if(object.begin(), object.end(),
+                              [&](const json::Pair& pair) {
+                                std::string what = wrong(pair);
+                                if (what.empty()) return false;
+                                found.push_back(std::move(what));
+                                return true;
+                              }),
+               object.end());
+}
+
+bool isNumber(const Value& v) { return v.type() == Type::Int || v.type() == Type::Real; }
+
+// The projects table's entries as the readers of the tab and its rows take them: each
+// project an object whose "Images" is a list of paths, its switches bools or numbers, its
+// dates numbers and its parameter set a name.
+std::vector<std::string> keepSoundProjects(Object& table, const char* versionKey) {
+  std::vector<std::string> wrong;
+  removeWrong(table, wrong, [&](const json::Pair& project) -> std::string {
+    if (project.name == versionKey) return _("the version stands after other entries");
+    if (project.value.type() != Type::Object)
+      return formatMessage(_("\"%s\" is not a project"), project.name);
+    return "";
+  });
+  for (json::Pair& project : table) {
+    Object& members = project.value.getObj();
+    removeWrong(members, wrong, [&](const json::Pair& member) -> std::string {
+      const Type type = member.value.type();
+      if (member.name == "Images" && type != Type::Array)
+        return formatMessage(_("the images of \"%s\" are not a list"), project.name);
+      if ((member.name == "Collapsed" || member.name == "PrepareInclude" ||
+           member.name == "RenderInclude") &&
+          type != Type::Bool && type != Type::Int)
+        return formatMessage(_("\"%s\" of \"%s\" is not a switch"), member.name, project.name);
+      if ((member.name == "CreationDate" || member.name == "ModificationDate") &&
+          !isNumber(member.value))
+        return formatMessage(_("\"%s\" of \"%s\" is not a date"), member.name, project.name);
+      if (member.name == "ParameterSet" && type != Type::String)
+        return formatMessage(_("\"%s\" of \"%s\" is not a name"), member.name, project.name);
+      return "";
+    });
+    const auto images = findPair(members, "Images");
+    if (images == members.end()) continue;
+    Array& paths = images->value.getArray();
+    const auto notPath = [](const Value& v) { return v.type() != Type::String; };
+    const std::size_t notPaths = std::size_t(std::count_if(paths.begin(), paths.end(), notPath));
+    if (notPaths == 0) continue;
+    paths.erase(std::remove_if(paths.begin(), paths.end(), notPath), paths.end());
+    wrong.push_back(formatMessage(_("%s images of \"%s\" are not paths"),
+                                  std::to_string(notPaths), project.name));
+  }
+  return wrong;
+}
+
+// The images table's entries as the registry takes them: each record an object whose
+// "count" is a whole number and whose cache names are texts.
+std::vector<std::string> keepSoundRecords(Object& table, const char* versionKey) {
+  std::vector<std::string> wrong;
+  removeWrong(table, wrong, [&](const json::Pair& record) -> std::string {
+    if (record.name == versionKey) return _("the version stands after other entries");
+    if (record.value.type() != Type::Object)
+      return formatMessage(_("the record of \"%s\" is not an image record"), record.name);
+    return "";
+  });
+  for (json::Pair& record : table)
+    removeWrong(record.value.getObj(), wrong, [&](const json::Pair& member) -> std::string {
+      const Type type = member.value.type();
+      if (member.name == "count" && type != Type::Int)
+        return formatMessage(_("\"count\" of \"%s\" is not a whole number"), record.name);
+      if ((member.name == "prepared" || member.name == "thumbnail" ||
+           member.name == "metadata") &&
+          type != Type::String)
+        return formatMessage(_("\"%s\" of \"%s\" is not a file name"), member.name,
+                             record.name);
+      return "";
+    });
+  return wrong;
+}
+
 // The text of a table's file: one version pair, then the table's pairs in order.
 std::string tableFileText(const char* versionKey, Object& table) {
   // The version pair goes in front for the write only; the table is moved, not copied.
@@ -191,7 +295,8 @@ void ProjectTab::clear() {
 }
 
 TableFileRead ProjectTab::readTableFile(const std::string& path, const char* versionKey,
-                                        Object& table, FileState& state) {
+                                        SoundEntries keepSound, Object& table,
+                                        FileState& state) {
   state = FileState();
   TableFileRead read;
   std::string text, error;
@@ -227,7 +332,9 @@ TableFileRead ProjectTab::readTableFile(const std::string& path, const char* ver
         known ? version.getInt() : TableFileRead::unknownVersion;
   table = std::move(root.getObj());
   while (!table.empty() && table.front().name == versionKey) table.erase(table.begin());
-  state.writable = state.whole = true;
+  const std::vector<std::string> wrong = keepSound(table, versionKey);
+  state.whole = wrong.empty();
+  state.writable = wrong.empty() || copyWrongEntriesAside(path, wrong, read.notice);
   return read;
 }
 
@@ -256,13 +363,13 @@ void ProjectTab::prepareTableFile(const std::string& path, const char* versionKe
 
 TableFileRead ProjectTab::readImagesFile() {
   return readTableFile(directoryOrDefault() + "/" + imagesFileName, imagesVersionKey,
-                       imagesTable, imagesFile_);
+                       keepSoundRecords, imagesTable, imagesFile_);
 }
 
 TableFileRead ProjectTab::readProjectsFile(const PathCorrections& corrections) {
   incompleteProjects.clear();
-  TableFileRead read =
-      readTableFile(projectsFilePath(), projectsVersionKey, projectsTable, projectsFile_);
+  TableFileRead read = readTableFile(projectsFilePath(), projectsVersionKey, keepSoundProjects,
+                                     projectsTable, projectsFile_);
   // Rows and operations find a project by its name: a second one of that name would reach
   // the first one's record.
   std::unordered_set<std::string> earlier;
@@ -327,7 +434,7 @@ void ProjectTab::countImageUses() {
     }
     const auto found = count.find(record->name);
     const int n = found == count.end() ? 0 : found->second;
-    // A projects file not read whole may name it.
+    // A projects file not read whole may have named it in an entry left out.
     if (n == 0 && projectsFile_.whole) {
       releaseCacheFiles(record->value.getObj());
       record = imagesTable.erase(record);

@@ -33,8 +33,9 @@ struct TableFileRead {
   // out of range), copied aside as ".orxprojects.unknown-version".
   int foreignVersion = 0;
   // For the user, naming the file, when the file is there but was not used: set aside as
-  // damaged (its list starts empty), or not readable (not written during this run). Empty
-  // when the file was used or is missing or blank.
+  // damaged (its list starts empty), or not readable (not written during this run); or when
+  // entries of the wrong kind were left out of it (the file was copied aside first). Empty
+  // when the file was used whole or is missing or blank.
   std::string notice;
   // Projects that had the name of an earlier project of the file, each with the free name
   // it was given (old name, new name).
@@ -88,7 +89,11 @@ class ProjectTab {
   // JSON or has no version pair is set aside unchanged under a free name
   // (".orxprojects.damaged", "-2", ...) and its table starts empty; a file that can be
   // neither read nor set aside keeps the table as it was and is not written during the
-  // run. Leading version pairs are dropped from the table.
+  // run. Leading version pairs are dropped from the table. An entry of the wrong kind (a
+  // project that is no object, "Images" that is no list, a record that is no object, a
+  // member of another type than the readers take, a version pair after other entries) is
+  // left out, once the file was copied aside byte for byte under such a free name; a file
+  // that could not be copied is not written during the run.
   TableFileRead readImagesFile();
   // Also brings every project's five row values into their types (missing dates are now),
   // gives a project named as an earlier one (a hand-edited or merged file) a free name, and
@@ -145,11 +150,13 @@ class ProjectTab {
   // What reading a file left for writing it.
   struct FileState {
     bool writable = false;   // the read used the file, found none or set it aside
-    bool whole = false;      // the read took the file whole, or found none
+    bool whole = false;      // the read took every entry of the file, or found none
     int foreignVersion = 0;  // copied aside before the first overwrite; 0: none
   };
+  // The entries of the wrong kind are left out of `table`; each is described for the user.
+  using SoundEntries = std::vector<std::string> (*)(json::Object& table, const char* versionKey);
   TableFileRead readTableFile(const std::string& path, const char* versionKey,
-                              json::Object& table, FileState& state);
+                              SoundEntries keepSound, json::Object& table, FileState& state);
   // Adds the file's (path, text) to `files` when it is written this run, after copying
   // another version aside.
   void prepareTableFile(const std::string& path, const char* versionKey, json::Object& table,

@@ -862,6 +862,35 @@ TEST_F(ProjectManagerTest, FilesThatCannotBeUsedOrWrittenAreNamedInAlerts) {
 
 }  // namespace
 
+// Files that read but hold entries of the wrong kind are named at the start, each with what
+// was left out and the copy that keeps it; the rows show what was sound.
+TEST_F(ProjectManagerTest, FilesOfTheWrongKindAreNamedInAlertsWithTheirCopies) {
+  writeText(projects.file(".orximages"),
+            R"({"Kelvanta Project Images File": 4, "/p/a.jpg": "oops"})");
+  writeText(projects.file(".orxprojects"), R"({"Kelvanta Projects File": 4,
+      "Scene": {"Images": "not a list"}, "Broken": 42})");
+  manager.loadImagesFiles();
+  manager.validateImagePaths();
+  manager.loadProjectsFiles();
+  ASSERT_EQ(dialogs.alerts.size(), 2u);
+  const struct {
+    const char* file;
+    const char* told;
+  } files[] = {{".orximages", "the record of \"/p/a.jpg\" is not an image record"},
+               {".orxprojects", "\"Broken\" is not a project"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(files[i].file);
+    const std::string& alert = dialogs.alerts[i];
+    EXPECT_EQ(alert.find("\"" + projects.file(files[i].file) + "\""), 0u) << alert;
+    EXPECT_NE(alert.find(files[i].told), std::string::npos) << alert;
+    const std::string copy = projects.file(std::string(files[i].file) + ".damaged");
+    EXPECT_NE(alert.find(copy), std::string::npos);
+    EXPECT_TRUE(exists(copy));
+  }
+  ASSERT_EQ(manager.projectsBrowser->rows().size(), 1u);
+  EXPECT_EQ(manager.projectsBrowser->rows()[0]->name(), "Scene");
+}
+
 namespace {
 
 int stopStep = 0;  // 0: no stop
@@ -974,7 +1003,8 @@ class StoppedOperations : public ::testing::Test {
       orx::ProjectTab& tab = browser->tab();
       std::map<std::string, int> uses;
       for (const orx::json::Pair& project : tab.projectsTable)
-        for (const orx::json::Value& path : orx::findMember(project.value.getObj(), "Images").getArray())
+        for (const orx::json::Value& path :
+             orx::findMember(project.value.getObj(), "Images").getArray())
           ++uses[path.getStr()];
       for (const orx::json::Pair& record : tab.imagesTable) {
         SCOPED_TRACE(record.name);

@@ -73,10 +73,10 @@ TEST_F(ProjectTabFiles, ImagesFileVersionsAndLeadingVersionPairs) {
       {"empty", "", 0, false, {}},
       {"version 3", R"({"Kelvanta Project Images File": 3, "/a.jpg": {"count": 1}, "/b.jpg": {"count": 2}})",
        3, false, {"/a.jpg", "/b.jpg"}},
-      {"two leading pairs go, a later one stays",
+      {"two leading pairs go, a later one is left out and told",
        R"({"Kelvanta Project Images File": 4, "Kelvanta Project Images File": 4, "/a.jpg": {},
            "Kelvanta Project Images File": 4})",
-       0, false, {"/a.jpg", "Kelvanta Project Images File"}},
+       0, true, {"/a.jpg"}},
       // Only a small whole number is a version: anything else is a format this program
       // does not know, read but kept aside before the first write.
       {"a string version", R"({"Kelvanta Project Images File": "4", "/a.jpg": {}})",
@@ -165,6 +165,104 @@ TEST_F(ProjectTabFiles, DamagedOrVersionlessFilesAreSetAsideAndSurviveTheWrite) 
     EXPECT_EQ(names(parse(readBytes(other.file(".orxprojects"))).getObj()),
               std::vector<std::string>{"Kelvanta Projects File"});
   }
+}
+
+// A file that reads but holds entries of the wrong kind: each is named in the notice and
+// left out, the rest is taken, and the file is copied aside byte for byte (under a free
+// name) before the first write, which stores only what was taken. A sound file gives
+// neither notice nor copy.
+TEST_F(ProjectTabFiles, EntriesOfTheWrongKindAreToldLeftOutAndTheFileCopiedAside) {
+  const std::string record = R"({"count": 1, "prepared": "", "thumbnail": "", "metadata": ""})";
+  const struct {
+    const char* label;
+    const char* file;  // ".orxprojects" or ".orximages"
+    std::string text;
+    const char* told;  // empty: a sound file
+    std::vector<std::string> taken;
+    const char* member;    // of the first entry taken
+    const char* value;     // its value; "null" when it was left out
+  } cases[] = {
+      {"images that are no list", ".orxprojects",
+       R"({"Kelvanta Projects File": 4, "Scene": {"Images": "not a list"}})",
+       "the images of \"Scene\" are not a list", {"Scene"}, "Images", "[]"},
+      {"a project that is a number", ".orxprojects",
+       R"({"Kelvanta Projects File": 4, "Broken": 42, "Kept": {"Images": ["/p/a.jpg"]}})",
+       "\"Broken\" is not a project", {"Kept"}, "Images", R"(["/p/a.jpg"])"},
+      {"the version after a project", ".orxprojects",
+       R"({"a---c": {"Images": ["/p/a.jpg"]}, "Kelvanta Projects File": 4})",
+       "the version stands after other entries", {"a---c"}, "Images", R"(["/p/a.jpg"])"},
+      {"images that are no paths", ".orxprojects",
+       R"({"Kelvanta Projects File": 4, "Scene": {"Images": ["/p/a.jpg", 5, null, ["/p/b.jpg"]]}})",
+       "3 images of \"Scene\" are not paths", {"Scene"}, "Images", R"(["/p/a.jpg"])"},
+      {"a switch, a date and a set of other types", ".orxprojects",
+       R"({"Kelvanta Projects File": 4, "Scene": {"Collapsed": "yes", "CreationDate": "2020",
+           "ParameterSet": 3, "Images": []}})",
+       "\"CreationDate\" of \"Scene\" is not a date", {"Scene"}, "ParameterSet", "null"},
+      {"a record that is a text", ".orximages",
+       R"({"Kelvanta Project Images File": 4, "/p/a.jpg": "oops", "/p/b.jpg": )" + record + "}",
+       "the record of \"/p/a.jpg\" is not an image record", {"/p/b.jpg"}, "count", "1"},
+      {"a count and a cache name of other types", ".orximages",
+       R"({"Kelvanta Project Images File": 4, "/p/a.jpg": {"count": "2", "prepared": "",
+           "thumbnail": 7, "metadata": ""}})",
+       "\"thumbnail\" of \"/p/a.jpg\" is not a file name", {"/p/a.jpg"}, "thumbnail", "null"},
+      {"the images file's version after a record", ".orximages",
+       R"({"/p/b.jpg": )" + record + R"(, "Kelvanta Project Images File": 4})",
+       "the version stands after other entries", {"/p/b.jpg"}, "count", "1"},
+      {"sound", ".orxprojects",
+       R"({"Kelvanta Projects File": 4, "Scene": {"Collapsed": 1, "CreationDate": 1300000000,
+           "ModificationDate": 1.5, "PrepareInclude": false, "ParameterSet": "Generic JPEG",
+           "Images": ["/p/a.jpg"], "ORXExposer": {"Active": "Average"}}})",
+       "", {"Scene"}, "ParameterSet", "\"Generic JPEG\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder other;
+    tab.setDirectory(other.folder());
+    tab.clear();
+    const std::string path = other.file(c.file);
+    writeText(path, c.text);
+    writeText(path + ".damaged", "an earlier one");
+    const bool projects = std::string(c.file) == ".orxprojects";
+    const orx::TableFileRead read = projects ? tab.readProjectsFile({}) : tab.readImagesFile();
+    const Object& table = projects ? tab.projectsTable : tab.imagesTable;
+    EXPECT_EQ(names(table), c.taken);
+    if (!table.empty()) {
+      EXPECT_EQ(orx::findMember(table[0].value.getObj(), c.member), parse(c.value));
+    }
+    if (!*c.told) {
+      EXPECT_TRUE(read.notice.empty()) << read.notice;
+      EXPECT_EQ(folderListing(other.folder()),
+                (std::vector<std::string>{c.file, std::string(c.file) + ".damaged"}));
+      continue;
+    }
+    EXPECT_EQ(read.notice.find("\"" + path + "\""), 0u) << read.notice;
+    EXPECT_NE(read.notice.find(c.told), std::string::npos) << read.notice;
+    EXPECT_NE(read.notice.find(path + ".damaged-2"), std::string::npos) << read.notice;
+    EXPECT_EQ(readBytes(path + ".damaged-2"), c.text);
+    tab.writeFiles();
+    EXPECT_EQ(readBytes(path + ".damaged-2"), c.text);
+    EXPECT_EQ(readBytes(path + ".damaged"), "an earlier one");
+    // What was stored reads back without a word.
+    tab.clear();
+    EXPECT_TRUE((projects ? tab.readProjectsFile({}) : tab.readImagesFile()).notice.empty());
+  }
+}
+
+// A file whose copy cannot be made (its size is beyond the file-size limit) is not
+// written during the run: its entries are not lost by a write that leaves some out.
+TEST_F(ProjectTabFiles, AFileOfTheWrongKindThatCannotBeCopiedIsNotWritten) {
+  std::string text = R"({"Kelvanta Projects File": 4, "Broken": 42)";
+  for (int i = 0; i < 100; ++i) text += ", \"Scene " + std::to_string(i) + "\": {\"Images\": []}";
+  text += "}";
+  writeText(file(".orxprojects"), text);
+  EXPECT_TRUE(trueUnderFileSizeLimit(1000, [&] {
+    const orx::TableFileRead read = tab.readProjectsFile({});
+    tab.projectsTable.clear();
+    tab.writeFiles();
+    return read.notice.find("could not be copied aside") != std::string::npos;
+  }));
+  EXPECT_EQ(readBytes(file(".orxprojects")), text);
+  EXPECT_EQ(folderListing(folder.folder()), std::vector<std::string>{".orxprojects"});
 }
 
 TEST_F(ProjectTabFiles, AnotherVersionIsCopiedAsideBeforeItsFirstOverwrite) {
@@ -340,7 +438,7 @@ TEST_F(ProjectTabFiles, ARecordThatAProjectStillNamesIsKept) {
 // The stored counts are only kept for a reader: a read of the projects takes them from the
 // projects' lists, makes a record for an image they name without one and drops a record no
 // project names, whose cache files go once the tables are stored. A projects file that was
-// not taken whole (damaged) may name it, so the record stays then.
+// not taken whole (damaged, or with entries left out) may name it, so the record stays then.
 TEST_F(ProjectTabFiles, CountsAreTakenFromTheProjects) {
   const std::string t = orx::md5Hex("/gone.jpg.thumbnail");
   const std::string images = R"({"Kelvanta Project Images File": 4,
@@ -355,6 +453,8 @@ TEST_F(ProjectTabFiles, CountsAreTakenFromTheProjects) {
   } cases[] = {
       {"read whole", projects + "}", Object{{"/a.jpg", record(2)}, {"/new.jpg", record(1)}}},
       {"damaged", projects, Object{{"/a.jpg", record(0)}, {"/gone.jpg", record(0, "", t, "")}}},
+      {"an entry left out", projects + R"(, "Bad": 1})",
+       Object{{"/a.jpg", record(2)}, {"/gone.jpg", record(0, "", t, "")}, {"/new.jpg", record(1)}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
