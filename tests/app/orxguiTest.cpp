@@ -807,6 +807,27 @@ std::size_t distinctColours(Window w, int x, int y, int width, int height) {
   return colours.size();
 }
 
+// How many pixels of the area are near black: the label of an active button (an inactive
+// one is drawn grey).
+std::size_t darkPixels(Window w, int x, int y, int width, int height) {
+  XImage* image = XGetImage(fl_display, w, x, y, unsigned(width), unsigned(height), AllPlanes,
+                            ZPixmap);
+  if (!image) return 0;
+  std::size_t dark = 0;
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) {
+      const unsigned long pixel = XGetPixel(image, column, row);
+      bool below = true;
+      for (const unsigned long mask : {image->red_mask, image->green_mask, image->blue_mask}) {
+        const unsigned long full = mask / (mask & ~(mask << 1));  // the channel's largest value
+        below = below && (pixel & mask) / (mask & ~(mask << 1)) < full / 3;
+      }
+      if (below) ++dark;
+    }
+  XDestroyImage(image);
+  return dark;
+}
+
 }  // namespace
 
 // The folder of a project's two images moved; the start asks where, and the repair is
@@ -1201,7 +1222,8 @@ TEST_F(Program, ASaveAfterAProfilingRunShowsTheNewCurveAndQuitStoresItsPick) {
 // same images named on the command line (Ctrl+Shift+S), killed after each file its save
 // renames into place (the projects and images files of each tab). The next start shows
 // the tables agreeing, and a Delete of the copy (its row clicked, the toolbar's Delete,
-// Return in the question) leaves the first project's records and cache files.
+// Return in the question) leaves the first project's records and cache files: the start
+// after it shows the first project's thumbnails with its Prepare, Edit and Render active.
 TEST_F(Program, ACopyOfAProjectKilledAtEachRenameOfItsSaveLeavesTheOriginalWhole) {
   const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
   const std::string photos = home + "/photos/";
@@ -1280,6 +1302,16 @@ TEST_F(Program, ACopyOfAProjectKilledAtEachRenameOfItsSaveLeavesTheOriginalWhole
           EXPECT_FALSE(readFile(projects + name).empty());
       }
     }
+  };
+
+  // The first row's Prepare, Edit and Render, which a row shows greyed without images.
+  const auto imageButtonsActive = [&](Window main) {
+    return [main] {
+      const int rowTop = 126;
+      for (const int buttonTop : {65, 90, 115})
+        if (darkPixels(main, 27, rowTop + buttonTop + 2, 60, 16) < 20) return false;
+      return true;
+    };
   };
 
   const struct {
@@ -1379,7 +1411,12 @@ TEST_F(Program, ACopyOfAProjectKilledAtEachRenameOfItsSaveLeavesTheOriginalWhole
         pressKey(question, XK_Return, 0);  // Confirm
         ASSERT_TRUE(poll(
             [&] { return readFile(projects + ".orxprojects").find(copy) == std::string::npos; }, 30));
+        EXPECT_EQ(closeAndWait(main), 0);
+        main = start();
+        ASSERT_NE(main, 0u);
+        ASSERT_TRUE(thumbnailsShown(main));
       }
+      EXPECT_TRUE(poll(imageButtonsActive(main), 30));
       EXPECT_EQ(closeAndWait(main), 0);
       expectTheOriginalWhole();
     }

@@ -863,32 +863,58 @@ TEST_F(ProjectManagerTest, FilesThatCannotBeUsedOrWrittenAreNamedInAlerts) {
 }  // namespace
 
 // Files that read but hold entries of the wrong kind are named at the start, each with what
-// was left out and the copy that keeps it; the rows show what was sound.
+// was left out and the copy that keeps it; the rows show what was sound, and the first save
+// leaves the copies as the files were.
 TEST_F(ProjectManagerTest, FilesOfTheWrongKindAreNamedInAlertsWithTheirCopies) {
-  writeText(projects.file(".orximages"),
-            R"({"Kelvanta Project Images File": 4, "/p/a.jpg": "oops"})");
-  writeText(projects.file(".orxprojects"), R"({"Kelvanta Projects File": 4,
-      "Scene": {"Images": "not a list"}, "Broken": 42})");
+  // In a folder that is there: a missing one would be asked for.
+  const std::string b = home.file("b.jpg");
+  const struct {
+    std::string file;
+    std::string text;
+    const char* told;
+  } files[] = {
+      {projects.file(".orximages"), R"({"Kelvanta Project Images File": 4, "/p/a.jpg": "oops"})",
+       "the record of \"/p/a.jpg\" is not an image record"},
+      {templates.file(".orximages"),
+       R"({")" + b + R"(": {"count": 1}, "Kelvanta Project Images File": 4})",
+       "the version stands after other entries"},
+      {projects.file(".orxprojects"), R"({"Kelvanta Projects File": 4,
+          "Scene": {"Images": "not a list"}, "Broken": 42})",
+       "\"Broken\" is not a project"},
+      {templates.file(".orxtemplates"),
+       R"({"a---c": {"Images": [")" + b + R"("]}, "Kelvanta Projects File": 4, "T": 42})",
+       "the version stands after other entries"},
+  };
+  for (const auto& f : files) writeText(f.file, f.text);
   manager.loadImagesFiles();
   manager.validateImagePaths();
   manager.loadProjectsFiles();
-  ASSERT_EQ(dialogs.alerts.size(), 2u);
-  const struct {
-    const char* file;
-    const char* told;
-  } files[] = {{".orximages", "the record of \"/p/a.jpg\" is not an image record"},
-               {".orxprojects", "\"Broken\" is not a project"}};
-  for (std::size_t i = 0; i < 2; ++i) {
+  ASSERT_EQ(dialogs.alerts.size(), std::size(files));
+  for (std::size_t i = 0; i < std::size(files); ++i) {
     SCOPED_TRACE(files[i].file);
     const std::string& alert = dialogs.alerts[i];
-    EXPECT_EQ(alert.find("\"" + projects.file(files[i].file) + "\""), 0u) << alert;
+    EXPECT_EQ(alert.find("\"" + files[i].file + "\""), 0u) << alert;
     EXPECT_NE(alert.find(files[i].told), std::string::npos) << alert;
-    const std::string copy = projects.file(std::string(files[i].file) + ".damaged");
+    const std::string copy = files[i].file + ".damaged";
     EXPECT_NE(alert.find(copy), std::string::npos);
-    EXPECT_TRUE(exists(copy));
+    EXPECT_EQ(readBytes(copy), files[i].text);
   }
   ASSERT_EQ(manager.projectsBrowser->rows().size(), 1u);
   EXPECT_EQ(manager.projectsBrowser->rows()[0]->name(), "Scene");
+  ASSERT_EQ(manager.templatesBrowser->rows().size(), 1u);
+  EXPECT_EQ(manager.templatesBrowser->rows()[0]->name(), "a---c");
+  ASSERT_TRUE(manager.saveAll());
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    EXPECT_EQ(readBytes(f.file + ".damaged"), f.text);
+    orx::json::Value stored;
+    ASSERT_TRUE(orx::json::read(readBytes(f.file), stored));
+    EXPECT_EQ(stored.getObj().front().name.rfind("Kelvanta ", 0), 0u);
+  }
+  orx::json::Value stored;
+  ASSERT_TRUE(orx::json::read(readBytes(templates.file(".orxtemplates")), stored));
+  EXPECT_EQ(orx::findMember(orx::findMember(stored.getObj(), "a---c").getObj(), "Images"),
+            orx::json::Value(orx::json::Array{orx::json::Value(b)}));
 }
 
 namespace {
