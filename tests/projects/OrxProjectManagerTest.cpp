@@ -867,14 +867,14 @@ TEST_F(ProjectManagerTest, FilesThatCannotBeUsedOrWrittenAreNamedInAlerts) {
 // leaves the copies as the files were.
 TEST_F(ProjectManagerTest, FilesOfTheWrongKindAreNamedInAlertsWithTheirCopies) {
   // In a folder that is there: a missing one would be asked for.
-  const std::string b = home.file("b.jpg");
+  const std::string a = home.file("a.jpg"), b = home.file("b.jpg");
   const struct {
     std::string file;
     std::string text;
-    const char* told;
+    std::string told;
   } files[] = {
-      {projects.file(".orximages"), R"({"Kelvanta Project Images File": 4, "/p/a.jpg": "oops"})",
-       "the record of \"/p/a.jpg\" is not an image record"},
+      {projects.file(".orximages"), R"({"Kelvanta Project Images File": 4, ")" + a + R"(": "oops"})",
+       "the record of \"" + a + "\" is not an image record"},
       {templates.file(".orximages"),
        R"({")" + b + R"(": {"count": 1}, "Kelvanta Project Images File": 4})",
        "the version stands after other entries"},
