@@ -174,8 +174,7 @@ void OrxBatchRunner::renderStep(OrxProject* row) {
   if (pair == tab_->projectsTable.end()) return;
   orx::ProjectDocument document = orx::readProjectDocument(pair->value.getObj());
   if (orx::takeEachImageOnce(document)) repeatedProjects_.push_back(row->name());
-  const std::vector<std::string> paths =
-      orx::eachPathOnce(orx::imagePaths(tab_->projectImages(row->name())));
+  const std::vector<std::string> paths = document.images.value_or(std::vector<std::string>());
   bool written = false;
   if (!paths.empty()) {
     OrxProjectEditor& editor = *project_.editor();

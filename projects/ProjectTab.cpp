@@ -111,6 +111,17 @@ void removeWrong(Object& object, std::vector<std::string>& found, Wrong wrong) {
                object.end());
 }
 
+// Leaves out of a table a version pair after other entries and every entry that is no
+// object, described by `notObject` (a format of the entry's name).
+void keepObjects(Object& table, const char* versionKey, const char* notObject,
+                 std::vector<std::string>& wrong) {
+  removeWrong(table, wrong, [&](const json::Pair& entry) -> std::string {
+    if (entry.name == versionKey) return _("the version stands after other entries");
+    if (entry.value.type() != Type::Object) return formatMessage(notObject, entry.name);
+    return "";
+  });
+}
+
 bool isNumber(const Value& v) { return v.type() == Type::Int || v.type() == Type::Real; }
 
 // The projects table's entries as the readers of the tab and its rows take them: each
@@ -118,12 +129,7 @@ bool isNumber(const Value& v) { return v.type() == Type::Int || v.type() == Type
 // dates numbers and its parameter set a name.
 std::vector<std::string> keepSoundProjects(Object& table, const char* versionKey) {
   std::vector<std::string> wrong;
-  removeWrong(table, wrong, [&](const json::Pair& project) -> std::string {
-    if (project.name == versionKey) return _("the version stands after other entries");
-    if (project.value.type() != Type::Object)
-      return formatMessage(_("\"%s\" is not a project"), project.name);
-    return "";
-  });
+  keepObjects(table, versionKey, _("\"%s\" is not a project"), wrong);
   for (json::Pair& project : table) {
     Object& members = project.value.getObj();
     removeWrong(members, wrong, [&](const json::Pair& member) -> std::string {
@@ -158,12 +164,7 @@ std::vector<std::string> keepSoundProjects(Object& table, const char* versionKey
 // "count" is a whole number and whose cache names are texts.
 std::vector<std::string> keepSoundRecords(Object& table, const char* versionKey) {
   std::vector<std::string> wrong;
-  removeWrong(table, wrong, [&](const json::Pair& record) -> std::string {
-    if (record.name == versionKey) return _("the version stands after other entries");
-    if (record.value.type() != Type::Object)
-      return formatMessage(_("the record of \"%s\" is not an image record"), record.name);
-    return "";
-  });
+  keepObjects(table, versionKey, _("the record of \"%s\" is not an image record"), wrong);
   for (json::Pair& record : table)
     removeWrong(record.value.getObj(), wrong, [&](const json::Pair& member) -> std::string {
       const Type type = member.value.type();

@@ -4,6 +4,7 @@
 #include "toolkit/Dialogs.h"
 
 #include "base/paths.h"
+#include "toolkit/LabelFitting.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -100,16 +101,14 @@ void fitToLabels(Fl_Choice* show, Fl_Check_Button* preview, Fl_Check_Button* hid
   const int showX = std::max(show->x(), margin + labelWidth(show) + labelGap);
   show->resize(showX, show->y(), right - showX, show->h());
   for (Fl_Check_Button* check : {preview, hidden}) {
-    // The box, its margins and the label, as the toolkit draws a check button.
-    const int needed = check->labelsize() + labelWidth(check) + 2 * Fl::box_dx(check->box()) + 6;
-    check->size(std::max(check->w(), needed), check->h());
+    const int laidOut = check->w();  // never narrower than the toolkit made it
+    orx::fitLabelWidth(check);
+    if (check->w() < laidOut) check->size(laidOut, check->h());
   }
   hidden->position(std::max(hidden->x(), preview->x() + preview->w() + margin), hidden->y());
   if (cancel) {
-    const int cancelRight = cancel->x() + cancel->w();
-    const int cancelW = std::max(cancel->w(), labelWidth(cancel) + Fl::box_dw(cancel->box()) + 2 * padding);
     const int gap = cancel->x() - (ok->x() + ok->w());
-    cancel->resize(cancelRight - cancelW, cancel->y(), cancelW, cancel->h());
+    orx::widenToLabel(cancel, /*keepRight=*/true);
     // A return button draws its arrow, as wide as the button is high, beside the label.
     const int okW = std::max(ok->w(), labelWidth(ok) + ok->h() + 2 * padding);
     ok->resize(cancel->x() - gap - okW, ok->y(), okW, ok->h());

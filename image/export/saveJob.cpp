@@ -85,12 +85,6 @@ OutputEncoding outputEncoding(const SaveSettings& s, const OutputFormat& format)
   return e;
 }
 
-// A failure text of the codec layer, which names the file it writes: the temporary one,
-// which the user never chose.
-std::string namingUsersFile(const std::string& text, const SaveSettings& s) {
-  return namingTarget(text, s.temporaryPath, s.path);
-}
-
 void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfile) {
   const OutputFormat& format = outputFormats.at(s.format);
   const OutputEncoding output = outputEncoding(s, format);
@@ -377,10 +371,11 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
     return SaveOutcome::written;
   } catch (const FileWriteError& e) {
     error = e.cause() != 0 ? saveFailure(s.path, e.cause(), std::strerror(e.cause()))
-                           : namingUsersFile(e.what(), s);
+                           : namingTarget(e.what(), s.temporaryPath, s.path);
     return SaveOutcome::failed;
   } catch (const std::exception& e) {
-    error = namingUsersFile(e.what(), s);
+    // The codec layer names the file it writes: the temporary one, which the user never chose.
+    error = namingTarget(e.what(), s.temporaryPath, s.path);
     return SaveOutcome::failed;
   }
 }
