@@ -7,7 +7,9 @@
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Preferences.H>
 #include <FL/Fl_Spinner.H>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,12 +17,18 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/ExiftoolRedirector.h"
 #include "base/json.h"
@@ -47,6 +55,8 @@
 #include "toolkit/Orx_Output.h"
 #include "toolkit/Orx_Round_Button.h"
 #include "toolkit/Orx_Tabs.h"
+
+extern char** environ;
 
 using namespace orxtest;
 using orx::json::Object;
@@ -949,11 +959,71 @@ void putBack(const std::string& folder, const std::map<std::string, std::string>
   for (const auto& [name, bytes] : files) writeText(folder + "/" + name, bytes);
 }
 
+// The null-ended pointers to `strings` that an exec takes.
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> list;
+  for (std::string& s : strings) list.push_back(s.data());
+  list.push_back(nullptr);
+  return list;
+}
+
+// What a run of this program started by StoppedOperations::runInChild does, handed over in
+// its environment, one item a line.
+struct StopOrder {
+  static constexpr const char* variable = "ORX_STOPPED_OPERATION";
+  std::string operation;  // its name in the test's table
+  int step = 0;           // 0: no stop
+  bool limited = false;
+  std::vector<std::string> folders;  // the test's, as StoppedOperations::folders() lists them
+
+  std::string text() const {
+    std::string lines = operation + "\n" + std::to_string(step) + "\n" + (limited ? "1" : "0");
+    for (const std::string& folder : folders) lines += "\n" + folder;
+    return lines;
+  }
+  // The order of this run, none in the test itself.
+  static std::optional<StopOrder> given() {
+    const char* text = std::getenv(variable);
+    if (!text) return std::nullopt;
+    std::istringstream in(text);
+    StopOrder order;
+    std::string step, limited;
+    std::getline(in, order.operation);
+    std::getline(in, step);
+    std::getline(in, limited);
+    order.step = std::stoi(step);
+    order.limited = limited == "1";
+    for (std::string folder; std::getline(in, folder);) order.folders.push_back(folder);
+    return order;
+  }
+};
+
+// A scratch folder of the test; in a run with an order, the test's folder at `index` of
+// the order, which that run leaves in place.
+class TestFolder {
+ public:
+  TestFolder(const std::optional<StopOrder>& order, std::size_t index) {
+    if (order) {
+      path = order->folders.at(index);
+    } else {
+      scratch.emplace();
+      path = scratch->folder();
+    }
+  }
+  std::string file(const std::string& name) const { return path + "/" + name; }
+  const std::string& folder() const { return path; }
+
+ private:
+  std::optional<ScratchFolder> scratch;
+  std::string path;
+};
+
 }  // namespace
 
-// The operations that change a tab's tables, each run in a child started as the program
-// starts and killed (SIGKILL) after each file its save renames into place or removes, or
-// run under a file-size limit below the new projects file's size. The next start shows
+// The operations that change a tab's tables, each run in a new run of this program started
+// as the program starts (under the thread sanitizer, a fork of the threaded test may start
+// no thread) and killed (SIGKILL) after each file its save renames into place or removes,
+// or run under a file-size limit below the new projects file's size. The next start shows
 // tables that agree: each image the projects name has a record counting its uses, and the
 // cache files the record names are there. A Delete of every project but the first then
 // leaves that project's records and cache files as they were.
@@ -964,8 +1034,10 @@ class StoppedOperations : public ::testing::Test {
     setenv("HOME", home.folder().c_str(), 1);
     for (const char* name : {"a", "b", "c", "d"}) {
       paths[name] = images.file(std::string(name) + ".jpg");
-      std::filesystem::copy_file(testData("bracketed-fairy-phone/fairy_ev0.jpg"), paths[name]);
+      if (!order)
+        std::filesystem::copy_file(testData("bracketed-fairy-phone/fairy_ev0.jpg"), paths[name]);
     }
+    if (order) return;  // the test's folders hold the rest
     // The first project a---b and b---c sharing b; each record names a thumbnail and a
     // developed file of its own as well as its metadata file.
     auto m = start();
@@ -1001,25 +1073,69 @@ class StoppedOperations : public ::testing::Test {
     return m;
   }
 
-  // Runs `prepare` and then `operation` on a manager started in a child, stopped after the
-  // `step`-th file `operation`'s saves rename or remove (0: none), or with the file-size
-  // limit while `operation` runs. True when the child was killed at that step.
-  bool runInChild(const std::function<void(OrxProjectManager&)>& prepare,
-                  const std::function<void(OrxProjectManager&)>& operation, int step,
-                  bool limited) {
-    const pid_t child = fork();
-    if (child == 0) {
-      auto m = start();
-      if (prepare) prepare(*m);
-      stopStep = step;
-      orx::storeStepHook = countStep;
-      if (limited) limitFileSize(sizeLimit);
-      operation(*m);
-      _exit(0);  // as a kill after the operation: no save at the end
+  // Runs the operation `name` of the test's table (its `prepare`, then its `operation`) on a
+  // manager started in a new run of this program, stopped after the `step`-th file
+  // `operation`'s saves rename or remove (0: none), or with the file-size limit while
+  // `operation` runs. True when the run was killed at that step; a run that ended otherwise
+  // than killed or done fails the test with its output.
+  bool runInChild(const std::string& name, int step, bool limited) {
+    const StopOrder stop{name, step, limited, folders()};
+    std::vector<std::string> environment;
+    const std::string prefix = std::string(StopOrder::variable) + "=";
+    for (char** variable = environ; *variable; ++variable)
+      if (std::string(*variable).rfind(prefix, 0) != 0) environment.push_back(*variable);
+    environment.push_back(prefix + stop.text());
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::vector<std::string> arguments = {
+        std::filesystem::read_symlink("/proc/self/exe"),
+        std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+    const std::string output = home.file("operation output");
+    pid_t child = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int failed = posix_spawn(&child, arguments[0].c_str(), &actions, nullptr,
+                                   pointers(arguments).data(), pointers(environment).data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+      ADD_FAILURE() << "could not start " << arguments[0];
+      return false;
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
+    const bool done = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(done) << "the run of " << name << " ended with status " << status << ":\n"
+                      << readBytes(output);
+    return false;
+  }
+
+  // In a run with an order: the operation it names, on a manager started as the program
+  // starts; the run ends there, killed at the order's step or as if killed after the
+  // operation. Nothing in the test itself.
+  template <class Operations>
+  void runOrderedOperation(const Operations& operations) {
+    if (!order) return;
+    for (const auto& o : operations) {
+      if (order->operation != o.name) continue;
+      auto m = start();
+      if (o.prepare) o.prepare(*m);
+      stopStep = order->step;
+      orx::storeStepHook = countStep;
+      if (order->limited) limitFileSize(sizeLimit);
+      o.operation(*m);
+      _exit(0);  // no save at the end
+    }
+    std::fprintf(stderr, "no operation \"%s\"\n", order->operation.c_str());
+    _exit(2);
+  }
+
+  // The folders handed to a run with an order, at the indexes the members below give.
+  std::vector<std::string> folders() const {
+    return {home.folder(), projects.folder(), templates.folder(), images.folder(),
+            elsewhere.folder()};
   }
 
   // What the next start shows, then a Delete of every project but a---b.
@@ -1065,7 +1181,9 @@ class StoppedOperations : public ::testing::Test {
   }
 
   static constexpr rlim_t sizeLimit = 4096;
-  ScratchFolder home, projects, templates, images, elsewhere;
+  const std::optional<StopOrder> order = StopOrder::given();
+  TestFolder home{order, 0}, projects{order, 1}, templates{order, 2}, images{order, 3},
+      elsewhere{order, 4};
   ScriptedDialogs dialogs;
   FakeEditor editor;
   std::map<std::string, std::string> paths;  // a, b, c, d to the images
@@ -1105,6 +1223,7 @@ TEST_F(StoppedOperations, KilledAtEachStepOrRefusedTheTablesAgreeAndADeleteKeeps
          m.saveSettings();
        }},
   };
+  runOrderedOperation(operations);
   for (const auto& o : operations) {
     SCOPED_TRACE(o.name);
     int killed = 0;
@@ -1112,7 +1231,7 @@ TEST_F(StoppedOperations, KilledAtEachStepOrRefusedTheTablesAgreeAndADeleteKeeps
       SCOPED_TRACE("killed after step " + std::to_string(step));
       putBack(projects.folder(), stored);
       putBack(templates.folder(), storedTemplates);
-      if (!runInChild(o.prepare, o.operation, step, false)) break;
+      if (!runInChild(o.name, step, false)) break;
       ++killed;
       expectTablesAgreeAndTheFirstProjectKept();
       ASSERT_LT(step, 20);
@@ -1121,7 +1240,7 @@ TEST_F(StoppedOperations, KilledAtEachStepOrRefusedTheTablesAgreeAndADeleteKeeps
     SCOPED_TRACE("under the file-size limit");
     putBack(projects.folder(), stored);
     putBack(templates.folder(), storedTemplates);
-    EXPECT_FALSE(runInChild(o.prepare, o.operation, 0, true));
+    EXPECT_FALSE(runInChild(o.name, 0, true));
     expectTablesAgreeAndTheFirstProjectKept();
   }
 }
