@@ -223,6 +223,16 @@ class Program : public TempHome {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // Lowers the running program's file-size limit to `bytes`. Set once it runs, not handed
+  // down through the start: the thread sanitizer's runtime writes a file of its own at start
+  // and maps it whole, and a file cut short by the limit faults (SIGBUS) when read.
+  bool limitFileSize(rlim_t bytes) {
+    rlimit limit{};
+    if (prlimit(pid, RLIMIT_FSIZE, nullptr, &limit) != 0) return false;
+    limit.rlim_cur = bytes;
+    return prlimit(pid, RLIMIT_FSIZE, &limit, nullptr) == 0;
+  }
+
   int storedInt(const char* key) {
     Fl_Preferences root(Fl_Preferences::USER, orx::preferencesVendor, orx::preferencesApplication);
     int value = -1;
@@ -372,15 +382,10 @@ TEST_F(PreferencesWrite, AKillAtAnyStepOfTheWriteLeavesTheOldFileByteForByte) {
 TEST_F(PreferencesWrite, AWriteBeyondTheFileSizeLimitKeepsTheOldFileAndIsTold) {
   const std::string old = fileToRewrite();
   ASSERT_GT(old.size(), 4096u);
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const rlimit small{4096, saved.rlim_max};
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);  // for the child started now
-  const bool launched = launch({}, ORXGUI_PREFERENCES_STOPS);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-  ASSERT_TRUE(launched);
+  ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS));
   Window main = 0;
   ASSERT_TRUE(poll([&] { return (main = findWindow(title, pid)) != 0; }, 30));
+  ASSERT_TRUE(limitFileSize(4096));
   int status = 0;
   const Window box = quit(main, status);
   ASSERT_NE(box, 0u) << "ended with status " << status << " and told nothing";
@@ -1347,15 +1352,12 @@ TEST_F(Program, ACopyOfAProjectKilledAtEachRenameOfItsSaveLeavesTheOriginalWhole
       Window main = 0;
       {
         const ScopedEnvironment stop("ORX_STOP_AT_SAVE_STEP", limited ? "0" : std::to_string(step).c_str());
-        rlimit unlimited{};
-        getrlimit(RLIMIT_FSIZE, &unlimited);
-        rlimit lowered = unlimited;
-        if (limited) lowered.rlim_cur = sizeLimit;
-        setrlimit(RLIMIT_FSIZE, &lowered);  // the program inherits it
         main = startShowing(operation.arguments, ORXGUI_REPAIR_STOPS);
-        setrlimit(RLIMIT_FSIZE, &unlimited);
       }
       ASSERT_NE(main, 0u);
+      if (limited) {
+        ASSERT_TRUE(limitFileSize(sizeLimit));
+      }
       int status = 0;
       // Killed, or told that the files could not be written.
       const auto stopped = [&] {
