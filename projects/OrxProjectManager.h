@@ -94,7 +94,8 @@ class OrxProjectManager : public Orx_Group {
   OrxActiveProject& activeProject() { return project_; }
   OrxBatchRunner& batches() { return batches_; }
   // The files are read at start, each file that could not be used named in an alert; the
-  // rows are made from the projects tables.
+  // rows are made from the projects tables. Counts the read took from the projects
+  // otherwise than stored (ProjectTab::storedCountsDisagree) are stored at once.
   void loadImagesFiles();
   void loadProjectsFiles();
   // Takes the rows' five values into their project objects and writes both projects files

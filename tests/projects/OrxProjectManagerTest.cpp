@@ -37,6 +37,7 @@
 #include "tests/projects/fakeEditor.h"
 #include "tests/projects/projectRows.h"
 #include "tests/projects/projectsFixture.h"
+#include "tests/projects/storedCounts.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/OrxCollapseButton.h"
@@ -954,8 +955,8 @@ void putBack(const std::string& folder, const std::map<std::string, std::string>
 // The operations that change a tab's tables, each run in a child started as the program
 // starts and killed (SIGKILL) after each file its save renames into place or removes, or
 // run under a file-size limit below the new projects file's size. The next start shows
-// tables that agree: each image the projects name has a record counting its uses, and the
-// cache files the record names are there. A Delete of every project but the first then
+// tables that agree, and stores them so: each image the projects name has a record counting
+// its uses, and the cache files the record names are there. A Delete of every project but the first then
 // leaves that project's records and cache files as they were.
 class StoppedOperations : public ::testing::Test {
  protected:
@@ -1022,9 +1023,11 @@ class StoppedOperations : public ::testing::Test {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   }
 
-  // What the next start shows, then a Delete of every project but a---b.
+  // What the next start shows and stores, then a Delete of every project but a---b.
   void expectTablesAgreeAndTheFirstProjectKept() {
     auto m = start();
+    EXPECT_EQ(storedCountsDisagreement(projects.folder(), ".orxprojects"), "");
+    EXPECT_EQ(storedCountsDisagreement(templates.folder(), ".orxtemplates"), "");
     for (OrxProjectBrowser* browser : {m->projectsBrowser, m->templatesBrowser}) {
       orx::ProjectTab& tab = browser->tab();
       std::map<std::string, int> uses;
