@@ -1522,7 +1522,7 @@ TEST_F(Program, ASaveActiveKilledAtEachRenameLeavesCountsThatTheNextStartStoresR
           if (step == 0 && savedOnce() && disagreement().empty()) return true;
           if (waited++ % 250 == 0) {
             if (const Window alert = messageBox()) pressKey(alert, XK_Return, 0);
-            else pressKey(editor(), XK_S, ControlMask | ShiftMask);
+            else if (const Window shown = editor()) pressKey(shown, XK_S, ControlMask | ShiftMask);
           }
           return false;
         },
