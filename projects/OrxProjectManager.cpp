@@ -363,10 +363,15 @@ void OrxProjectManager::loadProjectsFiles() {
   showTab(0);
   fillTemplateMenu();
   reorder();
-  // A repair is stored at once (ProjectStore::finishRepair).
+  // A repair is stored at once (ProjectStore::finishRepair), and so are counts the read
+  // corrected: the files keep the uses the projects give, not only this run.
   const bool repaired = std::any_of(pathCorrections_.begin(), pathCorrections_.end(),
                                     [](const auto& c) { return !c.second.replacement.empty(); });
-  if (!repaired) return;
+  if (!repaired) {
+    if (store_.projects().storedCountsDisagree() || store_.templates().storedCountsDisagree())
+      saveAll();
+    return;
+  }
   projectsBrowser->storeRowValues();
   templatesBrowser->storeRowValues();
   try {

@@ -17,6 +17,7 @@
 #include "projects/OrxBatchRunner.h"
 #include "projects/OrxImageRegistry.h"
 #include "projects/ProjectStore.h"
+#include "projects/managerSettings.h"
 #include "projects/pathRecovery.h"
 #include "projects/projectDocument.h"
 
@@ -94,7 +95,8 @@ class OrxProjectManager : public Orx_Group {
   OrxActiveProject& activeProject() { return project_; }
   OrxBatchRunner& batches() { return batches_; }
   // The files are read at start, each file that could not be used named in an alert; the
-  // rows are made from the projects tables.
+  // rows are made from the projects tables. Counts the read took from the projects
+  // otherwise than stored (ProjectTab::storedCountsDisagree) are stored at once.
   void loadImagesFiles();
   void loadProjectsFiles();
   // Takes the rows' five values into their project objects and writes both projects files
@@ -113,10 +115,13 @@ class OrxProjectManager : public Orx_Group {
 
   // The editor is the application object (tests give a fake).
   void setEditor(OrxProjectEditor* editor);
-  // Reads the group "projects" of `root` into the settings window, the header and
-  // thumbnailEdge; numbers as stored, beyond the fields' ranges too, but a count or gap
-  // below 1 takes its default. The first root given is where the settings are stored.
+  // Reads the group "projects" of `root` (orx::readManagerSettings) into the settings
+  // window, the header and thumbnailEdge. The first root given is where the settings are
+  // stored.
   void loadSettings(OrxPreferences& root);
+  // The settings as the window and the header show them; Create many and Prepare take
+  // theirs from it.
+  orx::ManagerSettings shownSettings() const;
   // Hides the settings window, switches the tabs' folders when the fields name others
   // (after writing the old folders' files), writes the group and resizes the Projects
   // tab's thumbnails. False when the switch was refused (reported).
@@ -197,14 +202,11 @@ class OrxProjectManager : public Orx_Group {
   void makeRows(OrxProjectBrowser& browser);
   void clearTabs();
   void buildSettingsDialog();
-  // loadSettings from any preferences tree (the stored one, or "default.prefs").
-  void readSettings(Fl_Preferences& root);
+  // Shows `settings` in the window and the header and takes their thumbnail edge; at start
+  // the tabs take their folders.
+  void fillSettings(const orx::ManagerSettings& settings);
   void onSaveClicked();
   bool switchDirectories();
-  void applyThumbnailEdge();
-  bool differentFolders(const std::string& a, const std::string& b) const;
-  void browseDirectory(Orx_Output* field, Orx_Output* otherField, const orx::ProjectTab& otherTab,
-                       const char* title);
 
   orx::ProjectStore store_;
   OrxImageRegistry images_;

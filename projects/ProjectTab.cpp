@@ -293,6 +293,7 @@ void ProjectTab::clear() {
   imagesTable.clear();
   incompleteProjects.clear();
   releasedCacheFiles_.clear();  // names of the folder that is left
+  storedCountsDisagree_ = false;
 }
 
 TableFileRead ProjectTab::readTableFile(const std::string& path, const char* versionKey,
@@ -383,12 +384,13 @@ TableFileRead ProjectTab::readProjectsFile(const PathCorrections& corrections) {
     read.renamed.emplace_back(old, pair.name);
   }
   correctProjectImages(corrections);
-  countImageUses();
+  storedCountsDisagree_ = countImageUses(true);
   return read;
 }
 
 void ProjectTab::writeFiles(const std::function<void()>& step) {
   if (directory_.empty()) return;
+  countImageUses(false);
   std::vector<std::pair<std::string, std::string>> files;
   prepareTableFile(directory_ + "/" + projectsFileName_, projectsVersionKey, projectsTable,
                    projectsFile_, files);
@@ -397,6 +399,7 @@ void ProjectTab::writeFiles(const std::function<void()>& step) {
   std::string error, failed;
   if (!files.empty() && !replaceFiles(files, error, failed, step))
     throw ProjectFileError(formatMessage(_("Can't write to \"%s\"."), failed) + "\n" + error);
+  if (imagesFile_.writable) storedCountsDisagree_ = false;
   // A projects file not written this run may name the images still.
   if (!projectsFile_.writable || !imagesFile_.writable) return;
   const std::vector<std::string> released = std::move(releasedCacheFiles_);
@@ -423,10 +426,11 @@ void ProjectTab::correctProjectImages(const PathCorrections& corrections) {
   }
 }
 
-void ProjectTab::countImageUses() {
+bool ProjectTab::countImageUses(bool reading) {
   const std::vector<std::pair<std::string, int>> uses = imageUses(projectsTable);
   std::unordered_map<std::string, int> count(uses.begin(), uses.end());
   std::unordered_set<std::string> recorded;
+  bool changed = false;
   for (auto record = imagesTable.begin(); record != imagesTable.end();) {
     // A later record of a path is never looked up: it keeps what it holds.
     if (!recorded.insert(record->name).second) {
@@ -435,20 +439,32 @@ void ProjectTab::countImageUses() {
     }
     const auto found = count.find(record->name);
     const int n = found == count.end() ? 0 : found->second;
-    // A projects file not read whole may have named it in an entry left out.
-    if (n == 0 && projectsFile_.whole) {
+    // A projects file not read whole may have named it in an entry left out. Between
+    // reads a record without uses is one registered for a project about to name it.
+    if (n == 0 && reading && projectsFile_.whole) {
       releaseCacheFiles(record->value.getObj());
       record = imagesTable.erase(record);
+      changed = true;
       continue;
     }
     Object& fields = record->value.getObj();
     const auto field = findPair(fields, "count");
-    if (field == fields.end()) fields.insert(fields.begin(), {"count", n});
-    else field->value = n;
+    if (field == fields.end()) {
+      fields.insert(fields.begin(), {"count", n});
+      changed = true;
+    } else if (field->value != Value(n)) {
+      field->value = n;
+      changed = true;
+    }
     ++record;
   }
+  if (!reading) return changed;
   for (const auto& [path, n] : uses)
-    if (!recorded.count(path)) imagesTable.push_back({path, imageRecord(n, "", "", "")});
+    if (!recorded.count(path)) {
+      imagesTable.push_back({path, imageRecord(n, "", "", "")});
+      changed = true;
+    }
+  return changed;
 }
 
 Object::iterator ProjectTab::findProject(const std::string& name) {
@@ -513,16 +529,13 @@ void ProjectTab::releaseImages(const std::vector<std::string>& paths) {
     if (pair == imagesTable.end()) continue;
     const Object old = pair->value.getObj();
     imagesTable.erase(pair);
-    // A count that is not positive was never a real use: the image's last user goes now.
-    int count = std::max(findMember(old, "count").getInt(), 1) - 1;
-    // The projects decide, not a count that disagrees with them.
+    // The projects decide, not a count that may disagree with them.
     const auto named = uses.find(path);
-    if (named != uses.end()) count = std::max(count, named->second);
-    if (count == 0) {
+    if (named == uses.end()) {
       releaseCacheFiles(old);
       continue;
     }
-    imagesTable.push_back({path, imageRecord(count, findMember(old, "prepared").getStr(),
+    imagesTable.push_back({path, imageRecord(named->second, findMember(old, "prepared").getStr(),
                                              findMember(old, "thumbnail").getStr(),
                                              findMember(old, "metadata").getStr())});
   }

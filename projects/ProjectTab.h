@@ -101,10 +101,16 @@ class ProjectTab {
   // without a replacement becomes incomplete. Then the images table's counts are taken
   // from the projects (the images file only keeps them for a reader): an image the projects
   // name without a record gets one without cache files (the image jobs make them), and a
-  // record no project names goes, once the projects file was read whole.
+  // record no project names goes, once the projects file was read whole. When that changed
+  // a record, storedCountsDisagree() holds until the files are written.
   TableFileRead readProjectsFile(const PathCorrections& corrections);
+  // The stored images file holds counts or records that the projects read contradict (a
+  // kill between the two files' renames, a hand-edited or merged file).
+  bool storedCountsDisagree() const { return storedCountsDisagree_; }
   // Writes the projects file and ".orximages" as one set (replaceFiles): each beside its
-  // old file, one version pair first, and renamed over it once both are complete. Then the
+  // old file, one version pair first, and renamed over it once both are complete. Each
+  // record's count is first taken from the projects, so that what is stored is the uses
+  // they give, whatever was counted since (a record keeps its place). Then the
   // cache files of the records released since go, unless a record names them again; `step`
   // is called after each rename and each removal. A file that is not written this run is
   // left alone. Raises ProjectFileError, naming the file, when a write or the copy aside of
@@ -124,14 +130,15 @@ class ProjectTab {
   std::string uniqueName(const std::string& name) const;
 
   // The images registry. Records are rewritten by removing them and appending them anew.
-  // Each path counts one use more; a new path gets its short metadata file (exiftool) and a
-  // record of count 1.
+  // Each path counts one use more, for the project that names it now or is about to, until
+  // writeFiles takes the counts from the projects; a new path gets its short metadata file
+  // (exiftool) and a record of count 1.
   void registerImages(const std::vector<std::string>& paths);
-  // One use less, called once the paths were taken out of their project. At zero the record
-  // goes, unless a project of the tab still names the image: its count is then the uses the
-  // projects give. The cache files of a record that went are removed by the next
-  // writeFiles that stores the tables without it: only bare names of 32 upper-case hex
-  // digits naming regular files of the tab's folder.
+  // Called once the paths were taken out of their project: the record of an image that no
+  // project of the tab names goes, the others count the uses the projects give. The cache
+  // files of a record that went are removed by the next writeFiles that stores the tables
+  // without it: only bare names of 32 upper-case hex digits naming regular files of the
+  // tab's folder.
   void releaseImages(const std::vector<std::string>& paths);
   // Leaves the cache file `name` of an image without a record for removal by the next
   // writeFiles (the stored tables may still name it until then).
@@ -163,7 +170,10 @@ class ProjectTab {
                         FileState& state,
                         std::vector<std::pair<std::string, std::string>>& files);
   void correctProjectImages(const PathCorrections& corrections);
-  void countImageUses();
+  // Gives each record the uses the projects give; as the projects file is read
+  // (`reading`) also drops the records no project names and adds those it lacks. True when
+  // a record changed.
+  bool countImageUses(bool reading);
   void registerNewImages(const std::vector<std::string>& paths);
   // Leaves a dropped record's cache files for removal once the tables stop naming them.
   void releaseCacheFiles(const json::Object& record);
@@ -176,6 +186,7 @@ class ProjectTab {
   FileState imagesFile_;
   // Cache files of released records, removed by the next writeFiles that succeeds.
   std::vector<std::string> releasedCacheFiles_;
+  bool storedCountsDisagree_ = false;
 };
 
 }  // namespace orx

@@ -1,5 +1,8 @@
-// The project manager's settings: the group "projects" of the preferences, the window
-// "Project Manager Settings", the switch of the tabs' folders and the thumbnail edge.
+// The project manager's settings: the group "projects" of the preferences as a plain value,
+// the window "Project Manager Settings" filled from it and read back into it, the switch of
+// the tabs' folders and the thumbnail edge.
+#include "projects/managerSettings.h"
+
 #include "projects/OrxProjectManager.h"
 
 #include <FL/Fl.H>
@@ -37,6 +40,8 @@ constexpr int defaultPerRow = 5;
 
 int atLeastOne(int stored, int fallback) { return stored >= 1 ? stored : fallback; }
 
+const char* const orderKeys[] = {"order_by_name_", "order_by_created_", "order_by_modified_"};
+
 // Edges that fill a line of a row's 300-pixel area beside its 16-pixel scrollbar with
 // 5-pixel gaps: 3, 4 or 5 thumbnails; fewer take the largest, more the smallest.
 int edgeForThumbnailsPerRow(int perRow) { return perRow <= 3 ? 87 : perRow == 4 ? 64 : 50; }
@@ -49,10 +54,43 @@ std::string canonical(const std::string& path) {
   return result;
 }
 
+bool differentFolders(const std::string& a, const std::string& b) {
+  return canonical(a) != canonical(b);
+}
+
 std::string readDirectory(Fl_Preferences& group, const char* key) {
   char buffer[1024] = "";
   group.get(key, buffer, "", int(sizeof buffer));
   return buffer;
+}
+
+// Asks for a folder until the chooser is cancelled or gives one that neither the other
+// tab uses nor the other field names.
+void browseDirectory(Orx_Output* field, Orx_Output* otherField, const orx::ProjectTab& otherTab,
+                     const char* title) {
+  for (;;) {
+    const char* chosen =
+        orx::FileChooser::instance()->run(title, "*", 0, 1, field->value(), nullptr);
+    if (!chosen) return;
+    const std::string folder = chosen;
+    // Two tabs in one folder would overwrite each other's images file and cache files.
+    if (differentFolders(folder, otherTab.directory()) &&
+        differentFolders(folder, otherField->value())) {
+      field->value(folder.c_str());
+      return;
+    }
+    orx::alert(_("Projects directory must not be identical to Templates directory."));
+  }
+}
+
+// The Projects tab's thumbnails take the thumbnail edge at their places.
+void applyThumbnailEdge(OrxProjectBrowser& browser) {
+  for (OrxProject* row : browser.rows()) {
+    for (int i = 0; i < row->thumbnails->thumbnailCount(); ++i)
+      row->thumbnails->thumbnail(i)->applyEdge();
+    row->thumbnails->redraw();
+  }
+  browser.redraw();
 }
 
 void setSpinner(Fl_Spinner* spinner, int minimum, int maximum, int value) {
@@ -66,6 +104,63 @@ void setSpinner(Fl_Spinner* spinner, int minimum, int maximum, int value) {
 }
 
 }  // namespace
+
+namespace orx {
+
+ManagerSettings readManagerSettings(Fl_Preferences& root) {
+  Fl_Preferences group(root, "projects");
+  ManagerSettings settings;
+  int value = 0;
+  group.get("collapse_all_", value, 0);
+  settings.collapseAll = value != 0;
+  int* const orders[] = {&settings.nameOrder, &settings.createdOrder, &settings.modifiedOrder};
+  for (int i = 0; i < 3; ++i) group.get(orderKeys[i], *orders[i], 0);
+  settings.projectsDirectory = readDirectory(group, "projects_directory_");
+  if (!isDirectory(settings.projectsDirectory))
+    settings.projectsDirectory = defaultProjectsDirectory();
+  settings.templatesDirectory = readDirectory(group, "templates_directory_");
+  if (!isDirectory(settings.templatesDirectory) ||
+      !differentFolders(settings.templatesDirectory, settings.projectsDirectory))
+    settings.templatesDirectory = defaultTemplatesDirectory(settings.projectsDirectory);
+  int byTimeGap = 0, byCount = 0, developRaw = 0, align = 0;
+  group.get("ctd_button_", byTimeGap, 1);
+  group.get("creation_time_difference_", settings.timeGap, defaultTimeGap);
+  group.get("noi_button_", byCount, 0);
+  group.get("number_of_images_", settings.count, defaultCount);
+  group.get("develop_raw_images_", developRaw, 1);
+  group.get("align_images_", align, 1);
+  group.get("thumbnails_per_row_", settings.thumbnailsPerRow, defaultPerRow);
+  // Create many takes exactly one rule. A count or gap below 1, or text that is no number
+  // (read as 0), is nothing the window could give (projects of no images, a negative time).
+  settings.byTimeGap = byTimeGap != 0 || byCount == 0;
+  settings.byCount = !settings.byTimeGap;
+  settings.timeGap = atLeastOne(settings.timeGap, defaultTimeGap);
+  settings.count = atLeastOne(settings.count, defaultCount);
+  settings.developRaw = developRaw != 0;
+  settings.align = align != 0;
+  settings.thumbnailsPerRow = atLeastOne(settings.thumbnailsPerRow, defaultPerRow);
+  return settings;
+}
+
+void writeManagerSettings(Fl_Preferences& root, const ManagerSettings& settings) {
+  Fl_Preferences group(root, "projects");
+  group.set("collapse_all_", int(settings.collapseAll));
+  const int orders[] = {settings.nameOrder, settings.createdOrder, settings.modifiedOrder};
+  for (int i = 0; i < 3; ++i) group.set(orderKeys[i], orders[i]);
+  group.set("projects_directory_", settings.projectsDirectory.c_str());
+  group.set("templates_directory_", settings.templatesDirectory.c_str());
+  // The numbers are whole: written as such, a stored million stays one where "%g" would
+  // keep six digits ("1e+06" reads back as 1). Below a million the text is the same.
+  group.set("ctd_button_", int(settings.byTimeGap));
+  group.set("creation_time_difference_", settings.timeGap);
+  group.set("noi_button_", int(settings.byCount));
+  group.set("number_of_images_", settings.count);
+  group.set("develop_raw_images_", int(settings.developRaw));
+  group.set("align_images_", int(settings.align));
+  group.set("thumbnails_per_row_", settings.thumbnailsPerRow);
+}
+
+}  // namespace orx
 
 void OrxProjectManager::buildSettingsDialog() {
   Fl_Group* const outer = Fl_Group::current();
@@ -184,27 +279,6 @@ void OrxProjectManager::showSettings() {
   while (settingsWindow->shown()) Fl::wait(1);
 }
 
-bool OrxProjectManager::differentFolders(const std::string& a, const std::string& b) const {
-  return canonical(a) != canonical(b);
-}
-
-void OrxProjectManager::browseDirectory(Orx_Output* field, Orx_Output* otherField,
-                                        const orx::ProjectTab& otherTab, const char* title) {
-  for (;;) {
-    const char* chosen =
-        orx::FileChooser::instance()->run(title, "*", 0, 1, field->value(), nullptr);
-    if (!chosen) return;
-    const std::string folder = chosen;
-    // Two tabs in one folder would overwrite each other's images file and cache files.
-    if (differentFolders(folder, otherTab.directory()) &&
-        differentFolders(folder, otherField->value())) {
-      field->value(folder.c_str());
-      return;
-    }
-    orx::alert(_("Projects directory must not be identical to Templates directory."));
-  }
-}
-
 void OrxProjectManager::browseProjectsDirectory() {
   browseDirectory(projectsDirectoryField, templatesDirectoryField, store_.templates(),
                   _("Projects Directory"));
@@ -219,12 +293,12 @@ void OrxProjectManager::loadDefaultSettings() {
   // Read only: a group it lacks is made in the tree, and would be written into the file.
   OrxPreferences defaults(orx::dataDirectory().c_str(), orx::preferencesVendor, "default");
   defaults.disable_write_back();
-  readSettings(defaults);
+  fillSettings(orx::readManagerSettings(defaults));
 }
 
 void OrxProjectManager::cancelSettings() {
   settingsWindow->hide();
-  if (preferencesParent_) readSettings(*preferencesParent_);
+  if (preferencesParent_) fillSettings(orx::readManagerSettings(*preferencesParent_));
   else setDirectories(store_.projects().directory(), store_.templates().directory());
 }
 
@@ -240,51 +314,45 @@ void OrxProjectManager::onSaveClicked() {
 
 void OrxProjectManager::loadSettings(OrxPreferences& root) {
   if (!preferencesParent_) preferencesParent_ = &root;
-  readSettings(root);
+  fillSettings(orx::readManagerSettings(root));
 }
 
-void OrxProjectManager::readSettings(Fl_Preferences& root) {
-  Fl_Preferences group(root, "projects");
-  int value = 0;
-  group.get("collapse_all_", value, 0);
-  collapseAllButton->value(value != 0);
-  OrxOrderButton* const orders[] = {nameOrder, createdOrder, modifiedOrder};
-  const char* const orderKeys[] = {"order_by_name_", "order_by_created_", "order_by_modified_"};
-  for (int i = 0; i < 3; ++i) {
-    group.get(orderKeys[i], value, 0);
-    orders[i]->setState(value);
-  }
-  std::string projects = readDirectory(group, "projects_directory_");
-  if (!orx::isDirectory(projects)) projects = orx::defaultProjectsDirectory();
-  std::string templates = readDirectory(group, "templates_directory_");
-  if (!orx::isDirectory(templates) || !differentFolders(templates, projects))
-    templates = orx::defaultTemplatesDirectory(projects);
-  projectsDirectoryField->value(projects.c_str());
-  templatesDirectoryField->value(templates.c_str());
-  // Numbers are read as whole numbers ("90.5" is 90) and taken as stored, beyond the fields'
-  // ranges too. A count or gap below 1, or text that is no number (read as 0), means nothing
-  // the window could give (projects of no images, a negative time): it takes its default.
-  // Exactly one grouping rule is on.
-  int timeGap = 0, byTimeGap = 0, byCount = 0, count = 0, developRaw = 0, align = 0, perRow = 0;
-  group.get("ctd_button_", byTimeGap, 1);
-  group.get("creation_time_difference_", timeGap, defaultTimeGap);
-  group.get("noi_button_", byCount, 0);
-  group.get("number_of_images_", count, defaultCount);
-  group.get("develop_raw_images_", developRaw, 1);
-  group.get("align_images_", align, 1);
-  group.get("thumbnails_per_row_", perRow, defaultPerRow);
-  if ((byTimeGap != 0) == (byCount != 0)) byTimeGap = 1, byCount = 0;
-  timeGapButton->value(byTimeGap != 0);
-  countButton->value(byCount != 0);
-  timeGapField->value(atLeastOne(timeGap, defaultTimeGap));
-  countField->value(atLeastOne(count, defaultCount));
-  developRawCheck->value(developRaw != 0);
-  alignCheck->value(align != 0);
-  thumbnailsPerRowField->value(atLeastOne(perRow, defaultPerRow));
-  thumbnailEdge = edgeForThumbnailsPerRow(int(thumbnailsPerRowField->value()));
+void OrxProjectManager::fillSettings(const orx::ManagerSettings& settings) {
+  collapseAllButton->value(settings.collapseAll);
+  nameOrder->setState(settings.nameOrder);
+  createdOrder->setState(settings.createdOrder);
+  modifiedOrder->setState(settings.modifiedOrder);
+  projectsDirectoryField->value(settings.projectsDirectory.c_str());
+  templatesDirectoryField->value(settings.templatesDirectory.c_str());
+  timeGapButton->value(settings.byTimeGap);
+  countButton->value(settings.byCount);
+  timeGapField->value(settings.timeGap);
+  countField->value(settings.count);
+  developRawCheck->value(settings.developRaw);
+  alignCheck->value(settings.align);
+  thumbnailsPerRowField->value(settings.thumbnailsPerRow);
+  thumbnailEdge = edgeForThumbnailsPerRow(settings.thumbnailsPerRow);
   // At start the tabs take the stored folders; later only Save switches them.
   if (store_.projects().directory().empty() && store_.templates().directory().empty())
-    setDirectories(projects, templates);
+    setDirectories(settings.projectsDirectory, settings.templatesDirectory);
+}
+
+orx::ManagerSettings OrxProjectManager::shownSettings() const {
+  orx::ManagerSettings settings;
+  settings.collapseAll = collapseAllButton->value() != 0;
+  settings.nameOrder = nameOrder->state();
+  settings.createdOrder = createdOrder->state();
+  settings.modifiedOrder = modifiedOrder->state();
+  settings.projectsDirectory = projectsDirectoryField->value();
+  settings.templatesDirectory = templatesDirectoryField->value();
+  settings.byTimeGap = timeGapButton->value() != 0;
+  settings.timeGap = int(timeGapField->value());
+  settings.byCount = countButton->value() != 0;
+  settings.count = int(countField->value());
+  settings.developRaw = developRawCheck->value() != 0;
+  settings.align = alignCheck->value() != 0;
+  settings.thumbnailsPerRow = int(thumbnailsPerRowField->value());
+  return settings;
 }
 
 bool OrxProjectManager::saveSettings() {
@@ -307,26 +375,10 @@ bool OrxProjectManager::saveSettings() {
       templatesDirectoryField->value(store_.templates().directory().c_str());
     }
   }
-  if (preferencesParent_) {
-    Fl_Preferences group(*preferencesParent_, "projects");
-    group.set("collapse_all_", int(collapseAllButton->value()));
-    group.set("order_by_name_", nameOrder->state());
-    group.set("order_by_created_", createdOrder->state());
-    group.set("order_by_modified_", modifiedOrder->state());
-    group.set("projects_directory_", projectsDirectoryField->value());
-    group.set("templates_directory_", templatesDirectoryField->value());
-    // The numbers are whole: written as such, a stored million stays one where "%g" would
-    // keep six digits ("1e+06" reads back as 1). Below a million the text is the same.
-    group.set("ctd_button_", int(timeGapButton->value()));
-    group.set("creation_time_difference_", int(timeGapField->value()));
-    group.set("noi_button_", int(countButton->value()));
-    group.set("number_of_images_", int(countField->value()));
-    group.set("develop_raw_images_", int(developRawCheck->value()));
-    group.set("align_images_", int(alignCheck->value()));
-    group.set("thumbnails_per_row_", int(thumbnailsPerRowField->value()));
-  }
-  thumbnailEdge = edgeForThumbnailsPerRow(int(thumbnailsPerRowField->value()));
-  applyThumbnailEdge();
+  const orx::ManagerSettings settings = shownSettings();
+  if (preferencesParent_) orx::writeManagerSettings(*preferencesParent_, settings);
+  thumbnailEdge = edgeForThumbnailsPerRow(settings.thumbnailsPerRow);
+  applyThumbnailEdge(*projectsBrowser);
   return switched;
 }
 
@@ -347,13 +399,4 @@ bool OrxProjectManager::switchDirectories() {
   // The readers name a file they could not use in their own alerts.
   loadProjectsFiles();
   return true;
-}
-
-void OrxProjectManager::applyThumbnailEdge() {
-  for (OrxProject* row : projectsBrowser->rows()) {
-    for (int i = 0; i < row->thumbnails->thumbnailCount(); ++i)
-      row->thumbnails->thumbnail(i)->applyEdge();
-    row->thumbnails->redraw();
-  }
-  projectsBrowser->redraw();
 }

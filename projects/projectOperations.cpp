@@ -21,17 +21,14 @@
 #include "projects/imageMetadata.h"
 #include "projects/projectNames.h"
 #include "toolkit/Dialogs.h"
-#include "toolkit/Orx_Check_Button.h"
-#include "toolkit/Orx_Round_Button.h"
-
-#include <FL/Fl_Spinner.H>
 
 namespace {
 
 using orx::json::Object;
 
 OrxBatchRunner::PrepareSettings prepareSettings(const OrxProjectManager& manager) {
-  return {manager.developRawCheck->value() != 0, manager.alignCheck->value() != 0};
+  const orx::ManagerSettings settings = manager.shownSettings();
+  return {settings.developRaw, settings.align};
 }
 
 }  // namespace
@@ -77,8 +74,9 @@ void OrxProjectManager::createManyProjects() {
     images.push_back({path, time});
   }
   const std::vector<orx::CapturedImage> ordered = orx::captureOrder(images);
-  const auto groups = timeGapButton->value() ? orx::groupByTimeGap(ordered, timeGapField->value())
-                                             : orx::groupByCount(ordered, int(countField->value()));
+  const orx::ManagerSettings settings = shownSettings();
+  const auto groups = settings.byTimeGap ? orx::groupByTimeGap(ordered, settings.timeGap)
+                                         : orx::groupByCount(ordered, settings.count);
   for (const std::vector<std::string>& group : groups) createProjectFromImages(group);
   images_.queueImageJobs(*current_, paths);
   saveAll();

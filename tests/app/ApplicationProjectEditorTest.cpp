@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -63,6 +64,7 @@
 #include "tests/image/imageTestFixture.h"
 #include "tests/projects/projectObjects.h"
 #include "tests/projects/projectRows.h"
+#include "tests/projects/storedCounts.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "views/OrxImageDisplay.h"
 #include "views/OrxImageNavigator.h"
@@ -1305,6 +1307,72 @@ TEST_F(ManagerInApplication, AProjectListingAnImageTwiceOpensEachImageOnce) {
   std::size_t named = 0;
   for (std::size_t at = written.find(a); at != std::string::npos; at = written.find(a, at + 1)) ++named;
   EXPECT_LE(named, 10u) << written;
+}
+
+// A project listing an image twice (edited by hand or merged), opened with its row's Edit
+// and saved active (Ctrl+Shift+S), which stores each image once; then Duplicate (Ctrl+U) or
+// Delete of its row, or Create many. After each, the images file counts each image as
+// often as the stored projects list it and keeps no record that no project lists.
+TEST_F(ManagerInApplication, TheStoredCountsAreTheUsesOfTheStoredProjectsAfterEachOperation) {
+  const std::vector<std::string> night = nightPhotographs();
+  const std::string a = night[0], b = night[1], c = night[2], d = night[3];
+  Fl_Window* window = nullptr;  // each start's main window
+  const auto select = [&](const char* name) {
+    const OrxProject* r = row(name);
+    click(window, r->x() + 50, r->y() + 143);  // the row's free area below its buttons
+  };
+  const struct {
+    const char* operation;
+    std::function<void()> run;  // after Save active and the close, in the manager
+    std::function<bool()> done;
+  } cases[] = {
+      {"Save active", [] {}, [] { return true; }},
+      {"Duplicate", [&] {
+         select("repeated");
+         sendKey(window, 'u', controlMask);
+       }, [&] { return names().size() == 3; }},
+      {"Delete", [&] {
+         select("repeated");
+         dialogs.choiceAnswers = {orx::Answer::confirm};
+         clickButton(manager().deleteButton);
+       }, [&] { return names().size() == 1; }},
+      {"Create many", [&] {
+         orx::FileChooser::instance()->setDialog(
+             std::make_unique<PickImages>(std::vector<std::string>{a, d}));
+         clickMany();
+       }, [&] { return names().size() > 2; }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.operation);
+    restart();
+    window = app().windows->mainWindow;
+    const std::string folder = manager().projectsBrowser->tab().directory();
+    const auto list = [](const std::vector<std::string>& images) {
+      std::string text;
+      for (const std::string& image : images) text += (text.empty() ? "\"" : ", \"") + image + "\"";
+      return "[" + text + "]";
+    };
+    // The counts as a start takes them from these lists.
+    writeFile(folder + "/.orxprojects",
+              "{\"Kelvanta Projects File\": 4, \"repeated\": {\"ParameterSet\": \"Generic JPEG\", "
+              "\"Images\": " + list({a, b, c, a}) + "}, \"other\": {\"ParameterSet\": "
+              "\"Generic JPEG\", \"Images\": " + list({b}) + "}}");
+    const auto record = [](const std::string& image, int count) {
+      return ", \"" + image + "\": {\"count\": " + std::to_string(count) +
+             ", \"prepared\": \"\", \"thumbnail\": \"\", \"metadata\": \"\"}";
+    };
+    writeFile(folder + "/.orximages", "{\"Kelvanta Project Images File\": 4" + record(a, 2) +
+                                          record(b, 2) + record(c, 1) + "}");
+    loadFiles();
+    ASSERT_EQ(names(), (std::vector<std::string>{"repeated", "other"}));
+    edit(row("repeated"), 3);
+    sendKey(window, 'S', controlMask | ShiftMask);
+    ASSERT_TRUE(waitUntil([&] { return projectImages("repeated").size() == 3; }));
+    EXPECT_TRUE(app().closeActiveProject());
+    k.run();
+    ASSERT_TRUE(waitUntil(k.done, 120));
+    EXPECT_EQ(storedCountsDisagreement(folder, ".orxprojects"), "");
+  }
 }
 
 // "One" with the chooser in the photographs' folder: a click on "../" in the list, then the

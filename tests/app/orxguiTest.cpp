@@ -26,6 +26,7 @@
 
 #include "tests/app/ShellFixture.h"
 #include "tests/childOutput.h"
+#include "tests/projects/storedCounts.h"
 #include "base/json.h"
 #include "base/md5.h"
 #include "base/paths.h"
@@ -1422,5 +1423,124 @@ TEST_F(Program, ACopyOfAProjectKilledAtEachRenameOfItsSaveLeavesTheOriginalWhole
       EXPECT_EQ(closeAndWait(main), 0);
       expectTheOriginalWhole();
     }
+  }
+}
+
+// A project listing an image twice (edited by hand or merged), opened with its row's Edit
+// and saved active (Ctrl+Shift+S), which stores each image once, killed after each file the
+// save renames into place (the projects and images files of each tab). The next start
+// stores counts that are the uses the projects list, whichever files the kill left; so
+// does the save that is not stopped.
+TEST_F(Program, ASaveActiveKilledAtEachRenameLeavesCountsThatTheNextStartStoresRight) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  const std::string photos = home + "/photos/";
+  const std::string projects = home + "/orxprojects/", templates = home + "/orxtemplates/";
+  makeDirectories(photos);
+  makeDirectories(projects);
+  std::vector<std::string> images;
+  for (const char* name : {"DSC08201.JPG", "DSC08202.JPG", "DSC08203.JPG"}) {
+    images.push_back(photos + name);
+    writeFile(images.back(), readFile(night + name));
+  }
+  const std::string& a = images[0];
+  std::string list, records;
+  for (const std::string& image : {a, images[1], images[2], a})
+    list += std::string(list.empty() ? "" : ", ") + "\"" + image + "\"";
+  for (const std::string& image : images)
+    records += ", \"" + image + "\": {\"count\": " + (image == a ? "2" : "1") +
+               ", \"prepared\": \"\", \"thumbnail\": \"\", \"metadata\": \"\"}";
+  writeFile(projects + ".orxprojects", "{\"Kelvanta Projects File\": 4, \"repeated\": "
+                                       "{\"ParameterSet\": \"Generic JPEG\", \"Images\": [" +
+                                           list + "]}}");
+  writeFile(projects + ".orximages", "{\"Kelvanta Project Images File\": 4" + records + "}");
+  const auto disagreement = [&] {
+    return storedCountsDisagreement(projects, ".orxprojects") +
+           storedCountsDisagreement(templates, ".orxtemplates");
+  };
+  // The first start makes the thumbnails and metadata files, so that no job of theirs
+  // stores the tables during the runs below.
+  const auto cacheFilesStored = [&] {
+    const orx::json::Object table = storedObject(projects + ".orximages");
+    for (const std::string& image : images)
+      for (const char* kind : {"thumbnail", "metadata"}) {
+        const std::string name =
+            orx::findMember(orx::findMember(table, image).getObj(), kind).getStr();
+        if (name.empty() || !std::filesystem::is_regular_file(projects + name)) return false;
+      }
+    return true;
+  };
+  {
+    const Window main = start();
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(poll(cacheFilesStored, 60)) << readFile(projects + ".orximages");
+    ASSERT_EQ(closeAndWait(main), 0);
+    ASSERT_EQ(disagreement(), "");
+  }
+  const std::map<std::string, std::string> before = filesIn({projects, templates});
+  const auto messageBox = [&] {
+    return findShownWindow(pid, [](const std::string& name) { return name.empty(); });
+  };
+  const auto editor = [&] { return findWindow(("repeated - " + std::string(title)).c_str(), pid); };
+  const auto savedOnce = [&] {
+    const orx::json::Object list = storedObject(projects + ".orxprojects");
+    const orx::json::Value& stored = orx::findMember(list, "repeated");
+    return orx::findMember(stored.getObj(), "Images").getArray().size() == images.size();
+  };
+  // Not stopped (0), then killed after each of the save's four renames.
+  for (int step = 0; step <= 4; ++step) {
+    SCOPED_TRACE(step == 0 ? "not stopped" : "killed after step " + std::to_string(step));
+    for (const std::string& folder : {projects, templates}) {
+      std::filesystem::remove_all(folder);
+      makeDirectories(folder);
+    }
+    for (const auto& [path, bytes] : before) writeFile(path, bytes);
+    Window main = 0;
+    {
+      const ScopedEnvironment stop("ORX_STOP_AT_SAVE_STEP", std::to_string(step).c_str());
+      main = start({}, title, ORXGUI_REPAIR_STOPS);
+    }
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(poll([&] { return distinctColours(main, 90, 130, 320, 120) > 400; }, 30));
+    // The row's Edit, and its word on the repeated image answered; then Save active, pressed
+    // again while the images' first work drops it, until the process ends or has saved.
+    int waited = 0;
+    ASSERT_TRUE(poll(
+        [&] {
+          if (editor() && !messageBox()) return true;
+          if (waited++ % 50 == 0) {
+            if (const Window alert = messageBox()) pressKey(alert, XK_Return, 0);
+            else if (!editor()) clickAt(main, 57, 126 + 90 + 8);  // the first row's Edit
+          }
+          return false;
+        },
+        60))
+        << readFile(home + "/output");
+    int status = 0;
+    bool ended = false;
+    waited = 0;
+    const bool done = poll(
+        [&] {
+          if ((ended = waitpid(pid, &status, WNOHANG) == pid)) return true;
+          if (step == 0 && savedOnce() && disagreement().empty()) return true;
+          if (waited++ % 250 == 0) {
+            if (const Window alert = messageBox()) pressKey(alert, XK_Return, 0);
+            else if (const Window shown = editor()) pressKey(shown, XK_S, ControlMask | ShiftMask);
+          }
+          return false;
+        },
+        60);
+    if (step == 0) {
+      EXPECT_TRUE(done && !ended) << disagreement() << readFile(home + "/output");
+      EXPECT_TRUE(savedOnce());
+      ASSERT_EQ(saveActiveAndQuit(editor(), "repeated"), 0);
+      continue;
+    }
+    ASSERT_TRUE(done && ended) << readFile(home + "/output");
+    pid = -1;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << readFile(home + "/output");
+    main = start();
+    ASSERT_NE(main, 0u);
+    EXPECT_TRUE(poll([&] { return disagreement().empty(); }, 30)) << disagreement();
+    EXPECT_EQ(closeAndWait(main), 0);
   }
 }

@@ -45,6 +45,7 @@
 #include "tests/projects/fakeEditor.h"
 #include "tests/projects/projectRows.h"
 #include "tests/projects/projectsFixture.h"
+#include "tests/projects/storedCounts.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/OrxCollapseButton.h"
@@ -1024,8 +1025,8 @@ class TestFolder {
 // as the program starts (under the thread sanitizer, a fork of the threaded test may start
 // no thread) and killed (SIGKILL) after each file its save renames into place or removes,
 // or run under a file-size limit below the new projects file's size. The next start shows
-// tables that agree: each image the projects name has a record counting its uses, and the
-// cache files the record names are there. A Delete of every project but the first then
+// tables that agree, and stores them so: each image the projects name has a record counting
+// its uses, and the cache files the record names are there. A Delete of every project but the first then
 // leaves that project's records and cache files as they were.
 class StoppedOperations : public ::testing::Test {
  protected:
@@ -1138,9 +1139,11 @@ class StoppedOperations : public ::testing::Test {
             elsewhere.folder()};
   }
 
-  // What the next start shows, then a Delete of every project but a---b.
+  // What the next start shows and stores, then a Delete of every project but a---b.
   void expectTablesAgreeAndTheFirstProjectKept() {
     auto m = start();
+    EXPECT_EQ(storedCountsDisagreement(projects.folder(), ".orxprojects"), "");
+    EXPECT_EQ(storedCountsDisagreement(templates.folder(), ".orxtemplates"), "");
     for (OrxProjectBrowser* browser : {m->projectsBrowser, m->templatesBrowser}) {
       orx::ProjectTab& tab = browser->tab();
       std::map<std::string, int> uses;

@@ -384,17 +384,20 @@ TEST_F(ProjectTabFiles, ANewImageGetsItsMetadataFileAndARecordOfOne) {
 }
 
 // The cache files go with the last use, once the tables are stored without the record: a
-// kill before that leaves stored records naming files that are all there.
+// kill before that leaves stored records naming files that are all there. The projects
+// give the uses, whatever the record counted.
 TEST_F(ProjectTabFiles, ReleasingDeletesTheCacheFilesWithTheLastUseOnceStored) {
   const std::string p = orx::md5Hex("/a.jpg.prepared"), t = orx::md5Hex("/a.jpg.thumbnail"),
                     m = orx::md5Hex("/a.jpg.metadata");
   for (const std::string& name : {p, t, m}) writeText(folder.file(name), "x");
   tab.readImagesFile();
   tab.readProjectsFile({});
-  tab.imagesTable = Object{{"/a.jpg", record(2, p, t, m)}, {"/b.jpg", record(0)}};
+  tab.projectsTable = parse(R"({"Scene": {"Images": ["/a.jpg"]}})").getObj();
+  tab.imagesTable = Object{{"/a.jpg", record(3, p, t, m)}, {"/b.jpg", record(1)}};
   tab.releaseImages({"/a.jpg", "/unknown.jpg"});
   EXPECT_EQ(tab.imagesTable.back().value, Value(record(1, p, t, m)));
-  tab.releaseImages({"/a.jpg", "/b.jpg"});  // a count of 0 is a last use too
+  tab.projectsTable.clear();
+  tab.releaseImages({"/a.jpg", "/b.jpg"});
   EXPECT_TRUE(tab.imagesTable.empty());
   EXPECT_EQ(folderListing(folder.folder()).size(), 3u);
   tab.writeFiles();
