@@ -1026,8 +1026,8 @@ class TestFolder {
 // no thread) and killed (SIGKILL) after each file its save renames into place or removes,
 // or run under a file-size limit below the new projects file's size. The next start shows
 // tables that agree, and stores them so: each image the projects name has a record counting
-// its uses, and the cache files the record names are there. A Delete of every project but the first then
-// leaves that project's records and cache files as they were.
+// its uses, and the cache files the record names are there. A Delete of every project but
+// the first then leaves that project's records and cache files as they were.
 class StoppedOperations : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { xvfb::initToolkit(); }
