@@ -62,9 +62,34 @@ long windowProcess(Window w) {
   return pid;
 }
 
+// The title of window `w`, empty when it has none.
+std::string windowName(Window w) {
+  char* name = nullptr;
+  const bool named = XFetchName(fl_display, w, &name) && name;
+  std::string text = named ? name : "";
+  if (name) XFree(name);
+  return text;
+}
+
+// Whether window `w` tells the window manager that it cannot be resized, as the toolkit's
+// message boxes do (the main window can be made taller).
+bool isFixedSize(Window w) {
+  XSizeHints hints{};
+  long supplied = 0;
+  return XGetWMNormalHints(fl_display, w, &hints, &supplied) && (hints.flags & PMinSize) &&
+         (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+         hints.min_height == hints.max_height;
+}
+
+// The toolkit's alerts and questions: windows of a fixed size titled as the program, or
+// untitled (the toolkit's default).
+bool isMessageBox(Window w, const std::string& name) {
+  return (name == title || name.empty()) && isFixedSize(w);
+}
+
 // The first shown top-level window of process `pid` whose title (empty when it has none)
-// `wanted` accepts, 0 when there is none. Other tests on the same display show windows of
-// the same names.
+// and window `wanted` accepts, 0 when there is none. Other tests on the same display show
+// windows of the same names.
 template <class Wanted>
 Window findShownWindow(pid_t pid, Wanted wanted) {
   Window root, parent, *children = nullptr;
@@ -72,22 +97,27 @@ Window findShownWindow(pid_t pid, Wanted wanted) {
   Window found = 0;
   XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &root, &parent, &children, &count);
   for (unsigned i = 0; i < count && !found; ++i) {
-    char* windowName = nullptr;
     XWindowAttributes a;
-    const bool named = XFetchName(fl_display, children[i], &windowName) && windowName;
-    if (wanted(std::string(named ? windowName : "")) && windowProcess(children[i]) == pid &&
+    if (windowProcess(children[i]) == pid && wanted(windowName(children[i]), children[i]) &&
         XGetWindowAttributes(fl_display, children[i], &a) && a.map_state == IsViewable &&
         !a.override_redirect)
       found = children[i];
-    if (windowName) XFree(windowName);
   }
   if (children) XFree(children);
   return found;
 }
 
-// The shown top-level window called `name` of process `pid`.
+// The shown top-level window called `name` of process `pid`, other than a message box.
 Window findWindow(const char* name, pid_t pid) {
-  return findShownWindow(pid, [&](const std::string& title) { return title == name; });
+  return findShownWindow(pid, [&](const std::string& shown, Window w) {
+    return shown == name && !isMessageBox(w, shown);
+  });
+}
+
+// A shown alert or question of process `pid`.
+Window findMessageBox(pid_t pid) {
+  return findShownWindow(pid,
+                         [](const std::string& name, Window w) { return isMessageBox(w, name); });
 }
 
 // A press and release of `key` with the modifiers `state` in window `w` of another process.
@@ -312,7 +342,7 @@ class PreferencesWrite : public Program {
             if (waited++ % 50 == 0) pressKey(w, XK_q, ControlMask);
             return false;
           }
-          box = findShownWindow(pid, [](const std::string&) { return true; });
+          box = findMessageBox(pid);
           return box != 0;
         },
         60);
@@ -367,8 +397,8 @@ TEST_F(PreferencesWrite, AKillAtAnyStepOfTheWriteLeavesTheOldFileByteForByte) {
 }
 
 // Under a file-size limit smaller than the preferences file (ulimit -f 4) the quit's write
-// fails: the old file stays byte for byte, and a box tells the user, naming the file and
-// the cause; the program then ends normally.
+// fails: the old file stays byte for byte, and a box titled as the program tells the user,
+// naming the file and the cause; the program then ends normally.
 TEST_F(PreferencesWrite, AWriteBeyondTheFileSizeLimitKeepsTheOldFileAndIsTold) {
   const std::string old = fileToRewrite();
   ASSERT_GT(old.size(), 4096u);
@@ -384,6 +414,7 @@ TEST_F(PreferencesWrite, AWriteBeyondTheFileSizeLimitKeepsTheOldFileAndIsTold) {
   int status = 0;
   const Window box = quit(main, status);
   ASSERT_NE(box, 0u) << "ended with status " << status << " and told nothing";
+  EXPECT_EQ(windowName(box), title);
   const std::string told = "alert: Can't write to \"" + prefsFile +
                            "\": the file would be larger than this system allows.\n"
                            "The settings were not stored; the file keeps those stored before.\n";
@@ -641,9 +672,7 @@ TEST_F(Program, AFolderOnTheCommandLineIsRefusedAsAnImage) {
   EXPECT_TRUE(poll([&] { return readFile(home + "/output").find(said) != std::string::npos; }, 30))
       << readFile(home + "/output");
   Window alert = 0;
-  ASSERT_TRUE(poll([&] {
-    return (alert = findShownWindow(pid, [](const std::string& name) { return name.empty(); })) != 0;
-  }, 30));
+  ASSERT_TRUE(poll([&] { return (alert = findMessageBox(pid)) != 0; }, 30));
   pressKey(alert, XK_Return, 0);
   EXPECT_TRUE(poll([&] { return findWindow("fairy_ev0 - Kelvanta Studio", pid) != 0; }, 60));
   EXPECT_EQ(readFile(runs).find(folder + "\n"), std::string::npos) << readFile(runs);
@@ -1242,7 +1271,8 @@ TEST_F(Program, ACopyOfAProjectKilledAtEachRenameOfItsSaveLeavesTheOriginalWhole
     Window w = 0;
     if (launch(arguments, program))
       poll([&] {
-        return (w = findShownWindow(pid, [&](const std::string& name) {
+        return (w = findShownWindow(pid, [&](const std::string& name, Window shown) {
+                  if (isMessageBox(shown, name)) return false;
                   return arguments.empty() ? name == title
                                            : name.size() > std::strlen(title) + 3 &&
                                                  name.compare(name.size() - std::strlen(title) - 3,
@@ -1322,13 +1352,10 @@ TEST_F(Program, ACopyOfAProjectKilledAtEachRenameOfItsSaveLeavesTheOriginalWhole
   const rlim_t sizeLimit = before.at(projects + ".orxprojects").size() * 3 / 2;
   for (const auto& [path, bytes] : before)
     ASSERT_TRUE(path == projects + ".orxprojects" || bytes.size() < sizeLimit) << path;
-  // The toolkit's questions and alerts have no title.
-  const auto messageBox = [&] {
-    return findShownWindow(pid, [](const std::string& name) { return name.empty(); });
-  };
+  const auto messageBox = [&] { return findMessageBox(pid); };
   const auto mainWindow = [&] {
-    return findShownWindow(pid, [](const std::string& name) {
-      return name.size() >= std::strlen(title) &&
+    return findShownWindow(pid, [](const std::string& name, Window w) {
+      return name.size() >= std::strlen(title) && !isMessageBox(w, name) &&
              name.compare(name.size() - std::strlen(title), std::string::npos, title) == 0;
     });
   };
