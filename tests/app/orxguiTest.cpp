@@ -435,6 +435,50 @@ TEST_F(PreferencesWrite, AWriteBeyondTheFileSizeLimitKeepsTheOldFileAndIsTold) {
   EXPECT_EQ(preferencesFolder(), std::vector<std::string>{"orxgui 2.7.0beta1.prefs"});
 }
 
+// A preferences file on which the toolkit's reader would crash (an entry under a group line
+// it cannot place) never stops a start: the file is set aside byte for byte before it is
+// read, a box titled as the program names the file and its copy, and once it is closed the
+// main window shows, the preferences seeded from the shipped defaults.
+TEST_F(Program, ADamagedPreferencesFileIsSetAsideAndTheProgramStarts) {
+  const std::string damaged = "; FLTK preferences file format 1.0\n; vendor: orx\n"
+                              "; application: orxgui 2.7.0beta1\n\n[.]\nx:1\n[x]\ny:2\n";
+  makeDirectories(home + "/.fltk/orx");
+  writeFile(prefsFile, damaged);
+  ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS));
+  int status = 0;
+  Window box = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+          pid = -1;
+          return true;
+        }
+        return (box = findMessageBox(pid)) != 0;
+      },
+      30));
+  ASSERT_NE(box, 0u) << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                             : "ended with status " + std::to_string(status));
+  EXPECT_EQ(windowName(box), title);
+  const std::string aside = prefsFile + ".damaged";
+  const std::string told = "alert: \"" + prefsFile + "\" is damaged: it holds lines that belong "
+                           "to no group or setting Kelvanta can read.\nIt was set aside as \"" +
+                           aside + "\", and Kelvanta starts with new preferences.\n";
+  EXPECT_TRUE(poll([&] { return readFile(home + "/output").find(told) != std::string::npos; }, 30))
+      << readFile(home + "/output");
+  EXPECT_EQ(readFile(aside), damaged);
+  Window main = 0;
+  int waited = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        if (waited++ % 50 == 0 && findMessageBox(pid)) pressKey(box, XK_Return, 0);
+        return (main = findWindow(title, pid)) != 0;
+      },
+      30));
+  EXPECT_NE(readFile(prefsFile).find("save_exif_xresolution_:72"), std::string::npos);
+  EXPECT_EQ(closeAndWait(main), 0);
+  EXPECT_EQ(readFile(aside), damaged);
+}
+
 // Writers killed inside a write left their temporary files in any folder: a start removes
 // them and no other file, also none that only has the same form of name. A whole start with
 // an image and quit frees what it made: in the sanitizer build, LeakSanitizer (switched on
