@@ -414,7 +414,8 @@ TEST_F(PreferencesWrite, AWriteBeyondTheFileSizeLimitKeepsTheOldFileAndIsTold) {
   int status = 0;
   const Window box = quit(main, status);
   ASSERT_NE(box, 0u) << "ended with status " << status << " and told nothing";
-  EXPECT_EQ(windowName(box), title);
+  // The toolkit may name a box just after it shows.
+  EXPECT_TRUE(poll([&] { return windowName(box) == title; }, 30)) << '"' << windowName(box) << '"';
   const std::string told = "alert: Can't write to \"" + prefsFile +
                            "\": the file would be larger than this system allows.\n"
                            "The settings were not stored; the file keeps those stored before.\n";
@@ -458,7 +459,8 @@ TEST_F(Program, ADamagedPreferencesFileIsSetAsideAndTheProgramStarts) {
       30));
   ASSERT_NE(box, 0u) << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
                                              : "ended with status " + std::to_string(status));
-  EXPECT_EQ(windowName(box), title);
+  // The toolkit may name a box just after it shows.
+  EXPECT_TRUE(poll([&] { return windowName(box) == title; }, 30)) << '"' << windowName(box) << '"';
   const std::string aside = prefsFile + ".damaged";
   const std::string told = "alert: \"" + prefsFile + "\" is damaged: it holds lines that belong "
                            "to no group or setting Kelvanta can read.\nIt was set aside as \"" +
