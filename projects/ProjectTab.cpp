@@ -395,8 +395,7 @@ void ProjectTab::writeFiles(const std::function<void()>& step) {
   prepareTableFile(directory_ + "/" + imagesFileName, imagesVersionKey, imagesTable,
                    imagesFile_, files);
   std::string error, failed;
-  if (!files.empty() && !replaceFiles(files, error, failed, step))
-    throw ProjectFileError(formatMessage(_("Can't write to \"%s\"."), failed) + "\n" + error);
+  if (!files.empty() && !replaceFiles(files, error, failed, step)) throw ProjectFileError(error);
   // A projects file not written this run may name the images still.
   if (!projectsFile_.writable || !imagesFile_.writable) return;
   const std::vector<std::string> released = std::move(releasedCacheFiles_);
