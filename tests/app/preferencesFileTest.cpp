@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -248,14 +249,18 @@ TEST_F(Migration, APipeOrADeviceAsThePreferencesFileIsSetAsideUnread) {
 }
 
 // Whether the toolkit's reader, left alone with a preferences file of `text`, ends its
-// process. The file lies in `folder`, and the reader reads it in a child, whose report of the
-// crash goes to a file there.
+// process. The file lies in `folder`, and the reader reads it in a child: a fault ends the
+// child at once (a sanitizer's report of it would take long), and a report of anything else
+// goes to a file there.
 bool readerCrashes(const std::string& folder, const std::string& text) {
   writeFile(folder + "/probe.prefs", text);
   const pid_t child = fork();
   if (child == 0) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    struct sigaction fault {};
+    fault.sa_handler = [](int) { std::_Exit(2); };
+    sigaction(SIGSEGV, &fault, nullptr);
     const int fd = open((folder + "/report").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) dup2(fd, 2);
     Fl_Preferences root(folder.c_str(), preferencesVendor, "probe");
