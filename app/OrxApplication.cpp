@@ -50,6 +50,8 @@ OrxApplication* application = nullptr;
 
 OrxApplication::OrxApplication() {
   application = this;
+  windowTitle = productName + " " + editionWord;
+  orx::setDialogTitle(windowTitle);
   // In the language of the windows built below: the toolkit reads its dialogs' words as it
   // builds each one.
   orx::translateToolkitLabels();
@@ -60,7 +62,6 @@ OrxApplication::OrxApplication() {
   profiling = std::make_unique<OrxProfilingRun>(*this);
   projectEditor = std::make_unique<ApplicationProjectEditor>(*this);
   windows->projectManager->setEditor(projectEditor.get());
-  windowTitle = productName + " " + editionWord;
   windows->setTitle(windowTitle);
   connectSignals();
   loadPreferences();

@@ -52,7 +52,8 @@ class OrxApplication : public sigc::trackable {
   std::string productName = "Kelvanta";
   std::string editionWord = "Studio";
   std::string versionText = "2.7.0beta1";
-  std::string windowTitle;  // product and edition, the title while no image is open
+  std::string windowTitle;  // product and edition: the title while no image is open, and
+                            // of every message box
 
   void loadPreferences();
   // The windows of every road, the Preferences window included.

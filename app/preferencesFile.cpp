@@ -33,20 +33,37 @@ bool sameFile(const std::string& a, const std::string& b) {
   std::exit(1);
 }
 
-std::string damagedMessage(const std::string& path) {
+// What is wrong with the preferences file `path`, or an empty text when the toolkit's reader
+// can take it.
+std::string preferencesDamage(const std::string& path) {
+  std::string why;
+  switch (preferencesFileFault(path, &why)) {
+    case PreferencesFault::none:
+      return "";
+    case PreferencesFault::notAFile:
+      return why;
+    case PreferencesFault::tooLong:
+      return fileMessage(
+          N_("\"%s\" is damaged: it holds a group name or a line longer than Kelvanta writes."),
+          path);
+    case PreferencesFault::unplaced:
+      break;
+  }
   return fileMessage(
-      N_("\"%s\" is damaged: it holds a group name or a line longer than Kelvanta writes."),
+      N_("\"%s\" is damaged: it holds lines that belong to no group or setting Kelvanta can "
+         "read."),
       path);
 }
 
 // Under a name beside `path` that is not taken and that no migration scan picks up. A named
 // pipe or a device is moved aside too: the toolkit would wait on it or read it for ever.
 void setAsideIfDamaged(const std::string& path) {
-  std::string why, error;
-  if (preferencesFileIsSound(path, &why)) return;
+  const std::string damage = preferencesDamage(path);
+  if (damage.empty()) return;
+  std::string error;
   const std::string aside = moveAside(path, path + ".damaged", error);
   if (aside.empty()) failAccess(path);
-  alert((why.empty() ? damagedMessage(path) : why) + "\n" +
+  alert(damage + "\n" +
         fileMessage(N_("It was set aside as \"%s\", and Kelvanta starts with new preferences."),
                     aside));
 }
@@ -131,10 +148,9 @@ std::unique_ptr<OrxPreferences> openPreferencesFile(const std::string& defaultsF
   std::filesystem::create_directories(preferencesDirectory(), ignored);
   const MigrationCandidate candidate = findMigrationCandidate(folder, targetName);
   bool fromOlder = !candidate.name.empty() && !candidate.version.empty();
-  std::string why;
-  if (fromOlder && !preferencesFileIsSound(folder + candidate.name, &why)) {
-    alert((why.empty() ? damagedMessage(folder + candidate.name) : why) + "\n" +
-          _("It is not used, and Kelvanta starts with the default preferences."));
+  const std::string damage = fromOlder ? preferencesDamage(folder + candidate.name) : "";
+  if (!damage.empty()) {
+    alert(damage + "\n" + _("It is not used, and Kelvanta starts with the default preferences."));
     fromOlder = false;
   }
   const std::string source = fromOlder ? folder + candidate.name : defaultsFile;

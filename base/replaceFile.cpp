@@ -10,16 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "base/formatMessage.h"
-#include "base/i18n.h"
 #include "base/regularFiles.h"
 #include "base/temporaryFiles.h"
 
 namespace {
-
-std::string writeFailure(const std::string& path, const std::string& reason) {
-  return orx::formatMessage(_("\"%s\" could not be written: %s."), path, reason);
-}
 
 bool writeAll(int fd, const char* bytes, std::size_t size) {
   std::size_t done = 0;
@@ -131,7 +125,7 @@ bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files,
                   const std::function<void()>& renamed) {
   WriteRefusal refusal;
   if (replaceAll(files, failed, refusal, renamed)) return true;
-  error = writeFailure(failed, refusal.reason);
+  error = writeFailureMessage(failed, refusal);
   return false;
 }
 
@@ -161,8 +155,9 @@ std::string copyAside(const std::string& path, const std::string& base, std::str
   std::string reason, temporary;
   const int to = openTemporaryFile(base, temporary, reason);
   if (to < 0) {
+    const WriteRefusal refusal{errno, reason};
     ::close(from);
-    error = writeFailure(base, reason);
+    error = writeFailureMessage(base, refusal);
     return "";
   }
   const bool copied = copyAll(from, to);
@@ -170,7 +165,7 @@ std::string copyAside(const std::string& path, const std::string& base, std::str
   if (!copied) refusal = {errno, std::strerror(errno)};
   ::close(from);
   if (!finish(to, temporary, copied, refusal)) {
-    error = writeFailure(base, refusal.reason);
+    error = writeFailureMessage(base, refusal);
     return "";
   }
   const std::string name = moveAside(temporary, base, error);

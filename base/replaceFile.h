@@ -15,7 +15,8 @@ namespace orx {
 // disk and renames it over `path`, which keeps its permission bits (a new file gets 0666
 // less the umask). Only a regular file is replaced: a symbolic link stays one and the file
 // it leads to is replaced, and a folder, named pipe or device is refused. On failure the old
-// file is unchanged, the new one removed, and `error` names `path` and the reason.
+// file is unchanged, the new one removed, and `error` is the user's sentence for the refused
+// write of `path` (writeFailureMessage).
 bool replaceFile(const std::string& path, const std::string& bytes, std::string& error);
 // The same, leaving the system's cause and the reason clause in `refusal` for a caller
 // that tells the user (writeFailureMessage).
@@ -23,8 +24,8 @@ bool replaceFile(const std::string& path, const std::string& bytes, WriteRefusal
 // Writes files that must agree with each other, (path, bytes) each, as replaceFile does but
 // as one set: every new file is complete on the disk before the first rename, so a failure
 // while writing leaves every file as it was. Only a failed rename, which no full disk or
-// size limit causes, can leave the files before it replaced. `error` names the file that
-// failed.
+// size limit causes, can leave the files before it replaced. `error` is the sentence for the
+// file that failed, as replaceFile's.
 bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files,
                   std::string& error);
 // The same, with the file that failed in `failed`, and `renamed` called after each rename

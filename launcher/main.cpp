@@ -9,28 +9,11 @@
 #include <string>
 
 #include "base/paths.h"
-#include "toolkit/OrxPreferences.h"
-#include "toolkit/preferencesFileCheck.h"
+#include "launcher/storedLanguage.h"
 
 extern char** environ;
 
 namespace {
-
-// The stored "Language" choice: 0 none, 1 German, 2 English, 3 Italian; 0 when the file,
-// its group or its key is missing. A file the toolkit's reader cannot take counts as
-// missing: orxgui sets such a file aside and tells the user.
-int storedLanguage() {
-  const std::string file =
-      orx::preferencesDirectory() + "/" + orx::preferencesApplication + ".prefs";
-  if (!orx::preferencesFileIsSound(file)) return 0;
-  OrxPreferences root(Fl_Preferences::USER, orx::preferencesVendor, orx::preferencesApplication);
-  root.disable_write_back();
-  if (!root.groupExists("parameter")) return 0;
-  Fl_Preferences group(root, "parameter");
-  int language = 0;
-  group.get("param_language_", language, 0);
-  return language;
-}
 
 // 0 leaves LANGUAGE as inherited; a value outside the choices removes it, so that orxgui
 // follows the locale.
@@ -44,7 +27,7 @@ void setMessageLanguage(int language) {
 }  // namespace
 
 int main(int, char** argv) {
-  setMessageLanguage(storedLanguage());
+  setMessageLanguage(orx::storedLanguage());
   // No shell and no search: the program beside the launcher, with the launcher's own
   // argument vector, so every path reaches orxgui as it was given.
   const std::string program = orx::programDirectory() + "/orxgui";

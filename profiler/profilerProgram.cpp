@@ -1,10 +1,10 @@
 #include "profiler/profilerProgram.h"
 
-#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "base/parallel.h"
 #include "base/replaceFile.h"
 #include "base/temporaryFiles.h"
+#include "base/writeFailure.h"
 #include "image/codecs/codecErrors.h"
 #include "image/colour/trcFormat.h"
 #include "profiler/frameSamples.h"
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -193,8 +194,7 @@ int runResponseMeasurement(const ProfilerOptions& options, std::ostream& out,
   // are read rather than after the fit.
   std::string reason;
   if (writeTarget(options.outFile, reason).empty()) {
-    errors << formatMessage(_("\"%s\" could not be written: %s."), options.outFile, reason)
-           << '\n';
+    errors << writeFailureMessage(options.outFile, errno, reason) << '\n';
     return 1;
   }
   const int frames = int(options.images.size());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cstdio>
 #include <exception>
@@ -270,7 +271,7 @@ bool OrxImageRegistry::savePreparedImage(orx::Image& image, const std::string& p
   std::string reason;
   const std::string temporary = orx::newTemporaryFile(path, reason);
   if (temporary.empty()) {
-    error = orx::formatMessage(_("\"%s\" could not be created: %s."), path, reason);
+    error = orx::writeFailureMessage(path, errno, reason);
     return false;
   }
   orx::OrientedImageView<orx::HalfRgb> view;
@@ -297,7 +298,7 @@ bool OrxImageRegistry::savePreparedImage(orx::Image& image, const std::string& p
     return false;
   }
   if (!orx::renameTemporaryFile(temporary, path, reason)) {
-    error = orx::formatMessage(_("\"%s\" could not be created: %s."), path, reason);
+    error = orx::writeFailureMessage(path, errno, reason);
     return false;
   }
   return true;

@@ -397,8 +397,7 @@ void ProjectTab::writeFiles(const std::function<void()>& step) {
   prepareTableFile(directory_ + "/" + imagesFileName, imagesVersionKey, imagesTable,
                    imagesFile_, files);
   std::string error, failed;
-  if (!files.empty() && !replaceFiles(files, error, failed, step))
-    throw ProjectFileError(formatMessage(_("Can't write to \"%s\"."), failed) + "\n" + error);
+  if (!files.empty() && !replaceFiles(files, error, failed, step)) throw ProjectFileError(error);
   if (imagesFile_.writable) storedCountsDisagree_ = false;
   // A projects file not written this run may name the images still.
   if (!projectsFile_.writable || !imagesFile_.writable) return;

@@ -60,6 +60,8 @@ std::atomic<Dialogs*> installed{nullptr};
 
 void setDialogs(Dialogs* dialogs) { installed = dialogs; }
 
+void setDialogTitle(const std::string& title) { fl_message_title_default(title.c_str()); }
+
 Dialogs& dialogs() {
   Dialogs* d = installed.load();
   return d ? *d : toolkitDialogs;

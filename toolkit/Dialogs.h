@@ -33,6 +33,10 @@ class Dialogs {
 void setDialogs(Dialogs* dialogs);
 Dialogs& dialogs();
 
+// The window title of every later toolkit box (copied): the program's own name, as its
+// main window shows it; the toolkit leaves the boxes untitled otherwise.
+void setDialogTitle(const std::string& title);
+
 inline void alert(const std::string& text) { dialogs().alert(text); }
 inline Answer choice(const std::string& question, const std::vector<Choice>& choices) {
   return dialogs().choice(question, choices);

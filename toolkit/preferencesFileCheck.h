@@ -1,6 +1,7 @@
 // Whether the toolkit's preferences reader can take a file: both programs check a file
-// before they let the reader at it, since a file past its buffers aborts the process, and a
-// named pipe or a device would keep the reader waiting or reading for ever.
+// before they let the reader at it, since a file past its buffers aborts the process, a
+// line it cannot file under a group makes it write through a null pointer, and a named pipe
+// or a device would keep the reader waiting or reading for ever.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -10,12 +11,27 @@ namespace orx {
 // Far above any preferences file the program writes.
 inline constexpr std::size_t largestPreferencesFile = std::size_t(16) << 20;
 
-// True when the toolkit's reader can take the file at `path` without harm: a regular file
-// (after links) of at most 16 MiB whose every line fits the reader's 1024-byte line buffer
-// and every group path its 128-byte path buffer, as in every file this program writes. A
-// file that cannot be opened is sound: nothing of it is read. When it is no file or is too
-// large, `why` (if given) receives the sentence that says so; it stays empty for a file
-// whose lines are at fault.
+// What keeps the toolkit's reader from taking a file.
+enum class PreferencesFault {
+  none,
+  notAFile,  // no regular file (after links), or larger than largestPreferencesFile
+  tooLong,   // a line past the reader's 1024-byte line buffer, or a group path past its
+             // 128-byte path buffer
+  unplaced,  // an entry or a continuation line the reader would file under no group (after
+             // a group line whose path is neither "." nor starts with "./"), or a
+             // continuation of a comment line, which holds no value
+};
+
+// The first fault of the file at `path` by the reader's own rules: it skips three header
+// lines, then takes a line starting with '[' as a group path, one starting with '+' as the
+// continuation of the entry set last, and any other non-empty one as an entry; each line
+// ends at its line feed, and as text at its first carriage return or zero byte. A file that
+// cannot be opened has none: nothing of it is read. For notAFile, `why` (if given) receives
+// the sentence that says so; it stays empty otherwise.
+PreferencesFault preferencesFileFault(const std::string& path, std::string* why = nullptr);
+
+// True when the toolkit's reader can take the file at `path` without harm
+// (preferencesFileFault finds none).
 bool preferencesFileIsSound(const std::string& path, std::string* why = nullptr);
 
 }  // namespace orx

@@ -1,8 +1,8 @@
 #include "image/codecs/codecErrors.h"
 
-#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "base/paths.h"
+#include "base/writeFailure.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -52,15 +52,9 @@ void orx::throwWriteFailure(const std::string& fileName, int cause) {
   if (cause != ENOSPC && cause != EDQUOT && cause != EFBIG) {
     if (const int seen = visibleCause(fileName)) cause = seen;
   }
-  // Any other cause the system gave is said in its own words; only a write found short
-  // afterwards, with nothing to tell why, names the likeliest cause.
-  if (cause != 0 && cause != ENOSPC && cause != EDQUOT && cause != EFBIG)
-    throw FileWriteError(
-        formatMessage(_("\"%s\" could not be written: %s."), fileName, std::strerror(cause)), cause);
-  const char* format = N_("\"%s\" could not be written: the write failed (the disk may be full).");
-  if (cause == ENOSPC || cause == EDQUOT)
-    format = N_("\"%s\" could not be written: the disk is full.");
-  else if (cause == EFBIG)
-    format = N_("\"%s\" could not be written: the file would be larger than this system allows.");
-  throw FileWriteError(fileMessage(format, fileName), cause);
+  // Said as every refused write is; only a write found short afterwards, with nothing to
+  // tell why, names the likeliest cause.
+  const std::string reason =
+      cause != 0 ? std::strerror(cause) : _("the write failed (the disk may be full)");
+  throw FileWriteError(writeFailureMessage(fileName, cause, reason), cause);
 }

@@ -27,11 +27,10 @@ std::string fileMessage(const char* format, const std::string& fileName);
 // Appends a library's own explanation, such as OpenEXR's, to the message.
 [[noreturn]] void throwFileError(const char* format, const std::string& fileName,
                                  const std::string& detail);
-// A failed write of `fileName` in the user's words, `cause` being errno as the failing write
-// left it, 0 when the failure was found later (a file left short). Unless it says a full
-// disk or a file too large, the file system is asked: a folder without a free block is a
-// full disk, a file grown to the process's size limit one too large. Another cause is said
-// in the system's words (strerror).
+// A failed write of `fileName` in the user's words (writeFailureMessage), `cause` being errno
+// as the failing write left it, 0 when the failure was found later (a file left short).
+// Unless it says a full disk or a file too large, the file system is asked: a folder without
+// a free block is a full disk, a file grown to the process's size limit one too large.
 [[noreturn]] void throwWriteFailure(const std::string& fileName, int cause);
 
 }  // namespace orx

@@ -133,7 +133,7 @@ TEST_F(ManualPage, FailuresAreReportedAndNothingOpens) {
     const char* start;
   } cases[] = {
       {"page cannot be written", false, home + "/bin:/usr/bin:/bin",
-       "The manual cannot be shown: its page could not be written.\n\""},
+       "The manual cannot be shown: its page could not be written.\nCan't write to \""},
       {"no xdg-open", true, "/nonexistent",
        "The manual cannot be shown: the program that opens web pages did not start.\n"},
   };

@@ -63,9 +63,34 @@ long windowProcess(Window w) {
   return pid;
 }
 
+// The title of window `w`, empty when it has none.
+std::string windowName(Window w) {
+  char* name = nullptr;
+  const bool named = XFetchName(fl_display, w, &name) && name;
+  std::string text = named ? name : "";
+  if (name) XFree(name);
+  return text;
+}
+
+// Whether window `w` tells the window manager that it cannot be resized, as the toolkit's
+// message boxes do (the main window can be made taller).
+bool isFixedSize(Window w) {
+  XSizeHints hints{};
+  long supplied = 0;
+  return XGetWMNormalHints(fl_display, w, &hints, &supplied) && (hints.flags & PMinSize) &&
+         (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+         hints.min_height == hints.max_height;
+}
+
+// The toolkit's alerts and questions: windows of a fixed size titled as the program, or
+// untitled (the toolkit's default).
+bool isMessageBox(Window w, const std::string& name) {
+  return (name == title || name.empty()) && isFixedSize(w);
+}
+
 // The first shown top-level window of process `pid` whose title (empty when it has none)
-// `wanted` accepts, 0 when there is none. Other tests on the same display show windows of
-// the same names.
+// and window `wanted` accepts, 0 when there is none. Other tests on the same display show
+// windows of the same names.
 template <class Wanted>
 Window findShownWindow(pid_t pid, Wanted wanted) {
   Window root, parent, *children = nullptr;
@@ -73,22 +98,27 @@ Window findShownWindow(pid_t pid, Wanted wanted) {
   Window found = 0;
   XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &root, &parent, &children, &count);
   for (unsigned i = 0; i < count && !found; ++i) {
-    char* windowName = nullptr;
     XWindowAttributes a;
-    const bool named = XFetchName(fl_display, children[i], &windowName) && windowName;
-    if (wanted(std::string(named ? windowName : "")) && windowProcess(children[i]) == pid &&
+    if (windowProcess(children[i]) == pid && wanted(windowName(children[i]), children[i]) &&
         XGetWindowAttributes(fl_display, children[i], &a) && a.map_state == IsViewable &&
         !a.override_redirect)
       found = children[i];
-    if (windowName) XFree(windowName);
   }
   if (children) XFree(children);
   return found;
 }
 
-// The shown top-level window called `name` of process `pid`.
+// The shown top-level window called `name` of process `pid`, other than a message box.
 Window findWindow(const char* name, pid_t pid) {
-  return findShownWindow(pid, [&](const std::string& title) { return title == name; });
+  return findShownWindow(pid, [&](const std::string& shown, Window w) {
+    return shown == name && !isMessageBox(w, shown);
+  });
+}
+
+// A shown alert or question of process `pid`.
+Window findMessageBox(pid_t pid) {
+  return findShownWindow(pid,
+                         [](const std::string& name, Window w) { return isMessageBox(w, name); });
 }
 
 // A press and release of `key` with the modifiers `state` in window `w` of another process.
@@ -323,7 +353,7 @@ class PreferencesWrite : public Program {
             if (waited++ % 50 == 0) pressKey(w, XK_q, ControlMask);
             return false;
           }
-          box = findShownWindow(pid, [](const std::string&) { return true; });
+          box = findMessageBox(pid);
           return box != 0;
         },
         60);
@@ -378,8 +408,8 @@ TEST_F(PreferencesWrite, AKillAtAnyStepOfTheWriteLeavesTheOldFileByteForByte) {
 }
 
 // Under a file-size limit smaller than the preferences file (ulimit -f 4) the quit's write
-// fails: the old file stays byte for byte, and a box tells the user, naming the file and
-// the cause; the program then ends normally.
+// fails: the old file stays byte for byte, and a box titled as the program tells the user,
+// naming the file and the cause; the program then ends normally.
 TEST_F(PreferencesWrite, AWriteBeyondTheFileSizeLimitKeepsTheOldFileAndIsTold) {
   const std::string old = fileToRewrite();
   ASSERT_GT(old.size(), 4096u);
@@ -390,6 +420,8 @@ TEST_F(PreferencesWrite, AWriteBeyondTheFileSizeLimitKeepsTheOldFileAndIsTold) {
   int status = 0;
   const Window box = quit(main, status);
   ASSERT_NE(box, 0u) << "ended with status " << status << " and told nothing";
+  // The toolkit may name a box just after it shows.
+  EXPECT_TRUE(poll([&] { return windowName(box) == title; }, 30)) << '"' << windowName(box) << '"';
   const std::string told = "alert: Can't write to \"" + prefsFile +
                            "\": the file would be larger than this system allows.\n"
                            "The settings were not stored; the file keeps those stored before.\n";
@@ -408,6 +440,51 @@ TEST_F(PreferencesWrite, AWriteBeyondTheFileSizeLimitKeepsTheOldFileAndIsTold) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(readFile(prefsFile), old);
   EXPECT_EQ(preferencesFolder(), std::vector<std::string>{"orxgui 2.7.0beta1.prefs"});
+}
+
+// A preferences file on which the toolkit's reader would crash (an entry under a group line
+// it cannot place) never stops a start: the file is set aside byte for byte before it is
+// read, a box titled as the program names the file and its copy, and once it is closed the
+// main window shows, the preferences seeded from the shipped defaults.
+TEST_F(Program, ADamagedPreferencesFileIsSetAsideAndTheProgramStarts) {
+  const std::string damaged = "; FLTK preferences file format 1.0\n; vendor: orx\n"
+                              "; application: orxgui 2.7.0beta1\n\n[.]\nx:1\n[x]\ny:2\n";
+  makeDirectories(home + "/.fltk/orx");
+  writeFile(prefsFile, damaged);
+  ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS));
+  int status = 0;
+  Window box = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+          pid = -1;
+          return true;
+        }
+        return (box = findMessageBox(pid)) != 0;
+      },
+      30));
+  ASSERT_NE(box, 0u) << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                             : "ended with status " + std::to_string(status));
+  // The toolkit may name a box just after it shows.
+  EXPECT_TRUE(poll([&] { return windowName(box) == title; }, 30)) << '"' << windowName(box) << '"';
+  const std::string aside = prefsFile + ".damaged";
+  const std::string told = "alert: \"" + prefsFile + "\" is damaged: it holds lines that belong "
+                           "to no group or setting Kelvanta can read.\nIt was set aside as \"" +
+                           aside + "\", and Kelvanta starts with new preferences.\n";
+  EXPECT_TRUE(poll([&] { return readFile(home + "/output").find(told) != std::string::npos; }, 30))
+      << readFile(home + "/output");
+  EXPECT_EQ(readFile(aside), damaged);
+  Window main = 0;
+  int waited = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        if (waited++ % 50 == 0 && findMessageBox(pid)) pressKey(box, XK_Return, 0);
+        return (main = findWindow(title, pid)) != 0;
+      },
+      30));
+  EXPECT_NE(readFile(prefsFile).find("save_exif_xresolution_:72"), std::string::npos);
+  EXPECT_EQ(closeAndWait(main), 0);
+  EXPECT_EQ(readFile(aside), damaged);
 }
 
 // Writers killed inside a write left their temporary files in any folder: a start removes
@@ -647,9 +724,7 @@ TEST_F(Program, AFolderOnTheCommandLineIsRefusedAsAnImage) {
   EXPECT_TRUE(poll([&] { return readFile(home + "/output").find(said) != std::string::npos; }, 30))
       << readFile(home + "/output");
   Window alert = 0;
-  ASSERT_TRUE(poll([&] {
-    return (alert = findShownWindow(pid, [](const std::string& name) { return name.empty(); })) != 0;
-  }, 30));
+  ASSERT_TRUE(poll([&] { return (alert = findMessageBox(pid)) != 0; }, 30));
   pressKey(alert, XK_Return, 0);
   EXPECT_TRUE(poll([&] { return findWindow("fairy_ev0 - Kelvanta Studio", pid) != 0; }, 60));
   EXPECT_EQ(readFile(runs).find(folder + "\n"), std::string::npos) << readFile(runs);
@@ -1248,7 +1323,8 @@ TEST_F(Program, ACopyOfAProjectKilledAtEachRenameOfItsSaveLeavesTheOriginalWhole
     Window w = 0;
     if (launch(arguments, program))
       poll([&] {
-        return (w = findShownWindow(pid, [&](const std::string& name) {
+        return (w = findShownWindow(pid, [&](const std::string& name, Window shown) {
+                  if (isMessageBox(shown, name)) return false;
                   return arguments.empty() ? name == title
                                            : name.size() > std::strlen(title) + 3 &&
                                                  name.compare(name.size() - std::strlen(title) - 3,
@@ -1328,13 +1404,10 @@ TEST_F(Program, ACopyOfAProjectKilledAtEachRenameOfItsSaveLeavesTheOriginalWhole
   const rlim_t sizeLimit = before.at(projects + ".orxprojects").size() * 3 / 2;
   for (const auto& [path, bytes] : before)
     ASSERT_TRUE(path == projects + ".orxprojects" || bytes.size() < sizeLimit) << path;
-  // The toolkit's questions and alerts have no title.
-  const auto messageBox = [&] {
-    return findShownWindow(pid, [](const std::string& name) { return name.empty(); });
-  };
+  const auto messageBox = [&] { return findMessageBox(pid); };
   const auto mainWindow = [&] {
-    return findShownWindow(pid, [](const std::string& name) {
-      return name.size() >= std::strlen(title) &&
+    return findShownWindow(pid, [](const std::string& name, Window w) {
+      return name.size() >= std::strlen(title) && !isMessageBox(w, name) &&
              name.compare(name.size() - std::strlen(title), std::string::npos, title) == 0;
     });
   };

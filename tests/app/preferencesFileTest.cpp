@@ -4,9 +4,13 @@
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,6 +18,7 @@
 
 #include "tests/app/ShellFixture.h"
 #include "base/paths.h"
+#include "launcher/storedLanguage.h"
 
 using namespace orx;
 using namespace orxtest;
@@ -96,6 +101,31 @@ class Migration : public TempHome {
     std::free(value);
     return text;
   }
+  // A start with this version's file holding `text`. With `damage` empty, the file is read as
+  // it is and nothing is told; else the alert says `damage` after the file's name, and where
+  // the file went, which is set aside byte for byte, and the start goes on from the defaults.
+  void expectStart(const std::string& text, const std::string& damage) {
+    writeFile(folder + target, text);
+    ScriptedDialogs dialogs;
+    PreferencesOrigin origin;
+    std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+    const std::string aside = folder + target + ".damaged";
+    if (damage.empty()) {
+      EXPECT_EQ(origin, PreferencesOrigin::Existing);
+      EXPECT_TRUE(dialogs.texts.empty());
+      EXPECT_FALSE(std::filesystem::exists(aside));
+      return;
+    }
+    EXPECT_EQ(origin, PreferencesOrigin::Defaults);
+    EXPECT_EQ(stored(*root, "from_defaults"), "1");
+    EXPECT_EQ(readFile(aside), text);
+    EXPECT_EQ(dialogs.texts, std::vector<std::string>{"\"" + folder + target + "\" " + damage +
+                                                      "\nIt was set aside as \"" + aside +
+                                                      "\", and Kelvanta starts with new "
+                                                      "preferences."});
+    root.reset();
+    std::filesystem::remove(aside);
+  }
   std::string folder, defaults;
 };
 
@@ -177,25 +207,8 @@ TEST_F(Migration, AFileTheToolkitCannotReadIsSetAsideAndTheStartIsAFirstRun) {
     SCOPED_TRACE(c.label);
     writeFile(folder + target, c.text);
     EXPECT_EQ(preferencesFileIsSound(folder + target), c.sound);
-    ScriptedDialogs dialogs;
-    PreferencesOrigin origin;
-    std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
-    if (c.sound) {
-      EXPECT_EQ(origin, PreferencesOrigin::Existing);
-      EXPECT_TRUE(dialogs.texts.empty());
-      continue;
-    }
-    EXPECT_EQ(origin, PreferencesOrigin::Defaults);
-    EXPECT_EQ(stored(*root, "from_defaults"), "1");
-    const std::string aside = folder + target + ".damaged";
-    EXPECT_EQ(readFile(aside), c.text);
-    EXPECT_EQ(dialogs.texts,
-              std::vector<std::string>{"\"" + folder + target +
-                                       "\" is damaged: it holds a group name or a line longer "
-                                       "than Kelvanta writes.\nIt was set aside as \"" +
-                                       aside + "\", and Kelvanta starts with new preferences."});
-    root.reset();
-    std::filesystem::remove(aside);
+    expectStart(c.text, c.sound ? "" : "is damaged: it holds a group name or a line longer than "
+                                       "Kelvanta writes.");
   }
 }
 
@@ -233,6 +246,122 @@ TEST_F(Migration, APipeOrADeviceAsThePreferencesFileIsSetAsideUnread) {
     std::filesystem::remove(folder + target);
   }
   alarm(0);
+}
+
+// Whether the toolkit's reader, left alone with a preferences file of `text`, ends its
+// process. The file lies in `folder`, and the reader reads it in a child: a fault ends the
+// child at once (a sanitizer's report of it would take long), and a report of anything else
+// goes to a file there.
+bool readerCrashes(const std::string& folder, const std::string& text) {
+  writeFile(folder + "/probe.prefs", text);
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    struct sigaction fault {};
+    fault.sa_handler = [](int) { std::_Exit(2); };
+    sigaction(SIGSEGV, &fault, nullptr);
+    const int fd = open((folder + "/report").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) dup2(fd, 2);
+    Fl_Preferences root(folder.c_str(), preferencesVendor, "probe");
+    std::_Exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+}
+
+// The toolkit's reader files each line under the group line before it. A group path it
+// cannot place (neither "." nor below "./") leaves it no group, and the next entry, or the
+// continuation of the entry set before, writes through that; a continuation of a comment
+// line extends a value that is not there. Such a file is set aside byte for byte before the
+// reader sees it and the start goes on from the defaults; the launcher reads no language
+// from it and leaves it in place. The look-alikes that the reader takes are read as they are.
+TEST_F(Migration, AFileWhoseLinesTheReaderCannotPlaceIsSetAsideBeforeItIsRead) {
+  const std::string language = "\n[./parameter]\n\nparam_language_:3\n";
+  const struct {
+    const char* label;
+    std::string rootLines;  // after "[.]"
+    bool sound;
+  } cases[] = {
+      {"an entry under a group the reader cannot place", "x:1\n[x]\ny:2\n", false},
+      {"a parameter set's group line with one bit flipped",
+       "x:1\n[//parameter/param_set_2]\nparam_set_text_:Mine\n", false},
+      {"a zero byte as the group path", std::string("x:1\n[") + '\0' + "./parameter]\ny:2\n",
+       false},
+      {"a group line broken before its path", "x:1\n[\n./parameter]\ny:2\n", false},
+      {"a group path closed before it starts", "x:1\n[]./a]\ny:2\n", false},
+      {"a continuation under a group the reader cannot place", "x:1\n[x]\n+more\n", false},
+      {"a continuation of a comment", "x:1\n[./a]\n;note\n+more\n", false},
+      {"a group line without its ']'", "x:1\n[./a\ny:2\n", true},
+      {"under a group the reader cannot place: an empty continuation, a carriage return, "
+       "a line after a zero byte",
+       std::string("x:1\n[x]\n+\n\r\n") + '\0' + "y:2\n", true},
+      {"a comment, then an entry and its continuation", "x:1\n[./a]\n;note\ny:2\n+more\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string text = prefsText(c.rootLines) + language;
+    EXPECT_EQ(readerCrashes(home, text), !c.sound);
+    writeFile(folder + target, text);
+    EXPECT_EQ(storedLanguage(), c.sound ? 3 : 0);
+    EXPECT_EQ(readFile(folder + target), text);
+    expectStart(text, c.sound ? "" : "is damaged: it holds lines that belong to no group or "
+                                     "setting Kelvanta can read.");
+  }
+}
+
+// Every group line of the shipped defaults damaged one character at a time (its line feed
+// too), each replaced in turn by '[', ']', '/', '.', 'x', a line feed and a zero byte: the
+// launcher and the start read each file without harm (here, in this process), or the start
+// sets it aside, byte for byte and told, and then the toolkit's reader, let at it in a
+// child, ends that process.
+TEST_F(Migration, EveryDamagedGroupLineOfTheDefaultsIsReadOrSetAside) {
+  const std::string shipped = readFile(dataDirectory() + "/default.prefs");
+  ASSERT_NE(shipped.find("\n[./parameter/param_set_4]\n"), std::string::npos);
+  ASSERT_EQ(shipped.back(), '\n');
+  const std::string aside = folder + target + ".damaged";
+  const char replacements[] = {'[', ']', '/', '.', 'x', '\n', '\0'};
+  int setAside = 0, taken = 0;
+  for (std::size_t start = 0; start < shipped.size(); start = shipped.find('\n', start) + 1) {
+    if (shipped[start] != '[') continue;
+    const std::size_t end = shipped.find('\n', start);
+    for (std::size_t at = start; at <= end; ++at)
+      for (const char replacement : replacements) {
+        if (shipped[at] == replacement) continue;
+        std::string text = shipped;
+        text[at] = replacement;
+        const std::string label = shipped.substr(start, end - start) + ", character " +
+                                  std::to_string(at - start) + " as code " +
+                                  std::to_string(int(replacement));
+        writeFile(folder + target, text);
+        storedLanguage();
+        EXPECT_EQ(readFile(folder + target), text) << label;
+        ScriptedDialogs dialogs;
+        PreferencesOrigin origin;
+        std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+        const bool moved = std::filesystem::exists(aside);
+        if (moved) {
+          ++setAside;
+          EXPECT_TRUE(readerCrashes(home, text)) << label;
+          EXPECT_EQ(readFile(aside), text) << label;
+          ASSERT_EQ(dialogs.texts.size(), 1u) << label;
+          EXPECT_NE(dialogs.texts[0].find("\"" + folder + target + "\" is damaged"),
+                    std::string::npos)
+              << dialogs.texts[0];
+          EXPECT_NE(dialogs.texts[0].find("set aside as \"" + aside + "\""), std::string::npos)
+              << dialogs.texts[0];
+        } else {
+          ++taken;
+          EXPECT_TRUE(dialogs.texts.empty()) << label;
+        }
+        root.reset();
+        std::filesystem::remove(aside);
+        std::filesystem::remove(folder + target);
+      }
+  }
+  EXPECT_GT(setAside, 0);
+  EXPECT_GT(taken, 0);
 }
 
 TEST_F(Migration, ADamagedEarlierFileIsNeitherCopiedNorChanged) {

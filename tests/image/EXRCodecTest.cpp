@@ -196,7 +196,7 @@ TEST(EXRCodec, EncoderNamesTheFileItCannotCreate) {
     FAIL();
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()),
-              "\"/no such folder/x.exr\" could not be written: No such file or directory.");
+              "Can't write to \"/no such folder/x.exr\": its folder does not exist.");
   }
 }
 

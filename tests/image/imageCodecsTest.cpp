@@ -243,12 +243,12 @@ std::string writeFailure(const std::string& fileName, const std::string& type) {
 // the process's file-size limit, in a child process that ignores SIGXFSZ as the program does.
 TEST(ImageCodecs, AFailedWriteSaysWhyInTheUsersWords) {
   const char* const types[] = {"TIFF", "JPEG", "PNG", "HDR"};
-  const std::string prefix = " could not be written: ";
+  const std::string prefix = "Can't write to ";
   if (std::filesystem::exists("/dev/full")) {
     // libtiff does not open a device; the others see their writes fail.
     for (const char* type : {"JPEG", "PNG", "HDR"}) {
       const std::string message = writeFailure("/dev/full", type);
-      EXPECT_EQ(message.rfind(orx::quoted("/dev/full") + prefix, 0), 0u) << type << ": " << message;
+      EXPECT_EQ(message.rfind(prefix + orx::quoted("/dev/full"), 0), 0u) << type << ": " << message;
       if (std::string(type) == "JPEG") {
         EXPECT_NE(message.find("the disk is full"), std::string::npos) << message;
       }
@@ -281,7 +281,7 @@ TEST(ImageCodecs, AFailedWriteSaysWhyInTheUsersWords) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << WTERMSIG(status);
-    EXPECT_EQ(message.rfind(orx::quoted(file) + prefix, 0), 0u) << message;
+    EXPECT_EQ(message.rfind(prefix + orx::quoted(file), 0), 0u) << message;
     if (std::string(type) == "TIFF" || std::string(type) == "JPEG") {
       EXPECT_NE(message.find("larger than this system allows"), std::string::npos) << message;
     }
@@ -299,7 +299,7 @@ TEST(ImageCodecs, ARefusedWriteSaysTheSystemsReason) {
   } catch (const orx::FileWriteError& e) {
     EXPECT_EQ(e.cause(), ENOENT);
     EXPECT_EQ(std::string(e.what()),
-              orx::quoted(file) + " could not be written: No such file or directory.");
+              "Can't write to " + orx::quoted(file) + ": its folder does not exist.");
   }
 }
 

@@ -578,7 +578,7 @@ TEST(exportImage, AFinalWriteThatFailsIsReported) {
       orx::exportImage(image.view().range(), info, colourFor(format, identity));
       ADD_FAILURE() << "no exception";
     } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find("could not be written"), std::string::npos)
+      EXPECT_NE(std::string(e.what()).find("Can't write to \"/dev/full\""), std::string::npos)
           << e.what();
     }
   }

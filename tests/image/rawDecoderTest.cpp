@@ -276,8 +276,8 @@ TEST(rawDecoder, ExtractsTheEmbeddedPreview) {
                          scratch.file("synthetic.dng") + "\".");
   EXPECT_FALSE(runRawDecoder("/nonexistent-folder", test::sharedRawFile(),
                              inMode(RawDecoderMode::extractThumbnail), message));
-  EXPECT_NE(message.find("\"/nonexistent-folder/IMG_5952.thumb.jpg\" could not be written: No "
-                         "such file or directory"),
+  EXPECT_NE(message.find("Can't write to \"/nonexistent-folder/IMG_5952.thumb.jpg\": its "
+                         "folder does not exist."),
             std::string::npos)
       << message;
 }

@@ -139,6 +139,9 @@ class Launcher : public ::testing::Test {
 TEST_F(Launcher, SetsTheStoredLanguageAndPassesTheArgumentsOn) {
   const std::string damaged =
       preferences("param_language_:1\n") + "\n[./" + std::string(200, 'g') + "]\n";
+  // The reader finds no group for "x", and would set "y" on none.
+  const std::string unplaced = "; FLTK preferences file format 1.0\n; vendor: orx\n"
+                               "; application: orxgui 2.7.0beta1\n\n[.]\nx:1\n[x]\ny:2\n";
   const struct {
     const char* label;
     std::optional<std::string> file;      // the preferences file; none when absent
@@ -155,6 +158,7 @@ TEST_F(Launcher, SetsTheStoredLanguageAndPassesTheArgumentsOn) {
       {"a negative choice removes it", preferences("param_language_:-1\n"), "fr", "(unset)"},
       {"no file", std::nullopt, "fr", "fr"},
       {"a file the toolkit cannot read", damaged, "fr", "fr"},
+      {"an entry under a group the toolkit cannot place", unplaced, "fr", "fr"},
   };
   writeFile(root + "/install/orxgui", standIn, fs::perms::owner_all);
   for (const auto& c : cases) {

@@ -460,7 +460,7 @@ TEST_F(ProfilerProgram, WritesTheCurveOnlyOverARegularFile) {
     SCOPED_TRACE(c.out);
     const RunResult r = run("TIFF", 1.0, c.out, frames);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.errors.find("\"" + c.out + "\" could not be written"), std::string::npos)
+    EXPECT_NE(r.errors.find("Can't write to \"" + c.out + "\": "), std::string::npos)
         << r.errors;
     EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
     EXPECT_EQ(r.out, "");
@@ -570,8 +570,10 @@ TEST_F(ProfilerProgram, AFileSizeLimitFailsTheWriteWithItsReason) {
   arguments.insert(arguments.end(), frames.begin(), frames.end());
   const ProgramRun r = runProgram(arguments, directory, 100);  // 51,200 bytes
   EXPECT_EQ(r.status, 1) << r.shown;
-  EXPECT_NE(r.shown.find("\"" + out + "\""), std::string::npos) << r.shown;
-  EXPECT_NE(r.shown.find("File too large"), std::string::npos) << r.shown;
+  EXPECT_NE(r.shown.find("Can't write to \"" + out +
+                         "\": the file would be larger than this system allows."),
+            std::string::npos)
+      << r.shown;
   EXPECT_EQ(bytesOf(out), "old");
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(directory)) left.push_back(entry.path());

@@ -356,9 +356,8 @@ TEST_F(ProjectTabFiles, AFailedWriteLeavesTheOldFile) {
       tab.writeFiles();
     } catch (const orx::ProjectFileError& e) {
       const std::string message = e.what();
-      return message.find("Can't write to \"" + file(".orxprojects")) == 0 &&
-             message.find(std::strerror(EFBIG)) != std::string::npos &&
-             message.find("permission") == std::string::npos;
+      return message == "Can't write to \"" + file(".orxprojects") +
+                            "\": the file would be larger than this system allows.";
     }
     return false;
   });
