@@ -1550,9 +1550,7 @@ TEST_F(Program, ASaveActiveKilledAtEachRenameLeavesCountsThatTheNextStartStoresR
     ASSERT_EQ(disagreement(), "");
   }
   const std::map<std::string, std::string> before = filesIn({projects, templates});
-  const auto messageBox = [&] {
-    return findShownWindow(pid, [](const std::string& name) { return name.empty(); });
-  };
+  const auto messageBox = [&] { return findMessageBox(pid); };
   const auto editor = [&] { return findWindow(("repeated - " + std::string(title)).c_str(), pid); };
   const auto savedOnce = [&] {
     const orx::json::Object list = storedObject(projects + ".orxprojects");
