@@ -593,7 +593,8 @@ TEST_F(ManagerInApplication, ARefusedOrUnstoredRenameIsToldWhenTheEditEnds) {
        {"a", "b"}},
       {".x", false, "A project name must not be empty, begin with '.' or hold '/', '\\' or "
        "control characters, and it may have at most 200 bytes.", {"a", "b"}},
-      {"c", true, "Can't write to \"" + projectsFile + "\".", {"a", "c"}},
+      {"c", true, "Can't write to \"" + projectsFile + "\": it is a folder, not a file.",
+       {"a", "c"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
