@@ -1,22 +1,32 @@
 // Choice items made at run time from plain texts: each text is one item, whatever it holds
-// (a '/' makes no submenu, a '&' no shortcut). Choices point at the array without copying
-// it, so that several choices share one list. GUI thread only.
+// (a '/' makes no submenu, a '&' no shortcut). The choices attached to a list point at its
+// array without copying it, so that several choices share one list, and the list points
+// them at the new array whenever it changes. GUI thread only.
 #pragma once
 #include <FL/Fl_Menu_Item.H>
 
+#include <list>
 #include <string>
 #include <vector>
+
+class Orx_Choice;
 
 namespace orx {
 
 class MenuItemList {
  public:
-  explicit MenuItemList(int labelSize = 12) : labelSize_(labelSize) { rebuild(); }
+  explicit MenuItemList(int labelSize = 12) : labelSize_(labelSize) { rebuild({}); }
+  // The choices still showing the list are left without items.
+  ~MenuItemList();
   MenuItemList(const MenuItemList&) = delete;
   MenuItemList& operator=(const MenuItemList&) = delete;
 
-  // Every change moves the array: choices that point at it must be pointed at items()
-  // again, or destroyed, before they draw or handle an event.
+  // Makes `choice` show the list, from its first item. Every change moves the array; the
+  // list points each choice showing it at the new one, keeping its item: the same place
+  // when it still has the same label, else the first item of that label, else the first
+  // item. A choice destroyed before the list leaves it by itself.
+  void attach(Orx_Choice* choice);
+
   void assign(const std::vector<std::string>& labels);
   void append(const std::string& label, void* userData = nullptr);
   void erase(int index);
@@ -31,12 +41,27 @@ class MenuItemList {
   Fl_Menu_Item* items() { return items_.data(); }
 
  private:
-  void rebuild();
+  struct Attached {
+    MenuItemList* list;
+    Orx_Choice* choice;
+  };
+  // The place and label each attached choice shows, in their order.
+  struct Shown {
+    int place;
+    std::string label;
+  };
+
+  std::vector<Shown> shownItems() const;
+  // Makes the array anew from the texts and points the choices at it, `shown` being what
+  // they showed before the change.
+  void rebuild(const std::vector<Shown>& shown);
+  static void* forget(void* attached);
 
   int labelSize_;
   std::vector<std::string> labels_;
   std::vector<void*> data_;
   std::vector<Fl_Menu_Item> items_;
+  std::list<Attached> attached_;  // stable places: each is the data of its choice's notice
 };
 
 }  // namespace orx

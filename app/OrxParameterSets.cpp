@@ -88,10 +88,7 @@ void moveInto(Fl_Group* slot, Fl_Widget* block) {
 
 void appendSet(OrxPreferencesWindow& w, OrxParameterSet* set, const std::string& name) {
   w.parameterSetArea->add(set);
-  const int selected = w.parameterSetChoice->value();
   w.parameterSetItems.append(name, set);
-  w.parameterSetChoice->menu(w.parameterSetItems.items());
-  if (selected > 0 && selected < w.parameterSetItems.size()) w.parameterSetChoice->value(selected);
 }
 
 void appendKeptSets(OrxPreferencesWindow& w, const KeptSets& kept) {
@@ -119,25 +116,6 @@ std::vector<OrxParameterSet*> listedSets(const OrxPreferencesWindow& w) {
   for (int i = 0; i < w.parameterSetItems.size(); ++i)
     sets.push_back(static_cast<OrxParameterSet*>(w.parameterSetItems.userData(i)));
   return sets;
-}
-
-// Refills `list` with `labels`. The refill moves the list's array, so each of `choices`,
-// which pointed at the old one, is pointed at the new one, keeping its item: the same place
-// when it still has the same label, else the first of that label, else the first item.
-void refill(orx::MenuItemList& list, const std::vector<std::string>& labels,
-            const std::vector<Orx_Choice*>& choices) {
-  std::vector<std::pair<int, std::string>> shown;
-  for (const Orx_Choice* choice : choices) {
-    const char* text = choice->text();
-    shown.emplace_back(choice->value(), text ? text : "");
-  }
-  list.assign(labels);
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    const auto& [place, label] = shown[i];
-    const bool kept = place >= 0 && place < list.size() && list.label(place) == label;
-    choices[i]->menu(list.items());
-    choices[i]->value(kept ? place : std::max(0, list.find(label)));
-  }
 }
 
 }  // namespace
@@ -193,12 +171,12 @@ OrxParameterSet* OrxParameterSets::newParameterSet() {
   auto* set = new OrxParameterSet(area->x(), area->y(), area->w(), area->h());
   Fl_Group::current(building);
   set->inputFormatChoice->menu(orx::inputFormatItems);
-  set->inputColorSpaceChoice->menu(w.colourSpaceItems.items());
-  set->inputTrcChoice->menu(w.trcItems.items());
-  set->outputTrcChoice->menu(w.trcItems.items());
   set->outputFormatChoice->menu(orx::outputFormatItems);
-  set->outputColorSpaceChoice->menu(w.colourSpaceItems.items());
-  set->displayColorSpaceChoice->menu(w.colourSpaceItems.items());
+  for (Orx_Choice* choice :
+       {set->inputColorSpaceChoice, set->outputColorSpaceChoice, set->displayColorSpaceChoice})
+    w.colourSpaceItems.attach(choice);
+  w.trcItems.attach(set->inputTrcChoice);
+  w.trcItems.attach(set->outputTrcChoice);
   if (app_.windows->editorShown()) {
     set->inputFormatChoice->deactivate();
     set->outputFormatChoice->deactivate();
@@ -277,12 +255,7 @@ void OrxParameterSets::fillColourSpaceChoices() {
     const std::string description = profile ? orx::profileDescription(profile.get()) : "";
     labels.push_back(description.empty() ? entry : description);
   }
-  OrxPreferencesWindow& w = *preferencesWindow;
-  std::vector<Orx_Choice*> choices = {w.inputColorSpaceMenu, w.outputColorSpaceMenu};
-  for (OrxParameterSet* set : listedSets(w))
-    choices.insert(choices.end(), {set->inputColorSpaceChoice, set->outputColorSpaceChoice,
-                                   set->displayColorSpaceChoice});
-  refill(w.colourSpaceItems, labels, choices);
+  preferencesWindow->colourSpaceItems.assign(labels);
 }
 
 // A name in both folders is listed once: applying the set takes the first folder's file.
@@ -300,11 +273,7 @@ void OrxParameterSets::listTrcFiles(const std::string& directory) {
     }
     if (count > 0) fl_filename_free_list(&entries, count);
   }
-  OrxPreferencesWindow& w = *preferencesWindow;
-  std::vector<Orx_Choice*> choices = {w.trcMenu};
-  for (OrxParameterSet* set : listedSets(w))
-    choices.insert(choices.end(), {set->inputTrcChoice, set->outputTrcChoice});
-  refill(w.trcItems, labels, choices);
+  preferencesWindow->trcItems.assign(labels);
 }
 
 void OrxParameterSets::chooseTrcDirectory() {
@@ -349,7 +318,6 @@ void OrxParameterSets::deleteParameterSet() {
   w.parameterSetArea->remove(set);
   delete set;
   w.parameterSetItems.erase(index);
-  w.parameterSetChoice->menu(w.parameterSetItems.items());
   w.parameterSetChoice->value(index - 1);
   showCurrentParameterSet();
 }

@@ -91,8 +91,8 @@ class OrxParameterSets : public sigc::trackable {
 
  private:
   // Puts every output-device block the save panel holds back into its set. A set is
-  // destroyed only with its block at home: a block left in the panel would outlive its set
-  // and the item lists its choices point at. True when the panel held one.
+  // destroyed only with its block at home: a block left in the panel would outlive its set.
+  // True when the panel held one.
   bool takeOutputBlocksHome();
   // Moves the current set's output-device block into the slot the save panel lent last.
   void lendCurrentOutputBlock();

@@ -173,9 +173,12 @@ OrxPreferencesWindow::OrxPreferencesWindow(void* application)
 void OrxPreferencesWindow::buildItemHolders() {
   orx::translateItems(orx::inputFormatItems);
   orx::translateItems(orx::outputFormatItems);
-  inputColorSpaceMenu = itemHolder(110, 35, 150, 20, colourSpaceItems.items());
-  outputColorSpaceMenu = itemHolder(170, 40, 150, 20, colourSpaceItems.items());
-  trcMenu = itemHolder(185, 55, 20, 20, trcItems.items());
+  inputColorSpaceMenu = itemHolder(110, 35, 150, 20, nullptr);
+  outputColorSpaceMenu = itemHolder(170, 40, 150, 20, nullptr);
+  trcMenu = itemHolder(185, 55, 20, 20, nullptr);
+  colourSpaceItems.attach(inputColorSpaceMenu);
+  colourSpaceItems.attach(outputColorSpaceMenu);
+  trcItems.attach(trcMenu);
   inputFormatMenu = itemHolder(25, 25, 30, 25, orx::inputFormatItems);
   outputFormatMenu = itemHolder(35, 35, 25, 25, orx::outputFormatItems);
 }
@@ -203,6 +206,7 @@ void OrxPreferencesWindow::buildDevicesPage() {
       parameterSetChoice->textsize(12);
       parameterSetChoice->align(FL_ALIGN_RIGHT);
       parameterSetChoice->callback(onParameterSetPicked);
+      parameterSetItems.attach(parameterSetChoice);
     } // Orx_Choice* parameterSetChoice
     { parameterSetArea = new Orx_Group(25, 80, 510, 320);
       parameterSetArea->end();

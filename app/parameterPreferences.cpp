@@ -272,7 +272,6 @@ void OrxParameterSets::loadParameterSets(Fl_Preferences& preferences) {
     delete set;
   }
   w.parameterSetItems.clear();
-  w.parameterSetChoice->menu(w.parameterSetItems.items());
   const std::vector<std::string> stored = storedSetGroups(group);
   const bool marked = anySetMarked(group, stored);
   for (const std::string& subgroup : stored) {
@@ -283,7 +282,6 @@ void OrxParameterSets::loadParameterSets(Fl_Preferences& preferences) {
     OrxParameterSet* set = newParameterSet();
     area->add(set);
     w.parameterSetItems.append(name, set);
-    w.parameterSetChoice->menu(w.parameterSetItems.items());
     readSet(s, *set, marked ? stock != 0 : hasStockName(name), w);
     set->hide();
   }

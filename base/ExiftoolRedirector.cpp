@@ -98,11 +98,12 @@ bool ExiftoolAhead::run(const std::vector<std::string>& arguments, std::string& 
   command.insert(command.end(), {"-echo3", statusMark + "${status}}"});
   if (spare_) {
     command.push_back("-execute");
-    std::string printed;
-    const bool done = spare_->run(command, &printed);
+    std::string printed, messages;
+    const bool done = spare_->run(command, &printed, &messages);
     returnSpareExiftool(std::move(spare_));
     const std::size_t mark = printed.rfind(statusMark);
     if (!done || mark == std::string::npos) return runExiftool(arguments, output);
+    output += messages;
     output.append(printed, 0, mark);
     return std::atoi(printed.c_str() + mark + statusMark.size()) == 0;
   }
@@ -124,17 +125,20 @@ bool ExiftoolAhead::run(const std::vector<std::string>& arguments, std::string& 
   return std::atoi(collected_.c_str() + mark + statusMark.size()) == 0;
 }
 
-// exiftool's answers, for the commands of a session; its messages go to a pipe of their own
-// and are dropped (the callers read the files the commands write). Staging folders of sent
-// commands go as soon as their end mark arrives, on the reader thread, or when exiftool ends.
+// exiftool's answers and messages, for the commands of a session: the messages go to a pipe
+// of their own, so that they never mix with the answers the callers read. Staging folders
+// of sent commands go as soon as their end mark arrives, on the reader thread, or when
+// exiftool ends.
 class ExiftoolSession::Output : public CRedirector {
  public:
+  enum Stream { answers, messages };
+
   ~Output() override { Close(); }
 
   void removeAfter(const std::string& mark, const std::string& folder) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      if (!ended_ && printed_.find(mark) == std::string::npos) {
+      if (!ended_ && texts_[answers].find(mark) == std::string::npos) {
         folders_.emplace_back(mark, folder);
         return;
       }
@@ -142,15 +146,17 @@ class ExiftoolSession::Output : public CRedirector {
     removeStagingFolder(folder);
   }
 
-  // Waits until `mark` stands in what exiftool printed, or until it has ended; hands what
-  // it printed before the mark to `before` (when given) and drops it with the mark.
-  bool waitFor(const std::string& mark, std::string* before) {
+  // Waits until `mark` stands in what exiftool wrote to `stream`, or until it has ended;
+  // hands what it wrote there before the mark to `before` (when given) and drops it with
+  // the mark.
+  bool waitFor(Stream stream, const std::string& mark, std::string* before) {
+    std::string& text = texts_[stream];
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return ended_ || printed_.find(mark) != std::string::npos; });
-    const std::size_t at = printed_.find(mark);
+    changed_.wait(lock, [&] { return ended_ || text.find(mark) != std::string::npos; });
+    const std::size_t at = text.find(mark);
     if (at == std::string::npos) return false;
-    if (before) before->assign(printed_, 0, at);
-    printed_.erase(0, at + mark.size());
+    if (before) before->assign(text, 0, at);
+    text.erase(0, at + mark.size());
     return true;
   }
 
@@ -158,11 +164,15 @@ class ExiftoolSession::Output : public CRedirector {
   // A waiter sees a mark only once the folders it frees are gone.
   void OnStdOut(const char* text, std::size_t length) override {
     const std::lock_guard<std::mutex> lock(mutex_);
-    printed_.append(text, length);
+    texts_[answers].append(text, length);
     removeFolders(false);
     changed_.notify_all();
   }
-  void OnErrorOutput(const char*, std::size_t) override {}
+  void OnErrorOutput(const char* text, std::size_t length) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    texts_[messages].append(text, length);
+    changed_.notify_all();
+  }
   void OnStdErr(const char*) override {}
   void OnEnd(int) override {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -175,7 +185,7 @@ class ExiftoolSession::Output : public CRedirector {
   // Removes the folders whose mark has arrived, or all of them; the lock held.
   void removeFolders(bool all) {
     for (auto f = folders_.begin(); f != folders_.end();) {
-      if (all || printed_.find(f->first) != std::string::npos) {
+      if (all || texts_[answers].find(f->first) != std::string::npos) {
         removeStagingFolder(f->second);
         f = folders_.erase(f);
       } else {
@@ -186,7 +196,7 @@ class ExiftoolSession::Output : public CRedirector {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::string printed_;
+  std::string texts_[2];  // by Stream
   std::vector<std::pair<std::string, std::string>> folders_;  // end mark, staging folder
   bool ended_ = false;
 };
@@ -206,33 +216,47 @@ ExiftoolSession::~ExiftoolSession() {
 
 void ExiftoolSession::removeWhenDone(const std::string& folder) {
   if (sent_.empty() || !running_) removeStagingFolder(folder);
-  else output_->removeAfter(sent_.back(), folder);
+  else output_->removeAfter(answersEnd(sent_.back()), folder);
 }
 
-// An empty command of its own number answers "{readyN}" once all before it are done; the
-// commands' own "-q" keeps their "{ready}" lines back.
-bool ExiftoolSession::give(const std::vector<std::string>& arguments, std::string& mark) {
+std::string ExiftoolSession::answersEnd(int command) {
+  return "{ready" + std::to_string(command) + "}\n";
+}
+
+std::string ExiftoolSession::messagesEnd(int command) {
+  return "{orx-messages" + std::to_string(command) + "}\n";
+}
+
+// An empty command of its own number answers "{readyN}" once all before it are done, and
+// ends their messages with a mark of its own; the commands' own "-q" keeps their "{ready}"
+// lines back.
+int ExiftoolSession::give(const std::vector<std::string>& arguments) {
   std::string lines;
-  if (!running_ || !commandLines(arguments, lines)) return false;
-  const std::string number = std::to_string(++commands_);
-  mark = "{ready" + number + "}\n";
-  running_ = output_->WriteInput(lines + "-execute" + number + "\n");
-  return running_;
+  if (!running_ || !commandLines(arguments, lines)) return 0;
+  const int command = ++commands_;
+  const std::string end = messagesEnd(command);
+  running_ = output_->WriteInput(lines + "-echo4\n" + end.substr(0, end.size() - 1) +
+                                 "\n-execute" + std::to_string(command) + "\n");
+  return running_ ? command : 0;
 }
 
 bool ExiftoolSession::send(const std::vector<std::string>& arguments) {
-  std::string mark;
-  if (!give(arguments, mark)) return false;
-  sent_.push_back(mark);
+  const int command = give(arguments);
+  if (command == 0) return false;
+  sent_.push_back(command);
   return true;
 }
 
-bool ExiftoolSession::run(const std::vector<std::string>& arguments, std::string* printed) {
-  std::string mark;
-  if (!give(arguments, mark)) return false;
-  for (const std::string& before : sent_) running_ = running_ && output_->waitFor(before, nullptr);
+bool ExiftoolSession::run(const std::vector<std::string>& arguments, std::string* printed,
+                          std::string* messages) {
+  const int command = give(arguments);
+  if (command == 0) return false;
+  for (const int before : sent_)
+    running_ = running_ && output_->waitFor(Output::answers, answersEnd(before), nullptr) &&
+               output_->waitFor(Output::messages, messagesEnd(before), nullptr);
   sent_.clear();
-  running_ = running_ && output_->waitFor(mark, printed);
+  running_ = running_ && output_->waitFor(Output::answers, answersEnd(command), printed) &&
+             output_->waitFor(Output::messages, messagesEnd(command), messages);
   return running_;
 }
 

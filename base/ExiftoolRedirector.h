@@ -49,8 +49,9 @@ class ExiftoolAhead {
   ExiftoolAhead& operator=(const ExiftoolAhead&) = delete;
 
   // Runs `arguments` as runExiftool does, with the same result and output (the warm-up's
-  // left out; from the spare, exiftool's messages too), and ends exiftool or gives the
-  // spare back. Once only; where exiftool did not start ahead, it starts now.
+  // left out; from the spare, exiftool's messages come before its answers), and ends
+  // exiftool or gives the spare back. Once only; where exiftool did not start ahead, it
+  // starts now.
   bool run(const std::vector<std::string>& arguments, std::string& output);
 
  private:
@@ -81,11 +82,13 @@ class ExiftoolSession {
 
   // Gives exiftool `arguments` (one command or several, each ended by "-execute") and
   // returns once it has finished them and every command sent before. `printed`, when given,
-  // receives what they printed on standard output; their messages and the output of the
-  // commands sent before are dropped. False, with nothing given, when an argument cannot
-  // pass as a line of exiftool's input; false when exiftool has ended before it finished
-  // them, and running() answers false from then on.
-  bool run(const std::vector<std::string>& arguments, std::string* printed = nullptr);
+  // receives what they printed on standard output, and `messages` what they wrote to
+  // standard error (exiftool's errors and warnings); the output of the commands sent before
+  // is dropped. False, with nothing given, when an argument cannot pass as a line of
+  // exiftool's input; false when exiftool has ended before it finished them, and running()
+  // answers false from then on.
+  bool run(const std::vector<std::string>& arguments, std::string* printed = nullptr,
+           std::string* messages = nullptr);
 
   // Gives exiftool `arguments` as run does, without waiting for them; false as for run.
   bool send(const std::vector<std::string>& arguments);
@@ -97,10 +100,14 @@ class ExiftoolSession {
  private:
   class Output;
 
-  bool give(const std::vector<std::string>& arguments, std::string& mark);
+  // The number of the command given, 0 when none was.
+  int give(const std::vector<std::string>& arguments);
+  // The marks that end what command number `command` printed and its messages.
+  static std::string answersEnd(int command);
+  static std::string messagesEnd(int command);
 
   std::unique_ptr<Output> output_;
-  std::vector<std::string> sent_;  // the end marks of the commands sent and not waited for
+  std::vector<int> sent_;  // the numbers of the commands sent and not waited for
   int commands_ = 0;
   bool running_ = false;
 };

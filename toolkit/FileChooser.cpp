@@ -115,6 +115,27 @@ void fitToLabels(Fl_Choice* show, Fl_Check_Button* preview, Fl_Check_Button* hid
   }
 }
 
+void resetSizes(Fl_Group* group) {
+  group->init_sizes();
+  for (int i = 0; i < group->children(); ++i)
+    if (Fl_Group* inner = group->child(i)->as_group()) resetSizes(inner);
+}
+
+// The "Show" choice cut the descriptions of longer filters (in some languages even the
+// first). The dialog grows wider, up to the screen's work area, until the choice shows each
+// filter whole: the layout gives the choice all the width the dialog gains. The positions
+// fitToLabels set become the ones the layout keeps.
+void fitToItems(Fl_Window* window, Fl_Choice* show) {
+  const int growth = orx::choiceWidthForItems(show) - show->w();
+  if (growth <= 0) return;
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h);
+  const int width = std::min(window->w() + growth, w);
+  if (width <= window->w()) return;
+  resetSizes(window);
+  window->size(width, window->h());
+}
+
 std::string withoutTrailingSlash(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -152,6 +173,7 @@ public:
     for (std::size_t i = 0; i < entries_.size(); ++i)
       show_->replace(show_->add(("entry " + std::to_string(i)).c_str()), entries_[i].label.c_str());
     show_->value(r.filterIndex >= 0 && r.filterIndex < int(entries_.size()) ? r.filterIndex : 0);
+    fitToItems(window, show_);
     show_->callback(onFilterPicked, this);
     list_->filter(entries_[show_->value()].pattern.c_str());
     name_->callback(onNameChanged, this);

@@ -1,6 +1,7 @@
 #include "toolkit/LabelFitting.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Widget.H>
 #include <FL/fl_draw.H>
@@ -25,6 +26,9 @@ constexpr int labelPadding = 4;
 constexpr int tabExtraSpace = 10;
 constexpr int tabBorder = 2;
 constexpr int smallestTabLabel = 9;
+// The toolkit's choice: its widest arrow box, and the room it leaves on each side of the text.
+constexpr int widestChoiceArrow = 20;
+constexpr int itemMargin = 3;
 
 int labelWidth(const Fl_Widget* widget) {
   fl_open_display();
@@ -89,4 +93,22 @@ void orx::fitTabLabels(Fl_Tabs* tabs) {
     }
     if (!shrunk) return;
   }
+}
+
+int orx::choiceWidthForItems(const Fl_Choice* choice) {
+  fl_open_display();
+  int widest = 0;
+  const Fl_Menu_Item* items = choice->menu();
+  for (int i = 0; items && items[i].text; ++i) {
+    const Fl_Menu_Item& item = items[i];
+    fl_font(item.labelsize_ || item.labelfont_ ? item.labelfont_ : choice->textfont(),
+            item.labelsize_ ? item.labelsize_ : choice->textsize());
+    int w = 0, h = 0;
+    fl_measure(item.text, w, h);
+    widest = std::max(widest, w);
+  }
+  // The choice has a down box without a scheme, an up box with one.
+  const Fl_Boxtype box = Fl::scheme() ? FL_UP_BOX : FL_DOWN_BOX;
+  const int arrow = std::min(widestChoiceArrow, choice->h() - Fl::box_dh(box));
+  return widest + 2 * itemMargin + arrow + Fl::box_dw(box);
 }

@@ -1,14 +1,16 @@
 // Widgets sized by their (translated) labels: light buttons (and the check and round buttons
 // derived from them) size themselves to their label, the constructor and the label font and
 // size setters fitting the width (changing the label text does not refit); plain buttons and
-// tab headers are widened or shrunk to their labels by the panels that build them. Each
-// opens the display when needed, to measure; GUI thread only.
+// tab headers are widened or shrunk to their labels by the panels that build them, and a
+// choice measured by its items. Each opens the display when needed, to measure; GUI thread
+// only.
 #pragma once
 #include <FL/Enumerations.H>
 
 #include <utility>
 #include <vector>
 
+class Fl_Choice;
 class Fl_Tabs;
 class Fl_Widget;
 
@@ -32,6 +34,11 @@ void fitRowToLabels(const std::vector<Fl_Widget*>& row, int gap, bool fromRight)
 // Makes the labels of the tab pages smaller, a point at a time down to 9, until the tab
 // headers fit side by side into the tab group's width.
 void fitTabLabels(Fl_Tabs* tabs);
+
+// The width `choice` needs to draw each of its items whole, as it draws its current one: the
+// widest text in its item's font and size, 3 pixels on each side of it, the arrow box (as
+// wide as the box is high inside its frame, at most 20 pixels) and the frame.
+int choiceWidthForItems(const Fl_Choice* choice);
 
 // Base: a wrapped light-button class.
 template <class Base>

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <utility>
 
 #include "base/ExiftoolRedirector.h"
@@ -127,6 +129,36 @@ std::vector<std::string> copyWarmUp(const std::string& source, const std::string
   arguments.insert(arguments.end(), exclusions.begin(), exclusions.end());
   arguments.insert(arguments.end(), {"-o", standIn});
   return arguments;
+}
+
+// Why exiftool did not make the copy, from what it printed: a line for each of its messages
+// (its summary lines, "    0 image files updated", tell no reason), in plain words where
+// the message is known; empty when it gave none. exiftool names the files it was given,
+// the temporary ones: they are named as the user's file.
+std::string copyRefusal(const std::string& printed, const SaveSettings& s,
+                        const std::string& copy) {
+  // "Not a valid TIFF (looks more like a JPEG) - <file>": the name says TIFF, the data JPEG.
+  static const std::regex wrongContent(
+      R"(^(?:Error: )?Not a valid (\S+) \(looks more like an? (\S+)\)(?: - .*)?$)");
+  std::string reasons;
+  std::istringstream lines(printed);
+  for (std::string line; std::getline(lines, line);) {
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos || std::isdigit(static_cast<unsigned char>(line[start])))
+      continue;
+    std::smatch match;
+    if (std::regex_match(line, match, wrongContent)) {
+      reasons += "\n" + formatMessage(_("\"%s\" holds %s data, while its name says %s."), s.path,
+                                      match.str(2), match.str(1));
+      continue;
+    }
+    if (line.rfind("Error: ", 0) == 0) line.erase(0, 7);
+    if (!copy.empty()) line = namingTarget(line, copy, s.path);
+    reasons += "\n" + formatMessage(_("exiftool reports: %s"),
+                                    namingTarget(line, s.temporaryPath, s.path));
+  }
+  return reasons;
 }
 
 }  // namespace
@@ -348,17 +380,20 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
       const std::vector<std::string> exclusions = sourceStructureExclusions();
       args.insert(args.end() - 1, exclusions.begin(), exclusions.end());  // before the picture
       std::string notAFile;
-      const bool copied =
-          copyAhead->run(args, output) && (copy.empty() || isRegularFile(copy, notAFile));
+      const bool copyDone = copyAhead->run(args, output);
+      const bool copied = copyDone && (copy.empty() || isRegularFile(copy, notAFile));
       if (copied && !copy.empty()) {
         removeTemporaryFile(s.temporaryPath);
         written = copy;
       } else if (!copied) {
         // The picture is kept without its metadata, but the user is told.
         if (!copy.empty()) removeTemporaryFile(copy);
+        const std::string why = copyDone ? "\n" + namingTarget(notAFile, copy, s.path)
+                                         : copyRefusal(output, s, copy);
         metadataError = formatMessage(_("\"%s\" was saved without the metadata of \"%s\": the "
                                         "metadata could not be copied."),
-                                      s.path, s.metadataSource);
+                                      s.path, s.metadataSource) +
+                        why;
       }
     }
     keepMode(written, s.path);

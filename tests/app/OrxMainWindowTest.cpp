@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <libintl.h>
 
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/fl_ask.H>
 
@@ -151,7 +152,8 @@ TEST_P(TranslatedLabels, EveryLabelFitsItsWidget) {
 }
 
 // The toolkit's file chooser in the program's language, as the application's start gives
-// it the catalogue's words: its own labels and buttons, each fitting where it is drawn.
+// it the catalogue's words: its own labels and buttons, each fitting where it is drawn, and
+// each filter of the Open chooser whole in the "Show" choice.
 TEST_P(TranslatedLabels, TheFileChooserShowsTheCataloguesWords) {
   const std::map<std::string, std::vector<std::string>> words = {
       {"de", {"Anzeigen:", "Dateiname:", "Favoriten", "Vorschau", "Versteckte Dateien anzeigen",
@@ -172,6 +174,8 @@ TEST_P(TranslatedLabels, TheFileChooserShowsTheCataloguesWords) {
     };
     collect(dialog);
     overflowing = overflowingLabels(dialog);
+    const std::vector<std::string> items = overflowingItems(findIn<Fl_Choice>(dialog));
+    overflowing.insert(overflowing.end(), items.begin(), items.end());
     queueKey(dialog, XK_Escape);
   });
   app().windows->showEditor();

@@ -622,6 +622,46 @@ TEST_F(SaveJob, CopiedMetadataKeepsTheShotAndDropsTheSourcesImageStructure) {
   }
 }
 
+// A copy exiftool cannot make says exiftool's reason after the sentence that the metadata is
+// missing, in plain words where the reason is known, naming the user's file and never a
+// temporary one; the spare exiftool tells the same as a new one.
+TEST_F(SaveJob, AFailedMetadataCopySaysExiftoolsReason) {
+  struct EndSpare {
+    ~EndSpare() { orx::endSpareExiftool(); }
+  } endSpare;
+  const std::string source = (folder / "source.jpg").string(),
+                    gone = (folder / "gone.jpg").string();
+  ASSERT_EQ(std::system(("convert -size 32x24 gradient:red-blue '" + source + "'").c_str()), 0);
+  const struct {
+    const char* name;
+    const char* format;
+    const char* file;
+    std::string source;
+    std::string reason;
+  } cases[] = {
+      {"a JPEG under a .tif name", "JPEG", "out.tif", source,
+       orx::quoted((folder / "out.tif").string()) + " holds JPEG data, while its name says TIFF."},
+      {"a source that is gone", "TIFF 8", "bare.tif", gone,
+       "exiftool reports: File '" + gone + "' does not exist for -tagsFromFile option"},
+  };
+  for (const bool spare : {false, true}) {
+    SCOPED_TRACE(spare ? "the spare exiftool" : "a new exiftool");
+    if (spare) orx::startSpareExiftool();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      orx::SaveSettings s = settings(c.format, c.file, 40, 30);
+      s.copyMetadata = true;
+      s.metadataSource = c.source;
+      RampRenderer renderer;
+      ASSERT_EQ(save(s, renderer), orx::SaveOutcome::written) << lastError;
+      EXPECT_TRUE(fs::exists(s.path));
+      EXPECT_EQ(lastError, orx::quoted(s.path) + " was saved without the metadata of " +
+                               orx::quoted(c.source) + ": the metadata could not be copied.\n" +
+                               c.reason);
+    }
+  }
+}
+
 // The spare exiftool's warm-up makes the copy from a stand-in source of its own: a command
 // exiftool refused would load none of the copy's modules.
 TEST_F(SaveJob, TheSparesWarmUpCopiesTheTagsOfItsStandInSource) {

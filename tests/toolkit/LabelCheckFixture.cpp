@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Menu_Button.H>
@@ -10,6 +11,7 @@
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <algorithm>
@@ -27,6 +29,11 @@ constexpr int tabBorder = 2;
 // The toolkit leaves this gap between a widget and its label outside.
 constexpr int outsideGap = 3;
 constexpr Fl_Align sides = FL_ALIGN_LEFT | FL_ALIGN_RIGHT | FL_ALIGN_TOP | FL_ALIGN_BOTTOM;
+
+// A choice's arrow box is as wide as the box is high inside its frame, up to this; the
+// toolkit draws an item's text 3 pixels in from the room left of it.
+constexpr int widestChoiceArrow = 20;
+constexpr int itemMargin = 3;
 
 // Widgets fitted side by side may share a pixel or two of empty edge.
 constexpr int slack = 3;
@@ -249,7 +256,34 @@ void walk(Fl_Widget& w, std::vector<std::string>& found) {
     }
 }
 
+// The width in which a choice draws its current item's text: without a scheme the choice
+// has a down box, with one an up box.
+int itemRoom(const Fl_Choice& choice) {
+  const Fl_Boxtype box = Fl::scheme() ? FL_UP_BOX : FL_DOWN_BOX;
+  const int arrow = std::min(widestChoiceArrow, choice.h() - Fl::box_dh(box));
+  return choice.w() - arrow - Fl::box_dw(box) - 2 * itemMargin;
+}
+
 }  // namespace
+
+std::vector<std::string> overflowingItems(Fl_Choice* choice) {
+  fl_open_display();
+  std::vector<std::string> found;
+  const int room = itemRoom(*choice);
+  const Fl_Menu_Item* items = choice->menu();
+  for (int i = 0; items && items[i].text; ++i) {
+    const Fl_Menu_Item& item = items[i];
+    const bool own = item.labelsize_ || item.labelfont_;
+    fl_font(own ? item.labelfont_ : choice->textfont(),
+            item.labelsize_ ? item.labelsize_ : choice->textsize());
+    int lw = 0, lh = 0;
+    fl_measure(item.text, lw, lh);
+    if (lw > room)
+      found.push_back("item \"" + std::string(item.text) + "\" needs " + std::to_string(lw) +
+                      ", has " + std::to_string(room) + ": " + where(*choice));
+  }
+  return found;
+}
 
 std::vector<std::string> overflowingLabels(Fl_Widget* root) {
   std::vector<std::string> found;
