@@ -68,8 +68,10 @@ struct ThumbnailRowJob {
 // Job 1, row by row: each row inactive while its thumbnails are made into private files of
 // the tab's folder, which the GUI thread renames into place.
 void queueThumbnailJob(OrxProjectBrowser& browser, std::vector<ThumbnailRowJob> rows);
-// Job 2: the full metadata batch over `paths`, parsed into the rows' thumbnails.
-void queueMetadataJob(OrxProjectBrowser& browser, std::vector<std::string> paths);
+// Job 2: the full metadata batch over `paths`, each file named as in `names` (one per
+// path: the name its record gives), parsed into the rows' thumbnails.
+void queueMetadataJob(OrxProjectBrowser& browser, std::vector<std::string> paths,
+                      std::vector<std::string> names);
 
 // The metadata fields of an image that the parser fills (imageMetadata.h).
 struct ImageMetadata {
