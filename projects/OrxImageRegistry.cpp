@@ -366,6 +366,16 @@ void OrxImageRegistry::queueMissingImageFiles(OrxProjectBrowser& browser) {
   queueImageJobs(browser, paths);
 }
 
+void OrxImageRegistry::remakeThumbnail(OrxProjectBrowser& browser, const std::string& path) {
+  orx::ProjectTab& tab = browser.tab();
+  const auto record = tab.findImageRecord(path);
+  if (record == tab.imagesTable.end() || record->value.type() != orx::json::Type::Object) return;
+  // In place: the rows made at a start hold an index of the table.
+  for (orx::json::Pair& field : record->value.getObj())
+    if (field.name == "thumbnail") field.value = std::string();
+  queueImageJobs(browser, {path});
+}
+
 namespace orx {
 
 void resetImageState(ImageData& data) {

@@ -86,6 +86,9 @@ class OrxImageRegistry {
   // missing or empty (never made, lost to a crash or a cleaner), whichever road made them,
   // have them made again.
   void queueMissingImageFiles(OrxProjectBrowser& browser);
+  // The thumbnail file of `path` was found unusable as it was shown: the record forgets it
+  // and the jobs make it again.
+  void remakeThumbnail(OrxProjectBrowser& browser, const std::string& path);
 
  private:
   // A developed file that cannot be read is a cache to make anew: false, with `why` naming

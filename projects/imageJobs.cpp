@@ -148,6 +148,10 @@ ThumbnailSize thumbnailSize(int width, int height) {
   return {scaled(width, height), thumbnailSide};
 }
 
+bool isThumbnailSize(int width, int height) {
+  return width >= 2 && height >= 2 && width <= thumbnailSide && height <= thumbnailSide;
+}
+
 Transform thumbnailTransform(const ThumbnailColour& colour, std::string& message) {
   const Profile input(cmsOpenProfileFromMem(colour.inputProfile.data(),
                                             cmsUInt32Number(colour.inputProfile.size())));

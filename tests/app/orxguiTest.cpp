@@ -988,6 +988,38 @@ TEST_F(ProjectCaches, ALostMetadataTextIsMadeAgainUnderTheNameItsRecordGives) {
   }
 }
 
+// A cache thumbnail replaced by a file that cannot be read (not a picture, or cut short) or
+// by a picture of another size than the program writes (the thumbnail's own data under a
+// header claiming 2000 x 1200) is made again from its image at the next start, without an
+// alert, and shown.
+TEST_F(ProjectCaches, ADamagedOrWrongSizeThumbnailIsMadeAgainWithoutAnAlert) {
+  ASSERT_NO_FATAL_FAILURE(makeProject("Generic JPEG"));
+  const std::string thumbnail = projects + named(images[0], "thumbnail");
+  const std::string made = readFile(thumbnail);
+  const std::size_t frame = made.find("\xFF\xC0");  // the baseline frame header
+  ASSERT_NE(frame, std::string::npos);
+  const struct {
+    const char* how;
+    std::string bytes;
+  } damages[] = {
+      {"not a picture", "not a picture"},
+      {"cut short", made.substr(0, made.size() / 2)},
+      // Length, precision, then height and width, each two bytes with the high one first.
+      {"2000 x 1200", made.substr(0, frame + 5) + "\x04\xB0\x07\xD0" + made.substr(frame + 9)},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.how);
+    writeFile(thumbnail, damage.bytes);
+    const Window main = start();
+    ASSERT_NE(main, 0u);
+    EXPECT_TRUE(poll([&] { return readFile(thumbnail) == made; }, 60));
+    EXPECT_TRUE(thumbnailsShown(main));
+    EXPECT_EQ(messageBox(), 0u);
+    EXPECT_EQ(recorded(images[0], "thumbnail"), orx::md5Hex(images[0] + ".thumbnail"));
+    EXPECT_EQ(quit(main), 0) << readFile(home + "/output");
+  }
+}
+
 // The folder of a project's two images moved; the start asks where, and the repair is
 // stored. A kill after any file the repair makes, writes or removes loses nothing: the next
 // start finds every record with its three cache files, under the old paths (and asks again)
