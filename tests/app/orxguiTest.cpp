@@ -1020,6 +1020,49 @@ TEST_F(ProjectCaches, ADamagedOrWrongSizeThumbnailIsMadeAgainWithoutAnAlert) {
   }
 }
 
+// Create many moves the new images' metadata files into the projects folder, then renames
+// the projects file and the images file into place. Killed after each of these renames, it
+// leaves files that no record names only until the next start, which removes them and
+// makes the cache files of the images the stored projects name.
+TEST_F(ProjectCaches, ACreateManyKilledAtEachRenameLeavesNoFileThatNoRecordNames) {
+  std::string chosen;
+  for (const std::string& image : images) chosen += image + "\n";
+  const ScopedEnvironment files("ORX_CHOSEN_FILES", chosen.c_str());
+  // Three metadata files, then the projects file and the images file.
+  for (int step = 1; step <= 5; ++step) {
+    SCOPED_TRACE("killed after rename " + std::to_string(step));
+    for (const std::string& folder : {projects, home + "/orxtemplates/"}) {
+      std::filesystem::remove_all(folder);
+      makeDirectories(folder);
+    }
+    Window main = 0;
+    {
+      const ScopedEnvironment stop("ORX_STOP_AT_RENAME_STEP", std::to_string(step).c_str());
+      const ScopedEnvironment folder("ORX_RENAME_FOLDER", (home + "/orxprojects").c_str());
+      main = start({}, title, ORXGUI_REPAIR_STOPS);
+    }
+    ASSERT_NE(main, 0u);
+    // A press before the window takes keys is lost: the user presses again.
+    int status = 0, waited = 0;
+    ASSERT_TRUE(poll(
+        [&] {
+          if (waited++ % 50 == 0) pressKey(main, XK_M, ControlMask | ShiftMask);
+          return waitpid(pid, &status, WNOHANG) == pid;
+        },
+        60));
+    pid = -1;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << readFile(home + "/output");
+
+    main = start();
+    ASSERT_NE(main, 0u);
+    EXPECT_TRUE(poll([&] { return unnamedFiles().empty() && cachesMade(); }, 60))
+        << ::testing::PrintToString(unnamedFiles());
+    EXPECT_EQ(quit(main), 0);
+    EXPECT_EQ(unnamedFiles(), std::vector<std::string>());
+    EXPECT_TRUE(cachesMade()) << readFile(projects + ".orximages");
+  }
+}
+
 // The folder of a project's two images moved; the start asks where, and the repair is
 // stored. A kill after any file the repair makes, writes or removes loses nothing: the next
 // start finds every record with its three cache files, under the old paths (and asks again)
