@@ -7,6 +7,7 @@
 #include "app/OrxOpenRoad.h"
 #include "app/OrxParameterSets.h"
 #include "app/OrxPreferencesWindow.h"
+#include "app/inputDevices.h"
 #include "app/preferenceValues.h"
 #include "base/formatTables.h"
 #include "engine/blend/blendingFromRecord.h"
@@ -58,6 +59,12 @@ bool ApplicationProjectEditor::thumbnailColour(const std::string& name,
   colour.displayProfile = orx::listedProfileBytes(v.displayColourSpace);
   colour.linearInput = v.inputTrc == 1;  // "(i) linear", second in the TRC list
   return true;
+}
+
+std::string ApplicationProjectEditor::parameterSetFor(const std::string& path) {
+  const std::vector<InputDevice> devices = app_.openRoad->collectInputDevices();
+  const int device = orx::deviceForExtension(devices, orx::fileExtension(path));
+  return device >= 0 ? devices[std::size_t(device)].label : parameterSetName();
 }
 
 // The project names a set; the open road picks by input device, so the set's device is

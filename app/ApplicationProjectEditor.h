@@ -19,6 +19,7 @@ class ApplicationProjectEditor : public OrxProjectEditor {
   int parameterSetIndex(const std::string& name) override;
   int currentParameterSetIndex() override;
   bool thumbnailColour(const std::string& name, orx::ThumbnailColour& colour) override;
+  std::string parameterSetFor(const std::string& path) override;
   ImageFormatHandler selectParameterSet(int index, const std::string& firstPath) override;
   void restoreParameterSet(int index) override;
   std::string shownModule() override;

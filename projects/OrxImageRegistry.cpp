@@ -50,10 +50,18 @@ const std::string& fieldName(const orx::json::Pair* record, const char* key) {
   return orx::findMember((record ? record->value : orx::json::Value::null).getObj(), key).getStr();
 }
 
+// An empty file holds no text: the program's own parse of a missing file leaves one.
 bool hasMetadataFile(const orx::ProjectTab& tab, const std::string& name) {
   struct stat info;
   return !name.empty() && ::stat((tab.directory() + "/" + name).c_str(), &info) == 0 &&
-         S_ISREG(info.st_mode);
+         S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+// The name an image's metadata file is written under: its record's, unless that names no
+// cache file.
+std::string metadataTarget(const orx::json::Pair* record, const std::string& path) {
+  const std::string& name = fieldName(record, "metadata");
+  return orx::isCacheFileName(name) ? name : orx::metadataFileName(path);
 }
 
 // Drops what an open appended to the frames opened ahead when the open ends, however it ends.
@@ -310,30 +318,35 @@ void OrxImageRegistry::queueImageJobs(OrxProjectBrowser& browser,
   orx::ProjectTab& tab = browser.tab();
   const orx::TableIndex records(tab.imagesTable);
   const orx::TableIndex projects(tab.projectsTable);
-  std::vector<std::string> withoutThumbnail;
+  std::vector<std::string> withoutThumbnail, metadataNames;
   for (const std::string& path : paths) {
     const orx::json::Pair* record = records.find(path);
     if (fieldName(record, "thumbnail").empty() ||
-        !hasMetadataFile(tab, fieldName(record, "metadata")))
+        !hasMetadataFile(tab, fieldName(record, "metadata"))) {
       withoutThumbnail.push_back(path);
+      metadataNames.push_back(metadataTarget(record, path));
+    }
   }
   std::vector<orx::ThumbnailRowJob> rows;
   for (OrxProject* row : browser.rows()) {
     const orx::json::Pair* project = projects.find(row->name());
-    if (!project) continue;
+    const std::vector<std::string> shown = row->thumbnailPaths();
+    if (!project || !editor_ || shown.empty()) continue;
     orx::ThumbnailRowJob job{row->name(), {}, {}};
+    // Only a project made outside the program names no set; a set it names that is gone
+    // gives no thumbnails.
     const orx::json::Value& set = orx::findMember(project->value.getObj(), "ParameterSet");
-    if (!editor_ || set.type() != orx::json::Type::String ||
-        !editor_->thumbnailColour(set.getStr(), job.colour))
-      continue;
-    for (const std::string& path : row->thumbnailPaths())
+    const std::string setName =
+        set.type() == orx::json::Type::String ? set.getStr() : editor_->parameterSetFor(shown.front());
+    if (!editor_->thumbnailColour(setName, job.colour)) continue;
+    for (const std::string& path : shown)
       if (fieldName(records.find(path), "thumbnail").empty() &&
           tab.thumbnailsQueued.insert(path).second)
         job.paths.push_back(path);
     if (!job.paths.empty()) rows.push_back(std::move(job));
   }
   orx::queueThumbnailJob(browser, std::move(rows));
-  orx::queueMetadataJob(browser, std::move(withoutThumbnail));
+  orx::queueMetadataJob(browser, std::move(withoutThumbnail), std::move(metadataNames));
 }
 
 void OrxImageRegistry::queueMissingImageFiles(OrxProjectBrowser& browser) {
@@ -345,13 +358,23 @@ void OrxImageRegistry::queueMissingImageFiles(OrxProjectBrowser& browser) {
     // A path recorded twice is looked up in its first record.
     const orx::json::Pair* first = records.find(record.name);
     const bool metadataMissing = !hasMetadataFile(tab, fieldName(first, "metadata"));
-    // The full batch writes the file under this name.
+    // The full batch writes the file under the record's name, or names it one.
     if (metadataMissing)
       for (orx::json::Pair& field : record.value.getObj())
-        if (field.name == "metadata") field.value = orx::metadataFileName(record.name);
+        if (field.name == "metadata") field.value = metadataTarget(first, record.name);
     if (metadataMissing || fieldName(first, "thumbnail").empty()) paths.push_back(record.name);
   }
   queueImageJobs(browser, paths);
+}
+
+void OrxImageRegistry::remakeThumbnail(OrxProjectBrowser& browser, const std::string& path) {
+  orx::ProjectTab& tab = browser.tab();
+  const auto record = tab.findImageRecord(path);
+  if (record == tab.imagesTable.end() || record->value.type() != orx::json::Type::Object) return;
+  // In place: the rows made at a start hold an index of the table.
+  for (orx::json::Pair& field : record->value.getObj())
+    if (field.name == "thumbnail") field.value = std::string();
+  queueImageJobs(browser, {path});
 }
 
 namespace orx {

@@ -77,12 +77,18 @@ class OrxImageRegistry {
   void forgetKept();
 
   // Queues the two background jobs of the tab (imageJobs.h): the missing thumbnails of
-  // every row whose parameter set exists, then the full metadata of those of `paths` that
-  // have no thumbnail or no metadata file yet. Nothing for an empty list.
+  // every row whose parameter set exists (a project that names none takes the editor's
+  // parameterSetFor its first image), then the full metadata of those of `paths` that have
+  // no thumbnail or no metadata text yet (a missing or empty file), written under the
+  // name their record gives. Nothing for an empty list.
   void queueImageJobs(OrxProjectBrowser& browser, const std::vector<std::string>& paths);
   // At a start, once the rows are shown: the records whose thumbnail or metadata file is
-  // missing (never made, or lost to a crash) have them made again.
+  // missing or empty (never made, lost to a crash or a cleaner), whichever road made them,
+  // have them made again.
   void queueMissingImageFiles(OrxProjectBrowser& browser);
+  // The thumbnail file of `path` was found unusable as it was shown: the record forgets it
+  // and the jobs make it again.
+  void remakeThumbnail(OrxProjectBrowser& browser, const std::string& path);
 
  private:
   // A developed file that cannot be read is a cache to make anew: false, with `why` naming

@@ -7,14 +7,12 @@
 #include <exception>
 #include <optional>
 
-#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/OrxThumbnailBrowser.h"
 #include "projects/imageMetadata.h"
-#include "toolkit/Dialogs.h"
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/OrxInfoBox.h"
 #include "toolkit/Orx_Button.h"
@@ -212,30 +210,36 @@ void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& rec
   const std::string thumbnailName = orx::findMember(fields, "thumbnail").getStr();
   const std::string metadataName = orx::findMember(fields, "metadata").getStr();
   std::optional<orx::Image> loaded;
-  std::string later;
+  std::string later, unreadable;
+  bool remake = false;
   if (!thumbnailName.empty()) {
     const std::string path = inDirectory(directory, thumbnailName);
     if (!isRegularFile(path)) {
-      // Gone with a cleaned folder, say: the next thumbnail job makes it again.
-      for (orx::json::Pair& field : fields)
-        if (field.name == "thumbnail") field.value = std::string();
+      remake = true;  // gone with a cleaned folder, say
     } else if (!pictureNow) {
       later = path;
     } else {
       try {
         loaded.emplace(OrxThumbnail::readPicture(path));
       } catch (const std::exception& e) {
-        orx::alert(orx::formatMessage("%s\n%s", path, e.what()));
+        unreadable = e.what();
+        remake = true;
       }
     }
   }
+  // The program's own cache file: the next thumbnail job makes it again, without a word.
+  if (remake)
+    for (orx::json::Pair& field : fields)
+      if (field.name == "thumbnail") field.value = std::string();
   // A blank only where no thumbnail was read.
   const orx::Image image = loaded ? *loaded : orx::Image();
   if (!metadataName.empty()) orx::parseMetadataFile(inDirectory(directory, metadataName), *image.data);
   OrxThumbnail* thumbnail = new OrxThumbnail(image);
   thumbnail->path = record.name;
   thumbnail->setImage(image);
+  if (!unreadable.empty()) thumbnail->showFailure(unreadable);
   thumbnail->setPictureFile(later);
+  thumbnail->pictureUnusable = remakeThumbnail;
   attachThumbnail(thumbnail);
 }
 

@@ -76,10 +76,16 @@ class OrxProject : public Orx_Group {
   // The row's name only: the field holds it already, as typed.
   void rename(const std::string& name) { name_ = name; }
 
+  // Has the thumbnail file of image `path` made again: it was found unusable as it was to
+  // be shown. Set by the project manager.
+  std::function<void(const std::string& path)> remakeThumbnail;
+
   // Shows a registered image: `record` is its pair of the tab's images table, `directory`
-  // the tab's folder. A thumbnail file that is gone is forgotten in the record, so that it
-  // is made again; nothing when the row shows the path already. Without `pictureNow` the
-  // thumbnail file is read when the thumbnail is first drawn.
+  // the tab's folder. A thumbnail file that is gone or cannot be used (unreadable, or not
+  // of a thumbnail's size) is forgotten in the record without a word, so that it is made
+  // again; nothing when the row shows the path already. Without `pictureNow` the thumbnail
+  // file is read when the thumbnail is first drawn, and one found unusable then goes to
+  // remakeThumbnail.
   void addThumbnail(const std::string& directory, orx::json::Pair& record,
                     bool pictureNow = true);
   // Takes an existing thumbnail (moved from another row) into this row.

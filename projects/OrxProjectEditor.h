@@ -40,6 +40,13 @@ class OrxProjectEditor {
   virtual int currentParameterSetIndex() = 0;
   // What the thumbnail job needs of the set named `name`; false when there is no such set.
   virtual bool thumbnailColour(const std::string& name, orx::ThumbnailColour& colour) = 0;
+  // The set whose thumbnails a project that names none (a hand-written or merged projects
+  // file) is given: the one whose input device lists the extension of its first image
+  // `path`, as the open takes it by the file's name, else the selected set.
+  virtual std::string parameterSetFor(const std::string& path) {
+    (void)path;
+    return parameterSetName();
+  }
   // Selects and applies the set `index` with its input device, or, when it is no input
   // device, the set that suits `firstPath`; returns the loader that reads the images under
   // it (null: the installed handlers), which the open hands on to each image.

@@ -281,6 +281,9 @@ OrxProject* OrxProjectManager::createProjectRow(const std::string& name) {
   Fl_Group::current(outer);
   row->setName(name);
   row->chooseImages = [this](std::vector<std::string>& paths) { return project_.chooseImages(paths); };
+  row->remakeThumbnail = [this, browser](const std::string& path) {
+    images_.remakeThumbnail(*browser, path);
+  };
   // Plain lambdas, not slots tracking the manager: the rows end with it, and each tracked
   // slot would be searched out of its list one by one when they do.
   row->signal_relayout.connect([this] { reorder(); });

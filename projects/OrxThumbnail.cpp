@@ -4,15 +4,17 @@
 
 #include <cmath>
 #include <exception>
-#include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "base/formatMessage.h"
+#include "base/i18n.h"
+#include "image/export/JpegThumbnail.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/loaders/imageLoading.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
 #include "projects/imageJobs.h"
-#include "toolkit/Dialogs.h"
 #include "toolkit/OrxInfoBox.h"
 #include "views/OrxImageDisplay.h"
 
@@ -44,6 +46,16 @@ OrxThumbnail::OrxThumbnail(const orx::Image& image) : Orx_Group(0, 0, 50, 50), i
 }
 
 orx::Image OrxThumbnail::readPicture(const std::string& file) {
+  // A cache file replaced by another picture must not size the decoder's buffers.
+  std::string reason;
+  const auto header = orx::JpegThumbnail::open(file, reason);
+  if (!header) throw std::runtime_error(reason);
+  int width = 0, height = 0;
+  header->size(&width, &height);
+  if (!orx::isThumbnailSize(width, height))
+    throw std::runtime_error(
+        orx::formatMessage(_("\"%s\" is %s pixels, not the size of a thumbnail of this program."), file,
+                           std::to_string(width) + " x " + std::to_string(height)));
   // A thumbnail file is small: read here, without a task thread and its wait per image.
   const orx::LoadsInPlace inPlace;
   return orx::Image(file, orx::plainImageHandler);
@@ -82,12 +94,9 @@ void OrxThumbnail::showPictureFile() {
     orx::applyImageMetadata(orx::imageMetadataOf(*image.data), *picture.data);
     setImage(picture);
   } catch (const std::exception& e) {
-    // Not from inside the draw: the alert runs a loop of its own.
-    auto* text = new std::string(orx::formatMessage("%s\n%s", file, e.what()));
-    Fl::add_timeout(0.0, [](void* data) {
-      const std::unique_ptr<std::string> message(static_cast<std::string*>(data));
-      orx::alert(*message);
-    }, text);
+    // The program's own cache file: made again, which the user need not be told.
+    showFailure(e.what());
+    if (pictureUnusable) pictureUnusable(path);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <sigc++/connection.h>
 #include <sigc++/signal.h>
 
+#include <functional>
 #include <string>
 
 #include "image/model/Image.h"
@@ -42,11 +43,15 @@ class OrxThumbnail : public Orx_Group {
   // the pointer rests on it, until a picture is given.
   void showFailure(const std::string& reason);
   // The thumbnail file shown, with the texts the image holds then, once the thumbnail is
-  // first drawn; a file that cannot be read is named in an alert after that draw. Empty:
-  // none waits.
+  // first drawn; a file that cannot be used goes to pictureUnusable. Empty: none waits.
   void setPictureFile(const std::string& file) { pictureFile_ = file; }
   const std::string& pictureFile() const { return pictureFile_; }
-  // A thumbnail file read as it is shown; raises what the load raised.
+  // Told the thumbnail's path when its waiting picture file cannot be used: the cache file
+  // is to be made again. The thumbnail keeps its "?" meanwhile.
+  std::function<void(const std::string& path)> pictureUnusable;
+  // A thumbnail file read as it is shown; raises what the load raised. A file of another
+  // format or size than the thumbnails made (a JPEG of 2 to 160 pixels a side) is refused
+  // from its header, before any of its pixels are decoded.
   static orx::Image readPicture(const std::string& file);
   // Resizes to thumbnailEdge square and shows the image again at that size.
   void applyEdge();

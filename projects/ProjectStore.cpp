@@ -57,6 +57,8 @@ std::vector<std::string> ProjectStore::readImagesFiles() {
 std::vector<std::string> ProjectStore::readProjectsFile(int index,
                                                        const PathCorrections& corrections) {
   const TableFileRead read = tab(index).readProjectsFile(corrections);
+  // A repair under way keeps the old names of its cache files until its tables are stored.
+  if (!repairing_) tab(index).removeUnnamedCacheFiles();
   std::vector<std::string> notices;
   if (!read.notice.empty()) notices.push_back(read.notice);
   if (!read.renamed.empty()) {

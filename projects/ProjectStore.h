@@ -30,8 +30,9 @@ class ProjectStore {
   // by tab, since the rows of one are made before the other is read.
   std::vector<std::string> readImagesFiles();
   // The projects file of tab `index` (ProjectTab::readProjectsFile), after the images
-  // files: for the user, the notice of a file that was not used, then the names that
-  // projects named alike were given.
+  // files, then the cache files that no record names go (removeUnnamedCacheFiles) unless a
+  // repair is under way: for the user, the notice of a file that was not used, then the
+  // names that projects named alike were given.
   std::vector<std::string> readProjectsFile(int index, const PathCorrections& corrections);
   // The files of each tab that has a folder, its projects and images files as one set
   // (ProjectTab::writeFiles); each tab is tried. Raises ProjectFileError with every

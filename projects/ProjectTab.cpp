@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
+#include "base/paths.h"
 #include "base/regularFiles.h"
 #include "base/replaceFile.h"
 #include "projects/cacheFiles.h"
@@ -413,6 +416,22 @@ void ProjectTab::writeFiles(const std::function<void()>& step) {
     named.insert(name);  // listed twice, removed once
     if (step) step();
   }
+}
+
+void ProjectTab::removeUnnamedCacheFiles() {
+  if (directory_.empty() || !projectsFile_.whole || !imagesFile_.whole) return;
+  std::unordered_set<std::string> named(releasedCacheFiles_.begin(), releasedCacheFiles_.end());
+  for (const json::Pair& record : imagesTable)
+    for (const char* key : {"prepared", "thumbnail", "metadata"})
+      named.insert(fileNameOfPath(findMember(record.value.getObj(), key).getStr()));
+  std::error_code error;
+  std::vector<std::string> unnamed;
+  for (std::filesystem::directory_iterator entry(directory_, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename();
+    if (isCacheFileName(name) && !named.count(name)) unnamed.push_back(name);
+  }
+  for (const std::string& name : unnamed) removeCacheFile(directory_, name);
 }
 
 void ProjectTab::correctProjectImages(const PathCorrections& corrections) {

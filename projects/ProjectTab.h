@@ -116,6 +116,12 @@ class ProjectTab {
   // left alone. Raises ProjectFileError, naming the file, when a write or the copy aside of
   // another version failed: then neither file was replaced and no cache file removed.
   void writeFiles(const std::function<void()>& step = {});
+  // Removes the cache files of the tab's folder that no record names (a kill between a
+  // batch's move of new metadata files into the folder and the tables' write leaves such
+  // files): regular files named by 32 upper-case hex digits, never links, folders or other
+  // names. Only once both files were read whole, and not the files of records released
+  // since, which writeFiles removes once the tables without them are stored.
+  void removeUnnamedCacheFiles();
   // Empties both tables and the incomplete projects; the folder stays.
   void clear();
 

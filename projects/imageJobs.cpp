@@ -148,6 +148,10 @@ ThumbnailSize thumbnailSize(int width, int height) {
   return {scaled(width, height), thumbnailSide};
 }
 
+bool isThumbnailSize(int width, int height) {
+  return width >= 2 && height >= 2 && width <= thumbnailSide && height <= thumbnailSide;
+}
+
 Transform thumbnailTransform(const ThumbnailColour& colour, std::string& message) {
   const Profile input(cmsOpenProfileFromMem(colour.inputProfile.data(),
                                             cmsUInt32Number(colour.inputProfile.size())));
@@ -265,6 +269,7 @@ struct ThumbnailJob {
 struct MetadataJob {
   TabSnapshot tab;
   std::vector<std::string> paths;
+  std::vector<std::string> names;  // each path's metadata file in the tab's folder
 };
 
 // One image of a row's run: the private file beside the thumbnail's place and the picture
@@ -285,9 +290,16 @@ struct RowMessage {
   std::vector<MadeThumbnail> made;
 };
 
+// Per image: its path, the metadata file's name and what it holds.
+struct ParsedMetadata {
+  std::string path;
+  std::string name;
+  orx::ImageMetadata metadata;
+};
+
 struct MetadataMessage {
   TabSnapshot tab;
-  std::vector<std::pair<std::string, orx::ImageMetadata>> parsed;
+  std::vector<ParsedMetadata> parsed;
 };
 
 void removeFiles(const std::vector<MadeThumbnail>& made) {
@@ -389,9 +401,9 @@ void onMetadataMessage(void* data) {
   if (!message->tab.current()) return;
   OrxProjectBrowser& browser = *message->tab.browser;
   const std::vector<OrxProject*> rows = browser.rows();
-  for (const auto& [path, metadata] : message->parsed) {
+  for (const auto& [path, name, metadata] : message->parsed) {
     if (browser.tab().findImageRecord(path) == browser.tab().imagesTable.end()) {
-      browser.tab().releaseCacheFile(orx::metadataFileName(path));
+      browser.tab().releaseCacheFile(name);
       continue;
     }
     for (OrxProject* row : rows)
@@ -453,11 +465,12 @@ void makeThumbnails(const ThumbnailJob& job) {
 // Job 2: the full batch, then each file parsed into fresh fields.
 void loadThumbnailMetadata(const MetadataJob& job) {
   if (job.paths.empty() || !job.tab.current()) return;
-  orx::runFullMetadataBatch(job.tab.directory, job.paths);
+  orx::runFullMetadataBatch(job.tab.directory, job.paths, job.names);
   auto* message = new MetadataMessage{job.tab, {}};
-  for (const std::string& path : job.paths)
-    message->parsed.emplace_back(
-        path, orx::readImageMetadata(job.tab.directory + "/" + orx::metadataFileName(path)));
+  for (std::size_t i = 0; i < job.paths.size(); ++i)
+    message->parsed.push_back(
+        {job.paths[i], job.names[i],
+         orx::readImageMetadata(job.tab.directory + "/" + job.names[i])});
   post(onMetadataMessage, message);
 }
 
@@ -481,6 +494,8 @@ void orx::queueThumbnailJob(OrxProjectBrowser& browser, std::vector<ThumbnailRow
   pushJob(makeThumbnails, ThumbnailJob{snapshotOf(browser), std::move(rows)});
 }
 
-void orx::queueMetadataJob(OrxProjectBrowser& browser, std::vector<std::string> paths) {
-  pushJob(loadThumbnailMetadata, MetadataJob{snapshotOf(browser), std::move(paths)});
+void orx::queueMetadataJob(OrxProjectBrowser& browser, std::vector<std::string> paths,
+                           std::vector<std::string> names) {
+  pushJob(loadThumbnailMetadata,
+          MetadataJob{snapshotOf(browser), std::move(paths), std::move(names)});
 }

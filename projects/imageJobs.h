@@ -34,6 +34,9 @@ struct ThumbnailSize {
 // The longer side becomes 160 and the other follows in integer arithmetic, but never below
 // 2 pixels, which a thumbnail needs to be read back (a 4000 x 10 source gives 160 x 2).
 ThumbnailSize thumbnailSize(int width, int height);
+// Whether a thumbnail file of that size can be one the thumbnail job kept: 2 to 160 pixels
+// a side (a small source gives a thumbnail of its own size).
+bool isThumbnailSize(int width, int height);
 
 // The display transform of the thumbnails made by decoding: 16-bit RGB to 16-bit RGB,
 // relative colorimetric, without precalculation; with linearInput the input profile's
@@ -68,8 +71,10 @@ struct ThumbnailRowJob {
 // Job 1, row by row: each row inactive while its thumbnails are made into private files of
 // the tab's folder, which the GUI thread renames into place.
 void queueThumbnailJob(OrxProjectBrowser& browser, std::vector<ThumbnailRowJob> rows);
-// Job 2: the full metadata batch over `paths`, parsed into the rows' thumbnails.
-void queueMetadataJob(OrxProjectBrowser& browser, std::vector<std::string> paths);
+// Job 2: the full metadata batch over `paths`, each file named as in `names` (one per
+// path: the name its record gives), parsed into the rows' thumbnails.
+void queueMetadataJob(OrxProjectBrowser& browser, std::vector<std::string> paths,
+                      std::vector<std::string> names);
 
 // The metadata fields of an image that the parser fills (imageMetadata.h).
 struct ImageMetadata {

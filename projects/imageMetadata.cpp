@@ -49,9 +49,19 @@ std::string imageArgument(const std::string& imagePath) {
   return path;
 }
 
+// The file of image `i` of a batch in `directory`: named by `names` when given.
+std::string batchTarget(const std::string& directory, const std::vector<std::string>& imagePaths,
+                        const std::vector<std::string>& names, std::size_t i) {
+  std::string target =
+      directory + "/" + (names.empty() ? metadataFileName(imagePaths[i]) : names[i]);
+  toNativePath(target);
+  return target;
+}
+
 // One block per image; each image's metadata file is deleted first, so that a file exiftool
 // cannot write anew is never an older one.
 void runMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths,
+                      const std::vector<std::string>& names,
                       const std::vector<std::string>& tagArguments) {
   if (imagePaths.empty()) return;
   // exiftool expands '%' codes in the "-w" format and knows no escape for them, so the
@@ -59,10 +69,9 @@ void runMetadataBatch(const std::string& directory, const std::vector<std::strin
   const std::string staging = makeStagingFolder("orxmeta");
   if (staging.empty()) return;
   std::vector<std::string> arguments;
-  for (const std::string& image : imagePaths) {
-    std::string target = directory + "/" + metadataFileName(image);
-    toNativePath(target);
-    std::remove(target.c_str());
+  for (std::size_t i = 0; i < imagePaths.size(); ++i) {
+    const std::string& image = imagePaths[i];
+    std::remove(batchTarget(directory, imagePaths, names, i).c_str());
     // exiftool would wait on a named pipe or read a device for ever.
     std::string ignored;
     if (!isRegularFile(image, ignored)) continue;
@@ -79,11 +88,9 @@ void runMetadataBatch(const std::string& directory, const std::vector<std::strin
       std::remove((staging + "/" + metadataFileName(image)).c_str());
     runExiftoolBatch(arguments);
   }
-  for (const std::string& image : imagePaths) {
-    std::string target = directory + "/" + metadataFileName(image);
-    toNativePath(target);
-    moveStagedFile(staging + "/" + metadataFileName(image), target);
-  }
+  for (std::size_t i = 0; i < imagePaths.size(); ++i)
+    moveStagedFile(staging + "/" + metadataFileName(imagePaths[i]),
+                   batchTarget(directory, imagePaths, names, i));
   removeStagingFolder(staging);
 }
 
@@ -222,14 +229,15 @@ bool runExiftoolBatch(const std::vector<std::string>& arguments) {
 
 void runShortMetadataBatch(const std::string& directory,
                            const std::vector<std::string>& imagePaths) {
-  runMetadataBatch(directory, imagePaths,
+  runMetadataBatch(directory, imagePaths, {},
                    {"-q", "-DateTimeOriginal", "-LightValue", "-RedBalance", "-BlueBalance",
                     "-Orientation"});
 }
 
 void runFullMetadataBatch(const std::string& directory,
-                          const std::vector<std::string>& imagePaths) {
-  runMetadataBatch(directory, imagePaths, {"-q", "-g"});
+                          const std::vector<std::string>& imagePaths,
+                          const std::vector<std::string>& names) {
+  runMetadataBatch(directory, imagePaths, names, {"-q", "-g"});
 }
 
 FullMetadataAhead::FullMetadataAhead(const std::vector<std::string>& imagePaths)

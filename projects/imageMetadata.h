@@ -28,9 +28,10 @@ bool runExiftoolBatch(const std::vector<std::string>& arguments);
 // file that exiftool cannot write anew is never an older one. The program's spare exiftool
 // runs a batch when it is free, a new exiftool otherwise. The short batch asks for the
 // capture time, light value, red and blue balance and orientation; the full one for every
-// tag, grouped.
+// tag, grouped, each file named `names[i]` where names are given (one per image).
 void runShortMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths);
-void runFullMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths);
+void runFullMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths,
+                          const std::vector<std::string>& names = {});
 
 // The full batch of `imagePaths` run ahead, while the images open (exiftool needs their paths
 // only), on a thread of its own into a private folder; `deliver` then gives a tab's directory

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -910,6 +911,238 @@ std::size_t darkPixels(Window w, int x, int y, int width, int height) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the projects folder holds besides the tables: the cache files that each image's
+// record names.
+class ProjectCaches : public Program {
+ protected:
+  void SetUp() override {
+    Program::SetUp();
+    projects = home + "/orxprojects/";
+    makeDirectories(home + "/img");
+    makeDirectories(projects);
+    for (const char* name : {"fairy_ev-1.jpg", "fairy_ev0.jpg", "fairy_ev+1.jpg"}) {
+      images.push_back(home + "/img/" + name);
+      writeFile(images.back(), readFile(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/" + name));
+    }
+  }
+
+  // The name the stored record of `image` gives its cache file of `kind`; empty when none.
+  std::string recorded(const std::string& image, const char* kind) {
+    const orx::json::Object table = storedObject(projects + ".orximages");
+    return orx::findMember(orx::findMember(table, image).getObj(), kind).getStr();
+  }
+  // The same, empty also while the file is not there.
+  std::string named(const std::string& image, const char* kind) {
+    const std::string name = recorded(image, kind);
+    return !name.empty() && std::filesystem::is_regular_file(projects + name) ? name : std::string();
+  }
+  // Every image the stored projects name has its thumbnail and metadata file.
+  bool cachesMade() {
+    for (const orx::json::Pair& project : storedObject(projects + ".orxprojects")) {
+      if (project.value.type() != orx::json::Type::Object) continue;
+      for (const orx::json::Value& image : orx::findMember(project.value.getObj(), "Images").getArray())
+        if (named(image.getStr(), "thumbnail").empty() || named(image.getStr(), "metadata").empty())
+          return false;
+    }
+    return true;
+  }
+  // The files of the projects folder that are neither a table file nor named by a stored
+  // record.
+  std::vector<std::string> unnamedFiles() {
+    std::set<std::string> kept = {".orximages", ".orxprojects"};
+    for (const orx::json::Pair& record : storedObject(projects + ".orximages"))
+      for (const char* kind : {"prepared", "thumbnail", "metadata"})
+        kept.insert(orx::findMember(record.value.getObj(), kind).getStr());
+    std::vector<std::string> unnamed;
+    for (const auto& entry : std::filesystem::directory_iterator(projects))
+      if (!kept.count(entry.path().filename())) unnamed.push_back(entry.path().filename());
+    return unnamed;
+  }
+  // The three thumbnails of the first row, photographs among the list's plain widgets.
+  bool thumbnailsShown(Window main) {
+    return poll([&] { return distinctColours(main, 90, 130, 320, 120) > 400; }, 30);
+  }
+  // closeAndWait, and a kill of a program that does not end so (an alert waits, say), so
+  // that a failed case leaves none behind.
+  int quit(Window main) {
+    const pid_t running = pid;
+    const int status = closeAndWait(main);
+    if (status == -1 && kill(running, SIGKILL) == 0) waitpid(running, nullptr, 0);
+    return status;
+  }
+  // The toolkit's alerts have no title.
+  Window messageBox() {
+    return findShownWindow(pid, [](const std::string& name) { return name.empty(); });
+  }
+  // A projects file alone names the images in the project "three", which names the
+  // parameter set `set` as the program writes it, or none as a file written by hand; a
+  // start makes their records and cache files.
+  void makeProject(const char* set) {
+    std::string list;
+    for (const std::string& image : images) list += std::string(list.empty() ? "" : ", ") + "\"" + image + "\"";
+    writeFile(projects + ".orxprojects",
+              "{\"Kelvanta Projects File\": 4, \"three\": {\"Collapsed\": false, " +
+                  (set ? "\"ParameterSet\": \"" + std::string(set) + "\", " : std::string()) +
+                  "\"Images\": [" + list + "]}}");
+    const Window main = start();
+    ASSERT_NE(main, 0u);
+    ASSERT_TRUE(poll([&] { return cachesMade(); }, 60)) << readFile(projects + ".orximages");
+    ASSERT_EQ(quit(main), 0);
+  }
+
+  std::string projects;
+  std::vector<std::string> images;
+};
+
+// exiftool's text of a file, but for the time the file was last read, which reading it changes.
+std::string withoutAccessTime(const std::string& text) {
+  std::istringstream lines(text);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("File Access Date/Time", 0) != 0) kept += line + "\n";
+  return kept;
+}
+
+}  // namespace
+
+// A projects file written by hand (or merged, or left by a kill between the two tables'
+// renames) names three images that have no record, in a project that names no parameter
+// set: the start gives them records with their thumbnails and metadata texts, and the next
+// start shows the thumbnails.
+TEST_F(ProjectCaches, AProjectsFileAloneGetsTheThumbnailsOfItsImages) {
+  ASSERT_NO_FATAL_FAILURE(makeProject(nullptr));
+  const Window main = start();
+  ASSERT_NE(main, 0u);
+  EXPECT_TRUE(thumbnailsShown(main)) << distinctColours(main, 90, 130, 320, 120);
+  EXPECT_EQ(quit(main), 0);
+  for (const std::string& image : images)
+    EXPECT_EQ(named(image, "thumbnail"), orx::md5Hex(image + ".thumbnail")) << image;
+}
+
+// A metadata file lost after its thumbnail was made (deleted by a cleaner, emptied, or its
+// record naming a file of another HOME) is made again by one start, with the image's text,
+// under the name the record gives.
+TEST_F(ProjectCaches, ALostMetadataTextIsMadeAgainUnderTheNameItsRecordGives) {
+  ASSERT_NO_FATAL_FAILURE(makeProject("Generic JPEG"));
+  std::map<std::string, std::string> texts, names;
+  for (const std::string& image : images) {
+    names[image] = named(image, "metadata");
+    texts[image] = withoutAccessTime(readFile(projects + names[image]));
+    ASSERT_NE(texts[image].find("Camera Model Name"), std::string::npos) << image;
+  }
+
+  const struct {
+    const char* how;
+    std::function<void(const std::string& image)> lose;
+  } losses[] = {
+      {"deleted", [&](const std::string& image) { std::filesystem::remove(projects + names[image]); }},
+      {"emptied", [&](const std::string& image) { writeFile(projects + names[image], ""); }},
+      {"named otherwise", [&](const std::string& image) {
+         std::filesystem::remove(projects + names[image]);
+         names[image] = orx::md5Hex(image + ".elsewhere");
+         orx::json::Object table = storedObject(projects + ".orximages");
+         for (orx::json::Pair& record : table)
+           if (record.name == image)
+             for (orx::json::Pair& field : record.value.getObj())
+               if (field.name == "metadata") field.value = names[image];
+         writeFile(projects + ".orximages", orx::json::writeFormatted(orx::json::Value(table)));
+       }},
+  };
+  for (const auto& loss : losses) {
+    SCOPED_TRACE(loss.how);
+    for (const std::string& image : images) loss.lose(image);
+    const Window main = start();
+    ASSERT_NE(main, 0u);
+    const auto remade = [&] {
+      for (const std::string& image : images)
+        if (recorded(image, "metadata") != names[image] ||
+            withoutAccessTime(readFile(projects + names[image])) != texts[image])
+          return false;
+      return true;
+    };
+    EXPECT_TRUE(poll(remade, 60)) << readFile(projects + ".orximages");
+    EXPECT_EQ(quit(main), 0);
+    EXPECT_TRUE(remade());
+  }
+}
+
+// A cache thumbnail replaced by a file that cannot be read (not a picture, or cut short) or
+// by a picture of another size than the program writes (the thumbnail's own data under a
+// header claiming 2000 x 1200) is made again from its image at the next start, without an
+// alert, and shown.
+TEST_F(ProjectCaches, ADamagedOrWrongSizeThumbnailIsMadeAgainWithoutAnAlert) {
+  ASSERT_NO_FATAL_FAILURE(makeProject("Generic JPEG"));
+  const std::string thumbnail = projects + named(images[0], "thumbnail");
+  const std::string made = readFile(thumbnail);
+  const std::size_t frame = made.find("\xFF\xC0");  // the baseline frame header
+  ASSERT_NE(frame, std::string::npos);
+  const struct {
+    const char* how;
+    std::string bytes;
+  } damages[] = {
+      {"not a picture", "not a picture"},
+      {"cut short", made.substr(0, made.size() / 2)},
+      // Length, precision, then height and width, each two bytes with the high one first.
+      {"2000 x 1200", made.substr(0, frame + 5) + "\x04\xB0\x07\xD0" + made.substr(frame + 9)},
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(damage.how);
+    writeFile(thumbnail, damage.bytes);
+    const Window main = start();
+    ASSERT_NE(main, 0u);
+    EXPECT_TRUE(poll([&] { return readFile(thumbnail) == made; }, 60));
+    EXPECT_TRUE(thumbnailsShown(main));
+    EXPECT_EQ(messageBox(), 0u);
+    EXPECT_EQ(recorded(images[0], "thumbnail"), orx::md5Hex(images[0] + ".thumbnail"));
+    EXPECT_EQ(quit(main), 0) << readFile(home + "/output");
+  }
+}
+
+// Create many moves the new images' metadata files into the projects folder, then renames
+// the projects file and the images file into place. Killed after each of these renames, it
+// leaves files that no record names only until the next start, which removes them and
+// makes the cache files of the images the stored projects name.
+TEST_F(ProjectCaches, ACreateManyKilledAtEachRenameLeavesNoFileThatNoRecordNames) {
+  std::string chosen;
+  for (const std::string& image : images) chosen += image + "\n";
+  const ScopedEnvironment files("ORX_CHOSEN_FILES", chosen.c_str());
+  // Three metadata files, then the projects file and the images file.
+  for (int step = 1; step <= 5; ++step) {
+    SCOPED_TRACE("killed after rename " + std::to_string(step));
+    for (const std::string& folder : {projects, home + "/orxtemplates/"}) {
+      std::filesystem::remove_all(folder);
+      makeDirectories(folder);
+    }
+    Window main = 0;
+    {
+      const ScopedEnvironment stop("ORX_STOP_AT_RENAME_STEP", std::to_string(step).c_str());
+      const ScopedEnvironment folder("ORX_RENAME_FOLDER", (home + "/orxprojects").c_str());
+      main = start({}, title, ORXGUI_REPAIR_STOPS);
+    }
+    ASSERT_NE(main, 0u);
+    // A press before the window takes keys is lost: the user presses again.
+    int status = 0, waited = 0;
+    ASSERT_TRUE(poll(
+        [&] {
+          if (waited++ % 50 == 0) pressKey(main, XK_M, ControlMask | ShiftMask);
+          return waitpid(pid, &status, WNOHANG) == pid;
+        },
+        60));
+    pid = -1;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << readFile(home + "/output");
+
+    main = start();
+    ASSERT_NE(main, 0u);
+    EXPECT_TRUE(poll([&] { return unnamedFiles().empty() && cachesMade(); }, 60))
+        << ::testing::PrintToString(unnamedFiles());
+    EXPECT_EQ(quit(main), 0);
+    EXPECT_EQ(unnamedFiles(), std::vector<std::string>());
+    EXPECT_TRUE(cachesMade()) << readFile(projects + ".orximages");
+  }
+}
 
 // The folder of a project's two images moved; the start asks where, and the repair is
 // stored. A kill after any file the repair makes, writes or removes loses nothing: the next

@@ -558,10 +558,13 @@ TEST_F(ManagerPanel, TemplatesAreMadeOfProjectsWithImagesAndTheirSettingsCopied)
 
 // A long list read at a start pictures its first rows at once and the others as they come
 // into view: scrolled down, the last row shows its picture, and a broken file there is
-// named once it was to be shown, not at the start.
+// forgotten once it was to be shown, not at the start, without a word: it is made again.
 TEST_F(ManagerPanel, RowsBeyondTheFirstArePicturedWhenTheyComeIntoView) {
   const int count = 70;
-  std::filesystem::copy_file(testData("bracketed-night-aeb-tiny/DSC08201.JPG"), projects.file("T"));
+  std::string why;
+  ASSERT_TRUE(orx::writeThumbnail(testData("bracketed-night-aeb-tiny/DSC08201.JPG"),
+                                  {"JPEG", {}, {}, false}, nullptr, projects.file("T"), why))
+      << why;
   writeText(projects.file("B"), "not a picture");
   std::string table = R"({"Kelvanta Projects File": 4)";
   std::string records = R"({"Kelvanta Project Images File": 4)";
@@ -590,12 +593,16 @@ TEST_F(ManagerPanel, RowsBeyondTheFirstArePicturedWhenTheyComeIntoView) {
   EXPECT_TRUE(xvfb::waitFor([&] { return last->image.shared->width > 0; }));
   EXPECT_EQ(last->image.shared->width, shownWidth);
   EXPECT_TRUE(last->pictureFile().empty());
-  ASSERT_TRUE(xvfb::waitFor([&] { return !dialogs.alerts.empty(); }));
-  EXPECT_EQ(dialogs.alerts[0].find(projects.file("B") + "\n"), 0u) << dialogs.alerts[0];
+  const std::string broken = images.file("P68.jpg");
+  ASSERT_TRUE(xvfb::waitFor([&] {
+    const orx::json::Value& record = orx::findMember(browser().tab().imagesTable, broken);
+    return orx::findMember(record.getObj(), "thumbnail").getStr().empty();
+  }));
+  EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alerts[0];
   EXPECT_EQ(thumbnailOf("P68")->image.shared->width, 0);
 }
 
-TEST_F(ManagerPanel, ThumbnailFilesThatAreGoneAreMadeAgainAndBrokenOnesNamed) {
+TEST_F(ManagerPanel, ThumbnailFilesThatAreGoneOrBrokenAreForgottenWithoutAWord) {
   const std::string a = image("a.jpg"), b = image("b.jpg");
   browser().tab().registerImages({a, b});
   writeText(projects.file(std::string(32, 'B')), "not a picture");
@@ -604,11 +611,14 @@ TEST_F(ManagerPanel, ThumbnailFilesThatAreGoneAreMadeAgainAndBrokenOnesNamed) {
       if (field.name == "thumbnail") field.value = std::string(32, record.name == a ? 'A' : 'B');
   OrxSharedImage::clearHandlers();
   OrxSharedImage::addHandler(orx::fileImageHandler);
-  manager->createProjectFromImages({a, b});
-  // The missing file is forgotten without a word, so that it is made again.
-  EXPECT_EQ(orx::findMember(orx::findMember(manager->currentBrowser().tab().imagesTable, a).getObj(), "thumbnail").getStr(), "");
-  ASSERT_EQ(dialogs.alerts.size(), 1u);
-  EXPECT_EQ(dialogs.alerts[0].find(projects.file(std::string(32, 'B')) + "\n"), 0u);
+  OrxProject* r = manager->createProjectFromImages({a, b});
+  // Cache files: forgotten, so that they are made again; the broken one's reason shows
+  // under the pointer meanwhile.
+  for (const std::string& path : {a, b})
+    EXPECT_EQ(orx::findMember(orx::findMember(manager->currentBrowser().tab().imagesTable, path).getObj(), "thumbnail").getStr(), "") << path;
+  EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alerts[0];
+  EXPECT_NE(r->findThumbnail(b)->failure.find(projects.file(std::string(32, 'B'))), std::string::npos)
+      << r->findThumbnail(b)->failure;
   EXPECT_EQ(OrxSharedImage::firstHandler(), orx::fileImageHandler) << "the handler is back";
   OrxSharedImage::clearHandlers();
 }
@@ -1053,6 +1063,12 @@ class StoppedOperations : public ::testing::Test {
           field.value = orx::md5Hex(record.name + "." + field.name);
           writeText(projects.file(field.value.getStr()), field.name + " of " + record.name);
         }
+    // A thumbnail that is no picture would be made again at the next start.
+    std::string why;
+    for (const orx::json::Pair& record : m->projectsBrowser->tab().imagesTable)
+      ASSERT_TRUE(orx::writeThumbnail(record.name, {"JPEG", {}, {}, false}, nullptr,
+                                      projects.file(orx::md5Hex(record.name + ".thumbnail")), why))
+          << why;
     ASSERT_TRUE(m->saveAll());
     m.reset();
     stored = filesOf(projects.folder());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -473,6 +474,56 @@ TEST_F(ProjectTabFiles, CountsAreTakenFromTheProjects) {
     tab.writeFiles();
     EXPECT_EQ(std::filesystem::exists(other.file(t)),
               !orx::findMember(c.table, "/gone.jpg").isNull());
+  }
+}
+
+// The cache-named files that no record names (left by a kill between a batch's move of
+// metadata files and the tables' write) go once both files were read whole; never a named
+// or released record's file (the stored tables may name it until they are written again),
+// a link, a folder or another name, and nothing while a file was not taken whole.
+TEST_F(ProjectTabFiles, OnlyCacheFilesNoRecordNamesAreRemovedAfterAWholeRead) {
+  const std::string named = orx::md5Hex("/a.jpg.thumbnail");
+  const std::string released = orx::md5Hex("/gone.jpg.thumbnail");
+  const std::string unnamed = orx::md5Hex("/x.jpg.metadata");
+  const std::string link = orx::md5Hex("link"), subfolder = orx::md5Hex("folder");
+  std::string lower = orx::md5Hex("lower");
+  for (char& c : lower) c = char(std::tolower(c));
+  const std::string images = R"({"Kelvanta Project Images File": 4,
+      "/a.jpg": {"count": 1, "prepared": "", "thumbnail": ")" + named + R"(", "metadata": ""},
+      "/gone.jpg": {"count": 1, "prepared": "", "thumbnail": ")" + released + R"(", "metadata": ""})";
+  const std::string projects = R"({"Kelvanta Projects File": 4, "Scene": {"Images": ["/a.jpg"]})";
+  const struct {
+    const char* label;
+    std::string images, projects;
+    bool removed;
+  } cases[] = {
+      {"read whole", images + "}", projects + "}", true},
+      {"images file damaged", images, projects + "}", false},
+      {"a project left out", images + "}", projects + R"(, "Bad": 1})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder tabFolder, outside;
+    tab.setDirectory(tabFolder.folder());
+    tab.clear();
+    writeText(outside.file("canary"), "alive");
+    for (const std::string& name : {named, released, unnamed, lower, std::string("notes")})
+      writeText(tabFolder.file(name), "x");
+    std::filesystem::create_symlink(outside.file("canary"), tabFolder.file(link));
+    std::filesystem::create_directory(tabFolder.file(subfolder));
+    writeText(tabFolder.file(".orximages"), c.images);
+    writeText(tabFolder.file(".orxprojects"), c.projects);
+    tab.readImagesFile();
+    tab.readProjectsFile({});
+    tab.removeUnnamedCacheFiles();
+    std::set<std::string> expected = {named, released, lower, "notes", link, subfolder};
+    if (!c.removed) expected.insert(unnamed);
+    // The tables' own files (a damaged one set aside) are not the question here.
+    std::set<std::string> listed;
+    for (const std::string& name : folderListing(tabFolder.folder()))
+      if (name[0] != '.') listed.insert(name);
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(readBytes(outside.file("canary")), "alive");
   }
 }
 
