@@ -973,10 +973,7 @@ class ProjectCaches : public Program {
     if (status == -1 && kill(running, SIGKILL) == 0) waitpid(running, nullptr, 0);
     return status;
   }
-  // The toolkit's alerts have no title.
-  Window messageBox() {
-    return findShownWindow(pid, [](const std::string& name) { return name.empty(); });
-  }
+  Window messageBox() { return findMessageBox(pid); }
   // A projects file alone names the images in the project "three", which names the
   // parameter set `set` as the program writes it, or none as a file written by hand; a
   // start makes their records and cache files.
