@@ -228,6 +228,36 @@ TEST(writeThumbnail, AnOpenExrFileClaimingMoreThanItHoldsIsRefusedBeforeAllocati
       testing::ExitedWithCode(0), "");
 }
 
+// An OpenEXR source of which one chunk decodes to half its pixels, in tiles or in scan lines,
+// is refused as damaged, naming it, where a thumbnail of whatever OpenEXR's reader left in
+// the rest of the chunk's pixels was made: no thumbnail file is left.
+TEST(writeThumbnail, AnOpenExrFileWhoseChunkDecodesShortIsRefused) {
+  ScratchFolder folder;
+  const struct {
+    const char* name;
+    int tile;  // 0: scan lines
+    Imf::Compression compression;
+    int shortChunk;
+  } cases[] = {{"tiles", 256, Imf::RLE_COMPRESSION, 7}, {"lines", 0, Imf::ZIP_COMPRESSION, 0}};
+  std::string message;
+  const orx::ThumbnailColour colour = srgbColour("OpenEXR");
+  const orx::Transform transform = orx::thumbnailTransform(colour, message);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string whole = folder.file(std::string(c.name) + ".exr");
+    writeUniformExr(whole, {1024, 512, c.compression, ExrChannels::rgb, Imf::HALF, 0.5f, c.tile,
+                            c.tile});
+    const std::string lie = folder.file(std::string(c.name) + "-short.exr");
+    writeBytes(lie, exrWithShortChunk(whole, c.shortChunk));
+    const std::string target = folder.file(std::string(c.name) + ".jpg");
+    message.clear();
+    EXPECT_FALSE(orx::writeThumbnail(lie, colour, transform.get(), target, message));
+    EXPECT_NE(message.find(orx::quoted(lie)), std::string::npos) << message;
+    EXPECT_NE(message.find("more pixels than the file can hold"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+}
+
 namespace {
 
 // Alerts are recorded; a question is confirmed.
