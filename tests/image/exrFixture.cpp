@@ -314,18 +314,37 @@ void orxtest::writeExrHeaderOnly(const std::string& fileName, const Imath::Box2i
 }
 
 void orxtest::writeExrOfShortChunks(const std::string& fileName, const Imath::Box2i& window,
-                                    Imf::Compression compression, std::uint32_t chunkBytes) {
-  writeExrHeaderOnly(fileName, window, compression);
+                                    Imf::Compression compression, std::uint32_t chunkBytes,
+                                    int tileSide) {
+  const std::int64_t width = std::int64_t(window.max.x) - window.min.x + 1;
+  const std::int64_t height = std::int64_t(window.max.y) - window.min.y + 1;
+  if (tileSide > 0) {
+    Imf::Header header = rgbHeader(window, compression);
+    header.setTileDescription(Imf::TileDescription(tileSide, tileSide, Imf::ONE_LEVEL));
+    Imf::TiledOutputFile file(fileName.c_str(), header);
+  } else {
+    writeExrHeaderOnly(fileName, window, compression);
+  }
   std::string bytes = readBytes(fileName);
-  const int lines = linesPerChunk(compression);
-  const std::int64_t chunks = (std::int64_t(window.max.y) - window.min.y + lines) / lines;
+  // Tiles row by row, or chunks of lines.
+  const int lines = tileSide > 0 ? tileSide : linesPerChunk(compression);
+  const std::int64_t columns = tileSide > 0 ? (width + tileSide - 1) / tileSide : 1;
+  const std::int64_t chunks = columns * ((height + lines - 1) / lines);
+  // Its leader: the tile's column, row and levels, or its first line; then the data's length.
+  const std::size_t leader = tileSide > 0 ? 16 : 4;
   const std::size_t table = bytes.size() - std::size_t(chunks) * 8;
+  bytes.reserve(bytes.size() + std::size_t(chunks) * (leader + 4 + chunkBytes));
   for (std::int64_t i = 0; i < chunks; ++i) {
     putLittleEndian(bytes, table + std::size_t(i) * 8, bytes.size(), 8);
-    const std::size_t leader = bytes.size();
-    bytes.append(8 + std::size_t(chunkBytes), '\0');  // first line, data length, the data
-    putLittleEndian(bytes, leader, std::uint32_t(window.min.y + i * lines), 4);
-    putLittleEndian(bytes, leader + 4, chunkBytes, 4);
+    const std::size_t at = bytes.size();
+    bytes.append(leader + 4 + std::size_t(chunkBytes), '\0');
+    if (tileSide > 0) {
+      putLittleEndian(bytes, at, std::uint32_t(i % columns), 4);
+      putLittleEndian(bytes, at + 4, std::uint32_t(i / columns), 4);
+    } else {
+      putLittleEndian(bytes, at, std::uint32_t(window.min.y + i * lines), 4);
+    }
+    putLittleEndian(bytes, at + leader, chunkBytes, 4);
   }
   writeBytes(fileName, bytes);
 }

@@ -58,10 +58,12 @@ std::string exrWithShortChunk(const std::string& fileName, int shortChunk);
 void writeExrHeaderOnly(const std::string& fileName, const Imath::Box2i& window,
                         Imf::Compression compression);
 
-// An OpenEXR file of scan lines of R, G, B halves over `window` whose offset table lists every
-// chunk, each present with `chunkBytes` zero bytes of data: its header, table and chunk leaders
-// say that it holds the image.
+// An OpenEXR file of R, G, B halves over `window`, in scan lines or, with tileSide > 0, in
+// tiles of tileSide x tileSide of one level, whose offset table lists every chunk, each present
+// with `chunkBytes` zero bytes of data: its header, table and chunk leaders say that it holds
+// the image.
 void writeExrOfShortChunks(const std::string& fileName, const Imath::Box2i& window,
-                           Imf::Compression compression, std::uint32_t chunkBytes);
+                           Imf::Compression compression, std::uint32_t chunkBytes,
+                           int tileSide = 0);
 
 }  // namespace orxtest
