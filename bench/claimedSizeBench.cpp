@@ -19,8 +19,8 @@
 // Cold: each measurement alone in a fresh process, whose peak resident memory it reports; the
 // memory ratio is the subject's peak to the floor's. Warm: the best of a few turns in one
 // process. A measurement still running after a limit (30 s, or ORX_BENCH_LIMIT seconds) is
-// ended and reported as such. The files are made in the folder given as the first argument (default: the current
-// folder); a second argument, a case's name, measures that one alone.
+// ended and reported as such. The files are made in the folder given as the first argument
+// (default: the current folder); a second argument, a case's name, measures that one alone.
 #include "bench/benchMachine.h"
 #include "image/codecs/ImageImportInfo.h"
 #include "image/loaders/imageHandlers.h"
