@@ -171,7 +171,7 @@ class ChunkDecoder {
   exr_const_context_t context;
   const FirstPartChunks& chunks;
   std::atomic<bool>& failed;
-  exr_decode_pipeline_t pipeline = EXR_DECODE_PIPELINE_INITIALIZER;
+  exr_decode_pipeline_t pipeline{};
   bool started = false;
 };
 
