@@ -20,9 +20,8 @@ enum class ExrChunkCheck { sizes, decoded };
 // into. With `decoded`, and a claim within isClaimOpenable (claimedSize.h), which the readers
 // check themselves, the same refusal is raised when one of those chunks does not decode to its
 // full size; the chunks are decoded on the worker threads, and the first that fails stops
-// them.
-// Everything is read with OpenEXR's core library, which allocates nothing by a claimed size
-// until these checks have passed. A file whose headers that library cannot read is left to
+// them. Everything is read with OpenEXR's core library, which allocates nothing by a claimed
+// size until the sizes have passed. A file whose headers that library cannot read is left to
 // OpenEXR's reader, which names the fault; one that is no regular file is refused as
 // regularFiles.h says.
 void checkExrChunks(const std::string& fileName, ExrChunkCheck check = ExrChunkCheck::sizes);

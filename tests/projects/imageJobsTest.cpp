@@ -258,6 +258,24 @@ TEST(writeThumbnail, AnOpenExrFileWhoseChunkDecodesShortIsRefused) {
   }
 }
 
+// A source claiming more than a gigapixel is refused for its size, as the loaders refuse it,
+// before the thumbnail job decodes any of it: 65535 x 32768 pixels in ZIP tiles of 256 x 256,
+// each present with the least bytes ZIP packs a tile into (393216 / 1032 = 381).
+TEST(writeThumbnail, ASourceBeyondAGigapixelIsRefusedForItsSize) {
+  ScratchFolder folder;
+  const std::string big = folder.file("big.exr");
+  writeExrOfShortChunks(big, Imath::Box2i({0, 0}, {65534, 32767}), Imf::ZIP_COMPRESSION, 381,
+                        256);
+  std::string message;
+  const orx::ThumbnailColour colour = srgbColour("OpenEXR");
+  const orx::Transform transform = orx::thumbnailTransform(colour, message);
+  const std::string target = folder.file("big.jpg");
+  EXPECT_FALSE(orx::writeThumbnail(big, colour, transform.get(), target, message));
+  EXPECT_NE(message.find(orx::quoted(big)), std::string::npos) << message;
+  EXPECT_NE(message.find("claims more than a gigapixel"), std::string::npos) << message;
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 namespace {
 
 // Alerts are recorded; a question is confirmed.
