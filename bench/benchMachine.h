@@ -1,16 +1,20 @@
 // The machine a benchmark shares with others: the processors it may use, pinning to some of
 // them, the load average, and a measurement run again in a child pinned to as many processors
-// or in a child whose output is read.
+// or in a child whose output is read, the latter also within a time limit.
 #pragma once
 #include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orxbench {
@@ -60,9 +64,9 @@ inline void runPinned(const std::vector<int>& cpus, int threads,
                              " threads failed");
 }
 
-// Runs this program again with `arguments` (argv[0] first) on this process's processors and
-// returns what it printed on its standard output; throws when it fails.
-inline std::string outputOf(std::vector<std::string> arguments) {
+// Starts this program again with `arguments` (argv[0] first) on this process's processors,
+// its standard output into a pipe whose reading end `output` receives.
+inline pid_t startCopy(std::vector<std::string> arguments, int& output) {
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -78,17 +82,62 @@ inline std::string outputOf(std::vector<std::string> arguments) {
     _exit(127);
   }
   close(pipeEnds[1]);
+  output = pipeEnds[0];
+  return child;
+}
+
+// Everything until the writer closes `fd`, which is then closed.
+inline std::string readToEnd(int fd) {
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) break;
     text.append(buffer, std::size_t(n));
   }
-  close(pipeEnds[0]);
+  close(fd);
+  return text;
+}
+
+// Runs this program again with `arguments` (argv[0] first) on this process's processors and
+// returns what it printed on its standard output; throws when it fails.
+inline std::string outputOf(std::vector<std::string> arguments) {
+  int output = -1;
+  const pid_t child = startCopy(arguments, output);
+  const std::string text = readToEnd(output);
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
       WEXITSTATUS(status) != 0)
+    throw std::runtime_error("the measuring process " + arguments[1] + " failed");
+  return text;
+}
+
+// The same for a measurement that may run too long: ended after `limit` seconds, when it gives
+// "". `peakMebibytes` receives the process's peak resident memory, ended or not.
+inline std::string outputWithin(std::vector<std::string> arguments, double limit,
+                                double& peakMebibytes) {
+  int output = -1;
+  const pid_t child = startCopy(arguments, output);
+  // The pipe is read by a thread of its own, so that a long output cannot hold the child.
+  std::string text;
+  std::thread reader([&] { text = readToEnd(output); });
+  int status = 0;
+  rusage usage{};
+  bool ended = false;
+  const auto start = std::chrono::steady_clock::now();
+  while (child > 0 && wait4(child, &status, WNOHANG, &usage) == 0) {
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limit) {
+      kill(child, SIGKILL);
+      wait4(child, &status, 0, &usage);
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  reader.join();
+  peakMebibytes = double(usage.ru_maxrss) / 1024.0;
+  if (ended) return "";
+  if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error("the measuring process " + arguments[1] + " failed");
   return text;
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "base/paths.h"
 #include "image/codecs/ImageExportInfo.h"
 #include "image/codecs/ImageImportInfo.h"
+#include "image/codecs/claimedSize.h"
 #include "image/colour/ColourTransformInfo.h"
 #include "image/colour/colourTransforms.h"
 #include "image/export/JpegThumbnail.h"
@@ -72,6 +74,8 @@ bool writeDecodedThumbnail(const std::string& source, cmsHTRANSFORM transform,
   }
   try {
     const ImageImportInfo info(source);
+    // The caps of the image loaders, before a source too large is decoded to its end.
+    checkClaimedSize(source, std::uint64_t(info.width()), std::uint64_t(info.height()));
     const ThumbnailSize size = thumbnailSize(info.width(), info.height());
     vigra::FRGBImage pixels(size.width, size.height);
     importThumbnailImage(info, pixels);

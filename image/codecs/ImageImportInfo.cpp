@@ -2,6 +2,7 @@
 
 #include "image/codecs/codecErrors.h"
 #include "base/i18n.h"
+#include "image/codecs/exrChunks.h"
 #include "image/codecs/imageCodecs.h"
 #include "pyramid/previewPyramid.h"
 
@@ -17,6 +18,9 @@ orx::ImageImportInfo::ImageImportInfo(const std::string& fileName) : fileName(fi
                       "1073741824 pixels a side can be opened."),
                    fileName);
   fileType = header->getFileType();
+  // Every reader of pixels takes its size from here first, so the chunks are decoded once,
+  // before any of them allocates the image.
+  if (fileType == "EXR") checkExrChunks(fileName, ExrChunkCheck::decoded);
   pixelType = header->getPixelType();
   imageWidth = int(w);
   imageHeight = int(h);

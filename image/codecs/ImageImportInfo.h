@@ -9,7 +9,8 @@ class ImageImportInfo {
  public:
   // Reads the file's header through the codec facade. Raises a std::exception naming the file
   // when it cannot be opened, is of no format the codecs read, reports a width or height
-  // outside 1..2147483647, or is an OpenEXR file that cannot hold what its header claims.
+  // outside 1..2147483647, or is an OpenEXR file that cannot hold what its header claims, its
+  // chunks decoded to tell (exrChunks.h): that takes about as long as reading its pixels.
   explicit ImageImportInfo(const std::string& fileName);
 
   const std::string& getFileName() const { return fileName; }

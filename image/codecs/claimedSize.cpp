@@ -2,8 +2,14 @@
 
 #include <stdexcept>
 
+#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "image/codecs/codecErrors.h"
+
+bool orx::isClaimOpenable(std::uint64_t width, std::uint64_t height) {
+  return width * height <= maxOpenablePixels && width <= maxOpenableSide &&
+         height <= maxOpenableSide;
+}
 
 void orx::checkClaimedSize(const std::string& fileName, std::uint64_t width,
                            std::uint64_t height) {
@@ -25,10 +31,20 @@ void orx::checkClaimedSize(const std::string& fileName, std::uint64_t width,
 
 void orx::refuseClaimBeyondFile(const std::string& fileName, std::uint64_t width,
                                 std::uint64_t height, std::uint64_t bytes) {
-  throw std::runtime_error(
-      fileMessage(N_("\"%s\" is damaged: its header claims more pixels than the file can "
-                     "hold."),
-                  fileName) +
-      " (" + std::to_string(width) + " x " + std::to_string(height) + _(" pixels in ") +
-      std::to_string(bytes) + _(" bytes") + ")");
+  refuseClaimBeyondFile(fileName, "", width, height, bytes);
+}
+
+void orx::refuseClaimBeyondFile(const std::string& fileName, const std::string& part,
+                                std::uint64_t width, std::uint64_t height, std::uint64_t bytes) {
+  const std::string sentence =
+      part.empty()
+          ? fileMessage(N_("\"%s\" is damaged: its header claims more pixels than the file can "
+                           "hold."),
+                        fileName)
+          : formatMessage(_("\"%s\" is damaged: the header of its part %s claims more pixels "
+                            "than the file can hold."),
+                          fileName, part);
+  throw std::runtime_error(sentence + " (" + std::to_string(width) + " x " +
+                           std::to_string(height) + _(" pixels in ") + std::to_string(bytes) +
+                           _(" bytes") + ")");
 }

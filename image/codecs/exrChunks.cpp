@@ -1,5 +1,6 @@
 #include "image/codecs/exrChunks.h"
 
+#include "base/parallel.h"
 #include "base/regularFiles.h"
 #include "image/codecs/claimedSize.h"
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
@@ -85,9 +87,124 @@ std::uint64_t leastPackedBytes(exr_compression_t compression, std::uint64_t unpa
   }
 }
 
+// The chunks of the first part that OpenEXR's reader takes, by their index from 0: scan line
+// chunks from the top, or the tiles of the full-resolution level, row by row.
+struct FirstPartChunks {
+  bool tiled = false;
+  std::int64_t count = 0;
+  std::int64_t top = 0;      // scan lines: the first line and the lines of a chunk
+  std::int32_t lines = 1;
+  std::int64_t columns = 1;  // tiles: the tiles of a row
+
+  exr_result_t read(exr_const_context_t context, std::int64_t k, exr_chunk_info_t& chunk) const {
+    if (!tiled) return exr_read_scanline_chunk_info(context, 0, int(top + k * lines), &chunk);
+    return exr_read_tile_chunk_info(context, 0, int(k % columns), int(k / columns), 0, 0, &chunk);
+  }
+};
+
+// false when the core library cannot say which chunks the first part has; OpenEXR's reader
+// then names the fault.
+bool firstPartChunks(exr_const_context_t context, const exr_attr_box2i_t& window,
+                     exr_storage_t storage, FirstPartChunks& chunks) {
+  if (storage == EXR_STORAGE_SCANLINE || storage == EXR_STORAGE_DEEP_SCANLINE) {
+    if (exr_get_scanlines_per_chunk(context, 0, &chunks.lines) != EXR_ERR_SUCCESS ||
+        chunks.lines < 1)
+      return false;
+    chunks.top = window.min.y;
+    chunks.count = (std::int64_t(window.max.y) - window.min.y + chunks.lines) / chunks.lines;
+    return true;
+  }
+  uint32_t tileWidth = 0, tileHeight = 0;
+  exr_tile_level_mode_t levels;
+  exr_tile_round_mode_t rounding;
+  int32_t levelWidth = 0, levelHeight = 0;
+  if (exr_get_tile_descriptor(context, 0, &tileWidth, &tileHeight, &levels, &rounding) !=
+          EXR_ERR_SUCCESS ||
+      exr_get_level_sizes(context, 0, 0, 0, &levelWidth, &levelHeight) != EXR_ERR_SUCCESS ||
+      tileWidth < 1 || tileHeight < 1)
+    return false;
+  chunks.tiled = true;
+  chunks.columns = (std::int64_t(levelWidth) + tileWidth - 1) / tileWidth;
+  chunks.count = chunks.columns * ((std::int64_t(levelHeight) + tileHeight - 1) / tileHeight);
+  return true;
+}
+
+// A thread's share of the decoding: one pipeline of the core library, kept from chunk to chunk.
+// Decoding fails with a chunk that decodes to fewer bytes than its pixels need, among other
+// damage; the first failure, on any thread, ends every thread's share.
+class ChunkDecoder {
+ public:
+  ChunkDecoder(exr_const_context_t context, const FirstPartChunks& chunks,
+               std::atomic<bool>& failed)
+      : context(context), chunks(chunks), failed(failed) {}
+  ~ChunkDecoder() {
+    if (started) exr_decoding_destroy(context, &pipeline);
+  }
+  ChunkDecoder(const ChunkDecoder&) = delete;
+  ChunkDecoder& operator=(const ChunkDecoder&) = delete;
+
+  void operator()(int k) {
+    if (failed.load(std::memory_order_relaxed)) return;
+    const exr_result_t result = decode(k);
+    // Memory the system cannot give says nothing of the file; the reader meets it again.
+    if (result != EXR_ERR_SUCCESS && result != EXR_ERR_OUT_OF_MEMORY)
+      failed.store(true, std::memory_order_relaxed);
+  }
+
+ private:
+  exr_result_t decode(int k) {
+    exr_chunk_info_t chunk;
+    exr_result_t result = chunks.read(context, k, chunk);
+    // OpenEXR's reader takes a chunk no smaller than its pixels as it stands.
+    if (result != EXR_ERR_SUCCESS || chunk.packed_size >= chunk.unpacked_size) return result;
+    result = started ? exr_decoding_update(context, 0, &chunk, &pipeline)
+                     : exr_decoding_initialize(context, 0, &chunk, &pipeline);
+    started = true;
+    if (result == EXR_ERR_SUCCESS)
+      result = exr_decoding_choose_default_routines(context, 0, &pipeline);
+    // Decompressing is the check; the samples go nowhere.
+    pipeline.unpack_and_convert_fn = nullptr;
+    if (result == EXR_ERR_SUCCESS) result = exr_decoding_run(context, 0, &pipeline);
+    return result;
+  }
+
+  exr_const_context_t context;
+  const FirstPartChunks& chunks;
+  std::atomic<bool>& failed;
+  exr_decode_pipeline_t pipeline{};
+  bool started = false;
+};
+
+// Whether decoding tells a chunk of `compression` that decodes short. An uncompressed chunk's
+// length has told already. The core library here cannot decode DWA, and OpenEXR's reader
+// refuses a DWA chunk that decodes short itself (PXR24 and B44 ones too, but only once the
+// image is allocated).
+bool decodingTells(exr_compression_t compression) {
+  return compression != EXR_COMPRESSION_NONE && compression != EXR_COMPRESSION_DWAA &&
+         compression != EXR_COMPRESSION_DWAB;
+}
+
+bool everyChunkDecodes(exr_const_context_t context, const FirstPartChunks& chunks) {
+  std::atomic<bool> failed{false};
+  orx::forEachTile(int(chunks.count), orx::workerThreadCount(),
+                   [&] { return ChunkDecoder(context, chunks, failed); });
+  return !failed.load();
+}
+
+// What a refusal says of part `part` of a file of `parts`: nothing for a file of one part, its
+// number from 1 and its name otherwise.
+std::string partLabel(exr_const_context_t context, int part, int parts) {
+  if (parts < 2) return "";
+  const char* name = nullptr;
+  std::string label = std::to_string(part + 1);
+  if (exr_get_name(context, part, &name) == EXR_ERR_SUCCESS && name)
+    label += " \"" + std::string(name) + "\"";
+  return label;
+}
+
 }  // namespace
 
-void orx::checkExrChunks(const std::string& fileName) {
+void orx::checkExrChunks(const std::string& fileName, ExrChunkCheck check) {
   OpenFile file;
   std::string error;
   file.fd = openRegularFile(fileName, error);
@@ -111,57 +228,51 @@ void orx::checkExrChunks(const std::string& fileName) {
   exr_attr_box2i_t window;
   exr_storage_t storage;
   exr_compression_t compression;
+  FirstPartChunks chunks;
   if (exr_get_count(context, &parts) != EXR_ERR_SUCCESS || parts < 1 ||
       exr_get_data_window(context, 0, &window) != EXR_ERR_SUCCESS ||
       exr_get_storage(context, 0, &storage) != EXR_ERR_SUCCESS ||
-      exr_get_compression(context, 0, &compression) != EXR_ERR_SUCCESS)
+      exr_get_compression(context, 0, &compression) != EXR_ERR_SUCCESS ||
+      !firstPartChunks(context, window, storage, chunks))
     return;
-  const std::uint64_t width = std::uint64_t(std::int64_t(window.max.x) - window.min.x + 1);
-  const std::uint64_t height = std::uint64_t(std::int64_t(window.max.y) - window.min.y + 1);
+  const auto sideOf = [](std::int32_t low, std::int32_t high) {
+    return std::uint64_t(std::int64_t(high) - low + 1);
+  };
+  const std::uint64_t width = sideOf(window.min.x, window.max.x);
+  const std::uint64_t height = sideOf(window.min.y, window.max.y);
+  // The part whose claim the file cannot hold, with that claim.
+  const auto refuse = [&](int part) {
+    exr_attr_box2i_t claim = window;
+    if (part > 0 && exr_get_data_window(context, part, &claim) != EXR_ERR_SUCCESS) claim = window;
+    refuseClaimBeyondFile(fileName, partLabel(context, part, parts),
+                          sideOf(claim.min.x, claim.max.x), sideOf(claim.min.y, claim.max.y),
+                          file.bytes);
+  };
 
   // After the magic number and version: the headers, then one 8-byte offset per chunk of every
   // part, all of which OpenEXR reads, then the chunks, each led by at least its position and
   // length (8 bytes).
   std::uint64_t least = 8;
-  const auto need = [&](std::uint64_t bytes) {
-    if (least > file.bytes || bytes > file.bytes - least)
-      refuseClaimBeyondFile(fileName, width, height, file.bytes);
+  const auto need = [&](std::uint64_t bytes, int part) {
+    if (least > file.bytes || bytes > file.bytes - least) refuse(part);
     least += bytes;
   };
   for (int part = 0; part < parts; ++part) {
-    int32_t chunks = 0;
-    if (exr_get_chunk_count(context, part, &chunks) != EXR_ERR_SUCCESS || chunks < 0) return;
-    need(8 * std::uint64_t(chunks));
+    int32_t count = 0;
+    if (exr_get_chunk_count(context, part, &count) != EXR_ERR_SUCCESS || count < 0) return;
+    need(8 * std::uint64_t(count), part);
   }
-  const auto take = [&](exr_result_t found, const exr_chunk_info_t& chunk) {
-    if (found != EXR_ERR_SUCCESS ||
-        chunk.packed_size < leastPackedBytes(compression, chunk.unpacked_size))
-      refuseClaimBeyondFile(fileName, width, height, file.bytes);
-    need(8);
-    need(chunk.packed_size);
-    need(chunk.sample_count_table_size);
-  };
   exr_chunk_info_t chunk;
-  if (storage == EXR_STORAGE_SCANLINE || storage == EXR_STORAGE_DEEP_SCANLINE) {
-    int32_t lines = 0;
-    if (exr_get_scanlines_per_chunk(context, 0, &lines) != EXR_ERR_SUCCESS || lines < 1) return;
-    for (std::int64_t y = window.min.y; y <= window.max.y; y += lines)
-      take(exr_read_scanline_chunk_info(context, 0, int(y), &chunk), chunk);
-    return;
+  for (std::int64_t k = 0; k < chunks.count; ++k) {
+    if (chunks.read(context, k, chunk) != EXR_ERR_SUCCESS ||
+        chunk.packed_size < leastPackedBytes(compression, chunk.unpacked_size))
+      refuse(0);
+    need(8, 0);
+    need(chunk.packed_size, 0);
+    need(chunk.sample_count_table_size, 0);
   }
-  // Tiled: the tiles of the full-resolution level; OpenEXR's reader takes no other.
-  uint32_t tileWidth = 0, tileHeight = 0;
-  exr_tile_level_mode_t levels;
-  exr_tile_round_mode_t rounding;
-  int32_t levelWidth = 0, levelHeight = 0;
-  if (exr_get_tile_descriptor(context, 0, &tileWidth, &tileHeight, &levels, &rounding) !=
-          EXR_ERR_SUCCESS ||
-      exr_get_level_sizes(context, 0, 0, 0, &levelWidth, &levelHeight) != EXR_ERR_SUCCESS ||
-      tileWidth < 1 || tileHeight < 1)
-    return;
-  const std::int64_t columns = (std::int64_t(levelWidth) + tileWidth - 1) / tileWidth;
-  const std::int64_t rows = (std::int64_t(levelHeight) + tileHeight - 1) / tileHeight;
-  for (std::int64_t ty = 0; ty < rows; ++ty)
-    for (std::int64_t tx = 0; tx < columns; ++tx)
-      take(exr_read_tile_chunk_info(context, 0, int(tx), int(ty), 0, 0, &chunk), chunk);
+  // A claim that the readers refuse by its size alone is not worth decoding.
+  if (check != ExrChunkCheck::decoded || !isClaimOpenable(width, height)) return;
+  if (decodingTells(compression) && !everyChunkDecodes(context, chunks))
+    refuse(0);
 }

@@ -27,6 +27,7 @@
 
 #include "tests/app/ShellFixture.h"
 #include "tests/childOutput.h"
+#include "tests/image/exrFixture.h"
 #include "tests/projects/storedCounts.h"
 #include "base/json.h"
 #include "base/md5.h"
@@ -784,6 +785,25 @@ TEST_F(Program, AnUnreadableFileOnTheCommandLineIsReportedAndTheProgramRuns) {
     waitpid(pid, nullptr, 0);
     pid = -1;
   }
+}
+
+// A tiled OpenEXR file claiming 16384 x 16384 pixels in RLE tiles of 256 x 256, each present
+// with the least bytes RLE packs a tile into (a 64th), all zero, so that each decodes to half
+// its pixels: named on the command line, it is refused as damaged and the program runs behind
+// the alert, where it went on loading a quarter of a gigapixel of whatever OpenEXR's buffers held.
+TEST_F(Program, ATiledOpenExrWhoseTilesDecodeShortIsRefusedAndTheProgramRuns) {
+  const std::string lie = home + "/tiles.exr";
+  writeExrOfShortChunks(lie, Imath::Box2i({0, 0}, {16383, 16383}), Imf::RLE_COMPRESSION,
+                        256 * 256 * 6 / 64, 256);
+  const Window w = start({lie});
+  ASSERT_NE(w, 0u);
+  const std::string says =
+      "\"" + lie + "\" is damaged: its header claims more pixels than the file can hold.";
+  EXPECT_TRUE(poll([&] { return readFile(home + "/output").find(says) != std::string::npos; },
+                   60))
+      << readFile(home + "/output");
+  EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still running behind the alert
+  EXPECT_NE(findWindow(title, pid), 0u);
 }
 
 // A project of a bracket whose folder was moved since: the start asks where the folder went.

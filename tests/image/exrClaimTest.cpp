@@ -72,6 +72,30 @@ std::vector<Reader> readers() {
            }}};
 }
 
+// For a death test's child: every reader refuses every file as damaged, naming it and
+// `size`, while the process may map only a few hundred megabytes more. Exits with 0 when each
+// did, after removing `folder`, the child's own scratch folder.
+[[noreturn]] void refuseEachOneMappingLittle(const std::vector<std::string>& files,
+                                             const std::string& size,
+                                             const std::string& folder) {
+  int wrong = 0;
+  if (!orxtest::limitAddressSpaceGrowth(std::uint64_t(256) << 20)) ++wrong;
+  testing::internal::CaptureStdout();  // the handlers' refusals
+  for (const std::string& file : files)
+    for (const Reader& reader : readers()) {
+      const std::string why = reader.read(file);
+      if (why.find(orx::quoted(file)) == std::string::npos ||
+          why.find(size) == std::string::npos ||
+          why.find("more pixels than the file can hold") == std::string::npos) {
+        std::fprintf(stderr, "%s, %s: \"%s\"\n", file.c_str(), reader.name, why.c_str());
+        ++wrong;
+      }
+    }
+  testing::internal::GetCapturedStdout();
+  std::filesystem::remove_all(folder);
+  std::_Exit(wrong == 0 ? 0 : 1);
+}
+
 class ExrClaims : public ::testing::Test {
  protected:
   void SetUp() override { orxtest::initLoading(); }
@@ -115,26 +139,74 @@ TEST_F(ExrClaims, FilesThatCannotHoldTheirClaimAreRefusedBeforeAllocatingByIt) {
     orxtest::writeExrOfShortChunks(lies.back(), claim, c.compression, c.chunkBytes);
   }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        int wrong = 0;
-        if (!orxtest::limitAddressSpaceGrowth(std::uint64_t(256) << 20)) ++wrong;
-        testing::internal::CaptureStdout();  // the handlers' refusals
-        for (const std::string& file : lies)
-          for (const Reader& reader : readers()) {
-            const std::string why = reader.read(file);
-            if (why.find(orx::quoted(file)) == std::string::npos ||
-                why.find("65535 x 16384") == std::string::npos ||
-                why.find("more pixels than the file can hold") == std::string::npos) {
-              std::fprintf(stderr, "%s, %s: \"%s\"\n", file.c_str(), reader.name, why.c_str());
-              ++wrong;
-            }
-          }
-        testing::internal::GetCapturedStdout();
-        std::filesystem::remove_all(scratch.folder());  // the child's own folder
-        std::_Exit(wrong == 0 ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(refuseEachOneMappingLittle(lies, "65535 x 16384", scratch.folder()),
+              testing::ExitedWithCode(0), "");
+}
+
+// Files at their true size, 8192 x 4096 halves of 0, each with one chunk of the
+// full-resolution image that is found with a length its compression could pack that chunk's
+// pixels into but decodes to half of them: in scan lines and in tiles of one level, mip-map and
+// rip-map levels, RLE and ZIP, the short chunk first, in the middle or last. OpenEXR's readers
+// would take it and leave the rest of its pixels as their buffers held them. Each reader
+// refuses each file as damaged, naming it and its size, while it may map only a few hundred
+// megabytes more, in which the image's pyramid (268 MB) does not fit: wherever the short chunk
+// lies, it is found before the image is allocated.
+TEST_F(ExrClaims, ChunksThatDecodeShortAreRefusedBeforeTheImageIsAllocated) {
+  const int width = 8192, height = 4096;
+  const struct {
+    const char* name;
+    Imf::LevelMode levels;  // NUM_LEVELMODES: scan lines
+  } shapes[] = {{"lines", Imf::NUM_LEVELMODES},
+                {"tiles", Imf::ONE_LEVEL},
+                {"mipmap", Imf::MIPMAP_LEVELS},
+                {"ripmap", Imf::RIPMAP_LEVELS}};
+  const struct {
+    const char* name;
+    Imf::Compression compression;
+    int linesPerChunk;
+  } compressions[] = {{"rle", Imf::RLE_COMPRESSION, 1}, {"zip", Imf::ZIP_COMPRESSION, 16}};
+  std::vector<std::string> lies;
+  const std::string zero = scratch.file("zero.exr");
+  for (const auto& shape : shapes)
+    for (const auto& c : compressions) {
+      const bool tiled = shape.levels != Imf::NUM_LEVELMODES;
+      const int tile = tiled ? 256 : 0;
+      orxtest::writeUniformExr(zero, {width, height, c.compression, orxtest::ExrChannels::rgb,
+                                      Imf::HALF, 0.0f, tile, tile, shape.levels});
+      // Tiles of 256 x 256: 32 columns of 16 rows.
+      const int chunks = tiled ? 32 * 16 : height / c.linesPerChunk;
+      const int middle = tiled ? 8 * 32 + 16 : chunks / 2;
+      for (int shortChunk : {0, middle, chunks - 1}) {
+        lies.push_back(scratch.file(std::string(shape.name) + "-" + c.name + "-" +
+                                    std::to_string(shortChunk) + ".exr"));
+        orxtest::writeBytes(lies.back(), orxtest::exrWithShortChunk(zero, shortChunk));
+      }
+    }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(refuseEachOneMappingLittle(lies, "8192 x 4096", scratch.folder()),
+              testing::ExitedWithCode(0), "");
+}
+
+// A file of two parts whose second part claims more lines than the file can hold the offset
+// table of is refused naming that part, by its number and name, with its own claim: the first
+// part, 64 x 48, is whole.
+TEST_F(ExrClaims, APartThatTheFileCannotHoldIsNamed) {
+  const std::string whole = scratch.file("parts.exr");
+  orxtest::writeExrFile(whole, 64, 48, ExrLayout::twoParts, Imf::ZIPS_COMPRESSION);
+  // One chunk a line: the second part's table alone takes 16384 * 8 bytes.
+  const std::string lie = scratch.file("second-claims.exr");
+  orxtest::writeBytes(lie, orxtest::claimExrSize(orxtest::readBytes(whole), 65535, 16384, 1));
+  for (const Reader& reader : readers()) {
+    SCOPED_TRACE(reader.name);
+    testing::internal::CaptureStdout();  // the handlers' refusals
+    const std::string why = reader.read(lie);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(why.find(orx::quoted(lie)), std::string::npos) << why;
+    EXPECT_NE(why.find("part 2 \"second\" claims more pixels than the file can hold"),
+              std::string::npos)
+        << why;
+    EXPECT_NE(why.find("(65535 x 16384 pixels in "), std::string::npos) << why;
+  }
 }
 
 // The same layouts at their true size are read to their last row, and so are flat images,

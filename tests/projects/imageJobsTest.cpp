@@ -228,6 +228,54 @@ TEST(writeThumbnail, AnOpenExrFileClaimingMoreThanItHoldsIsRefusedBeforeAllocati
       testing::ExitedWithCode(0), "");
 }
 
+// An OpenEXR source of which one chunk decodes to half its pixels, in tiles or in scan lines,
+// is refused as damaged, naming it, where a thumbnail of whatever OpenEXR's reader left in
+// the rest of the chunk's pixels was made: no thumbnail file is left.
+TEST(writeThumbnail, AnOpenExrFileWhoseChunkDecodesShortIsRefused) {
+  ScratchFolder folder;
+  const struct {
+    const char* name;
+    int tile;  // 0: scan lines
+    Imf::Compression compression;
+    int shortChunk;
+  } cases[] = {{"tiles", 256, Imf::RLE_COMPRESSION, 7}, {"lines", 0, Imf::ZIP_COMPRESSION, 0}};
+  std::string message;
+  const orx::ThumbnailColour colour = srgbColour("OpenEXR");
+  const orx::Transform transform = orx::thumbnailTransform(colour, message);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string whole = folder.file(std::string(c.name) + ".exr");
+    writeUniformExr(whole, {1024, 512, c.compression, ExrChannels::rgb, Imf::HALF, 0.5f, c.tile,
+                            c.tile});
+    const std::string lie = folder.file(std::string(c.name) + "-short.exr");
+    writeBytes(lie, exrWithShortChunk(whole, c.shortChunk));
+    const std::string target = folder.file(std::string(c.name) + ".jpg");
+    message.clear();
+    EXPECT_FALSE(orx::writeThumbnail(lie, colour, transform.get(), target, message));
+    EXPECT_NE(message.find(orx::quoted(lie)), std::string::npos) << message;
+    EXPECT_NE(message.find("more pixels than the file can hold"), std::string::npos) << message;
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+}
+
+// A source claiming more than a gigapixel is refused for its size, as the loaders refuse it,
+// before the thumbnail job decodes any of it: 65535 x 32768 pixels in ZIP tiles of 256 x 256,
+// each present with the least bytes ZIP packs a tile into (393216 / 1032 = 381).
+TEST(writeThumbnail, ASourceBeyondAGigapixelIsRefusedForItsSize) {
+  ScratchFolder folder;
+  const std::string big = folder.file("big.exr");
+  writeExrOfShortChunks(big, Imath::Box2i({0, 0}, {65534, 32767}), Imf::ZIP_COMPRESSION, 381,
+                        256);
+  std::string message;
+  const orx::ThumbnailColour colour = srgbColour("OpenEXR");
+  const orx::Transform transform = orx::thumbnailTransform(colour, message);
+  const std::string target = folder.file("big.jpg");
+  EXPECT_FALSE(orx::writeThumbnail(big, colour, transform.get(), target, message));
+  EXPECT_NE(message.find(orx::quoted(big)), std::string::npos) << message;
+  EXPECT_NE(message.find("claims more than a gigapixel"), std::string::npos) << message;
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 namespace {
 
 // Alerts are recorded; a question is confirmed.
