@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -249,22 +248,25 @@ TEST_F(Migration, APipeOrADeviceAsThePreferencesFileIsSetAsideUnread) {
 }
 
 // Whether the toolkit's reader, left alone with a preferences file of `text`, ends its
-// process. The file lies in `folder`, and the reader reads it in a child: a fault ends the
-// child at once (a sanitizer's report of it would take long), and a report of anything else
-// goes to a file there.
+// process. The file lies in `folder`, and the reader reads it in a new process; a report of
+// anything else than its fault goes to a file there.
 bool readerCrashes(const std::string& folder, const std::string& text) {
   writeFile(folder + "/probe.prefs", text);
-  const pid_t child = fork();
-  if (child == 0) {
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    struct sigaction fault {};
-    fault.sa_handler = [](int) { std::_Exit(2); };
-    sigaction(SIGSEGV, &fault, nullptr);
-    const int fd = open((folder + "/report").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) dup2(fd, 2);
-    Fl_Preferences root(folder.c_str(), preferencesVendor, "probe");
-    std::_Exit(0);
+  const std::vector<std::string> arguments = {PREFERENCES_READER_PROBE, folder, preferencesVendor,
+                                              "probe"};
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, (folder + "/report").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = -1;
+  const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) {
+    ADD_FAILURE() << "could not start " << arguments[0];
+    return false;
   }
   int status = 0;
   waitpid(child, &status, 0);

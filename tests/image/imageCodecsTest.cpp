@@ -3,6 +3,7 @@
 #include "image/codecs/ImageExportInfo.h"
 #include "image/codecs/ImageImportInfo.h"
 #include "tests/image/imageTestFixture.h"
+#include "tests/standInDevice.h"
 #include "base/md5.h"
 #include "image/codecs/codecErrors.h"
 #include "image/codecs/writtenFiles.h"
@@ -205,10 +206,12 @@ TEST(ImageCodecs, ForeignExceptionsBecomeStandardErrorsNamingTheFile) {
 // A device that takes no byte: the formats whose libraries see the failed write report it.
 // (vigra's PNG, PNM, BMP and RGBE writers leave the result of closing their file unchecked.)
 TEST(ImageCodecs, WriteFailuresAreReported) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  EXPECT_THROW(writeRamp<half>("/dev/full", "HALF", "", 0, 1, "EXR"), std::runtime_error);
-  EXPECT_THROW(writeRamp<vigra::UInt8>("/dev/full", "UINT8", "", 0, 1, "TIFF"), std::exception);
-  EXPECT_THROW(writeRamp<vigra::UInt8>("/dev/full", "UINT8", "", 0, 1, "JPEG"), std::exception);
+  ScratchFolder scratch;
+  const std::string full = scratch.file("full");
+  if (!orxtest::makeFullDevice(full)) GTEST_SKIP() << "no privilege to make a device";
+  EXPECT_THROW(writeRamp<half>(full, "HALF", "", 0, 1, "EXR"), std::runtime_error);
+  EXPECT_THROW(writeRamp<vigra::UInt8>(full, "UINT8", "", 0, 1, "TIFF"), std::exception);
+  EXPECT_THROW(writeRamp<vigra::UInt8>(full, "UINT8", "", 0, 1, "JPEG"), std::exception);
 }
 
 // The message of writing a noisy 300 x 300 image of `type` to `fileName`, "" when it was written.
@@ -244,17 +247,18 @@ std::string writeFailure(const std::string& fileName, const std::string& type) {
 TEST(ImageCodecs, AFailedWriteSaysWhyInTheUsersWords) {
   const char* const types[] = {"TIFF", "JPEG", "PNG", "HDR"};
   const std::string prefix = "Can't write to ";
-  if (std::filesystem::exists("/dev/full")) {
+  ScratchFolder scratch;
+  const std::string full = scratch.file("full");
+  if (orxtest::makeFullDevice(full)) {
     // libtiff does not open a device; the others see their writes fail.
     for (const char* type : {"JPEG", "PNG", "HDR"}) {
-      const std::string message = writeFailure("/dev/full", type);
-      EXPECT_EQ(message.rfind(prefix + orx::quoted("/dev/full"), 0), 0u) << type << ": " << message;
+      const std::string message = writeFailure(full, type);
+      EXPECT_EQ(message.rfind(prefix + orx::quoted(full), 0), 0u) << type << ": " << message;
       if (std::string(type) == "JPEG") {
         EXPECT_NE(message.find("the disk is full"), std::string::npos) << message;
       }
     }
   }
-  ScratchFolder scratch;
   for (const char* type : types) {
     SCOPED_TRACE(type);
     const std::string file = scratch.file(std::string("big.") + type);

@@ -7,6 +7,7 @@
 #include "base/parallel.h"
 #include "image/colour/colourTransforms.h"
 #include "tests/image/exportFixture.h"
+#include "tests/standInDevice.h"
 #include "image/colour/iccProfiles.h"
 #include "image/export/exportRows.h"
 #include "image/codecs/sampleTypes.h"
@@ -563,13 +564,15 @@ TEST(exportImage, RefusesWhatItCannotWrite) {
 // A full disk takes the bytes still buffered when the file closes, which some writers do not
 // look at: the export must fail rather than leave a cut file behind as saved.
 TEST(exportImage, AFinalWriteThatFailsIsReported) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "this system has no /dev/full";
+  orxtest::ScratchFolder folder;
+  const std::string full = folder.file("full");
+  if (!orxtest::makeFullDevice(full)) GTEST_SKIP() << "no privilege to make a device";
   LogImage image = blockImage();
   const orx::Transform identity = orxtest::identityTransform();
   for (const char* key : {"PNG 8", "PPM 16", "BMP", "RGBE"}) {
     SCOPED_TRACE(key);
     const orx::OutputFormat& format = orx::outputFormats.at(key);
-    orx::ImageExportInfo info("/dev/full");
+    orx::ImageExportInfo info(full);
     // No extension to choose the PPM writer by: name vigra's type for it.
     info.setFileType(std::string(format.fileType) == "PPM" ? "PNM" : format.fileType);
     info.setPixelType(format.pixelType);
@@ -578,7 +581,7 @@ TEST(exportImage, AFinalWriteThatFailsIsReported) {
       orx::exportImage(image.view().range(), info, colourFor(format, identity));
       ADD_FAILURE() << "no exception";
     } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find("Can't write to \"/dev/full\""), std::string::npos)
+      EXPECT_NE(std::string(e.what()).find("Can't write to \"" + full + "\""), std::string::npos)
           << e.what();
     }
   }
