@@ -1,13 +1,11 @@
 #include "app/preferencesFile.h"
+#include "tests/childOutput.h"
 #include "tests/scopedGlobals.h"
 
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -248,29 +246,12 @@ TEST_F(Migration, APipeOrADeviceAsThePreferencesFileIsSetAsideUnread) {
 }
 
 // Whether the toolkit's reader, left alone with a preferences file of `text`, ends its
-// process. The file lies in `folder`, and the reader reads it in a new process; a report of
-// anything else than its fault goes to a file there.
+// process. The file lies in `folder`, and the reader reads it in a new process.
 bool readerCrashes(const std::string& folder, const std::string& text) {
   writeFile(folder + "/probe.prefs", text);
-  const std::vector<std::string> arguments = {PREFERENCES_READER_PROBE, folder, preferencesVendor,
-                                              "probe"};
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, (folder + "/report").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t child = -1;
-  const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) {
-    ADD_FAILURE() << "could not start " << arguments[0];
-    return false;
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  const ChildRun run = runChild({PREFERENCES_READER_PROBE, folder, preferencesVendor, "probe"});
+  EXPECT_NE(run.status, CRedirector::notStarted) << "could not start the probe";
+  return run.status != 0;
 }
 
 // The toolkit's reader files each line under the group line before it. A group path it
