@@ -536,6 +536,24 @@ TEST_F(Program, AnUnreadablePreferencesFileIsSetAsideAndTheProgramStarts) {
             std::filesystem::perms::none);
 }
 
+// Without exiftool on PATH the program's spare exiftool does not start: the images named on
+// the command line open, and a box titled as the program says that exiftool could not be
+// started, why, and what is missing without it.
+TEST_F(Program, WithoutExiftoolTheImagesOpenAndABoxSaysWhatIsMissing) {
+  const std::string noPrograms = home + "/no-programs";
+  makeDirectories(noPrograms);
+  const ScopedEnvironment withoutExiftool("PATH", noPrograms.c_str());
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  ASSERT_TRUE(launch({night + "DSC08201.JPG", night + "DSC08202.JPG"}, ORXGUI_PREFERENCES_STOPS));
+  EXPECT_NE(mainWindowPastAlert(
+                "alert: exiftool could not be started: No such file or directory.\nWithout "
+                "exiftool, the exposures cannot be determined from the images' Exif data, and "
+                "\"Copy metadata\" copies nothing into saved images. Kelvanta looks for exiftool "
+                "on the program search path (PATH).\n",
+                "DSC08201---DSC08202 - Kelvanta Studio"),
+            0u);
+}
+
 // Writers killed inside a write left their temporary files in any folder: a start removes
 // them and no other file, also none that only has the same form of name. A whole start with
 // an image and quit frees what it made: in the sanitizer build, LeakSanitizer (switched on
