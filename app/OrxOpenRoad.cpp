@@ -36,6 +36,7 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "projects/ProjectTab.h"
+#include "projects/exiftoolNotice.h"
 #include "projects/imageMetadata.h"
 #include "projects/projectNames.h"
 #include "toolkit/Dialogs.h"
@@ -321,6 +322,7 @@ void OrxOpenRoad::openImagePaths(const std::vector<InputDevice>& devices, int fi
   w.navigator->rebuildViews();
   if (w.exposer->imageCount() > 0) activateViews(*w.navigator);
   if (fresh) w.activeProject().setModified(false);
+  orx::tellMissingExiftool();
 }
 
 void OrxOpenRoad::openImages() {

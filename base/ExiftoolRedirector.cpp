@@ -1,10 +1,14 @@
 #include "base/ExiftoolRedirector.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <utility>
 
+#include "base/formatMessage.h"
+#include "base/i18n.h"
 #include "base/temporaryFiles.h"
 
 namespace orx {
@@ -58,11 +62,20 @@ void ExiftoolRedirector::OnStdOut(const char* text, std::size_t length) {
 // Callers learn of a missing exiftool from the result and carry on without its output.
 void ExiftoolRedirector::OnStdErr(const char*) {}
 
-bool runExiftool(const std::vector<std::string>& arguments, std::string& output) {
+std::string exiftoolStartFailure(int error) {
+  return formatMessage(_("exiftool could not be started: %s."),
+                       std::system_category().message(error));
+}
+
+bool runExiftool(const std::vector<std::string>& arguments, std::string& output,
+                 std::string* startFailure) {
   std::vector<std::string> command{"exiftool"};
   command.insert(command.end(), arguments.begin(), arguments.end());
   ExiftoolRedirector redirector(output);
-  if (!redirector.Open(command)) return false;
+  if (!redirector.Open(command)) {
+    if (startFailure) *startFailure = exiftoolStartFailure(errno);
+    return false;
+  }
   return redirector.Wait() == 0;
 }
 
@@ -93,7 +106,8 @@ void ExiftoolAhead::finish() {
   redirector_.Wait();
 }
 
-bool ExiftoolAhead::run(const std::vector<std::string>& arguments, std::string& output) {
+bool ExiftoolAhead::run(const std::vector<std::string>& arguments, std::string& output,
+                        std::string* startFailure) {
   std::vector<std::string> command = arguments;
   command.insert(command.end(), {"-echo3", statusMark + "${status}}"});
   if (spare_) {
@@ -102,7 +116,7 @@ bool ExiftoolAhead::run(const std::vector<std::string>& arguments, std::string& 
     const bool done = spare_->run(command, &printed, &messages);
     returnSpareExiftool(std::move(spare_));
     const std::size_t mark = printed.rfind(statusMark);
-    if (!done || mark == std::string::npos) return runExiftool(arguments, output);
+    if (!done || mark == std::string::npos) return runExiftool(arguments, output, startFailure);
     output += messages;
     output.append(printed, 0, mark);
     return std::atoi(printed.c_str() + mark + statusMark.size()) == 0;
@@ -110,7 +124,7 @@ bool ExiftoolAhead::run(const std::vector<std::string>& arguments, std::string& 
   std::string lines;
   if (!started_ || !commandLines(command, lines)) {
     finish();
-    return runExiftool(arguments, output);
+    return runExiftool(arguments, output, startFailure);
   }
   const bool sent = redirector_.WriteInput(lines + "-execute2\n");
   finish();
@@ -119,7 +133,7 @@ bool ExiftoolAhead::run(const std::vector<std::string>& arguments, std::string& 
   const std::size_t mark = collected_.rfind(statusMark, to);
   if (!sent || from == std::string::npos || to == std::string::npos || mark == std::string::npos ||
       mark < from)
-    return runExiftool(arguments, output);
+    return runExiftool(arguments, output, startFailure);
   const std::size_t start = from + warmUpEnd.size();
   output.append(collected_, start, mark - start);
   return std::atoi(collected_.c_str() + mark + statusMark.size()) == 0;
@@ -205,6 +219,7 @@ ExiftoolSession::ExiftoolSession() : output_(std::make_unique<Output>()) {
   running_ = output_->Open({"exiftool", "-stay_open", "True", "-@", "-"},
                            CRedirector::ErrorOutput::apart,
                            CRedirector::ChildLifetime::endsWithOpener);
+  if (!running_) startError_ = errno;
 }
 
 ExiftoolSession::~ExiftoolSession() {
@@ -266,6 +281,7 @@ struct Spare {
   std::mutex mutex;
   std::unique_ptr<ExiftoolSession> session;
   bool ended = false;
+  int startError = 0;  // of the last start, until it is taken
 };
 
 // Never destroyed: at the process's end exiftool is killed with the starting thread, and a
@@ -283,7 +299,15 @@ void startSpareExiftool() {
   s.ended = false;
   if (s.session) return;
   auto session = std::make_unique<ExiftoolSession>();
+  s.startError = session->startError();
   if (session->running()) s.session = std::move(session);
+}
+
+std::string takeSpareExiftoolStartFailure() {
+  Spare& s = spare();
+  const std::lock_guard<std::mutex> lock(s.mutex);
+  const int error = std::exchange(s.startError, 0);
+  return error != 0 ? exiftoolStartFailure(error) : "";
 }
 
 void warmUpSpareExiftool(const SpareWarmUp& warmUp) {

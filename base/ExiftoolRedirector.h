@@ -24,12 +24,19 @@ class ExiftoolRedirector : public CRedirector {
   std::string& output_;
 };
 
+// The user's sentence for an exiftool that could not be started, with the system's reason
+// for `error`, the error number of the failed start.
+std::string exiftoolStartFailure(int error);
+
 // Runs "exiftool" with `arguments` (exiftool's own, one element each, file names as
 // absolute paths so that none reads as an option), appends its whole output to `output`
 // and returns once exiftool has exited and its output is read. Returns true when exiftool
-// exited with status 0. When exiftool cannot be started, `output` stays unchanged. Blocks
-// the calling thread and pumps no events; any thread may call it, also several at once.
-bool runExiftool(const std::vector<std::string>& arguments, std::string& output);
+// exited with status 0. When exiftool cannot be started, `output` stays unchanged and
+// `startFailure` (when given) receives the sentence that says why (exiftoolStartFailure).
+// Blocks the calling thread and pumps no events; any thread may call it, also several at
+// once.
+bool runExiftool(const std::vector<std::string>& arguments, std::string& output,
+                 std::string* startFailure = nullptr);
 
 class ExiftoolSession;
 
@@ -48,11 +55,12 @@ class ExiftoolAhead {
   ExiftoolAhead(const ExiftoolAhead&) = delete;
   ExiftoolAhead& operator=(const ExiftoolAhead&) = delete;
 
-  // Runs `arguments` as runExiftool does, with the same result and output (the warm-up's
-  // left out; from the spare, exiftool's messages come before its answers), and ends
-  // exiftool or gives the spare back. Once only; where exiftool did not start ahead, it
-  // starts now.
-  bool run(const std::vector<std::string>& arguments, std::string& output);
+  // Runs `arguments` as runExiftool does, with the same result, output and start failure
+  // (the warm-up's output left out; from the spare, exiftool's messages come before its
+  // answers), and ends exiftool or gives the spare back. Once only; where exiftool did not
+  // start ahead, it starts now.
+  bool run(const std::vector<std::string>& arguments, std::string& output,
+           std::string* startFailure = nullptr);
 
  private:
   void finish();
@@ -79,6 +87,8 @@ class ExiftoolSession {
 
   // Whether exiftool runs and has finished every command it was given.
   bool running() const { return running_; }
+  // The error number of the failed start when exiftool could not be started; 0 when it was.
+  int startError() const { return startError_; }
 
   // Gives exiftool `arguments` (one command or several, each ended by "-execute") and
   // returns once it has finished them and every command sent before. `printed`, when given,
@@ -110,6 +120,7 @@ class ExiftoolSession {
   std::vector<int> sent_;  // the numbers of the commands sent and not waited for
   int commands_ = 0;
   bool running_ = false;
+  int startError_ = 0;
 };
 
 // Work for the spare while it waits for its first caller: commands (each ended by
@@ -128,6 +139,9 @@ void startSpareExiftool();
 // Gives the spare `warmUp`'s commands when it runs and no caller holds it; a later caller's
 // commands run after them. The warm-up's folder goes at once otherwise.
 void warmUpSpareExiftool(const SpareWarmUp& warmUp);
+// Once after a startSpareExiftool that could not start exiftool: the sentence that says why
+// (exiftoolStartFailure), for the user's one notice of the run; empty at every other call.
+std::string takeSpareExiftoolStartFailure();
 // The spare, or null when none runs or another caller holds it.
 std::unique_ptr<ExiftoolSession> takeSpareExiftool();
 // Keeps `session` as the spare when it still runs and none is kept; ends it otherwise.

@@ -9,6 +9,7 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
+#include "projects/exiftoolNotice.h"
 #include "toolkit/Dialogs.h"
 
 void OrxProjectManager::editProject(OrxProject* row) {
@@ -26,6 +27,7 @@ void OrxProjectManager::editProject(OrxProject* row) {
                                     "opened with each image once, with the settings of its "
                                     "first place; Save active stores it so."),
                                   row->name()));
+  orx::tellMissingExiftool();
 }
 
 OrxProject* OrxProjectManager::activeRow() {

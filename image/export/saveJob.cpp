@@ -178,8 +178,11 @@ class MetadataCopyAhead {
   MetadataCopyAhead(const MetadataCopyAhead&) = delete;
   MetadataCopyAhead& operator=(const MetadataCopyAhead&) = delete;
 
-  bool run(const std::vector<std::string>& arguments, std::string& output) {
-    return exiftool_ ? exiftool_->run(arguments, output) : runExiftool(arguments, output);
+  // As runExiftool.
+  bool run(const std::vector<std::string>& arguments, std::string& output,
+           std::string& startFailure) {
+    return exiftool_ ? exiftool_->run(arguments, output, &startFailure)
+                     : runExiftool(arguments, output, &startFailure);
   }
 
  private:
@@ -379,8 +382,8 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
           s.yResolution);
       const std::vector<std::string> exclusions = sourceStructureExclusions();
       args.insert(args.end() - 1, exclusions.begin(), exclusions.end());  // before the picture
-      std::string notAFile;
-      const bool copyDone = copyAhead->run(args, output);
+      std::string notAFile, startFailure;
+      const bool copyDone = copyAhead->run(args, output, startFailure);
       const bool copied = copyDone && (copy.empty() || isRegularFile(copy, notAFile));
       if (copied && !copy.empty()) {
         removeTemporaryFile(s.temporaryPath);
@@ -389,7 +392,8 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
         // The picture is kept without its metadata, but the user is told.
         if (!copy.empty()) removeTemporaryFile(copy);
         const std::string why = copyDone ? "\n" + namingTarget(notAFile, copy, s.path)
-                                         : copyRefusal(output, s, copy);
+                                : startFailure.empty() ? copyRefusal(output, s, copy)
+                                                       : "\n" + startFailure;
         metadataError = formatMessage(_("\"%s\" was saved without the metadata of \"%s\": the "
                                         "metadata could not be copied."),
                                       s.path, s.metadataSource) +

@@ -381,6 +381,33 @@ TEST_F(OpenImages, ExiftoolReadsWhatTheHeaderLeavesOpenInTheSpareWhenItIsFree) {
   }
 }
 
+// With no exiftool on PATH the program's spare exiftool does not start. The first open of
+// images says so once it is done, with the reason and what is lost without exiftool; the
+// next opens say nothing more.
+TEST_F(OpenImages, WithoutExiftoolTheFirstOpenSaysSoOnce) {
+  struct EndSpare {
+    ~EndSpare() { orx::endSpareExiftool(); }
+  } endSpare;
+  const ScopedEnvironment withoutExiftool("PATH", (home + "/bin").c_str());  // the raw decoder
+  orx::startSpareExiftool();
+  const std::string told =
+      "exiftool could not be started: No such file or directory.\nWithout exiftool, the "
+      "exposures cannot be determined from the images' Exif data, and \"Copy metadata\" copies "
+      "nothing into saved images. Kelvanta looks for exiftool on the program search path "
+      "(PATH).";
+  std::vector<std::string> frames;
+  for (const char* name : {"DSC08201.JPG", "DSC08202.JPG", "DSC08203.JPG"})
+    frames.push_back(testData(std::string("bracketed-night-aeb-tiny/") + name));
+  char* arguments[] = {const_cast<char*>("orxgui"), frames[0].data(), frames[1].data()};
+  app().openRoad->openCommandLineImages(3, arguments);
+  ASSERT_EQ(app().images.size(), 2u);
+  EXPECT_EQ(dialogs.texts, std::vector<std::string>{told});
+  arguments[1] = frames[2].data();
+  app().openRoad->openCommandLineImages(2, arguments);
+  ASSERT_EQ(app().images.size(), 3u);
+  EXPECT_EQ(dialogs.texts, std::vector<std::string>{told});
+}
+
 TEST_F(OpenImages, CommandLineImagesOpenInTheEditorAndCloseActiveClosesThem) {
   const std::string a = testData("bracketed-night-aeb-tiny/DSC08201.JPG");
   const std::string b = testData("bracketed-night-aeb-tiny/DSC08202.JPG");

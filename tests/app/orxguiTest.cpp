@@ -28,6 +28,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/childOutput.h"
 #include "tests/image/exrFixture.h"
+#include "tests/permissionOverride.h"
 #include "tests/projects/storedCounts.h"
 #include "base/json.h"
 #include "base/md5.h"
@@ -185,12 +186,18 @@ class Program : public TempHome {
   }
 
   // Starts orxgui with `arguments`, its standard output into the file `output` of HOME;
-  // false when it could not be started.
-  bool launch(std::vector<std::string> arguments, const char* program = ORXGUI_PROGRAM) {
+  // false when it could not be started. `heldToPermissions`: the program may not read a file
+  // its permission bits keep from the user, also when the test runs as root.
+  bool launch(std::vector<std::string> arguments, const char* program = ORXGUI_PROGRAM,
+              bool heldToPermissions = false) {
     arguments.insert(arguments.begin(), program);
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
+    if (heldToPermissions) {
+      pid = spawnWithoutPermissionOverride(program, argv.data(), environ, 1, home + "/output");
+      return pid > 0;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, (home + "/output").c_str(),
@@ -207,6 +214,43 @@ class Program : public TempHome {
     Window w = 0;
     poll([&] { return (w = findWindow(name, pid)) != 0; }, 30);
     return w;
+  }
+
+  // After launch(): waits for the first box, which must be titled as the program and tell
+  // `told` (an alert's text as the program prints it), then presses Return in it until the
+  // main window titled `name` shows, and returns that; 0 after a failure, which it reports.
+  Window mainWindowPastAlert(const std::string& told, const char* name = title) {
+    int status = 0;
+    Window box = 0, main = 0;
+    poll(
+        [&] {
+          if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return true;
+          }
+          return (box = findMessageBox(pid)) != 0;
+        },
+        30);
+    if (!box) {
+      ADD_FAILURE() << (pid > 0 ? std::string("no box came")
+                        : WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                              : "ended with status " + std::to_string(status))
+                    << "; the program printed:\n" << readFile(home + "/output");
+      return 0;
+    }
+    // The toolkit may name a box just after it shows.
+    EXPECT_TRUE(poll([&] { return windowName(box) == title; }, 30)) << '"' << windowName(box) << '"';
+    EXPECT_TRUE(poll([&] { return readFile(home + "/output").find(told) != std::string::npos; }, 30))
+        << readFile(home + "/output");
+    int waited = 0;
+    poll(
+        [&] {
+          if (waited++ % 50 == 0 && findMessageBox(pid)) pressKey(box, XK_Return, 0);
+          return (main = findWindow(name, pid)) != 0;
+        },
+        30);
+    if (!main) ADD_FAILURE() << "no main window once the box was answered";
+    return main;
   }
 
   // Closes the main window as a window manager would and returns the exit status, -1 when
@@ -454,39 +498,60 @@ TEST_F(Program, ADamagedPreferencesFileIsSetAsideAndTheProgramStarts) {
   makeDirectories(home + "/.fltk/orx");
   writeFile(prefsFile, damaged);
   ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS));
-  int status = 0;
-  Window box = 0;
-  ASSERT_TRUE(poll(
-      [&] {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-          pid = -1;
-          return true;
-        }
-        return (box = findMessageBox(pid)) != 0;
-      },
-      30));
-  ASSERT_NE(box, 0u) << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
-                                             : "ended with status " + std::to_string(status));
-  // The toolkit may name a box just after it shows.
-  EXPECT_TRUE(poll([&] { return windowName(box) == title; }, 30)) << '"' << windowName(box) << '"';
   const std::string aside = prefsFile + ".damaged";
-  const std::string told = "alert: \"" + prefsFile + "\" is damaged: it holds lines that belong "
-                           "to no group or setting Kelvanta can read.\nIt was set aside as \"" +
-                           aside + "\", and Kelvanta starts with new preferences.\n";
-  EXPECT_TRUE(poll([&] { return readFile(home + "/output").find(told) != std::string::npos; }, 30))
-      << readFile(home + "/output");
+  const Window main = mainWindowPastAlert(
+      "alert: \"" + prefsFile + "\" is damaged: it holds lines that belong to no group or "
+      "setting Kelvanta can read.\nIt was set aside as \"" + aside + "\", and Kelvanta starts "
+      "with new preferences.\n");
+  ASSERT_NE(main, 0u);
   EXPECT_EQ(readFile(aside), damaged);
-  Window main = 0;
-  int waited = 0;
-  ASSERT_TRUE(poll(
-      [&] {
-        if (waited++ % 50 == 0 && findMessageBox(pid)) pressKey(box, XK_Return, 0);
-        return (main = findWindow(title, pid)) != 0;
-      },
-      30));
   EXPECT_NE(readFile(prefsFile).find("save_exif_xresolution_:72"), std::string::npos);
   EXPECT_EQ(closeAndWait(main), 0);
   EXPECT_EQ(readFile(aside), damaged);
+}
+
+// A preferences file the user may not read would be taken for an empty one, and the quit
+// would write the defaults over the user's settings. It is set aside unread, a box titled as
+// the program says why, and the program starts from the shipped defaults; the quit writes a
+// new file, which can be read, and leaves the set-aside one as it was. The program runs held
+// to the files' permission bits, also when the test runs as root.
+TEST_F(Program, AnUnreadablePreferencesFileIsSetAsideAndTheProgramStarts) {
+  const std::string own = "; FLTK preferences file format 1.0\n; vendor: orx\n"
+                          "; application: orxgui 2.7.0beta1\n\n[.]\n\norxgui_x:37\n";
+  makeDirectories(home + "/.fltk/orx");
+  writeFile(prefsFile, own);
+  ASSERT_EQ(chmod(prefsFile.c_str(), 0), 0);
+  ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS, true));
+  const std::string aside = prefsFile + ".damaged";
+  const Window main = mainWindowPastAlert("alert: \"" + prefsFile + "\" could not be read: "
+                                          "Permission denied.\nIt was set aside as \"" + aside +
+                                          "\", and Kelvanta starts with new preferences.\n");
+  ASSERT_NE(main, 0u);
+  EXPECT_EQ(readFile(aside), own);
+  EXPECT_EQ(closeAndWait(main), 0);
+  EXPECT_EQ(readFile(aside), own);
+  EXPECT_EQ(std::filesystem::status(aside).permissions(), std::filesystem::perms::none);
+  EXPECT_NE(readFile(prefsFile).find("save_exif_xresolution_:72"), std::string::npos);
+  EXPECT_NE(std::filesystem::status(prefsFile).permissions() & std::filesystem::perms::owner_read,
+            std::filesystem::perms::none);
+}
+
+// Without exiftool on PATH the program's spare exiftool does not start: the images named on
+// the command line open, and a box titled as the program says that exiftool could not be
+// started, why, and what is missing without it.
+TEST_F(Program, WithoutExiftoolTheImagesOpenAndABoxSaysWhatIsMissing) {
+  const std::string noPrograms = home + "/no-programs";
+  makeDirectories(noPrograms);
+  const ScopedEnvironment withoutExiftool("PATH", noPrograms.c_str());
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  ASSERT_TRUE(launch({night + "DSC08201.JPG", night + "DSC08202.JPG"}, ORXGUI_PREFERENCES_STOPS));
+  EXPECT_NE(mainWindowPastAlert(
+                "alert: exiftool could not be started: No such file or directory.\nWithout "
+                "exiftool, the exposures cannot be determined from the images' Exif data, and "
+                "\"Copy metadata\" copies nothing into saved images. Kelvanta looks for exiftool "
+                "on the program search path (PATH).\n",
+                "DSC08201---DSC08202 - Kelvanta Studio"),
+            0u);
 }
 
 // Writers killed inside a write left their temporary files in any folder: a start removes

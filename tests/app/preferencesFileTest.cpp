@@ -5,6 +5,7 @@
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tests/app/ShellFixture.h"
+#include "tests/permissionOverride.h"
 #include "base/paths.h"
 #include "launcher/storedLanguage.h"
 
@@ -345,6 +347,39 @@ TEST_F(Migration, EveryDamagedGroupLineOfTheDefaultsIsReadOrSetAside) {
   }
   EXPECT_GT(setAside, 0);
   EXPECT_GT(taken, 0);
+}
+
+// A file this user may not read would be taken for an empty one, and the start would write
+// the defaults over it. It is renamed aside unread, its bytes and mode kept, the alert says
+// why, and the start goes on from the defaults into a new file that can be read. The launcher
+// reads no language from it and leaves it in place.
+TEST_F(Migration, AFileThatCannotBeReadIsSetAsideUnread) {
+  const std::string path = folder + target, aside = path + ".damaged";
+  const std::string own = prefsText("orxgui_x:17\n") + "\n[./parameter]\n\nparam_language_:3\n";
+  writeFile(path, own);
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  ScriptedDialogs dialogs;
+  {
+    const WithoutPermissionOverride heldToPermissions;
+    const int probe = open(path.c_str(), O_RDONLY);
+    if (probe >= 0) close(probe);
+    ASSERT_LT(probe, 0) << "this test cannot make a file it may not read";
+    EXPECT_EQ(storedLanguage(), 0);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(aside));
+    PreferencesOrigin origin;
+    std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+    EXPECT_EQ(origin, PreferencesOrigin::Defaults);
+    EXPECT_EQ(stored(*root, "from_defaults"), "1");
+    root.reset();  // writes the new file, as the quit does
+    EXPECT_NE(readFile(path).find("from_defaults:1"), std::string::npos);
+  }
+  EXPECT_EQ(readFile(aside), own);
+  EXPECT_EQ(std::filesystem::status(aside).permissions(), std::filesystem::perms::none);
+  EXPECT_EQ(dialogs.texts, std::vector<std::string>{"\"" + path + "\" could not be read: "
+                                                    "Permission denied.\nIt was set aside as \"" +
+                                                    aside + "\", and Kelvanta starts with new "
+                                                    "preferences."});
 }
 
 TEST_F(Migration, ADamagedEarlierFileIsNeitherCopiedNorChanged) {

@@ -662,6 +662,33 @@ TEST_F(SaveJob, AFailedMetadataCopySaysExiftoolsReason) {
   }
 }
 
+// Without exiftool on PATH no copy can be made: the picture is saved, and after the sentence
+// that its metadata is missing the alert says that exiftool could not be started and why,
+// whether the program's spare exiftool was tried at the start or not.
+TEST_F(SaveJob, ACopyWithoutExiftoolSaysThatItCouldNotBeStarted) {
+  struct EndSpare {
+    ~EndSpare() { orx::endSpareExiftool(); }
+  } endSpare;
+  const std::string source = (folder / "source.jpg").string();
+  ASSERT_EQ(std::system(("convert -size 32x24 gradient:red-blue '" + source + "'").c_str()), 0);
+  const fs::path noPrograms = folder / "no-programs";
+  fs::create_directory(noPrograms);
+  const ScopedEnvironment withoutExiftool("PATH", noPrograms.c_str());
+  for (const bool spare : {false, true}) {
+    SCOPED_TRACE(spare ? "the spare exiftool tried" : "no spare exiftool");
+    if (spare) orx::startSpareExiftool();
+    orx::SaveSettings s = settings("TIFF 8", "out.tif", 40, 30);
+    s.copyMetadata = true;
+    s.metadataSource = source;
+    RampRenderer renderer;
+    ASSERT_EQ(save(s, renderer), orx::SaveOutcome::written) << lastError;
+    EXPECT_TRUE(fs::exists(s.path));
+    EXPECT_EQ(lastError, orx::quoted(s.path) + " was saved without the metadata of " +
+                             orx::quoted(source) + ": the metadata could not be copied.\n"
+                             "exiftool could not be started: No such file or directory.");
+  }
+}
+
 // The spare exiftool's warm-up makes the copy from a stand-in source of its own: a command
 // exiftool refused would load none of the copy's modules.
 TEST_F(SaveJob, TheSparesWarmUpCopiesTheTagsOfItsStandInSource) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "tests/permissionOverride.h"
 
 namespace fs = std::filesystem;
 
@@ -78,8 +79,11 @@ class Launcher : public ::testing::Test {
 
   // Runs the launcher with `arguments` after its name, `language` as the inherited LANGUAGE
   // (none when empty), and waits for the launcher only: one that has not ended within a
-  // minute, generous for a busy machine, is killed and has status -1.
-  Run launch(const std::vector<std::string>& arguments, std::optional<std::string> language) {
+  // minute, generous for a busy machine, is killed and has status -1. `heldToPermissions`:
+  // it may not read a file its permission bits keep from the user, also when the test runs
+  // as root.
+  Run launch(const std::vector<std::string>& arguments, std::optional<std::string> language,
+             bool heldToPermissions = false) {
     std::vector<std::string> env = {"HOME=" + root + "/home", "PATH=/usr/bin:/bin",
                                     "REPORT=" + reportFile()};
     if (language) env.push_back("LANGUAGE=" + *language);
@@ -94,10 +98,15 @@ class Launcher : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     const std::string program = root + "/install/orxlaunch";
-    pid_t pid;
+    pid_t pid = -1;
     Run run;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, pointers(args).data(),
-                    pointers(env).data()) == 0) {
+    const bool started =
+        heldToPermissions
+            ? (pid = orxtest::spawnWithoutPermissionOverride(program, pointers(args).data(),
+                                                             pointers(env).data(), 2, errors)) > 0
+            : posix_spawn(&pid, program.c_str(), &actions, nullptr, pointers(args).data(),
+                          pointers(env).data()) == 0;
+    if (started) {
       int status = 0;
       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -147,6 +156,7 @@ TEST_F(Launcher, SetsTheStoredLanguageAndPassesTheArgumentsOn) {
     std::optional<std::string> file;      // the preferences file; none when absent
     std::optional<std::string> inherited;  // LANGUAGE of the launcher; none when unset
     const char* expected;                  // LANGUAGE orxgui sees
+    bool readable = true;                  // the user may read the file
   } cases[] = {
       {"German", preferences("param_language_:1\n"), "fr", "de"},
       {"English", preferences("param_language_:2\n"), std::nullopt, "en"},
@@ -159,13 +169,16 @@ TEST_F(Launcher, SetsTheStoredLanguageAndPassesTheArgumentsOn) {
       {"no file", std::nullopt, "fr", "fr"},
       {"a file the toolkit cannot read", damaged, "fr", "fr"},
       {"an entry under a group the toolkit cannot place", unplaced, "fr", "fr"},
+      {"a file the user may not read", preferences("param_language_:1\n"), "fr", "fr", false},
   };
   writeFile(root + "/install/orxgui", standIn, fs::perms::owner_all);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    if (c.file) writeFile(preferencesFile(), *c.file, fs::perms::owner_read | fs::perms::owner_write);
+    if (c.file)
+      writeFile(preferencesFile(), *c.file,
+                c.readable ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
     const std::set<std::string> before = tree(root + "/home");
-    const Run run = launch({"a b.jpg", "-x.jpg"}, c.inherited);
+    const Run run = launch({"a b.jpg", "-x.jpg"}, c.inherited, !c.readable);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(report(), "LANGUAGE=" + std::string(c.expected) + "\n<a b.jpg>\n<-x.jpg>\n");
