@@ -366,12 +366,13 @@ void OrxProjectManager::loadProjectsFiles() {
   showTab(0);
   fillTemplateMenu();
   reorder();
-  // A repair is stored at once (ProjectStore::finishRepair), and so are counts the read
-  // corrected: the files keep the uses the projects give, not only this run.
+  // A repair is stored at once (ProjectStore::finishRepair), and so are records the reads
+  // corrected: the files keep the uses the projects give and each record's own cache
+  // names, not only this run.
   const bool repaired = std::any_of(pathCorrections_.begin(), pathCorrections_.end(),
                                     [](const auto& c) { return !c.second.replacement.empty(); });
   if (!repaired) {
-    if (store_.projects().storedCountsDisagree() || store_.templates().storedCountsDisagree())
+    if (store_.projects().storedRecordsDisagree() || store_.templates().storedRecordsDisagree())
       saveAll();
     return;
   }

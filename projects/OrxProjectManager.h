@@ -95,8 +95,9 @@ class OrxProjectManager : public Orx_Group {
   OrxActiveProject& activeProject() { return project_; }
   OrxBatchRunner& batches() { return batches_; }
   // The files are read at start, each file that could not be used named in an alert; the
-  // rows are made from the projects tables. Counts the read took from the projects
-  // otherwise than stored (ProjectTab::storedCountsDisagree) are stored at once.
+  // rows are made from the projects tables. Records the reads corrected (counts taken from
+  // the projects, cache names made the records' own: ProjectTab::storedRecordsDisagree) are
+  // stored at once.
   void loadImagesFiles();
   void loadProjectsFiles();
   // Takes the rows' five values into their project objects and writes both projects files

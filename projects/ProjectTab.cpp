@@ -215,6 +215,42 @@ std::vector<std::pair<std::string, int>> imageUses(const Object& projectsTable) 
   return uses;
 }
 
+// The kind of cache file a record's member names, null for "count" and other members.
+const CacheKind* cacheKindOf(const std::string& key) {
+  for (const CacheKind& kind : cacheKinds)
+    if (key == kind.key) return &kind;
+  return nullptr;
+}
+
+// The name of the cache file of `kind` that the record of image `path` keeps of the name
+// it stored: none, or its own (cacheFileName of the path), never another image's file.
+std::string ownCacheName(const std::string& directory, const std::string& path,
+                         const CacheKind& kind, const std::string& stored) {
+  const std::string own = cacheFileName(path, kind.suffix);
+  if (stored.empty() || stored == own) return stored;
+  // The start makes a missing text again under the record's name. A thumbnail or a
+  // developed file is named only where its own file is there; otherwise the record names
+  // none until the thumbnail job or Prepare makes it.
+  const bool madeAtStart = std::strcmp(kind.key, "metadata") == 0;
+  return madeAtStart || hasCacheFile(directory, own) ? own : std::string();
+}
+
+// A later record of the same path joins the first: the first keeps its names and place,
+// takes the names it lacks, and counts the uses of both.
+void joinRecord(Object& first, const Object& later) {
+  for (const CacheKind& kind : cacheKinds) {
+    const std::string& name = findMember(later, kind.key).getStr();
+    const auto field = findPair(first, kind.key);
+    if (field == first.end()) first.push_back({kind.key, name});
+    else if (field->value.getStr().empty()) field->value = name;
+  }
+  const int uses =
+      addImageUses(findMember(first, "count").getInt(), findMember(later, "count").getInt());
+  const auto count = findPair(first, "count");
+  if (count == first.end()) first.insert(first.begin(), {"count", uses});
+  else count->value = uses;
+}
+
 // The five row values in their types: switches as bools, dates as whole seconds (now when
 // missing or no date readSeconds takes).
 void normaliseBookkeeping(Object& project) {
@@ -296,7 +332,7 @@ void ProjectTab::clear() {
   imagesTable.clear();
   incompleteProjects.clear();
   releasedCacheFiles_.clear();  // names of the folder that is left
-  storedCountsDisagree_ = false;
+  storedRecordsDisagree_ = false;
 }
 
 TableFileRead ProjectTab::readTableFile(const std::string& path, const char* versionKey,
@@ -367,8 +403,11 @@ void ProjectTab::prepareTableFile(const std::string& path, const char* versionKe
 }
 
 TableFileRead ProjectTab::readImagesFile() {
-  return readTableFile(directoryOrDefault() + "/" + imagesFileName, imagesVersionKey,
-                       keepSoundRecords, imagesTable, imagesFile_);
+  const TableFileRead read = readTableFile(directoryOrDefault() + "/" + imagesFileName,
+                                           imagesVersionKey, keepSoundRecords, imagesTable,
+                                           imagesFile_);
+  storedRecordsDisagree_ = ownCacheNames();
+  return read;
 }
 
 TableFileRead ProjectTab::readProjectsFile(const PathCorrections& corrections) {
@@ -387,7 +426,7 @@ TableFileRead ProjectTab::readProjectsFile(const PathCorrections& corrections) {
     read.renamed.emplace_back(old, pair.name);
   }
   correctProjectImages(corrections);
-  storedCountsDisagree_ = countImageUses(true);
+  if (countImageUses(true)) storedRecordsDisagree_ = true;
   return read;
 }
 
@@ -401,7 +440,7 @@ void ProjectTab::writeFiles(const std::function<void()>& step) {
                    imagesFile_, files);
   std::string error, failed;
   if (!files.empty() && !replaceFiles(files, error, failed, step)) throw ProjectFileError(error);
-  if (imagesFile_.writable) storedCountsDisagree_ = false;
+  if (imagesFile_.writable) storedRecordsDisagree_ = false;
   // A projects file not written this run may name the images still.
   if (!projectsFile_.writable || !imagesFile_.writable) return;
   const std::vector<std::string> released = std::move(releasedCacheFiles_);
@@ -432,6 +471,32 @@ void ProjectTab::removeUnnamedCacheFiles() {
     if (isCacheFileName(name) && !named.count(name)) unnamed.push_back(name);
   }
   for (const std::string& name : unnamed) removeCacheFile(directory_, name);
+}
+
+bool ProjectTab::ownCacheNames() {
+  bool changed = false;
+  std::unordered_map<std::string, std::size_t> first;  // each path's first record, by place
+  first.reserve(imagesTable.size());
+  for (std::size_t i = 0; i < imagesTable.size();) {
+    json::Pair& record = imagesTable[i];
+    for (json::Pair& field : record.value.getObj()) {
+      const CacheKind* kind = cacheKindOf(field.name);
+      if (!kind) continue;
+      const std::string name = ownCacheName(directory_, record.name, *kind, field.value.getStr());
+      if (field.value.getStr() == name) continue;
+      field.value = name;
+      changed = true;
+    }
+    const auto [place, added] = first.emplace(record.name, i);
+    if (added) {
+      ++i;
+      continue;
+    }
+    joinRecord(imagesTable[place->second].value.getObj(), record.value.getObj());
+    imagesTable.erase(imagesTable.begin() + std::ptrdiff_t(i));
+    changed = true;
+  }
+  return changed;
 }
 
 void ProjectTab::correctProjectImages(const PathCorrections& corrections) {

@@ -93,7 +93,14 @@ class ProjectTab {
   // project that is no object, "Images" that is no list, a record that is no object, a
   // member of another type than the readers take, a version pair after other entries) is
   // left out, once the file was copied aside byte for byte under such a free name; a file
-  // that could not be copied is not written during the run.
+  // that could not be copied is not written during the run. Each record of the images file
+  // then names its own image's cache files (cacheFileName of its path), never another
+  // image's: a name it gives otherwise (another folder's, another image's, one of no rule)
+  // becomes its own metadata name, which the start's jobs fill where the file is missing,
+  // and its own thumbnail or developed name where that file is there, else none, so that
+  // the jobs or Prepare make it. A later record of a path already recorded goes into the
+  // first, which takes the names it lacks and the count. A change holds
+  // storedRecordsDisagree() until the files are written.
   TableFileRead readImagesFile();
   // Also brings every project's five row values into their types (missing dates are now),
   // gives a project named as an earlier one (a hand-edited or merged file) a free name, and
@@ -102,11 +109,12 @@ class ProjectTab {
   // from the projects (the images file only keeps them for a reader): an image the projects
   // name without a record gets one without cache files (the image jobs make them), and a
   // record no project names goes, once the projects file was read whole. When that changed
-  // a record, storedCountsDisagree() holds until the files are written.
+  // a record, storedRecordsDisagree() holds until the files are written.
   TableFileRead readProjectsFile(const PathCorrections& corrections);
-  // The stored images file holds counts or records that the projects read contradict (a
-  // kill between the two files' renames, a hand-edited or merged file).
-  bool storedCountsDisagree() const { return storedCountsDisagree_; }
+  // The stored images file holds records that the reads corrected: counts or records that
+  // the projects contradict (a kill between the two files' renames, a hand-edited or merged
+  // file), or cache names that are not the records' own.
+  bool storedRecordsDisagree() const { return storedRecordsDisagree_; }
   // Writes the projects file and ".orximages" as one set (replaceFiles): each beside its
   // old file, one version pair first, and renamed over it once both are complete. Each
   // record's count is first taken from the projects, so that what is stored is the uses
@@ -175,6 +183,9 @@ class ProjectTab {
   void prepareTableFile(const std::string& path, const char* versionKey, json::Object& table,
                         FileState& state,
                         std::vector<std::pair<std::string, std::string>>& files);
+  // Gives each record its own cache names and one record per path (readImagesFile). True
+  // when a record changed.
+  bool ownCacheNames();
   void correctProjectImages(const PathCorrections& corrections);
   // Gives each record the uses the projects give; as the projects file is read
   // (`reading`) also drops the records no project names and adds those it lacks. True when
@@ -192,7 +203,7 @@ class ProjectTab {
   FileState imagesFile_;
   // Cache files of released records, removed by the next writeFiles that succeeds.
   std::vector<std::string> releasedCacheFiles_;
-  bool storedCountsDisagree_ = false;
+  bool storedRecordsDisagree_ = false;
 };
 
 }  // namespace orx

@@ -22,11 +22,14 @@ std::string cacheFilePath(const std::string& directory, const std::string& name)
   return isCacheFileName(name) ? directory + "/" + name : std::string();
 }
 
-void removeCacheFile(const std::string& directory, const std::string& name) {
+bool hasCacheFile(const std::string& directory, const std::string& name) {
   const std::string path = cacheFilePath(directory, name);
   struct stat info;
-  if (path.empty() || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-  ::unlink(path.c_str());
+  return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void removeCacheFile(const std::string& directory, const std::string& name) {
+  if (hasCacheFile(directory, name)) ::unlink(cacheFilePath(directory, name).c_str());
 }
 
 }  // namespace orx

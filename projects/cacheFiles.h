@@ -6,12 +6,23 @@
 
 namespace orx {
 
+// The three cache files of an image record: the record's member that names the file, and
+// the suffix of its name.
+struct CacheKind {
+  const char* key;
+  const char* suffix;
+};
+inline constexpr CacheKind cacheKinds[] = {
+    {"prepared", ".prepared"}, {"thumbnail", ".thumbnail"}, {"metadata", ".metadata"}};
+
 // md5Hex(imagePath + suffix); suffix ".metadata", ".thumbnail" or ".prepared".
 std::string cacheFileName(const std::string& imagePath, const char* suffix);
 // 32 upper-case hex digits and nothing else.
 bool isCacheFileName(const std::string& name);
 // directory + "/" + name for a valid name, else empty.
 std::string cacheFilePath(const std::string& directory, const std::string& name);
+// Whether the valid name `name` names a regular file (not a link) in `directory`.
+bool hasCacheFile(const std::string& directory, const std::string& name);
 // Deletes the named cache file when the name is valid and names a regular file (not a link);
 // creates nothing, and a failure is not reported.
 void removeCacheFile(const std::string& directory, const std::string& name);

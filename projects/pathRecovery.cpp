@@ -19,9 +19,6 @@ namespace {
 
 using json::Object;
 
-const char* const cacheKeys[] = {"prepared", "thumbnail", "metadata"};
-const char* const cacheSuffixes[] = {".prepared", ".thumbnail", ".metadata"};
-
 // A stored cache name as a valid bare name, else empty.
 std::string bareCacheName(const std::string& stored) {
   const std::string name = fileNameOfPath(stored);
@@ -119,8 +116,9 @@ std::vector<CacheLink> plannedCacheLinks(const ProjectTab& tab,
     const std::string path = correctedPath(record.name, corrections);
     if (path.empty() || record.value.type() != json::Type::Object) continue;
     for (int k = 0; k < 3; ++k) {
-      const std::string name = bareCacheName(findMember(record.value.getObj(), cacheKeys[k]).getStr());
-      const std::string renamed = cacheFileName(path, cacheSuffixes[k]);
+      const std::string name =
+          bareCacheName(findMember(record.value.getObj(), cacheKinds[k].key).getStr());
+      const std::string renamed = cacheFileName(path, cacheKinds[k].suffix);
       if (!name.empty() && name != renamed) links.push_back({name, renamed});
     }
   }
@@ -146,7 +144,8 @@ std::vector<std::string> applyPathCorrections(ProjectTab& tab,
     std::string path = table[i].name;
     const Object old = table[i].value.getObj();
     std::string names[3];
-    for (int k = 0; k < 3; ++k) names[k] = bareCacheName(findMember(old, cacheKeys[k]).getStr());
+    for (int k = 0; k < 3; ++k)
+      names[k] = bareCacheName(findMember(old, cacheKinds[k].key).getStr());
     const int count = findMember(old, "count").getInt();
 
     const std::size_t slash = path.rfind('/');
@@ -165,9 +164,9 @@ std::vector<std::string> applyPathCorrections(ProjectTab& tab,
       const int keptCount = findMember(kept, "count").getInt();
       std::string keptNames[3];
       for (int k = 0; k < 3; ++k) {
-        keptNames[k] = bareCacheName(findMember(kept, cacheKeys[k]).getStr());
+        keptNames[k] = bareCacheName(findMember(kept, cacheKinds[k].key).getStr());
         if (keptNames[k].empty())
-          keptNames[k] = linkCacheFile(directory, names[k], path, cacheSuffixes[k], superseded);
+          keptNames[k] = linkCacheFile(directory, names[k], path, cacheKinds[k].suffix, superseded);
         else if (!names[k].empty() && names[k] != keptNames[k])
           superseded.push_back(names[k]);
       }
@@ -178,7 +177,7 @@ std::vector<std::string> applyPathCorrections(ProjectTab& tab,
     }
     if (moved)
       for (int k = 0; k < 3; ++k)
-        names[k] = linkCacheFile(directory, names[k], path, cacheSuffixes[k], superseded);
+        names[k] = linkCacheFile(directory, names[k], path, cacheKinds[k].suffix, superseded);
     table[i].name = path;
     table[i].value = Object{{"count", findMember(old, "count")}, {"prepared", names[0]},
                             {"thumbnail", names[1]}, {"metadata", names[2]}};

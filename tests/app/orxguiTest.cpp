@@ -1019,6 +1019,16 @@ class ProjectCaches : public Program {
     const orx::json::Object table = storedObject(projects + ".orximages");
     return orx::findMember(orx::findMember(table, image).getObj(), kind).getStr();
   }
+  // Stores `name` as the cache file of `kind` that the record of `image` gives, as a hand
+  // edit or a file of another HOME would.
+  void storeName(const std::string& image, const char* kind, const std::string& name) {
+    orx::json::Object table = storedObject(projects + ".orximages");
+    for (orx::json::Pair& record : table)
+      if (record.name == image)
+        for (orx::json::Pair& field : record.value.getObj())
+          if (field.name == kind) field.value = name;
+    writeFile(projects + ".orximages", orx::json::writeFormatted(orx::json::Value(table)));
+  }
   // The same, empty also while the file is not there.
   std::string named(const std::string& image, const char* kind) {
     const std::string name = recorded(image, kind);
@@ -1105,9 +1115,9 @@ TEST_F(ProjectCaches, AProjectsFileAloneGetsTheThumbnailsOfItsImages) {
 }
 
 // A metadata file lost after its thumbnail was made (deleted by a cleaner, emptied, or its
-// record naming a file of another HOME) is made again by one start, with the image's text,
-// under the name the record gives.
-TEST_F(ProjectCaches, ALostMetadataTextIsMadeAgainUnderTheNameItsRecordGives) {
+// record naming a file of no rule) is made again by one start, with the image's text, under
+// the image's own name.
+TEST_F(ProjectCaches, ALostMetadataTextIsMadeAgainUnderItsOwnName) {
   ASSERT_NO_FATAL_FAILURE(makeProject("Generic JPEG"));
   std::map<std::string, std::string> texts, names;
   for (const std::string& image : images) {
@@ -1124,13 +1134,7 @@ TEST_F(ProjectCaches, ALostMetadataTextIsMadeAgainUnderTheNameItsRecordGives) {
       {"emptied", [&](const std::string& image) { writeFile(projects + names[image], ""); }},
       {"named otherwise", [&](const std::string& image) {
          std::filesystem::remove(projects + names[image]);
-         names[image] = orx::md5Hex(image + ".elsewhere");
-         orx::json::Object table = storedObject(projects + ".orximages");
-         for (orx::json::Pair& record : table)
-           if (record.name == image)
-             for (orx::json::Pair& field : record.value.getObj())
-               if (field.name == "metadata") field.value = names[image];
-         writeFile(projects + ".orximages", orx::json::writeFormatted(orx::json::Value(table)));
+         storeName(image, "metadata", orx::md5Hex(image + ".elsewhere"));
        }},
   };
   for (const auto& loss : losses) {
@@ -1148,6 +1152,57 @@ TEST_F(ProjectCaches, ALostMetadataTextIsMadeAgainUnderTheNameItsRecordGives) {
     EXPECT_TRUE(poll(remade, 60)) << readFile(projects + ".orximages");
     EXPECT_EQ(quit(main), 0);
     EXPECT_TRUE(remade());
+  }
+}
+
+// The record of image A names as its metadata file image C's: in another folder (a copy of
+// C's from another HOME), in the projects folder, or under a name of no rule there that
+// holds a copy of C's text; A's own file is gone. One start gives A its own metadata file
+// holding A's text (light value 6.0, not C's 4.1), leaves C's files as they were, and no two
+// records name one file.
+TEST_F(ProjectCaches, ARecordNamingAnotherImagesMetadataGetsItsOwnText) {
+  ASSERT_NO_FATAL_FAILURE(makeProject("Generic JPEG"));
+  const std::string& a = images[0];
+  const std::string& c = images[2];
+  const std::string own = orx::md5Hex(a + ".metadata"), cs = orx::md5Hex(c + ".metadata");
+  const std::string ownText = withoutAccessTime(readFile(projects + own));
+  ASSERT_NE(ownText.find("Light Value                     : 6.0"), std::string::npos) << ownText;
+  const std::string cText = readFile(projects + cs);
+  const std::string elsewhere = home + "/elsewhere/";
+  makeDirectories(elsewhere);
+  writeFile(elsewhere + cs, cText);
+  const std::string odd = orx::md5Hex(a + ".elsewhere");
+  const struct {
+    const char* shape;
+    std::string name;
+  } borrowed[] = {
+      {"C's in another folder", elsewhere + cs},
+      {"C's in the projects folder", cs},
+      {"a name of no rule", odd},
+  };
+  for (const auto& b : borrowed) {
+    SCOPED_TRACE(b.shape);
+    std::filesystem::remove(projects + own);
+    writeFile(projects + odd, cText);
+    storeName(a, "metadata", b.name);
+    const Window main = start();
+    ASSERT_NE(main, 0u);
+    const auto remade = [&] {
+      return recorded(a, "metadata") == own &&
+             withoutAccessTime(readFile(projects + own)) == ownText;
+    };
+    EXPECT_TRUE(poll(remade, 60)) << readFile(projects + ".orximages");
+    EXPECT_EQ(quit(main), 0);
+    EXPECT_TRUE(remade());
+    EXPECT_EQ(recorded(c, "metadata"), cs);
+    EXPECT_EQ(readFile(projects + cs), cText);
+    EXPECT_EQ(readFile(elsewhere + cs), cText);
+    std::set<std::string> names;
+    for (const orx::json::Pair& record : storedObject(projects + ".orximages"))
+      for (const char* kind : {"prepared", "thumbnail", "metadata"}) {
+        const std::string name = orx::findMember(record.value.getObj(), kind).getStr();
+        EXPECT_TRUE(name.empty() || names.insert(name).second) << name << " is named twice";
+      }
   }
 }
 

@@ -42,6 +42,7 @@
 #include "projects/OrxThumbnail.h"
 #include "projects/OrxThumbnailBrowser.h"
 #include "projects/ProjectStore.h"
+#include "projects/cacheFiles.h"
 #include "tests/projects/fakeEditor.h"
 #include "tests/projects/projectRows.h"
 #include "tests/projects/projectsFixture.h"
@@ -562,19 +563,22 @@ TEST_F(ManagerPanel, TemplatesAreMadeOfProjectsWithImagesAndTheirSettingsCopied)
 TEST_F(ManagerPanel, RowsBeyondTheFirstArePicturedWhenTheyComeIntoView) {
   const int count = 70;
   std::string why;
+  const std::string picture = images.file("thumbnail");
   ASSERT_TRUE(orx::writeThumbnail(testData("bracketed-night-aeb-tiny/DSC08201.JPG"),
-                                  {"JPEG", {}, {}, false}, nullptr, projects.file("T"), why))
+                                  {"JPEG", {}, {}, false}, nullptr, picture, why))
       << why;
-  writeText(projects.file("B"), "not a picture");
   std::string table = R"({"Kelvanta Projects File": 4)";
   std::string records = R"({"Kelvanta Project Images File": 4)";
   for (int i = 0; i < count; ++i) {
     char name[8];
     std::snprintf(name, sizeof name, "P%02d", i);
     const std::string path = image(std::string(name) + ".jpg");
+    const std::string thumbnail = orx::cacheFileName(path, ".thumbnail");
+    if (i == count - 2) writeText(projects.file(thumbnail), "not a picture");
+    else std::filesystem::copy_file(picture, projects.file(thumbnail));
     table += std::string(", \"") + name + "\": {\"Images\": [\"" + path + "\"]}";
-    records += ", \"" + path + R"(": {"count": 1, "prepared": "", "thumbnail": ")" +
-               (i == count - 2 ? "B" : "T") + R"(", "metadata": ""})";
+    records += ", \"" + path + R"(": {"count": 1, "prepared": "", "thumbnail": ")" + thumbnail +
+               R"(", "metadata": ""})";
   }
   writeText(projects.file(".orxprojects"), table + "}");
   writeText(projects.file(".orximages"), records + "}");

@@ -121,13 +121,17 @@ TEST_F(ProjectTabFiles, WritingPutsOneVersionPairFirstAndKeepsTheMode) {
 
 // The tables come back as they were written: members, their order and their values.
 TEST_F(ProjectTabFiles, TablesRoundTripThroughTheirFiles) {
+  const std::string thumbnail = orx::md5Hex("/p/b.jpg.thumbnail");
+  writeText(file(thumbnail.c_str()), "x");
   const Object projects = parse(R"({"Scene": {"Collapsed": true, "CreationDate": 1300000000.0,
       "ModificationDate": 1300000100.0, "PrepareInclude": false, "RenderInclude": true,
       "ParameterSet": "Generic JPEG", "Images": ["/p/b.jpg", "/p/a.jpg"],
       "ORXExposer": {"Active": "Average", "Average": {"Layers": [{"Visibility": 1}]}}},
       "Another": {"Collapsed": false, "CreationDate": 1.0, "ModificationDate": 2.0,
       "PrepareInclude": true, "RenderInclude": false, "Images": []}})").getObj();
-  const Object images = Object{{"/p/b.jpg", record(1, "", "T", "M")}, {"/p/a.jpg", record(1)}};
+  const Object images = Object{
+      {"/p/b.jpg", record(1, "", thumbnail, orx::md5Hex("/p/b.jpg.metadata"))},
+      {"/p/a.jpg", record(1)}};
   tab.readImagesFile();
   tab.readProjectsFile({});
   tab.projectsTable = projects;
@@ -474,6 +478,53 @@ TEST_F(ProjectTabFiles, CountsAreTakenFromTheProjects) {
     tab.writeFiles();
     EXPECT_EQ(std::filesystem::exists(other.file(t)),
               !orx::findMember(c.table, "/gone.jpg").isNull());
+  }
+}
+
+// A record that names its own cache files is read as it stands and asks for no write; a
+// later record of a path already recorded (a merged file) joins the first, which keeps its
+// place and names, takes the names it lacks and counts both records' uses, so that no two
+// records name one file.
+TEST_F(ProjectTabFiles, EachPathHasOneRecordNamingItsOwnCacheFiles) {
+  const auto own = [](const char* path, const char* suffix) {
+    return orx::md5Hex(std::string(path) + suffix);
+  };
+  const std::string aPrepared = own("/a.jpg", ".prepared"),
+                    aThumbnail = own("/a.jpg", ".thumbnail"),
+                    aMetadata = own("/a.jpg", ".metadata"), bMetadata = own("/b.jpg", ".metadata");
+  const auto recordText = [](const std::string& path, int count, const std::string& prepared,
+                             const std::string& thumbnail, const std::string& metadata) {
+    return "\"" + path + "\": " +
+           orx::json::writeFormatted(Value(record(count, prepared, thumbnail, metadata)));
+  };
+  const struct {
+    const char* label;
+    std::string records;
+    Object table;
+    bool disagree;
+  } cases[] = {
+      {"own names", recordText("/a.jpg", 1, aPrepared, aThumbnail, aMetadata),
+       Object{{"/a.jpg", record(1, aPrepared, aThumbnail, aMetadata)}}, false},
+      {"a later record of a path",
+       recordText("/a.jpg", 1, "", aThumbnail, aMetadata) + ", " +
+           recordText("/b.jpg", 1, "", "", bMetadata) + ", " +
+           recordText("/a.jpg", 2, aPrepared, "", aMetadata),
+       Object{{"/a.jpg", record(3, aPrepared, aThumbnail, aMetadata)},
+              {"/b.jpg", record(1, "", "", bMetadata)}},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder other;
+    tab.setDirectory(other.folder());
+    tab.clear();
+    for (const std::string& name : {aPrepared, aThumbnail, aMetadata, bMetadata})
+      writeText(other.file(name), "x");
+    writeText(other.file(".orximages"),
+              "{\"Kelvanta Project Images File\": 4, " + c.records + "}");
+    ASSERT_TRUE(tab.readImagesFile().notice.empty());
+    EXPECT_EQ(Value(tab.imagesTable), Value(c.table));
+    EXPECT_EQ(tab.storedRecordsDisagree(), c.disagree);
   }
 }
 

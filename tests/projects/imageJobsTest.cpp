@@ -15,20 +15,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <regex>
+#include <set>
 #include <thread>
 
+#include "base/md5.h"
 #include "base/parallel.h"
 #include "image/codecs/ImageImportInfo.h"
 #include "image/colour/iccProfiles.h"
+#include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
+#include "projects/OrxImageRegistry.h"
 #include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/OrxThumbnailBrowser.h"
 #include "projects/cacheFiles.h"
+#include "projects/imageMetadata.h"
 #include "projects/projectNames.h"
 #include "image/codecs/codecErrors.h"
 #include "tests/addressSpace.h"
@@ -363,6 +370,25 @@ class ImageJobs : public ::testing::Test {
     manager->createOneProject();
     return row(orx::projectNameFromImages(paths));
   }
+  // A new manager over the Projects folder `folder`, started as the program starts it: both
+  // images files, the check of the images' folders, both projects files, then the cache
+  // files the records lack are queued.
+  void restart(const std::string& folder) {
+    drainJobs();
+    window.remove(manager);
+    delete manager;
+    window.begin();
+    manager = new OrxProjectManager(0, 20, 416, 585);
+    window.end();
+    manager->setDirectories(folder, templates.folder());
+    manager->setEditor(&editor);
+    manager->loadImagesFiles();
+    manager->validateImagePaths();
+    manager->loadProjectsFiles();
+    for (OrxProjectBrowser* tab : {manager->projectsBrowser, manager->templatesBrowser})
+      manager->images().queueMissingImageFiles(*tab);
+    window.redraw();
+  }
 
   ScratchFolder home, projects, templates, images;
   ConfirmingDialogs dialogs;
@@ -507,4 +533,135 @@ TEST_F(ImageJobs, DeletingRowsAndSwitchingTheFolderWhileJobsRun) {
   for (int i = 0; i < 20; ++i)
     EXPECT_FALSE(std::filesystem::exists(projects.file(thumbnailNames[std::size_t(i)]))) << all[std::size_t(i)];
   EXPECT_TRUE(std::filesystem::exists(projects.file(thumbnailNames[20])));
+}
+
+namespace {
+
+orx::json::Object storedTable(const std::string& file) {
+  orx::json::Value root;
+  EXPECT_TRUE(orx::json::read(readBytes(file), root)) << file;
+  return root.type() == orx::json::Type::Object ? root.getObj() : orx::json::Object();
+}
+
+// The MD5 of the file's bytes, or a note that it is not there.
+std::string digestOf(const std::string& file) {
+  return std::filesystem::is_regular_file(file) ? orx::md5Hex(readBytes(file)) : "(no file)";
+}
+
+std::string storedName(const orx::json::Object& table, const std::string& path, const char* kind) {
+  return orx::findMember(orx::findMember(table, path).getObj(), kind).getStr();
+}
+
+}  // namespace
+
+// Image A's stored record names, as its cache file of one kind, a file that is not its own:
+// image C's in another folder (a copy from another HOME), C's in the tab's folder, or a name
+// in the tab's folder that the program does not give (holding a copy of C's file). A start
+// gives A its own name: the metadata text is made again by exiftool where A's own file is
+// gone, the thumbnail by the job, and a developed file is named only where A's own is there.
+// A then shows and renders with its own text and light value (6.0, C's is 4.1) and opens
+// from its own files; C's files are untouched, and no two records name one file.
+TEST_F(ImageJobs, AStartGivesEachRecordItsOwnCacheFiles) {
+  const std::string a = images.file("a.jpg"), c = images.file("c.jpg");
+  std::filesystem::copy_file(testData("bracketed-fairy-phone/fairy_ev-1.jpg"), a);
+  std::filesystem::copy_file(testData("bracketed-fairy-phone/fairy_ev+1.jpg"), c);
+  ASSERT_TRUE(make({a, c}));
+  drainJobs();
+  // Developed files of other sizes than the 1440 x 1080 sources, so that a width tells
+  // which file an open read: A's 200 wide, C's 1024.
+  const struct {
+    std::string path, frame;
+  } developed[] = {{a, "bracketed-night-aeb-tiny/DSC08201.JPG"},
+                   {c, "bracketed-window-tripod/window_ev0.jpg"}};
+  for (const auto& d : developed) {
+    orx::Image frame(testData(d.frame), orx::fileImageHandler);
+    const std::string name = orx::cacheFileName(d.path, ".prepared");
+    std::string error;
+    ASSERT_TRUE(OrxImageRegistry::savePreparedImage(frame, projects.file(name), error)) << error;
+    OrxImageRegistry::setDevelopedFile(browser().tab(), d.path, name);
+  }
+  ASSERT_TRUE(manager->saveAll());
+  std::map<std::string, std::string> madeFiles;  // name to digest, as made for A and C
+  for (const std::string& path : {a, c})
+    for (const orx::CacheKind& kind : orx::cacheKinds) {
+      const std::string name = orx::cacheFileName(path, kind.suffix);
+      ASSERT_TRUE(std::filesystem::is_regular_file(projects.file(name))) << path << kind.suffix;
+      madeFiles[name] = digestOf(projects.file(name));
+    }
+  const std::string oddName = orx::md5Hex(a + ".elsewhere");
+
+  enum Shape { cInAnotherFolder, cHere, oddHere };
+  const struct {
+    const char* label;
+    int kind;  // of orx::cacheKinds
+    Shape shape;
+    bool ownGone;  // A's own file of the kind is gone too
+  } cases[] = {
+      {"metadata: C's in another folder, A's own gone", 2, cInAnotherFolder, true},
+      {"metadata: C's here", 2, cHere, false},
+      {"metadata: a name of no rule, A's own gone", 2, oddHere, true},
+      {"thumbnail: C's in another folder", 1, cInAnotherFolder, false},
+      {"thumbnail: C's here, A's own gone", 1, cHere, true},
+      {"thumbnail: a name of no rule", 1, oddHere, false},
+      {"developed: C's in another folder, A's own gone", 0, cInAnotherFolder, true},
+      {"developed: C's here", 0, cHere, false},
+      {"developed: a name of no rule, A's own gone", 0, oddHere, true},
+  };
+  std::vector<std::unique_ptr<ScratchFolder>> folders;  // each holds its start's tables to the end
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.label);
+    const char* kind = orx::cacheKinds[t.kind].key;
+    const std::string own = orx::cacheFileName(a, orx::cacheKinds[t.kind].suffix);
+    const std::string cs = orx::cacheFileName(c, orx::cacheKinds[t.kind].suffix);
+    folders.push_back(std::make_unique<ScratchFolder>());
+    const ScratchFolder& folder = *folders.back();
+    for (const auto& entry : std::filesystem::directory_iterator(projects.folder()))
+      std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename()));
+    if (t.ownGone) std::filesystem::remove(folder.file(own));
+    std::string foreign = t.shape == cInAnotherFolder ? projects.file(cs) : cs;
+    if (t.shape == oddHere) {
+      foreign = oddName;
+      std::filesystem::copy_file(projects.file(cs), folder.file(oddName));
+    }
+    orx::json::Object table = storedTable(folder.file(".orximages"));
+    for (orx::json::Pair& record : table)
+      if (record.name == a)
+        for (orx::json::Pair& field : record.value.getObj())
+          if (field.name == kind) field.value = foreign;
+    writeBytes(folder.file(".orximages"), orx::json::writeFormatted(orx::json::Value(table)));
+
+    restart(folder.folder());
+    drainJobs();
+
+    const orx::json::Object stored = storedTable(folder.file(".orximages"));
+    // A developed file is only ever made by Prepare.
+    const std::string expected = t.kind == 0 && t.ownGone ? "" : own;
+    EXPECT_EQ(storedName(stored, a, kind), expected);
+    std::set<std::string> named;
+    for (const orx::json::Pair& record : stored)
+      for (const orx::CacheKind& k : orx::cacheKinds) {
+        const std::string name = orx::findMember(record.value.getObj(), k.key).getStr();
+        EXPECT_TRUE(name.empty() || named.insert(name).second) << name << " is named twice";
+      }
+    for (const orx::CacheKind& k : orx::cacheKinds) {
+      const std::string name = orx::cacheFileName(c, k.suffix);
+      EXPECT_EQ(storedName(stored, c, k.key), name);
+      EXPECT_EQ(digestOf(folder.file(name)), madeFiles[name]) << "C's " << k.key;
+      EXPECT_EQ(digestOf(projects.file(name)), madeFiles[name]) << "the other folder's " << k.key;
+    }
+    if (t.kind == 1) {
+      EXPECT_EQ(digestOf(folder.file(own)), madeFiles[own]);
+    }
+    const orx::ImageMetadata text = orx::readImageMetadata(folder.file(orx::metadataFileName(a)));
+    EXPECT_NE(text.infoText.find("a.jpg"), std::string::npos) << text.infoText;
+    EXPECT_FLOAT_EQ(text.lightValue, 6.0f);
+    // What Edit and the Render batch open for A: its own developed file or its source, with
+    // its own light value.
+    std::vector<orx::Image> opened;
+    ASSERT_TRUE(manager->images().loadEditorImages(browser().tab(), {a}, opened,
+                                                   orx::fileImageHandler));
+    EXPECT_EQ(opened.at(0).shared->width, t.kind == 0 && t.ownGone ? 1440 : 200);
+    EXPECT_FLOAT_EQ(opened.at(0).data->lightValue, 6.0f);
+    EXPECT_TRUE(dialogs.alerts.empty()) << ::testing::PrintToString(dialogs.alerts);
+  }
 }
