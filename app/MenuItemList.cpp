@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Choice.h"
 
 namespace orx {
@@ -21,6 +22,7 @@ void MenuItemList::attach(Orx_Choice* choice) {
     choice->add_destroy_notify_callback(&attached_.back(), forget);
   }
   choice->menu(items());
+  widenToItems(choice);
 }
 
 // Called by a choice being destroyed, before its toolkit part goes.
@@ -83,6 +85,7 @@ void MenuItemList::rebuild(const std::vector<Shown>& shown) {
     const bool kept = before.place >= 0 && before.place < size() && label(before.place) == before.label;
     a.choice->menu(items());
     a.choice->value(kept ? before.place : std::max(0, find(before.label)));
+    widenToItems(a.choice);
     a.choice->redraw();  // the same place may hold another text
   }
 }

@@ -1,7 +1,8 @@
 // Choice items made at run time from plain texts: each text is one item, whatever it holds
 // (a '/' makes no submenu, a '&' no shortcut). The choices attached to a list point at its
 // array without copying it, so that several choices share one list, and the list points
-// them at the new array whenever it changes. GUI thread only.
+// them at the new array whenever it changes, widening each to show every item whole as far
+// as its group leaves room (orx::widenToItems). GUI thread only.
 #pragma once
 #include <FL/Fl_Menu_Item.H>
 

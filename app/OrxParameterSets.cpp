@@ -28,6 +28,7 @@
 #include "projects/OrxProjectManager.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/OrxPreferences.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Choice.h"
@@ -172,6 +173,8 @@ OrxParameterSet* OrxParameterSets::newParameterSet() {
   Fl_Group::current(building);
   set->inputFormatChoice->menu(orx::inputFormatItems);
   set->outputFormatChoice->menu(orx::outputFormatItems);
+  orx::widenToItems(set->inputFormatChoice);
+  orx::widenToItems(set->outputFormatChoice);
   for (Orx_Choice* choice :
        {set->inputColorSpaceChoice, set->outputColorSpaceChoice, set->displayColorSpaceChoice})
     w.colourSpaceItems.attach(choice);

@@ -68,6 +68,7 @@ void stylePageChoice(Orx_Choice* o, Fl_Menu_Item* items) {
   o->align(FL_ALIGN_RIGHT);
   orx::translateItems(items);
   o->menu(items);
+  orx::widenToItems(o);
 }
 
 Orx_Check_Button* check(int x, int y, int w, const char* label, int value) {

@@ -12,6 +12,7 @@
 #include "app/aboutWindowUI.h"
 #include "projects/OrxProjectManager.h"
 #include "base/i18n.h"
+#include "toolkit/menuShortcut.h"
 
 namespace orx {
 
@@ -163,12 +164,13 @@ Fl_Menu_Item mainMenu[] = {
 
 namespace {
 
-// Walks the flat layout to the terminator of the whole table: each submenu title opens a
-// level that its own terminator closes.
-void translateMainMenu() {
-  static bool translated = false;
-  if (translated) return;
-  translated = true;
+// Translates every label, and gives each entry with a shortcut the label type that keeps
+// the shortcut apart from it; once. Walks the flat layout to the terminator of the whole
+// table: each submenu title opens a level that its own terminator closes.
+void prepareMainMenu() {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
   int depth = 0;
   for (Fl_Menu_Item* item = mainMenu; depth >= 0; ++item) {
     if (!item->text) {
@@ -176,6 +178,7 @@ void translateMainMenu() {
       continue;
     }
     if (*item->text) item->text = _(item->text);
+    if (item->shortcut_) item->labeltype_ = shortcutEntryLabel();
     if (item->flags & FL_SUBMENU) ++depth;
   }
 }
@@ -183,7 +186,7 @@ void translateMainMenu() {
 }  // namespace
 
 void attachMainMenu(Fl_Menu_* menu, MainMenuEntry first) {
-  translateMainMenu();
+  prepareMainMenu();
   menu->menu(&mainMenu[first]);
 }
 

@@ -60,8 +60,8 @@ enum MainMenuEntry {
 
 extern Fl_Menu_Item mainMenu[];
 
-// Gives `menu` the table from `first` on, translating every label the first time any menu
-// gets the table.
+// Gives `menu` the table from `first` on, translating every label (and keeping room before
+// each shortcut) the first time any menu gets the table.
 void attachMainMenu(Fl_Menu_* menu, MainMenuEntry first);
 
 void activateMenuItem(Fl_Menu_Item* item);

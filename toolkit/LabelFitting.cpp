@@ -2,8 +2,10 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_Group.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
@@ -26,9 +28,14 @@ constexpr int labelPadding = 4;
 constexpr int tabExtraSpace = 10;
 constexpr int tabBorder = 2;
 constexpr int smallestTabLabel = 9;
-// The toolkit's choice: its widest arrow box, and the room it leaves on each side of the text.
+// The toolkit's choice: its widest arrow box (the gtk+ scheme's, whatever the height), the
+// widest frame of its box (the plastic scheme's), and the room it leaves on each side of the
+// text.
 constexpr int widestChoiceArrow = 20;
+constexpr int widestChoiceFrame = 4;
 constexpr int itemMargin = 3;
+// The toolkit leaves this gap between a widget and its label outside.
+constexpr int outsideLabelGap = 3;
 
 int labelWidth(const Fl_Widget* widget) {
   fl_open_display();
@@ -107,8 +114,18 @@ int orx::choiceWidthForItems(const Fl_Choice* choice) {
     fl_measure(item.text, w, h);
     widest = std::max(widest, w);
   }
-  // The choice has a down box without a scheme, an up box with one.
-  const Fl_Boxtype box = Fl::scheme() ? FL_UP_BOX : FL_DOWN_BOX;
-  const int arrow = std::min(widestChoiceArrow, choice->h() - Fl::box_dh(box));
-  return widest + 2 * itemMargin + arrow + Fl::box_dw(box);
+  return widest + 2 * itemMargin + widestChoiceArrow + 2 * widestChoiceFrame;
+}
+
+void orx::widenToItems(Fl_Choice* choice) {
+  int width = choiceWidthForItems(choice);
+  if (const Fl_Group* group = choice->parent()) {
+    // A window's children lie in its own coordinates.
+    int right = group->type() >= FL_WINDOW ? group->w() : group->x() + group->w();
+    const Fl_Align a = choice->align();
+    if (!(a & FL_ALIGN_INSIDE) && (a & FL_ALIGN_RIGHT) && !(a & (FL_ALIGN_TOP | FL_ALIGN_BOTTOM)))
+      right -= labelWidth(choice) + outsideLabelGap;
+    width = std::min(width, right - choice->x());
+  }
+  if (width > choice->w()) choice->size(width, choice->h());
 }

@@ -35,10 +35,15 @@ void fitRowToLabels(const std::vector<Fl_Widget*>& row, int gap, bool fromRight)
 // headers fit side by side into the tab group's width.
 void fitTabLabels(Fl_Tabs* tabs);
 
-// The width `choice` needs to draw each of its items whole, as it draws its current one: the
-// widest text in its item's font and size, 3 pixels on each side of it, the arrow box (as
-// wide as the box is high inside its frame, at most 20 pixels) and the frame.
+// The width `choice` needs to draw each of its items whole, as it draws its current one,
+// under any of the toolkit's schemes: the widest text in its item's font and size, 3 pixels
+// on each side of it, the arrow box (at most 20 pixels) and the frame (at most 4 on each
+// side).
 int choiceWidthForItems(const Fl_Choice* choice);
+
+// Widens `choice` to choiceWidthForItems, keeping its left edge, but not so far that its
+// label, drawn beside it on the right, would run out of its group. Never narrows it.
+void widenToItems(Fl_Choice* choice);
 
 // Base: a wrapped light-button class.
 template <class Base>

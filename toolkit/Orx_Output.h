@@ -1,4 +1,6 @@
-// The read-only text field with signal_changed.
+// The read-only text field with signal_changed. It takes no keyboard focus from a window
+// that opens or from Tab, as the toolkit would then draw its caret over the first letter; a
+// click still puts the caret in it, to select and copy.
 #pragma once
 #include <FL/Fl_Output.H>
 
@@ -7,5 +9,7 @@
 class Orx_Output : public orx::InputHandling<Fl_Output> {
 public:
   Orx_Output(int X, int Y, int W, int H, const char* L = nullptr)
-      : orx::InputHandling<Fl_Output>(X, Y, W, H, L) {}
+      : orx::InputHandling<Fl_Output>(X, Y, W, H, L) {
+    clear_visible_focus();
+  }
 };

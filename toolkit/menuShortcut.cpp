@@ -10,6 +10,21 @@ namespace orx {
 
 namespace {
 
+Fl_Label asNormal(const Fl_Label* label) {
+  Fl_Label normal = *label;
+  normal.type = FL_NORMAL_LABEL;
+  return normal;
+}
+
+void drawShortcutEntry(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align) {
+  asNormal(label).draw(x, y, w, h, align);
+}
+
+void measureShortcutEntry(const Fl_Label* label, int& w, int& h) {
+  asNormal(label).measure(w, h);
+  w += label->size;
+}
+
 // The item after `m` on the same level: a submenu title skips its entries and terminator.
 const Fl_Menu_Item* sibling(const Fl_Menu_Item* m) {
   if (!(m->flags & FL_SUBMENU)) return m + 1;
@@ -58,6 +73,14 @@ const Fl_Menu_Item* visibleTitleShortcut(const Fl_Menu_Item* items) {
 
 bool isReachable(const Fl_Menu_Item* items, const Fl_Menu_Item* item) {
   return item && firstReachable(items, [item](const Fl_Menu_Item* m) { return m == item; });
+}
+
+Fl_Labeltype shortcutEntryLabel() {
+  static const Fl_Labeltype type = [] {
+    Fl::set_labeltype(FL_FREE_LABELTYPE, drawShortcutEntry, measureShortcutEntry);
+    return FL_FREE_LABELTYPE;
+  }();
+  return type;
 }
 
 }  // namespace orx

@@ -1,11 +1,13 @@
 // Keyboard shortcuts of menus that hide entries: the toolkit's own lookups also match a
 // hidden or inactive entry, so a shortcut would run a command the user cannot see. The
-// wrapped menus pick only what these find.
+// wrapped menus pick only what these find. And the label type that keeps a shortcut apart
+// from its entry's label.
 //
 // `items` is a flat menu table; submenus (in place or through a pointer) are searched in
 // table order. An entry is reachable when it is visible and active and lies in no hidden or
 // inactive submenu. The key event is the toolkit's current one. GUI thread only.
 #pragma once
+#include <FL/Enumerations.H>
 
 struct Fl_Menu_Item;
 
@@ -20,5 +22,11 @@ const Fl_Menu_Item* reachableShortcutItem(const Fl_Menu_Item* items, int shortcu
 const Fl_Menu_Item* visibleTitleShortcut(const Fl_Menu_Item* items);
 // Whether `item` is a reachable entry of `items`.
 bool isReachable(const Fl_Menu_Item* items, const Fl_Menu_Item* item);
+
+// The label type for a menu entry with a shortcut: drawn as a normal label, measured wider
+// by its label size. The toolkit's menu leaves only 3 pixels between its widest label and
+// the shortcuts' column, so a shortcut would touch its label; the room measured keeps them
+// apart. Registered with the toolkit on the first call.
+Fl_Labeltype shortcutEntryLabel();
 
 }  // namespace orx

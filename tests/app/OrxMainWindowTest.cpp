@@ -1,6 +1,7 @@
 // Every window and panel of the program, built in each language the program ships, with
 // images open so that the panels hold their rows: no label is wider than the room the toolkit
-// draws it in.
+// draws it in, nor is a choice's item, an output field's text or a menu entry beside its
+// shortcut.
 #include "app/OrxMainWindow.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,14 @@
 
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Menu_Button.H>
 #include <FL/fl_ask.H>
 
 #include <algorithm>
 #include <clocale>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "app/OrxSaveRoad.h"
 #include "app/aboutWindowUI.h"
 #include "app/overwriteDialogUI.h"
+#include "app/mainMenu.h"
 #include "app/savePanelUI.h"
 #include "base/i18n.h"
 #include "base/json.h"
@@ -40,12 +44,15 @@
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/Orx_Button.h"
+#include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Menu_Bar.h"
 #include "toolkit/Orx_Output.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "views/navigatorUI.h"
 
-#include <X11/keysym.h>  // last: its names are macros
+#include <FL/x.H>  // last: X's names are macros
+#include <X11/keysym.h>
 
 using namespace orxtest;
 
@@ -85,21 +92,56 @@ class TranslatedLabels : public ParameterApp, public ::testing::WithParamInterfa
       &Fl_File_Chooser::new_directory_label, &Fl_File_Chooser::new_directory_tooltip,
       &fl_ok, &fl_cancel, &fl_close, &fl_yes, &fl_no};
   std::vector<const char*> toolkitWords;
+
+  // Opens three frames of the bracket from the command line, which shows the editor.
+  void openBracket() {
+    std::vector<std::string> files;
+    for (const char* name : {"DSC08201.JPG", "DSC08202.JPG", "DSC08203.JPG"})
+      files.push_back(testData(std::string("bracketed-night-aeb-tiny/") + name));
+    std::vector<char*> arguments{const_cast<char*>("orxgui")};
+    for (std::string& f : files) arguments.push_back(f.data());
+    app().openRoad->openCommandLineImages(int(arguments.size()), arguments.data());
+    ASSERT_EQ(app().images.size(), files.size());
+    quiet();
+  }
 };
+
+// Collects lines of found faults, each once, the first time with where it was seen.
+class Findings {
+ public:
+  void add(const std::string& shown, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+      if (seen_.insert(line).second) all_ += "\n  " + shown + line;
+  }
+  bool empty() const { return seen_.empty(); }
+  std::size_t size() const { return seen_.size(); }
+  const std::string& text() const { return all_; }
+
+ private:
+  std::set<std::string> seen_;
+  std::string all_;
+};
+
+// The pick of a choice's item as the user's pick through its menu runs it.
+void pick(Fl_Choice* choice, int index) {
+  if (auto* wrapped = dynamic_cast<Orx_Choice*>(choice)) wrapped->picked(&choice->menu()[index]);
+  else if (choice->value(index)) choice->do_callback();
+}
+
+// The pop-up menu buttons under `root`, shown or not.
+void collectPopUps(Fl_Widget* root, std::vector<Fl_Menu_*>& found) {
+  if (auto* button = dynamic_cast<Fl_Menu_Button*>(root))
+    if (button->type()) found.push_back(button);
+  if (Fl_Group* g = root->as_group())
+    for (int i = 0; i < g->children(); ++i) collectPopUps(g->child(i), found);
+}
 
 TEST_P(TranslatedLabels, EveryLabelFitsItsWidget) {
   start(true);
   if (std::string(GetParam()) != "en") {
     ASSERT_STRNE(_("Defaults"), "Defaults") << "no catalogue for " << GetParam();
   }
-  std::vector<std::string> files;
-  for (const char* name : {"DSC08201.JPG", "DSC08202.JPG", "DSC08203.JPG"})
-    files.push_back(testData(std::string("bracketed-night-aeb-tiny/") + name));
-  std::vector<char*> arguments{const_cast<char*>("orxgui")};
-  for (std::string& f : files) arguments.push_back(f.data());
-  app().openRoad->openCommandLineImages(int(arguments.size()), arguments.data());
-  ASSERT_EQ(app().images.size(), files.size());
-  quiet();
+  openBracket();
 
   OrxMainWindow& w = *app().windows;
   Fl_Widget* roots[] = {w.mainWindow,
@@ -188,6 +230,83 @@ TEST_P(TranslatedLabels, TheFileChooserShowsTheCataloguesWords) {
   std::string all;
   for (const std::string& line : overflowing) all += "\n  " + line;
   EXPECT_TRUE(overflowing.empty()) << overflowing.size() << " labels do not fit:" << all;
+}
+
+// The Preferences window as its menu entry opens it in the editor, given the keyboard focus
+// as a window manager gives it to a new window: every item of every choice whole in its
+// choice, and every output field's text whole in its field, with each item of each choice
+// picked in turn, as the user picks it (the widget themes among them).
+TEST_P(TranslatedLabels, EveryPreferencesChoiceAndFieldShowsWhole) {
+  start(true);
+  openBracket();
+  OrxMainWindow& w = *app().windows;
+  OrxPreferencesWindow& preferences = *app().parameters->preferencesWindow;
+  // A click on the first title opens its menu, Down reaches "Preferences..." and Enter
+  // takes it.
+  const int x = w.menuBar->x() + 12, y = w.menuBar->y() + w.menuBar->h() / 2;
+  sendButton(w.mainWindow, x, y, Button1, true);
+  sendButton(w.mainWindow, x, y, Button1, false);
+  queueKey(w.mainWindow, XK_Down);
+  queueKey(w.mainWindow, XK_Return);
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return preferences.visible() && !Fl::grab(); }));
+  // Translated once a run: a run of several languages would measure the first one's words.
+  ASSERT_STREQ(preferences.widgetThemeChoice->text(0), _("Default"));
+  // Mapped, it gets the keyboard focus, as a window manager gives it.
+  ASSERT_TRUE(waitUntil([&] {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(fl_display, fl_xid(&preferences), &attributes) &&
+           attributes.map_state == IsViewable;
+  }));
+  XSetInputFocus(fl_display, fl_xid(&preferences), RevertToParent, CurrentTime);
+  ASSERT_TRUE(waitUntil([&] { return Fl::focus() && Fl::focus()->window() == &preferences; }));
+
+  Findings found;
+  const auto check = [&](const std::string& shown) {
+    for (Fl_Choice* choice : choicesIn(&preferences)) found.add(shown, overflowingItems(choice));
+    found.add(shown, cutOutputTexts(&preferences));
+  };
+  check("");
+  for (Fl_Choice* choice : choicesIn(&preferences)) {
+    const int kept = choice->value();
+    for (int i = 0; i < choice->size() - 1; ++i) {  // size() counts the closing empty item
+      pick(choice, i);
+      check(std::string(choice->label() ? choice->label() : "choice") + " \"" +
+            choice->text(i) + "\": ");
+    }
+    pick(choice, kept);
+  }
+  EXPECT_TRUE(found.empty()) << found.size() << " texts are cut:" << found.text();
+}
+
+// The main menu as the menu bar shows it in the project manager, in the editor (where the
+// second "Projects" menu takes the first one's place) and in the profiling module (with the
+// image list's "Save"), and its copies in the pop-up menus of the project list and of every
+// image list: every title within the bar, and no shortcut drawn against its entry's label.
+TEST_P(TranslatedLabels, EveryMenuEntryStandsApartFromItsShortcut) {
+  start(true);
+  OrxMainWindow& w = *app().windows;
+  std::vector<Fl_Menu_*> menus{w.menuBar};
+  for (Fl_Widget* root : {static_cast<Fl_Widget*>(w.projectManager),
+                          static_cast<Fl_Widget*>(w.aligner), static_cast<Fl_Widget*>(w.exposer),
+                          static_cast<Fl_Widget*>(w.profiler)})
+    collectPopUps(root, menus);
+  ASSERT_EQ(menus.size(), 1u + 1u + 7u);  // the bar, the project list, the seven image lists
+  // Translated once a run: a run of several languages would measure the first one's words.
+  ASSERT_STREQ(orx::mainMenu[orx::menuSaveActive].text, _("&Save active"));
+
+  Findings found;
+  const auto check = [&](const std::string& shown) {
+    for (Fl_Menu_* menu : menus) found.add(shown, crowdedMenuEntries(menu));
+  };
+  check("project manager: ");
+  openBracket();
+  ASSERT_TRUE(orx::mainMenu[orx::menuActiveProject].visible());
+  check("editor: ");
+  click(w.toolbarRowToggle);
+  ASSERT_TRUE(waitUntil([&] { return orx::mainMenu[orx::menuSaveTrc].visible() != 0; }));
+  check("profiling: ");
+  EXPECT_TRUE(found.empty()) << found.size() << " menu entries are crowded:" << found.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedLabels, ::testing::Values("de", "it", "en"),

@@ -5,7 +5,9 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Light_Button.H>
+#include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Menu_Button.H>
+#include <FL/Fl_Output.H>
 #include <FL/Fl_Scroll.H>
 #include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Tabs.H>
@@ -15,7 +17,10 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cxxabi.h>
+#include <functional>
 #include <memory>
 #include <typeinfo>
 
@@ -30,10 +35,31 @@ constexpr int tabBorder = 2;
 constexpr int outsideGap = 3;
 constexpr Fl_Align sides = FL_ALIGN_LEFT | FL_ALIGN_RIGHT | FL_ALIGN_TOP | FL_ALIGN_BOTTOM;
 
-// A choice's arrow box is as wide as the box is high inside its frame, up to this; the
-// toolkit draws an item's text 3 pixels in from the room left of it.
+// A choice's arrow box is as wide as the box is high inside its frame, up to this (under the
+// gtk+ scheme always this); the toolkit draws an item's text 3 pixels in from the room left
+// of it.
 constexpr int widestChoiceArrow = 20;
 constexpr int itemMargin = 3;
+
+// The toolkit draws an output field's text 1 pixel in from its frame and, scrolled to the
+// cursor at the end, keeps 4 pixels after it.
+constexpr int outputTextMargin = 4;
+
+// The toolkit's menu window: as wide as its widest label (a submenu's with 14 pixels for
+// its arrow), its widest shortcut modifiers and its widest shortcut key with 4 pixels, and 7
+// pixels more, within the frame. A label starts 3 pixels in from the frame; the modifiers
+// end where the column of keys starts, which ends 1 pixel before the frame; a shortcut whose
+// key is longer than 4 letters ends 5 pixels before it.
+constexpr int submenuArrow = 14;
+constexpr int shortcutKeyExtra = 4;
+constexpr int menuExtraWidth = 7;
+constexpr int menuLabelInset = 3;
+constexpr int menuRightInset = 1;
+constexpr int longShortcutInset = 5;
+constexpr int longestShortKey = 4;
+// The toolkit's menu bar: titles from 6 pixels in, each its label and 16 pixels wide.
+constexpr int barFirstTitle = 6;
+constexpr int barTitleExtra = 16;
 
 // Widgets fitted side by side may share a pixel or two of empty edge.
 constexpr int slack = 3;
@@ -260,8 +286,112 @@ void walk(Fl_Widget& w, std::vector<std::string>& found) {
 // has a down box, with one an up box.
 int itemRoom(const Fl_Choice& choice) {
   const Fl_Boxtype box = Fl::scheme() ? FL_UP_BOX : FL_DOWN_BOX;
-  const int arrow = std::min(widestChoiceArrow, choice.h() - Fl::box_dh(box));
+  const int arrow = Fl::is_scheme("gtk+")
+                        ? widestChoiceArrow
+                        : std::min(widestChoiceArrow, choice.h() - Fl::box_dh(box));
   return choice.w() - arrow - Fl::box_dw(box) - 2 * itemMargin;
+}
+
+// Calls `visit` for `w` and each widget under it that is shown or is a page of a tab group.
+void forEachDrawn(Fl_Widget& w, const std::function<void(Fl_Widget&)>& visit) {
+  visit(w);
+  if (Fl_Group* g = w.as_group())
+    for (int i = 0; i < g->children(); ++i) {
+      Fl_Widget& child = *g->child(i);
+      if (child.visible() || isTabPage(child)) forEachDrawn(child, visit);
+    }
+}
+
+void checkOutput(Fl_Output& field, std::vector<std::string>& found) {
+  const std::string text = field.value();
+  if (Fl::focus() == &field && !text.empty())
+    found.push_back("\"" + text + "\" lies under the caret of the keyboard focus: " +
+                    where(field));
+  fl_font(field.textfont(), field.textsize());
+  const int need = int(std::ceil(fl_width(text.c_str()))) + outputTextMargin;
+  const int room = field.w() - Fl::box_dw(field.box());
+  if (need > room)
+    found.push_back("text \"" + text + "\" needs " + std::to_string(need) + ", has " +
+                    std::to_string(room) + ": " + where(field));
+}
+
+// How the toolkit draws one entry of a menu window.
+struct MenuEntry {
+  const Fl_Menu_Item* item;
+  int measured;   // the width the menu keeps for its label
+  int drawn;      // the width of its label (and check box) as drawn
+  double modifiers = 0, key = 0;
+  bool longKey = false;
+};
+
+MenuEntry menuEntry(const Fl_Menu_Item& item, const Fl_Menu_* menu) {
+  MenuEntry e{&item, item.measure(nullptr, menu), 0};
+  if (item.submenu()) e.measured += submenuArrow;
+  Fl_Menu_Item plain = item;  // as a normal label draws it
+  plain.labeltype_ = FL_NORMAL_LABEL;
+  e.drawn = plain.measure(nullptr, menu);
+  if (!item.shortcut_) return e;
+  fl_font(item.labelsize_ || item.labelfont_ ? item.labelfont_ : menu->textfont(),
+          item.labelsize_ ? item.labelsize_ : menu->textsize());
+  const char* key = nullptr;
+  const char* whole = fl_shortcut_label(item.shortcut_, &key);
+  e.longKey = fl_utf_nb_char(reinterpret_cast<const unsigned char*>(key),
+                             int(std::strlen(key))) > longestShortKey;
+  e.modifiers = e.longKey ? fl_width(whole) : fl_width(whole, int(key - whole));
+  e.key = e.longKey ? 0 : fl_width(key);
+  return e;
+}
+
+const Fl_Menu_Item* submenuOf(const Fl_Menu_Item& item) {
+  return (item.flags & FL_SUBMENU_POINTER) ? static_cast<const Fl_Menu_Item*>(item.user_data_)
+                                           : &item + 1;
+}
+
+// The shown entries of the menu window that begins with `first`, and then of its submenus.
+void checkMenuWindow(const Fl_Menu_Item* first, Fl_Menu_* menu, const std::string& path,
+                     std::vector<std::string>& found) {
+  std::vector<MenuEntry> entries;
+  int widest = 0, modifiers = 0, keys = 0;
+  for (const Fl_Menu_Item* m = first->first(); m && m->text; m = m->next()) {
+    entries.push_back(menuEntry(*m, menu));
+    const MenuEntry& e = entries.back();
+    widest = std::max(widest, e.measured);
+    if (!e.item->shortcut_) continue;
+    if (e.longKey) {
+      modifiers = std::max(modifiers, int(e.modifiers) + shortcutKeyExtra - keys);
+    } else {
+      modifiers = std::max(modifiers, int(e.modifiers));
+      keys = std::max(keys, int(e.key) + shortcutKeyExtra);
+    }
+  }
+  // Positions from the frame's left inner edge; the frame's width cancels out.
+  const int width = widest + modifiers + keys + menuExtraWidth;
+  for (const MenuEntry& e : entries) {
+    const std::string name = path + std::string(e.item->text);
+    if (e.item->submenu()) checkMenuWindow(submenuOf(*e.item), menu, name + " > ", found);
+    if (!e.item->shortcut_) continue;
+    const double shortcutEnd =
+        e.longKey ? width - longShortcutInset : width - menuRightInset - keys;
+    const double gap = shortcutEnd - e.modifiers - (menuLabelInset + e.drawn);
+    fl_font(e.item->labelsize_ || e.item->labelfont_ ? e.item->labelfont_ : menu->textfont(),
+            e.item->labelsize_ ? e.item->labelsize_ : menu->textsize());
+    const double twoSpaces = fl_width("  ");
+    if (gap < twoSpaces)
+      found.push_back("\"" + name + "\" has its shortcut " + std::to_string(int(gap)) +
+                      " pixels after its label, wants " + std::to_string(int(twoSpaces)) +
+                      ": " + where(*menu));
+  }
+}
+
+void checkMenuBar(Fl_Menu_Bar& bar, std::vector<std::string>& found) {
+  int x = bar.x() + barFirstTitle;
+  for (const Fl_Menu_Item* m = bar.menu()->first(); m && m->text; m = m->next()) {
+    x += m->measure(nullptr, &bar) + barTitleExtra;
+    if (x > bar.x() + bar.w())
+      found.push_back("title \"" + std::string(m->text) + "\" runs past the bar's end at " +
+                      std::to_string(bar.x() + bar.w()) + ": " + where(bar));
+    if (m->submenu()) checkMenuWindow(submenuOf(*m), &bar, std::string(m->text) + " > ", found);
+  }
 }
 
 }  // namespace
@@ -282,6 +412,32 @@ std::vector<std::string> overflowingItems(Fl_Choice* choice) {
       found.push_back("item \"" + std::string(item.text) + "\" needs " + std::to_string(lw) +
                       ", has " + std::to_string(room) + ": " + where(*choice));
   }
+  return found;
+}
+
+std::vector<Fl_Choice*> choicesIn(Fl_Widget* root) {
+  std::vector<Fl_Choice*> choices;
+  forEachDrawn(*root, [&](Fl_Widget& w) {
+    if (auto* choice = dynamic_cast<Fl_Choice*>(&w)) choices.push_back(choice);
+  });
+  return choices;
+}
+
+std::vector<std::string> cutOutputTexts(Fl_Widget* root) {
+  fl_open_display();
+  std::vector<std::string> found;
+  forEachDrawn(*root, [&](Fl_Widget& w) {
+    if (auto* field = dynamic_cast<Fl_Output*>(&w)) checkOutput(*field, found);
+  });
+  return found;
+}
+
+std::vector<std::string> crowdedMenuEntries(Fl_Menu_* menu) {
+  fl_open_display();
+  std::vector<std::string> found;
+  if (!menu->menu() || !menu->menu()->text) return found;
+  if (auto* bar = dynamic_cast<Fl_Menu_Bar*>(menu)) checkMenuBar(*bar, found);
+  else checkMenuWindow(menu->menu(), menu, "", found);
   return found;
 }
 
