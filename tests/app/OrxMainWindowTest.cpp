@@ -258,8 +258,21 @@ TEST_P(TranslatedLabels, EveryPreferencesChoiceAndFieldShowsWhole) {
     return XGetWindowAttributes(fl_display, fl_xid(&preferences), &attributes) &&
            attributes.map_state == IsViewable;
   }));
-  XSetInputFocus(fl_display, fl_xid(&preferences), RevertToParent, CurrentTime);
-  ASSERT_TRUE(waitUntil([&] { return Fl::focus() && Fl::focus()->window() == &preferences; }));
+  // The focus is told to the window itself: the display is shared with the other tests of
+  // the suite, whose windows take the display's focus in between.
+  XEvent focus{};
+  focus.xfocus.type = FocusIn;
+  focus.xfocus.display = fl_display;
+  focus.xfocus.window = fl_xid(&preferences);
+  focus.xfocus.mode = NotifyNormal;
+  focus.xfocus.detail = NotifyNonlinear;
+  XSendEvent(fl_display, fl_xid(&preferences), False, FocusChangeMask, &focus);
+  XFlush(fl_display);
+  // The window holds it once the toolkit has taken the event, passed on to a child of its
+  // own or kept by the window itself.
+  ASSERT_TRUE(waitUntil([&] {
+    return Fl::focus() && (Fl::focus() == &preferences || Fl::focus()->window() == &preferences);
+  }));
 
   Findings found;
   const auto check = [&](const std::string& shown) {
