@@ -1,6 +1,7 @@
 // The wrapped text fields: signal_changed follows each callback that the toolkit's text
 // field calls for an edit (with FL_WHEN_CHANGED) or on Enter and on losing focus (by its
-// when() rules). The read-only release callback of output fields emits nothing.
+// when() rules). The read-only release callback of output fields emits nothing. Menu
+// shortcuts and control characters are refused (textFieldKeys.h).
 #pragma once
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
@@ -8,6 +9,7 @@
 
 #include "toolkit/RelayedCallback.h"
 #include "toolkit/inputBlocking.h"
+#include "toolkit/textFieldKeys.h"
 
 namespace orx {
 
@@ -22,6 +24,7 @@ public:
 
   int handle(int event) override {
     if (isInputBlocked(this)) return 1;
+    if (event == FL_KEYBOARD && textFieldRefusesKey(this)) return 0;
     const bool outerSilent = silent_;
     silent_ = event == FL_RELEASE && this->readonly();
     Fl_Widget_Tracker alive(this);

@@ -1,8 +1,11 @@
 #include "toolkit/menuShortcut.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Menu_.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
 
 #include <functional>
 
@@ -52,6 +55,21 @@ const Fl_Menu_Item* firstReachable(const Fl_Menu_Item* items,
   return nullptr;
 }
 
+// Whether a menu in `group`'s subtree that takes the toolkit's shortcut events has a
+// reachable entry of the key event's shortcut. A group passes shortcuts only to its
+// children that take events.
+bool subtreeMenuHasShortcut(const Fl_Group& group) {
+  for (int i = 0; i < group.children(); ++i) {
+    Fl_Widget* child = group.child(i);
+    if (!child->takesevents()) continue;
+    if (const auto* menu = dynamic_cast<const Fl_Menu_*>(child))
+      if (menu->menu() && visibleShortcutItem(menu->menu())) return true;
+    if (const Fl_Group* inner = child->as_group())
+      if (subtreeMenuHasShortcut(*inner)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 const Fl_Menu_Item* visibleShortcutItem(const Fl_Menu_Item* items) {
@@ -81,6 +99,11 @@ Fl_Labeltype shortcutEntryLabel() {
     return FL_FREE_LABELTYPE;
   }();
   return type;
+}
+
+bool windowMenuHasShortcut(const Fl_Widget* widget) {
+  const Fl_Window* window = widget->top_window();
+  return window && subtreeMenuHasShortcut(*window);
 }
 
 }  // namespace orx

@@ -9,6 +9,7 @@
 #pragma once
 #include <FL/Enumerations.H>
 
+class Fl_Widget;
 struct Fl_Menu_Item;
 
 namespace orx {
@@ -22,6 +23,11 @@ const Fl_Menu_Item* reachableShortcutItem(const Fl_Menu_Item* items, int shortcu
 const Fl_Menu_Item* visibleTitleShortcut(const Fl_Menu_Item* items);
 // Whether `item` is a reachable entry of `items`.
 bool isReachable(const Fl_Menu_Item* items, const Fl_Menu_Item* item);
+// Whether a menu of the top-level window that holds `widget` has a reachable entry whose
+// shortcut is the key event: a menu the toolkit offers the window's shortcuts to, that is,
+// one that is shown and active inside groups that are too. The wrapped menus pick such an
+// entry when the key comes to them as a shortcut.
+bool windowMenuHasShortcut(const Fl_Widget* widget);
 
 // The label type for a menu entry with a shortcut: drawn as a normal label, measured wider
 // by its label size. The toolkit's menu leaves only 3 pixels between its widest label and

@@ -1114,6 +1114,35 @@ TEST_F(ProjectCaches, AProjectsFileAloneGetsTheThumbnailsOfItsImages) {
     EXPECT_EQ(named(image, "thumbnail"), orx::md5Hex(image + ".thumbnail")) << image;
 }
 
+// A start with a project in the tab leaves the keyboard focus in its row's name. Ctrl+Shift+M
+// opens Create many's chooser all the same, and the name takes no character of the key.
+TEST_F(ProjectCaches, CtrlShiftMWithTheFocusInARowsNameOpensCreateMany) {
+  ASSERT_NO_FATAL_FAILURE(makeProject(nullptr));
+  const Window main = start();
+  ASSERT_NE(main, 0u);
+  // The keyboard focus given to the shown window, as a window manager does; the program
+  // then puts it into the first row's name.
+  XSetInputFocus(fl_display, main, RevertToParent, CurrentTime);
+  XFlush(fl_display);
+  // A press before the window takes keys is lost: the user presses again.
+  Window chooser = 0;
+  int waited = 0;
+  EXPECT_TRUE(poll(
+      [&] {
+        if (waited++ % 50 == 0) pressKey(main, XK_m, ControlMask | ShiftMask);
+        return (chooser = findWindow("Open Images", pid)) != 0;
+      },
+      30));
+  if (chooser) {
+    pressKey(chooser, XK_Escape, 0);
+    EXPECT_TRUE(poll([&] { return findWindow("Open Images", pid) == 0; }, 30));
+  }
+  EXPECT_EQ(quit(main), 0);
+  const orx::json::Object stored = storedObject(projects + ".orxprojects");
+  ASSERT_EQ(stored.size(), 2u) << readFile(projects + ".orxprojects");
+  EXPECT_EQ(stored[1].name, "three");
+}
+
 // A metadata file lost after its thumbnail was made (deleted by a cleaner, emptied, or its
 // record naming a file of no rule) is made again by one start, with the image's text, under
 // the image's own name.

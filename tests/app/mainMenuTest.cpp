@@ -1,0 +1,338 @@
+// The main menu's shortcuts in the application under Xvfb, pressed as real X key events
+// while the keyboard focus is in each kind of text field the main window shows: a project
+// row's name, a value input of a module panel, the save panel's path and its Exif
+// resolution. Each runs its entry's command, and the field keeps its text and selection.
+#include "app/mainMenu.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Input_.H>
+#include <FL/Fl_Menu_Item.H>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/OrxApplication.h"
+#include "app/OrxMainWindow.h"
+#include "app/OrxOpenRoad.h"
+#include "app/savePanelUI.h"
+#include "engine/RenderSettings.h"
+#include "modules/ORXExposerUI.h"
+#include "modules/separationBlendingUI.h"
+#include "projects/OrxActiveProject.h"
+#include "projects/OrxProject.h"
+#include "projects/OrxProjectBrowser.h"
+#include "projects/OrxProjectManager.h"
+#include "projects/ProjectTab.h"
+#include "tests/app/ParameterFixture.h"
+#include "tests/app/ShellFixture.h"
+#include "tests/image/imageTestFixture.h"
+#include "tests/projects/projectRows.h"
+#include "toolkit/FileChooser.h"
+#include "toolkit/JoinedMinimizeWindow.h"
+#include "toolkit/Orx_Check_Button.h"
+#include "toolkit/Orx_Input_Slider.h"
+#include "toolkit/Orx_Int_Input.h"
+#include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Output.h"
+#include "toolkit/Orx_Value_Input.h"
+#include "toolkit/backgroundTask.h"
+#include "views/OrxWhiteBalanceTool.h"
+
+#include <X11/keysym.h>  // last: its names are macros
+
+using namespace orxtest;
+using orx::mainMenu;
+
+namespace {
+
+constexpr unsigned ctrl = controlMask;
+constexpr unsigned ctrlShift = controlMask | 1u /* ShiftMask */;
+
+// Every chooser cancelled, its title kept.
+struct CancelledChoosers : orx::FileChooserDialog {
+  explicit CancelledChoosers(std::vector<std::string>& titles) : asked(titles) {}
+  orx::FileChooserAnswer show(const orx::FileChooserRequest& request) override {
+    asked.push_back(request.title);
+    return {};
+  }
+  std::vector<std::string>& asked;
+};
+
+// The entries of the main menu whose handlers ran, in order: the handler of every entry
+// with a shortcut is wrapped for the spy's lifetime, and still runs.
+class HandlerSpy {
+ public:
+  HandlerSpy() {
+    for (int i = 0; i <= orx::menuAbout; ++i) {
+      Fl_Menu_Item& item = mainMenu[i];
+      if (!item.text || !item.shortcut_) continue;
+      wrapped_.push_back(
+          std::make_unique<Wrapped>(Wrapped{this, orx::MainMenuEntry(i), item.callback_}));
+      item.callback_ = record;
+      item.user_data_ = wrapped_.back().get();
+    }
+  }
+  ~HandlerSpy() {
+    for (const auto& w : wrapped_) {
+      mainMenu[w->entry].callback_ = w->handler;
+      mainMenu[w->entry].user_data_ = nullptr;
+    }
+  }
+  std::vector<orx::MainMenuEntry> ran;
+
+ private:
+  struct Wrapped {
+    HandlerSpy* spy;
+    orx::MainMenuEntry entry;
+    Fl_Callback* handler;
+  };
+  static void record(Fl_Widget* menu, void* data) {
+    const Wrapped& w = *static_cast<Wrapped*>(data);
+    w.spy->ran.push_back(w.entry);
+    w.handler(menu, nullptr);
+  }
+  std::vector<std::unique_ptr<Wrapped>> wrapped_;
+};
+
+enum class Field { rowName, valueInput, savePath, resolution };
+
+// One shortcut pressed with the focus in one field.
+struct Shortcut {
+  const char* label;
+  unsigned long key;  // X key symbol
+  unsigned modifiers;  // X modifier masks
+  orx::MainMenuEntry entry;
+  std::function<void()> prepare;  // the state that the command acts on
+  std::function<bool()> shown;    // the command's visible effect
+  bool closesProject = false;     // the editor's panels are reset, the save path emptied
+};
+
+// The application shown with two projects in the Projects tab, its choosers cancelled.
+class MenuShortcuts : public ParameterApp {
+ protected:
+  void SetUp() override {
+    ParameterApp::SetUp();
+    start(true);
+    const std::string folder = manager().projectsBrowser->tab().directory();
+    writeFile(folder + "/.orxprojects",
+              "{\"Kelvanta Projects File\": 4, \"dusk\": {\"ParameterSet\": \"Generic JPEG\", "
+              "\"Images\": []}, \"night\": {\"ParameterSet\": \"Generic JPEG\", \"Images\": []}}");
+    manager().loadImagesFiles();
+    manager().validateImagePaths();
+    manager().loadProjectsFiles();
+    orx::FileChooser::instance()->setDialog(std::make_unique<CancelledChoosers>(choosers));
+  }
+  void TearDown() override {
+    orx::FileChooser::instance()->setDialog(nullptr);
+    ParameterApp::TearDown();
+  }
+
+  OrxMainWindow& windows() { return *app().windows; }
+  OrxProjectManager& manager() { return *windows().projectManager; }
+  OrxActiveProject& project() { return manager().activeProject(); }
+  std::vector<OrxProject*> rows() { return rowsFromTop(*manager().projectsBrowser); }
+  bool idle() { return taskState == taskIdle; }
+
+  // Two photographs of the night bracket open in the editor, their work done.
+  void openImages() {
+    if (app().images.empty()) {
+      const std::string a = testData("bracketed-night-aeb-tiny/DSC08201.JPG");
+      const std::string b = testData("bracketed-night-aeb-tiny/DSC08202.JPG");
+      char* arguments[] = {const_cast<char*>("orxgui"), const_cast<char*>(a.c_str()),
+                           const_cast<char*>(b.c_str())};
+      app().openRoad->openCommandLineImages(3, arguments);
+    }
+    if (!windows().editorShown()) windows().showEditor();
+    ASSERT_TRUE(waitUntil([&] { return idle(); }, 120));
+  }
+  // Every image of the HDR creation panel selected, or none.
+  void selectImages(bool all) {
+    windows().switchModule(windows().hdriCreationButton);
+    windows().imageListCommand(all ? ImageListCommand::SelectAll : ImageListCommand::Deselect);
+  }
+  // A change that the open project would store, so that Quit and Close active ask about it
+  // (answered Cancel, the first choice) rather than end the program; without images the
+  // manager's project is named "dusk" for it.
+  void makeUnsavedChange() {
+    if (app().images.empty() && project().name().empty()) project().setName("dusk");
+    settle();
+    Orx_Value_Input* red = windows().whiteBalanceTool->redSlider->input;
+    red->value(red->value() == 0.5 ? 0.6 : 0.5);
+    ASSERT_TRUE(project().modified());
+  }
+  bool imagesSelected() { return mainMenu[orx::menuImagesDeselect].active(); }
+
+  // Shows the field's view and module and clicks it; the widget that holds the focus.
+  Fl_Widget* focus(Field field) {
+    savePanelUI& save = *windows().savePanel;
+    Fl_Widget* target = nullptr;
+    switch (field) {
+      case Field::rowName:
+        target = rows().front()->nameInput;
+        break;
+      case Field::valueInput:
+        windows().switchModule(windows().hdriCreationButton);
+        windows().exposer->setActiveMode(orx::blendSeparationMode);
+        target = windows().exposer->separation()->transitionRangeSlider->input;
+        break;
+      case Field::savePath:
+      case Field::resolution:
+        save.saveImageAsOutput->value((home + "/night.tif").c_str());
+        windows().switchModule(windows().saveButton);
+        save.overrideCheck->value(1);
+        save.onOverrideToggled();
+        target = field == Field::savePath ? static_cast<Fl_Widget*>(save.saveImageAsOutput)
+                                          : save.exifXResolutionInput;
+        break;
+    }
+    settle();
+    click(target);
+    EXPECT_TRUE(waitUntil([&] { return Fl::focus() == target; })) << "no focus";
+    return target;
+  }
+  // The text field of a focused widget: a value input edits in a field of its own.
+  static Fl_Input_* textOf(Fl_Widget* focused) {
+    if (auto* value = dynamic_cast<Orx_Value_Input*>(focused)) return &value->input;
+    return dynamic_cast<Fl_Input_*>(focused);
+  }
+
+  void press(Field field, const Shortcut& s) {
+    SCOPED_TRACE(s.label);
+    if (s.prepare) s.prepare();
+    if (HasFatalFailure()) return;
+    Fl_Input_* text = textOf(focus(field));
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return idle(); }, 120));
+    const std::string before = text->value();
+    const int position = text->position(), mark = text->mark();
+    HandlerSpy spy;
+    sendKey(windows().mainWindow, s.key, s.modifiers);
+    EXPECT_TRUE(waitUntil([&] { return !spy.ran.empty() && (!s.shown || s.shown()); }, 60))
+        << "the command did not run";
+    EXPECT_EQ(spy.ran, std::vector<orx::MainMenuEntry>{s.entry});
+    if (s.closesProject && text == windows().savePanel->saveImageAsOutput) {
+      EXPECT_STREQ(text->value(), "");
+      return;
+    }
+    EXPECT_EQ(text->value(), before);
+    EXPECT_EQ(text->position(), position);
+    EXPECT_EQ(text->mark(), mark);
+  }
+
+  // Whether a chooser was asked for since the count `before`.
+  std::function<bool()> chooserAfter(const std::size_t& before) {
+    return [this, &before] { return choosers.size() > before; };
+  }
+
+  std::vector<std::string> choosers;  // the titles of the choosers asked for
+};
+
+}  // namespace
+
+TEST_F(MenuShortcuts, RunTheirCommandsWithTheFocusInARowsName) {
+  std::size_t asked = 0, texts = 0, rowCount = 0;
+  const auto mark = [&] {
+    asked = choosers.size();
+    texts = dialogs.texts.size();
+    rowCount = rows().size();
+  };
+  const auto selectProjects = [&](bool all) {
+    if (all) manager().selectAll();
+    else manager().deselectAll();
+    mark();
+  };
+  const auto everyRow = [&](bool selected) {
+    for (OrxProject* r : rows())
+      if (r->selected() != selected) return false;
+    return true;
+  };
+  const Shortcut cases[] = {
+      {"Create one", XK_o, ctrlShift, orx::menuCreateOne, mark, chooserAfter(asked)},
+      {"Create many", XK_m, ctrlShift, orx::menuCreateMany, mark, chooserAfter(asked)},
+      {"Open", XK_o, ctrl, orx::menuOpen, mark, chooserAfter(asked)},
+      {"Select all", XK_a, ctrl, orx::menuProjectsSelectAll, [&] { selectProjects(false); },
+       [&] { return everyRow(true); }},
+      {"Deselect", XK_d, ctrl, orx::menuProjectsDeselect, [&] { selectProjects(true); },
+       [&] { return everyRow(false); }},
+      {"Duplicate selected", XK_u, ctrl, orx::menuDuplicateSelected,
+       [&] { selectProjects(true); }, [&] { return rows().size() == 2 * rowCount; }},
+      {"Quit", XK_q, ctrl, orx::menuQuit,
+       [&] {
+         makeUnsavedChange();
+         mark();
+       },
+       [&] { return dialogs.texts.size() > texts; }},  // answered Cancel
+  };
+  ASSERT_EQ(rows().size(), 2u);
+  for (const Shortcut& s : cases) press(Field::rowName, s);
+  EXPECT_EQ(choosers, (std::vector<std::string>{"Open Images", "Open Images", "Open Images"}));
+  EXPECT_NE(application, nullptr);
+}
+
+TEST_F(MenuShortcuts, RunTheirCommandsWithTheFocusInTheEditorsFields) {
+  std::size_t asked = 0, texts = 0;
+  const auto opened = [&] {
+    openImages();
+    asked = choosers.size();
+    texts = dialogs.texts.size();
+  };
+  const struct {
+    const char* name;
+    Field field;
+    bool listShown;  // the image list that the select commands act on is shown
+  } fields[] = {
+      {"value input", Field::valueInput, true},
+      {"save path", Field::savePath, false},
+      {"Exif resolution", Field::resolution, false},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.name);
+    const bool list = f.listShown;
+    const Shortcut cases[] = {
+        {"Open", XK_o, ctrl, orx::menuOpen, opened, chooserAfter(asked)},
+        {"Select all", XK_a, ctrl, orx::menuImagesSelectAll,
+         [&] {
+           opened();
+           selectImages(false);
+         },
+         [&] { return !list || imagesSelected(); }},
+        {"Deselect", XK_d, ctrl, orx::menuImagesDeselect,
+         [&] {
+           opened();
+           selectImages(true);
+         },
+         [&] { return !list || !imagesSelected(); }},
+        {"Save As", XK_s, ctrl, orx::menuSaveAs, opened,
+         [&] { return windows().savePanel->visible_r(); }},
+        {"Save active", XK_s, ctrlShift, orx::menuSaveActive,
+         [&] {
+           opened();
+           makeUnsavedChange();
+         },
+         [&] { return !project().modified(); }},
+        {"Quit", XK_q, ctrl, orx::menuQuit,
+         [&] {
+           opened();
+           makeUnsavedChange();
+         },
+         [&] { return dialogs.texts.size() > texts; }},  // answered Cancel
+        {"Close selected", XK_w, ctrl, orx::menuCloseSelected,
+         [&] {
+           opened();
+           selectImages(true);
+         },
+         [&] { return app().images.empty(); }},
+        {"Close active", XK_w, ctrlShift, orx::menuCloseActive,
+         [&] {
+           opened();
+           project().setModified(false);
+         },
+         [&] { return !windows().editorShown(); }, true},
+    };
+    for (const Shortcut& s : cases) press(f.field, s);
+  }
+  EXPECT_NE(application, nullptr);
+}
