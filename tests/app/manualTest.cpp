@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -253,7 +254,7 @@ std::vector<std::string> linkFaults(const std::string& folder) {
     next.insert(next.end(), leadsTo[name].begin(), leadsTo[name].end());
   }
   for (const auto& [name, page] : pages)
-    if (!reached.count(name)) faults.push_back(name + ": not reached from the contents");
+    if (!reached.count(name)) faults.push_back(name + ": no page leads to it");
   return faults;
 }
 
@@ -286,9 +287,11 @@ std::vector<std::string> structureDifferences(const std::string& first, const st
 std::string faultyManual(const std::string& folder) {
   makeDirectories(folder + "/media");
   writeFile(folder + "/media/style.css", "");
-  const std::string head = "<html><head><link rel=\"stylesheet\" href=\"media/style.css\"></head><body>";
+  const std::string head =
+      "<html><head><link rel=\"stylesheet\" href=\"media/style.css\"></head><body>";
   writeFile(folder + "/left_tutorial_index.htm",
-            head + "<a href=\"right_tutorial_ii.htm\">ii</a><a href=\"right_tutorial_iv.htm\">iv</a>");
+            head + "<a href=\"right_tutorial_ii.htm\">ii</a>"
+                   "<a href=\"right_tutorial_iv.htm\">iv</a>");
   writeFile(folder + "/right_tutorial_index.htm", head + "<h1 id=\"top\">Contents</h1>");
   writeFile(folder + "/left_tutorial_ii.htm", head);
   writeFile(folder + "/right_tutorial_ii.htm",
@@ -319,7 +322,7 @@ TEST(InstalledManual, ChaptersTheProgramOpensAndEveryLinkAndPictureResolve) {
         "right_tutorial_ii.htm -> right_tutorial_index.htm#nowhere: no such anchor",
         "right_tutorial_ii.htm -> #top: no such anchor",
         "right_tutorial_ii.htm -> images/missing.png: no such file",
-        "right_tutorial_x.htm: not reached from the contents"}},
+        "right_tutorial_x.htm: no page leads to it"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> faults = linkFaults(c.folder), expected = c.faults;
@@ -352,7 +355,8 @@ TEST(InstalledManual, EveryLanguageHasTheSamePagesAnchorsAndPictures) {
        scratch.file("b"),
        {"the folder lacks right_tutorial_iii.htm", "the folder adds right_tutorial_v.htm",
         "right_tutorial_ii.htm lacks merge", "right_tutorial_ii.htm adds fusion",
-        "right_tutorial_ii.htm lacks images/editor.png", "right_tutorial_ii.htm adds images/save.png"}},
+        "right_tutorial_ii.htm lacks images/editor.png",
+        "right_tutorial_ii.htm adds images/save.png"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> differences = structureDifferences(c.first, c.second),
@@ -381,7 +385,7 @@ std::string elementText(const std::string& html) {
       read += named.count(name) ? named.at(name) : m->str();
       continue;
     }
-    unsigned long code = name[1] == 'x' ? std::stoul(name.substr(2), nullptr, 16)
+    const unsigned long code = name[1] == 'x' ? std::stoul(name.substr(2), nullptr, 16)
                                         : std::stoul(name.substr(1));
     // As UTF-8, the pages' encoding.
     if (code < 0x80) {
@@ -389,8 +393,13 @@ std::string elementText(const std::string& html) {
     } else if (code < 0x800) {
       read += char(0xC0 | (code >> 6));
       read += char(0x80 | (code & 0x3F));
-    } else {
+    } else if (code < 0x10000) {
       read += char(0xE0 | (code >> 12));
+      read += char(0x80 | ((code >> 6) & 0x3F));
+      read += char(0x80 | (code & 0x3F));
+    } else {
+      read += char(0xF0 | (code >> 18));
+      read += char(0x80 | ((code >> 12) & 0x3F));
       read += char(0x80 | ((code >> 6) & 0x3F));
       read += char(0x80 | (code & 0x3F));
     }
@@ -470,7 +479,8 @@ TEST_F(ManualControls, AreLabelsTheProgramShowsInThePagesLanguage) {
   makeDirectories(scratch.file("made-up"));
   writeFile(scratch.file("made-up/right_tutorial_ii.htm"),
             "<p><kbd>Images › Open...</kbd>, <kbd>Open...</kbd>, <kbd>Ctrl+O</kbd>, "
-            "<kbd>Images\n&#8250; Orientation › Flip Horizontal</kbd>, <kbd>Save &amp; Close</kbd>,"
+            "<kbd>Images\n&#8250; Orientation › Flip Horizontal</kbd>, "
+            "<kbd>Save &amp; Close</kbd>,"
             "<kbd>Images › Preferences...</kbd>, <kbd>Kelvanta › Open...</kbd>, "
             "<kbd>Bilder › Öffnen...</kbd>, <kbd>Frobnicate</kbd>, <kbd>Ctrl+Alt+O</kbd>, "
             "<kbd>Images ›</kbd>, <kbd>Images › <b>Open...</b></kbd></p>");
@@ -494,6 +504,49 @@ TEST_F(ManualControls, AreLabelsTheProgramShowsInThePagesLanguage) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(unknownControls(c.folder, labelsIn(c.language)), c.unknown) << c.label;
+}
+
+// The width and height a PNG file's header gives; none when it is no PNG file.
+std::optional<std::pair<int, int>> pngSize(const std::string& path) {
+  const std::string bytes = readFile(path);
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+      bytes.compare(12, 4, "IHDR") != 0)
+    return std::nullopt;
+  const auto number = [&](std::size_t at) {
+    int value = 0;
+    for (std::size_t i = at; i < at + 4; ++i)
+      value = value * 256 + static_cast<unsigned char>(bytes[i]);
+    return value;
+  };
+  return std::make_pair(number(16), number(20));
+}
+
+// The script that makes the manual's pictures runs the program on a display of its own and
+// leaves each picture cropped to its windows. The main window is 416 pixels wide and as high
+// as the menu bar (20), its content and the progress bar (14): the project manager (585),
+// or the toolbar (60) over the HDR creation (510) or the save panel (550). The Navigator
+// (600 × 420) stands 8 pixels beside the editor.
+TEST(ManualScreenshots, TheScriptMakesThePicturesOfTheProgramsWindows) {
+  ScratchFolder scratch;
+  ScopedEnvironment temporary("TMPDIR", scratch.folder().c_str());
+  ScopedEnvironment program("ORXGUI", ORXGUI_PROGRAM);
+  ScopedEnvironment material("ORX_TESTDATA_DIR", ORX_TESTDATA_DIR);
+  const ChildRun run = runChild({std::string(ORX_SOURCE_DIR) + "/tools/manual-screenshots.sh",
+                                 "eng", scratch.file("images")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const struct {
+    const char* name;
+    std::pair<int, int> size;
+  } pictures[] = {
+      {"editor.png", {416 + 8 + 600, 20 + 60 + 510 + 14}},
+      {"save.png", {416, 20 + 60 + 550 + 14}},
+      {"manager.png", {416, 20 + 585 + 14}},
+  };
+  for (const auto& picture : pictures) {
+    const std::optional<std::pair<int, int>> size = pngSize(scratch.file("images/") + picture.name);
+    ASSERT_TRUE(size) << picture.name << " is no PNG file";
+    EXPECT_EQ(*size, picture.size) << picture.name;
+  }
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ std::vector<int> options(Fl_Widget* widget) {
   } else if (auto* choice = dynamic_cast<Fl_Choice*>(widget)) {
     const Fl_Menu_Item* items = choice->menu();
     for (int i = 0; items && i < choice->size() - 1; ++i)
-      if (items[i].text && *items[i].text && items[i].visible() && items[i].active()) found.push_back(i);
+      if (items[i].text && *items[i].text && items[i].visible() && items[i].active())
+        found.push_back(i);
   }
   return found;
 }
