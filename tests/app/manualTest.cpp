@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 
 #include "base/i18n.h"
 #include "base/paths.h"
+#include "base/utf8.h"
 #include "tests/app/ParameterFixture.h"
 #include "tests/app/ShellFixture.h"
 #include "tests/app/programLabels.h"
@@ -374,7 +376,7 @@ std::string elementText(const std::string& html) {
   const std::map<std::string, std::string> named = {
       {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}, {"amp", "&"}};
   std::string read;
-  const std::regex reference("&(#x[0-9a-fA-F]+|#[0-9]+|[a-z]+);");
+  const std::regex reference("&(#x[0-9a-fA-F]{1,6}|#[0-9]{1,7}|[a-z]+);");
   std::sregex_iterator m(text.begin(), text.end(), reference), end;
   std::size_t done = 0;
   for (; m != end; ++m) {
@@ -386,23 +388,9 @@ std::string elementText(const std::string& html) {
       continue;
     }
     const unsigned long code = name[1] == 'x' ? std::stoul(name.substr(2), nullptr, 16)
-                                        : std::stoul(name.substr(1));
-    // As UTF-8, the pages' encoding.
-    if (code < 0x80) {
-      read += char(code);
-    } else if (code < 0x800) {
-      read += char(0xC0 | (code >> 6));
-      read += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      read += char(0xE0 | (code >> 12));
-      read += char(0x80 | ((code >> 6) & 0x3F));
-      read += char(0x80 | (code & 0x3F));
-    } else {
-      read += char(0xF0 | (code >> 18));
-      read += char(0x80 | ((code >> 12) & 0x3F));
-      read += char(0x80 | ((code >> 6) & 0x3F));
-      read += char(0x80 | (code & 0x3F));
-    }
+                                              : std::stoul(name.substr(1));
+    if (code > 0x10FFFF) read += m->str();  // no character: the browser shows it as written
+    else orx::appendUtf8(read, std::uint32_t(code));
   }
   read += text.substr(done);
   read = std::regex_replace(read, std::regex("\\s+"), " ");
