@@ -22,19 +22,24 @@ esac
 [ $# -eq 2 ] || { echo "usage: $0 eng|deu|ita OUTDIR" >&2; exit 2; }
 mkdir -p "$2"
 out=$(cd "$2" && pwd)
-program=${ORXGUI:-$repository/build/app/orxgui}
+program=$(realpath -e "${ORXGUI:-$repository/build/app/orxgui}") || exit 1
 testdata=${ORX_TESTDATA_DIR:-$repository/../shared/testdata}
-[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+[ -x "$program" ] || { echo "$program is no program" >&2; exit 1; }
 
 work=$(mktemp -d)
 home=$work/home
 mkdir -p "$home" "$work/tmp"
 server=""
 gui=""
+# Ends what the script started and leaves the exit status as it was.
 cleanUp() {
-  [ -n "$gui" ] && kill "$gui" 2>/dev/null && wait "$gui" 2>/dev/null
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  local status=$?
+  set +e
+  for process in "$gui" "$server"; do
+    [ -n "$process" ] && kill "$process" 2>/dev/null && wait "$process" 2>/dev/null
+  done
   rm -rf "$work"
+  exit "$status"
 }
 trap cleanUp EXIT
 
@@ -92,14 +97,20 @@ start() {
     -u XDG_DOCUMENTS_DIR HOME="$home" TMPDIR="$work/tmp" LANG=C.UTF-8 LANGUAGE="$language" \
     "$program" "$@" >>"$work/program.log" 2>&1) &
   gui=$!
-  waitFor 120 "the main window" hasWindow 'Kelvanta'
+  waitFor 120 "the main window" mainWindowShown
   main=$(window 'Kelvanta')
+}
+
+# The program's main window is up; a program that ended fails the script with its output.
+mainWindowShown() {
+  kill -0 "$gui" 2>/dev/null || fail "the program ended: $(cat "$work/program.log")"
+  hasWindow 'Kelvanta'
 }
 
 # Quits through the menu's shortcut and waits for the program to end.
 quit() {
   keys "$main" ctrl+q
-  waitFor 60 "the program's end" eval '! kill -0 "$gui" 2>/dev/null'
+  waitFor 120 "the program's end" eval '! kill -0 "$gui" 2>/dev/null'
   wait "$gui" || fail "the program ended with status $?: $(cat "$work/program.log")"
   gui=""
 }
@@ -114,11 +125,26 @@ thumbnailsMade() {
   for name in $names; do [ -s "$home/orxprojects/$name" ] || return 1; done
 }
 
-projectCount() { grep -c '"CreationDate"' "$home/orxprojects/.orxprojects" 2>/dev/null || true; }
+# The images named at the start are open: the Navigator shows their merged picture, and
+# it and the editor are drawn.
+loaded() {
+  waitFor 120 "the Navigator" hasWindow '^Navigator$'
+  navigator=$(window '^Navigator$')
+  waitFor 300 "the merged picture in the Navigator" showsPicture "$navigator"
+  waitFor 300 "a still Navigator" isStill "$navigator"
+  waitFor 300 "a still editor" isStill "$main"
+}
 
-# An X server of its own, on the first free display.
+# The projects the projects file holds; none while it is not written.
+projectCount() {
+  local table=$home/orxprojects/.orxprojects
+  if [ -f "$table" ]; then grep -c '"CreationDate"' "$table" || true; else echo 0; fi
+}
+
+# An X server of its own, on the first free display; it takes the next start of the
+# program without the reset it would make when the last one left.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 server=$!
 exec 3>&-
 waitFor 30 "the X server" test -s "$work/display"
@@ -130,11 +156,7 @@ night=$testdata/bracketed-night-aeb-tiny
 
 # The editor and the Navigator side by side, on white.
 start "$fairy/fairy_ev-2.jpg" "$fairy/fairy_ev0.jpg" "$fairy/fairy_ev+2.jpg"
-waitFor 60 "the Navigator" hasWindow '^Navigator$'
-navigator=$(window '^Navigator$')
-waitFor 120 "the merged picture in the Navigator" showsPicture "$navigator"
-waitFor 120 "a still Navigator" isStill "$navigator"
-waitFor 120 "a still editor" isStill "$main"
+loaded
 capture "$main" "$work/main.png"
 capture "$navigator" "$work/navigator.png"
 read -r mainWidth mainHeight < <(identify -format '%w %h\n' "$work/main.png")
@@ -148,27 +170,27 @@ convert -size "${width}x$height" xc:white "$work/main.png" -geometry +0+0 -compo
 # Save As shows the save panel and asks for a file name, which is left to the panel.
 before=$(shownWindows)
 keys "$main" ctrl+s
-waitFor 60 "the file chooser" eval '[ -n "$(comm -13 <(echo "$before") <(shownWindows))" ]'
+waitFor 120 "the file chooser" eval '[ -n "$(comm -13 <(echo "$before") <(shownWindows))" ]'
 chooser=$(comm -13 <(echo "$before") <(shownWindows) | head -n 1)
 keys "$chooser" Escape
-waitFor 60 "the chooser's close" eval '[ -z "$(comm -13 <(echo "$before") <(shownWindows))" ]'
+waitFor 120 "the chooser's close" eval '[ -z "$(comm -13 <(echo "$before") <(shownWindows))" ]'
 waitFor 120 "a still save panel" isStill "$main"
 capture "$main" "$out/save.png"
 
 # Three brackets, each stored as a project by Save active.
 keys "$main" ctrl+shift+s
-waitFor 60 "the first project" eval '[ "$(projectCount)" -ge 1 ]'
+waitFor 120 "the first project" eval '[ "$(projectCount)" -ge 1 ]'
 quit
 start "$tripod/window_ev-4.jpg" "$tripod/window_ev0.jpg" "$tripod/window_ev+4.jpg"
-waitFor 120 "the second bracket" showsPicture "$(window '^Navigator$')"
+loaded
 keys "$main" ctrl+shift+s
-waitFor 60 "the second project" eval '[ "$(projectCount)" -ge 2 ]'
+waitFor 120 "the second project" eval '[ "$(projectCount)" -ge 2 ]'
 quit
 start "$night/DSC08201.JPG" "$night/DSC08202.JPG" "$night/DSC08203.JPG" "$night/DSC08204.JPG" \
   "$night/DSC08205.JPG"
-waitFor 120 "the third bracket" showsPicture "$(window '^Navigator$')"
+loaded
 keys "$main" ctrl+shift+s
-waitFor 60 "the third project" eval '[ "$(projectCount)" -ge 3 ]'
+waitFor 120 "the third project" eval '[ "$(projectCount)" -ge 3 ]'
 quit
 
 # The project manager as the next start shows it.
