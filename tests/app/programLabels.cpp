@@ -7,9 +7,11 @@
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Menu_Button.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Scroll.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -35,6 +37,8 @@
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/JoinedVisibilityWindow.h"
+#include "toolkit/OrxCollapseButton.h"
+#include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Menu_Bar.h"
@@ -62,9 +66,10 @@ class Walk {
   Walk(ProgramLabels& found, std::set<std::string> openerLabels, std::set<Fl_Widget*> openers)
       : found_(found), openerLabels_(std::move(openerLabels)), openers_(std::move(openers)) {}
 
-  // The labels `root` shows now and in every state its tabs and choices give: each page of
-  // a tab group and each item of a choice is picked once, as a click would, and `root`
-  // walked again; the previous page or item is picked again afterwards.
+  // The labels `root` shows now and in every state its tabs, choices and folds give: each
+  // page of a tab group and each item of a choice is picked once, as a click would, and each
+  // fold clicked open or shut, and `root` walked again; the previous page, item or fold is
+  // taken back afterwards.
   void explore(Fl_Widget* root);
 
  private:
@@ -73,6 +78,7 @@ class Walk {
   void addMenu(const Fl_Menu_Item* first, const std::string& path, bool paths);
   void findSwitches(Fl_Widget* widget, bool root, std::vector<Fl_Widget*>& switches) const;
   void findOpeners(Fl_Widget* widget, bool root, std::vector<Fl_Widget*>& openers) const;
+  void turnFolds(Fl_Widget* root);
 
   ProgramLabels& found_;
   std::set<std::string> openerLabels_;
@@ -127,15 +133,33 @@ bool contains(Fl_Widget* root, Fl_Widget* widget) {
   return false;
 }
 
+// Scrolls every scroll holding `widget` so that it shows, as a hand would, and clicks it.
+void clickInView(Fl_Widget* widget) {
+  for (Fl_Group* group = widget->parent(); group; group = group->parent()) {
+    auto* scroll = dynamic_cast<Fl_Scroll*>(group);
+    if (!scroll) continue;
+    const int top = scroll->y() + Fl::box_dy(scroll->box());
+    const int bottom = top + scroll->h() - Fl::box_dh(scroll->box()) - Fl::scrollbar_size();
+    int by = 0;
+    if (widget->y() < top) by = widget->y() - top;
+    else if (widget->y() + widget->h() > bottom) by = widget->y() + widget->h() - bottom;
+    if (by != 0) {
+      scroll->scroll_to(scroll->xposition(), scroll->yposition() + by);
+      calm();
+    }
+  }
+  click(widget);
+  calm();
+}
+
 void Walk::explore(Fl_Widget* root) {
   collect(root, true);
   std::vector<Fl_Widget*> openers;
   findOpeners(root, true, openers);
   for (Fl_Widget* opener : openers)
-    if (contains(root, opener) && opener->visible_r() && pressed_.insert(opener).second) {
-      click(opener);
-      calm();
-    }
+    if (contains(root, opener) && opener->visible_r() && opener->active_r() &&
+        pressed_.insert(opener).second)
+      clickInView(opener);
   std::vector<Fl_Widget*> switches;
   findSwitches(root, true, switches);
   for (Fl_Widget* s : switches) {
@@ -152,6 +176,27 @@ void Walk::explore(Fl_Widget* root) {
       explore(root);
     }
     if (moved && contains(root, s)) pick(s, shown);
+  }
+  turnFolds(root);
+}
+
+// Each fold of a shown window is clicked once, `root` walked in its other state, and clicked
+// back.
+void Walk::turnFolds(Fl_Widget* root) {
+  std::vector<OrxCollapseButton*> folds;
+  std::function<void(Fl_Widget*, bool)> find = [&](Fl_Widget* widget, bool top) {
+    if (!top && !widget->visible()) return;
+    if (auto* fold = dynamic_cast<OrxCollapseButton*>(widget); fold && fold->active_r())
+      folds.push_back(fold);
+    if (Fl_Group* group = widget->as_group())
+      for (int i = 0; i < group->children(); ++i) find(group->child(i), false);
+  };
+  find(root, true);
+  for (OrxCollapseButton* fold : folds) {
+    if (!contains(root, fold) || !fold->visible_r() || !tried_.insert({fold, 0}).second) continue;
+    clickInView(fold);
+    explore(root);
+    if (contains(root, fold) && fold->visible_r()) clickInView(fold);
   }
 }
 
@@ -351,6 +396,12 @@ ProgramLabels gatherProgramLabels(const std::vector<std::string>& images, const 
     calm();
     walk.explore(w.mainWindow);
   }
+  // The program to open the saved picture with is chosen once the box is ticked.
+  click(w.savePanel->openWithCheck);
+  calm();
+  walk.explore(w.mainWindow);
+  click(w.savePanel->openWithCheck);
+  calm();
   // The profiling row, with images of its own, and its Profile window.
   click(w.toolbarRowToggle);
   calm();
