@@ -11,7 +11,6 @@
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
 
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -76,8 +75,7 @@ class Walk {
   void collect(Fl_Widget* widget, bool root);
   void add(const char* label);
   void addMenu(const Fl_Menu_Item* first, const std::string& path, bool paths);
-  void findSwitches(Fl_Widget* widget, bool root, std::vector<Fl_Widget*>& switches) const;
-  void findOpeners(Fl_Widget* widget, bool root, std::vector<Fl_Widget*>& openers) const;
+  bool opens(Fl_Widget* widget) const;
   void turnFolds(Fl_Widget* root);
 
   ProgramLabels& found_;
@@ -133,6 +131,16 @@ bool contains(Fl_Widget* root, Fl_Widget* widget) {
   return false;
 }
 
+// `root` and every widget in it that shows: its own flag and its groups' say so.
+std::vector<Fl_Widget*> shownWidgets(Fl_Widget* root) {
+  std::vector<Fl_Widget*> found{root};
+  for (std::size_t i = 0; i < found.size(); ++i)
+    if (Fl_Group* group = found[i]->as_group())
+      for (int c = 0; c < group->children(); ++c)
+        if (group->child(c)->visible()) found.push_back(group->child(c));
+  return found;
+}
+
 // Scrolls every scroll holding `widget` so that it shows, as a hand would, and clicks it.
 void clickInView(Fl_Widget* widget) {
   for (Fl_Group* group = widget->parent(); group; group = group->parent()) {
@@ -154,14 +162,16 @@ void clickInView(Fl_Widget* widget) {
 
 void Walk::explore(Fl_Widget* root) {
   collect(root, true);
-  std::vector<Fl_Widget*> openers;
-  findOpeners(root, true, openers);
+  std::vector<Fl_Widget*> openers, switches;
+  for (Fl_Widget* w : shownWidgets(root)) {
+    if (opens(w)) openers.push_back(w);
+    if ((dynamic_cast<Fl_Tabs*>(w) || dynamic_cast<Fl_Choice*>(w)) && w->active_r())
+      switches.push_back(w);
+  }
   for (Fl_Widget* opener : openers)
     if (contains(root, opener) && opener->visible_r() && opener->active_r() &&
         pressed_.insert(opener).second)
       clickInView(opener);
-  std::vector<Fl_Widget*> switches;
-  findSwitches(root, true, switches);
   for (Fl_Widget* s : switches) {
     if (!contains(root, s)) continue;  // a pick before took it away
     std::vector<int> untried;
@@ -184,14 +194,9 @@ void Walk::explore(Fl_Widget* root) {
 // back.
 void Walk::turnFolds(Fl_Widget* root) {
   std::vector<OrxCollapseButton*> folds;
-  std::function<void(Fl_Widget*, bool)> find = [&](Fl_Widget* widget, bool top) {
-    if (!top && !widget->visible()) return;
-    if (auto* fold = dynamic_cast<OrxCollapseButton*>(widget); fold && fold->active_r())
+  for (Fl_Widget* w : shownWidgets(root))
+    if (auto* fold = dynamic_cast<OrxCollapseButton*>(w); fold && fold->active_r())
       folds.push_back(fold);
-    if (Fl_Group* group = widget->as_group())
-      for (int i = 0; i < group->children(); ++i) find(group->child(i), false);
-  };
-  find(root, true);
   for (OrxCollapseButton* fold : folds) {
     if (!contains(root, fold) || !fold->visible_r() || !tried_.insert({fold, 0}).second) continue;
     clickInView(fold);
@@ -245,25 +250,13 @@ void Walk::addMenu(const Fl_Menu_Item* first, const std::string& path, bool path
   }
 }
 
-void Walk::findSwitches(Fl_Widget* widget, bool root, std::vector<Fl_Widget*>& switches) const {
-  if (!root && !widget->visible()) return;
-  if ((dynamic_cast<Fl_Tabs*>(widget) || dynamic_cast<Fl_Choice*>(widget)) && widget->active_r())
-    switches.push_back(widget);
-  if (Fl_Group* group = widget->as_group())
-    for (int i = 0; i < group->children(); ++i) findSwitches(group->child(i), false, switches);
-}
-
-void Walk::findOpeners(Fl_Widget* widget, bool root, std::vector<Fl_Widget*>& openers) const {
-  if (!root && !widget->visible()) return;
-  if (openers_.count(widget) ||
-      (dynamic_cast<Fl_Button*>(widget) && openerLabels_.count(shownText(widget->label()))))
-    openers.push_back(widget);
-  if (Fl_Group* group = widget->as_group())
-    for (int i = 0; i < group->children(); ++i) findOpeners(group->child(i), false, openers);
+bool Walk::opens(Fl_Widget* widget) const {
+  return openers_.count(widget) ||
+         (dynamic_cast<Fl_Button*>(widget) && openerLabels_.count(shownText(widget->label())));
 }
 
 // Every box, chooser or dialog that holds the program in a loop of its own (a modal
-// window) is walked as it comes up and then closed, as its close box would.
+// window) is walked as it comes up and then closed through its close box.
 struct ModalWatch {
   Walk& walk;
   std::set<Fl_Window*> open;  // being walked
@@ -290,9 +283,17 @@ class ChooserAnswers {
   ~ChooserAnswers() { orx::FileChooser::instance()->setDialog(nullptr); }
 };
 
+// A step of the walk through the program has ended: what it set off is done, and every box
+// it opened has been walked and closed.
+void finish() {
+  calm();
+  waitUntil([] { return Fl::modal() == nullptr; }, 300);
+  calm();
+}
+
 void pickMenuEntry(orx::MainMenuEntry entry) {
   application->windows->menuBar->picked(&orx::mainMenu[entry]);
-  calm();
+  finish();
 }
 
 void openImages(const std::vector<std::string>& paths) {
@@ -364,21 +365,21 @@ ProgramLabels gatherProgramLabels(const std::vector<std::string>& images, const 
   {
     ChooserAnswers answers(images);
     click(manager.oneButton);
-    calm();
+    finish();
     click(manager.manyButton);
-    calm();
+    finish();
   }
   pickMenuEntry(orx::menuProjectsSelectAll);
   pickMenuEntry(orx::menuCreateTemplate);
   walk.explore(w.mainWindow);
   click(manager.settingsButton);
-  calm();
+  finish();
   // The Preferences, whose parameter sets can be added and removed only here.
   pickMenuEntry(orx::menuPreferences);
   pickMenuEntry(orx::menuProjectsSelectAll);
   for (Orx_Button* b : {manager.deleteButton, manager.prepareButton, manager.renderButton}) {
     click(b);
-    calm();
+    finish();
   }
 
   // The editor with the images, each module in turn; the save panel has a target, so that
@@ -388,30 +389,30 @@ ProgramLabels gatherProgramLabels(const std::vector<std::string>& images, const 
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
   application->openRoad->openCommandLineImages(int(argv.size()), argv.data());
-  calm();
+  finish();
   w.savePanel->saveImageAsOutput->value((home + "/saved.tif").c_str());
   for (Orx_Light_Button* module :
        {w.alignmentButton, w.hdriCreationButton, w.toneMappingButton, w.saveButton}) {
     click(module);
-    calm();
+    finish();
     walk.explore(w.mainWindow);
   }
   // The program to open the saved picture with is chosen once the box is ticked.
   click(w.savePanel->openWithCheck);
-  calm();
+  finish();
   walk.explore(w.mainWindow);
   click(w.savePanel->openWithCheck);
-  calm();
+  finish();
   // The profiling row, with images of its own, and its Profile window.
   click(w.toolbarRowToggle);
-  calm();
+  finish();
   openImages(images);
   walk.explore(w.mainWindow);
   walk.explore(orx::trcWindowInstance());
   click(w.saveProfileButton);
-  calm();
+  finish();
   click(w.toolbarRowToggle);
-  calm();
+  finish();
   pickMenuEntry(orx::menuCloseActive);
 
   // The windows beside the main window; the Navigator also with its Preview.
@@ -419,10 +420,10 @@ ProgramLabels gatherProgramLabels(const std::vector<std::string>& images, const 
   waitUntil([&] { return w.navigator->visible_r() != 0; });
   walk.explore(w.navigator);
   click(w.navigator->zoomButton);
-  calm();
+  finish();
   walk.explore(w.navigator);
   click(w.navigator->preview->zoomButton);
-  calm();
+  finish();
   for (Fl_Widget* window :
        {static_cast<Fl_Widget*>(w.toolsWindow), static_cast<Fl_Widget*>(w.exifInfoWindow),
         static_cast<Fl_Widget*>(w.aboutWindow),
@@ -439,7 +440,7 @@ ProgramLabels gatherProgramLabels(const std::vector<std::string>& images, const 
   manager.projectsBrowser->tab().imagesTable.push_back(
       orx::json::Pair{home + "/gone/folder/a.jpg", orx::json::Object{{"count", 1}}});
   manager.validateImagePaths();
-  calm();
+  finish();
 
   Fl::remove_timeout(ModalWatch::look, &watch);
   return found;

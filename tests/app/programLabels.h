@@ -3,8 +3,8 @@
 // process, so each language is gathered in a process of its own.
 #pragma once
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace orxtest {
 
