@@ -2,6 +2,7 @@
 
 #include "image/colour/systemColour.h"
 #include "base/regularFiles.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -97,26 +98,6 @@ void addProfilesOf(const std::string& directory, std::set<std::string>& entries)
 }
 
 bool validIndex(int n) { return n >= 0 && std::size_t(n) < iccProfiles().size(); }
-
-
-// Appends the UTF-8 form of one Unicode code point.
-void appendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 void ignoreError(cmsContext, cmsUInt32Number, const char*) {}
 

@@ -5,20 +5,32 @@
 #include <gtest/gtest.h>
 #include <libintl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/i18n.h"
 #include "base/paths.h"
+#include "base/utf8.h"
+#include "tests/app/ParameterFixture.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/app/programLabels.h"
+#include "tests/childOutput.h"
+#include "tests/image/imageTestFixture.h"
 #include "tests/scopedGlobals.h"
+#include "toolkit/Dialogs.h"
 
 using namespace orx;
 using namespace orxtest;
@@ -151,85 +163,377 @@ TEST_F(ManualPage, FailuresAreReportedAndNothingOpens) {
   }
 }
 
-// The program's labels in one language, '&' marks removed: the msgid texts of `catalogue`
-// (the template) or its msgstr texts.
-std::set<std::string> catalogueLabels(const std::string& catalogue, bool translated) {
-  std::set<std::string> labels;
-  std::ifstream in(catalogue);
-  std::string line, key, text;
-  auto finish = [&] {
-    if (key == (translated ? "msgstr" : "msgid")) {
-      std::string label;
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') continue;
-        if (text[i] == '\\' && i + 1 < text.size()) ++i;
-        label += text[i];
-      }
-      labels.insert(label);
-    }
-    text.clear();
-  };
-  while (std::getline(in, line)) {
-    if (line.rfind("msgid \"", 0) == 0 || line.rfind("msgstr \"", 0) == 0) {
-      finish();
-      key = line.substr(0, line.find(' '));
-      text = line.substr(key.size() + 2, line.size() - key.size() - 3);
-    } else if (line.rfind("\"", 0) == 0) {
-      text += line.substr(1, line.size() - 2);
-    }
-  }
-  finish();
-  return labels;
+
+// The pages of one language's manual as the build installs them.
+std::string installedManual(const char* language) {
+  return std::string(ORX_MANUAL_DIR) + "/" + language + "/manual/kelvanta_2.7";
 }
 
-// Every page, frame, style sheet, image and anchor of the installed manual resolves, and
-// every control named in <kbd> is a label of the program in the page's language.
-TEST(InstalledManual, LinksResolveAndControlsAreLabelsOfTheProgram) {
-  const struct {
-    const char* folder;
-    const char* catalogue;
-  } languages[] = {{"eng", "po/orxgui.pot"}, {"deu", "po/de.po"}, {"ita", "po/it.po"}};
-  const std::regex link("(?:href|src)=\"([^\"]*)\"");
-  const std::regex control("<kbd>(.*?)</kbd>");
-  for (const auto& language : languages) {
-    SCOPED_TRACE(language.folder);
-    const std::string base =
-        std::string(ORX_MANUAL_DIR) + "/" + language.folder + "/manual/kelvanta_2.7/";
-    const std::set<std::string> labels = catalogueLabels(
-        std::string(ORX_SOURCE_DIR) + "/" + language.catalogue, language.folder != std::string("eng"));
-    // The chapters the program opens, and the anchor it opens one of them at.
-    for (const char* chapter : {"index", "ii", "iii", "iv"})
-      for (const char* side : {"left", "right"})
-        EXPECT_TRUE(fs::exists(base + side + "_tutorial_" + chapter + ".htm")) << chapter;
-    EXPECT_NE(readFile(base + "right_tutorial_iv.htm").find("id=\"image_path_correction\""),
-              std::string::npos);
-    for (const auto& entry : fs::directory_iterator(base)) {
-      if (entry.path().extension() != ".htm") continue;
-      const std::string page = readFile(entry.path());
-      const std::string name = entry.path().filename();
-      for (std::sregex_iterator m(page.begin(), page.end(), link), end; m != end; ++m) {
-        const std::string target = (*m)[1];
-        if (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0) continue;
-        const std::size_t hash = target.find('#');
-        const std::string file = hash == std::string::npos ? target : target.substr(0, hash);
-        const std::string anchor = hash == std::string::npos ? "" : target.substr(hash + 1);
-        const std::string path = base + (file.empty() ? name : file);
-        ASSERT_TRUE(fs::exists(path)) << name << " -> " << target;
-        if (!anchor.empty()) {
-          EXPECT_NE(readFile(path).find("id=\"" + anchor + "\""), std::string::npos)
-              << name << " -> " << target;
-        }
-      }
-      for (std::sregex_iterator m(page.begin(), page.end(), control), end; m != end; ++m) {
-        std::string path = (*m)[1];
-        for (std::size_t start = 0, next; start <= path.size(); start = next + 5) {
-          next = path.find(" \u203a ", start);  // " > " between a menu and its entry
-          if (next == std::string::npos) next = path.size();
-          const std::string label = path.substr(start, next - start);
-          EXPECT_EQ(labels.count(label), 1u) << name << ": " << label;
-        }
+// Every page of a manual folder by file name.
+std::map<std::string, std::string> pagesOf(const std::string& folder) {
+  std::map<std::string, std::string> pages;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() == ".htm") pages[entry.path().filename()] = readFile(entry.path());
+  return pages;
+}
+
+// The values of `attribute` in `page`, in order.
+std::vector<std::string> attributeValues(const std::string& page, const std::string& attribute) {
+  std::vector<std::string> values;
+  const std::regex pattern("\\b" + attribute + "\\s*=\\s*\"([^\"]*)\"");
+  for (std::sregex_iterator m(page.begin(), page.end(), pattern), end; m != end; ++m)
+    values.push_back((*m)[1]);
+  return values;
+}
+
+std::set<std::string> anchorsOf(const std::string& page) {
+  const std::vector<std::string> ids = attributeValues(page, "id");
+  return {ids.begin(), ids.end()};
+}
+
+std::set<std::string> picturesOf(const std::string& page) {
+  std::set<std::string> pictures;
+  const std::regex image("<img\\b[^>]*\\bsrc\\s*=\\s*\"([^\"]*)\"");
+  for (std::sregex_iterator m(page.begin(), page.end(), image), end; m != end; ++m)
+    pictures.insert((*m)[1]);
+  return pictures;
+}
+
+// The chapters the program opens: Help › Manual, Getting Started and Overview, and the
+// repair of moved image folders.
+const char* const programChapters[] = {"index", "ii", "iii", "iv"};
+
+// What the faults of a manual folder are, one line each: a chapter the program opens that
+// is missing, a link or picture that leads nowhere, a page no link leads to from the
+// chapters the program opens.
+std::vector<std::string> linkFaults(const std::string& folder) {
+  std::vector<std::string> faults;
+  const std::map<std::string, std::string> pages = pagesOf(folder);
+  for (const char* chapter : programChapters)
+    for (const char* side : {"left", "right"}) {
+      const std::string name = std::string(side) + "_tutorial_" + chapter + ".htm";
+      if (!pages.count(name)) faults.push_back(name + ": missing");
+    }
+  // The "?" button of the repair of moved image folders opens this place.
+  if (pages.count("right_tutorial_iv.htm") &&
+      !anchorsOf(pages.at("right_tutorial_iv.htm")).count("image_path_correction"))
+    faults.push_back("right_tutorial_iv.htm: no anchor image_path_correction");
+  std::map<std::string, std::set<std::string>> leadsTo;
+  for (const auto& [name, page] : pages) {
+    std::vector<std::string> targets = attributeValues(page, "href");
+    const std::vector<std::string> sources = attributeValues(page, "src");
+    targets.insert(targets.end(), sources.begin(), sources.end());
+    for (const std::string& target : targets) {
+      if (std::regex_search(target, std::regex("^[a-z]+:"))) continue;  // another site, mail
+      const std::size_t hash = target.find('#');
+      const std::string file = target.substr(0, hash);
+      const std::string anchor = hash == std::string::npos ? "" : target.substr(hash + 1);
+      const std::string reached = file.empty() ? name : file;
+      const fs::path path = (fs::path(folder) / reached).lexically_normal();
+      const std::string where = name + " -> " + target;
+      if (path.string().rfind(fs::path(folder).lexically_normal().string(), 0) != 0) {
+        faults.push_back(where + ": outside the manual");
+      } else if (!fs::is_regular_file(path)) {
+        faults.push_back(where + ": no such file");
+      } else if (pages.count(reached)) {
+        leadsTo[name].insert(reached);
+        if (!anchor.empty() && !anchorsOf(pages.at(reached)).count(anchor))
+          faults.push_back(where + ": no such anchor");
       }
     }
+  }
+  // The contents, and the chapters the Help menu and the "?" button open, come as both
+  // frames of one page.
+  std::set<std::string> reached;
+  std::vector<std::string> next;
+  for (const char* chapter : programChapters)
+    for (const char* side : {"left", "right"})
+      next.push_back(std::string(side) + "_tutorial_" + chapter + ".htm");
+  while (!next.empty()) {
+    const std::string name = next.back();
+    next.pop_back();
+    if (!pages.count(name) || !reached.insert(name).second) continue;
+    next.insert(next.end(), leadsTo[name].begin(), leadsTo[name].end());
+  }
+  for (const auto& [name, page] : pages)
+    if (!reached.count(name)) faults.push_back(name + ": no page leads to it");
+  return faults;
+}
+
+// What a second language's manual lacks or adds against a first: pages, anchors, pictures.
+std::vector<std::string> structureDifferences(const std::string& first, const std::string& second) {
+  std::vector<std::string> differences;
+  const std::map<std::string, std::string> a = pagesOf(first), b = pagesOf(second);
+  const auto compare = [&](const std::string& what, const std::set<std::string>& x,
+                           const std::set<std::string>& y) {
+    for (const std::string& item : x)
+      if (!y.count(item)) differences.push_back(what + " lacks " + item);
+    for (const std::string& item : y)
+      if (!x.count(item)) differences.push_back(what + " adds " + item);
+  };
+  std::set<std::string> names, otherNames;
+  for (const auto& page : a) names.insert(page.first);
+  for (const auto& page : b) otherNames.insert(page.first);
+  compare("the folder", names, otherNames);
+  for (const auto& [name, page] : a) {
+    if (!b.count(name)) continue;
+    compare(name, anchorsOf(page), anchorsOf(b.at(name)));
+    compare(name, picturesOf(page), picturesOf(b.at(name)));
+  }
+  return differences;
+}
+
+// A small manual whose every kind of fault shows once: a page no link leads to, a link to a
+// missing page, to a missing anchor and to a missing picture, a missing chapter and the
+// anchor of the repair missing.
+std::string faultyManual(const std::string& folder) {
+  makeDirectories(folder + "/media");
+  writeFile(folder + "/media/style.css", "");
+  const std::string head =
+      "<html><head><link rel=\"stylesheet\" href=\"media/style.css\"></head><body>";
+  writeFile(folder + "/left_tutorial_index.htm",
+            head + "<a href=\"right_tutorial_ii.htm\">ii</a>"
+                   "<a href=\"right_tutorial_iv.htm\">iv</a>");
+  writeFile(folder + "/right_tutorial_index.htm", head + "<h1 id=\"top\">Contents</h1>");
+  writeFile(folder + "/left_tutorial_ii.htm", head);
+  writeFile(folder + "/right_tutorial_ii.htm",
+            head + "<a href=\"left_tutorial_ii.htm\">x</a><a href=\"right_tutorial_v.htm\">x</a>"
+                   "<a href=\"right_tutorial_index.htm#nowhere\">x</a><a href=\"#top\">x</a>"
+                   "<img src=\"images/missing.png\"><a href=\"https://kelvanta.org/\">x</a>");
+  writeFile(folder + "/left_tutorial_iv.htm", head);
+  writeFile(folder + "/right_tutorial_iv.htm", head + "<a href=\"left_tutorial_iv.htm\">x</a>");
+  writeFile(folder + "/right_tutorial_iii.htm", head);
+  writeFile(folder + "/right_tutorial_x.htm", head);
+  return folder;
+}
+
+TEST(InstalledManual, ChaptersTheProgramOpensAndEveryLinkAndPictureResolve) {
+  ScratchFolder scratch;
+  const struct {
+    const char* label;
+    std::string folder;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"English", installedManual("eng"), {}},
+      {"German", installedManual("deu"), {}},
+      {"Italian", installedManual("ita"), {}},
+      {"a manual with faults", faultyManual(scratch.file("faulty")),
+       {"left_tutorial_iii.htm: missing",
+        "right_tutorial_iv.htm: no anchor image_path_correction",
+        "right_tutorial_ii.htm -> right_tutorial_v.htm: no such file",
+        "right_tutorial_ii.htm -> right_tutorial_index.htm#nowhere: no such anchor",
+        "right_tutorial_ii.htm -> #top: no such anchor",
+        "right_tutorial_ii.htm -> images/missing.png: no such file",
+        "right_tutorial_x.htm: no page leads to it"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> faults = linkFaults(c.folder), expected = c.faults;
+    std::sort(faults.begin(), faults.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(faults, expected) << c.label;
+  }
+}
+
+TEST(InstalledManual, EveryLanguageHasTheSamePagesAnchorsAndPictures) {
+  ScratchFolder scratch;
+  const std::string head = "<html><body>";
+  makeDirectories(scratch.file("a"));
+  makeDirectories(scratch.file("b"));
+  writeFile(scratch.file("a/right_tutorial_ii.htm"),
+            head + "<h2 id=\"merge\">x</h2><img src=\"images/editor.png\">");
+  writeFile(scratch.file("a/right_tutorial_iii.htm"), head);
+  writeFile(scratch.file("b/right_tutorial_ii.htm"),
+            head + "<h2 id=\"fusion\">x</h2><img src=\"images/save.png\">");
+  writeFile(scratch.file("b/right_tutorial_v.htm"), head);
+  const struct {
+    const char* label;
+    std::string first, second;
+    std::vector<std::string> differences;
+  } cases[] = {
+      {"German against English", installedManual("eng"), installedManual("deu"), {}},
+      {"Italian against English", installedManual("eng"), installedManual("ita"), {}},
+      {"two folders apart",
+       scratch.file("a"),
+       scratch.file("b"),
+       {"the folder lacks right_tutorial_iii.htm", "the folder adds right_tutorial_v.htm",
+        "right_tutorial_ii.htm lacks merge", "right_tutorial_ii.htm adds fusion",
+        "right_tutorial_ii.htm lacks images/editor.png",
+        "right_tutorial_ii.htm adds images/save.png"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> differences = structureDifferences(c.first, c.second),
+                             expected = c.differences;
+    std::sort(differences.begin(), differences.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(differences, expected) << c.label;
+  }
+}
+
+// The text of a page's element as a browser shows it: tags inside left out, character
+// references read, blanks and line breaks one blank.
+std::string elementText(const std::string& html) {
+  std::string text = std::regex_replace(html, std::regex("<[^>]*>"), "");
+  const std::map<std::string, std::string> named = {
+      {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}, {"amp", "&"}};
+  std::string read;
+  const std::regex reference("&(#x[0-9a-fA-F]{1,6}|#[0-9]{1,7}|[a-z]+);");
+  std::sregex_iterator m(text.begin(), text.end(), reference), end;
+  std::size_t done = 0;
+  for (; m != end; ++m) {
+    read += text.substr(done, std::size_t(m->position()) - done);
+    done = std::size_t(m->position() + m->length());
+    const std::string name = (*m)[1];
+    if (name[0] != '#') {
+      read += named.count(name) ? named.at(name) : m->str();
+      continue;
+    }
+    const unsigned long code = name[1] == 'x' ? std::stoul(name.substr(2), nullptr, 16)
+                                              : std::stoul(name.substr(1));
+    if (code > 0x10FFFF) read += m->str();  // no character: the browser shows it as written
+    else orx::appendUtf8(read, std::uint32_t(code));
+  }
+  read += text.substr(done);
+  read = std::regex_replace(read, std::regex("\\s+"), " ");
+  const std::size_t first = read.find_first_not_of(' '), last = read.find_last_not_of(' ');
+  return first == std::string::npos ? "" : read.substr(first, last - first + 1);
+}
+
+// The page and text of every <kbd> of a manual folder that the program does not show: a
+// text with " › " must be a path of its menus, any other one of its labels.
+std::vector<std::string> unknownControls(const std::string& folder, const ProgramLabels& program) {
+  std::vector<std::string> unknown;
+  const std::regex control("<kbd\\b[^>]*>([\\s\\S]*?)</kbd>");
+  for (const auto& [name, page] : pagesOf(folder))
+    for (std::sregex_iterator m(page.begin(), page.end(), control), end; m != end; ++m) {
+      const std::string text = elementText((*m)[1]);
+      const bool path = text.find(" \u203a ") != std::string::npos;
+      if (!(path ? program.menuPaths : program.labels).count(text))
+        unknown.push_back(name + ": " + text);
+    }
+  return unknown;
+}
+
+// The program's labels, gathered by this test run again in a process of its own with the
+// language in LANGUAGE and the file to write them to in this variable.
+constexpr const char* labelsFileVariable = "ORX_MANUAL_LABELS_FILE";
+
+class ManualControls : public ParameterApp {
+ protected:
+  void SetUp() override {
+    ParameterApp::SetUp();
+    openDisplay();  // the fixture's end waits for the display's events
+  }
+  // The labels in `language` ("en", "de", "it"), gathered once per run of the test.
+  const ProgramLabels& labelsIn(const std::string& language) {
+    if (!gathered.count(language)) {
+      const std::string file = home + "/labels." + language;
+      ScopedEnvironment chosen("LANGUAGE", language.c_str());
+      ScopedEnvironment order(labelsFileVariable, file.c_str());
+      const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      const ChildRun run = runChild(
+          {fs::read_symlink("/proc/self/exe"),
+           std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+      EXPECT_EQ(run.status, 0) << run.output;
+      gathered[language] = ProgramLabels::fromText(readFile(file));
+    }
+    return gathered[language];
+  }
+  // In the run started by labelsIn: the program in the language of LANGUAGE, under the
+  // locale its start-up takes, its labels written to `file`.
+  void gatherInto(const std::string& file) {
+    std::setlocale(LC_MESSAGES, "C.UTF-8");
+    bindtextdomain(textDomain, ORX_LOCALE_DIR);
+    bind_textdomain_codeset(textDomain, "UTF-8");
+    textdomain(textDomain);
+    setDialogs(nullptr);
+    start(true);
+    std::vector<std::string> images;
+    for (const char* name : {"DSC08201.JPG", "DSC08202.JPG", "DSC08203.JPG"})
+      images.push_back(testData(std::string("bracketed-night-aeb-tiny/") + name));
+    writeFile(file, gatherProgramLabels(images, home).text());
+  }
+
+  std::map<std::string, ProgramLabels> gathered;
+};
+
+// Every control a page names in <kbd> is one the program shows in the page's language; a
+// small page that names controls the program lacks shows that each is caught.
+TEST_F(ManualControls, AreLabelsTheProgramShowsInThePagesLanguage) {
+  if (const char* file = std::getenv(labelsFileVariable)) {
+    gatherInto(file);
+    return;
+  }
+  ScratchFolder scratch;
+  makeDirectories(scratch.file("made-up"));
+  writeFile(scratch.file("made-up/right_tutorial_ii.htm"),
+            "<p><kbd>Images › Open...</kbd>, <kbd>Open...</kbd>, <kbd>Ctrl+O</kbd>, "
+            "<kbd>Images\n&#8250; Orientation › Flip Horizontal</kbd>, "
+            "<kbd>Save &amp; Close</kbd>,"
+            "<kbd>Images › Preferences...</kbd>, <kbd>Kelvanta › Open...</kbd>, "
+            "<kbd>Bilder › Öffnen...</kbd>, <kbd>Frobnicate</kbd>, <kbd>Ctrl+Alt+O</kbd>, "
+            "<kbd>Images ›</kbd>, <kbd>Images › <b>Open...</b></kbd></p>");
+  const struct {
+    const char* label;
+    const char* language;
+    std::string folder;
+    std::vector<std::string> unknown;
+  } cases[] = {
+      {"English pages", "en", installedManual("eng"), {}},
+      {"German pages", "de", installedManual("deu"), {}},
+      {"Italian pages", "it", installedManual("ita"), {}},
+      {"a page naming controls the program lacks", "en", scratch.file("made-up"),
+       {"right_tutorial_ii.htm: Save & Close",
+        "right_tutorial_ii.htm: Images › Preferences...",
+        "right_tutorial_ii.htm: Kelvanta › Open...",
+        "right_tutorial_ii.htm: Bilder › Öffnen...",
+        "right_tutorial_ii.htm: Frobnicate",
+        "right_tutorial_ii.htm: Ctrl+Alt+O",
+        "right_tutorial_ii.htm: Images ›"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(unknownControls(c.folder, labelsIn(c.language)), c.unknown) << c.label;
+}
+
+// The width and height a PNG file's header gives; none when it is no PNG file.
+std::optional<std::pair<int, int>> pngSize(const std::string& path) {
+  const std::string bytes = readFile(path);
+  if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+      bytes.compare(12, 4, "IHDR") != 0)
+    return std::nullopt;
+  const auto number = [&](std::size_t at) {
+    int value = 0;
+    for (std::size_t i = at; i < at + 4; ++i)
+      value = value * 256 + static_cast<unsigned char>(bytes[i]);
+    return value;
+  };
+  return std::make_pair(number(16), number(20));
+}
+
+// The script that makes the manual's pictures runs the program on a display of its own and
+// leaves each picture cropped to its windows. The main window is 416 pixels wide and as high
+// as the menu bar (20), its content and the progress bar (14): the project manager (585),
+// or the toolbar (60) over the HDR creation (510) or the save panel (550). The Navigator
+// (600 × 420) stands 8 pixels beside the editor.
+TEST(ManualScreenshots, TheScriptMakesThePicturesOfTheProgramsWindows) {
+  ScratchFolder scratch;
+  ScopedEnvironment temporary("TMPDIR", scratch.folder().c_str());
+  ScopedEnvironment program("ORXGUI", ORXGUI_PROGRAM);
+  ScopedEnvironment material("ORX_TESTDATA_DIR", ORX_TESTDATA_DIR);
+  const ChildRun run = runChild({std::string(ORX_SOURCE_DIR) + "/tools/manual-screenshots.sh",
+                                 "eng", scratch.file("images")});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const struct {
+    const char* name;
+    std::pair<int, int> size;
+  } pictures[] = {
+      {"editor.png", {416 + 8 + 600, 20 + 60 + 510 + 14}},
+      {"save.png", {416, 20 + 60 + 550 + 14}},
+      {"manager.png", {416, 20 + 585 + 14}},
+  };
+  for (const auto& picture : pictures) {
+    const std::optional<std::pair<int, int>> size = pngSize(scratch.file("images/") + picture.name);
+    ASSERT_TRUE(size) << picture.name << " is no PNG file";
+    EXPECT_EQ(*size, picture.size) << picture.name;
   }
 }
 
