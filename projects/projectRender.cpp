@@ -184,12 +184,14 @@ SaveSettings projectSaveSettings(const ProjectOutput& output, const std::vector<
   s.xResolution = output.save.xResolution;
   s.yResolution = output.save.yResolution;
   if (images.empty()) return s;
-  // The first row of the panels, darkest first, gives the size and the metadata.
+  // The first row of the panels, darkest first, gives the size, the orientation the
+  // Navigator shows and the metadata.
   const Image first = darkestFirst(images).front();
   if (!first.data->levels.empty()) {
     s.width = first.data->levels.back().levelSize.x;
     s.height = first.data->levels.back().levelSize.y;
   }
+  s.orientation = first.data->exifOrientation();
   s.metadataSource = first.fileName();
   return s;
 }

@@ -118,7 +118,7 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   view.pitch = level.stride();
   view.width = s.width;
   view.height = s.height;
-  view.orientation = 1;  // a new image
+  view.orientation = s.orientation;
   exportImage(view.range(), info, colour);
 }
 

@@ -44,7 +44,10 @@ struct SaveSettings {
   int outputColourSpace = 0;          // index of iccProfiles() otherwise
   bool linearOutput = false;          // output TRC "(i) linear"
   DisplayLevels displayLevels;        // the Navigator's: integer files map them to their codes
-  int width = 0, height = 0;          // full-resolution size of the first source image
+  int width = 0, height = 0;          // full-resolution size of the first source image, as stored
+  // The Exif orientation code (1 to 8) the editor shows the picture in: the file holds it so
+  // turned, upright without an orientation tag, which the metadata copy leaves out.
+  int orientation = 1;
   bool panorama = false;              // 360 Pano: the output level wraps horizontally
   bool copyMetadata = false;
   std::string metadataSource;         // the first row's image, darkest first
