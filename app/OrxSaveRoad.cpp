@@ -257,7 +257,7 @@ orx::SaveSettings OrxSaveRoad::saveSettings(const std::string& path,
   s.temporaryPath = temporary;
   s.width = w.exposer->imageWidth();
   s.height = w.exposer->imageHeight();
-  s.orientation = w.navigator->imageOrientation();
+  s.orientation = shownOrientation(*w.exposer);
   s.panorama = w.navigator->scene.pano360;
   const DisplayLut& shown = w.navigator->navigator->lut;
   s.displayLevels = {shown.blackLevel, shown.whiteLevel};

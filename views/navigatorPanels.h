@@ -70,6 +70,10 @@ class NavigatorExposer {
   virtual void showMergedStatistics(const orx::MergedStatistics& statistics) = 0;
 };
 
+// The first row's Exif orientation, in which the canvases show the images and the save
+// writes them; 1 without rows.
+int shownOrientation(const NavigatorExposer& exposer);
+
 // The tone-mapping panel.
 class NavigatorCompressor {
  public:

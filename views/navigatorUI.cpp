@@ -178,13 +178,13 @@ void navigatorUI::computeNavigatorGeometry() {
   if (imagesLoaded) session.placeNavigator({exposer->imageWidth(), exposer->imageHeight()});
 }
 
-int navigatorUI::imageOrientation() const {
-  return exposer->layerCount() == 0 ? 1 : exposer->layerImage(0).data->exifOrientation();
+int shownOrientation(const NavigatorExposer& exposer) {
+  return exposer.layerCount() == 0 ? 1 : exposer.layerImage(0).data->exifOrientation();
 }
 
 void navigatorUI::propagateOrientation() {
   if (exposer->layerCount() == 0) return;
-  const int orientation = imageOrientation();
+  const int orientation = shownOrientation(*exposer);
   navigator->orientation = orientation;
   preview->thumbnail->orientation = orientation;
   preview->scroll->orientation = orientation;

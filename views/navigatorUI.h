@@ -67,10 +67,7 @@ class navigatorUI : public JoinedVisibilityWindow {
 
   // The navigator set's placement for the exposer's image size; nothing without images.
   void computeNavigatorGeometry();
-  // The first row's Exif orientation, in which the canvases show the images and the save
-  // writes them; 1 without images.
-  int imageOrientation() const;
-  // imageOrientation() to the canvases and the white-balance tool.
+  // shownOrientation() to the canvases and the white-balance tool.
   void propagateOrientation();
   // The navigator's and the thumbnail's image size: the reference size in their
   // orientation, fitted into their boxes.
