@@ -46,7 +46,11 @@ std::string preferencesDamage(const std::string& path) {
       return fileMessage(
           N_("\"%s\" is damaged: it holds a group name or a line longer than Kelvanta writes."),
           path);
+    case PreferencesFault::noGroup:
+      return fileMessage(N_("\"%s\" is damaged: it ends before its first group of settings."),
+                         path);
     case PreferencesFault::unplaced:
+    case PreferencesFault::unreadHeader:
       break;
   }
   return fileMessage(

@@ -42,10 +42,11 @@ bool copyPreferencesFile(const std::string& from, const std::string& to,
 // Opens the root preferences of vendor `preferencesVendor` and application
 // `preferencesApplication` (paths.h), seeding the file on a first run from the newest
 // older version's file or else from `defaultsFile`. A file of this version that the
-// toolkit's reader cannot take (preferencesFileFault), or that exists and cannot be read
-// (no read permission, a read error), is renamed, byte for byte, to "<name>.damaged" (a free
-// name of that start) before the reader sees it, and the start goes on as a first run; an
-// older version's file that the reader cannot take is left alone and not used.
+// toolkit's reader cannot take or would read only in part (preferencesFileFault), or that
+// exists and cannot be read (no read permission, a read error), is renamed, byte for byte,
+// to "<name>.damaged" (a free name of that start) before the reader sees it, and the start
+// goes on as a first run; an older version's file with such a fault is left alone and not
+// used.
 // Either is told to the user. A file that cannot be copied or renamed ends the process
 // (alert "Fatal Error: Can't access preferences file " and its path, status 1).
 std::unique_ptr<OrxPreferences> openPreferencesFile(const std::string& defaultsFile,

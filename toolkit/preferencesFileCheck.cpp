@@ -29,12 +29,23 @@ class ReaderWalk {
   // `line`: the text of one line after the header, up to its first zero byte.
   PreferencesFault take(std::string_view line) {
     if (line.empty()) return PreferencesFault::none;
-    if (line[0] == '[') return group(line.substr(1, line.find_first_of("]\r", 1) - 1));
-    if (line[0] == '+') return line.size() > 1 && line[1] != '\r' ? continuation()
-                                                                 : PreferencesFault::none;
+    if (line[0] == '[') {
+      heldText_ = true;
+      return group(line.substr(1, line.find_first_of("]\r", 1) - 1));
+    }
+    if (line[0] == '+') {
+      if (line.size() == 1 || line[1] == '\r') return PreferencesFault::none;
+      heldText_ = true;
+      return continuation();
+    }
     line = line.substr(0, line.find('\r'));
-    return line.empty() ? PreferencesFault::none : entry(line);
+    if (line.empty()) return PreferencesFault::none;
+    heldText_ = true;
+    return entry(line);
   }
+
+  // Whether a line taken so far was a group line, an entry or a continuation with text.
+  bool heldText() const { return heldText_; }
 
  private:
   struct Group {
@@ -81,7 +92,15 @@ class ReaderWalk {
   Group* current_ = &groups_["."];  // elements of the map keep their address
   std::size_t lastSet_ = 0;
   bool lastKnown_ = false;
+  bool heldText_ = false;
 };
+
+// Whether a line the reader skips as the header holds nothing it would otherwise have read:
+// the writer's header lines are comments. Judged on all of the line's bytes, which the
+// reader never looks at.
+bool holdsOnlyAComment(std::string_view line) {
+  return line.empty() || line[0] == ';' || line[0] == '#' || line[0] == '\r';
+}
 
 }  // namespace
 
@@ -100,14 +119,16 @@ PreferencesFault preferencesFileFault(const std::string& path, std::string* why)
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     if (end - start + 2 > toolkitLineBuffer) return PreferencesFault::tooLong;
-    if (lineNumber >= headerLines) {
-      std::string_view line(text.data() + start, end - start);
+    const std::string_view line(text.data() + start, end - start);
+    if (lineNumber < headerLines) {
+      if (!holdsOnlyAComment(line)) return PreferencesFault::unreadHeader;
+    } else {
       const PreferencesFault fault = walk.take(line.substr(0, line.find('\0')));
       if (fault != PreferencesFault::none) return fault;
     }
     start = end + 1;
   }
-  return PreferencesFault::none;
+  return text.empty() || walk.heldText() ? PreferencesFault::none : PreferencesFault::noGroup;
 }
 
 bool preferencesFileIsSound(const std::string& path, std::string* why) {

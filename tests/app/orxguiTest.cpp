@@ -510,6 +510,31 @@ TEST_F(Program, ADamagedPreferencesFileIsSetAsideAndTheProgramStarts) {
   EXPECT_EQ(readFile(aside), damaged);
 }
 
+// The toolkit's reader skips a preferences file's first three lines unread, as its header:
+// a file that ends within them, here two settings without the header, would be taken for an
+// empty one and the shipped defaults copied over it. It is set aside byte for byte, a box
+// titled as the program says so, the program starts from the defaults, and the quit writes a
+// new file and leaves the set-aside one as it was.
+TEST_F(Program, APreferencesFileThatEndsWithinItsHeaderIsSetAsideAndTheProgramStarts) {
+  const std::string damaged = "orxgui_x:37\norxgui_y:12\n";
+  makeDirectories(home + "/.fltk/orx");
+  writeFile(prefsFile, damaged);
+  ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS));
+  const std::string aside = prefsFile + ".damaged";
+  const Window main = mainWindowPastAlert(
+      "alert: \"" + prefsFile + "\" is damaged: it holds lines that belong to no group or "
+      "setting Kelvanta can read.\nIt was set aside as \"" + aside + "\", and Kelvanta starts "
+      "with new preferences.\n");
+  ASSERT_NE(main, 0u);
+  EXPECT_EQ(readFile(aside), damaged);
+  EXPECT_EQ(closeAndWait(main), 0);
+  EXPECT_EQ(readFile(aside), damaged);
+  const std::string written = readFile(prefsFile);
+  EXPECT_EQ(written.rfind("; FLTK preferences file format 1.0\n", 0), 0u) << written;
+  EXPECT_NE(written.find("save_exif_xresolution_:72"), std::string::npos);
+  EXPECT_NE(written.find("\norxgui_x:"), std::string::npos);
+}
+
 // A preferences file the user may not read would be taken for an empty one, and the quit
 // would write the defaults over the user's settings. It is set aside unread, a box titled as
 // the program says why, and the program starts from the shipped defaults; the quit writes a

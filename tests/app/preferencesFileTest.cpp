@@ -101,16 +101,18 @@ class Migration : public TempHome {
     return text;
   }
   // A start with this version's file holding `text`. With `damage` empty, the file is read as
-  // it is and nothing is told; else the alert says `damage` after the file's name, and where
-  // the file went, which is set aside byte for byte, and the start goes on from the defaults.
-  void expectStart(const std::string& text, const std::string& damage) {
+  // it is, the start's origin is `readAs`, and nothing is told; else the alert says `damage`
+  // after the file's name, and where the file went, which is set aside byte for byte, and the
+  // start goes on from the defaults.
+  void expectStart(const std::string& text, const std::string& damage,
+                   PreferencesOrigin readAs = PreferencesOrigin::Existing) {
     writeFile(folder + target, text);
     ScriptedDialogs dialogs;
     PreferencesOrigin origin;
     std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
     const std::string aside = folder + target + ".damaged";
     if (damage.empty()) {
-      EXPECT_EQ(origin, PreferencesOrigin::Existing);
+      EXPECT_EQ(origin, readAs);
       EXPECT_TRUE(dialogs.texts.empty());
       EXPECT_FALSE(std::filesystem::exists(aside));
       return;
@@ -296,6 +298,52 @@ TEST_F(Migration, AFileWhoseLinesTheReaderCannotPlaceIsSetAsideBeforeItIsRead) {
   }
 }
 
+// The toolkit's reader skips a file's first three lines unread, as the header it writes, and
+// takes a file that ends there for an empty one: the start would copy the defaults over it.
+// Such a file is set aside byte for byte and told, and the start goes on from the defaults;
+// the launcher reads no language from it and leaves it in place. A file whose first lines
+// hold only comments, and an empty one, lose nothing and are read.
+TEST_F(Migration, AFileThatEndsWithinItsHeaderIsSetAsideUnlessItHoldsNothing) {
+  const std::string header = "; FLTK preferences file format 1.0\n; vendor: orx\n"
+                             "; application: orxgui 2.7.0beta1\n";
+  const std::string unreadLines =
+      "is damaged: it holds lines that belong to no group or setting Kelvanta can read.";
+  const std::string noGroup = "is damaged: it ends before its first group of settings.";
+  const char someBytes[] = "\x8f\x03\xd1 q\x00\xff\xfe;\t\x7f[x]\xc3(+\x1b\x92";
+  const std::string bytes(someBytes, sizeof someBytes - 1);
+  const struct {
+    const char* label;
+    std::string text;
+    std::string damage;  // after the file's name; empty when the file is read
+    PreferencesOrigin readAs;
+  } cases[] = {
+      {"one line of garbage", "Kelvanta Studio\n", unreadLines, {}},
+      {"two lines of settings without the header", "orxgui_x:17\norxgui_y:4\n", unreadLines, {}},
+      {"bytes without a line break", bytes, unreadLines, {}},
+      {"garbage in the header's place, then a setting", "a\nb\nc\norxgui_x:17\n", unreadLines, {}},
+      {"the header cut after its first line", header.substr(0, 35), noGroup, {}},
+      {"the header cut inside its second line", header.substr(0, 40), noGroup, {}},
+      {"the header only", header, noGroup, {}},
+      {"the header and empty lines", header + "\n\r\n\n", noGroup, {}},
+      {"an empty file", "", "", PreferencesOrigin::Defaults},
+      {"the header and the root group, as an empty tree is written", header + "\n[.]\n\n", "",
+       PreferencesOrigin::Defaults},
+      {"a header of other comments, then a setting", "# a\n;\r\n\norxgui_x:17\n", "",
+       PreferencesOrigin::Existing},
+      {"a header with carriage returns", "; FLTK preferences file format 1.0\r\n; vendor: orx\r\n"
+       "; application: x\r\n\r\n[.]\r\n\r\norxgui_x:17\r\n", "", PreferencesOrigin::Existing},
+      {"a setting without a group line", header + "orxgui_x:17\n", "",
+       PreferencesOrigin::Existing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeFile(folder + target, c.text);
+    EXPECT_EQ(storedLanguage(), 0);
+    EXPECT_EQ(readFile(folder + target), c.text);
+    expectStart(c.text, c.damage, c.readAs);
+  }
+}
+
 // Every group line of the shipped defaults damaged one character at a time (its line feed
 // too), each replaced in turn by '[', ']', '/', '.', 'x', a line feed and a zero byte: the
 // launcher and the start read each file without harm (here, in this process), or the start
@@ -383,16 +431,27 @@ TEST_F(Migration, AFileThatCannotBeReadIsSetAsideUnread) {
 }
 
 TEST_F(Migration, ADamagedEarlierFileIsNeitherCopiedNorChanged) {
-  const std::string damaged = prefsText("a:1\n\n[./" + std::string(300, 'g') + "]\n");
-  writeFile(folder + "orxgui 2.6.0.prefs", damaged);
-  ScriptedDialogs dialogs;
-  PreferencesOrigin origin;
-  std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
-  EXPECT_EQ(origin, PreferencesOrigin::Defaults);
-  EXPECT_EQ(readFile(folder + target), readFile(defaults));
-  EXPECT_EQ(readFile(folder + "orxgui 2.6.0.prefs"), damaged);
-  ASSERT_EQ(dialogs.texts.size(), 1u);
-  EXPECT_NE(dialogs.texts[0].find("It is not used"), std::string::npos) << dialogs.texts[0];
+  const struct {
+    const char* label;
+    std::string damaged;
+  } cases[] = {
+      {"a group name of 300 characters", prefsText("a:1\n\n[./" + std::string(300, 'g') + "]\n")},
+      {"one line of garbage", "Kelvanta Studio\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    writeFile(folder + "orxgui 2.6.0.prefs", c.damaged);
+    ScriptedDialogs dialogs;
+    PreferencesOrigin origin;
+    std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+    EXPECT_EQ(origin, PreferencesOrigin::Defaults);
+    EXPECT_EQ(readFile(folder + target), readFile(defaults));
+    EXPECT_EQ(readFile(folder + "orxgui 2.6.0.prefs"), c.damaged);
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_NE(dialogs.texts[0].find("It is not used"), std::string::npos) << dialogs.texts[0];
+    root.reset();
+    std::filesystem::remove(folder + target);
+  }
 }
 
 TEST(PreferencesCopy, TwoNamesOfOneFileCopyNothing) {

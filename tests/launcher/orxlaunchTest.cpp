@@ -169,6 +169,7 @@ TEST_F(Launcher, SetsTheStoredLanguageAndPassesTheArgumentsOn) {
       {"no file", std::nullopt, "fr", "fr"},
       {"a file the toolkit cannot read", damaged, "fr", "fr"},
       {"an entry under a group the toolkit cannot place", unplaced, "fr", "fr"},
+      {"a file that ends within the header", "param_language_:1\n", "fr", "fr"},
       {"a file the user may not read", preferences("param_language_:1\n"), "fr", "fr", false},
   };
   writeFile(root + "/install/orxgui", standIn, fs::perms::owner_all);
