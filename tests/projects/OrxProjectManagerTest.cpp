@@ -463,6 +463,29 @@ TEST_F(ManagerPanel, RenamingAppliesValidFreeNamesAsTypedAndRestoresTheOldOneAtT
   EXPECT_FALSE(orx::findMember(file.getObj(), "Scene2").isNull());
 }
 
+// A click into a row's name, a click on the row and "Delete selected" of the Projects menu,
+// which calls deleteSelected with the focus still in the name field (the program's confirmation
+// box gives it back there): the field, torn down with its row, loses the focus after the row's
+// signals are gone, and that end of its edit must reach nothing.
+TEST_F(ManagerPanel, ARowDeletedWhileItsNameHasTheFocusGoesWithoutAWord) {
+  make({image("Other.jpg")});
+  OrxProject* r = make({image("Scene.jpg")});
+  Orx_Input* input = r->nameInput;
+  xvfb::mousePush(&window, input->x() + input->w() - 4, ToolkitTest::centreY(input));
+  xvfb::mouseRelease(&window, input->x() + input->w() - 4, ToolkitTest::centreY(input));
+  xvfb::typeText(&window, "2");
+  clickRow(r);
+  ASSERT_TRUE(r->selected());
+  ASSERT_EQ(Fl::focus(), input);
+  manager->deleteSelected();
+  EXPECT_EQ(tableNames(), (std::vector<std::string>{"Other"}));
+  EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alerts.front();
+  orx::json::Value file;
+  ASSERT_TRUE(orx::json::read(readBytes(projects.file(".orxprojects")), file));
+  EXPECT_TRUE(orx::findMember(file.getObj(), "Scene2").isNull());
+  EXPECT_FALSE(orx::findMember(file.getObj(), "Other").isNull());
+}
+
 TEST_F(ManagerPanel, FileDropsMakeProjectsOrJoinRowsAndNameWhatIsLeftOut) {
   const std::string spaced = photo("my photo.jpg");
   dropText(&window, 200, 400, "file://" + images.folder() + "/my%20photo.jpg\r\n");
