@@ -138,8 +138,10 @@ OrxProject::OrxProject(int X, int Y, int W) : Orx_Group(X, Y, W, headerHeight + 
   setModificationTime(now);
 }
 
-// The thumbnails are children of the area and go with it.
-OrxProject::~OrxProject() = default;
+// The thumbnails are children of the area and go with it. A name field with the focus loses
+// it only while the widgets are torn down, after the row's signals: that end of its edit goes
+// nowhere.
+OrxProject::~OrxProject() { nameInput->signal_editing_ended.clear(); }
 
 void OrxProject::setCollapsed(bool collapsed) {
   collapseButton->value(collapsed ? 1 : 0);

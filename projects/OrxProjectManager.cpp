@@ -15,6 +15,7 @@
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/ValidateImagePathsDialog.h"
+#include "projects/exiftoolNotice.h"
 #include "projects/pathRecovery.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
@@ -292,6 +293,7 @@ OrxProject* OrxProjectManager::createProjectRow(const std::string& name) {
   row->signal_rename_ended.connect([this](OrxProject* r) { renameEnded(r); });
   row->signal_add_images.connect([this, browser](OrxProject* r, std::vector<std::string> paths) {
     addImagesToProject(*browser, r, paths);
+    if (!paths.empty()) orx::tellMissingExiftool();
   });
   row->signal_remove_images.connect([this, browser](OrxProject* r, std::vector<std::string> paths) {
     removeImagesFromProject(*browser, r, paths);

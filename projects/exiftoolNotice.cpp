@@ -11,6 +11,7 @@ void orx::tellMissingExiftool() {
   if (failure.empty()) return;
   alert(failure + "\n" +
         _("Without exiftool, the exposures cannot be determined from the images' Exif data, "
-          "and \"Copy metadata\" copies nothing into saved images. Kelvanta looks for "
-          "exiftool on the program search path (PATH)."));
+          "\"Create many\" cannot group the images by their capture time, and \"Copy "
+          "metadata\" copies nothing into saved images. Kelvanta looks for exiftool on the "
+          "program search path (PATH)."));
 }

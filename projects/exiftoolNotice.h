@@ -1,6 +1,8 @@
 // The user's one notice of a run whose exiftool could not be started: without it the images'
-// Exif data and the metadata copy of saves are lost without a word. The roads that open
-// images for the user give it once they are done. GUI thread only.
+// Exif data (their exposures and capture times) and the metadata copy of saves are lost
+// without a word. The roads that take images in for the user, the editor's and the project
+// manager's, give it once they are done; the batches never do, since no dialog may hold them
+// up. GUI thread only.
 #pragma once
 
 namespace orx {

@@ -18,6 +18,7 @@
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
 #include "projects/OrxThumbnail.h"
+#include "projects/exiftoolNotice.h"
 #include "projects/imageMetadata.h"
 #include "projects/projectNames.h"
 #include "toolkit/Dialogs.h"
@@ -56,6 +57,7 @@ void OrxProjectManager::createOneProject() {
   createProjectFromImages(paths);
   images_.queueImageJobs(*current_, paths);
   saveAll();
+  orx::tellMissingExiftool();
 }
 
 void OrxProjectManager::createManyProjects() {
@@ -80,6 +82,7 @@ void OrxProjectManager::createManyProjects() {
   for (const std::vector<std::string>& group : groups) createProjectFromImages(group);
   images_.queueImageJobs(*current_, paths);
   saveAll();
+  orx::tellMissingExiftool();
 }
 
 void OrxProjectManager::duplicateSelected() {
@@ -220,6 +223,7 @@ void OrxProjectManager::handleDrop(OrxProject* row) {
         images_.queueImageJobs(*current_, files);
         saveAll();
       }
+      orx::tellMissingExiftool();
     }
   }
   dragSource_ = nullptr;

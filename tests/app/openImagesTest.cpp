@@ -392,9 +392,9 @@ TEST_F(OpenImages, WithoutExiftoolTheFirstOpenSaysSoOnce) {
   orx::startSpareExiftool();
   const std::string told =
       "exiftool could not be started: No such file or directory.\nWithout exiftool, the "
-      "exposures cannot be determined from the images' Exif data, and \"Copy metadata\" copies "
-      "nothing into saved images. Kelvanta looks for exiftool on the program search path "
-      "(PATH).";
+      "exposures cannot be determined from the images' Exif data, \"Create many\" cannot group "
+      "the images by their capture time, and \"Copy metadata\" copies nothing into saved "
+      "images. Kelvanta looks for exiftool on the program search path (PATH).";
   std::vector<std::string> frames;
   for (const char* name : {"DSC08201.JPG", "DSC08202.JPG", "DSC08203.JPG"})
     frames.push_back(testData(std::string("bracketed-night-aeb-tiny/") + name));

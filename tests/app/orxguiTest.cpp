@@ -572,9 +572,10 @@ TEST_F(Program, WithoutExiftoolTheImagesOpenAndABoxSaysWhatIsMissing) {
   ASSERT_TRUE(launch({night + "DSC08201.JPG", night + "DSC08202.JPG"}, ORXGUI_PREFERENCES_STOPS));
   EXPECT_NE(mainWindowPastAlert(
                 "alert: exiftool could not be started: No such file or directory.\nWithout "
-                "exiftool, the exposures cannot be determined from the images' Exif data, and "
-                "\"Copy metadata\" copies nothing into saved images. Kelvanta looks for exiftool "
-                "on the program search path (PATH).\n",
+                "exiftool, the exposures cannot be determined from the images' Exif data, "
+                "\"Create many\" cannot group the images by their capture time, and \"Copy "
+                "metadata\" copies nothing into saved images. Kelvanta looks for exiftool on "
+                "the program search path (PATH).\n",
                 "DSC08201---DSC08202 - Kelvanta Studio"),
             0u);
 }

@@ -47,6 +47,7 @@
 #include "tests/projects/projectRows.h"
 #include "tests/projects/projectsFixture.h"
 #include "tests/projects/storedCounts.h"
+#include "tests/scopedGlobals.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/OrxCollapseButton.h"
@@ -462,6 +463,29 @@ TEST_F(ManagerPanel, RenamingAppliesValidFreeNamesAsTypedAndRestoresTheOldOneAtT
   EXPECT_FALSE(orx::findMember(file.getObj(), "Scene2").isNull());
 }
 
+// A click into a row's name, a click on the row and "Delete selected" of the Projects menu,
+// which calls deleteSelected with the focus still in the name field (the program's confirmation
+// box gives it back there): the field, torn down with its row, loses the focus after the row's
+// signals are gone, and that end of its edit must reach nothing.
+TEST_F(ManagerPanel, ARowDeletedWhileItsNameHasTheFocusGoesWithoutAWord) {
+  make({image("Other.jpg")});
+  OrxProject* r = make({image("Scene.jpg")});
+  Orx_Input* input = r->nameInput;
+  xvfb::mousePush(&window, input->x() + input->w() - 4, ToolkitTest::centreY(input));
+  xvfb::mouseRelease(&window, input->x() + input->w() - 4, ToolkitTest::centreY(input));
+  xvfb::typeText(&window, "2");
+  clickRow(r);
+  ASSERT_TRUE(r->selected());
+  ASSERT_EQ(Fl::focus(), input);
+  manager->deleteSelected();
+  EXPECT_EQ(tableNames(), (std::vector<std::string>{"Other"}));
+  EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alerts.front();
+  orx::json::Value file;
+  ASSERT_TRUE(orx::json::read(readBytes(projects.file(".orxprojects")), file));
+  EXPECT_TRUE(orx::findMember(file.getObj(), "Scene2").isNull());
+  EXPECT_FALSE(orx::findMember(file.getObj(), "Other").isNull());
+}
+
 TEST_F(ManagerPanel, FileDropsMakeProjectsOrJoinRowsAndNameWhatIsLeftOut) {
   const std::string spaced = photo("my photo.jpg");
   dropText(&window, 200, 400, "file://" + images.folder() + "/my%20photo.jpg\r\n");
@@ -485,6 +509,63 @@ TEST_F(ManagerPanel, FileDropsMakeProjectsOrJoinRowsAndNameWhatIsLeftOut) {
   dropText(&window, area->x() + 250, area->y() + 100, second);
   EXPECT_EQ(projectImages("my photo"), (std::vector<std::string>{spaced, second}));
   EXPECT_NE(r->findThumbnail(second), nullptr);
+}
+
+// With no exiftool on PATH, every road of the manager that takes images in says once why it
+// could not be started and what is lost, as opening images in the editor does; the images
+// are taken all the same, and the road's second use says nothing more.
+TEST_F(ManagerPanel, WithoutExiftoolTheFirstImagesTakenInSaySoOnce) {
+  struct EndSpare {
+    ~EndSpare() { orx::endSpareExiftool(); }
+  } endSpare;
+  const ScopedEnvironment withoutExiftool("PATH", home.folder().c_str());
+  const std::vector<std::string> told = {
+      "exiftool could not be started: No such file or directory.\nWithout exiftool, the "
+      "exposures cannot be determined from the images' Exif data, \"Create many\" cannot group "
+      "the images by their capture time, and \"Copy metadata\" copies nothing into saved "
+      "images. Kelvanta looks for exiftool on the program search path (PATH)."};
+  int taken = 0;
+  const auto fresh = [&] { return photo("p" + std::to_string(taken++) + ".jpg"); };
+  OrxProject* target = nullptr;
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"One", [&] {
+         editor.choices = {{fresh(), fresh()}};
+         xvfb::click(manager->oneButton);
+       }},
+      {"Many", [&] {
+         editor.choices = {{fresh(), fresh(), fresh()}};
+         xvfb::click(manager->manyButton);
+       }},
+      // Below the one row the first drop makes.
+      {"a drop on the list", [&] { dropText(&window, 200, 560, "file://" + fresh() + "\r\n"); }},
+      {"a drop on a row", [&] {
+         OrxThumbnailBrowser* area = target->thumbnails;
+         // Beside the thumbnails, above the horizontal scrollbar.
+         dropText(&window, area->x() + 250, area->y() + 75, fresh() + "\n");
+       }},
+      {"a row's +", [&] {
+         editor.choices = {{fresh()}};
+         xvfb::click(target->addButton);
+       }},
+  };
+  for (const auto& [road, take] : roads) {
+    SCOPED_TRACE(road);
+    manager->selectAll();
+    manager->deleteSelected();
+    target = make({photo("target.jpg")});
+    orx::startSpareExiftool();  // as the program's start does, failing here
+    dialogs.alerts.clear();
+    for (int use = 0; use < 2; ++use) {
+      const int before = taken;
+      take();
+      orx::ProjectTab& tab = browser().tab();
+      for (int i = before; i < taken; ++i)
+        EXPECT_NE(tab.findImageRecord(images.file("p" + std::to_string(i) + ".jpg")),
+                  tab.imagesTable.end())
+            << i;
+      EXPECT_EQ(dialogs.alerts, told) << "use " << use;
+    }
+  }
 }
 
 TEST_F(ManagerPanel, AThumbnailDraggedToAnotherRowMovesItsImage) {
