@@ -46,9 +46,7 @@ std::string withoutControls(std::string_view text, bool startsText, bool endsTex
       continue;
     }
     std::size_t end = i;
-    while (end < text.size())
-      if (const std::size_t bytes = controlAt(text, end)) end += bytes;
-      else break;
+    while (end < text.size() && controlAt(text, end)) end += controlAt(text, end);
     if (!(i == 0 && startsText) && !(end == text.size() && endsText)) line += ' ';
     land(i + 1, end);
     i = end;

@@ -134,7 +134,7 @@ TEST_F(Paste, EveryRoadIntoEveryFieldGivesOneLine) {
 }
 
 // Between other text a run is one blank; the toolkit's fields take the same line as the
-// program's.
+// program's, with the caret after the pasted text.
 TEST_F(Paste, AroundTheFieldsTextARunIsOneBlankOrNothingAtTheStart) {
   const struct {
     const char* label;
@@ -142,10 +142,11 @@ TEST_F(Paste, AroundTheFieldsTextARunIsOneBlankOrNothingAtTheStart) {
     int caret;
     const char* text;
     const char* shown;
+    int caretAfter;
   } rows[] = {
-      {"after text", "my", 2, "\tdusk", "my dusk"},
-      {"before text", "dusk", 0, "\r\nmy\n", "mydusk"},
-      {"inside text", "duskday", 4, "\n\nand\t", "dusk andday"},
+      {"after text", "my", 2, "\tdusk", "my dusk", 7},
+      {"before text", "dusk", 0, "\r\nmy\n", "mydusk", 2},
+      {"inside text", "duskday", 4, "\n\nand\t", "dusk andday", 8},
   };
   for (Fl_Input_* field : {static_cast<Fl_Input_*>(name), static_cast<Fl_Input_*>(box)})
     for (const auto& r : rows) {
@@ -154,5 +155,7 @@ TEST_F(Paste, AroundTheFieldsTextARunIsOneBlankOrNothingAtTheStart) {
       field->value(r.field);
       field->position(r.caret);
       EXPECT_EQ(paste(Road::ctrlV, field, r.text), r.shown);
+      EXPECT_EQ(field->position(), r.caretAfter);
+      EXPECT_EQ(field->mark(), r.caretAfter);
     }
 }
