@@ -44,6 +44,7 @@
 #include "toolkit/Orx_Output.h"
 #include "toolkit/OrxWidgetBrowser.h"
 #include "toolkit/backgroundTask.h"
+#include "toolkit/toolkitTextFields.h"
 #include "views/navigatorUI.h"
 
 OrxApplication* application = nullptr;
@@ -55,6 +56,8 @@ OrxApplication::OrxApplication() {
   // In the language of the windows built below: the toolkit reads its dialogs' words as it
   // builds each one.
   orx::translateToolkitLabels();
+  // The chooser's name field, the input box's and the spinners' take text as the program's.
+  orx::guardToolkitTextFields();
   windows = std::make_unique<OrxMainWindow>(*this);
   parameters = std::make_unique<OrxParameterSets>(*this);
   openRoad = std::make_unique<OrxOpenRoad>(*this);

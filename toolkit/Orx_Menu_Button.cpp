@@ -25,7 +25,9 @@ int Orx_Menu_Button::handle(int event) {
       popup();
       return 1;
     case FL_SHORTCUT:
-      if (Fl_Widget::test_shortcut()) {
+      // Alt with the label's underlined letter opens the menu of a button that shows; a
+      // pop-up opens by the mouse alone and leaves that key to the menu bar's titles.
+      if (box() && !type() && Fl_Widget::test_shortcut()) {
         popup();
         return 1;
       }

@@ -1,7 +1,7 @@
 // The menu button: picks through signal_picked, and its shortcuts act only on visible,
 // active entries. It asks no input-blocking test. A pop-up menu button (no box, or a pop-up
 // type) remembers where its menu last popped up and may open it with the last picked entry
-// under the pointer.
+// under the pointer; Alt with its label's underlined letter does not open it.
 #pragma once
 #include <FL/Fl_Menu_Button.H>
 

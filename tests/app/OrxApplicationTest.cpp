@@ -9,6 +9,7 @@
 #include "toolkit/FileChooser.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Input_.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Preferences.H>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -42,7 +44,10 @@
 #include "image/raw/RawSettings.h"
 #include "image/loaders/ResponseTablePointers.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/projects/projectRows.h"
 #include "tests/scopedGlobals.h"
+#include "tests/toolkit/TextSourceFixture.h"
+#include "toolkit/Wrapped.h"
 #include "toolkit/backgroundTask.h"
 #include "image/model/ImageData.h"
 #include "app/mainLoop.h"
@@ -639,4 +644,96 @@ TEST_F(App, FaqPageThatCannotBeStartedIsReported) {
   app().openFaqPage();
   ASSERT_EQ(dialogs.texts.size(), 1u);
   EXPECT_NE(dialogs.texts[0].find("\"xdg-open\""), std::string::npos) << dialogs.texts[0];
+}
+
+namespace {
+
+std::function<void(Fl_Window*)> boxAction;
+
+// Offers the shown modal windows to boxAction until one holds the focus in a text field of
+// the toolkit's own.
+void tryBoxAction(void*) {
+  Fl_Window* box = Fl::modal();
+  auto* field = dynamic_cast<Fl_Input_*>(Fl::focus());
+  if (!box || !box->visible() || !field || dynamic_cast<orx::WidgetMembers*>(field) ||
+      !box->contains(field)) {
+    Fl::repeat_timeout(0.02, tryBoxAction);
+    return;
+  }
+  const std::function<void(Fl_Window*)> act = std::move(boxAction);
+  boxAction = nullptr;
+  act(box);
+}
+
+}  // namespace
+
+// A line copied in another program with its line ends and tabs, pasted with Ctrl+V into a
+// project row's name and into the box of Add Parameter Set, a box the toolkit makes: both
+// take it as one line, the box because the application's start guards the toolkit's fields.
+TEST_F(App, APastedLineIsTakenWithoutControlCharactersByTheProgramsAndTheToolkitsFields) {
+  OrxProjectManager& manager = *app().windows->projectManager;
+  writeFile(manager.projectsBrowser->tab().directory() + "/.orxprojects",
+            "{\"Kelvanta Projects File\": 4, \"dawn\": {\"ParameterSet\": \"Generic JPEG\", "
+            "\"Images\": []}}");
+  manager.loadImagesFiles();
+  manager.validateImagePaths();
+  manager.loadProjectsFiles();
+  settle();
+  // Alerts are noted; the box of Add Parameter Set is the toolkit's.
+  struct ToolkitInputBox : ScriptedDialogs {
+    bool input(const std::string& label, std::string& text) override {
+      orx::setDialogs(nullptr);
+      const bool answered = orx::input(label, text);
+      orx::setDialogs(this);
+      return answered;
+    }
+  } dialogs;
+  Fl_Window* main = app().windows->mainWindow;
+  OrxPreferencesWindow& preferences = *app().parameters->preferencesWindow;
+  TextSource source;
+  // Ctrl+V into the field with the focus of `window`; false when nothing came.
+  const auto paste = [&source](Fl_Window* window, const std::string& text) {
+    auto* field = dynamic_cast<Fl_Input_*>(Fl::focus());
+    const std::string before = field ? field->value() : "";
+    source.offer(text, true);
+    queueKey(window, XK_v, controlMask);
+    return waitUntil([&] { return field && field->value() != before; }, 30);
+  };
+  const struct {
+    const char* label;
+    const char* text;
+    std::function<std::string(const std::string&)> pasteInto;  // what the program took
+    const char* taken;
+  } fields[] = {
+      {"a project row's name", "dusk\r\nnight\n",
+       [&](const std::string& text) {
+         OrxProject* row = rowsFromTop(*manager.projectsBrowser).front();
+         click(row->nameInput);
+         row->nameInput->position(0, row->nameInput->size());  // the whole name, as a drag
+         EXPECT_TRUE(paste(main, text)) << "nothing was pasted";
+         return row->name();
+       },
+       "dusk night"},
+      {"the Add Parameter Set box", "dusk\tset\r\n",
+       [&](const std::string& text) {
+         app().parameters->showPreferences();
+         EXPECT_TRUE(waitUntil([&] { return preferences.shown() != 0; }));
+         boxAction = [&](Fl_Window* box) {
+           EXPECT_TRUE(paste(box, text)) << "nothing was pasted";
+           queueKey(box, XK_Return);
+         };
+         Fl::add_timeout(0.02, tryBoxAction);
+         click(preferences.addButton);
+         EXPECT_TRUE(waitUntil([] { return !boxAction; }, 30)) << "no box came";
+         const std::string name = preferences.parameterSetChoice->text();
+         preferences.hide();
+         return name;
+       },
+       "dusk set"},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.label);
+    EXPECT_EQ(f.pasteInto(f.text), f.taken);
+  }
+  EXPECT_EQ(dialogs.texts, std::vector<std::string>{});
 }

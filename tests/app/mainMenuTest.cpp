@@ -7,6 +7,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Window.H>
+#include <sigc++/connection.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,6 +22,7 @@
 #include "app/savePanelUI.h"
 #include "engine/RenderSettings.h"
 #include "modules/ORXExposerUI.h"
+#include "modules/OrxModePanel.h"
 #include "modules/separationBlendingUI.h"
 #include "projects/OrxActiveProject.h"
 #include "projects/OrxProject.h"
@@ -30,12 +33,16 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/image/imageTestFixture.h"
 #include "tests/projects/projectRows.h"
+#include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Int_Input.h"
 #include "toolkit/Orx_Light_Button.h"
+#include "toolkit/Orx_Menu_Bar.h"
+#include "toolkit/Orx_Menu_Button.h"
+#include "toolkit/OrxWidgetBrowser.h"
 #include "toolkit/Orx_Output.h"
 #include "toolkit/Orx_Value_Input.h"
 #include "toolkit/backgroundTask.h"
@@ -335,4 +342,36 @@ TEST_F(MenuShortcuts, RunTheirCommandsWithTheFocusInTheEditorsFields) {
     for (const Shortcut& s : cases) press(f.field, s);
   }
   EXPECT_NE(application, nullptr);
+}
+
+// With images open and the pointer over an image list, Alt+I opens the menu bar's Images
+// menu. The list's pop-up menu, labelled "&Images" as well, opens by the right button
+// alone: it had taken the key and come up instead. The first entry, Open, is picked.
+TEST_F(MenuShortcuts, AltIOpensTheMenuBarsImagesMenu) {
+  openImages();
+  windows().switchModule(windows().hdriCreationButton);
+  windows().exposer->setActiveMode(orx::blendSeparationMode);
+  settle();
+  Fl_Window* main = windows().mainWindow;
+  const OrxModePanel* panel = windows().exposer->separation();
+  const Fl_Widget* list = panel->layerList();
+  sendMotion(main, list->x() + list->w() / 2, list->y() + list->h() / 2, 0);
+  ASSERT_TRUE(waitUntil([&] { return panel->contains(Fl::belowmouse()); }));
+  std::vector<std::string> pickedIn;
+  struct Connected {  // let go when the test ends, early or not
+    sigc::connection c;
+    ~Connected() { c.disconnect(); }
+  } fromBar{windows().menuBar->signal_picked.connect(
+        [&pickedIn](Fl_Widget*) { pickedIn.push_back("menu bar"); })},
+      fromList{panel->imagesMenu()->signal_picked.connect(
+          [&pickedIn](Fl_Widget*) { pickedIn.push_back("image list"); })};
+  xvfb::whenMenuIsUp([](Fl_Window* menu) {
+    xvfb::keyDown(menu, FL_Down);
+    xvfb::keyDown(menu, FL_Enter, "\r");
+  });
+  const std::size_t asked = choosers.size();
+  sendKey(main, XK_i, 1u << 3 /* Mod1Mask: Alt */);
+  ASSERT_TRUE(waitUntil([&] { return !pickedIn.empty(); }, 60)) << "no menu came up";
+  EXPECT_EQ(pickedIn, std::vector<std::string>{"menu bar"});
+  EXPECT_TRUE(waitUntil(chooserAfter(asked), 60)) << "Open did not run";
 }

@@ -4,9 +4,13 @@
 
 #include <FL/Fl_Menu_Item.H>
 
+#include "toolkit/Orx_Menu_Bar.h"
+
 #include "tests/toolkit/DisplayFixture.h"
 
 namespace {
+
+void count(Fl_Widget*, void* n) { ++*static_cast<int*>(n); }
 
 // A right-button pop-up over the whole window with three entries.
 class MenuButton : public ToolkitTest {
@@ -55,16 +59,46 @@ TEST_F(MenuButton, TheLastPickComesUpUnderThePointerUnlessPreselectIsOff) {
 
 TEST_F(MenuButton, ShortcutsPickOnlyShownActiveEntries) {
   int hidden = 0, shown = 0;
-  button->add("hidden", FL_CTRL + 'd', [](Fl_Widget*, void* n) { ++*static_cast<int*>(n); },
-              &hidden, FL_MENU_INVISIBLE);
-  button->add("inactive", FL_CTRL + 'd', [](Fl_Widget*, void* n) { ++*static_cast<int*>(n); },
-              &hidden, FL_MENU_INACTIVE);
-  button->add("shown", FL_CTRL + 'd', [](Fl_Widget*, void* n) { ++*static_cast<int*>(n); },
-              &shown);
+  button->add("hidden", FL_CTRL + 'd', count, &hidden, FL_MENU_INVISIBLE);
+  button->add("inactive", FL_CTRL + 'd', count, &hidden, FL_MENU_INACTIVE);
+  button->add("shown", FL_CTRL + 'd', count, &shown);
   EXPECT_EQ(key('d', "d", FL_CTRL), 1);
   EXPECT_EQ(hidden, 0);
   EXPECT_EQ(shown, 1);
   const_cast<Fl_Menu_Item*>(button->find_item("shown"))->hide();
   EXPECT_EQ(key('d', "d", FL_CTRL), 0);
   EXPECT_EQ(hidden + shown, 1);
+}
+
+namespace {
+
+// A menu bar with the title "&Images" above a right-button pop-up of the same label, as
+// the main window holds one over each image list.
+class PopUpUnderAMenuBar : public ToolkitTest {
+protected:
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    auto* bar = new Orx_Menu_Bar(0, 0, 400, 25);
+    bar->add("&Images/&Open...", 0, count, &fromBar);
+    auto* list = new Orx_Menu_Button(0, 25, 400, 275, "&Images");
+    list->type(Fl_Menu_Button::POPUP3);
+    list->add("&Open...", 0, count, &fromPopUp);
+    show();
+  }
+  int fromBar = 0, fromPopUp = 0;
+};
+
+}  // namespace
+
+// Alt with the underlined letter opens the menu bar's menu under its title, also with the
+// pointer over the pop-up's area: the pop-up opens by the right button alone.
+TEST_F(PopUpUnderAMenuBar, AltWithTheLabelsLetterOpensTheMenuBarsMenu) {
+  xvfb::mouseMove(window.get(), 200, 150);
+  xvfb::whenMenuIsUp([](Fl_Window* menu) {
+    xvfb::keyDown(menu, FL_Down);
+    xvfb::keyDown(menu, FL_Enter, "\r");
+  });
+  EXPECT_EQ(key('i', "i", FL_ALT), 1);
+  EXPECT_EQ(fromBar, 1);
+  EXPECT_EQ(fromPopUp, 0);
 }
