@@ -41,6 +41,7 @@ std::string preferencesDamage(const std::string& path) {
     case PreferencesFault::none:
       return "";
     case PreferencesFault::notAFile:
+    case PreferencesFault::unreadable:
       return why;
     case PreferencesFault::tooLong:
       return fileMessage(
@@ -59,23 +60,11 @@ std::string preferencesDamage(const std::string& path) {
       path);
 }
 
-// Why the file at `path`, which exists, cannot be read by this process (no read permission,
-// a read error), or an empty text when it can or when there is no file. The toolkit would
-// take such a file for an empty one and write the defaults over the user's settings.
-std::string readRefusal(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return "";
-  std::string bytes, error;
-  const FileRefusal refusal = readRegularFile(path, largestPreferencesFile, bytes, error);
-  return refusal == FileRefusal::unreadable ? error : "";
-}
-
 // Under a name beside `path` that is not taken and that no migration scan picks up. A named
 // pipe or a device is moved aside too: the toolkit would wait on it or read it for ever. A
 // file that cannot be read is renamed without being read, so it keeps its bytes.
 void setAsideIfUnusable(const std::string& path) {
-  std::string damage = preferencesDamage(path);
-  if (damage.empty()) damage = readRefusal(path);
+  const std::string damage = preferencesDamage(path);
   if (damage.empty()) return;
   std::string error;
   const std::string aside = moveAside(path, path + ".damaged", error);

@@ -1,6 +1,7 @@
 #include "toolkit/preferencesFileCheck.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -107,11 +108,13 @@ bool holdsOnlyAComment(std::string_view line) {
 PreferencesFault preferencesFileFault(const std::string& path, std::string* why) {
   std::string text, error;
   const FileRefusal refusal = readRegularFile(path, largestPreferencesFile, text, error);
-  // Nor can the toolkit open it.
-  if (refusal == FileRefusal::unreadable) return PreferencesFault::none;
+  // A missing file holds nothing to lose.
+  if (refusal == FileRefusal::unreadable && (errno == ENOENT || errno == ENOTDIR))
+    return PreferencesFault::none;
   if (refusal != FileRefusal::none) {
     if (why) *why = error;
-    return PreferencesFault::notAFile;
+    return refusal == FileRefusal::unreadable ? PreferencesFault::unreadable
+                                              : PreferencesFault::notAFile;
   }
   ReaderWalk walk;
   int lineNumber = 0;

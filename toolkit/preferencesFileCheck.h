@@ -17,6 +17,8 @@ inline constexpr std::size_t largestPreferencesFile = std::size_t(16) << 20;
 enum class PreferencesFault {
   none,
   notAFile,  // no regular file (after links), or larger than largestPreferencesFile
+  unreadable,  // a file there that this process cannot read (no permission, a read error),
+               // which the reader would take for an empty one
   tooLong,   // a line past the reader's 1024-byte line buffer, or a group path past its
              // 128-byte path buffer
   unplaced,  // an entry or a continuation line the reader would file under no group (after
@@ -31,10 +33,9 @@ enum class PreferencesFault {
 // The first fault of the file at `path` by the reader's own rules: it skips three header
 // lines, then takes a line starting with '[' as a group path, one starting with '+' as the
 // continuation of the entry set last, and any other non-empty one as an entry; each line
-// ends at its line feed, and as text at its first carriage return or zero byte. A file that
-// cannot be opened has none: nothing of it is read. Nor has an empty file, which holds
-// nothing to lose. For notAFile, `why` (if given) receives the sentence that says so; it
-// stays empty otherwise.
+// ends at its line feed, and as text at its first carriage return or zero byte. A missing
+// file has none, nor has an empty one: they hold nothing to lose. For notAFile and
+// unreadable, `why` (if given) receives the sentence that says so; it stays empty otherwise.
 PreferencesFault preferencesFileFault(const std::string& path, std::string* why = nullptr);
 
 // True when the toolkit's reader can take the file at `path` without harm or loss

@@ -430,23 +430,35 @@ TEST_F(Migration, AFileThatCannotBeReadIsSetAsideUnread) {
                                                     "preferences."});
 }
 
+// An earlier version's file that the reader cannot take, or that this user may not read, is
+// left as it is and not used: the start goes on from the defaults and says so.
 TEST_F(Migration, ADamagedEarlierFileIsNeitherCopiedNorChanged) {
+  const std::string earlier = folder + "orxgui 2.6.0.prefs";
   const struct {
     const char* label;
     std::string damaged;
+    bool readable;
   } cases[] = {
-      {"a group name of 300 characters", prefsText("a:1\n\n[./" + std::string(300, 'g') + "]\n")},
-      {"one line of garbage", "Kelvanta Studio\n"},
+      {"a group name of 300 characters",
+       prefsText("a:1\n\n[./" + std::string(300, 'g') + "]\n"), true},
+      {"one line of garbage", "Kelvanta Studio\n", true},
+      {"a sound file this user may not read", prefsText("orxgui_x:17\n"), false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    writeFile(folder + "orxgui 2.6.0.prefs", c.damaged);
+    writeFile(earlier, c.damaged);
+    ASSERT_EQ(chmod(earlier.c_str(), c.readable ? 0644 : 0), 0);
     ScriptedDialogs dialogs;
     PreferencesOrigin origin;
-    std::unique_ptr<Fl_Preferences> root = openPreferencesFile(defaults, origin);
+    std::unique_ptr<Fl_Preferences> root;
+    {
+      const WithoutPermissionOverride heldToPermissions;
+      root = openPreferencesFile(defaults, origin);
+    }
     EXPECT_EQ(origin, PreferencesOrigin::Defaults);
     EXPECT_EQ(readFile(folder + target), readFile(defaults));
-    EXPECT_EQ(readFile(folder + "orxgui 2.6.0.prefs"), c.damaged);
+    ASSERT_EQ(chmod(earlier.c_str(), 0644), 0);
+    EXPECT_EQ(readFile(earlier), c.damaged);
     ASSERT_EQ(dialogs.texts.size(), 1u);
     EXPECT_NE(dialogs.texts[0].find("It is not used"), std::string::npos) << dialogs.texts[0];
     root.reset();
