@@ -219,6 +219,14 @@ class Program : public TempHome {
   // After launch(): waits for the first box, which must be titled as the program and tell
   // `told` (an alert's text as the program prints it), then presses Return in it until the
   // main window titled `name` shows, and returns that; 0 after a failure, which it reports.
+  // After launch() with a preferences file that the start sets aside as "<file>.damaged":
+  // mainWindowPastAlert for the alert that names the file, says `why` and names the copy.
+  Window mainWindowPastSetAside(const std::string& why) {
+    return mainWindowPastAlert("alert: \"" + prefsFile + "\" " + why +
+                               "\nIt was set aside as \"" + prefsFile +
+                               ".damaged\", and Kelvanta starts with new preferences.\n");
+  }
+
   Window mainWindowPastAlert(const std::string& told, const char* name = title) {
     int status = 0;
     Window box = 0, main = 0;
@@ -499,10 +507,8 @@ TEST_F(Program, ADamagedPreferencesFileIsSetAsideAndTheProgramStarts) {
   writeFile(prefsFile, damaged);
   ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS));
   const std::string aside = prefsFile + ".damaged";
-  const Window main = mainWindowPastAlert(
-      "alert: \"" + prefsFile + "\" is damaged: it holds lines that belong to no group or "
-      "setting Kelvanta can read.\nIt was set aside as \"" + aside + "\", and Kelvanta starts "
-      "with new preferences.\n");
+  const Window main = mainWindowPastSetAside(
+      "is damaged: it holds lines that belong to no group or setting Kelvanta can read.");
   ASSERT_NE(main, 0u);
   EXPECT_EQ(readFile(aside), damaged);
   EXPECT_NE(readFile(prefsFile).find("save_exif_xresolution_:72"), std::string::npos);
@@ -521,10 +527,8 @@ TEST_F(Program, APreferencesFileThatEndsWithinItsHeaderIsSetAsideAndTheProgramSt
   writeFile(prefsFile, damaged);
   ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS));
   const std::string aside = prefsFile + ".damaged";
-  const Window main = mainWindowPastAlert(
-      "alert: \"" + prefsFile + "\" is damaged: it holds lines that belong to no group or "
-      "setting Kelvanta can read.\nIt was set aside as \"" + aside + "\", and Kelvanta starts "
-      "with new preferences.\n");
+  const Window main = mainWindowPastSetAside(
+      "is damaged: it holds lines that belong to no group or setting Kelvanta can read.");
   ASSERT_NE(main, 0u);
   EXPECT_EQ(readFile(aside), damaged);
   EXPECT_EQ(closeAndWait(main), 0);
@@ -548,9 +552,7 @@ TEST_F(Program, AnUnreadablePreferencesFileIsSetAsideAndTheProgramStarts) {
   ASSERT_EQ(chmod(prefsFile.c_str(), 0), 0);
   ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS, true));
   const std::string aside = prefsFile + ".damaged";
-  const Window main = mainWindowPastAlert("alert: \"" + prefsFile + "\" could not be read: "
-                                          "Permission denied.\nIt was set aside as \"" + aside +
-                                          "\", and Kelvanta starts with new preferences.\n");
+  const Window main = mainWindowPastSetAside("could not be read: Permission denied.");
   ASSERT_NE(main, 0u);
   EXPECT_EQ(readFile(aside), own);
   EXPECT_EQ(closeAndWait(main), 0);

@@ -178,6 +178,16 @@ const Shown shownOrientations[] = {
 
 const Shown& shown(int orientation) { return shownOrientations[orientation - 1]; }
 
+// The file holds the picture as `expected` describes it, with no orientation tag to turn it
+// again.
+void expectFileShows(const std::string& file, const Shown& expected) {
+  const Picture picture = readPicture(file);
+  EXPECT_EQ(picture.width, expected.width);
+  EXPECT_EQ(picture.height, expected.height);
+  EXPECT_EQ(cornersOf(picture), expected.corners) << "in " << file;
+  expectNoTurn(file);
+}
+
 class SavedOrientation : public ParameterApp {
  protected:
   void SetUp() override {
@@ -291,11 +301,7 @@ class SavedOrientation : public ParameterApp {
     EXPECT_EQ(shownWidth, expected.width);
     EXPECT_EQ(shownHeight, expected.height);
     EXPECT_EQ(inNavigator, expected.corners) << "in the Navigator";
-    const Picture saved = readPicture(file);
-    EXPECT_EQ(saved.width, expected.width);
-    EXPECT_EQ(saved.height, expected.height);
-    EXPECT_EQ(cornersOf(saved), expected.corners) << "in " << file;
-    expectNoTurn(file);
+    expectFileShows(file, expected);
   }
 };
 
@@ -361,13 +367,6 @@ class RenderedOrientation : public SavedOrientation {
     return manager().projectsBrowser->tab().directory() + "/" + row->name() +
            app().projectEditor->outputExtension();
   }
-  void expectRenderedAs(const std::string& file, const Shown& expected) {
-    const Picture rendered = readPicture(file);
-    EXPECT_EQ(rendered.width, expected.width);
-    EXPECT_EQ(rendered.height, expected.height);
-    EXPECT_EQ(cornersOf(rendered), expected.corners) << "in " << file;
-    expectNoTurn(file);
-  }
 };
 
 }  // namespace
@@ -381,7 +380,7 @@ TEST_F(RenderedOrientation, RenderMarkedWritesTheProjectUprightAsTheEditorShowsI
   ASSERT_TRUE(row);
   {
     SCOPED_TRACE("as made");
-    expectRenderedAs(renderMarked(row), shown(6));
+    expectFileShows(renderMarked(row), shown(6));
   }
   clickButton(row->editButton);
   ASSERT_TRUE(waitUntil([&] { return app().images.size() == 1 && taskState == taskIdle; }, 120));
@@ -394,6 +393,6 @@ TEST_F(RenderedOrientation, RenderMarkedWritesTheProjectUprightAsTheEditorShowsI
   idle();
   {
     SCOPED_TRACE("stored turned");
-    expectRenderedAs(renderMarked(row), shown(3));
+    expectFileShows(renderMarked(row), shown(3));
   }
 }

@@ -1,11 +1,13 @@
 #include "tests/toolkit/TextSourceFixture.h"
 
+// Before the X headers, whose macros the test framework's names would meet.
+#include "tests/toolkit/DisplayFixture.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
-#include <chrono>
 #include <vector>
 
 namespace orxtest {
@@ -52,14 +54,9 @@ bool TextSource::drop(Fl_Window* window, int x, int y, const std::string& text) 
        long(x_->atom("UTF8_STRING")), 0);
   const long at = long(window->x_root() + x) << 16 | long(window->y_root() + y);
   send(target, "XdndPosition", 0, at, CurrentTime, long(x_->atom("XdndActionCopy")));
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  const auto waitFor = [&end](const bool& answer) {
-    while (!answer && std::chrono::steady_clock::now() < end) Fl::wait(0.01);
-    return answer;
-  };
-  if (!waitFor(accepted_)) return false;
+  if (!xvfb::waitFor([this] { return accepted_; })) return false;
   send(target, "XdndDrop", 0, CurrentTime, 0, 0);
-  return waitFor(finished_);
+  return xvfb::waitFor([this] { return finished_; });
 }
 
 void TextSource::send(unsigned long window, const char* message, long l1, long l2, long l3,
