@@ -19,4 +19,6 @@ case "${1:-}" in
     export TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=$PWD/tools/tsan.supp" ;;
 esac
 cd "$dir"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$(nproc)" --timeout 600
+# -noreset: the display tests take turns, each the only client, and a server that reset
+# itself as each one ended would refuse the next one's connection while resetting.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j "$(nproc)" --timeout 600
