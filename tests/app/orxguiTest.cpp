@@ -219,14 +219,6 @@ class Program : public TempHome {
   // After launch(): waits for the first box, which must be titled as the program and tell
   // `told` (an alert's text as the program prints it), then presses Return in it until the
   // main window titled `name` shows, and returns that; 0 after a failure, which it reports.
-  // After launch() with a preferences file that the start sets aside as "<file>.damaged":
-  // mainWindowPastAlert for the alert that names the file, says `why` and names the copy.
-  Window mainWindowPastSetAside(const std::string& why) {
-    return mainWindowPastAlert("alert: \"" + prefsFile + "\" " + why +
-                               "\nIt was set aside as \"" + prefsFile +
-                               ".damaged\", and Kelvanta starts with new preferences.\n");
-  }
-
   Window mainWindowPastAlert(const std::string& told, const char* name = title) {
     int status = 0;
     Window box = 0, main = 0;
@@ -259,6 +251,14 @@ class Program : public TempHome {
         30);
     if (!main) ADD_FAILURE() << "no main window once the box was answered";
     return main;
+  }
+
+  // After launch() with a preferences file that the start sets aside as "<file>.damaged":
+  // mainWindowPastAlert for the alert that names the file, says `why` and names the copy.
+  Window mainWindowPastSetAside(const std::string& why) {
+    return mainWindowPastAlert("alert: \"" + prefsFile + "\" " + why +
+                               "\nIt was set aside as \"" + prefsFile +
+                               ".damaged\", and Kelvanta starts with new preferences.\n");
   }
 
   // Closes the main window as a window manager would and returns the exit status, -1 when
