@@ -113,6 +113,41 @@ std::unique_ptr<OrxPreferences> openUnwritten(const std::string& file) {
   return root;
 }
 
+// The first run of this version: the file `targetName` of `folder` is made a copy of the
+// newest earlier version's file, or of `defaultsFile`, and opened. When the copy cannot be
+// written, the run starts from the source itself and keeps nothing; when the defaults cannot
+// be read, from the built-in settings. Either is told.
+std::unique_ptr<OrxPreferences> seedPreferencesFile(const std::string& folder,
+                                                    const std::string& targetName,
+                                                    const std::string& defaultsFile,
+                                                    PreferencesOrigin& origin) {
+  std::error_code ignored;  // a folder that cannot be made shows as a copy failure below
+  std::filesystem::create_directories(folder, ignored);
+  const MigrationCandidate candidate = findMigrationCandidate(folder, targetName);
+  bool fromOlder = !candidate.name.empty() && !candidate.version.empty();
+  const std::string damage =
+      fromOlder ? preferencesDamage(folder + candidate.name, PreferencesWriter::earlierVersion)
+                : "";
+  if (!damage.empty()) {
+    alert(damage + "\n" + _("It is not used, and Kelvanta starts with the default preferences."));
+    fromOlder = false;
+  }
+  const std::string source = fromOlder ? folder + candidate.name : defaultsFile;
+  origin = fromOlder ? PreferencesOrigin::OlderVersion : PreferencesOrigin::Defaults;
+  std::string failedPath, why;
+  if (copyPreferencesFile(source, folder + targetName, failedPath, why)) return openRoot();
+  if (failedPath == source) {
+    alert(why + "\n" + _("Kelvanta starts with its built-in settings."));
+    origin = PreferencesOrigin::Defaults;
+    return openRoot();
+  }
+  alert(why + "\n" +
+        formatMessage(_("Kelvanta starts with the preferences of \"%s\", and the settings of "
+                        "this run cannot be kept."),
+                      source));
+  return openUnwritten(source);
+}
+
 std::string readText(Fl_Preferences& group, const char* key) {
   char* value = nullptr;
   group.get(key, value, "");
@@ -173,45 +208,6 @@ bool copyPreferencesFile(const std::string& from, const std::string& to,
   }
   return true;
 }
-
-namespace {
-
-// The first run of this version: the file `targetName` of `folder` is made a copy of the
-// newest earlier version's file, or of `defaultsFile`, and opened. When the copy cannot be
-// written, the run starts from the source itself and keeps nothing; when the defaults cannot
-// be read, from the built-in settings. Either is told.
-std::unique_ptr<OrxPreferences> seedPreferencesFile(const std::string& folder,
-                                                    const std::string& targetName,
-                                                    const std::string& defaultsFile,
-                                                    PreferencesOrigin& origin) {
-  std::error_code ignored;  // a folder that cannot be made shows as a copy failure below
-  std::filesystem::create_directories(folder, ignored);
-  const MigrationCandidate candidate = findMigrationCandidate(folder, targetName);
-  bool fromOlder = !candidate.name.empty() && !candidate.version.empty();
-  const std::string damage =
-      fromOlder ? preferencesDamage(folder + candidate.name, PreferencesWriter::earlierVersion)
-                : "";
-  if (!damage.empty()) {
-    alert(damage + "\n" + _("It is not used, and Kelvanta starts with the default preferences."));
-    fromOlder = false;
-  }
-  const std::string source = fromOlder ? folder + candidate.name : defaultsFile;
-  origin = fromOlder ? PreferencesOrigin::OlderVersion : PreferencesOrigin::Defaults;
-  std::string failedPath, why;
-  if (copyPreferencesFile(source, folder + targetName, failedPath, why)) return openRoot();
-  if (failedPath == source) {
-    alert(why + "\n" + _("Kelvanta starts with its built-in settings."));
-    origin = PreferencesOrigin::Defaults;
-    return openRoot();
-  }
-  alert(why + "\n" +
-        formatMessage(_("Kelvanta starts with the preferences of \"%s\", and the settings of "
-                        "this run cannot be kept."),
-                      source));
-  return openUnwritten(source);
-}
-
-}  // namespace
 
 std::unique_ptr<OrxPreferences> openPreferencesFile(const std::string& defaultsFile,
                                                     PreferencesOrigin& origin) {
