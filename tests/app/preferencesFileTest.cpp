@@ -656,6 +656,7 @@ TEST_F(PreferencesRoundTrip, EveryCutOfTheProgramsFileIsReadWholeOrSetAsideWhole
   ASSERT_NE(written.find("param_set_text_:Studio\n"), std::string::npos) << written;
   ASSERT_NE(written.find("param_language_:3\n"), std::string::npos) << written;
   ASSERT_NE(written.find("save_write_metadata_:0\n"), std::string::npos) << written;
+  ASSERT_EQ(written.back(), '\n');
   const std::size_t complete = setsEnd(written);
   ASSERT_LT(complete, written.size());
   std::vector<std::pair<std::size_t, std::string>> cuts = {{120, "at 120 bytes"}};
@@ -687,9 +688,9 @@ TEST_F(PreferencesRoundTrip, EveryCutOfTheProgramsFileIsReadWholeOrSetAsideWhole
     } else {
       EXPECT_EQ(readFile(aside), cut);
       ASSERT_EQ(dialogs.texts.size(), 1u);
-      EXPECT_EQ(dialogs.texts[0].rfind("\"" + path + "\" is damaged: ", 0), 0u) << dialogs.texts[0];
-      EXPECT_NE(dialogs.texts[0].find("\nIt was set aside as \"" + aside + "\""), std::string::npos)
-          << dialogs.texts[0];
+      const std::string& told = dialogs.texts[0];
+      EXPECT_EQ(told.rfind("\"" + path + "\" is damaged: ", 0), 0u) << told;
+      EXPECT_NE(told.find("\nIt was set aside as \"" + aside + "\""), std::string::npos) << told;
     }
     quitAsTheUserDoes();
     if (!setAside) {
