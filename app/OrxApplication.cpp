@@ -99,6 +99,9 @@ void OrxApplication::loadPreferences() {
     preferences->save();  // a failure is told; the start goes on with the sets in memory
   }
   parameters->reloadParameterGroup();
+  // Defaults that could not be read leave the group empty; a write of the file during the
+  // run, before the quit stores the sets, must still hold what every file holds.
+  if (origin == orx::PreferencesOrigin::Defaults) parameters->savePreferences();
   windows->savePanel->loadSettings(*preferences);
   windows->projectManager->loadSettings(*preferences);
   windows->projectManager->saveSettings();

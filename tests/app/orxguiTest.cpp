@@ -496,6 +496,34 @@ TEST_F(PreferencesWrite, AWriteBeyondTheFileSizeLimitKeepsTheOldFileAndIsTold) {
   EXPECT_EQ(preferencesFolder(), std::vector<std::string>{"orxgui 2.7.0beta1.prefs"});
 }
 
+// A preferences file the user may not read, in a folder the user may not write, can be
+// neither read nor set aside: the start used to end with a fatal error. Now a box titled as
+// the program says why the settings of this run cannot be kept, the program starts from the
+// defaults, and it ends normally without writing anything: the file keeps its bytes and
+// mode, and no other file appears beside it. The program runs held to the files'
+// permission bits, also when the test runs as root.
+TEST_F(PreferencesWrite, AnUnreadableFileInAFolderThatCannotBeWrittenIsLeftAndTheProgramStarts) {
+  ASSERT_EQ(closeAndWait(start()), 0);
+  const std::string own = readFile(prefsFile);
+  const std::string folder = home + "/.fltk/orx";
+  ASSERT_EQ(chmod(prefsFile.c_str(), 0), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS, true));
+  const Window main = mainWindowPastAlert(
+      "alert: \"" + prefsFile + "\" could not be read: Permission denied.\nIt could not be set "
+      "aside, and Kelvanta does not write over it: it starts with the default preferences, and "
+      "the settings of this run cannot be kept.\n\"" + prefsFile + "\" could not be renamed to "
+      "\"" + prefsFile + ".damaged\": Permission denied\n");
+  const int status = main ? closeAndWait(main) : -1;
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  ASSERT_NE(main, 0u);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(preferencesFolder(), std::vector<std::string>{"orxgui 2.7.0beta1.prefs"});
+  EXPECT_EQ(std::filesystem::status(prefsFile).permissions(), std::filesystem::perms::none);
+  ASSERT_EQ(chmod(prefsFile.c_str(), 0600), 0);
+  EXPECT_EQ(readFile(prefsFile), own);
+}
+
 // A preferences file on which the toolkit's reader would crash (an entry under a group line
 // it cannot place) never stops a start: the file is set aside byte for byte before it is
 // read, a box titled as the program names the file and its copy, and once it is closed the
@@ -561,6 +589,30 @@ TEST_F(Program, AnUnreadablePreferencesFileIsSetAsideAndTheProgramStarts) {
   EXPECT_NE(readFile(prefsFile).find("save_exif_xresolution_:72"), std::string::npos);
   EXPECT_NE(std::filesystem::status(prefsFile).permissions() & std::filesystem::perms::owner_read,
             std::filesystem::perms::none);
+}
+
+// The program's own preferences file cut short at a line end inside its third parameter set
+// would be read with the stock values in place of what the cut took, and the quit would
+// drop the sets after it for good. The start sets it aside byte for byte, a box titled as
+// the program names the first setting it lacks, the program starts from the defaults, and
+// the quit writes a new file and leaves the set-aside one as it was.
+TEST_F(Program, APreferencesFileCutShortIsSetAsideWholeAndTheProgramStarts) {
+  ASSERT_EQ(closeAndWait(start()), 0);
+  const std::string written = readFile(prefsFile);
+  const std::size_t set = written.find("[./parameter/param_set_2]");
+  ASSERT_NE(set, std::string::npos) << written;
+  const std::string cut = written.substr(0, written.find("param_set_stock_", set));
+  writeFile(prefsFile, cut);
+  ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS));
+  const std::string aside = prefsFile + ".damaged";
+  const Window main = mainWindowPastSetAside(
+      "is damaged: its group \"parameter/param_set_2\" lacks the setting \"param_set_stock_\", "
+      "which Kelvanta always writes.");
+  ASSERT_NE(main, 0u);
+  EXPECT_EQ(readFile(aside), cut);
+  EXPECT_EQ(closeAndWait(main), 0);
+  EXPECT_EQ(readFile(aside), cut);
+  EXPECT_NE(readFile(prefsFile).find("[./parameter/param_set_4]"), std::string::npos);
 }
 
 // Without exiftool on PATH the program's spare exiftool does not start: the images named on
