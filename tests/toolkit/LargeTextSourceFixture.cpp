@@ -17,6 +17,14 @@ extern char** environ;
 
 namespace orxtest {
 
+std::string repeatedText(const std::string& unit, std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + unit.size());
+  while (text.size() < bytes) text += unit;
+  text.resize(bytes);
+  return text;
+}
+
 LargeTextSource::LargeTextSource(const char* selection, const std::string& unit,
                                  std::size_t bytes, long estimate) {
   start(selection, unit, bytes, estimate, {});

@@ -12,6 +12,9 @@ class Fl_Window;
 
 namespace orxtest {
 
+// `unit` repeated up to `bytes`, the text the other program offers.
+std::string repeatedText(const std::string& unit, std::size_t bytes);
+
 class LargeTextSource {
 public:
   // Holds `selection` ("CLIPBOARD", what Ctrl+V pastes, or "PRIMARY", what a middle click

@@ -17,20 +17,12 @@
 #include "toolkit/toolkitTextFields.h"
 
 using orxtest::LargeTextSource;
+using orxtest::repeatedText;
 
 namespace {
 
 constexpr std::size_t megabyte = std::size_t(1) << 20;
 constexpr int fieldLimit = 32767;  // the most a text field keeps of a paste
-
-// `unit` repeated up to `size` bytes, as the other program makes its text.
-std::string repeated(const std::string& unit, std::size_t size) {
-  std::string text;
-  text.reserve(size + unit.size());
-  while (text.size() < size) text += unit;
-  text.resize(size);
-  return text;
-}
 
 // Digits only: a line, and a number for a value input.
 const std::string digits = "0123456789";
@@ -121,8 +113,8 @@ protected:
 // announced without an estimate of the whole unless a row gives one. Each field keeps the
 // start of the text as one line, as far as it holds.
 TEST_F(LargeSelection, EachRoadIntoEachFieldTakesTheWholeTextAsOneLine) {
-  const std::string line = repeated("dusk night ", 2 * fieldLimit).substr(0, fieldLimit);
-  const std::string number = repeated(digits, fieldLimit);
+  const std::string line = repeatedText("dusk night ", 2 * fieldLimit).substr(0, fieldLimit);
+  const std::string number = repeatedText(digits, fieldLimit);
   const struct {
     const char* label;
     Road road;
@@ -172,7 +164,7 @@ TEST_F(LargeSelection, AListTakesLongListsOfDroppedFilesWhole) {
     SCOPED_TRACE(size);
     dropped.clear();
     EXPECT_EQ(deliver(Road::drop, list, path, size), 0) << "the drop was not finished";
-    EXPECT_TRUE(sameText(dropped, repeated(path, size)));
+    EXPECT_TRUE(sameText(dropped, repeatedText(path, size)));
   }
 }
 
@@ -204,5 +196,5 @@ TEST_F(LargeSelection, ATextTooLargeIsRefusedWithAnAlertAndChangesNothing) {
     EXPECT_STREQ(name->value(), "dawn");
   }
   EXPECT_TRUE(sameText(paste(Road::ctrlV, name, digits, 2 * megabyte),
-                       repeated(digits, fieldLimit)));
+                       repeatedText(digits, fieldLimit)));
 }
