@@ -51,11 +51,11 @@ void finishRefusedDrop() {
 }
 
 // The text, put where the owner's answer named, as an owner that sends it in one piece puts
-// it (only once the owner is done with the property: the toolkit finishes a drop only when
-// the text comes in that one). A refused text gets the answer of a refused conversion, so
-// the paste or drop changes nothing; the toolkit then leaves a drop unfinished, so the
-// program finishes it. The answer is queued ahead of every other event, so the toolkit
-// reads it next.
+// it (only once the owner is done with that property: the toolkit finishes a drop only when
+// the text comes in it). A refused text gets the answer of a refused conversion, so the
+// paste or drop changes nothing; since the toolkit does not finish a drop so answered, the
+// program tells the drop's source. The answer is queued ahead of every other event, so the
+// toolkit reads it next.
 void giveToToolkit(const Transfer& t) {
   XSelectionEvent n = t.notify;
   if (t.refused) {

@@ -9,9 +9,10 @@
 
 namespace orx {
 
-// The largest text taken in pieces: a larger one is refused, with an alert, before the rest
-// of it is kept, and the paste or drop changes nothing. A text field keeps at most 32767
-// bytes of a paste anyway; a drop of a long list of files stays far below.
+// The largest text taken in pieces. A larger one is refused with an alert as soon as the
+// owner's estimate or the pieces come past it: the rest of its pieces are taken and dropped,
+// and the paste or drop changes nothing. A text field keeps at most 32767 bytes of a paste
+// anyway; a drop of a long list of files stays far below.
 inline constexpr std::size_t largestPastedText = std::size_t(64) << 20;
 
 // From the first call on, for the whole run: every incremental transfer of a paste or drop
