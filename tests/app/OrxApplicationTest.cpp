@@ -781,7 +781,8 @@ TEST_F(App, LargeTextsPastedOrDroppedFromAnotherProgramLeaveTheProgramRunning) {
       sendButton(window, name->x() + 20, name->y() + name->h() / 2, 2, press);
     EXPECT_EQ(source.wait(), 0) << "the owner did not finish";
   }
-  EXPECT_TRUE(waitUntil([&] { return name->size() > 0; }, 30)) << "nothing came by the middle button";
+  EXPECT_TRUE(waitUntil([&] { return name->size() > 0; }, 30))
+      << "nothing came by the middle button";
   settle();
   EXPECT_TRUE(name->value() == line) << name->size() << " bytes came by the middle button";
   EXPECT_EQ(row->name(), "dawn");
@@ -797,10 +798,9 @@ TEST_F(App, LargeTextsPastedOrDroppedFromAnotherProgramLeaveTheProgramRunning) {
   settle();
   EXPECT_EQ(rowsFromTop(list).size(), 1u);
   ASSERT_EQ(dialogs.texts.size(), 1u);
-  EXPECT_EQ(dialogs.texts.front().rfind(
-                "These dropped items are no image files and were left out:\nfile:///photos/dusk/", 0),
-            0u)
-      << dialogs.texts.front();
+  const std::string leftOut =
+      "These dropped items are no image files and were left out:\nfile:///photos/dusk/";
+  EXPECT_EQ(dialogs.texts.front().rfind(leftOut, 0), 0u) << dialogs.texts.front();
   dialogs.texts.clear();
 
   std::string chosen;
