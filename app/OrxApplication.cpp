@@ -44,6 +44,7 @@
 #include "toolkit/Orx_Output.h"
 #include "toolkit/OrxWidgetBrowser.h"
 #include "toolkit/backgroundTask.h"
+#include "toolkit/largeSelections.h"
 #include "toolkit/toolkitTextFields.h"
 #include "views/navigatorUI.h"
 
@@ -58,6 +59,8 @@ OrxApplication::OrxApplication() {
   orx::translateToolkitLabels();
   // The chooser's name field, the input box's and the spinners' take text as the program's.
   orx::guardToolkitTextFields();
+  // A large paste or drop arrives in pieces, which the toolkit cannot take.
+  orx::receiveLargeSelections();
   windows = std::make_unique<OrxMainWindow>(*this);
   parameters = std::make_unique<OrxParameterSets>(*this);
   openRoad = std::make_unique<OrxOpenRoad>(*this);

@@ -9,6 +9,7 @@
 #include "toolkit/FileChooser.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Preferences.H>
@@ -46,6 +47,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/projects/projectRows.h"
 #include "tests/scopedGlobals.h"
+#include "tests/toolkit/LargeTextSourceFixture.h"
 #include "tests/toolkit/TextSourceFixture.h"
 #include "toolkit/Wrapped.h"
 #include "toolkit/backgroundTask.h"
@@ -736,5 +738,91 @@ TEST_F(App, APastedLineIsTakenWithoutControlCharactersByTheProgramsAndTheToolkit
     SCOPED_TRACE(f.label);
     EXPECT_EQ(f.pasteInto(f.text), f.taken);
   }
+  EXPECT_EQ(dialogs.texts, std::vector<std::string>{});
+}
+
+// Large texts from another program, which sends them in pieces as common owners do: pasted
+// with Ctrl+V and the middle button into a project row's name and into the file chooser's
+// name, dropped on the project list. The program lives. A field holds the start of the text
+// as one line, as far as it holds; the row keeps its name, which such a line cannot be; the
+// list names the line, which is no image, and makes no project of it.
+TEST_F(App, LargeTextsPastedOrDroppedFromAnotherProgramLeaveTheProgramRunning) {
+  OrxProjectManager& manager = *app().windows->projectManager;
+  writeFile(manager.projectsBrowser->tab().directory() + "/.orxprojects",
+            "{\"Kelvanta Projects File\": 4, \"dawn\": {\"ParameterSet\": \"Generic JPEG\", "
+            "\"Images\": []}}");
+  manager.loadImagesFiles();
+  manager.validateImagePaths();
+  manager.loadProjectsFiles();
+  settle();
+  ScriptedDialogs dialogs;
+  OrxProject* row = rowsFromTop(*manager.projectsBrowser).front();
+  Fl_Input_* name = row->nameInput;
+  Fl_Window* window = name->window();
+  constexpr std::size_t megabyte = std::size_t(1) << 20;
+  constexpr int fieldLimit = 32767;  // the most a text field keeps of a paste
+  const std::string number = repeatedText("0123456789", fieldLimit);
+  const std::string line = repeatedText("dusk night ", fieldLimit);
+
+  click(name);
+  name->value("");
+  {
+    LargeTextSource source("CLIPBOARD", "0123456789", megabyte);
+    sendKey(window, 'v', controlMask);
+    EXPECT_EQ(source.wait(), 0) << "the owner did not finish";
+  }
+  EXPECT_TRUE(waitUntil([&] { return name->size() > 0; }, 30)) << "nothing came by Ctrl+V";
+  EXPECT_TRUE(name->value() == number) << name->size() << " bytes came by Ctrl+V";
+  EXPECT_EQ(row->name(), "dawn");
+
+  name->value("");
+  {
+    LargeTextSource source("PRIMARY", "dusk\tnight\r\n", 16 * megabyte);
+    for (const bool press : {true, false})
+      sendButton(window, name->x() + 20, name->y() + name->h() / 2, 2, press);
+    EXPECT_EQ(source.wait(), 0) << "the owner did not finish";
+  }
+  EXPECT_TRUE(waitUntil([&] { return name->size() > 0; }, 30))
+      << "nothing came by the middle button";
+  settle();
+  EXPECT_TRUE(name->value() == line) << name->size() << " bytes came by the middle button";
+  EXPECT_EQ(row->name(), "dawn");
+  name->value("dawn");
+
+  // Below the row, where the hand dragging the text comes.
+  OrxProjectBrowser& list = *manager.projectsBrowser;
+  const int x = list.x() + 20, y = row->y() + row->h() + 20;
+  sendMotion(list.window(), x, y, 0);
+  settle();
+  EXPECT_EQ(LargeTextSource(list.window(), x, y, "file:///photos/dusk/", megabyte).wait(), 0)
+      << "the drop was not finished";
+  settle();
+  EXPECT_EQ(rowsFromTop(list).size(), 1u);
+  ASSERT_EQ(dialogs.texts.size(), 1u);
+  const std::string leftOut =
+      "These dropped items are no image files and were left out:\nfile:///photos/dusk/";
+  EXPECT_EQ(dialogs.texts.front().rfind(leftOut, 0), 0u) << dialogs.texts.front();
+  dialogs.texts.clear();
+
+  std::string chosen;
+  whenChooserIsUp([&](Fl_Window* dialog) {
+    Fl_File_Input* fileName = findIn<Fl_File_Input>(dialog);
+    if (!waitUntil([&] { return !dialog->damage(); })) return;
+    click(dialog, fileName->x() + fileName->w() / 2, fileName->y() + fileName->h() - 5);
+    fileName->value("");
+    {
+      LargeTextSource source("CLIPBOARD", "dusk\tnight\r\n", megabyte);
+      sendKey(dialog, 'v', controlMask);
+      EXPECT_EQ(source.wait(), 0) << "the owner did not finish";
+    }
+    waitUntil([&] { return fileName->size() > 0; }, 30);
+    settle();
+    chosen = fileName->value();
+    queueKey(dialog, XK_Escape);
+  });
+  click(manager.oneButton);
+  EXPECT_TRUE(waitUntil([&] { return !chosen.empty(); }, 60)) << "nothing came into the chooser";
+  EXPECT_TRUE(chosen == line) << chosen.size() << " bytes came into the chooser";
+  settle();
   EXPECT_EQ(dialogs.texts, std::vector<std::string>{});
 }
