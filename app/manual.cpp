@@ -39,6 +39,12 @@ std::string percentEncodedPath(const std::string& path) {
   return encoded;
 }
 
+// xdg-open gives its verdict last, after a line for each browser it tried.
+std::string lastLine(const std::string& text) {
+  const std::size_t newline = text.rfind('\n');
+  return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
 void alertOnGuiThread(void* text) {
   const std::unique_ptr<std::string> owned(static_cast<std::string*>(text));
   alert(*owned);
@@ -48,7 +54,7 @@ void alertOnGuiThread(void* text) {
 
 bool showInBrowser(const std::string& target, const std::string& failed, std::string& message) {
   const auto onFailure = [failed](const std::string& reason) {
-    auto* text = new std::string(failed + "\n" + reason);
+    auto* text = new std::string(failed + "\n" + lastLine(reason));
     // While the toolkit's queue of wake-ups is full the watcher waits a little; when it
     // stays full, no event loop is left to show the alert.
     for (int tries = 0; Fl::awake(alertOnGuiThread, text) != 0; ++tries) {

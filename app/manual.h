@@ -29,8 +29,8 @@ std::string manualPage(const std::string& base, const std::string& chapter,
 // Has xdg-open show `target` (a file or a web address) without waiting for it. False, with
 // `message` naming the reason, when xdg-open cannot be started. When it starts but ends
 // with a failure, an alert on the GUI thread gives `failed` and, on the next line,
-// xdg-open's reason; a success, or an xdg-open still running, says nothing. GUI thread
-// only; the toolkit's lock must have been taken once (Fl::lock).
+// xdg-open's reason (the last line it printed); a success, or an xdg-open still running,
+// says nothing. GUI thread only; the toolkit's lock must have been taken once (Fl::lock).
 bool showInBrowser(const std::string& target, const std::string& failed, std::string& message);
 
 // Writes `page` as "openManualURL.htm" in the preferences folder (through a temporary file

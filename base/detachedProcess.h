@@ -13,7 +13,8 @@ bool startDetached(std::vector<std::string> arguments, std::string& message);
 
 // As startDetached, and watches the program: when it ends with a failure (an exit status
 // other than 0, or a signal), `onFailure` runs on the watching thread with the reason, that
-// is what the program wrote to its standard error or, when it wrote nothing, how it ended.
+// is what the program wrote to its standard error (without the blanks and line ends at its
+// end) or, when it wrote nothing, how it ended.
 // Its standard error is a memory file of a few kilobytes that cannot grow: what does not
 // fit is dropped, also the output of descendants that inherit the stream and live on (the
 // browser a page opener started), which thus neither fills memory nor dies on a closed pipe.

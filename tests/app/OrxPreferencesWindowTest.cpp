@@ -229,8 +229,9 @@ TEST_F(PreferencesWindow, HelpOpensTheInstalledManualUntilOnlineIsTicked) {
   }
 }
 
-// Help's pages go to xdg-open, which is watched: when it fails, an alert gives its reason;
-// while it runs nothing is said and the program goes on, and a success says nothing.
+// Help's pages go to xdg-open, which is watched: when it fails, an alert gives its reason,
+// the last line it printed after the browsers it tried; while it runs nothing is said and
+// the program goes on, and a success says nothing.
 TEST_F(PreferencesWindow, HelpSaysWhenThePageOpenerFails) {
   const std::string bin = home + "/bin", go = home + "/go", opened = home + "/opened";
   makeDirectories(bin);
@@ -239,7 +240,8 @@ TEST_F(PreferencesWindow, HelpSaysWhenThePageOpenerFails) {
   // it would show the alert before the test lets it fail).
   const std::string failing =
       "#!/bin/sh\ni=0\nwhile [ ! -e '" + go + "' ] && [ $i -lt 600 ]; do sleep 0.05; "
-      "i=$((i+1)); done\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+      "i=$((i+1)); done\necho 'xdg-open: 882: firefox: not found' >&2\n"
+      "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
   const std::string succeeding = "#!/bin/sh\necho 'a warning' >&2\ntouch '" + opened + "'\n";
   const struct {
     const char* label;
