@@ -20,7 +20,6 @@
 #include "app/savePanelUI.h"
 #include "app/windowGeometry.h"
 #include "base/ExiftoolRedirector.h"
-#include "base/detachedProcess.h"
 #include "base/i18n.h"
 #include "base/paths.h"
 #include "image/loaders/ResponseTablePointers.h"
@@ -209,7 +208,9 @@ void OrxApplication::openFaqPage() {
   if (language == "german") address = std::string(orx::productSite) + "faq/de/";
   else if (language == "italian") address = std::string(orx::productSite) + "faq/it/";
   std::string why;
-  if (!orx::startDetached({"xdg-open", address}, why))
+  if (!orx::showInBrowser(address, _("The FAQ page cannot be shown: the program that opens web "
+                                     "pages failed."),
+                          why))
     orx::alert(std::string(_("The FAQ page cannot be shown: the program that opens web pages "
                              "did not start.")) + "\n" + why);
 }
