@@ -160,7 +160,7 @@ std::size_t readString(const std::string& text, std::size_t at, bool& own, std::
     if (c == '"') return i + 1;
     if (c < 0x20) return 0;
     if (c >= 0x80) {
-      std::size_t length = utf8SequenceLength(text, i);
+      std::size_t length = utf8SequenceLength(std::string_view(text).substr(i));
       if (length == 0) {  // a raw byte, as earlier versions wrote it
         own = true;
         length = 1;
@@ -328,7 +328,7 @@ void writeString(const std::string& s, std::string& out) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default: {
-        const std::size_t length = c < 0x80 ? 1 : utf8SequenceLength(s, i);
+        const std::size_t length = c < 0x80 ? 1 : utf8SequenceLength(std::string_view(s).substr(i));
         if (c < 0x20 || length == 0) {
           char buf[8];
           std::snprintf(buf, sizeof buf, c < 0x20 ? "\\u%04x" : "\\udc%02x", c);

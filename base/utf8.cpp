@@ -21,8 +21,8 @@ void orx::appendUtf8(std::string& out, std::uint32_t c) {
 // The well-formed sequences of RFC 3629: the lead byte fixes the length and the range of
 // the second byte, which is what excludes overlong forms, surrogates and values past
 // U+10FFFF; every later byte is 80..BF.
-std::size_t orx::utf8SequenceLength(const std::string& text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+std::size_t orx::utf8SequenceLength(std::string_view bytes) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(0);
   if (lead < 0x80) return 1;
   std::size_t length = 0;
@@ -35,7 +35,7 @@ std::size_t orx::utf8SequenceLength(const std::string& text, std::size_t at) {
   else if (lead == 0xF4) length = 4, high = 0x8F;
   else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
   else return 0;
-  if (text.size() - at < length || byte(1) < low || byte(1) > high) return 0;
+  if (bytes.size() < length || byte(1) < low || byte(1) > high) return 0;
   for (std::size_t i = 2; i < length; ++i)
     if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
   return length;
@@ -43,7 +43,7 @@ std::size_t orx::utf8SequenceLength(const std::string& text, std::size_t at) {
 
 bool orx::isUtf8(const std::string& text) {
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = utf8SequenceLength(text, at);
+    const std::size_t length = utf8SequenceLength(std::string_view(text).substr(at));
     if (length == 0) return false;
     at += length;
   }

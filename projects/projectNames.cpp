@@ -43,7 +43,7 @@ bool isValidProjectName(const std::string& name) {
 std::string cleanProjectName(const std::string& name) {
   std::string clean = name;
   for (std::size_t at = 0; at < clean.size();) {
-    const std::size_t length = utf8SequenceLength(clean, at);
+    const std::size_t length = utf8SequenceLength(std::string_view(clean).substr(at));
     char& c = clean[at];
     if (length == 0 || c == '/' || c == '\\' || isControl(static_cast<unsigned char>(c))) c = '_';
     at += std::max<std::size_t>(length, 1);
