@@ -591,8 +591,9 @@ TEST_F(ManagerInApplication, ARefusedOrUnstoredRenameIsToldWhenTheEditEnds) {
   } cases[] = {
       {"a", false, "A project with this name already exists. Please choose a different name.",
        {"a", "b"}},
-      {".x", false, "A project name must not be empty, begin with '.' or hold '/', '\\' or "
-       "control characters, and it may have at most 200 bytes.", {"a", "b"}},
+      {".x", false, "A project name must be UTF-8 text; it must not be empty, begin with '.' "
+       "or hold '/', '\\' or control characters, and it may have at most 200 bytes.",
+       {"a", "b"}},
       {"c", true, "Can't write to \"" + projectsFile + "\": it is a folder, not a file.",
        {"a", "c"}},
   };

@@ -2107,3 +2107,107 @@ TEST_F(Program, ASaveActiveKilledAtEachRenameLeavesCountsThatTheNextStartStoresR
     EXPECT_EQ(closeAndWait(main), 0);
   }
 }
+
+// Photographs copied from an older archive carry names that are no UTF-8 (Latin-1, broken
+// sequences) beside names that are. Three of one name opened from the command line, saved
+// active and the program quit: the next start takes the projects and images files whole
+// (no alert, nothing set aside), the row shows the photographs' thumbnails and its Edit
+// opens them by their true bytes, and the files and the preferences keep every path byte
+// for byte. A project named after such photographs takes '_' for each byte that is no text.
+TEST_F(Program, PhotographsOfAnyNameAreStoredByteForByteAndOpenAgainAtTheNextStart) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  const std::string projects = home + "/orxprojects/";
+  const struct {
+    const char* what;
+    std::string name;     // of the photographs' folder, and of each photograph before "_<n>"
+    std::string project;  // the name of the project saved active
+  } cases[] = {
+      {"Latin-1", "f\xe9te", "f_te_1---f_te_3"},
+      {"lone continuation byte", "a\x80z", "a_z_1---a_z_3"},
+      {"overlong form of '/'", "x\xc0\xafy", "x__y_1---x__y_3"},
+      {"cut multi-byte sequence", "euro\xe2\x82", "euro___1---euro___3"},
+      {"valid non-ASCII", "f\xc3\xaate", "f\xc3\xaate_1---f\xc3\xaate_3"},
+      {"ASCII", "party", "party_1---party_3"},
+  };
+  const std::string suffix = std::string(" - ") + title;
+  const auto editor = [&] {
+    return findShownWindow(pid, [&](const std::string& name, Window w) {
+      return name.size() > suffix.size() &&
+             name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+             !isMessageBox(w, name);
+    });
+  };
+  const auto alerts = [&] {
+    const std::string output = readFile(home + "/output");
+    return output.find("alert: ") == std::string::npos ? std::string() : output;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(projects);
+    std::filesystem::remove_all(home + "/photos");
+    const std::string folder = home + "/photos/" + c.name;
+    makeDirectories(folder);
+    std::vector<std::string> images;
+    for (const char* n : {"1", "2", "3"}) {
+      images.push_back(folder + "/" + c.name + "_" + n + ".jpg");
+      writeFile(images.back(), readFile(night + "DSC0820" + n + ".JPG"));
+    }
+    ASSERT_TRUE(launch(images, ORXGUI_PREFERENCES_STOPS));
+    ASSERT_TRUE(poll([&] { return editor() != 0; }, 60)) << readFile(home + "/output");
+    // The projects file holds the one project, of the photographs' paths.
+    const auto expectStored = [&] {
+      const orx::json::Object stored = storedObject(projects + ".orxprojects");
+      EXPECT_EQ(stored.size(), 2u) << readFile(projects + ".orxprojects");
+      if (stored.size() != 2) return;
+      EXPECT_EQ(stored[1].name, c.project);
+      EXPECT_EQ(orx::findMember(stored[1].value.getObj(), "Images"),
+                orx::json::Value(orx::json::Array(images.begin(), images.end())));
+    };
+    // When the project was stored last, by the row's date.
+    const auto stored = [&] {
+      const orx::json::Object list = storedObject(projects + ".orxprojects");
+      return list.size() == 2 ? orx::findMember(list[1].value.getObj(), "ModificationDate").getReal()
+                              : 0.0;
+    };
+    ASSERT_EQ(saveActiveAndQuit(editor(), "\"Images\""), 0);
+    expectStored();
+    const double firstStore = stored();
+
+    // The next start: the row's thumbnails drawn, then its Edit, and Save active again.
+    ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS));
+    Window main = 0;
+    ASSERT_TRUE(poll([&] { return (main = findWindow(title, pid)) != 0; }, 30));
+    EXPECT_TRUE(poll([&] { return distinctColours(main, 90, 130, 320, 120) > 400; }, 60))
+        << readFile(home + "/output");
+    int waited = 0;
+    EXPECT_TRUE(poll(
+        [&] {
+          if (waited++ % 50 == 0 && !editor()) clickAt(main, 57, 126 + 90 + 8);
+          return editor() != 0;
+        },
+        60));
+    EXPECT_EQ(alerts(), "");
+    // Save active is dropped while the images' first work runs: pressed until it stored.
+    waited = 0;
+    EXPECT_TRUE(poll(
+        [&] {
+          if (waited++ % 250 == 0 && editor()) pressKey(editor(), XK_S, ControlMask | ShiftMask);
+          return stored() != firstStore;
+        },
+        60));
+    ASSERT_EQ(saveActiveAndQuit(editor(), "\"Images\""), 0);
+
+    expectStored();
+    std::vector<std::string> recorded;
+    for (const orx::json::Pair& record : storedObject(projects + ".orximages"))
+      recorded.push_back(record.name);
+    EXPECT_EQ(recorded, (std::vector<std::string>{"Kelvanta Project Images File", images[0],
+                                                  images[1], images[2]}));
+    for (const auto& entry : std::filesystem::directory_iterator(projects))
+      EXPECT_EQ(entry.path().string().find(".damaged"), std::string::npos) << entry.path();
+    Fl_Preferences root(Fl_Preferences::USER, orx::preferencesVendor, orx::preferencesApplication);
+    char chooser[4096] = "";
+    root.get("input_file_chooser_dir_", chooser, "", sizeof chooser);
+    EXPECT_EQ(std::string(chooser).rfind(folder, 0), 0u) << chooser;
+  }
+}

@@ -15,6 +15,7 @@
 
 #include "base/md5.h"
 #include "base/paths.h"
+#include "base/utf8.h"
 #include "projects/ProjectStore.h"
 #include "tests/projects/projectsFixture.h"
 
@@ -142,6 +143,46 @@ TEST_F(ProjectTabFiles, TablesRoundTripThroughTheirFiles) {
   EXPECT_TRUE(tab.readProjectsFile({}).notice.empty());
   EXPECT_EQ(Value(tab.projectsTable), Value(projects));
   EXPECT_EQ(Value(tab.imagesTable), Value(images));
+}
+
+// Earlier versions wrote the bytes of a file name that is no UTF-8 (a Latin-1 photograph's)
+// raw into both files. Such files are read whole, not set aside, and the next write keeps
+// every name byte for byte in text that is UTF-8.
+TEST_F(ProjectTabFiles, FilesWithRawBytesOfEarlierVersionsAreReadWholeAndWrittenAsText) {
+  const std::string first = "/p/f\xeate/f\xe9te_1.jpg", second = "/p/f\xeate/f\xe9te_2.jpg";
+  const std::string project = "F\xeate";  // a name an earlier version took from a paste
+  writeText(file(".orxprojects"),
+            "{\"Kelvanta Projects File\": 4, \"" + project +
+                "\": {\"Collapsed\": false, \"CreationDate\": 1.0, \"ModificationDate\": 2.0, "
+                "\"PrepareInclude\": true, \"RenderInclude\": true, \"ParameterSet\": \"Generic "
+                "JPEG\", \"Images\": [\"" + first + "\", \"" + second + "\"]}}");
+  const std::string metadata = orx::md5Hex(first + ".metadata");
+  writeText(file(metadata.c_str()), "x");
+  writeText(file(".orximages"), "{\"Kelvanta Project Images File\": 4, \"" + first +
+                                    "\": {\"count\": 1, \"prepared\": \"\", \"thumbnail\": \"\", "
+                                    "\"metadata\": \"" + metadata + "\"}, \"" + second +
+                                    "\": {\"count\": 1, \"prepared\": \"\", \"thumbnail\": \"\", "
+                                    "\"metadata\": \"\"}}");
+  const auto readWhole = [&] {
+    EXPECT_EQ(tab.readImagesFile().notice, "");
+    EXPECT_EQ(tab.readProjectsFile({}).notice, "");
+    EXPECT_EQ(names(tab.projectsTable), std::vector<std::string>{project});
+    EXPECT_EQ(Value(tab.projectImages(project)), Value(Array{first, second}));
+    EXPECT_EQ(names(tab.imagesTable), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(orx::findMember(tab.findImageRecord(first)->value.getObj(), "metadata").getStr(),
+              metadata);
+  };
+  readWhole();
+  tab.writeFiles();
+  EXPECT_EQ(folderListing(folder.folder()),
+            (std::vector<std::string>{".orximages", ".orxprojects", metadata}));
+  for (const char* name : {".orxprojects", ".orximages"}) {
+    const std::string text = readBytes(file(name));
+    EXPECT_TRUE(orx::isUtf8(text)) << text;
+    EXPECT_NE(text.find("f\\udceate/f\\udce9te_1.jpg"), std::string::npos) << text;
+  }
+  tab.clear();
+  readWhole();
 }
 
 TEST_F(ProjectTabFiles, DamagedOrVersionlessFilesAreSetAsideAndSurviveTheWrite) {
