@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "base/ExiftoolRedirector.h"
+#include "base/folderLock.h"
 #include "base/json.h"
 #include "base/md5.h"
 #include "base/paths.h"
@@ -910,11 +912,43 @@ TEST_F(ManagerSettings, SaveWritesThePreferencesFileAtOnce) {
   EXPECT_NE(written.find("noi_button_:1"), std::string::npos) << written;
 }
 
+// A new folder is taken only after the old folders' changed tables were written, and only
+// when no other running program holds it.
 TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
   start();
   manager->createProjectFromImages({"/i/old.jpg"});
   ScratchFolder other;
   writeText(other.file(".orxprojects"), "{\"Kelvanta Projects File\": 4, \"New\": {\"Images\": []}}");
+
+  // Held by another program (a child that locks it, as a running program does): refused
+  // with the folder named, nothing switches and the rows stay.
+  {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+      const int fd = ::open(other.file(orx::folderLockName).c_str(), O_RDWR | O_CREAT, 0644);
+      const char taken = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+      (void)!write(ready[1], &taken, 1);
+      for (;;) pause();
+    }
+    char taken = 'n';
+    close(ready[1]);
+    (void)!read(ready[0], &taken, 1);
+    close(ready[0]);
+    ASSERT_EQ(taken, 'y');
+    manager->projectsDirectoryField->value(other.folder().c_str());
+    EXPECT_FALSE(manager->saveSettings());
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(dialogs.alerts.back(), "Kelvanta already runs with the projects in \"" +
+                                         other.folder() +
+                                         "\" in another window, so the folders were not switched.");
+    EXPECT_EQ(manager->projectsBrowser->tab().directory(), home.file("orxprojects"));
+    EXPECT_EQ(manager->projectsDirectoryField->value(), home.file("orxprojects"));
+    ASSERT_EQ(manager->projectsBrowser->rows().size(), 1u);
+    EXPECT_EQ(manager->projectsBrowser->rows()[0]->name(), "old");
+  }
 
   // Equal folders are refused: nothing switches.
   manager->projectsDirectoryField->value(manager->templatesBrowser->tab().directory().c_str());
@@ -925,9 +959,11 @@ TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
   manager->projectsDirectoryField->value(other.folder().c_str());
   EXPECT_TRUE(manager->saveSettings());
   EXPECT_EQ(manager->projectsBrowser->tab().directory(), other.folder());
-  for (const char* file : {"orxprojects/.orxprojects", "orxprojects/.orximages",
-                           "orxtemplates/.orxtemplates", "orxtemplates/.orximages"})
+  for (const char* file : {"orxprojects/.orxprojects", "orxprojects/.orximages"})
     EXPECT_TRUE(exists(home.file(file))) << file;
+  // The templates were as empty as their missing files.
+  for (const char* file : {"orxtemplates/.orxtemplates", "orxtemplates/.orximages"})
+    EXPECT_FALSE(exists(home.file(file))) << file;
   EXPECT_NE(readBytes(home.file("orxprojects/.orxprojects")).find("\"old\""), std::string::npos);
   std::vector<std::string> names;
   for (OrxProject* r : manager->projectsBrowser->rows()) names.push_back(r->name());
