@@ -176,7 +176,8 @@ class OrxProjectManager : public Orx_Group {
   // Nothing for no paths.
   void createProjectFromEditor(const std::vector<std::string>& paths);
   // Makes the row's images those of `editorPaths` (in order): thumbnails of other paths and
-  // selected ones leave the project, paths without a thumbnail join it.
+  // selected ones leave the project, paths without a thumbnail join it. The active
+  // project's images that its open lost stay (OrxActiveProject::lostImage).
   void syncProjectImages(OrxProject* row, const std::vector<std::string>& editorPaths);
 
   // A valid name that no other project of the tab has applies at once; any other text

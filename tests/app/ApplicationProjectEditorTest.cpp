@@ -17,7 +17,10 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <deque>
 #include <map>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "app/OrxApplication.h"
@@ -29,6 +32,7 @@
 #include "app/savePanelUI.h"
 #include "base/ExiftoolRedirector.h"
 #include "base/parallel.h"
+#include "base/paths.h"
 #include "engine/records/toneMappingRecords.h"
 #include "engine/tonemap/toneFromRecord.h"
 #include "image/codecs/ImageImportInfo.h"
@@ -1374,6 +1378,60 @@ TEST_F(ManagerInApplication, TheStoredCountsAreTheUsesOfTheStoredProjectsAfterEa
     ASSERT_TRUE(waitUntil(k.done, 120));
     EXPECT_EQ(storedCountsDisagreement(folder, ".orxprojects"), "");
   }
+}
+
+// A project whose middle image was missing when Edit opened it (the open ends there, so the
+// present image after it is not opened either), saved active (Ctrl+Shift+S): the project
+// still lists all three images, and each keeps its record and cache files, in the tables and
+// on the disk, so that the images open with their metadata once the missing one is back.
+TEST_F(ManagerInApplication, SaveActiveWithAMissingImageKeepsEveryRecordAndCacheFile) {
+  const std::string photos = home + "/photos";
+  std::filesystem::create_directories(photos);
+  const std::vector<std::string> night = nightPhotographs();
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < 3; ++i) {
+    paths.push_back(photos + "/" + orx::fileNameOfPath(night[i]));
+    std::filesystem::copy_file(night[i], paths.back());
+  }
+  runJobs();
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(paths));
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 1 && everyThumbnailPictured(); }, 120));
+  finishJobs();
+  const std::string project = names().front();
+  const std::string folder = manager().projectsBrowser->tab().directory();
+  const auto cacheFiles = [&] {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (orx::isCacheFileName(entry.path().filename())) files.insert(entry.path().filename());
+    return files;
+  };
+  const std::set<std::string> made = cacheFiles();
+  ASSERT_EQ(made.size(), 6u);  // a metadata file and a thumbnail per image
+
+  std::filesystem::rename(paths[1], paths[1] + ".away");
+  edit(row(project), 1);
+  ASSERT_EQ(app().images.size(), 1u);
+  row(project)->setRenderInclude(false);  // Save active ticks it
+  sendKey(app().windows->mainWindow, 'S', controlMask | ShiftMask);
+  ASSERT_TRUE(waitUntil([&] { return row(project)->renderInclude() && taskState == taskIdle; }));
+  settle();
+
+  EXPECT_EQ(projectImages(project), paths);
+  EXPECT_EQ(thumbnailPaths(row(project)), paths);
+  Value stored;
+  ASSERT_TRUE(orx::json::read(readFile(folder + "/.orximages"), stored));
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const Value& record = orx::findMember(stored.getObj(), path);
+    ASSERT_EQ(record.type(), orx::json::Type::Object);
+    EXPECT_EQ(orx::findMember(record.getObj(), "count").getInt(), 1);
+    for (const char* kind : {"metadata", "thumbnail"})
+      EXPECT_EQ(orx::findMember(record.getObj(), kind).getStr(),
+                orx::cacheFileName(path, (std::string(".") + kind).c_str()));
+  }
+  EXPECT_EQ(cacheFiles(), made);
+  EXPECT_EQ(storedCountsDisagreement(folder, ".orxprojects"), "");
 }
 
 // "One" with the chooser in the photographs' folder: a click on "../" in the list, then the
