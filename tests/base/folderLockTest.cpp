@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/folderHeldElsewhere.h"
+
 extern char** environ;
 
 namespace {
@@ -40,23 +42,6 @@ class FolderLocks : public ::testing::Test {
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
-  // Another process that takes the folder and holds it until it is killed.
-  pid_t heldByAnotherProcess() const {
-    int ready[2];
-    if (pipe(ready) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-      const int fd = ::open((folder + "/" + orx::folderLockName).c_str(), O_RDWR | O_CREAT, 0644);
-      const char taken = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-      (void)!write(ready[1], &taken, 1);
-      for (;;) pause();
-    }
-    char taken = 'n';
-    close(ready[1]);
-    (void)!read(ready[0], &taken, 1);
-    close(ready[0]);
-    return taken == 'y' ? child : -1;
-  }
 
   std::string folder;
 };
@@ -77,7 +62,7 @@ TEST_F(FolderLocks, AnotherProcessIsKeptOutUntilTheLastHolderOfThisOneIsReleased
 }
 
 TEST_F(FolderLocks, AFolderHeldElsewhereIsTakenOnceItsProcessIsKilled) {
-  const pid_t other = heldByAnotherProcess();
+  const pid_t other = orxtest::holdFolderElsewhere(folder);
   ASSERT_GT(other, 0);
   orx::FolderLock lock;
   EXPECT_EQ(lock.take(folder), State::elsewhere);

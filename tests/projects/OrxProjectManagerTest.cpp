@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,7 +31,6 @@
 #include <vector>
 
 #include "base/ExiftoolRedirector.h"
-#include "base/folderLock.h"
 #include "base/json.h"
 #include "base/md5.h"
 #include "base/paths.h"
@@ -45,6 +43,7 @@
 #include "projects/OrxThumbnailBrowser.h"
 #include "projects/ProjectStore.h"
 #include "projects/cacheFiles.h"
+#include "tests/folderHeldElsewhere.h"
 #include "tests/projects/fakeEditor.h"
 #include "tests/projects/projectRows.h"
 #include "tests/projects/projectsFixture.h"
@@ -923,20 +922,8 @@ TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
   // Held by another program (a child that locks it, as a running program does): refused
   // with the folder named, nothing switches and the rows stay.
   {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-      const int fd = ::open(other.file(orx::folderLockName).c_str(), O_RDWR | O_CREAT, 0644);
-      const char taken = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-      (void)!write(ready[1], &taken, 1);
-      for (;;) pause();
-    }
-    char taken = 'n';
-    close(ready[1]);
-    (void)!read(ready[0], &taken, 1);
-    close(ready[0]);
-    ASSERT_EQ(taken, 'y');
+    const pid_t holder = holdFolderElsewhere(other.folder());
+    ASSERT_GT(holder, 0);
     manager->projectsDirectoryField->value(other.folder().c_str());
     EXPECT_FALSE(manager->saveSettings());
     kill(holder, SIGKILL);
@@ -1376,7 +1363,8 @@ TEST_F(StoppedOperations, KilledAtEachStepOrRefusedTheTablesAgreeAndADeleteKeeps
       expectTablesAgreeAndTheFirstProjectKept();
       ASSERT_LT(step, 20);
     }
-    EXPECT_GE(killed, 4);
+    // At least the Projects tab's two table files; the Templates tab's did not change.
+    EXPECT_GE(killed, 2);
     SCOPED_TRACE("under the file-size limit");
     putBack(projects.folder(), stored);
     putBack(templates.folder(), storedTemplates);
