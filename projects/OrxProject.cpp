@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/i18n.h"
+#include "base/shownText.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
 #include "projects/OrxThumbnail.h"
@@ -202,7 +203,7 @@ void OrxProject::setSelected(bool selected) {
 
 void OrxProject::setName(const std::string& name) {
   name_ = name;
-  nameInput->value(name.c_str());
+  nameInput->value(orx::shownText(name).c_str());
 }
 
 void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& record,

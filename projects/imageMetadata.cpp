@@ -17,6 +17,7 @@
 #include "base/paths.h"
 #include "base/regularFiles.h"
 #include "base/replaceFile.h"
+#include "base/shownText.h"
 #include "base/temporaryFiles.h"
 #include "image/model/ImageData.h"
 
@@ -307,7 +308,7 @@ void parseMetadataFile(const std::string& path, ImageData& image) {
         line.find("ExifTool Version Number") != std::string::npos)
       continue;
     if (line.find("----") != std::string::npos) {
-      image.exifText += line + '\n';
+      image.exifText += shownText(line) + '\n';
       continue;
     }
     const TagLine tag = splitTagLine(line);
@@ -333,7 +334,7 @@ void parseMetadataFile(const std::string& path, ImageData& image) {
         infoValues[info] = tag.value;
       }
     }
-    image.exifText += line + '\n';
+    image.exifText += shownText(line) + '\n';
   }
 
   if (kept[0] && kept[directoryTag]) {
@@ -346,7 +347,7 @@ void parseMetadataFile(const std::string& path, ImageData& image) {
   }
   if (!kept[0]) image.infoText += '\n';
   for (int i = 0; i < infoTagCount; ++i)
-    if (kept[i]) image.infoText += infoLines[i] + '\n';
+    if (kept[i]) image.infoText += shownText(infoLines[i]) + '\n';
 }
 
 std::string readCaptureTime(const std::string& path) {
