@@ -44,7 +44,8 @@ bool isImageOfTab(const orx::ProjectTab& tab, const std::string& path) {
 }
 
 // The question before Render replaces `names`, files of `folder`; a long list is cut short.
-std::string existingFilesQuestion(const std::string& folder, const std::vector<std::string>& names) {
+std::string existingFilesQuestion(const std::string& folder,
+                                  const std::vector<std::string>& names) {
   constexpr std::size_t listed = 10;
   std::string text = orx::formatMessage(ngettext("Render would replace this file in \"%s\":",
                                                  "Render would replace these files in \"%s\":",
@@ -53,7 +54,8 @@ std::string existingFilesQuestion(const std::string& folder, const std::vector<s
   for (std::size_t i = 0; i < names.size() && i < listed; ++i) text += "\n" + names[i];
   if (names.size() > listed)
     text += "\n" + orx::formatMessage(_("and %s more"), std::to_string(names.size() - listed));
-  return text + "\n" + _("\"Skip those\" renders the other projects; the skipped ones stay marked.");
+  return text + "\n" +
+         _("\"Skip those\" renders the other projects; the skipped ones stay marked.");
 }
 
 }  // namespace

@@ -125,8 +125,9 @@ class ProjectTab {
   // would be written as it stands (its table unchanged since it was read or written) is left
   // alone: a store that changed nothing writes nothing. Then the cache files of the records
   // released since go, unless a record names them again; `step` is called after each rename
-  // and each removal. A file that is not written this run is left alone. Raises ProjectFileError, naming the file, when a write or the copy aside of
-  // another version failed: then neither file was replaced and no cache file removed.
+  // and each removal. A file that is not written this run is left alone. Raises
+  // ProjectFileError, naming the file, when a write or the copy aside of another version
+  // failed: then neither file was replaced and no cache file removed.
   void writeFiles(const std::function<void()>& step = {});
   // Removes the cache files of the tab's folder that no record names (a kill between a
   // batch's move of new metadata files into the folder and the tables' write leaves such
