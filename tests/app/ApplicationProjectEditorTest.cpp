@@ -17,7 +17,10 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <deque>
 #include <map>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "app/OrxApplication.h"
@@ -29,6 +32,7 @@
 #include "app/savePanelUI.h"
 #include "base/ExiftoolRedirector.h"
 #include "base/parallel.h"
+#include "base/paths.h"
 #include "engine/records/toneMappingRecords.h"
 #include "engine/tonemap/toneFromRecord.h"
 #include "image/codecs/ImageImportInfo.h"
@@ -784,6 +788,103 @@ TEST_F(ManagerInApplication, ARenderThatCannotBeWrittenKeepsTheMarkAndNamesTheFi
   EXPECT_TRUE(std::filesystem::is_directory(output));
 }
 
+namespace {
+
+// Answers the batch's confirmation from the script and shows the question after it in the
+// toolkit's own box, which a real Escape key closes.
+class EscapeAfterConfirmation : public orx::Dialogs {
+ public:
+  explicit EscapeAfterConfirmation(ScriptedDialogs& scripted) : scripted_(scripted) {
+    orx::setDialogs(this);
+  }
+  ~EscapeAfterConfirmation() override {
+    Fl::remove_timeout(pressEscape);
+    orx::setDialogs(&scripted_);
+  }
+  void alert(const std::string& text) override { scripted_.alert(text); }
+  orx::Answer choice(const std::string& question, const std::vector<orx::Choice>& choices) override {
+    if (!confirmed_) {
+      confirmed_ = true;
+      return scripted_.choice(question, choices);
+    }
+    scripted_.texts.push_back(question);
+    Fl::add_timeout(0.1, pressEscape);
+    orx::setDialogs(nullptr);
+    const orx::Answer answer = orx::choice(question, choices);
+    orx::setDialogs(this);
+    return answer;
+  }
+  bool input(const std::string& label, std::string& text) override {
+    return scripted_.input(label, text);
+  }
+
+ private:
+  static void pressEscape(void*) {
+    if (Fl_Window* box = Fl::modal()) queueKey(box, XK_Escape);
+    else Fl::repeat_timeout(0.05, pressEscape);
+  }
+  ScriptedDialogs& scripted_;
+  bool confirmed_ = false;
+};
+
+}  // namespace
+
+// A picture of the user's own that has the name Render gives a project's file, in the
+// projects folder. With "Confirm overwriting of existing files" on, Render marked asks once,
+// after its confirmation and before anything is written, naming the file: Cancel (Escape
+// too) and Skip those keep the file and the project's mark, Overwrite replaces it. With the
+// check off the file is replaced without a question.
+TEST_F(ManagerInApplication, RenderAsksOnceBeforeItReplacesAFileOfTheUsers) {
+  OrxProject* row = makeNightProject();
+  ASSERT_TRUE(row);
+  const std::string folder = manager().projectsBrowser->tab().directory();
+  const std::string name = "DSC08201---DSC08205" + editorExtension();
+  const std::string mine = "the user's own picture";
+  const struct {
+    const char* what;
+    bool confirms;
+    std::deque<orx::Answer> answers;  // after the batch's confirmation
+    bool escape;
+    bool replaced;
+  } cases[] = {{"Cancel", true, {orx::Answer::cancel}, false, false},
+               {"Escape", true, {}, true, false},
+               {"Skip those", true, {orx::Answer::skip}, false, false},
+               {"Overwrite", true, {orx::Answer::overwrite}, false, true},
+               {"not confirming", false, {}, false, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    writeFile(folder + "/" + name, mine);
+    row->setRenderInclude(true);
+    app().parameters->preferencesWindow->confirmOverwriteCheck->value(k.confirms);
+    dialogs.choiceAnswers = k.answers;
+    dialogs.choiceAnswers.push_front(orx::Answer::confirm);
+    const std::size_t before = dialogs.texts.size();
+    {
+      std::optional<EscapeAfterConfirmation> realBox;
+      if (k.escape) realBox.emplace(dialogs);
+      clickButton(manager().renderButton);
+      ASSERT_TRUE(waitUntil(
+          [&] { return !manager().batches().running() && taskState == taskIdle; }, 180));
+    }
+    EXPECT_EQ(row->renderInclude(), !k.replaced);
+    EXPECT_TRUE(dialogs.choiceAnswers.empty());
+    std::vector<std::string> questions;
+    for (std::size_t i = before; i < dialogs.texts.size(); ++i)
+      if (dialogs.texts[i].rfind("Render would replace", 0) == 0) questions.push_back(dialogs.texts[i]);
+    ASSERT_EQ(questions.size(), k.confirms ? 1u : 0u);
+    if (k.confirms) {
+      EXPECT_EQ(questions.front(), "Render would replace this file in \"" + folder + "\":\n" + name +
+                                       "\n\"Skip those\" renders the other projects; the skipped "
+                                       "ones stay marked.");
+    }
+    if (k.replaced) {
+      EXPECT_EQ(orx::ImageImportInfo(folder + "/" + name).width(), 200);
+    } else {
+      EXPECT_EQ(readFile(folder + "/" + name), mine);
+    }
+  }
+}
+
 // A project whose first frame became a named pipe or a device after it was made: Render
 // marked names the file and keeps the mark instead of waiting for ever on exiftool, which it
 // starts early for the metadata copy from the first frame.
@@ -1375,6 +1476,60 @@ TEST_F(ManagerInApplication, TheStoredCountsAreTheUsesOfTheStoredProjectsAfterEa
     ASSERT_TRUE(waitUntil(k.done, 120));
     EXPECT_EQ(storedCountsDisagreement(folder, ".orxprojects"), "");
   }
+}
+
+// A project whose middle image was missing when Edit opened it (the open ends there, so the
+// present image after it is not opened either), saved active (Ctrl+Shift+S): the project
+// still lists all three images, and each keeps its record and cache files, in the tables and
+// on the disk, so that the images open with their metadata once the missing one is back.
+TEST_F(ManagerInApplication, SaveActiveWithAMissingImageKeepsEveryRecordAndCacheFile) {
+  const std::string photos = home + "/photos";
+  std::filesystem::create_directories(photos);
+  const std::vector<std::string> night = nightPhotographs();
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < 3; ++i) {
+    paths.push_back(photos + "/" + orx::fileNameOfPath(night[i]));
+    std::filesystem::copy_file(night[i], paths.back());
+  }
+  runJobs();
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(paths));
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 1 && everyThumbnailPictured(); }, 120));
+  finishJobs();
+  const std::string project = names().front();
+  const std::string folder = manager().projectsBrowser->tab().directory();
+  const auto cacheFiles = [&] {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (orx::isCacheFileName(entry.path().filename())) files.insert(entry.path().filename());
+    return files;
+  };
+  const std::set<std::string> made = cacheFiles();
+  ASSERT_EQ(made.size(), 6u);  // a metadata file and a thumbnail per image
+
+  std::filesystem::rename(paths[1], paths[1] + ".away");
+  edit(row(project), 1);
+  ASSERT_EQ(app().images.size(), 1u);
+  row(project)->setRenderInclude(false);  // Save active ticks it
+  sendKey(app().windows->mainWindow, 'S', controlMask | ShiftMask);
+  ASSERT_TRUE(waitUntil([&] { return row(project)->renderInclude() && taskState == taskIdle; }));
+  settle();
+
+  EXPECT_EQ(projectImages(project), paths);
+  EXPECT_EQ(thumbnailPaths(row(project)), paths);
+  Value stored;
+  ASSERT_TRUE(orx::json::read(readFile(folder + "/.orximages"), stored));
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const Value& record = orx::findMember(stored.getObj(), path);
+    ASSERT_EQ(record.type(), orx::json::Type::Object);
+    EXPECT_EQ(orx::findMember(record.getObj(), "count").getInt(), 1);
+    for (const char* kind : {"metadata", "thumbnail"})
+      EXPECT_EQ(orx::findMember(record.getObj(), kind).getStr(),
+                orx::cacheFileName(path, (std::string(".") + kind).c_str()));
+  }
+  EXPECT_EQ(cacheFiles(), made);
+  EXPECT_EQ(storedCountsDisagreement(folder, ".orxprojects"), "");
 }
 
 // "One" with the chooser in the photographs' folder: a click on "../" in the list, then the

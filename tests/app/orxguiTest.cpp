@@ -30,6 +30,7 @@
 #include "tests/image/exrFixture.h"
 #include "tests/permissionOverride.h"
 #include "tests/projects/storedCounts.h"
+#include "base/folderLock.h"
 #include "base/json.h"
 #include "base/md5.h"
 #include "base/paths.h"
@@ -1140,7 +1141,7 @@ class ProjectCaches : public Program {
   // The files of the projects folder that are neither a table file nor named by a stored
   // record.
   std::vector<std::string> unnamedFiles() {
-    std::set<std::string> kept = {".orximages", ".orxprojects"};
+    std::set<std::string> kept = {".orximages", ".orxprojects", orx::folderLockName};
     for (const orx::json::Pair& record : storedObject(projects + ".orximages"))
       for (const char* kind : {"prepared", "thumbnail", "metadata"})
         kept.insert(orx::findMember(record.value.getObj(), kind).getStr());
@@ -1403,6 +1404,112 @@ TEST_F(ProjectCaches, ACreateManyKilledAtEachRenameLeavesNoFileThatNoRecordNames
   }
 }
 
+// A start and a quit that change nothing leave the tables as they were: neither file is
+// written again, so a program that ends later writes no table it did not change.
+TEST_F(ProjectCaches, AStartAndAQuitThatChangeNothingLeaveTheTablesUntouched) {
+  ASSERT_NO_FATAL_FAILURE(makeProject("Generic JPEG"));
+  const std::string tables[] = {projects + ".orxprojects", projects + ".orximages"};
+  const auto identity = [](const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return std::to_string(info.st_ino) + "@" + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec);
+  };
+  std::map<std::string, std::string> bytes, identities;
+  for (const std::string& table : tables) {
+    bytes[table] = readFile(table);
+    identities[table] = identity(table);
+  }
+  const Window main = start();
+  ASSERT_NE(main, 0u);
+  ASSERT_TRUE(thumbnailsShown(main));
+  EXPECT_EQ(quit(main), 0);
+  for (const std::string& table : tables) {
+    EXPECT_EQ(readFile(table), bytes[table]) << table;
+    EXPECT_EQ(identity(table), identities[table]) << table << " was written again";
+  }
+  EXPECT_FALSE(std::filesystem::exists(home + "/orxtemplates/.orxtemplates"));
+}
+
+// The launcher clicked twice: the second program on the same HOME says that Kelvanta already
+// runs with these projects and ends at once, writing nothing (neither the preferences nor the
+// tables, and no cache file goes). The first goes on; a project it makes afterwards is
+// stored whole when both have ended.
+TEST_F(ProjectCaches, ASecondProgramOnTheSameProjectsIsRefusedAndTheFirstsWorkStaysWhole) {
+  ASSERT_NO_FATAL_FAILURE(makeProject("Generic JPEG"));
+  const Window main = start();
+  ASSERT_NE(main, 0u);
+  ASSERT_TRUE(thumbnailsShown(main));
+  const std::vector<std::string> folders = {home + "/.fltk/orx", projects, home + "/orxtemplates"};
+  const std::map<std::string, std::string> before = filesIn(folders);
+
+  // Its alerts printed, into an output of its own.
+  pid_t second = -1;
+  {
+    const std::string output = home + "/second-output";
+    char* argv[] = {const_cast<char*>(ORXGUI_PREFERENCES_STOPS), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_EQ(posix_spawn(&second, ORXGUI_PREFERENCES_STOPS, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  Window refusal = 0, secondMain = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        refusal = findMessageBox(second);
+        secondMain = findWindow(title, second);
+        return refusal || secondMain;
+      },
+      30));
+  EXPECT_NE(refusal, 0u) << "the second program started";
+  int status = -1;
+  if (refusal) {
+    EXPECT_TRUE(poll(
+        [&] {
+          return readFile(home + "/second-output")
+                     .find("alert: Kelvanta already runs with the projects in \"" + home +
+                           "/orxprojects\".\nThis start ends without changing anything; go on "
+                           "in the window that is open.\n") != std::string::npos;
+        },
+        30))
+        << readFile(home + "/second-output");
+    int waited = 0;
+    EXPECT_TRUE(poll(
+        [&] {
+          if (waited++ % 50 == 0 && findMessageBox(second)) pressKey(refusal, XK_Return, 0);
+          return waitpid(second, &status, WNOHANG) == second;
+        },
+        30));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(filesIn(folders), before);
+  }
+
+  clickAt(main, 50, 267);  // the first row's free area
+  pressKey(main, XK_u, ControlMask);
+  ASSERT_TRUE(poll([&] { return readFile(projects + ".orxprojects").find("three_1") != std::string::npos; }, 60));
+  EXPECT_EQ(quit(main), 0);
+  if (secondMain) {  // the user ends the other window too
+    sendCloseRequest(secondMain);
+    poll([&] { return waitpid(second, &status, WNOHANG) == second; }, 30);
+  }
+  if (waitpid(second, &status, WNOHANG) == 0) {
+    kill(second, SIGKILL);
+    waitpid(second, nullptr, 0);
+  }
+
+  const orx::json::Object stored = storedObject(projects + ".orxprojects");
+  std::vector<std::string> listed;
+  for (const orx::json::Pair& project : stored) listed.push_back(project.name);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Kelvanta Projects File", "three", "three_1"}));
+  for (const std::string& image : images)
+    EXPECT_EQ(orx::findMember(orx::findMember(storedObject(projects + ".orximages"), image).getObj(),
+                              "count"),
+              orx::json::Value(2))
+        << image;
+  EXPECT_TRUE(cachesMade());
+}
+
 // The folder of a project's two images moved; the start asks where, and the repair is
 // stored. A kill after any file the repair makes, writes or removes loses nothing: the next
 // start finds every record with its three cache files, under the old paths (and asks again)
@@ -1505,7 +1612,8 @@ TEST_F(Program, ARepairOfAMovedFolderKilledAfterAnyStepLosesNoRecordAndLeavesNoF
   // Only the tables' files and the cache files their records name.
   const auto expectNoStrayFile = [&] {
     for (const std::string& folder : {projects, templates}) {
-      std::set<std::string> kept = {".orximages", ".orxprojects", ".orxtemplates"};
+      std::set<std::string> kept = {".orximages", ".orxprojects", ".orxtemplates",
+                                    orx::folderLockName};
       const orx::json::Object table = storedObject(folder + ".orximages");
       for (const orx::json::Pair& record : table)
         for (const char* kind : kinds) kept.insert(orx::findMember(record.value.getObj(), kind).getStr());
@@ -1586,8 +1694,9 @@ TEST_F(Program, ARepairOfAMovedFolderKilledAfterAnyStepLosesNoRecordAndLeavesNoF
     expectThumbnailsShown(main);
     EXPECT_EQ(closeAndWait(main), 0);
   }
-  // A record, six links, the mark, four table files and six old names.
-  EXPECT_EQ(killed, 18);
+  // A record, six links, the mark, the Projects tab's two table files (the Templates tab's
+  // did not change and are not written) and six old names.
+  EXPECT_EQ(killed, 16);
 }
 
 namespace {
@@ -1905,10 +2014,11 @@ TEST_F(Program, ACopyOfAProjectKilledAtEachRenameOfItsSaveLeavesTheOriginalWhole
   };
   for (const auto& operation : operations) {
     SCOPED_TRACE(operation.name);
-    // The projects and images files of the Projects tab, then those of the Templates tab;
-    // then, as step 5, a run whose writes the file-size limit refuses.
-    for (int step = 1; step <= 5; ++step) {
-      const bool limited = step == 5;
+    // The projects and images files of the Projects tab (the Templates tab's tables did not
+    // change and are not written); then, as step 3, a run whose writes the file-size limit
+    // refuses.
+    for (int step = 1; step <= 3; ++step) {
+      const bool limited = step == 3;
       SCOPED_TRACE(limited ? "under a file-size limit" : "killed after step " + std::to_string(step));
       for (const std::string& folder : {projects, templates}) {
         std::filesystem::remove_all(folder);
