@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <charconv>
@@ -158,15 +159,18 @@ std::string shortenedInfoLine(const std::string& line) {
   return shortened;
 }
 
-// The text of a metadata file; false for no regular file (a named pipe or device put in its
-// place would keep the reader waiting or reading for ever) or a larger one.
+// The text of a metadata file, empty for a missing one, which is not created: a file made
+// here would stand for no text and could lie outside the folder, at the end of a link. False
+// for no regular file (a link, or a named pipe or device, which would keep the reader
+// waiting or reading for ever) or a larger one.
 bool openMetadataFile(const std::string& path, std::istringstream& in) {
   std::string native = path;
   toNativePath(native);
-  toShortPath(native, true);
   std::string text, error;
-  if (readRegularFile(native, largestMetadataFile, text, error) != FileRefusal::none)
-    return false;
+  const FileRefusal refusal =
+      readRegularFile(native, largestMetadataFile, text, error, Links::refused);
+  if (refusal == FileRefusal::unreadable && errno == ENOENT) text.clear();
+  else if (refusal != FileRefusal::none) return false;
   in.str(text);
   return true;
 }

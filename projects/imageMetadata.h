@@ -56,11 +56,12 @@ class FullMetadataAhead {
   std::thread worker_;
 };
 
-// Fills the metadata fields of `image` from the metadata file `path` (a missing file is
-// created empty first). Numbers are read in the "C" form whatever the locale. A file that
-// cannot be opened leaves every field as it is; otherwise the light value, the balances and
-// both texts are reset before reading, and the white balance, orientation and resolutions
-// change only where the file gives them.
+// Fills the metadata fields of `image` from the metadata file `path` (a missing file reads
+// as an empty one and is not created). Numbers are read in the "C" form whatever the
+// locale. A file that cannot be opened, or is no regular file (a link among them), leaves
+// every field as it is; otherwise the light value, the balances and both texts are reset
+// before reading, and the white balance, orientation and resolutions change only where
+// the file gives them.
 void parseMetadataFile(const std::string& path, ImageData& image);
 
 // The capture time ("Date/Time Original") of a metadata file, or "0000:00:00 00:00:00".

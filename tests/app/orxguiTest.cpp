@@ -901,7 +901,8 @@ TEST_F(Program, ATiledOpenExrWhoseTilesDecodeShortIsRefusedAndTheProgramRuns) {
 
 // A project of a bracket whose folder was moved since: the start asks where the folder went.
 // However the question is closed, the start goes on to show the projects and the program
-// quits normally; a second start asks again, as nothing was repaired.
+// quits normally, leaving no file for the images it could not find (their metadata jobs
+// find no image to read); a second start asks again, as nothing was repaired.
 TEST_F(Program, AStartAfterTheImagesFolderMovedSurvivesTheRecoveryQuestion) {
   const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
   const std::string bracket = home + "/photos/bracket/";
@@ -938,6 +939,10 @@ TEST_F(Program, AStartAfterTheImagesFolderMovedSurvivesTheRecoveryQuestion) {
     ASSERT_TRUE(poll([&] { return findWindow("Missing paths recovery", pid) == 0; }, 30));
     // The close request is read by the main loop, after the projects were shown.
     EXPECT_EQ(closeAndWait(main), 0) << readFile(home + "/output");
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(home + "/orxprojects"))
+      files.insert(entry.path().filename());
+    EXPECT_EQ(files, (std::set<std::string>{".orximages", ".orxprojects"}));
   }
 }
 
@@ -1293,6 +1298,71 @@ TEST_F(ProjectCaches, ADamagedOrWrongSizeThumbnailIsMadeAgainWithoutAnAlert) {
     EXPECT_EQ(recorded(images[0], "thumbnail"), orx::md5Hex(images[0] + ".thumbnail"));
     EXPECT_EQ(quit(main), 0) << readFile(home + "/output");
   }
+}
+
+// The name of one of an image's cache files is held by a link, as a cleaner or a hand may
+// leave it: to a photograph outside the projects folder, to no file, or to a folder. The
+// start neither reads it nor writes through it: the photograph stays byte for byte, nothing
+// new stands outside the folder, and the record gets a file of its own in the folder, a
+// thumbnail or metadata text made again; a developed file is named by none until Prepare
+// makes one.
+TEST_F(ProjectCaches, CacheNamesHeldByLinksAreNeitherReadNorFollowed) {
+  namespace fs = std::filesystem;
+  ASSERT_NO_FATAL_FAILURE(makeProject("Generic JPEG"));
+  const std::string& image = images[0];
+  const std::string outside = home + "/outside/";
+  const std::string photograph = outside + "photo.jpg";
+  makeDirectories(outside + "folder");
+  const std::string photographBytes =
+      readFile(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev+2.jpg");
+  writeFile(photograph, photographBytes);
+  // Everything under the outside folder, with the bytes of its files; each case starts from
+  // the same.
+  const auto outsideFiles = [&] {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(outside))
+      found[entry.path()] = entry.is_regular_file() ? readFile(entry.path()) : "(folder)";
+    return found;
+  };
+  const std::map<std::string, std::string> untouched = outsideFiles();
+  const struct {
+    const char* shape;
+    std::string end;
+  } links[] = {{"to a photograph", photograph},
+               {"dangling", outside + "missing.jpg"},
+               {"to a folder", outside + "folder"}};
+  const struct {
+    const char* key;
+    const char* suffix;
+  } kinds[] = {{"thumbnail", ".thumbnail"}, {"metadata", ".metadata"}, {"prepared", ".prepared"}};
+  for (const auto& kind : kinds)
+    for (const auto& link : links) {
+      SCOPED_TRACE(std::string(kind.key) + " " + link.shape);
+      fs::remove_all(outside);
+      makeDirectories(outside + "folder");
+      writeFile(photograph, photographBytes);
+      const std::string own = orx::md5Hex(image + kind.suffix);
+      const std::string cache = projects + own;
+      fs::remove(cache);
+      fs::create_symlink(link.end, cache);
+      storeName(image, kind.key, own);
+      const auto ownFile = [&] {
+        return fs::is_regular_file(fs::symlink_status(cache)) && recorded(image, kind.key) == own;
+      };
+      const auto done = [&] {
+        if (std::string(kind.key) == "prepared") return recorded(image, kind.key).empty();
+        return ownFile() && cachesMade();
+      };
+      const Window main = start();
+      ASSERT_NE(main, 0u);
+      EXPECT_TRUE(poll(done, 60)) << readFile(projects + ".orximages");
+      EXPECT_EQ(quit(main), 0) << readFile(home + "/output");
+      EXPECT_TRUE(done());
+      if (std::string(kind.key) == "metadata") {
+        EXPECT_NE(readFile(cache).find("Camera Model Name"), std::string::npos);
+      }
+      EXPECT_TRUE(outsideFiles() == untouched);
+    }
 }
 
 // Create many moves the new images' metadata files into the projects folder, then renames

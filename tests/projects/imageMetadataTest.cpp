@@ -115,13 +115,32 @@ TEST_F(Parser, OrientationTexts) {
   }
 }
 
-TEST_F(Parser, AMissingFileIsCreatedEmpty) {
+// A missing file reads as an empty one and is not made: an empty file would stand in the
+// folder for no text. A link under the name is no metadata file of the program's: it is not
+// read, whatever it leads to, and nothing is made at its end.
+TEST_F(Parser, AMissingFileReadsAsEmptyAndALinkIsNotReadOrFollowed) {
   const std::string missing = scratch.file("missing");
   image.lightValue = 3;
   parseMetadataFile(missing, image);
-  EXPECT_TRUE(std::filesystem::exists(missing));
+  EXPECT_FALSE(std::filesystem::exists(missing));
   EXPECT_EQ(image.lightValue, FLT_MAX);
   EXPECT_EQ(image.infoText, "\n");
+
+  const std::string text = scratch.file("text"), folder = scratch.file("folder"),
+                    gone = scratch.file("gone");
+  writeText(text, padded("Light Value", "7.2") + "\n");
+  std::filesystem::create_directory(folder);
+  for (const std::string& end : {text, folder, gone}) {
+    SCOPED_TRACE(end);
+    const std::string link = scratch.file("link");
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(end, link);
+    image.lightValue = 3;
+    parseMetadataFile(link, image);
+    EXPECT_EQ(image.lightValue, 3.0f);
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  }
 }
 
 TEST(CaptureTime, FirstDateTimeOriginalOrTheUndatedText) {
