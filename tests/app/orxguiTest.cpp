@@ -1365,6 +1365,93 @@ TEST_F(ProjectCaches, CacheNamesHeldByLinksAreNeitherReadNorFollowed) {
     }
 }
 
+namespace {
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> childProcesses(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // Field 4 of /proc/<pid>/stat, after the name in parentheses that may hold blanks.
+    const std::string stat = readFile(entry.path().string() + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(end + 1));
+    std::string state;
+    long ppid = 0;
+    if (fields >> state >> ppid && ppid == parent) children.push_back(pid_t(std::stol(name)));
+  }
+  return children;
+}
+
+}  // namespace
+
+// Under a file-size limit (ulimit -f) below the full metadata text of the images (8,427
+// bytes for the night frames), a Create many leaves no metadata file cut short: each is
+// whole or absent, and the next start without the limit makes the missing ones whole.
+TEST_F(ProjectCaches, AMetadataTextCutShortByTheFileSizeLimitIsNotKept) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  std::vector<std::string> frames;
+  std::string chosen;
+  for (const char* name : {"DSC08201.JPG", "DSC08202.JPG"}) {
+    frames.push_back(home + "/night/" + name);
+    makeDirectories(home + "/night");
+    writeFile(frames.back(), readFile(night + name));
+    chosen += frames.back() + "\n";
+  }
+  // A text is whole when it is what exiftool prints for the frame.
+  const auto whole = [&](const std::string& frame) {
+    return withoutAccessTime(readFile(projects + orx::md5Hex(frame + ".metadata"))) ==
+           withoutAccessTime(orxtest::runChild({"exiftool", "-q", "-g", frame}).output);
+  };
+  const auto present = [&](const std::string& frame) {
+    return std::filesystem::exists(projects + orx::md5Hex(frame + ".metadata"));
+  };
+  Window main = 0;
+  {
+    const ScopedEnvironment files("ORX_CHOSEN_FILES", chosen.c_str());
+    main = start({}, title, ORXGUI_REPAIR_STOPS);
+  }
+  ASSERT_NE(main, 0u);
+  // The program and the exiftool it keeps running, as a limit set in the shell would.
+  ASSERT_TRUE(limitFileSize(8192));
+  for (const pid_t child : childProcesses(pid)) {
+    rlimit limit{8192, RLIM_INFINITY};
+    EXPECT_EQ(prlimit(child, RLIMIT_FSIZE, &limit, nullptr), 0);
+  }
+  // Create many stores its projects once the short batch has written its small texts. A
+  // press before the window takes keys is lost: the user presses again, once a Create many
+  // would have stored its projects.
+  const auto created = [&] {
+    return readFile(projects + ".orxprojects").find(frames[1]) != std::string::npos;
+  };
+  int waited = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        if (waited++ % 250 == 0) pressKey(main, XK_M, ControlMask | ShiftMask);
+        return created();
+      },
+      60));
+  // The full batch, after the thumbnails, replaces or removes each short text.
+  const auto fullBatchDone = [&] {
+    for (const std::string& frame : frames)
+      if (present(frame) && readFile(projects + orx::md5Hex(frame + ".metadata")).size() < 1000)
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(poll(fullBatchDone, 60)) << readFile(projects + ".orximages");
+  for (const std::string& frame : frames)
+    EXPECT_TRUE(!present(frame) || whole(frame)) << frame;
+  ASSERT_TRUE(limitFileSize(RLIM_INFINITY));
+  EXPECT_EQ(quit(main), 0) << readFile(home + "/output");
+
+  main = start();
+  ASSERT_NE(main, 0u);
+  EXPECT_TRUE(poll([&] { return whole(frames[0]) && whole(frames[1]); }, 60));
+  EXPECT_EQ(quit(main), 0);
+}
+
 // Create many moves the new images' metadata files into the projects folder, then renames
 // the projects file and the images file into place. Killed after each of these renames, it
 // leaves files that no record names only until the next start, which removes them and
