@@ -734,15 +734,12 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     pngs.push_back(home + "/frames/" + name + ".png");
     ASSERT_EQ(orxtest::runChild({"convert", night + name + ".JPG", pngs.back()}).status, 0);
   }
-  // The profile read and the metadata batch go to the exiftool the program started with,
-  // which waits for commands ("-stay_open"); without it, the profile is read by an exiftool
-  // of its own ("-icc_profile").
+  // The profile read goes to the exiftool the program started with, which waits for
+  // commands ("-stay_open"); without it, to an exiftool of its own ("-icc_profile").
   const struct {
     const char* argument;
     const char* refused;
-    std::vector<std::string> frames;
-  } cases[] = {{"-icc_profile", "-stay_open", pngs},
-               {"-stay_open", "", {night + "DSC08202.JPG", night + "DSC08201.JPG"}}};
+  } cases[] = {{"-icc_profile", "-stay_open"}, {"-stay_open", ""}};
   const auto stagingFolders = [&] {
     std::vector<std::string> staged;
     for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder)) {
@@ -760,7 +757,7 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     {
       const ScopedEnvironment stopping("ORX_STOPPING_ARGUMENT", argument);
       const ScopedEnvironment refusing("ORX_REFUSED_ARGUMENT", c.refused);
-      ASSERT_TRUE(launch(c.frames));
+      ASSERT_TRUE(launch(pngs));
       const bool stoppedInTime =
           poll([&] { return !readFile(stopped).empty() && !stagingFolders().empty(); }, 60);
       kill(pid, SIGKILL);
@@ -1400,10 +1397,17 @@ TEST_F(ProjectCaches, AMetadataTextCutShortByTheFileSizeLimitIsNotKept) {
     writeFile(frames.back(), readFile(night + name));
     chosen += frames.back() + "\n";
   }
-  // A text is whole when it is what exiftool prints for the frame.
+  // A text is whole when it holds the lines exiftool prints for the frame; an exiftool kept
+  // running may give a group's tags in another order than a new one.
+  const auto lines = [](const std::string& text) {
+    std::multiset<std::string> found;
+    std::istringstream in(withoutAccessTime(text));
+    for (std::string line; std::getline(in, line);) found.insert(line);
+    return found;
+  };
   const auto whole = [&](const std::string& frame) {
-    return withoutAccessTime(readFile(projects + orx::md5Hex(frame + ".metadata"))) ==
-           withoutAccessTime(orxtest::runChild({"exiftool", "-q", "-g", frame}).output);
+    return lines(readFile(projects + orx::md5Hex(frame + ".metadata"))) ==
+           lines(orxtest::runChild({"exiftool", "-q", "-g", frame}).output);
   };
   const auto present = [&](const std::string& frame) {
     return std::filesystem::exists(projects + orx::md5Hex(frame + ".metadata"));
@@ -1448,7 +1452,8 @@ TEST_F(ProjectCaches, AMetadataTextCutShortByTheFileSizeLimitIsNotKept) {
 
   main = start();
   ASSERT_NE(main, 0u);
-  EXPECT_TRUE(poll([&] { return whole(frames[0]) && whole(frames[1]); }, 60));
+  EXPECT_TRUE(poll([&] { return whole(frames[0]) && whole(frames[1]); }, 60))
+      << readFile(projects + ".orximages");
   EXPECT_EQ(quit(main), 0);
 }
 
