@@ -336,13 +336,22 @@ void OrxOpenRoad::openImages() {
 void OrxOpenRoad::openDroppedImages() {
   const std::vector<InputDevice> devices = collectInputDevices();
   const char* text = Fl::event_text();
-  openImagePaths(devices, int(devices.size()), orx::droppedPaths(text ? text : ""));
+  std::vector<std::string> skipped;
+  const std::vector<std::string> paths = orx::droppedPaths(text ? text : "", &skipped);
+  if (!skipped.empty()) orx::alert(orx::droppedItemsLeftOut(skipped));
+  openImagePaths(devices, int(devices.size()), paths);
 }
 
 void OrxOpenRoad::openCommandLineImages(int count, char** arguments) {
   std::vector<std::string> paths;
+  bool optionsEnded = false;
   for (int i = 1; i < count; ++i) {
     const std::string path = arguments[i];  // backslashes are part of Linux names
+    // The program has no options, but "--" ends them by custom: a "--" after it is a name.
+    if (path == "--" && !optionsEnded) {
+      optionsEnded = true;
+      continue;
+    }
     const std::string absolute = orx::absolutePath(path);
     paths.push_back(absolute.empty() ? path : absolute);
   }

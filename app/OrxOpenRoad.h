@@ -23,6 +23,8 @@ class OrxOpenRoad {
   // editor shown and the images as they were (the loader has shown the reason).
   void openImages();
   void openDroppedImages();  // reads the drop's text (a list of paths or file URIs)
+  // Every argument after the program name is a path, but the first "--", which ends the
+  // options by custom (the program has none).
   void openCommandLineImages(int count, char** arguments);
 
   std::vector<InputDevice> collectInputDevices();

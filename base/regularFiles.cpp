@@ -9,19 +9,22 @@
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
+#include "base/shownText.h"
 
 namespace orx {
 
 namespace {
 
 FileRefusal unreadable(const std::string& path, int cause, std::string& error) {
-  error = formatMessage(_("\"%s\" could not be read: %s."), path, std::strerror(cause));
+  error = formatMessage(_("\"%s\" could not be read: %s."), shownText(path),
+                        std::strerror(cause));
   errno = cause;  // for callers with texts of their own
   return FileRefusal::unreadable;
 }
 
 FileRefusal notAFile(const std::string& path, mode_t mode, std::string& error) {
-  error = formatMessage(_("\"%s\" cannot be read: it is %s, not a file."), path, fileKindName(mode));
+  error = formatMessage(_("\"%s\" cannot be read: it is %s, not a file."), shownText(path),
+                        fileKindName(mode));
   return FileRefusal::notAFile;
 }
 
@@ -30,7 +33,7 @@ FileRefusal tooLarge(const std::string& path, std::size_t maxBytes, std::string&
   const std::string limit = maxBytes >= mebibyte ? std::to_string(maxBytes / mebibyte) + " MiB"
                             : maxBytes >= 1024   ? std::to_string(maxBytes / 1024) + " KiB"
                                                  : std::to_string(maxBytes) + " bytes";
-  error = formatMessage(_("\"%s\" cannot be read: it is larger than %s."), path, limit);
+  error = formatMessage(_("\"%s\" cannot be read: it is larger than %s."), shownText(path), limit);
   return FileRefusal::tooLarge;
 }
 

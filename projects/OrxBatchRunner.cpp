@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/formatMessage.h"
+#include "base/shownText.h"
 #include "base/i18n.h"
 #include "base/parallel.h"
 #include "base/regularFiles.h"
@@ -103,10 +104,10 @@ void OrxBatchRunner::walk(void (OrxBatchRunner::*step)(OrxProject*),
     orx::Progress::instance()->announce(orx::formatMessage(
         ngettext("%s file written into \"%s\".", "%s files written into \"%s\".",
                  static_cast<unsigned long>(filesWritten_)),
-        std::to_string(filesWritten_), folder));
+        std::to_string(filesWritten_), orx::shownText(folder)));
   const auto listed = [](const std::vector<std::string>& names) {
     std::string list;
-    for (const std::string& name : names) list += "\n" + name;
+    for (const std::string& name : names) list += "\n" + orx::shownText(name);
     return list;
   };
   if (!repeatedProjects_.empty())
@@ -158,7 +159,7 @@ bool OrxBatchRunner::developRawImages(const std::vector<std::string>& paths) {
     if (!written) {
       orx::alert(error.empty()
                      ? orx::formatMessage(_("\"%s\" was not written: another task was running."),
-                                          file)
+                                          orx::shownText(file))
                      : error);
       return false;
     }
@@ -206,7 +207,7 @@ void OrxBatchRunner::renderStep(OrxProject* row) {
       orx::alert(orx::formatMessage(_("\"%s\" is an image of this tab's projects, so \"%s\" "
                                       "was not rendered over it and stays marked. Rename the "
                                       "project to render it."),
-                                    output, row->name()));
+                                    orx::shownText(output), orx::shownText(row->name())));
     } else {
       written = renderProject(document, in, output);
       if (written) ++filesWritten_;

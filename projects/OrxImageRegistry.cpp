@@ -12,6 +12,7 @@
 #include "base/formatMessage.h"
 #include "base/formatTables.h"
 #include "base/i18n.h"
+#include "base/shownText.h"
 #include "base/temporaryFiles.h"
 #include "base/writeFailure.h"
 #include "image/codecs/ImageExportInfo.h"
@@ -83,14 +84,15 @@ bool OrxImageRegistry::openImageList(const std::vector<std::string>& paths,
   Fl::wait(0);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     try {
-      progress->label = std::string(_("Loading")) + " " + orx::fileNamePart(paths[i]);
+      progress->label =
+          std::string(_("Loading")) + " " + orx::shownText(orx::fileNamePart(paths[i]));
       images[i] = openedImage(paths[i], handler);
       const OrxSharedImage& first = *images[0].shared;
       if (images[i].shared->width != first.width || images[i].shared->height != first.height)
         throw OrxException(_("Image dimensions differ from previous images."));
       images[i].data->orientation = images[0].data->orientation;
     } catch (const std::exception& e) {
-      orx::alert(paths[i] + "\n" + e.what() + (note.empty() ? "" : "\n" + note));
+      orx::alert(orx::shownText(paths[i]) + "\n" + e.what() + (note.empty() ? "" : "\n" + note));
       return false;
     }
   }
@@ -105,7 +107,8 @@ bool OrxImageRegistry::openDevelopedFile(const std::string& directory, const std
   if (file.empty() || !orx::isRegularCacheFile(file)) return false;
   bool ok = true;
   try {
-    orx::Progress::instance()->label = std::string(_("Loading")) + " " + orx::fileNamePart(path);
+    orx::Progress::instance()->label =
+        std::string(_("Loading")) + " " + orx::shownText(orx::fileNamePart(path));
     Fl::wait(0);
     // The developed file is a log OpenEXR cache, whatever the shell reads.
     image = orx::Image(file, orx::logExrImageHandler);
@@ -176,7 +179,8 @@ void OrxImageRegistry::openAhead(const orx::ProjectTab& tab, const std::vector<s
       fresh.push_back(path);
   }
   if (fresh.size() < 2) return;
-  orx::Progress::instance()->label = std::string(_("Loading")) + " " + orx::fileNamePart(fresh[0]);
+  orx::Progress::instance()->label =
+      std::string(_("Loading")) + " " + orx::shownText(orx::fileNamePart(fresh[0]));
   // A load side by side shows the label (and the editor just shown) from its task's event
   // loop while the files decode; one on this thread shows them first.
   if (!orx::opensSideBySide(fresh.size())) Fl::wait(0);
@@ -391,7 +395,7 @@ std::string differentSizeMessage(const Image& image, int width, int height) {
   std::snprintf(text, sizeof text, _("%s\nImage dimensions differ from previous images: "
                                      "this image is %d x %d pixels, the others are %d x %d. "
                                      "It is not opened."),
-                image.fileName().c_str(), image.shared->width, image.shared->height, width,
+                shownText(image.fileName()).c_str(), image.shared->width, image.shared->height, width,
                 height);
   return text;
 }

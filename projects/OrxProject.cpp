@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/i18n.h"
+#include "base/shownText.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
 #include "projects/OrxThumbnail.h"
@@ -197,7 +198,7 @@ void OrxProject::setSelected(bool selected) {
 
 void OrxProject::setName(const std::string& name) {
   name_ = name;
-  nameInput->value(name.c_str());
+  nameInput->value(orx::shownText(name).c_str());
 }
 
 void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& record,

@@ -30,6 +30,7 @@
 #include "toolkit/Orx_Tabs.h"
 #include "toolkit/Progress.h"
 #include "toolkit/builtinImages.h"
+#include "toolkit/labelText.h"
 
 OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
     : Orx_Group(X, Y, W, H, L) {
@@ -264,7 +265,8 @@ void OrxProjectManager::fillTemplateMenu() {
     templateNames_[i] = used ? templates[i]->name() : std::string();
     // '&' marks a shortcut in a menu label; "&&" shows one.
     templateLabels_[i].clear();
-    for (char c : templateNames_[i]) templateLabels_[i] += c == '&' ? std::string("&&") : std::string(1, c);
+    for (char c : orx::labelText(templateNames_[i]))
+      templateLabels_[i] += c == '&' ? std::string("&&") : std::string(1, c);
     if (!copyTemplateEntry_) continue;
     Fl_Menu_Item& entry = copyTemplateEntry_[1 + i];
     entry.label(templateLabels_[i].c_str());

@@ -16,6 +16,7 @@
 #include "base/paths.h"
 #include "base/regularFiles.h"
 #include "base/replaceFile.h"
+#include "base/shownText.h"
 #include "image/model/ImageData.h"
 
 namespace orx {
@@ -287,7 +288,7 @@ void parseMetadataFile(const std::string& path, ImageData& image) {
         line.find("ExifTool Version Number") != std::string::npos)
       continue;
     if (line.find("----") != std::string::npos) {
-      image.exifText += line + '\n';
+      image.exifText += shownText(line) + '\n';
       continue;
     }
     const TagLine tag = splitTagLine(line);
@@ -313,7 +314,7 @@ void parseMetadataFile(const std::string& path, ImageData& image) {
         infoValues[info] = tag.value;
       }
     }
-    image.exifText += line + '\n';
+    image.exifText += shownText(line) + '\n';
   }
 
   if (kept[0] && kept[directoryTag]) {
@@ -326,7 +327,7 @@ void parseMetadataFile(const std::string& path, ImageData& image) {
   }
   if (!kept[0]) image.infoText += '\n';
   for (int i = 0; i < infoTagCount; ++i)
-    if (kept[i]) image.infoText += infoLines[i] + '\n';
+    if (kept[i]) image.infoText += shownText(infoLines[i]) + '\n';
 }
 
 std::string readCaptureTime(const std::string& path) {

@@ -789,11 +789,24 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
   }
 }
 
+// "--" ends the options by custom, also where the program has none: the names around it are
+// the images, and nothing is said about "--" itself.
 TEST_F(Program, ImagesNamedOnTheCommandLineOpenInTheEditor) {
   const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
-  const Window w = start({night + "DSC08202.JPG", night + "DSC08201.JPG"},
-                         "DSC08201---DSC08202 - Kelvanta Studio");
-  EXPECT_NE(w, 0u);
+  const std::vector<std::vector<std::string>> commandLines = {
+      {night + "DSC08202.JPG", night + "DSC08201.JPG"},
+      {night + "DSC08202.JPG", "--", night + "DSC08201.JPG"},
+      {"--", night + "DSC08202.JPG", night + "DSC08201.JPG"},
+  };
+  for (const std::vector<std::string>& arguments : commandLines) {
+    SCOPED_TRACE(arguments[1]);
+    const Window w = start(arguments, "DSC08201---DSC08202 - Kelvanta Studio");
+    ASSERT_NE(w, 0u) << readFile(home + "/output");
+    EXPECT_EQ(findMessageBox(pid), 0u);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
 }
 
 // A folder among the images named on the command line is refused before anything is made

@@ -179,10 +179,11 @@ TEST_F(Launcher, SetsTheStoredLanguageAndPassesTheArgumentsOn) {
       writeFile(preferencesFile(), *c.file,
                 c.readable ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
     const std::set<std::string> before = tree(root + "/home");
-    const Run run = launch({"a b.jpg", "-x.jpg"}, c.inherited, !c.readable);
+    const Run run = launch({"a b.jpg", "--", "-x.jpg"}, c.inherited, !c.readable);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(report(), "LANGUAGE=" + std::string(c.expected) + "\n<a b.jpg>\n<-x.jpg>\n");
+    EXPECT_EQ(report(),
+              "LANGUAGE=" + std::string(c.expected) + "\n<a b.jpg>\n<-->\n<-x.jpg>\n");
     // Read, never written: the file is unchanged and nothing new lies under HOME.
     if (c.file) {
       EXPECT_EQ(readFile(preferencesFile()), *c.file);

@@ -500,8 +500,19 @@ TEST_F(ManagerPanel, FileDropsMakeProjectsOrJoinRowsAndNameWhatIsLeftOut) {
   EXPECT_NE(dialogs.alerts[0].find(images.folder() + "\n"), std::string::npos);
   EXPECT_NE(dialogs.alerts[0].find("gone.jpg"), std::string::npos);
 
+  // A file URI whose name holds a line break is named like them, the break shown as "\n"
+  // (one item a line); the photograph beside it makes its project.
+  const std::string beside = photo("beside.jpg");
+  dropText(&window, 200, 400,
+           "file://" + images.folder() + "/a%0Ab.jpg\r\nfile://" + images.folder() +
+               "/beside.jpg\r\n");
+  ASSERT_EQ(dialogs.alerts.size(), 2u);
+  EXPECT_EQ(dialogs.alerts[1], "These dropped items are no image files and were left out:\n" +
+                                   images.folder() + "/a\\nb.jpg");
+  EXPECT_EQ(projectImages("beside"), (std::vector<std::string>{beside}));
+
   // Files dropped on a row's thumbnail area join it, after a drag that ended without a drop.
-  OrxProject* r = rows()[0];
+  OrxProject* r = row("my photo");
   r->thumbnails->thumbnail(0)->signal_drag_start.emit();
   r->thumbnails->thumbnail(0)->signal_drag_end.emit();
   const std::string second = photo("second.jpg");
