@@ -19,6 +19,7 @@
 #include "app/aboutWindowUI.h"
 #include "app/savePanelUI.h"
 #include "base/i18n.h"
+#include "base/shownText.h"
 #include "modules/HandheldAlignmentUI.h"
 #include "modules/ORXAlignerUI.h"
 #include "modules/ORXExposerUI.h"
@@ -335,8 +336,9 @@ bool OrxMainWindow::editorShown() const {
 }
 
 void OrxMainWindow::setTitle(const std::string& title) {
-  mainWindow->copy_label(title.c_str());
-  iconWindow->copy_label(title.c_str());
+  const std::string shown = orx::shownText(title);  // a name's bytes are no title for X
+  mainWindow->copy_label(shown.c_str());
+  iconWindow->copy_label(shown.c_str());
 }
 
 void OrxMainWindow::redrawMainWindow() { mainWindow->redraw(); }

@@ -15,6 +15,7 @@
 #include "base/formatTables.h"
 #include "base/i18n.h"
 #include "base/paths.h"
+#include "base/shownText.h"
 #include "base/temporaryFiles.h"
 #include "engine/render/renderPasses.h"
 #include "image/colour/iccProfiles.h"
@@ -110,7 +111,7 @@ bool OrxSaveRoad::chooseOutputFile(Orx_Choice* formats, std::string& path, const
       const std::string question = orx::formatMessage(
           _("\"%s\" ends in an extension that none of the output formats uses.\n"
             "Save it as %s all the same?"),
-          orx::fileNameOfPath(chosen), chosenFormat(formats));
+          orx::shownText(orx::fileNameOfPath(chosen)), chosenFormat(formats));
       const orx::Answer answer = orx::choice(
           question, {{orx::Answer::cancel, _("Cancel")}, {orx::Answer::save, _("Save")}});
       if (answer != orx::Answer::save) continue;
@@ -163,7 +164,8 @@ void OrxSaveRoad::chooseApplication() {
   const char* picked = chooser->run(_("Choose application"), filter.c_str(), 0, 0, ".", nullptr);
   if (!picked) return;
   if (access(picked, X_OK) != 0) {
-    orx::alert(orx::formatMessage(_("\"%s\" is not a program that can be run."), picked));
+    orx::alert(
+        orx::formatMessage(_("\"%s\" is not a program that can be run."), orx::shownText(picked)));
     return;
   }
   app_.windows->savePanel->setApplication(picked);
@@ -189,7 +191,8 @@ void OrxSaveRoad::saveImage() {
   std::string why;
   if (!orx::openWithApplication(savePanel->applicationOutput->value(), path, why))
     orx::alert(orx::formatMessage(
-                   _("\"%s\" was saved, but the program chosen to open it did not start."), path) +
+                   _("\"%s\" was saved, but the program chosen to open it did not start."),
+                   orx::shownText(path)) +
                "\n" + why);
 }
 
@@ -236,10 +239,14 @@ bool OrxSaveRoad::runSaveJob(const std::string& path, const std::string& tempora
   // A task refused because another one runs leaves its file behind.
   orx::removeTemporaryFile(temporary);
   if (outcome == orx::SaveOutcome::failed)
-    failed(error.empty() ? orx::formatMessage(_("\"%s\" could not be saved."), path) : error);
+    failed(error.empty() ? orx::formatMessage(_("\"%s\" could not be saved."), orx::shownText(path))
+                         : error);
   if (outcome == orx::SaveOutcome::written) {
     lastSaveFolder_ = orx::folderOfPath(path);
-    orx::Progress::instance()->announce(orx::formatMessage(_("Saved \"%s\"."), path));
+    // A picture without the metadata asked for is no plain success; the alert says why.
+    orx::Progress::instance()->announce(orx::formatMessage(
+        error.empty() ? _("Saved \"%s\".") : _("Saved \"%s\" without its metadata."),
+        orx::shownText(path)));
   }
   if (outcome == orx::SaveOutcome::written && !error.empty()) orx::alert(error);
   return outcome == orx::SaveOutcome::written;

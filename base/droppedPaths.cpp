@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include "base/i18n.h"
+#include "base/shownText.h"
+
 namespace orx {
 
 namespace {
@@ -13,18 +16,20 @@ int hexDigit(char c) {
   return -1;
 }
 
-// The path of a "file:" URI with "%XX" escapes decoded; empty for a URI naming another host
-// (its path is not this machine's) or one whose path holds a NUL, which would cut the name,
-// or a line break, which would make one name two lines wherever a list of names is kept.
-std::string uriPath(const std::string& uri) {
+// The path of a "file:" URI with "%XX" escapes decoded into `path`. False for a URI naming
+// another host (its path is not this machine's), `path` then the URI, and for one whose path
+// holds a NUL, which would cut the name, or a line break, which would make one name two
+// lines wherever a list of names is kept, `path` then the decoded path.
+bool uriPath(const std::string& uri, std::string& path) {
   std::string rest = uri.substr(5);
+  path = uri;
   if (rest.compare(0, 2, "//") == 0) {
     const std::size_t slash = rest.find('/', 2);
     const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
-    if (!host.empty() && strcasecmp(host.c_str(), "localhost") != 0) return "";
+    if (!host.empty() && strcasecmp(host.c_str(), "localhost") != 0) return false;
     rest = slash == std::string::npos ? "" : rest.substr(slash);
   }
-  std::string path;
+  path.clear();
   for (std::size_t i = 0; i < rest.size(); ++i) {
     if (rest[i] == '%' && i + 2 < rest.size() && hexDigit(rest[i + 1]) >= 0 &&
         hexDigit(rest[i + 2]) >= 0) {
@@ -34,8 +39,7 @@ std::string uriPath(const std::string& uri) {
       path += rest[i];
     }
   }
-  if (path.find_first_of(std::string("\0\n\r", 3)) != std::string::npos) return "";
-  return path;
+  return path.find_first_of(std::string("\0\n\r", 3)) == std::string::npos;
 }
 
 }  // namespace
@@ -54,10 +58,20 @@ std::vector<std::string> droppedPaths(const std::string& text, std::vector<std::
       continue;
     }
     if (line.empty()) continue;
-    if (line.compare(0, 5, "file:") == 0) line = uriPath(line);
-    if (!line.empty()) paths.push_back(line);
+    std::string path = line;
+    if (line.compare(0, 5, "file:") == 0 && !uriPath(line, path)) {
+      if (skipped) skipped->push_back(path);
+      continue;
+    }
+    if (!path.empty()) paths.push_back(path);
   }
   return paths;
+}
+
+std::string droppedItemsLeftOut(const std::vector<std::string>& leftOut) {
+  std::string text = _("These dropped items are no image files and were left out:");
+  for (const std::string& item : leftOut) text += "\n" + shownText(item);
+  return text;
 }
 
 }  // namespace orx

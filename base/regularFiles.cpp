@@ -9,19 +9,22 @@
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
+#include "base/shownText.h"
 
 namespace orx {
 
 namespace {
 
 FileRefusal unreadable(const std::string& path, int cause, std::string& error) {
-  error = formatMessage(_("\"%s\" could not be read: %s."), path, std::strerror(cause));
+  error = formatMessage(_("\"%s\" could not be read: %s."), shownText(path),
+                        std::strerror(cause));
   errno = cause;  // for callers with texts of their own
   return FileRefusal::unreadable;
 }
 
 FileRefusal notAFile(const std::string& path, mode_t mode, std::string& error) {
-  error = formatMessage(_("\"%s\" cannot be read: it is %s, not a file."), path, fileKindName(mode));
+  error = formatMessage(_("\"%s\" cannot be read: it is %s, not a file."), shownText(path),
+                        fileKindName(mode));
   return FileRefusal::notAFile;
 }
 
@@ -30,7 +33,7 @@ FileRefusal tooLarge(const std::string& path, std::size_t maxBytes, std::string&
   const std::string limit = maxBytes >= mebibyte ? std::to_string(maxBytes / mebibyte) + " MiB"
                             : maxBytes >= 1024   ? std::to_string(maxBytes / 1024) + " KiB"
                                                  : std::to_string(maxBytes) + " bytes";
-  error = formatMessage(_("\"%s\" cannot be read: it is larger than %s."), path, limit);
+  error = formatMessage(_("\"%s\" cannot be read: it is larger than %s."), shownText(path), limit);
   return FileRefusal::tooLarge;
 }
 
@@ -44,11 +47,14 @@ const char* fileKindName(unsigned mode) {
   return _("a link");
 }
 
-int openRegularFile(const std::string& path, FileRefusal& refusal, std::string& error) {
+int openRegularFile(const std::string& path, FileRefusal& refusal, std::string& error,
+                    Links links) {
   struct stat info;
   // Looked at before opening: opening a named pipe would wait for a writer, and opening
   // some devices has effects of its own.
-  if (::stat(path.c_str(), &info) != 0) {
+  const int looked =
+      links == Links::followed ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  if (looked != 0) {
     refusal = unreadable(path, errno, error);
     return -1;
   }
@@ -56,7 +62,8 @@ int openRegularFile(const std::string& path, FileRefusal& refusal, std::string& 
     refusal = notAFile(path, info.st_mode, error);
     return -1;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int noFollow = links == Links::followed ? 0 : O_NOFOLLOW;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
   if (fd < 0) {
     refusal = unreadable(path, errno, error);
     return -1;
@@ -71,9 +78,9 @@ int openRegularFile(const std::string& path, FileRefusal& refusal, std::string& 
   return fd;
 }
 
-int openRegularFile(const std::string& path, std::string& error) {
+int openRegularFile(const std::string& path, std::string& error, Links links) {
   FileRefusal refusal;
-  return openRegularFile(path, refusal, error);
+  return openRegularFile(path, refusal, error, links);
 }
 
 bool isRegularFile(const std::string& path, std::string& error) {
@@ -95,9 +102,9 @@ std::vector<std::string> regularFilesAmong(const std::vector<std::string>& paths
 }
 
 FileRefusal readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
-                            std::string& error) {
+                            std::string& error, Links links) {
   FileRefusal refusal;
-  const int fd = openRegularFile(path, refusal, error);
+  const int fd = openRegularFile(path, refusal, error, links);
   if (fd < 0) return refusal;
   struct stat info;
   bytes.clear();

@@ -5,9 +5,11 @@
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
+#include "base/shownText.h"
 
-std::string orx::writeFailureMessage(const std::string& path, int cause,
+std::string orx::writeFailureMessage(const std::string& file, int cause,
                                      const std::string& reason) {
+  const std::string path = shownText(file);
   switch (cause) {
     case ENOENT:
     case ENOTDIR:

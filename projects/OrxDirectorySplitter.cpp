@@ -6,6 +6,7 @@
 #include "base/i18n.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/Orx_Button.h"
+#include "toolkit/labelText.h"
 
 OrxDirectorySplitter::OrxDirectorySplitter(int X, int Y, const std::string& directory)
     : Orx_Group(X, Y, 20, 20), directory_(directory), path_(directory) {
@@ -68,7 +69,7 @@ void OrxDirectorySplitter::rebuildButtons() {
   begin();
   int x = this->x();
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const std::string label = all[i] + "/";
+    const std::string label = orx::labelText(all[i] + "/");
     Orx_Button* o = new Orx_Button(x, y(), int(fl_width(label.c_str())) + 8, 20);
     o->copy_label(label.c_str());
     o->labelsize(12);

@@ -12,6 +12,7 @@
 #include "base/formatMessage.h"
 #include "base/formatTables.h"
 #include "base/i18n.h"
+#include "base/shownText.h"
 #include "base/temporaryFiles.h"
 #include "base/writeFailure.h"
 #include "image/codecs/ImageExportInfo.h"
@@ -35,11 +36,6 @@
 
 namespace {
 
-bool isRegularFile(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The record's cache file name of `key` ("prepared", "metadata"); empty when it has none.
 const std::string& recordName(const orx::ProjectTab& tab, const std::string& path, const char* key) {
   return orx::findMember(orx::findMember(tab.imagesTable, path).getObj(), key).getStr();
@@ -50,10 +46,10 @@ const std::string& fieldName(const orx::json::Pair* record, const char* key) {
   return orx::findMember((record ? record->value : orx::json::Value::null).getObj(), key).getStr();
 }
 
-// An empty file holds no text: the program's own parse of a missing file leaves one.
+// An empty file holds no text. A link under the name is no cache file of the image.
 bool hasMetadataFile(const orx::ProjectTab& tab, const std::string& name) {
   struct stat info;
-  return !name.empty() && ::stat((tab.directory() + "/" + name).c_str(), &info) == 0 &&
+  return !name.empty() && ::lstat((tab.directory() + "/" + name).c_str(), &info) == 0 &&
          S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
@@ -88,14 +84,15 @@ bool OrxImageRegistry::openImageList(const std::vector<std::string>& paths,
   Fl::wait(0);
   for (std::size_t i = 0; i < paths.size(); ++i) {
     try {
-      progress->label = std::string(_("Loading")) + " " + orx::fileNamePart(paths[i]);
+      progress->label =
+          std::string(_("Loading")) + " " + orx::shownText(orx::fileNamePart(paths[i]));
       images[i] = openedImage(paths[i], handler);
       const OrxSharedImage& first = *images[0].shared;
       if (images[i].shared->width != first.width || images[i].shared->height != first.height)
         throw OrxException(_("Image dimensions differ from previous images."));
       images[i].data->orientation = images[0].data->orientation;
     } catch (const std::exception& e) {
-      orx::alert(paths[i] + "\n" + e.what() + (note.empty() ? "" : "\n" + note));
+      orx::alert(orx::shownText(paths[i]) + "\n" + e.what() + (note.empty() ? "" : "\n" + note));
       return false;
     }
   }
@@ -107,10 +104,11 @@ bool OrxImageRegistry::openDevelopedFile(const std::string& directory, const std
                                          const std::string& name, orx::Image& image,
                                          std::string& why) {
   const std::string file = orx::cacheFilePath(directory, name);
-  if (file.empty() || !isRegularFile(file)) return false;
+  if (file.empty() || !orx::isRegularCacheFile(file)) return false;
   bool ok = true;
   try {
-    orx::Progress::instance()->label = std::string(_("Loading")) + " " + orx::fileNamePart(path);
+    orx::Progress::instance()->label =
+        std::string(_("Loading")) + " " + orx::shownText(orx::fileNamePart(path));
     Fl::wait(0);
     // The developed file is a log OpenEXR cache, whatever the shell reads.
     image = orx::Image(file, orx::logExrImageHandler);
@@ -181,7 +179,8 @@ void OrxImageRegistry::openAhead(const orx::ProjectTab& tab, const std::vector<s
       fresh.push_back(path);
   }
   if (fresh.size() < 2) return;
-  orx::Progress::instance()->label = std::string(_("Loading")) + " " + orx::fileNamePart(fresh[0]);
+  orx::Progress::instance()->label =
+      std::string(_("Loading")) + " " + orx::shownText(orx::fileNamePart(fresh[0]));
   // A load side by side shows the label (and the editor just shown) from its task's event
   // loop while the files decode; one on this thread shows them first.
   if (!orx::opensSideBySide(fresh.size())) Fl::wait(0);
@@ -305,7 +304,8 @@ bool OrxImageRegistry::savePreparedImage(orx::Image& image, const std::string& p
                                orx::namingTarget(e.what(), temporary, path));
     return false;
   }
-  if (!orx::renameTemporaryFile(temporary, path, reason)) {
+  // A cache file: a link put under its name is replaced, never written through.
+  if (!orx::renameTemporaryFileInPlace(temporary, path, reason)) {
     error = orx::writeFailureMessage(path, errno, reason);
     return false;
   }
@@ -395,7 +395,7 @@ std::string differentSizeMessage(const Image& image, int width, int height) {
   std::snprintf(text, sizeof text, _("%s\nImage dimensions differ from previous images: "
                                      "this image is %d x %d pixels, the others are %d x %d. "
                                      "It is not opened."),
-                image.fileName().c_str(), image.shared->width, image.shared->height, width,
+                shownText(image.fileName()).c_str(), image.shared->width, image.shared->height, width,
                 height);
   return text;
 }

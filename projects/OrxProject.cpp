@@ -1,17 +1,18 @@
 #include "projects/OrxProject.h"
 
 #include <FL/Fl.H>
-#include <sys/stat.h>
 
 #include <ctime>
 #include <exception>
 #include <optional>
 
 #include "base/i18n.h"
+#include "base/shownText.h"
 #include "image/model/ImageData.h"
 #include "image/model/OrxSharedImage.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/OrxThumbnailBrowser.h"
+#include "projects/cacheFiles.h"
 #include "projects/imageMetadata.h"
 #include "toolkit/LabelFitting.h"
 #include "toolkit/OrxCollapseButton.h"
@@ -31,11 +32,6 @@ constexpr int smallestButtonLabel = 9;
 
 std::string inDirectory(const std::string& directory, const std::string& name) {
   return name.find('/') == std::string::npos ? directory + "/" + name : name;
-}
-
-bool isRegularFile(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -207,7 +203,7 @@ void OrxProject::setSelected(bool selected) {
 
 void OrxProject::setName(const std::string& name) {
   name_ = name;
-  nameInput->value(name.c_str());
+  nameInput->value(orx::shownText(name).c_str());
 }
 
 void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& record,
@@ -221,8 +217,8 @@ void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& rec
   bool remake = false;
   if (!thumbnailName.empty()) {
     const std::string path = inDirectory(directory, thumbnailName);
-    if (!isRegularFile(path)) {
-      remake = true;  // gone with a cleaned folder, say
+    if (!orx::isRegularCacheFile(path)) {
+      remake = true;  // gone with a cleaned folder, say, or a link put in its place
     } else if (!pictureNow) {
       later = path;
     } else {

@@ -30,6 +30,7 @@
 #include "toolkit/Orx_Tabs.h"
 #include "toolkit/Progress.h"
 #include "toolkit/builtinImages.h"
+#include "toolkit/labelText.h"
 
 OrxProjectManager::OrxProjectManager(int X, int Y, int W, int H, const char* L)
     : Orx_Group(X, Y, W, H, L) {
@@ -166,10 +167,11 @@ OrxProjectManager::~OrxProjectManager() {
   delete settingsWindow;
 }
 
-void OrxProjectManager::setDirectories(const std::string& projects, const std::string& templates) {
-  store_.setDirectories(projects, templates);
+bool OrxProjectManager::setDirectories(const std::string& projects, const std::string& templates) {
+  if (!store_.setDirectories(projects, templates)) return false;
   projectsDirectoryField->value(projects.c_str());
   templatesDirectoryField->value(templates.c_str());
+  return true;
 }
 
 void OrxProjectManager::setEditor(OrxProjectEditor* editor) {
@@ -264,7 +266,8 @@ void OrxProjectManager::fillTemplateMenu() {
     templateNames_[i] = used ? templates[i]->name() : std::string();
     // '&' marks a shortcut in a menu label; "&&" shows one.
     templateLabels_[i].clear();
-    for (char c : templateNames_[i]) templateLabels_[i] += c == '&' ? std::string("&&") : std::string(1, c);
+    for (char c : orx::labelText(templateNames_[i]))
+      templateLabels_[i] += c == '&' ? std::string("&&") : std::string(1, c);
     if (!copyTemplateEntry_) continue;
     Fl_Menu_Item& entry = copyTemplateEntry_[1 + i];
     entry.label(templateLabels_[i].c_str());

@@ -8,6 +8,7 @@
 
 #include "base/i18n.h"
 #include "base/regularFiles.h"
+#include "base/shownText.h"
 #include "projects/OrxDirectorySplitter.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
@@ -113,9 +114,10 @@ void ValidateImagePathsDialog::selectRow(OrxDirectorySplitter* row) {
   fl_font(imageList->textfont(), imageList->textsize());
   for (const auto& [name, found] : corrections_[row->directory()].images) {
     if (found) continue;
-    list += name + "\n";
+    const std::string shown = orx::shownText(name);
+    list += shown + "\n";
     ++lines;
-    widest = std::max(widest, int(fl_width(name.c_str())));
+    widest = std::max(widest, int(fl_width(shown.c_str())));
   }
   imageList->resize(imageList->x(), imageList->y(), widest + 2, lines * fl_height() + 2);
   imageList->value(list.c_str());

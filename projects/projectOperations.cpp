@@ -14,6 +14,7 @@
 #include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "base/regularFiles.h"
+#include "base/shownText.h"
 #include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectEditor.h"
@@ -180,13 +181,15 @@ void OrxProjectManager::renameProject(OrxProject* row, const std::string& oldNam
 
 void OrxProjectManager::renameEnded(OrxProject* row) {
   const std::string text = row->nameInput->value();
-  if (text != row->name()) {
+  // The field shows a name's bytes that are no UTF-8 as U+FFFD: left so, it keeps the name.
+  if (text != row->name() && text != orx::shownText(row->name())) {
     const bool taken = current_->tab().hasProject(text);
-    row->nameInput->value(row->name().c_str());
+    row->nameInput->value(orx::shownText(row->name()).c_str());
     orx::alert(taken ? _("A project with this name already exists. Please choose a different "
                          "name.")
-                     : _("A project name must not be empty, begin with '.' or hold '/', '\\' "
-                         "or control characters, and it may have at most 200 bytes."));
+                     : _("A project name must be UTF-8 text; it must not be empty, begin with "
+                         "'.' or hold '/', '\\' or control characters, and it may have at most "
+                         "200 bytes."));
   }
   saveAll();
 }
@@ -207,11 +210,7 @@ void OrxProjectManager::handleDrop(OrxProject* row) {
       if (orx::isRegularFile(path, notAFile)) files.push_back(path);
       else skipped.push_back(path);
     }
-    if (!skipped.empty()) {
-      std::string list;
-      for (const std::string& s : skipped) list += "\n" + s;
-      orx::alert(std::string(_("These dropped items are no image files and were left out:")) + list);
-    }
+    if (!skipped.empty()) orx::alert(orx::droppedItemsLeftOut(skipped));
     if (!files.empty()) {
       if (window()) Fl::focus(window());
       if (row) {

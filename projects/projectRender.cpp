@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/formatMessage.h"
+#include "base/shownText.h"
 #include "base/formatTables.h"
 #include "base/i18n.h"
 #include "base/temporaryFiles.h"
@@ -216,7 +217,7 @@ bool renderProjectToFile(const ProjectRenderInput& in, const std::string& output
   error.clear();
   if (in.images.empty()) {
     error = formatMessage(_("\"%s\" could not be saved: the project has no image that opened."),
-                          outputPath);
+                          shownText(outputPath));
     return false;
   }
   RenderSettings settings = in.settings;
@@ -227,7 +228,8 @@ bool renderProjectToFile(const ProjectRenderInput& in, const std::string& output
   try {
     if (!measureAsNavigator(settings, vigra::Diff2D(save.width, save.height))) return false;
   } catch (const std::runtime_error& refusal) {
-    error = formatMessage(_("\"%s\" could not be saved."), outputPath) + "\n" + refusal.what();
+    error = formatMessage(_("\"%s\" could not be saved."), shownText(outputPath)) + "\n" +
+            refusal.what();
     return false;
   }
   if (!createTemporaryFile(outputPath, save.temporaryPath, error)) return false;
@@ -239,7 +241,7 @@ bool renderProjectToFile(const ProjectRenderInput& in, const std::string& output
   // Gone once renamed over the target; left by a failed or cancelled job.
   removeTemporaryFile(save.temporaryPath);
   if (outcome == SaveOutcome::failed && error.empty())
-    error = formatMessage(_("\"%s\" could not be saved."), outputPath);
+    error = formatMessage(_("\"%s\" could not be saved."), shownText(outputPath));
   return outcome == SaveOutcome::written;
 }
 
@@ -252,7 +254,8 @@ bool renderProjectInBackground(const ProjectRenderInput& in, const std::string& 
     written = renderProjectToFile(in, outputPath, error);
   });
   if (!ran)
-    error = formatMessage(_("\"%s\" was not written: another task was running."), outputPath);
+    error = formatMessage(_("\"%s\" was not written: another task was running."),
+                          shownText(outputPath));
   return written;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "toolkit/fontForText.h"
+#include "toolkit/labelText.h"
 #include "toolkit/wrapText.h"
 
 namespace orx {
@@ -15,10 +16,11 @@ namespace orx {
 namespace {
 
 // The font of a box's message: one with glyphs for every character of `text` (a file
-// name may be Chinese), at the toolkit's default size. Returns the text broken into lines
-// that keep the box on the screen: the box grows to its longest line, and a deep path is
-// one line.
-std::string useFontFor(const std::string& text) {
+// name may be Chinese), at the toolkit's default size. Returns the text as the box draws it
+// literally (labelText), broken into lines that keep the box on the screen: the box grows
+// to its longest line, and a deep path is one line.
+std::string useFontFor(const std::string& message) {
+  const std::string text = labelText(message);
   const Fl_Font font = fontForText(text, FL_HELVETICA);
   fl_message_font(font, -1);
   // The box's icon and margins take about 80 pixels beside the text.
@@ -30,7 +32,7 @@ std::string useFontFor(const std::string& text) {
 }
 
 // The toolkit's modal boxes; the texts go through "%s" so that a '%' in a file name is
-// shown as it is.
+// shown as it is, and through labelText for an '@'.
 class ToolkitDialogs : public Dialogs {
  public:
   void alert(const std::string& text) override {
@@ -46,7 +48,7 @@ class ToolkitDialogs : public Dialogs {
     return i < choices.size() ? choices[i].answer : Answer::cancel;
   }
   bool input(const std::string& label, std::string& text) override {
-    const char* answer = fl_input("%s", text.c_str(), label.c_str());
+    const char* answer = fl_input("%s", text.c_str(), labelText(label).c_str());
     if (!answer) return false;
     text = answer;
     return true;

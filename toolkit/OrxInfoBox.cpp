@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "toolkit/fontForText.h"
+#include "toolkit/labelText.h"
 
 namespace {
 
@@ -61,7 +62,8 @@ void OrxInfoBox::restingCheck(void* data) {
   box->lastX_ = x;
   box->lastY_ = y;
   if (moved < 1) {
-    const char* text = box->hoverText ? box->hoverText->c_str() : "";
+    box->shownHover_ = orx::labelText(box->hoverText ? *box->hoverText : "");
+    const char* text = box->shownHover_.c_str();
     Fl_Tooltip::font(orx::fontForText(text, box->tooltipFont));
     Fl_Tooltip::delay(0);  // enter_area shows a tooltip at once only without a delay
     box->tooltip(text);

@@ -17,7 +17,7 @@ public:
   OrxInfoBox(int X, int Y, int W, int H, const char* L = nullptr);
   ~OrxInfoBox() override;
 
-  const std::string* hoverText = nullptr;  // shown as the tooltip
+  const std::string* hoverText = nullptr;  // shown as the tooltip, through labelText
   const std::string* clickText = nullptr;  // copied into textBuffer on a click
   Fl_Text_Buffer* textBuffer = nullptr;    // none: a click copies nothing
   Fl_Font tooltipFont = 0;
@@ -31,6 +31,7 @@ private:
   static void restingCheck(void* box);
   void endQuickTooltip();
 
+  std::string shownHover_;  // the tooltip's text as the toolkit draws it
   int lastX_ = 0;  // pointer's screen position at the last look
   int lastY_ = 0;
 };

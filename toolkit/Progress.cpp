@@ -1,6 +1,7 @@
 #include "toolkit/Progress.h"
 
 #include "toolkit/Orx_Box.h"
+#include "toolkit/labelText.h"
 #include "toolkit/redrawRequests.h"
 #include "toolkit/threadSafeLabels.h"
 
@@ -71,7 +72,7 @@ void orx::Progress::start() {
   {
     std::lock_guard<std::mutex> lock(progressLock);
     reset();
-    copyLabel(text, label.c_str());
+    copyLabel(text, labelText(label).c_str());
   }
   requestRedraw(this);
 }
@@ -111,7 +112,7 @@ void orx::Progress::announce(const std::string& message) {
   {
     std::lock_guard<std::mutex> lock(progressLock);
     reset();
-    copyLabel(text, message.c_str());
+    copyLabel(text, labelText(message).c_str());
   }
   requestRedraw(this);
 }

@@ -37,7 +37,9 @@ public:
   // Empties the bar and shows `message` (translated) until the next start or finish: the
   // outcome of an operation that has ended.
   void announce(const std::string& message);
-  std::string shownText() const;  // the text shown beside the bar
+  // The text shown beside the bar, as the toolkit's label holds it: the label or message
+  // through labelText, so a name's '@' is drawn as itself.
+  std::string shownText() const;
 
   float value() const;  // current fill, 0 (empty) to 1 (full)
 

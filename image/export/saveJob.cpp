@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "base/i18n.h"
 #include "base/paths.h"
 #include "base/regularFiles.h"
+#include "base/shownText.h"
 #include "base/temporaryFiles.h"
 #include "base/writeFailure.h"
 #include "image/codecs/ImageExportInfo.h"
@@ -122,6 +124,35 @@ void writeLevel(SaveLevel& level, const SaveSettings& s, cmsHPROFILE inputProfil
   exportImage(view.range(), info, colour);
 }
 
+// exiftool reads '%' codes in a -TagsFromFile name as parts of the target's name ("%e" its
+// extension), with no escape ("%%e" too gives '%' and the extension): the tags would come
+// from another file, or from a named pipe that exiftool waits on. A source holding '%' is
+// given as a link called `name` and its own extension in the staging folder `folder`. Empty,
+// with the reason, when no link can be made.
+std::string plainSourceName(const std::string& source, const std::string& folder,
+                            const std::string& name, std::string& reason) {
+  if (source.find('%') == std::string::npos) return source;
+  if (folder.empty()) {
+    reason = std::strerror(errno);
+    return "";
+  }
+  // exiftool takes the format from the content; a plain extension only confirms it.
+  std::string extension = fileNameOfPath(source);
+  const std::size_t dot = extension.rfind('.');
+  extension = dot == std::string::npos ? "" : extension.substr(dot + 1);
+  const bool plain = std::all_of(extension.begin(), extension.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0;
+  });
+  extension = plain && !extension.empty() ? "." + extension : "";
+  const std::string link = folder + "/" + name + extension;
+  ::unlink(link.c_str());
+  if (::symlink(absolutePath(source).c_str(), link.c_str()) != 0) {
+    reason = std::strerror(errno);
+    return "";
+  }
+  return link;
+}
+
 // The copy of `source`'s tags into a new file `standIn`: it loads the modules of the copy.
 std::vector<std::string> copyWarmUp(const std::string& source, const std::string& standIn) {
   std::vector<std::string> arguments = {"-TagsFromFile", source};
@@ -131,12 +162,26 @@ std::vector<std::string> copyWarmUp(const std::string& source, const std::string
   return arguments;
 }
 
+// `text` with every `from` replaced by `to`.
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Whether exiftool, given the tags' `source`, could not read it: it still writes the
+// target, without them, and calls that a success.
+bool sourceUnread(const std::string& printed) {
+  return printed.find("Error opening file") != std::string::npos;
+}
+
 // Why exiftool did not make the copy, from what it printed: a line for each of its messages
 // (its summary lines, "    0 image files updated", tell no reason), in plain words where
 // the message is known; empty when it gave none. exiftool names the files it was given,
-// the temporary ones: they are named as the user's file.
+// the temporary ones and the link to the `source`: they are named as the user's files.
 std::string copyRefusal(const std::string& printed, const SaveSettings& s,
-                        const std::string& copy) {
+                        const std::string& copy, const std::string& source) {
   // "Not a valid TIFF (looks more like a JPEG) - <file>": the name says TIFF, the data JPEG.
   static const std::regex wrongContent(
       R"(^(?:Error: )?Not a valid (\S+) \(looks more like an? (\S+)\)(?: - .*)?$)");
@@ -149,14 +194,15 @@ std::string copyRefusal(const std::string& printed, const SaveSettings& s,
       continue;
     std::smatch match;
     if (std::regex_match(line, match, wrongContent)) {
-      reasons += "\n" + formatMessage(_("\"%s\" holds %s data, while its name says %s."), s.path,
-                                      match.str(2), match.str(1));
+      reasons += "\n" + formatMessage(_("\"%s\" holds %s data, while its name says %s."),
+                                      shownText(s.path), match.str(2), match.str(1));
       continue;
     }
     if (line.rfind("Error: ", 0) == 0) line.erase(0, 7);
     if (!copy.empty()) line = namingTarget(line, copy, s.path);
+    if (source != s.metadataSource) line = replacedAll(line, source, s.metadataSource);
     reasons += "\n" + formatMessage(_("exiftool reports: %s"),
-                                    namingTarget(line, s.temporaryPath, s.path));
+                                    shownText(namingTarget(line, s.temporaryPath, s.path)));
   }
   return reasons;
 }
@@ -169,7 +215,9 @@ class MetadataCopyAhead {
  public:
   explicit MetadataCopyAhead(const std::string& source) : folder_(makeStagingFolder("orxcopy")) {
     if (folder_.empty()) return;
-    exiftool_.emplace(copyWarmUp(source, folder_ + "/stand-in.exif"));
+    std::string reason;
+    const std::string plain = plainSourceName(source, folder_, "warm-up", reason);
+    if (!plain.empty()) exiftool_.emplace(copyWarmUp(plain, folder_ + "/stand-in.exif"));
   }
   ~MetadataCopyAhead() {
     exiftool_.reset();  // exiftool has left the folder before it goes
@@ -177,6 +225,12 @@ class MetadataCopyAhead {
   }
   MetadataCopyAhead(const MetadataCopyAhead&) = delete;
   MetadataCopyAhead& operator=(const MetadataCopyAhead&) = delete;
+
+  // The name of the copy's `source` to give exiftool (plainSourceName); empty with the
+  // reason when it has none.
+  std::string sourceName(const std::string& source, std::string& reason) {
+    return plainSourceName(source, folder_, "source", reason);
+  }
 
   // As runExiftool.
   bool run(const std::vector<std::string>& arguments, std::string& output,
@@ -372,33 +426,43 @@ SaveOutcome renderAndWriteImage(const SaveSettings& s, cmsHPROFILE inputProfile,
       // for the disk (a project's store) would wait for the whole picture. The name stays
       // registered, so that a killed run's copy goes as a stale one. exiftool reads '%' in
       // that name as a code, with no escape: such a path is written over.
-      std::string output, reason, copy;
-      if (s.path.find('%') == std::string::npos) {
-        copy = newTemporaryFile(s.path, reason);
-        if (!copy.empty()) ::unlink(copy.c_str());
+      std::string output, reason, copy, notAFile, startFailure, why;
+      const std::string source = isRegularFile(s.metadataSource, notAFile)
+                                     ? copyAhead->sourceName(s.metadataSource, reason)
+                                     : "";
+      bool copied = false;
+      if (source.empty()) {
+        why = "\n" + (!notAFile.empty() ? notAFile
+                       : formatMessage(_("No link to it could be made in the temporary folder: "
+                                         "%s."),
+                                       reason));
+      } else {
+        if (s.path.find('%') == std::string::npos) {
+          copy = newTemporaryFile(s.path, reason);
+          if (!copy.empty()) ::unlink(copy.c_str());
+        }
+        std::vector<std::string> args = metadataCopyArguments(
+            source, s.temporaryPath, copy, s.overrideResolution, s.xResolution, s.yResolution);
+        const std::vector<std::string> exclusions = sourceStructureExclusions();
+        args.insert(args.end() - 1, exclusions.begin(), exclusions.end());  // before the picture
+        const bool copyDone = copyAhead->run(args, output, startFailure) && !sourceUnread(output);
+        copied = copyDone && (copy.empty() || isRegularFile(copy, notAFile));
+        if (copied && !copy.empty()) {
+          removeTemporaryFile(s.temporaryPath);
+          written = copy;
+        } else if (!copied) {
+          if (!copy.empty()) removeTemporaryFile(copy);
+          why = copyDone ? "\n" + namingTarget(notAFile, copy, s.path)
+                : startFailure.empty() ? copyRefusal(output, s, copy, source)
+                                       : "\n" + startFailure;
+        }
       }
-      std::vector<std::string> args = metadataCopyArguments(
-          s.metadataSource, s.temporaryPath, copy, s.overrideResolution, s.xResolution,
-          s.yResolution);
-      const std::vector<std::string> exclusions = sourceStructureExclusions();
-      args.insert(args.end() - 1, exclusions.begin(), exclusions.end());  // before the picture
-      std::string notAFile, startFailure;
-      const bool copyDone = copyAhead->run(args, output, startFailure);
-      const bool copied = copyDone && (copy.empty() || isRegularFile(copy, notAFile));
-      if (copied && !copy.empty()) {
-        removeTemporaryFile(s.temporaryPath);
-        written = copy;
-      } else if (!copied) {
-        // The picture is kept without its metadata, but the user is told.
-        if (!copy.empty()) removeTemporaryFile(copy);
-        const std::string why = copyDone ? "\n" + namingTarget(notAFile, copy, s.path)
-                                : startFailure.empty() ? copyRefusal(output, s, copy)
-                                                       : "\n" + startFailure;
+      // The picture is kept without its metadata, but the user is told.
+      if (!copied)
         metadataError = formatMessage(_("\"%s\" was saved without the metadata of \"%s\": the "
                                         "metadata could not be copied."),
-                                      s.path, s.metadataSource) +
+                                      shownText(s.path), shownText(s.metadataSource)) +
                         why;
-      }
     }
     keepMode(written, s.path);
     std::string reason;

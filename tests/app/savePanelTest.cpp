@@ -24,6 +24,7 @@
 #include "image/model/OrxSharedImage.h"
 #include "image/params/OrxParameterSet.h"
 #include "tests/app/ParameterFixture.h"
+#include "tests/toolkit/drawnText.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/Orx_Button.h"
@@ -323,6 +324,58 @@ TEST_F(SavePanel, AFinishedSaveIsAnnounced) {
       [&] { return orx::Progress::instance()->shownText() == "Saved \"" + out + "\"."; }, 60))
       << orx::Progress::instance()->shownText();
   EXPECT_TRUE(dialogs.texts.empty());
+}
+
+// Names that exiftool would read as codes of the target's name ('%') and that the toolkit
+// would read as symbols ('@'): each picture gets the tags of its own source, although a
+// neighbour of another camera bears the name the codes would make, and the status line says
+// the whole name.
+TEST_F(SavePanel, EachSaveCopiesTheTagsOfItsOwnSourceWhateverItsName) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/DSC08201.JPG";
+  const std::string phone = std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg";
+  const struct {
+    const char* source;
+    const char* neighbour;  // what exiftool would make of the source's name, another camera's
+    const char* picture;
+  } cases[] = {
+      {"%e_4.jpg", "tif_4.jpg", "out.tif"},
+      {"%%e_4.jpg", "%tif_4.jpg", "out.tif"},
+      {"%f.jpg", "", "out.tif"},
+      {"%d.jpg", "", "out %d.tif"},
+      {"%c.jpg", "", "%c.tif"},
+      {"%e_1.jpg", "tif_1.jpg", "%e.tif"},
+      {"nothere@x y.jpg", "", "@out x.tif"},
+      {"a@@b.jpg", "", "a@@b x.tif"},
+  };
+  if (!panel().copyMetadataCheck->value()) clickOn(panel().copyMetadataCheck);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string folder = home + "/names" + std::to_string(n++) + "/";
+    makeDirectories(folder);
+    writeFile(folder + c.source, readFile(night));
+    if (*c.neighbour) writeFile(folder + c.neighbour, readFile(phone));
+    std::string source = folder + c.source;
+    char* arguments[] = {const_cast<char*>("orxgui"), source.data()};
+    app().openRoad->openCommandLineImages(2, arguments);
+    ASSERT_EQ(app().images.size(), 1u);
+    const std::string out = folder + c.picture;
+    panel().saveImageAsOutput->value(out.c_str());
+    app().saveRoad->saveAs();
+    clickOn(panel().saveImageButton);
+    const std::string said = "Saved \"" + out + "\".";
+    EXPECT_TRUE(waitUntil(
+        [&] { return orx::Progress::instance()->shownText().find("Saved") == 0; }, 60));
+    EXPECT_EQ(drawnOtherwise(orx::Progress::instance()->shownText().c_str(), said, FL_HELVETICA,
+                             10),
+              "");
+    EXPECT_EQ(output({"exiftool", "-s3", "-Model", out}), "DSC-RX100M6");
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.texts.front();
+    dialogs.texts.clear();
+    dialogs.choiceAnswers = {orx::Answer::discard};
+    app().closeProject();
+    settle();
+  }
 }
 
 // A second save to the same name asks before it replaces the earlier picture, whether a

@@ -19,10 +19,10 @@ TEST(DroppedPaths, DroppedTextBecomesOnePathPerLine) {
       {"/tmp/back\\slash.jpg\nfile:///tmp/a%5Cb.jpg\nfile:///tmp/c\\d.jpg",
        {"/tmp/back\\slash.jpg", "/tmp/a\\b.jpg", "/tmp/c\\d.jpg"}, 0},
       // A NUL would cut the name short, a line break make it two lines in a list of names,
-      // another host's path is not ours: all left out.
-      {"file:///tmp/plain.jpg%00.txt\nfile://otherhost/tmp/c.jpg\n/tmp/d.jpg", {"/tmp/d.jpg"}, 0},
+      // another host's path is not ours: all left out, and reported.
+      {"file:///tmp/plain.jpg%00.txt\nfile://otherhost/tmp/c.jpg\n/tmp/d.jpg", {"/tmp/d.jpg"}, 2},
       {"file:///tmp/a%0A.jpg\nfile:///tmp/b%0d.jpg\nfile:///tmp/c%0D%0A.jpg\n/tmp/e.jpg",
-       {"/tmp/e.jpg"}, 0},
+       {"/tmp/e.jpg"}, 3},
       // A line too long is skipped and reported; the paths after it still count.
       {"/tmp/a.jpg\n" + longLine + "\n/tmp/b.jpg", {"/tmp/a.jpg", "/tmp/b.jpg"}, 1},
       {"/tmp/" + std::string(1018, 'y'), {"/tmp/" + std::string(1018, 'y')}, 0},
@@ -33,4 +33,17 @@ TEST(DroppedPaths, DroppedTextBecomesOnePathPerLine) {
     EXPECT_EQ(droppedPaths(c.text, &skipped), c.paths) << c.text.substr(0, 80);
     EXPECT_EQ(skipped.size(), c.skipped) << c.text.substr(0, 80);
   }
+}
+
+// The alert names each item left out on a line of its own, a line break inside a name shown
+// as "\n": the alert's lines are the items.
+TEST(DroppedPaths, ItemsLeftOutAreNamedOneALineAndEscaped) {
+  std::vector<std::string> skipped;
+  droppedPaths("file:///tmp/a%0Ab.jpg\nfile://otherhost/tmp/c.jpg\nfile:///tmp/d.jpg", &skipped);
+  skipped.push_back("/tmp/\xE9t\xE9@x");
+  EXPECT_EQ(droppedItemsLeftOut(skipped),
+            "These dropped items are no image files and were left out:\n"
+            "/tmp/a\\nb.jpg\n"
+            "file://otherhost/tmp/c.jpg\n"
+            "/tmp/\xEF\xBF\xBDt\xEF\xBF\xBD@x");
 }

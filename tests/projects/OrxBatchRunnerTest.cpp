@@ -20,6 +20,7 @@
 #include "image/model/OrxSharedImage.h"
 #include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
+#include "tests/childOutput.h"
 #include "tests/projects/fakeEditor.h"
 #include "tests/projects/projectsFixture.h"
 #include "tests/toolkit/DisplayFixture.h"
@@ -232,6 +233,35 @@ TEST_F(ProjectBatches, RenderWritesInsideTheTabFolderAndNeverOverAnImage) {
     tab().releaseImages({imagePath});
     row->setSelected(true);
     manager->deleteSelected();
+  }
+}
+
+// A Render copies the tags of its project's own image, whatever its name: exiftool would read
+// '%' in it as codes of the picture's name, and take a neighbour of another camera that
+// bears the name the codes make. The status line names the folder whole.
+TEST_F(ProjectBatches, RenderCopiesTheTagsOfItsOwnImageWhateverItsName) {
+  editor.copyMetadata = true;
+  const struct {
+    const char* source;
+    const char* neighbour;
+  } cases[] = {{"%e_4.jpg", "tif_4.jpg"}, {"%%e_4.jpg", "%tif_4.jpg"}, {"%f@x.jpg", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string source = home.file(c.source);
+    std::filesystem::copy_file(testData("bracketed-night-aeb-tiny/DSC08201.JPG"), source);
+    if (*c.neighbour)
+      std::filesystem::copy_file(testData("bracketed-fairy-phone/fairy_ev0.jpg"),
+                                 home.file(c.neighbour));
+    tab().registerImages({source});
+    OrxProject* row = manager->createProjectFromImages({source});
+    dialogs.alerts.clear();
+    manager->renderProject(row);
+    const std::string picture = tabFile(row->name() + ".tif");
+    std::string model = orxtest::runChild({"exiftool", "-s3", "-Model", picture},
+                                          CRedirector::ErrorOutput::apart)
+                            .output;
+    EXPECT_EQ(model, "DSC-RX100M6\n");
+    EXPECT_TRUE(dialogs.alerts.empty()) << dialogs.alerts.front();
   }
 }
 

@@ -43,6 +43,7 @@
 #include "projects/OrxThumbnailBrowser.h"
 #include "projects/ProjectStore.h"
 #include "projects/cacheFiles.h"
+#include "tests/folderHeldElsewhere.h"
 #include "tests/projects/fakeEditor.h"
 #include "tests/projects/projectRows.h"
 #include "tests/projects/projectsFixture.h"
@@ -500,8 +501,19 @@ TEST_F(ManagerPanel, FileDropsMakeProjectsOrJoinRowsAndNameWhatIsLeftOut) {
   EXPECT_NE(dialogs.alerts[0].find(images.folder() + "\n"), std::string::npos);
   EXPECT_NE(dialogs.alerts[0].find("gone.jpg"), std::string::npos);
 
+  // A file URI whose name holds a line break is named like them, the break shown as "\n"
+  // (one item a line); the photograph beside it makes its project.
+  const std::string beside = photo("beside.jpg");
+  dropText(&window, 200, 400,
+           "file://" + images.folder() + "/a%0Ab.jpg\r\nfile://" + images.folder() +
+               "/beside.jpg\r\n");
+  ASSERT_EQ(dialogs.alerts.size(), 2u);
+  EXPECT_EQ(dialogs.alerts[1], "These dropped items are no image files and were left out:\n" +
+                                   images.folder() + "/a\\nb.jpg");
+  EXPECT_EQ(projectImages("beside"), (std::vector<std::string>{beside}));
+
   // Files dropped on a row's thumbnail area join it, after a drag that ended without a drop.
-  OrxProject* r = rows()[0];
+  OrxProject* r = row("my photo");
   r->thumbnails->thumbnail(0)->signal_drag_start.emit();
   r->thumbnails->thumbnail(0)->signal_drag_end.emit();
   const std::string second = photo("second.jpg");
@@ -910,11 +922,31 @@ TEST_F(ManagerSettings, SaveWritesThePreferencesFileAtOnce) {
   EXPECT_NE(written.find("noi_button_:1"), std::string::npos) << written;
 }
 
+// A new folder is taken only after the old folders' changed tables were written, and only
+// when no other running program holds it.
 TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
   start();
   manager->createProjectFromImages({"/i/old.jpg"});
   ScratchFolder other;
   writeText(other.file(".orxprojects"), "{\"Kelvanta Projects File\": 4, \"New\": {\"Images\": []}}");
+
+  // Held by another program (a child that locks it, as a running program does): refused
+  // with the folder named, nothing switches and the rows stay.
+  {
+    const pid_t holder = holdFolderElsewhere(other.folder());
+    ASSERT_GT(holder, 0);
+    manager->projectsDirectoryField->value(other.folder().c_str());
+    EXPECT_FALSE(manager->saveSettings());
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(dialogs.alerts.back(), "Kelvanta already runs with the projects in \"" +
+                                         other.folder() +
+                                         "\" in another window, so the folders were not switched.");
+    EXPECT_EQ(manager->projectsBrowser->tab().directory(), home.file("orxprojects"));
+    EXPECT_EQ(manager->projectsDirectoryField->value(), home.file("orxprojects"));
+    ASSERT_EQ(manager->projectsBrowser->rows().size(), 1u);
+    EXPECT_EQ(manager->projectsBrowser->rows()[0]->name(), "old");
+  }
 
   // Equal folders are refused: nothing switches.
   manager->projectsDirectoryField->value(manager->templatesBrowser->tab().directory().c_str());
@@ -925,9 +957,11 @@ TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
   manager->projectsDirectoryField->value(other.folder().c_str());
   EXPECT_TRUE(manager->saveSettings());
   EXPECT_EQ(manager->projectsBrowser->tab().directory(), other.folder());
-  for (const char* file : {"orxprojects/.orxprojects", "orxprojects/.orximages",
-                           "orxtemplates/.orxtemplates", "orxtemplates/.orximages"})
+  for (const char* file : {"orxprojects/.orxprojects", "orxprojects/.orximages"})
     EXPECT_TRUE(exists(home.file(file))) << file;
+  // The templates were as empty as their missing files.
+  for (const char* file : {"orxtemplates/.orxtemplates", "orxtemplates/.orximages"})
+    EXPECT_FALSE(exists(home.file(file))) << file;
   EXPECT_NE(readBytes(home.file("orxprojects/.orxprojects")).find("\"old\""), std::string::npos);
   std::vector<std::string> names;
   for (OrxProject* r : manager->projectsBrowser->rows()) names.push_back(r->name());
@@ -1340,7 +1374,8 @@ TEST_F(StoppedOperations, KilledAtEachStepOrRefusedTheTablesAgreeAndADeleteKeeps
       expectTablesAgreeAndTheFirstProjectKept();
       ASSERT_LT(step, 20);
     }
-    EXPECT_GE(killed, 4);
+    // At least the Projects tab's two table files; the Templates tab's did not change.
+    EXPECT_GE(killed, 2);
     SCOPED_TRACE("under the file-size limit");
     putBack(projects.folder(), stored);
     putBack(templates.folder(), storedTemplates);

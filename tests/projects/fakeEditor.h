@@ -99,13 +99,14 @@ class FakeEditor : public OrxProjectEditor {
   void showEditor() override { log.push_back("show editor"); }
   void rebuildViews() override { log.push_back("rebuild"); }
   void alignTripod() override { log.push_back("align"); }
-  // Every set saves a TIFF 16 in sRGB from sRGB, without the metadata copy.
+  // Every set saves a TIFF 16 in sRGB from sRGB, with the metadata copy where asked.
   bool currentOutput(orx::ProjectOutput& output) override {
     output = orx::ProjectOutput{};
     output.choice.format = "TIFF 16";
-    output.save.copyMetadata = false;
+    output.save.copyMetadata = copyMetadata;
     return true;
   }
+  bool copyMetadata = false;
   cmsHPROFILE inputProfile() override { return srgb.get(); }
   // The response range the fake's panels hold.
   bool blendingInputs(orx::BlendingInputs& inputs) override {

@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/toolkit/DisplayFixture.h"
+#include "tests/toolkit/drawnText.h"
 
 // Last: the X headers define macros that clash with the names above.
 #include <FL/x.H>
@@ -64,6 +66,70 @@ TEST(Dialogs, EveryBoxCarriesTheProgramsTitle) {
     EXPECT_EQ(seen.label, "Kelvanta Studio");
     EXPECT_EQ(seen.shown, "Kelvanta Studio");
   }
+}
+
+// The message of the modal box that is up: the child with the longest label (the others are
+// the icon and the buttons).
+struct Message {
+  std::string label;
+  Fl_Font font = 0;
+  int size = 0;
+};
+
+void noteMessageAndClose(void* message) {
+  Fl_Window* box = Fl::modal();
+  if (!box || !box->shown() || !box->visible()) {
+    Fl::repeat_timeout(0.02, noteMessageAndClose, message);
+    return;
+  }
+  Message& seen = *static_cast<Message*>(message);
+  for (int i = 0; i < box->children(); ++i) {
+    const Fl_Widget* w = box->child(i);
+    if (w->label() && std::string(w->label()).size() > seen.label.size()) {
+      seen.label = w->label();
+      seen.font = w->labelfont();
+      seen.size = w->labelsize();
+    }
+  }
+  xvfb::pressKey(box, FL_Escape);
+  if (box->shown()) box->hide();
+}
+
+// A file name is shown whole and as itself in alerts and questions: from an '@' on, the
+// toolkit would draw nothing of it, and a control character would be drawn raw.
+TEST(Dialogs, AFileNameIsDrawnWholeAndReadable) {
+  xvfb::initToolkit();
+  const std::string fffd = "\xEF\xBF\xBD";
+  const struct {
+    const char* label;
+    std::string text, shown;
+  } cases[] = {
+      {"an '@' in a name", "\"/tmp/nothere@x y.jpg\" could not be read: No such file.",
+       "\"/tmp/nothere@x y.jpg\" could not be read: No such file."},
+      {"'@@' and a leading '@'", "@@b.jpg and @x.jpg", "@@b.jpg and @x.jpg"},
+      {"an escape character", "\"/tmp/a\x1B[31mb.jpg\" is missing.\nSecond line.",
+       "\"/tmp/a\\x1B[31mb.jpg\" is missing.\nSecond line."},
+      {"Latin-1 bytes", "\"/tmp/\xE9t\xE9.jpg\" is missing.",
+       "\"/tmp/" + fffd + "t" + fffd + ".jpg\" is missing."},
+  };
+  const struct {
+    const char* kind;
+    std::function<void(const std::string&)> show;
+  } boxes[] = {
+      {"alert", [](const std::string& text) { orx::alert(text); }},
+      {"question",
+       [](const std::string& text) {
+         orx::choice(text, {{orx::Answer::cancel, "Cancel"}, {orx::Answer::confirm, "Go on"}});
+       }},
+  };
+  for (const auto& box : boxes)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(box.kind) + ", " + c.label);
+      Message seen;
+      Fl::add_timeout(0.02, noteMessageAndClose, &seen);
+      box.show(c.text);
+      EXPECT_EQ(orxtest::drawnOtherwise(seen.label.c_str(), c.shown, seen.font, seen.size), "");
+    }
 }
 
 }  // namespace
