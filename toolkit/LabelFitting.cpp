@@ -17,6 +17,8 @@
 #include <string>
 #include <utility>
 
+#include "toolkit/Orx_Choice.h"
+
 namespace {
 
 // Room a button's label gets on each side inside its frame.
@@ -27,12 +29,8 @@ constexpr int labelClearance = 2;
 constexpr int tabExtraSpace = 10;
 constexpr int tabBorder = 2;
 constexpr int smallestTabLabel = 9;
-// The toolkit's choice: its widest arrow box (the gtk+ scheme's, whatever the height), the
-// widest frame of its box (the plastic scheme's), and the room it leaves on each side of the
-// text.
-constexpr int widestChoiceArrow = 20;
+// The widest frame of a choice's box (the plastic scheme's).
 constexpr int widestChoiceFrame = 4;
-constexpr int itemMargin = 3;
 // A one-line text field draws its text a pixel in from its frame and scrolls it unless 3
 // more pixels follow it.
 constexpr int fieldTextMargin = 4;
@@ -162,7 +160,8 @@ int orx::choiceWidthForItems(const Fl_Choice* choice) {
     fl_measure(item.text, w, h);
     widest = std::max(widest, w);
   }
-  return widest + 2 * itemMargin + labelClearance + widestChoiceArrow + 2 * widestChoiceFrame;
+  return widest + 2 * Orx_Choice::itemMargin + labelClearance + Orx_Choice::widestArrow +
+         2 * widestChoiceFrame;
 }
 
 void orx::widenToItems(Fl_Choice* choice) {

@@ -5,16 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The toolkit's arrow box: as wide as the choice is high inside its frame, up to this, and
-// this wide whatever the height under the gtk+ scheme.
-constexpr int widestArrow = 20;
-// An item's text starts this far in from the frame.
-constexpr int itemMargin = 3;
-
-}  // namespace
-
 int Orx_Choice::handle(int event) {
   if (orx::isInputBlocked(this)) return 1;
   if (!hasItems()) return 0;

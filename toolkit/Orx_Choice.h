@@ -14,6 +14,12 @@ public:
 
   int handle(int event) override;
 
+  // The toolkit's arrow box: as wide as the choice is high inside its frame, up to this, and
+  // this wide whatever the height under the gtk+ scheme.
+  static constexpr int widestArrow = 20;
+  // An item's text starts this far in from the frame.
+  static constexpr int itemMargin = 3;
+
 protected:
   void draw() override;
 

@@ -1,7 +1,7 @@
 #include "views/PreviewUI.h"
 
-#include "toolkit/Orx_Box.h"
 #include "toolkit/LabelFitting.h"
+#include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Output.h"
 #include "toolkit/Orx_Slider.h"

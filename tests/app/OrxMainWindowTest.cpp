@@ -47,12 +47,12 @@
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Menu_Bar.h"
 #include "toolkit/Orx_Output.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "tonemap/compressorMappingUI.h"
-#include "toolkit/Orx_Input_Slider.h"
 #include "views/navigatorUI.h"
 
 #include <FL/x.H>  // last: X's names are macros
