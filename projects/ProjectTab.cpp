@@ -226,11 +226,11 @@ const CacheKind* cacheKindOf(const std::string& key) {
 // it stored: none, or its own (cacheFileName of the path), never another image's file.
 std::string ownCacheName(const std::string& directory, const std::string& path,
                          const CacheKind& kind, const std::string& stored) {
+  if (stored.empty()) return stored;
   const std::string own = cacheFileName(path, kind.suffix);
-  if (stored.empty() || stored == own) return stored;
   // The start makes a missing text again under the record's name. A thumbnail or a
-  // developed file is named only where its own file is there; otherwise the record names
-  // none until the thumbnail job or Prepare makes it.
+  // developed file is named only where its own file is there, a regular file and not a
+  // link; otherwise the record names none until the thumbnail job or Prepare makes it.
   const bool madeAtStart = std::strcmp(kind.key, "metadata") == 0;
   return madeAtStart || hasCacheFile(directory, own) ? own : std::string();
 }

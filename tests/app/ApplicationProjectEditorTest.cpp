@@ -395,6 +395,19 @@ class ManagerInApplication : public ParameterApp {
   }
   std::vector<OrxProject*> rows() { return manager().projectsBrowser->rows(); }
   OrxProject* row(const std::string& name) { return rowNamed(*manager().projectsBrowser, name); }
+  // A project of the shared camera raw, copied to `raw` (its folder made), under the set
+  // "Generic DCRAW".
+  OrxProject* rawProject(const std::string& raw) {
+    makeDirectories(orx::folderOfPath(raw));
+    std::filesystem::copy_file(std::string(ORX_TESTDATA_DIR) + "/raw/IMG_5952.CR2", raw);
+    orx::ProjectTab& tab = manager().projectsBrowser->tab();
+    tab.registerImages({raw});
+    OrxProject* made = manager().createProjectFromImages({raw});
+    if (!made) return nullptr;
+    for (orx::json::Pair& member : tab.findProject(made->name())->value.getObj())
+      if (member.name == "ParameterSet") member.value = "Generic DCRAW";
+    return made;
+  }
   // The names that the shown rows' fields show, from the top down.
   std::vector<std::string> shownRows() {
     std::vector<std::string> shown;
@@ -1066,16 +1079,10 @@ TEST_F(ProjectInApplication, AnImageThatIsAPipeOrADeviceIsNamedAndTheOthersOpen)
 // Prepare of a raw project reads its images with the raw loader it names to the open; the
 // loaders every other open falls back on stay as they were, whatever set the project had.
 TEST_F(ManagerInApplication, PrepareLeavesTheInstalledLoadersAsTheyWere) {
-  const std::string folder = home + "/photos";
-  makeDirectories(folder);
-  const std::string raw = folder + "/IMG_5952.CR2";
-  std::filesystem::copy_file(std::string(ORX_TESTDATA_DIR) + "/raw/IMG_5952.CR2", raw);
-  orx::ProjectTab& tab = manager().projectsBrowser->tab();
-  tab.registerImages({raw});
-  OrxProject* row = manager().createProjectFromImages({raw});
+  const std::string raw = home + "/photos/IMG_5952.CR2";
+  OrxProject* row = rawProject(raw);
   ASSERT_TRUE(row);
-  for (orx::json::Pair& member : tab.findProject(row->name())->value.getObj())
-    if (member.name == "ParameterSet") member.value = "Generic DCRAW";
+  orx::ProjectTab& tab = manager().projectsBrowser->tab();
   const std::vector<std::string> names = setNames();
   select(int(std::find(names.begin(), names.end(), "Generic JPEG") - names.begin()));
   const ImageFormatHandler installed = OrxSharedImage::firstHandler();
@@ -1089,6 +1096,37 @@ TEST_F(ManagerInApplication, PrepareLeavesTheInstalledLoadersAsTheyWere) {
                    .empty());
   EXPECT_EQ(app().projectEditor->parameterSetName(), "Generic JPEG");
   EXPECT_EQ(OrxSharedImage::firstHandler(), installed);
+}
+
+// The developed file's name is held by a link, to a photograph of the user's or to nothing
+// (left by a cleaner or a hand): Prepare writes the developed file in the projects folder
+// in the link's place, leaves the photograph byte for byte and makes nothing at the link's
+// end.
+TEST_F(ManagerInApplication, PrepareWritesTheDevelopedFileInPlaceOfALinkNeverThroughIt) {
+  namespace fs = std::filesystem;
+  const std::string folder = home + "/photos";
+  const std::string raw = folder + "/IMG_5952.CR2";
+  OrxProject* row = rawProject(raw);
+  ASSERT_TRUE(row);
+  orx::ProjectTab& tab = manager().projectsBrowser->tab();
+  const std::string photograph = folder + "/photo.jpg";
+  fs::copy_file(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg", photograph);
+  const std::string photographBytes = readFile(photograph);
+  manager().developRawCheck->value(1);
+  manager().alignCheck->value(0);
+  const std::string name = orx::cacheFileName(raw, ".prepared");
+  const std::string developed = tab.directoryOrDefault() + "/" + name;
+  for (const std::string& end : {photograph, folder + "/missing.exr"}) {
+    SCOPED_TRACE(end);
+    fs::remove(developed);
+    fs::create_symlink(end, developed);
+    manager().prepareProject(row);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(developed)));
+    EXPECT_EQ(orx::findMember(orx::findMember(tab.imagesTable, raw).getObj(), "prepared").getStr(),
+              name);
+    EXPECT_TRUE(readFile(photograph) == photographBytes);
+    EXPECT_FALSE(fs::exists(folder + "/missing.exr"));
+  }
 }
 
 // A canvas as the screen shows it: RGB bytes, row by row.

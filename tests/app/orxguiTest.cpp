@@ -787,15 +787,12 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     pngs.push_back(home + "/frames/" + name + ".png");
     ASSERT_EQ(orxtest::runChild({"convert", night + name + ".JPG", pngs.back()}).status, 0);
   }
-  // The profile read and the metadata batch go to the exiftool the program started with,
-  // which waits for commands ("-stay_open"); without it, the profile is read by an exiftool
-  // of its own ("-icc_profile").
+  // The profile read goes to the exiftool the program started with, which waits for
+  // commands ("-stay_open"); without it, to an exiftool of its own ("-icc_profile").
   const struct {
     const char* argument;
     const char* refused;
-    std::vector<std::string> frames;
-  } cases[] = {{"-icc_profile", "-stay_open", pngs},
-               {"-stay_open", "", {night + "DSC08202.JPG", night + "DSC08201.JPG"}}};
+  } cases[] = {{"-icc_profile", "-stay_open"}, {"-stay_open", ""}};
   const auto stagingFolders = [&] {
     std::vector<std::string> staged;
     for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder)) {
@@ -813,7 +810,7 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     {
       const ScopedEnvironment stopping("ORX_STOPPING_ARGUMENT", argument);
       const ScopedEnvironment refusing("ORX_REFUSED_ARGUMENT", c.refused);
-      ASSERT_TRUE(launch(c.frames));
+      ASSERT_TRUE(launch(pngs));
       const bool stoppedInTime =
           poll([&] { return !readFile(stopped).empty() && !stagingFolders().empty(); }, 60);
       kill(pid, SIGKILL);
@@ -967,7 +964,8 @@ TEST_F(Program, ATiledOpenExrWhoseTilesDecodeShortIsRefusedAndTheProgramRuns) {
 
 // A project of a bracket whose folder was moved since: the start asks where the folder went.
 // However the question is closed, the start goes on to show the projects and the program
-// quits normally; a second start asks again, as nothing was repaired.
+// quits normally, leaving no file for the images it could not find (their metadata jobs
+// find no image to read); a second start asks again, as nothing was repaired.
 TEST_F(Program, AStartAfterTheImagesFolderMovedSurvivesTheRecoveryQuestion) {
   const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
   const std::string bracket = home + "/photos/bracket/";
@@ -1004,6 +1002,10 @@ TEST_F(Program, AStartAfterTheImagesFolderMovedSurvivesTheRecoveryQuestion) {
     ASSERT_TRUE(poll([&] { return findWindow("Missing paths recovery", pid) == 0; }, 30));
     // The close request is read by the main loop, after the projects were shown.
     EXPECT_EQ(closeAndWait(main), 0) << readFile(home + "/output");
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(home + "/orxprojects"))
+      files.insert(entry.path().filename());
+    EXPECT_EQ(files, (std::set<std::string>{".orximages", ".orxprojects"}));
   }
 }
 
@@ -1359,6 +1361,166 @@ TEST_F(ProjectCaches, ADamagedOrWrongSizeThumbnailIsMadeAgainWithoutAnAlert) {
     EXPECT_EQ(recorded(images[0], "thumbnail"), orx::md5Hex(images[0] + ".thumbnail"));
     EXPECT_EQ(quit(main), 0) << readFile(home + "/output");
   }
+}
+
+// The name of one of an image's cache files is held by a link, as a cleaner or a hand may
+// leave it: to a photograph outside the projects folder, to no file, or to a folder. The
+// start neither reads it nor writes through it: the photograph stays byte for byte, nothing
+// new stands outside the folder, and the record gets a file of its own in the folder, a
+// thumbnail or metadata text made again; a developed file is named by none until Prepare
+// makes one.
+TEST_F(ProjectCaches, CacheNamesHeldByLinksAreNeitherReadNorFollowed) {
+  namespace fs = std::filesystem;
+  ASSERT_NO_FATAL_FAILURE(makeProject("Generic JPEG"));
+  const std::string& image = images[0];
+  const std::string outside = home + "/outside/";
+  const std::string photograph = outside + "photo.jpg";
+  makeDirectories(outside + "folder");
+  const std::string photographBytes =
+      readFile(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev+2.jpg");
+  writeFile(photograph, photographBytes);
+  // Everything under the outside folder, with the bytes of its files; each case starts from
+  // the same.
+  const auto outsideFiles = [&] {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(outside))
+      found[entry.path()] = entry.is_regular_file() ? readFile(entry.path()) : "(folder)";
+    return found;
+  };
+  const std::map<std::string, std::string> untouched = outsideFiles();
+  const struct {
+    const char* shape;
+    std::string end;
+  } links[] = {{"to a photograph", photograph},
+               {"dangling", outside + "missing.jpg"},
+               {"to a folder", outside + "folder"}};
+  const struct {
+    const char* key;
+    const char* suffix;
+  } kinds[] = {{"thumbnail", ".thumbnail"}, {"metadata", ".metadata"}, {"prepared", ".prepared"}};
+  for (const auto& kind : kinds)
+    for (const auto& link : links) {
+      SCOPED_TRACE(std::string(kind.key) + " " + link.shape);
+      fs::remove_all(outside);
+      makeDirectories(outside + "folder");
+      writeFile(photograph, photographBytes);
+      const std::string own = orx::md5Hex(image + kind.suffix);
+      const std::string cache = projects + own;
+      fs::remove(cache);
+      fs::create_symlink(link.end, cache);
+      storeName(image, kind.key, own);
+      const auto ownFile = [&] {
+        return fs::is_regular_file(fs::symlink_status(cache)) && recorded(image, kind.key) == own;
+      };
+      const auto done = [&] {
+        if (std::string(kind.key) == "prepared") return recorded(image, kind.key).empty();
+        return ownFile() && cachesMade();
+      };
+      const Window main = start();
+      ASSERT_NE(main, 0u);
+      EXPECT_TRUE(poll(done, 60)) << readFile(projects + ".orximages");
+      EXPECT_EQ(quit(main), 0) << readFile(home + "/output");
+      EXPECT_TRUE(done());
+      if (std::string(kind.key) == "metadata") {
+        EXPECT_NE(readFile(cache).find("Camera Model Name"), std::string::npos);
+      }
+      EXPECT_TRUE(outsideFiles() == untouched);
+    }
+}
+
+namespace {
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> childProcesses(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // Field 4 of /proc/<pid>/stat, after the name in parentheses that may hold blanks.
+    const std::string stat = readFile(entry.path().string() + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(end + 1));
+    std::string state;
+    long ppid = 0;
+    if (fields >> state >> ppid && ppid == parent) children.push_back(pid_t(std::stol(name)));
+  }
+  return children;
+}
+
+}  // namespace
+
+// Under a file-size limit (ulimit -f) below the full metadata text of the images (8,427
+// bytes for the night frames), a Create many leaves no metadata file cut short: each is
+// whole or absent, and the next start without the limit makes the missing ones whole.
+TEST_F(ProjectCaches, AMetadataTextCutShortByTheFileSizeLimitIsNotKept) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  std::vector<std::string> frames;
+  std::string chosen;
+  for (const char* name : {"DSC08201.JPG", "DSC08202.JPG"}) {
+    frames.push_back(home + "/night/" + name);
+    makeDirectories(home + "/night");
+    writeFile(frames.back(), readFile(night + name));
+    chosen += frames.back() + "\n";
+  }
+  // A text is whole when it holds the lines exiftool prints for the frame; an exiftool kept
+  // running may give a group's tags in another order than a new one.
+  const auto lines = [](const std::string& text) {
+    std::multiset<std::string> found;
+    std::istringstream in(withoutAccessTime(text));
+    for (std::string line; std::getline(in, line);) found.insert(line);
+    return found;
+  };
+  const auto whole = [&](const std::string& frame) {
+    return lines(readFile(projects + orx::md5Hex(frame + ".metadata"))) ==
+           lines(orxtest::runChild({"exiftool", "-q", "-g", frame}).output);
+  };
+  const auto present = [&](const std::string& frame) {
+    return std::filesystem::exists(projects + orx::md5Hex(frame + ".metadata"));
+  };
+  Window main = 0;
+  {
+    const ScopedEnvironment files("ORX_CHOSEN_FILES", chosen.c_str());
+    main = start({}, title, ORXGUI_REPAIR_STOPS);
+  }
+  ASSERT_NE(main, 0u);
+  // The program and the exiftool it keeps running, as a limit set in the shell would.
+  ASSERT_TRUE(limitFileSize(8192));
+  for (const pid_t child : childProcesses(pid)) {
+    rlimit limit{8192, RLIM_INFINITY};
+    EXPECT_EQ(prlimit(child, RLIMIT_FSIZE, &limit, nullptr), 0);
+  }
+  // Create many stores its projects once the short batch has written its small texts. A
+  // press before the window takes keys is lost: the user presses again, once a Create many
+  // would have stored its projects.
+  const auto created = [&] {
+    return readFile(projects + ".orxprojects").find(frames[1]) != std::string::npos;
+  };
+  int waited = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        if (waited++ % 250 == 0) pressKey(main, XK_M, ControlMask | ShiftMask);
+        return created();
+      },
+      60));
+  // The full batch, after the thumbnails, replaces or removes each short text.
+  const auto fullBatchDone = [&] {
+    for (const std::string& frame : frames)
+      if (present(frame) && readFile(projects + orx::md5Hex(frame + ".metadata")).size() < 1000)
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(poll(fullBatchDone, 60)) << readFile(projects + ".orximages");
+  for (const std::string& frame : frames)
+    EXPECT_TRUE(!present(frame) || whole(frame)) << frame;
+  ASSERT_TRUE(limitFileSize(RLIM_INFINITY));
+  EXPECT_EQ(quit(main), 0) << readFile(home + "/output");
+
+  main = start();
+  ASSERT_NE(main, 0u);
+  EXPECT_TRUE(poll([&] { return whole(frames[0]) && whole(frames[1]); }, 60))
+      << readFile(projects + ".orximages");
+  EXPECT_EQ(quit(main), 0);
 }
 
 // Create many moves the new images' metadata files into the projects folder, then renames
