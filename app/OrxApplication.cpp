@@ -20,7 +20,6 @@
 #include "app/savePanelUI.h"
 #include "app/windowGeometry.h"
 #include "base/ExiftoolRedirector.h"
-#include "base/detachedProcess.h"
 #include "base/i18n.h"
 #include "base/paths.h"
 #include "image/loaders/ResponseTablePointers.h"
@@ -44,6 +43,7 @@
 #include "toolkit/Orx_Output.h"
 #include "toolkit/OrxWidgetBrowser.h"
 #include "toolkit/backgroundTask.h"
+#include "toolkit/largeSelections.h"
 #include "toolkit/toolkitTextFields.h"
 #include "views/navigatorUI.h"
 
@@ -58,6 +58,8 @@ OrxApplication::OrxApplication() {
   orx::translateToolkitLabels();
   // The chooser's name field, the input box's and the spinners' take text as the program's.
   orx::guardToolkitTextFields();
+  // A large paste or drop arrives in pieces, which the toolkit cannot take.
+  orx::receiveLargeSelections();
   windows = std::make_unique<OrxMainWindow>(*this);
   parameters = std::make_unique<OrxParameterSets>(*this);
   openRoad = std::make_unique<OrxOpenRoad>(*this);
@@ -99,6 +101,9 @@ void OrxApplication::loadPreferences() {
     preferences->save();  // a failure is told; the start goes on with the sets in memory
   }
   parameters->reloadParameterGroup();
+  // Defaults that could not be read leave the group empty; a write of the file during the
+  // run, before the quit stores the sets, must still hold what every file holds.
+  if (origin == orx::PreferencesOrigin::Defaults) parameters->savePreferences();
   windows->savePanel->loadSettings(*preferences);
   windows->projectManager->loadSettings(*preferences);
   windows->projectManager->saveSettings();
@@ -203,7 +208,9 @@ void OrxApplication::openFaqPage() {
   if (language == "german") address = std::string(orx::productSite) + "faq/de/";
   else if (language == "italian") address = std::string(orx::productSite) + "faq/it/";
   std::string why;
-  if (!orx::startDetached({"xdg-open", address}, why))
+  if (!orx::showInBrowser(address, _("The FAQ page cannot be shown: the program that opens web "
+                                     "pages failed."),
+                          why))
     orx::alert(std::string(_("The FAQ page cannot be shown: the program that opens web pages "
                              "did not start.")) + "\n" + why);
 }

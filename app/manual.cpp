@@ -1,6 +1,9 @@
 #include "app/manual.h"
 
+#include <FL/Fl.H>
+
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/OrxApplication.h"
@@ -36,7 +39,34 @@ std::string percentEncodedPath(const std::string& path) {
   return encoded;
 }
 
+// xdg-open gives its verdict last, after a line for each browser it tried.
+std::string lastLine(const std::string& text) {
+  const std::size_t newline = text.rfind('\n');
+  return newline == std::string::npos ? text : text.substr(newline + 1);
+}
+
+void alertOnGuiThread(void* text) {
+  const std::unique_ptr<std::string> owned(static_cast<std::string*>(text));
+  alert(*owned);
+}
+
 }  // namespace
+
+bool showInBrowser(const std::string& target, const std::string& failed, std::string& message) {
+  const auto onFailure = [failed](const std::string& reason) {
+    auto* text = new std::string(failed + "\n" + lastLine(reason));
+    // While the toolkit's queue of wake-ups is full the watcher waits a little; when it
+    // stays full, no event loop is left to show the alert.
+    for (int tries = 0; Fl::awake(alertOnGuiThread, text) != 0; ++tries) {
+      if (tries == 500) {
+        delete text;
+        return;
+      }
+      sleepMilliseconds(10);
+    }
+  };
+  return startWatched({"xdg-open", target}, onFailure, message);
+}
 
 std::string manualLanguage() {
   const std::string language = _("META_language");
@@ -81,7 +111,9 @@ bool showManualPage(const std::string& page, std::string& message) {
     return false;
   }
   std::string why;
-  if (!startDetached({"xdg-open", path}, why)) {
+  if (!showInBrowser(path, _("The manual cannot be shown: the program that opens web pages "
+                             "failed."),
+                     why)) {
     message = _("The manual cannot be shown: the program that opens web pages did not start.") +
               ("\n" + why);
     return false;

@@ -26,10 +26,17 @@ std::string manualBase(bool online, const std::string& folder, const std::string
 std::string manualPage(const std::string& base, const std::string& chapter,
                        const std::string& anchor, const std::string& title);
 
+// Has xdg-open show `target` (a file or a web address) without waiting for it. False, with
+// `message` naming the reason, when xdg-open cannot be started. When it starts but ends
+// with a failure, an alert on the GUI thread gives `failed` and, on the next line,
+// xdg-open's reason (the last line it printed); a success, or an xdg-open still running,
+// says nothing. GUI thread only; the toolkit's lock must have been taken once (Fl::lock).
+bool showInBrowser(const std::string& target, const std::string& failed, std::string& message);
+
 // Writes `page` as "openManualURL.htm" in the preferences folder (through a temporary file
 // renamed into place, so that no browser reads half a page or an older one) and has
-// xdg-open show it. False, with `message` saying what failed, when the page cannot be
-// written or xdg-open cannot be started; nothing is opened then.
+// xdg-open show it (showInBrowser). False, with `message` saying what failed, when the page
+// cannot be written or xdg-open cannot be started; nothing is opened then.
 bool showManualPage(const std::string& page, std::string& message);
 
 }  // namespace orx

@@ -1,7 +1,7 @@
 // Opening the user preferences file of this version: the first run of a version seeds it
 // from the newest older file of the preferences folder or from "default.prefs", and
 // every start repairs the stored folders that no longer exist.
-// GUI thread only; the fatal paths show their alert and end the process with status 1.
+// GUI thread only.
 #pragma once
 #include <memory>
 #include <string>
@@ -34,21 +34,25 @@ MigrationCandidate findMigrationCandidate(const std::string& directory,
                                           const std::string& targetName);
 
 // Copies the regular file `from` onto `to` byte for byte (orx::replaceFile). On failure
-// returns false and sets `failedPath` to the file that could not be read or written. Two
-// names of one file copy nothing.
+// returns false, sets `failedPath` to the file that could not be read or written and `why`
+// to the user's sentence that says so. Two names of one file copy nothing.
 bool copyPreferencesFile(const std::string& from, const std::string& to,
-                         std::string& failedPath);
+                         std::string& failedPath, std::string& why);
 
 // Opens the root preferences of vendor `preferencesVendor` and application
 // `preferencesApplication` (paths.h), seeding the file on a first run from the newest
-// older version's file or else from `defaultsFile`. A file of this version that the
-// toolkit's reader cannot take or would read only in part (preferencesFileFault), or that
-// exists and cannot be read (no read permission, a read error), is renamed, byte for byte,
-// to "<name>.damaged" (a free name of that start) before the reader sees it, and the start
-// goes on as a first run; an older version's file with such a fault is left alone and not
-// used.
-// Either is told to the user. A file that cannot be copied or renamed ends the process
-// (alert "Fatal Error: Can't access preferences file " and its path, status 1).
+// older version's file or else from `defaultsFile`. No trouble with a file ends the start,
+// and each is told to the user:
+// - A file of this version that the toolkit's reader cannot take or would read only in
+//   part, that is cut short or lacks what this version always writes (preferencesFileFault),
+//   or that exists and cannot be read (no read permission, a read error), is renamed, byte
+//   for byte, to "<name>.damaged" (a free name of that start) before the reader sees it, and
+//   the start goes on as a first run. When it cannot be renamed it stays as it is, and the
+//   run starts from `defaultsFile` and never writes the preferences.
+// - An older version's file with such a fault, judged by what every version wrote, is left
+//   alone and not used.
+// - When the seeded file cannot be written, the run starts from its source and never writes
+//   the preferences; when `defaultsFile` cannot be read, from the built-in settings.
 std::unique_ptr<OrxPreferences> openPreferencesFile(const std::string& defaultsFile,
                                                     PreferencesOrigin& origin);
 

@@ -8,7 +8,7 @@
 
 int orx::storedLanguage() {
   const std::string file = preferencesDirectory() + "/" + preferencesApplication + ".prefs";
-  if (!preferencesFileIsSound(file)) return 0;
+  if (!preferencesFileIsSound(file, PreferencesWriter::thisVersion)) return 0;
   OrxPreferences root(Fl_Preferences::USER, preferencesVendor, preferencesApplication);
   root.disable_write_back();
   if (!root.groupExists("parameter")) return 0;

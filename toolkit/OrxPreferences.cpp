@@ -65,6 +65,7 @@ bool OrxPreferences::text(std::string& bytes) {
 }
 
 bool OrxPreferences::save() {
+  if (!write_back) return false;
   if (!node->dirty() && !unsaved_) return true;
   orx::WriteRefusal refusal;
   std::string bytes;

@@ -3,7 +3,8 @@
 // place, emptied first: a kill or a full disk while it writes leaves an empty or cut file.
 // Here the whole file goes to a hidden temporary beside it, renamed over the file once it is
 // complete. The launcher reads the user-interface language from the shared preferences file
-// while the application may be running, and must never rewrite it. Group objects are plain
+// while the application may be running, and must never rewrite it; nor may a run of the
+// application that could neither read the user's file nor set it aside. Group objects are plain
 // Fl_Preferences made from this. GUI thread only.
 #pragma once
 #include <FL/Fl_Preferences.H>
@@ -28,7 +29,8 @@ public:
   // in the toolkit's file format (its reader takes it) to a temporary file beside the file,
   // flushed to the disk and renamed over the file (base/replaceFile.h). On failure the file
   // stays as it was, the user is told (toolkit/Dialogs.h) with the file's name and the
-  // system's cause, and false is returned.
+  // system's cause, and false is returned. With write_back cleared nothing is written or
+  // told, and false is returned.
   bool save();
 
   // The file this object reads and writes, where the toolkit puts it.

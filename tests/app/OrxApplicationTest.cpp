@@ -9,6 +9,7 @@
 #include "toolkit/FileChooser.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Preferences.H>
@@ -46,6 +47,7 @@
 #include "tests/app/ShellFixture.h"
 #include "tests/projects/projectRows.h"
 #include "tests/scopedGlobals.h"
+#include "tests/toolkit/LargeTextSourceFixture.h"
 #include "tests/toolkit/TextSourceFixture.h"
 #include "toolkit/Wrapped.h"
 #include "toolkit/backgroundTask.h"
@@ -60,6 +62,7 @@
 #include "toolkit/Orx_Menu_Bar.h"
 #include "base/paths.h"
 #include "base/standInLog.h"
+#include "base/utf8.h"
 
 // Last: they bring the X headers, whose macros clash with the names above.
 #include <FL/Fl_Text_Display.H>
@@ -80,6 +83,7 @@ class App : public ShownApplication {
  protected:
   void SetUp() override {
     ShownApplication::SetUp();
+    seedUserPreferences();
     {
       Fl_Preferences root(Fl_Preferences::USER, preferencesVendor, preferencesApplication);
       root.set("orxgui_x", 800);
@@ -737,3 +741,136 @@ TEST_F(App, APastedLineIsTakenWithoutControlCharactersByTheProgramsAndTheToolkit
   }
   EXPECT_EQ(dialogs.texts, std::vector<std::string>{});
 }
+
+// Large texts from another program, which sends them in pieces as common owners do: pasted
+// with Ctrl+V and the middle button into a project row's name and into the file chooser's
+// name, dropped on the project list. The program lives. A field holds the start of the text
+// as one line, as far as it holds; the row keeps its name, which such a line cannot be; the
+// list names the line, which is no image, and makes no project of it.
+TEST_F(App, LargeTextsPastedOrDroppedFromAnotherProgramLeaveTheProgramRunning) {
+  OrxProjectManager& manager = *app().windows->projectManager;
+  writeFile(manager.projectsBrowser->tab().directory() + "/.orxprojects",
+            "{\"Kelvanta Projects File\": 4, \"dawn\": {\"ParameterSet\": \"Generic JPEG\", "
+            "\"Images\": []}}");
+  manager.loadImagesFiles();
+  manager.validateImagePaths();
+  manager.loadProjectsFiles();
+  settle();
+  ScriptedDialogs dialogs;
+  OrxProject* row = rowsFromTop(*manager.projectsBrowser).front();
+  Fl_Input_* name = row->nameInput;
+  Fl_Window* window = name->window();
+  constexpr std::size_t megabyte = std::size_t(1) << 20;
+  constexpr int fieldLimit = 32767;  // the most a text field keeps of a paste
+  const std::string number = repeatedText("0123456789", fieldLimit);
+  const std::string line = repeatedText("dusk night ", fieldLimit);
+
+  click(name);
+  name->value("");
+  {
+    LargeTextSource source("CLIPBOARD", "0123456789", megabyte);
+    sendKey(window, 'v', controlMask);
+    EXPECT_EQ(source.wait(), 0) << "the owner did not finish";
+  }
+  EXPECT_TRUE(waitUntil([&] { return name->size() > 0; }, 30)) << "nothing came by Ctrl+V";
+  EXPECT_TRUE(name->value() == number) << name->size() << " bytes came by Ctrl+V";
+  EXPECT_EQ(row->name(), "dawn");
+
+  name->value("");
+  {
+    LargeTextSource source("PRIMARY", "dusk\tnight\r\n", 16 * megabyte);
+    for (const bool press : {true, false})
+      sendButton(window, name->x() + 20, name->y() + name->h() / 2, 2, press);
+    EXPECT_EQ(source.wait(), 0) << "the owner did not finish";
+  }
+  EXPECT_TRUE(waitUntil([&] { return name->size() > 0; }, 30))
+      << "nothing came by the middle button";
+  settle();
+  EXPECT_TRUE(name->value() == line) << name->size() << " bytes came by the middle button";
+  EXPECT_EQ(row->name(), "dawn");
+  name->value("dawn");
+
+  // Below the row, where the hand dragging the text comes.
+  OrxProjectBrowser& list = *manager.projectsBrowser;
+  const int x = list.x() + 20, y = row->y() + row->h() + 20;
+  sendMotion(list.window(), x, y, 0);
+  settle();
+  EXPECT_EQ(LargeTextSource(list.window(), x, y, "file:///photos/dusk/", megabyte).wait(), 0)
+      << "the drop was not finished";
+  settle();
+  EXPECT_EQ(rowsFromTop(list).size(), 1u);
+  ASSERT_EQ(dialogs.texts.size(), 1u);
+  const std::string leftOut =
+      "These dropped items are no image files and were left out:\nfile:///photos/dusk/";
+  EXPECT_EQ(dialogs.texts.front().rfind(leftOut, 0), 0u) << dialogs.texts.front();
+  dialogs.texts.clear();
+
+  std::string chosen;
+  whenChooserIsUp([&](Fl_Window* dialog) {
+    Fl_File_Input* fileName = findIn<Fl_File_Input>(dialog);
+    if (!waitUntil([&] { return !dialog->damage(); })) return;
+    click(dialog, fileName->x() + fileName->w() / 2, fileName->y() + fileName->h() - 5);
+    fileName->value("");
+    {
+      LargeTextSource source("CLIPBOARD", "dusk\tnight\r\n", megabyte);
+      sendKey(dialog, 'v', controlMask);
+      EXPECT_EQ(source.wait(), 0) << "the owner did not finish";
+    }
+    waitUntil([&] { return fileName->size() > 0; }, 30);
+    settle();
+    chosen = fileName->value();
+    queueKey(dialog, XK_Escape);
+  });
+  click(manager.oneButton);
+  EXPECT_TRUE(waitUntil([&] { return !chosen.empty(); }, 60)) << "nothing came into the chooser";
+  EXPECT_TRUE(chosen == line) << chosen.size() << " bytes came into the chooser";
+  settle();
+  EXPECT_EQ(dialogs.texts, std::vector<std::string>{});
+}
+
+// A name copied from an older program's text, in Latin-1, pasted with Ctrl+V or dropped over
+// a project row's name: bytes that are no UTF-8 text. The row keeps its name and says why when
+// the edit ends, and the projects file never holds the bytes.
+TEST_F(App, APastedOrDroppedNameThatIsNoUtf8TextIsRefusedAndNotStored) {
+  OrxProjectManager& manager = *app().windows->projectManager;
+  const std::string projectsFile = manager.projectsBrowser->tab().directory() + "/.orxprojects";
+  writeFile(projectsFile, "{\"Kelvanta Projects File\": 4, \"dawn\": {\"ParameterSet\": "
+                          "\"Generic JPEG\", \"Images\": []}}");
+  manager.loadImagesFiles();
+  manager.validateImagePaths();
+  manager.loadProjectsFiles();
+  settle();
+  ScriptedDialogs dialogs;
+  Fl_Window* main = app().windows->mainWindow;
+  TextSource source;
+  const std::string latin1 = "F\xeate d'\xe9t\xe9";
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "pasted");
+    OrxProject* row = rowsFromTop(*manager.projectsBrowser).front();
+    click(row->nameInput);
+    row->nameInput->position(0, row->nameInput->size());  // the whole name, as a drag
+    if (dropped) {
+      queueKey(main, XK_BackSpace);  // a drop goes in at the pointer: the name is cleared first
+      ASSERT_TRUE(waitUntil([&] { return row->nameInput->size() == 0; }, 30));
+      Fl_Widget* input = row->nameInput;
+      ASSERT_TRUE(source.drop(input->window(), input->x() + input->w() / 2,
+                              input->y() + input->h() / 2, latin1))
+          << "the drop was not taken";
+    } else {
+      source.offer(latin1, true);
+      queueKey(main, XK_v, controlMask);
+    }
+    ASSERT_TRUE(waitUntil([&] { return row->nameInput->value() == latin1; }, 30))
+        << row->nameInput->value();
+    const std::size_t told = dialogs.texts.size();
+    queueKey(main, XK_Return);
+    EXPECT_TRUE(waitUntil([&] { return dialogs.texts.size() > told; }, 30)) << "nothing was told";
+    EXPECT_EQ(dialogs.texts.size() > told ? dialogs.texts[told] : "", "A project name must be UTF-8 text; it must not be empty, "
+                                   "begin with '.' or hold '/', '\\' or control characters, "
+                                   "and it may have at most 200 bytes.");
+    EXPECT_EQ(row->name(), "dawn");
+    EXPECT_STREQ(row->nameInput->value(), "dawn");
+    const std::string stored = readFile(projectsFile);
+    EXPECT_TRUE(orx::isUtf8(stored)) << stored;
+    EXPECT_NE(stored.find("\"dawn\""), std::string::npos) << stored;
+  }

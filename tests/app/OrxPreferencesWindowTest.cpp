@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "app/OrxApplication.h"
@@ -225,5 +226,52 @@ TEST_F(PreferencesWindow, HelpOpensTheInstalledManualUntilOnlineIsTicked) {
                 std::string::npos)
           << readFile(record);
     }
+  }
+}
+
+// Help's pages go to xdg-open, which is watched: when it fails, an alert gives its reason,
+// the last line it printed after the browsers it tried; while it runs nothing is said and
+// the program goes on, and a success says nothing.
+TEST_F(PreferencesWindow, HelpSaysWhenThePageOpenerFails) {
+  const std::string bin = home + "/bin", go = home + "/go", opened = home + "/opened";
+  makeDirectories(bin);
+  ScopedEnvironment path("PATH", (bin + ":/usr/bin:/bin").c_str());
+  // The failing opener waits for `go` (a while at most, so that a program that waited for
+  // it would show the alert before the test lets it fail).
+  const std::string failing =
+      "#!/bin/sh\ni=0\nwhile [ ! -e '" + go + "' ] && [ $i -lt 600 ]; do sleep 0.05; "
+      "i=$((i+1)); done\necho 'xdg-open: 882: firefox: not found' >&2\n"
+      "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+  const std::string succeeding = "#!/bin/sh\necho 'a warning' >&2\ntouch '" + opened + "'\n";
+  const struct {
+    const char* label;
+    KeySym key;  // of the Help menu's entry
+    bool fails;
+    std::string alert;
+  } cases[] = {
+      {"Manual succeeding", XK_m, false, ""},
+      {"Manual failing", XK_m, true,
+       "The manual cannot be shown: the program that opens web pages failed.\n"
+       "xdg-open: no method available for opening '" + orx::preferencesDirectory() +
+           "/openManualURL.htm'"},
+      {"FAQ failing", XK_f, true,
+       "The FAQ page cannot be shown: the program that opens web pages failed.\n"
+       "xdg-open: no method available for opening 'https://kelvanta.org/faq/en/'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(go);
+    writeFile(bin + "/xdg-open", c.fails ? failing : succeeding);
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    dialogs.texts.clear();
+    typeKeys(app().windows->mainWindow, {{XK_h, Mod1Mask}, {c.key, 0}});
+    if (!c.fails) {
+      ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(opened); }, 30));
+      continue;
+    }
+    EXPECT_EQ(dialogs.texts, std::vector<std::string>{});
+    writeFile(go, "");
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.texts.empty(); }, 30));
+    EXPECT_EQ(dialogs.texts, std::vector<std::string>{c.alert});
   }
 }

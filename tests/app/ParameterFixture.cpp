@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -58,6 +59,30 @@ std::string preferencesText(const Keys& root, const Keys& parameter,
   for (std::size_t n = 0; n < sets.size(); ++n)
     text += "\n[./parameter/param_set_" + std::to_string(n) + "]\n\n" + keyLines(sets[n]);
   return text;
+}
+
+std::string wholePreferencesText(const Keys& root, Keys parameter, std::vector<Keys> sets) {
+  static const Keys newSet = {
+      {"param_set_stock_", "0"}, {"param_input_format_", "0"},
+      {"param_input_color_space_", "(i) sRGB G2.2"}, {"param_preserve_embedded_profile_", "1"},
+      {"param_input_trc_", "none"}, {"param_input_min_red_", "0.01"},
+      {"param_input_min_green_", "0.01"}, {"param_input_min_blue_", "0.01"},
+      {"param_input_max_red_", "0.9"}, {"param_input_max_green_", "0.9"},
+      {"param_input_max_blue_", "0.9"}, {"param_output_format_", "4"},
+      {"param_output_color_space_", "(i) sRGB G2.2"}, {"param_output_dynamic_range_", "7"},
+      {"param_preserve_input_device_profile_", "1"}, {"param_output_trc_", "none"},
+      {"param_display_color_space_", "(i) sRGB G2.2"}, {"param_display_dynamic_range_", "7"},
+      {"param_display_system_profile_", "1"}};
+  const auto addMissing = [](Keys& keys, const Keys& values) {
+    for (const auto& value : values)
+      if (std::none_of(keys.begin(), keys.end(),
+                       [&](const auto& key) { return key.first == value.first; }))
+        keys.push_back(value);
+  };
+  for (Keys& set : sets) addMissing(set, newSet);
+  addMissing(parameter, {{"param_set_entries_", std::to_string(sets.size())},
+                         {"param_set_last_value_", "0"}});
+  return preferencesText(root, parameter, sets);
 }
 
 std::string colordProfile(const char* name) {

@@ -22,6 +22,10 @@ using Keys = std::vector<std::pair<std::string, std::string>>;
 // it is no first run) and the group "parameter" with `parameter` and one subgroup
 // "param_set_<n>" per entry of `sets`.
 std::string preferencesText(const Keys& root, const Keys& parameter, const std::vector<Keys>& sets);
+// The same as a file of this version holds it: each set given a new set's value of every key
+// it lacks (and no stock mark), and the group the count and the selection 0 unless
+// `parameter` gives them.
+std::string wholePreferencesText(const Keys& root, Keys parameter, std::vector<Keys> sets);
 
 // The shared real profiles: two files described "sRGB", two "Compatible with Adobe RGB
 // (1998)". The list is built-ins first, then the paths in byte order.

@@ -3,6 +3,7 @@
 // Before the X headers, whose macros clash with names in these.
 #include "app/OrxApplication.h"
 #include "app/OrxMainWindow.h"
+#include "base/paths.h"
 #include "tests/childOutput.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 
@@ -117,6 +118,12 @@ void makeDirectories(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   ASSERT_FALSE(error) << path << ": " << error.message();
+}
+
+void seedUserPreferences() {
+  makeDirectories(orx::preferencesDirectory());
+  writeFile(orx::preferencesDirectory() + "/" + orx::preferencesApplication + ".prefs",
+            readFile(orx::dataDirectory() + "/default.prefs"));
 }
 
 std::set<std::string> namesOfExtensions(const std::vector<std::string>& extensions) {

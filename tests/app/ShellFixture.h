@@ -72,6 +72,9 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& text);
 void setModificationTime(const std::string& path, long secondsSinceEpoch);
 void makeDirectories(const std::string& path);
+// Makes the user's preferences file of this version the shipped defaults, as a first start
+// leaves it, for a fixture to store settings of its own in.
+void seedUserPreferences();
 // One file per extension, named after it in lower and in upper case ("jpg.jpg",
 // "JPG.JPG"): the names, and the files written into `folder` (made when missing).
 std::set<std::string> namesOfExtensions(const std::vector<std::string>& extensions);

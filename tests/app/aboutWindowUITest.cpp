@@ -56,6 +56,7 @@ class About : public ShownApplication {
  protected:
   void SetUp() override {
     ShownApplication::SetUp();
+    seedUserPreferences();
     {
       Fl_Preferences root(Fl_Preferences::USER, preferencesVendor, preferencesApplication);
       root.set("orxgui_x", 800);

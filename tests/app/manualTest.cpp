@@ -199,13 +199,65 @@ std::set<std::string> picturesOf(const std::string& page) {
   return pictures;
 }
 
+// The links of a page's <a> elements: each address with the frame it opens in ("" for the
+// frame that shows the page).
+std::vector<std::pair<std::string, std::string>> anchorLinksOf(const std::string& page) {
+  std::vector<std::pair<std::string, std::string>> links;
+  const std::regex element("<a\\b[^>]*>");
+  for (std::sregex_iterator m(page.begin(), page.end(), element), end; m != end; ++m) {
+    const std::vector<std::string> address = attributeValues(m->str(), "href"),
+                                   frame = attributeValues(m->str(), "target");
+    if (!address.empty()) links.emplace_back(address[0], frame.empty() ? "" : frame[0]);
+  }
+  return links;
+}
+
+// The ids of a page's section headings (below the chapter's title).
+std::vector<std::string> sectionsOf(const std::string& page) {
+  std::vector<std::string> ids;
+  const std::regex heading("<h[2-6]\\b[^>]*\\bid\\s*=\\s*\"([^\"]*)\"");
+  for (std::sregex_iterator m(page.begin(), page.end(), heading), end; m != end; ++m)
+    ids.push_back((*m)[1]);
+  return ids;
+}
+
+// What makes a page of the content frame leave the navigation at the left behind: a link
+// that shows another chapter in the content frame alone, or a chapter's frameset inside it.
+std::vector<std::string> frameFaults(const std::string& name, const std::string& page) {
+  std::vector<std::string> faults;
+  for (const auto& [address, frame] : anchorLinksOf(page)) {
+    const std::string file = address.substr(0, address.find('#'));
+    if (file.rfind("right_tutorial_", 0) == 0 && file != name)
+      faults.push_back(name + " -> " + address + ": opens in the content frame only");
+    else if (file.rfind("tutorial_", 0) == 0 && frame != "_top")
+      faults.push_back(name + " -> " + address + ": opens a frameset inside the frame");
+  }
+  return faults;
+}
+
+// The sections of each chapter with a navigation page that the navigation does not list.
+std::vector<std::string> unlistedSections(const std::map<std::string, std::string>& pages) {
+  std::vector<std::string> faults;
+  for (const auto& [name, page] : pages) {
+    if (name.rfind("right_tutorial_", 0) != 0) continue;
+    const std::string navigation = "left" + name.substr(std::string("right").size());
+    if (!pages.count(navigation)) continue;
+    const std::vector<std::string> listed = attributeValues(pages.at(navigation), "href");
+    for (const std::string& id : sectionsOf(page))
+      if (std::find(listed.begin(), listed.end(), name + "#" + id) == listed.end())
+        faults.push_back(navigation + ": lacks " + name + "#" + id);
+  }
+  return faults;
+}
+
 // The chapters the program opens: Help › Manual, Getting Started and Overview, and the
 // repair of moved image folders.
 const char* const programChapters[] = {"index", "ii", "iii", "iv"};
 
 // What the faults of a manual folder are, one line each: a chapter the program opens that
 // is missing, a link or picture that leads nowhere, a page no link leads to from the
-// chapters the program opens.
+// chapters the program opens, a link of a content page that leaves the navigation behind,
+// a section missing from its chapter's navigation.
 std::vector<std::string> linkFaults(const std::string& folder) {
   std::vector<std::string> faults;
   const std::map<std::string, std::string> pages = pagesOf(folder);
@@ -241,7 +293,13 @@ std::vector<std::string> linkFaults(const std::string& folder) {
           faults.push_back(where + ": no such anchor");
       }
     }
+    if (name.rfind("right_tutorial_", 0) == 0) {
+      const std::vector<std::string> frames = frameFaults(name, page);
+      faults.insert(faults.end(), frames.begin(), frames.end());
+    }
   }
+  const std::vector<std::string> unlisted = unlistedSections(pages);
+  faults.insert(faults.end(), unlisted.begin(), unlisted.end());
   // The contents, and the chapters the Help menu and the "?" button open, come as both
   // frames of one page.
   std::set<std::string> reached;
@@ -284,8 +342,11 @@ std::vector<std::string> structureDifferences(const std::string& first, const st
 }
 
 // A small manual whose every kind of fault shows once: a page no link leads to, a link to a
-// missing page, to a missing anchor and to a missing picture, a missing chapter and the
-// anchor of the repair missing.
+// missing page, to a missing anchor and to a missing picture, a missing chapter, the anchor
+// of the repair missing, a link to another chapter's section in the content frame alone, a
+// chapter's frameset opened inside the content frame and a section its chapter's
+// navigation does not list. A section listed under another and a link through the
+// section's own frameset are no faults.
 std::string faultyManual(const std::string& folder) {
   makeDirectories(folder + "/media");
   writeFile(folder + "/media/style.css", "");
@@ -295,13 +356,24 @@ std::string faultyManual(const std::string& folder) {
             head + "<a href=\"right_tutorial_ii.htm\">ii</a>"
                    "<a href=\"right_tutorial_iv.htm\">iv</a>");
   writeFile(folder + "/right_tutorial_index.htm", head + "<h1 id=\"top\">Contents</h1>");
-  writeFile(folder + "/left_tutorial_ii.htm", head);
+  writeFile(folder + "/left_tutorial_ii.htm",
+            head + "<a href=\"right_tutorial_index.htm#nowhere\">x</a>"
+                   "<a href=\"right_tutorial_v.htm\">x</a>"
+                   "<a href=\"right_tutorial_ii.htm#listed\" target=\"Content\">x</a>");
   writeFile(folder + "/right_tutorial_ii.htm",
-            head + "<a href=\"left_tutorial_ii.htm\">x</a><a href=\"right_tutorial_v.htm\">x</a>"
-                   "<a href=\"right_tutorial_index.htm#nowhere\">x</a><a href=\"#top\">x</a>"
-                   "<img src=\"images/missing.png\"><a href=\"https://kelvanta.org/\">x</a>");
+            head + "<h3 id=\"listed\">x</h3>"
+                   "<a href=\"left_tutorial_ii.htm\">x</a><a href=\"#top\">x</a>"
+                   "<img src=\"images/missing.png\"><a href=\"https://kelvanta.org/\">x</a>"
+                   "<a href=\"right_tutorial_iv.htm#repair\">x</a>"
+                   "<a href=\"tutorial_iv.htm\">x</a>"
+                   "<a href=\"tutorial_iv_repair.htm\" target=\"_top\">x</a>");
+  const std::string frames = "<html><frameset><frame src=\"left_tutorial_iv.htm\">";
+  writeFile(folder + "/tutorial_iv.htm", frames + "<frame src=\"right_tutorial_iv.htm\">");
+  writeFile(folder + "/tutorial_iv_repair.htm",
+            frames + "<frame src=\"right_tutorial_iv.htm#repair\">");
   writeFile(folder + "/left_tutorial_iv.htm", head);
-  writeFile(folder + "/right_tutorial_iv.htm", head + "<a href=\"left_tutorial_iv.htm\">x</a>");
+  writeFile(folder + "/right_tutorial_iv.htm",
+            head + "<h2 class=\"x\" id=\"repair\">x</h2><a href=\"left_tutorial_iv.htm\">x</a>");
   writeFile(folder + "/right_tutorial_iii.htm", head);
   writeFile(folder + "/right_tutorial_x.htm", head);
   return folder;
@@ -320,11 +392,14 @@ TEST(InstalledManual, ChaptersTheProgramOpensAndEveryLinkAndPictureResolve) {
       {"a manual with faults", faultyManual(scratch.file("faulty")),
        {"left_tutorial_iii.htm: missing",
         "right_tutorial_iv.htm: no anchor image_path_correction",
-        "right_tutorial_ii.htm -> right_tutorial_v.htm: no such file",
-        "right_tutorial_ii.htm -> right_tutorial_index.htm#nowhere: no such anchor",
+        "left_tutorial_ii.htm -> right_tutorial_v.htm: no such file",
+        "left_tutorial_ii.htm -> right_tutorial_index.htm#nowhere: no such anchor",
         "right_tutorial_ii.htm -> #top: no such anchor",
         "right_tutorial_ii.htm -> images/missing.png: no such file",
-        "right_tutorial_x.htm: no page leads to it"}},
+        "right_tutorial_x.htm: no page leads to it",
+        "right_tutorial_ii.htm -> right_tutorial_iv.htm#repair: opens in the content frame only",
+        "right_tutorial_ii.htm -> tutorial_iv.htm: opens a frameset inside the frame",
+        "left_tutorial_iv.htm: lacks right_tutorial_iv.htm#repair"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> faults = linkFaults(c.folder), expected = c.faults;

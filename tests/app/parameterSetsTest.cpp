@@ -50,10 +50,10 @@ int listIndex(const std::string& entry) {
 
 class ParameterSets : public ParameterApp {
  protected:
-  // A user file of this version holding `sets`, the first of them selected.
-  void startWith(const std::vector<Keys>& sets, Keys parameter = {}) {
-    parameter.insert(parameter.begin(), {"param_set_entries_", std::to_string(sets.size())});
-    writeFile(preferencesPath(), preferencesText(rootKeys, parameter, sets));
+  // A user file of this version holding `sets`, the first of them selected unless
+  // `parameter` says otherwise.
+  void startWith(const std::vector<Keys>& sets, const Keys& parameter = {}) {
+    writeFile(preferencesPath(), wholePreferencesText(rootKeys, parameter, sets));
     start();
   }
   std::string stored(int set, const char* key) {
@@ -236,8 +236,10 @@ TEST_F(ParameterSets, AnOlderFileWithoutStockMarksMigratesWithoutDuplicates) {
   EXPECT_EQ(entries, 6);
 }
 
-TEST_F(ParameterSets, DefaultsOnAFileWithoutStockMarksDuplicatesNothing) {
-  startWith(unmarkedSets());
+TEST_F(ParameterSets, DefaultsAfterAFileWithoutStockMarksDuplicatesNothing) {
+  writeFile(preferencesPath("orxgui 2.6.0.prefs"),
+            preferencesText(rootKeys, {{"param_set_entries_", "6"}}, unmarkedSets()));
+  start();
   app().parameters->restorePreferenceDefaults();
   EXPECT_EQ(setNames(), stockAndStudio);
   EXPECT_EQ(set(0).minResponse[1]->value(), 0.01);

@@ -622,10 +622,11 @@ TEST_F(SaveJob, CopiedMetadataKeepsTheShotAndDropsTheSourcesImageStructure) {
   }
 }
 
-// A copy exiftool cannot make says exiftool's reason after the sentence that the metadata is
-// missing, in plain words where the reason is known, naming the user's file and never a
-// temporary one; the spare exiftool tells the same as a new one.
-TEST_F(SaveJob, AFailedMetadataCopySaysExiftoolsReason) {
+// A copy that cannot be made says why after the sentence that the metadata is missing (a
+// source that is no file is found before exiftool is asked), in plain words where the reason
+// is known, naming the user's file and never a temporary one; the spare exiftool tells the
+// same as a new one.
+TEST_F(SaveJob, AFailedMetadataCopySaysWhy) {
   struct EndSpare {
     ~EndSpare() { orx::endSpareExiftool(); }
   } endSpare;
@@ -642,7 +643,7 @@ TEST_F(SaveJob, AFailedMetadataCopySaysExiftoolsReason) {
       {"a JPEG under a .tif name", "JPEG", "out.tif", source,
        orx::quoted((folder / "out.tif").string()) + " holds JPEG data, while its name says TIFF."},
       {"a source that is gone", "TIFF 8", "bare.tif", gone,
-       "exiftool reports: File '" + gone + "' does not exist for -tagsFromFile option"},
+       orx::quoted(gone) + " could not be read: No such file or directory."},
   };
   for (const bool spare : {false, true}) {
     SCOPED_TRACE(spare ? "the spare exiftool" : "a new exiftool");

@@ -45,10 +45,10 @@ std::set<std::string> tree(const std::string& folder) {
   return paths;
 }
 
-// A preferences file whose group "parameter" holds `parameterLines`.
+// A preferences file as the program writes it, whose group "parameter" holds
+// `parameterLines` too.
 std::string preferences(const std::string& parameterLines) {
-  return "; FLTK preferences file format 1.0\n; vendor: orx\n; application: orxgui 2.7.0beta1\n"
-         "\n[.]\n\nmain_x:10\n\n[./parameter]\n\n" + parameterLines;
+  return readFile(ORX_DEFAULT_PREFERENCES) + "\n[./parameter]\n\n" + parameterLines;
 }
 
 // The stand-in renames its report into place, so a report that exists is complete.
@@ -170,6 +170,13 @@ TEST_F(Launcher, SetsTheStoredLanguageAndPassesTheArgumentsOn) {
       {"a file the toolkit cannot read", damaged, "fr", "fr"},
       {"an entry under a group the toolkit cannot place", unplaced, "fr", "fr"},
       {"a file that ends within the header", "param_language_:1\n", "fr", "fr"},
+      {"a file cut inside its last line", preferences("param_language_:1\nparam_tool"), "fr",
+       "fr"},
+      {"a file that lacks a parameter set its count names",
+       "; FLTK preferences file format 1.0\n; vendor: orx\n; application: orxgui 2.7.0beta1\n"
+       "\n[.]\n\nmain_x:10\n\n[./parameter]\n\nparam_set_entries_:1\n"
+       "param_set_last_value_:0\nparam_language_:1\n",
+       "fr", "fr"},
       {"a file the user may not read", preferences("param_language_:1\n"), "fr", "fr", false},
   };
   writeFile(root + "/install/orxgui", standIn, fs::perms::owner_all);

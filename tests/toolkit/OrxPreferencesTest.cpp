@@ -90,7 +90,8 @@ class KeptAlerts : public orx::Dialogs {
 
 }  // namespace
 
-// The launcher's road: open, read, clear the flag; even a changed value is not written.
+// The launcher's road: open, read, clear the flag; even a changed value is not written,
+// neither by a save, which a run that keeps nothing may still ask for, nor at the end.
 TEST_F(PreferencesFile, WithoutWriteBackTheFileStaysByteForByte) {
   const std::string before = contents();
   {
@@ -100,8 +101,11 @@ TEST_F(PreferencesFile, WithoutWriteBackTheFileStaysByteForByte) {
     prefs.get("language", language, "en", sizeof language);
     EXPECT_STREQ(language, "de");
     prefs.set("width", 800);
+    EXPECT_FALSE(prefs.save());
+    EXPECT_EQ(contents(), before);
   }
   EXPECT_EQ(contents(), before);
+  EXPECT_EQ(names(dir), std::vector<std::string>{"orxgui.prefs"});
 }
 
 TEST_F(PreferencesFile, WithWriteBackAChangedValueIsWritten) {
