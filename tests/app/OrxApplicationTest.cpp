@@ -874,3 +874,4 @@ TEST_F(App, APastedOrDroppedNameThatIsNoUtf8TextIsRefusedAndNotStored) {
     EXPECT_TRUE(orx::isUtf8(stored)) << stored;
     EXPECT_NE(stored.find("\"dawn\""), std::string::npos) << stored;
   }
+}
