@@ -100,12 +100,19 @@ void addProfilesOf(const std::string& directory, std::set<std::string>& entries)
 
 bool validIndex(int n) { return n >= 0 && std::size_t(n) < iccProfiles().size(); }
 
-std::string describedName(const std::string& entry) {
+// What the list shows of an entry before profiles of one description are told apart.
+struct Described {
+  std::string name;  // the description, else the entry itself
+  int version = 0;   // the profile's major version; 0: none read (a built-in)
+};
+
+Described described(const std::string& entry) {
   const Profile profile = entry == builtinSrgbEntry || entry == builtinWideGamutEntry
                               ? nullptr
                               : openProfileFile(entry);
   const std::string description = profile ? profileDescription(profile.get()) : "";
-  return description.empty() ? entry : description;
+  return {description.empty() ? entry : description,
+          profile ? int(cmsGetEncodedICCversion(profile.get()) >> 24) : 0};
 }
 
 // The last `parts` parts of `path` between '/'; the whole path when it has no more.
@@ -180,16 +187,26 @@ std::vector<std::string> listIccProfiles(const std::vector<std::string>& directo
 }
 
 std::vector<std::string> profileNames(const std::vector<std::string>& entries) {
-  std::vector<std::string> described;
-  for (const std::string& entry : entries) described.push_back(describedName(entry));
+  std::vector<Described> all;
+  for (const std::string& entry : entries) all.push_back(described(entry));
   std::vector<std::string> names;
   for (std::size_t n = 0; n < entries.size(); ++n) {
     std::vector<std::size_t> same;
     for (std::size_t other = 0; other < entries.size(); ++other)
-      if (described[other] == described[n]) same.push_back(other);
-    names.push_back(same.front() == n ? described[n]
-                                      : described[n] + " (" +
-                                            shownText(distinctEnd(entries, same, n)) + ")");
+      if (all[other].name == all[n].name) same.push_back(other);
+    if (same.front() == n) {
+      names.push_back(all[n].name);
+      continue;
+    }
+    // The version is short enough for the choices' width; a path's end is not always.
+    const bool ownVersion = all[n].version > 0 &&
+                            std::none_of(same.begin(), same.end(), [&](std::size_t other) {
+                              return other != n && all[other].version == all[n].version;
+                            });
+    names.push_back(all[n].name + " (" +
+                    (ownVersion ? "v" + std::to_string(all[n].version)
+                                : shownText(distinctEnd(entries, same, n))) +
+                    ")");
   }
   return names;
 }

@@ -385,7 +385,7 @@ TEST_F(ParameterSets, ColourSpacesAreStoredByListEntry) {
   const int index = listIndex(second);
   ASSERT_LT(index, int(orx::iccProfiles().size()));
   EXPECT_EQ(set(0).inputColorSpaceChoice->value(), index);
-  EXPECT_EQ(label(set(0).inputColorSpaceChoice), "sRGB (icc-profiles-free/sRGB.icc)");
+  EXPECT_EQ(label(set(0).inputColorSpaceChoice), "sRGB (v2)");
   EXPECT_EQ(window().colourSpaceItems.find("sRGB"), listIndex(colordProfile("sRGB.icc")));
   EXPECT_EQ(set(0).outputColorSpaceChoice->value(),
             listIndex(colordProfile("AdobeRGB1998.icc")));  // the first of that description
@@ -400,7 +400,7 @@ TEST_F(ParameterSets, ColourSpacesAreStoredByListEntry) {
 
 // The shared profiles hold two files described "sRGB" and two "Compatible with Adobe RGB
 // (1998)", a v4 and a v2 each: every colour-space choice names each profile apart, the
-// later file of a description with the end of its path.
+// later file of a description with its version.
 TEST_F(ParameterSets, TheColourSpaceChoicesTellProfilesOfOneDescriptionApart) {
   startWith({{{"param_set_text_", "one"}}});
   const std::vector<std::string> expected = {
@@ -408,8 +408,8 @@ TEST_F(ParameterSets, TheColourSpaceChoicesTellProfilesOfOneDescriptionApart) {
       "(i) sRGB G2.2",
       "Compatible with Adobe RGB (1998)",
       "sRGB",
-      "Compatible with Adobe RGB (1998) (compatibleWithAdobeRGB1998.icc)",
-      "sRGB (icc-profiles-free/sRGB.icc)"};
+      "Compatible with Adobe RGB (1998) (v2)",
+      "sRGB (v2)"};
   for (const Orx_Choice* choice : {set(0).inputColorSpaceChoice, set(0).outputColorSpaceChoice,
                                    set(0).displayColorSpaceChoice}) {
     SCOPED_TRACE(choice->label() ? choice->label() : "");

@@ -76,8 +76,9 @@ TEST(IccProfileList, ListsTheRealProfilesOfTheColourFolders) {
 }
 
 // The shared sRGB and Adobe-compatible profiles come as a v4 and a v2 file each, described
-// alike; a third sRGB in a folder of this test's own, named as the shared one's, needs one
-// folder more. The built-ins are named by their entries.
+// alike: the later one is told by its version. A third sRGB, a v2 too, in a folder of this
+// test's own named as the shared one's, leaves the two v2 files to their paths' ends, one
+// folder more than their names. The built-ins are named by their entries.
 TEST(IccProfileList, NamesTellProfilesOfOneDescriptionApart) {
   orxtest::ScratchFolder own;
   const std::string third = own.file("icc-profiles-free/sRGB.icc");
@@ -92,7 +93,7 @@ TEST(IccProfileList, NamesTellProfilesOfOneDescriptionApart) {
       "(i) sRGB G2.2",
       "Compatible with Adobe RGB (1998)",
       "sRGB",
-      "Compatible with Adobe RGB (1998) (compatibleWithAdobeRGB1998.icc)",
+      "Compatible with Adobe RGB (1998) (v2)",
       "sRGB (icc/icc-profiles-free/sRGB.icc)",
       "sRGB (" + ownFolder + "/icc-profiles-free/sRGB.icc)"};
   EXPECT_EQ(orx::profileNames(entries), expected);
