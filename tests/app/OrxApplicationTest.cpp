@@ -865,9 +865,9 @@ TEST_F(App, APastedOrDroppedNameThatIsNoUtf8TextIsRefusedAndNotStored) {
     const std::size_t told = dialogs.texts.size();
     queueKey(main, XK_Return);
     EXPECT_TRUE(waitUntil([&] { return dialogs.texts.size() > told; }, 30)) << "nothing was told";
-    EXPECT_EQ(dialogs.texts.size() > told ? dialogs.texts[told] : "", "A project name must be UTF-8 text; it must not be empty, "
-                                   "begin with '.' or hold '/', '\\' or control characters, "
-                                   "and it may have at most 200 bytes.");
+    EXPECT_EQ(dialogs.texts.size() > told ? dialogs.texts[told] : "",
+              "A project name must be UTF-8 text; it must not be empty, begin with '.' or hold "
+              "'/', '\\' or control characters, and it may have at most 200 bytes.");
     EXPECT_EQ(row->name(), "dawn");
     EXPECT_STREQ(row->nameInput->value(), "dawn");
     const std::string stored = readFile(projectsFile);

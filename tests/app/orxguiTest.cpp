@@ -1005,7 +1005,7 @@ TEST_F(Program, AStartAfterTheImagesFolderMovedSurvivesTheRecoveryQuestion) {
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(home + "/orxprojects"))
       files.insert(entry.path().filename());
-    EXPECT_EQ(files, (std::set<std::string>{".orximages", ".orxprojects"}));
+    EXPECT_EQ(files, (std::set<std::string>{".orximages", ".orxlock", ".orxprojects"}));
   }
 }
 
