@@ -143,6 +143,11 @@ OrxMainWindow::OrxMainWindow(OrxApplication& app) : app_(app) {
   buildExifInfoWindow();
   buildProfileWindow();
   aboutWindow = new aboutWindowUI(app.productName, app.editionWord + " " + app.versionText);
+  // The menu's shortcuts work from the windows beside the main window as from the main
+  // window itself; the windows that wait for an answer keep their keys.
+  for (JoinedVisibilityWindow* beside : {static_cast<JoinedVisibilityWindow*>(navigator),
+                                         toolsWindow, exifInfoWindow})
+    beside->passShortcutsTo(menuBar);
   connectSignals();
 }
 

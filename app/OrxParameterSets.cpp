@@ -252,13 +252,7 @@ void OrxParameterSets::revertPreferences() {
 }
 
 void OrxParameterSets::fillColourSpaceChoices() {
-  std::vector<std::string> labels;
-  for (const std::string& entry : orx::iccProfiles()) {
-    const orx::Profile profile(cmsOpenProfileFromFile(entry.c_str(), "r"));
-    const std::string description = profile ? orx::profileDescription(profile.get()) : "";
-    labels.push_back(description.empty() ? entry : description);
-  }
-  preferencesWindow->colourSpaceItems.assign(labels);
+  preferencesWindow->colourSpaceItems.assign(orx::profileNames(orx::iccProfiles()));
 }
 
 // A name in both folders is listed once: applying the set takes the first folder's file.

@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
+#include "base/paths.h"
 #include "base/regularFiles.h"
+#include "base/shownText.h"
 #include "image/export/JpegThumbnail.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/loaders/imageLoading.h"
@@ -28,6 +32,15 @@ constexpr Fl_Color builtColour = 48;
 constexpr Fl_Color selectedColour = 15;
 constexpr Fl_Color deselectedColour = 49;
 
+// A file's size in the unit that keeps its number short.
+std::string sizeText(std::uintmax_t bytes) {
+  constexpr std::uintmax_t kibibyte = 1024, mebibyte = 1024 * kibibyte;
+  if (bytes >= 10 * mebibyte) return std::to_string(bytes / mebibyte) + " MiB";
+  if (bytes >= 10 * kibibyte) return std::to_string(bytes / kibibyte) + " KiB";
+  return orx::formatMessage(ngettext("%s byte", "%s bytes", static_cast<unsigned long>(bytes)),
+                            std::to_string(bytes));
+}
+
 }  // namespace
 
 OrxThumbnail::OrxThumbnail() : OrxThumbnail(orx::Image()) {}
@@ -42,6 +55,7 @@ OrxThumbnail::OrxThumbnail(const orx::Image& image) : Orx_Group(0, 0, 50, 50), i
   { infoBox = new OrxInfoBox(0, 0, 50, 50);
     infoBox->box(FL_NO_BOX);
     infoBox->tooltipFont = FL_COURIER;
+    infoBox->blankHoverText = [this] { return facts(); };
   } // OrxInfoBox* infoBox
   end();
   size(thumbnailEdge, thumbnailEdge);
@@ -84,6 +98,17 @@ void OrxThumbnail::setImage(const orx::Image& newImage) {
   infoBox->hoverText = failure.empty() ? &image.data->infoText : &failure;
   infoBox->clickText = &image.data->exifText;
   redraw();
+}
+
+// Without exiftool, or for a file it cannot read, an image has no metadata text.
+std::string OrxThumbnail::facts() const {
+  if (path.empty()) return "";
+  std::string text =
+      orx::formatMessage(_("File name: %s"), orx::shownText(orx::fileNameOfPath(path)));
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  if (!error) text += "\n" + orx::formatMessage(_("File size: %s"), sizeText(bytes));
+  return text;
 }
 
 void OrxThumbnail::showFailure(const std::string& reason) {

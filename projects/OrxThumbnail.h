@@ -70,6 +70,9 @@ class OrxThumbnail : public Orx_Group {
   void draw() override;
 
  private:
+  // What the information box shows where the image has no metadata text: the file's name
+  // and, while it can be read, its size.
+  std::string facts() const;
   void startDrag();
   void showPictureFile();
   std::string pictureFile_;

@@ -5,6 +5,8 @@
 #include <FL/Fl_Tooltip.H>
 #include <FL/Fl_Window.H>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "toolkit/fontForText.h"
@@ -47,6 +49,21 @@ int OrxInfoBox::handle(int event) {
   return orx::isInputBlocked(this) ? 1 : 0;
 }
 
+namespace {
+
+bool showsSomething(const std::string& text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](unsigned char c) { return !std::isspace(c); });
+}
+
+}  // namespace
+
+std::string OrxInfoBox::restingText() const {
+  if (hoverText && showsSomething(*hoverText)) return *hoverText;
+  const std::string blank = blankHoverText ? blankHoverText() : "";
+  return showsSomething(blank) ? blank : "";
+}
+
 void OrxInfoBox::restingCheck(void* data) {
   auto* box = static_cast<OrxInfoBox*>(data);
   int x, y;
@@ -62,7 +79,7 @@ void OrxInfoBox::restingCheck(void* data) {
   box->lastX_ = x;
   box->lastY_ = y;
   if (moved < 1) {
-    box->shownHover_ = orx::labelText(box->hoverText ? *box->hoverText : "");
+    box->shownHover_ = orx::labelText(box->restingText());
     const char* text = box->shownHover_.c_str();
     Fl_Tooltip::font(orx::fontForText(text, box->tooltipFont));
     Fl_Tooltip::delay(0);  // enter_area shows a tooltip at once only without a delay

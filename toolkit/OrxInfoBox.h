@@ -4,6 +4,7 @@
 #pragma once
 #include <FL/Enumerations.H>
 
+#include <functional>
 #include <string>
 
 #include "toolkit/Orx_Box.h"
@@ -18,6 +19,10 @@ public:
   ~OrxInfoBox() override;
 
   const std::string* hoverText = nullptr;  // shown as the tooltip, through labelText
+  // Asked for the tooltip where the hover text holds nothing to see (only blanks and line
+  // breaks), each time the pointer is found resting; without it, or when it gives nothing
+  // to see either, no tooltip shows.
+  std::function<std::string()> blankHoverText;
   const std::string* clickText = nullptr;  // copied into textBuffer on a click
   Fl_Text_Buffer* textBuffer = nullptr;    // none: a click copies nothing
   Fl_Font tooltipFont = 0;
@@ -30,6 +35,9 @@ public:
 private:
   static void restingCheck(void* box);
   void endQuickTooltip();
+  // The tooltip's text while the pointer rests: the hover text, else blankHoverText's;
+  // empty when neither has anything to see.
+  std::string restingText() const;
 
   std::string shownHover_;  // the tooltip's text as the toolkit draws it
   int lastX_ = 0;  // pointer's screen position at the last look

@@ -1,11 +1,13 @@
 #include "toolkit/Progress.h"
 
+#include "base/shownText.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/labelText.h"
 #include "toolkit/redrawRequests.h"
 #include "toolkit/threadSafeLabels.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -72,7 +74,7 @@ void orx::Progress::start() {
   {
     std::lock_guard<std::mutex> lock(progressLock);
     reset();
-    copyLabel(text, labelText(label).c_str());
+    showText(label);
   }
   requestRedraw(this);
 }
@@ -103,7 +105,7 @@ void orx::Progress::finish() {
   {
     std::lock_guard<std::mutex> lock(progressLock);
     reset();
-    copyLabel(text, nullptr);
+    showText("");
   }
   requestRedraw(this);
 }
@@ -112,9 +114,26 @@ void orx::Progress::announce(const std::string& message) {
   {
     std::lock_guard<std::mutex> lock(progressLock);
     reset();
-    copyLabel(text, labelText(message).c_str());
+    showText(message);
   }
   requestRedraw(this);
+}
+
+void orx::Progress::showText(const std::string& message) {
+  message_ = message;
+  fittedWidth_ = -1;
+  Fl_Window* window = text->window();
+  if (isGuiThread() && window && window->shown()) fitText();
+  else copyLabel(text, message.empty() ? nullptr : labelText(orx::shownText(message)).c_str());
+}
+
+// The toolkit draws a label aligned to the left 3 pixels in from each side of its box.
+void orx::Progress::fitText() {
+  const int width = text->w() - Fl::box_dw(text->box()) - 6;
+  if (width == fittedWidth_) return;
+  fittedWidth_ = width;
+  fl_font(text->labelfont(), text->labelsize());
+  copyLabel(text, message_.empty() ? nullptr : fittedLabelLine(message_, width).c_str());
 }
 
 std::string orx::Progress::shownText() const {
@@ -129,6 +148,7 @@ float orx::Progress::value() const {
 
 void orx::Progress::draw() {
   std::lock_guard<std::mutex> lock(progressLock);
+  fitText();
   Orx_Group::draw();
   const int x0 = bar->x() + Fl::box_dx(bar->box());
   const int y0 = bar->y() + Fl::box_dy(bar->box());

@@ -38,7 +38,10 @@ public:
   // outcome of an operation that has ended.
   void announce(const std::string& message);
   // The text shown beside the bar, as the toolkit's label holds it: the label or message
-  // through labelText, so a name's '@' is drawn as itself.
+  // on one line through labelText, so a name's '@' is drawn as itself, and fitted to the
+  // room beside the bar (fittedLabelLine), so that its end shows however long a name it
+  // holds. Fitting measures with the toolkit: a text set on another thread, or while the
+  // bar's window is not shown, is fitted when the bar is next drawn.
   std::string shownText() const;
 
   float value() const;  // current fill, 0 (empty) to 1 (full)
@@ -48,9 +51,16 @@ public:
 
 private:
   void reset();
+  // The text box shows `message`; under progressLock.
+  void showText(const std::string& message);
+  // The text box's label made from the text for the box's width, unless it already is.
+  // GUI thread with the display open, under progressLock.
+  void fitText();
 
   Orx_Box* bar;
   Orx_Box* text;
+  std::string message_;    // the text shown beside the bar, unfitted
+  int fittedWidth_ = -1;   // the room the label was fitted to; -1: not fitted to any
   float value_ = 0;
   double unitsDone = 0;  // step sizes summed since start
   long long ticksDone = 0;

@@ -2,7 +2,8 @@
 // connected, and a top-level window emits signal_activate when it gets the focus or the
 // pointer moves over it with no widget below. Every resize, a pure move included, and the
 // deletion drop the window's offscreen bitmap (offscreenBitmaps.h), so that a bitmap of a
-// stale size is never copied. Windows ask no input-blocking test.
+// stale size is never copied. A window may pass the shortcuts it leaves unused to a menu
+// of another window (ShortcutPassing, menuShortcut.h). Windows ask no input-blocking test.
 #pragma once
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
@@ -11,6 +12,7 @@
 
 #include "toolkit/Wrapped.h"
 #include "toolkit/inputBlocking.h"
+#include "toolkit/menuShortcut.h"
 
 namespace orx {
 
@@ -19,7 +21,7 @@ namespace orx {
 void dropOffscreenBitmap(Fl_Window* window);
 
 template <class Base>
-class WindowHandling : public Wrapped<Base> {
+class WindowHandling : public Wrapped<Base>, public ShortcutPassing {
 public:
   template <class... Args>
   explicit WindowHandling(Args&&... args) : Wrapped<Base>(std::forward<Args>(args)...) {
@@ -36,7 +38,10 @@ public:
   int handle(int event) override {
     if (!this->parent() && (event == FL_FOCUS || (event == FL_MOVE && !Fl::belowmouse())))
       signal_activate.emit(this);
-    return Base::handle(event);
+    if (event != FL_SHORTCUT) return Base::handle(event);
+    Fl_Widget_Tracker alive(this);
+    if (const int used = Base::handle(event); used || alive.deleted()) return used;
+    return passUnusedShortcut();
   }
 
   // The toolkit's resize (a double-buffered window drops its back buffer on a change of

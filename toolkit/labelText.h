@@ -13,4 +13,12 @@ namespace orx {
 // stands in the text, the caller passes it through shownText first.
 std::string labelText(const std::string& text);
 
+// `text` as the label of one line at most `width` pixels wide in the toolkit's current
+// font (fl_font): each line break shown as its escape ("\n"), and where the line is wider,
+// characters of its middle give way to an ellipsis ("…"), taken so that as much of the
+// end shows as of the start: a message about a long path keeps its closing words. The cut
+// falls between whole characters, never inside an escape of shownText or a doubled '@'.
+// GUI thread, with the display open: it measures with the toolkit.
+std::string fittedLabelLine(const std::string& text, int width);
+
 }  // namespace orx

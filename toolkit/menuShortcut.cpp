@@ -103,7 +103,29 @@ Fl_Labeltype shortcutEntryLabel() {
 
 bool windowMenuHasShortcut(const Fl_Widget* widget) {
   const Fl_Window* window = widget->top_window();
-  return window && subtreeMenuHasShortcut(*window);
+  if (!window) return false;
+  if (subtreeMenuHasShortcut(*window)) return true;
+  const auto* passing = dynamic_cast<const ShortcutPassing*>(window);
+  const Fl_Menu_* menu = passing ? passing->shortcutMenu() : nullptr;
+  return menu && menu->menu() && visibleShortcutItem(menu->menu());
+}
+
+ShortcutPassing::ShortcutPassing() = default;
+ShortcutPassing::~ShortcutPassing() = default;
+
+void ShortcutPassing::passShortcutsTo(Fl_Menu_* menu) {
+  menu_ = menu;
+  menuAlive_ = menu ? std::make_unique<Fl_Widget_Tracker>(menu) : nullptr;
+}
+
+Fl_Menu_* ShortcutPassing::shortcutMenu() const {
+  if (!menu_ || menuAlive_->deleted() || Fl::modal()) return nullptr;
+  return menu_;
+}
+
+int ShortcutPassing::passUnusedShortcut() const {
+  Fl_Menu_* menu = shortcutMenu();
+  return menu ? menu->handle(FL_SHORTCUT) : 0;
 }
 
 }  // namespace orx

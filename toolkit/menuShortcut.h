@@ -9,7 +9,11 @@
 #pragma once
 #include <FL/Enumerations.H>
 
+#include <memory>
+
+class Fl_Menu_;
 class Fl_Widget;
+class Fl_Widget_Tracker;
 struct Fl_Menu_Item;
 
 namespace orx {
@@ -25,9 +29,35 @@ const Fl_Menu_Item* visibleTitleShortcut(const Fl_Menu_Item* items);
 bool isReachable(const Fl_Menu_Item* items, const Fl_Menu_Item* item);
 // Whether a menu of the top-level window that holds `widget` has a reachable entry whose
 // shortcut is the key event: a menu the toolkit offers the window's shortcuts to, that is,
-// one that is shown and active inside groups that are too. The wrapped menus pick such an
+// one that is shown and active inside groups that are too, or the menu the window passes
+// its unused shortcuts to (ShortcutPassing::shortcutMenu). The wrapped menus pick such an
 // entry when the key comes to them as a shortcut.
 bool windowMenuHasShortcut(const Fl_Widget* widget);
+
+// A top-level window that gives the shortcuts it and its widgets leave unused to a menu of
+// another window, so that the commands of that menu run while this window has the focus
+// (the wrapped windows, WindowHandling.h). The menu's handler decides as for its own
+// window: only a reachable entry runs.
+class ShortcutPassing {
+public:
+  ShortcutPassing();
+  virtual ~ShortcutPassing();
+
+  // From now on `menu` gets the unused shortcuts; null: none, the toolkit's default.
+  void passShortcutsTo(Fl_Menu_* menu);
+  // The menu that takes them now: one was given and still exists, and no modal window is
+  // up, since a window that waits for an answer keeps the keys. Null otherwise.
+  Fl_Menu_* shortcutMenu() const;
+
+protected:
+  // For the window's handler, with a shortcut event it and its widgets left unused: the
+  // menu's answer to it, 0 when there is no menu to take it.
+  int passUnusedShortcut() const;
+
+private:
+  Fl_Menu_* menu_ = nullptr;
+  std::unique_ptr<Fl_Widget_Tracker> menuAlive_;
+};
 
 // The label type for a menu entry with a shortcut: drawn as a normal label, measured wider
 // by its label size. The toolkit's menu leaves only 3 pixels between its widest label and

@@ -2,6 +2,7 @@
 
 #include "image/colour/systemColour.h"
 #include "base/regularFiles.h"
+#include "base/shownText.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -99,6 +100,44 @@ void addProfilesOf(const std::string& directory, std::set<std::string>& entries)
 
 bool validIndex(int n) { return n >= 0 && std::size_t(n) < iccProfiles().size(); }
 
+// What the list shows of an entry before profiles of one description are told apart.
+struct Described {
+  std::string name;  // the description, else the entry itself
+  int version = 0;   // the profile's major version; 0: none read (a built-in)
+};
+
+Described described(const std::string& entry) {
+  const Profile profile = entry == builtinSrgbEntry || entry == builtinWideGamutEntry
+                              ? nullptr
+                              : openProfileFile(entry);
+  const std::string description = profile ? profileDescription(profile.get()) : "";
+  return {description.empty() ? entry : description,
+          profile ? int(cmsGetEncodedICCversion(profile.get()) >> 24) : 0};
+}
+
+// The last `parts` parts of `path` between '/'; the whole path when it has no more.
+std::string pathEnd(const std::string& path, int parts) {
+  std::size_t from = path.size();
+  for (int i = 0; i < parts; ++i) {
+    if (from == 0) return path;
+    from = path.rfind('/', from - 1);
+    if (from == std::string::npos) return path;
+  }
+  return path.substr(from + 1);
+}
+
+// The shortest end of entries[n] that no other entry of `same` (their indices) ends in.
+std::string distinctEnd(const std::vector<std::string>& entries,
+                        const std::vector<std::size_t>& same, std::size_t n) {
+  for (int parts = 1;; ++parts) {
+    const std::string end = pathEnd(entries[n], parts);
+    const bool shared = std::any_of(same.begin(), same.end(), [&](std::size_t other) {
+      return other != n && pathEnd(entries[other], parts) == end;
+    });
+    if (!shared || end == entries[n]) return end;
+  }
+}
+
 void ignoreError(cmsContext, cmsUInt32Number, const char*) {}
 
 }  // namespace
@@ -145,6 +184,31 @@ std::vector<std::string> listIccProfiles(const std::vector<std::string>& directo
   std::set<std::string> entries{builtinSrgbEntry, builtinWideGamutEntry};
   for (const std::string& directory : directories) addProfilesOf(directory, entries);
   return {entries.begin(), entries.end()};
+}
+
+std::vector<std::string> profileNames(const std::vector<std::string>& entries) {
+  std::vector<Described> all;
+  for (const std::string& entry : entries) all.push_back(described(entry));
+  std::vector<std::string> names;
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    std::vector<std::size_t> same;
+    for (std::size_t other = 0; other < entries.size(); ++other)
+      if (all[other].name == all[n].name) same.push_back(other);
+    if (same.front() == n) {
+      names.push_back(all[n].name);
+      continue;
+    }
+    // The version is short enough for the choices' width; a path's end is not always.
+    const bool ownVersion = all[n].version > 0 &&
+                            std::none_of(same.begin(), same.end(), [&](std::size_t other) {
+                              return other != n && all[other].version == all[n].version;
+                            });
+    names.push_back(all[n].name + " (" +
+                    (ownVersion ? "v" + std::to_string(all[n].version)
+                                : shownText(distinctEnd(entries, same, n))) +
+                    ")");
+  }
+  return names;
 }
 
 const std::vector<std::string>& iccProfiles() {

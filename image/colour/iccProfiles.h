@@ -44,6 +44,14 @@ std::vector<std::string> listIccProfiles(const std::vector<std::string>& directo
 // unchanged for the rest of the run. Safe to call from any thread.
 const std::vector<std::string>& iccProfiles();
 
+// The names the colour-space choices show for `entries`, a list as listIccProfiles makes
+// it, in its order: a file's description, else the entry itself (the built-ins, a file
+// without one). Files may share a description (a v2 and a v4 profile of one colour space):
+// the first keeps it, and each later one gets in brackets after it its version, when no
+// other of them has that version ("sRGB (v2)"), else the end of its path, as many folders
+// of it as tell it from the others ("sRGB (icc-profiles-free/sRGB.icc)").
+std::vector<std::string> profileNames(const std::vector<std::string>& entries);
+
 // Entry n of iccProfiles(): a built-in profile or the profile file. Null for an n outside
 // the list or a file that can no longer be opened.
 Profile openListedProfile(int n);

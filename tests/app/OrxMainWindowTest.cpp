@@ -51,11 +51,14 @@
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Menu_Bar.h"
 #include "toolkit/Orx_Output.h"
+#include "toolkit/Progress.h"
+#include "toolkit/labelText.h"
 #include "tonemap/ORXCompressorUI.h"
 #include "tonemap/compressorMappingUI.h"
 #include "views/navigatorUI.h"
 
-#include <FL/x.H>  // last: X's names are macros
+#include <FL/fl_draw.H>  // last: it and x.H bring X's names, which are macros
+#include <FL/x.H>
 #include <X11/keysym.h>
 
 using namespace orxtest;
@@ -409,6 +412,53 @@ TEST_P(TranslatedLabels, ATypedValueBeyondTheRangeShowsWithItsSign) {
     EXPECT_STREQ(field->input->input.value(), "-5.00");
     EXPECT_EQ(cutOutputTexts(field), std::vector<std::string>{});
   }
+}
+
+// A save under a long name says so on the status line beside the progress bar: the name
+// gives way in its middle, so that the message's start and its end ("gespeichert." in
+// German) show within the main window, an '@' of the name drawn as itself.
+TEST_P(TranslatedLabels, TheStatusLineShowsTheEndOfALongSavesMessage) {
+  start(true);
+  openBracket();
+  OrxMainWindow& w = *app().windows;
+  const std::string name =
+      "Sonnenuntergang über dem Bergsee mit Wolken, Belichtungsreihe aus fünf Aufnahmen, "
+      "zusammengefügt am Abend@See.tif";
+  const std::string out = home + "/" + name;
+  w.savePanel->saveImageAsOutput->value(out.c_str());
+  click(w.saveButton);
+  ASSERT_TRUE(waitUntil([&] { return w.savePanel->visible_r() != 0; }));
+  click(w.savePanel->saveImageButton);
+  const std::string message = _("Saved \"%s\".");
+  const std::size_t nameAt = message.find("%s");
+  ASSERT_NE(nameAt, std::string::npos) << message;
+  const std::string start = orx::labelText(message.substr(0, nameAt) + "/");
+  const std::string end = orx::labelText("Abend@See.tif" + message.substr(nameAt + 2));
+  std::string shown;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        shown = w.progress->shownText();
+        return shown.size() >= end.size() &&
+               shown.compare(shown.size() - end.size(), end.size(), end) == 0;
+      },
+      120))
+      << shown;
+  EXPECT_EQ(shown.compare(0, start.size(), start), 0) << shown;
+  EXPECT_NE(shown.find("\u2026"), std::string::npos) << shown;
+  const Fl_Widget* line = nullptr;
+  for (int i = 0; i < w.progress->children(); ++i)
+    if (w.progress->child(i)->label() && w.progress->child(i)->label() == shown)
+      line = w.progress->child(i);
+  ASSERT_NE(line, nullptr);
+  EXPECT_LE(line->x() + line->w(), w.mainWindow->w());
+  std::string drawn;  // "@@" is drawn as one '@'
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    drawn += shown[i];
+    if (shown[i] == '@') ++i;
+  }
+  fl_font(line->labelfont(), line->labelsize());
+  // The toolkit draws a label aligned to the left 3 pixels in from each side of its box.
+  EXPECT_LE(fl_width(drawn.c_str()), line->w() - 6) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedLabels, ::testing::Values("de", "it", "en"),

@@ -2,6 +2,7 @@
 // while the keyboard focus is in each kind of text field the main window shows: a project
 // row's name, a value input of a module panel, the save panel's path and its Exif
 // resolution. Each runs its entry's command, and the field keeps its text and selection.
+// They do so too with the focus in the windows beside the main window.
 #include "app/mainMenu.h"
 
 #include <FL/Fl.H>
@@ -46,9 +47,13 @@
 #include "toolkit/Orx_Output.h"
 #include "toolkit/Orx_Value_Input.h"
 #include "toolkit/backgroundTask.h"
+#include "toolkit/Orx_Text_Display.h"
 #include "views/OrxWhiteBalanceTool.h"
+#include "views/navigatorUI.h"
 
-#include <X11/keysym.h>  // last: its names are macros
+// Last: the X headers' names are macros.
+#include <FL/x.H>
+#include <X11/keysym.h>
 
 using namespace orxtest;
 using orx::mainMenu;
@@ -229,6 +234,55 @@ class MenuShortcuts : public ParameterApp {
     EXPECT_EQ(text->mark(), mark);
   }
 
+  // The windows beside the main window whose keys reach the menu bar.
+  enum class Beside { navigator, tools, exifInfo };
+  Fl_Window* window(Beside beside) {
+    switch (beside) {
+      case Beside::navigator: return windows().navigator;
+      case Beside::tools: return windows().toolsWindow;
+      case Beside::exifInfo: return windows().exifInfoWindow;
+    }
+    return nullptr;
+  }
+  // Shows the window and gives it the keyboard focus as a window manager does on a click,
+  // with the click: into the Navigator's picture, the Tools window's red offset (active
+  // once images are open), the Exif Info window's text.
+  void focus(Beside beside) {
+    Fl_Window* w = window(beside);
+    if (!w->shown()) xvfb::showAndWait(w);
+    XSetInputFocus(fl_display, fl_xid(w), RevertToParent, CurrentTime);
+    settle();
+    Fl_Widget* target = nullptr;
+    if (beside == Beside::tools) target = windows().whiteBalanceTool->redSlider->input;
+    if (beside == Beside::exifInfo) target = windows().exifInfoDisplay;
+    if (!target) click(w, w->w() / 2, w->h() / 2);
+    else if (target->active_r()) click(target);
+    EXPECT_TRUE(waitUntil([&] {
+      return Fl::focus() && (Fl::focus() == w || w->contains(Fl::focus())) &&
+             (!target || !target->active_r() || Fl::focus() == target);
+    })) << "no focus";
+  }
+
+  // The shortcut pressed with the focus in the window; `runs`: the command runs, else the
+  // window keeps the key.
+  void press(Beside beside, const Shortcut& s, bool runs = true) {
+    SCOPED_TRACE(s.label);
+    if (s.prepare) s.prepare();
+    if (HasFatalFailure()) return;
+    focus(beside);
+    ASSERT_TRUE(waitUntil([&] { return idle(); }, 120));
+    HandlerSpy spy;
+    sendKey(window(beside), s.key, s.modifiers);
+    if (!runs) {
+      settle();
+      EXPECT_TRUE(spy.ran.empty());
+      return;
+    }
+    EXPECT_TRUE(waitUntil([&] { return !spy.ran.empty() && (!s.shown || s.shown()); }, 60))
+        << "the command did not run";
+    EXPECT_EQ(spy.ran, std::vector<orx::MainMenuEntry>{s.entry});
+  }
+
   // Whether a chooser was asked for since the count `before`.
   std::function<bool()> chooserAfter(const std::size_t& before) {
     return [this, &before] { return choosers.size() > before; };
@@ -374,4 +428,96 @@ TEST_F(MenuShortcuts, AltIOpensTheMenuBarsImagesMenu) {
   ASSERT_TRUE(waitUntil([&] { return !pickedIn.empty(); }, 60)) << "no menu came up";
   EXPECT_EQ(pickedIn, std::vector<std::string>{"menu bar"});
   EXPECT_TRUE(waitUntil(chooserAfter(asked), 60)) << "Open did not run";
+}
+
+// The keys pressed with the keyboard focus in the Navigator, the Tools or the Exif Info
+// window reach the menu bar: in the project manager and in the editor each runs its entry's
+// command. Only Ctrl+A stays with the Exif Info window's text, which it selects.
+TEST_F(MenuShortcuts, RunTheirCommandsFromTheWindowsBesideTheMainWindow) {
+  std::size_t asked = 0, texts = 0, rowCount = 0;
+  const auto mark = [&] {
+    asked = choosers.size();
+    texts = dialogs.texts.size();
+    rowCount = rows().size();
+  };
+  const auto opened = [&] {
+    openImages();
+    mark();
+  };
+  const auto everyRow = [&](bool selected) {
+    for (OrxProject* r : rows())
+      if (r->selected() != selected) return false;
+    return true;
+  };
+  const Shortcut managerCases[] = {
+      {"Create one", XK_o, ctrlShift, orx::menuCreateOne, mark, chooserAfter(asked)},
+      {"Open", XK_o, ctrl, orx::menuOpen, mark, chooserAfter(asked)},
+      {"Select all projects", XK_a, ctrl, orx::menuProjectsSelectAll,
+       [&] { manager().deselectAll(); }, [&] { return everyRow(true); }},
+      {"Duplicate selected", XK_u, ctrl, orx::menuDuplicateSelected,
+       [&] {
+         manager().deselectAll();
+         rows().front()->setSelected(true);
+         manager().updateSelection();
+         mark();
+       },
+       [&] { return rows().size() == rowCount + 1; }},
+      {"Quit", XK_q, ctrl, orx::menuQuit,
+       [&] {
+         makeUnsavedChange();
+         mark();
+       },
+       [&] { return dialogs.texts.size() > texts; }},  // answered Cancel
+  };
+  const Shortcut editorCases[] = {
+      {"Save As", XK_s, ctrl, orx::menuSaveAs, opened,
+       [&] { return windows().savePanel->visible_r(); }},
+      {"Select all images", XK_a, ctrl, orx::menuImagesSelectAll,
+       [&] {
+         opened();
+         selectImages(false);
+       },
+       [&] { return imagesSelected(); }},
+      {"Deselect", XK_d, ctrl, orx::menuImagesDeselect,
+       [&] {
+         opened();
+         selectImages(true);
+       },
+       [&] { return !imagesSelected(); }},
+      {"Save active", XK_s, ctrlShift, orx::menuSaveActive,
+       [&] {
+         opened();
+         makeUnsavedChange();
+       },
+       [&] { return !project().modified(); }},
+      {"Close selected", XK_w, ctrl, orx::menuCloseSelected,
+       [&] {
+         opened();
+         selectImages(true);
+       },
+       [&] { return app().images.empty(); }},
+      {"Close active", XK_w, ctrlShift, orx::menuCloseActive,
+       [&] {
+         opened();
+         project().setModified(false);
+       },
+       [&] { return !windows().editorShown(); }},
+  };
+  const struct {
+    const char* name;
+    Beside beside;
+  } besides[] = {
+      {"Navigator", Beside::navigator},
+      {"Tools", Beside::tools},
+      {"Exif Info", Beside::exifInfo},
+  };
+  for (const auto& b : besides) {
+    SCOPED_TRACE(b.name);
+    ASSERT_FALSE(windows().editorShown());
+    for (const Shortcut& s : managerCases)
+      press(b.beside, s, b.beside != Beside::exifInfo || s.key != XK_a);
+    for (const Shortcut& s : editorCases)
+      press(b.beside, s, b.beside != Beside::exifInfo || s.key != XK_a);
+  }
+  EXPECT_NE(application, nullptr);
 }

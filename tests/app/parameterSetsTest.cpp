@@ -385,7 +385,7 @@ TEST_F(ParameterSets, ColourSpacesAreStoredByListEntry) {
   const int index = listIndex(second);
   ASSERT_LT(index, int(orx::iccProfiles().size()));
   EXPECT_EQ(set(0).inputColorSpaceChoice->value(), index);
-  EXPECT_EQ(label(set(0).inputColorSpaceChoice), "sRGB");
+  EXPECT_EQ(label(set(0).inputColorSpaceChoice), "sRGB (v2)");
   EXPECT_EQ(window().colourSpaceItems.find("sRGB"), listIndex(colordProfile("sRGB.icc")));
   EXPECT_EQ(set(0).outputColorSpaceChoice->value(),
             listIndex(colordProfile("AdobeRGB1998.icc")));  // the first of that description
@@ -396,6 +396,28 @@ TEST_F(ParameterSets, ColourSpacesAreStoredByListEntry) {
   EXPECT_EQ(stored(0, "param_display_color_space_"), "(i) sRGB G2.2");
   app().parameters->loadParameterSets(*app().preferences);
   EXPECT_EQ(set(0).inputColorSpaceChoice->value(), index);
+}
+
+// The shared profiles hold two files described "sRGB" and two "Compatible with Adobe RGB
+// (1998)", a v4 and a v2 each: every colour-space choice names each profile apart, the
+// later file of a description with its version.
+TEST_F(ParameterSets, TheColourSpaceChoicesTellProfilesOfOneDescriptionApart) {
+  startWith({{{"param_set_text_", "one"}}});
+  const std::vector<std::string> expected = {
+      "(i) Wide Gamut RGB G1.0",
+      "(i) sRGB G2.2",
+      "Compatible with Adobe RGB (1998)",
+      "sRGB",
+      "Compatible with Adobe RGB (1998) (v2)",
+      "sRGB (v2)"};
+  for (const Orx_Choice* choice : {set(0).inputColorSpaceChoice, set(0).outputColorSpaceChoice,
+                                   set(0).displayColorSpaceChoice}) {
+    SCOPED_TRACE(choice->label() ? choice->label() : "");
+    std::vector<std::string> shown;
+    for (int i = 0; i < choice->size() - 1; ++i)  // size() counts the closing empty item
+      shown.push_back(choice->text(i));
+    EXPECT_EQ(shown, expected);
+  }
 }
 
 TEST_F(ParameterSets, SavingFiveSetsIntoAGroupOfEightLeavesFiveSubgroups) {

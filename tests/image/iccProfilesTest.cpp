@@ -75,6 +75,30 @@ TEST(IccProfileList, ListsTheRealProfilesOfTheColourFolders) {
   EXPECT_EQ(&orx::iccProfiles(), &orx::iccProfiles());
 }
 
+// The shared sRGB and Adobe-compatible profiles come as a v4 and a v2 file each, described
+// alike: the later one is told by its version. A third sRGB, a v2 too, in a folder of this
+// test's own named as the shared one's, leaves the two v2 files to their paths' ends, one
+// folder more than their names. The built-ins are named by their entries.
+TEST(IccProfileList, NamesTellProfilesOfOneDescriptionApart) {
+  orxtest::ScratchFolder own;
+  const std::string third = own.file("icc-profiles-free/sRGB.icc");
+  std::filesystem::create_directory(own.file("icc-profiles-free"));
+  std::filesystem::create_symlink(freeProfiles + "/sRGB.icc", third);
+  const std::string ownFolder = std::filesystem::path(own.folder()).filename().string();
+  const std::vector<std::string> entries = {
+      builtinsOnly[0], builtinsOnly[1], colord + "/AdobeRGB1998.icc", colord + "/sRGB.icc",
+      freeProfiles + "/compatibleWithAdobeRGB1998.icc", freeProfiles + "/sRGB.icc", third};
+  const std::vector<std::string> expected = {
+      "(i) Wide Gamut RGB G1.0",
+      "(i) sRGB G2.2",
+      "Compatible with Adobe RGB (1998)",
+      "sRGB",
+      "Compatible with Adobe RGB (1998) (v2)",
+      "sRGB (icc/icc-profiles-free/sRGB.icc)",
+      "sRGB (" + ownFolder + "/icc-profiles-free/sRGB.icc)"};
+  EXPECT_EQ(orx::profileNames(entries), expected);
+}
+
 TEST(IccProfileList, OpensEveryEntryAndGivesItsBytes) {
   struct Case {
     int index;

@@ -44,6 +44,7 @@
 #include "tests/image/loaderFixture.h"
 #include "tests/projects/fakeEditor.h"
 #include "tests/projects/projectsFixture.h"
+#include "tests/scopedGlobals.h"
 #include "tests/toolkit/DisplayFixture.h"
 #include "toolkit/JobQueue.h"
 #include "toolkit/OrxInfoBox.h"
@@ -370,6 +371,20 @@ class ImageJobs : public ::testing::Test {
     manager->createOneProject();
     return row(orx::projectNameFromImages(paths));
   }
+  // Rests the real pointer on the thumbnail, as the box's resting check reads it, until its
+  // tooltip is up; the tooltip's text.
+  std::string restPointerOn(OrxThumbnail* thumbnail) {
+    Fl_Window* shown = thumbnail->window();
+    XRaiseWindow(fl_display, fl_xid(shown));
+    int x = thumbnail->x() + thumbnail->w() / 2, y = thumbnail->y() + thumbnail->h() / 2;
+    for (Fl_Widget* w = thumbnail->parent(); w && w != shown; w = w->parent())
+      if (w->as_window()) x += w->x(), y += w->y();
+    XWarpPointer(fl_display, 0, fl_xid(shown), 0, 0, 0, 0, x, y);
+    XSync(fl_display, False);
+    xvfb::mouseMove(shown, x, y);
+    EXPECT_TRUE(xvfb::waitFor([&] { return Fl_Tooltip::current() == thumbnail->infoBox; }));
+    return thumbnail->infoBox->tooltip() ? thumbnail->infoBox->tooltip() : "";
+  }
   // A new manager over the Projects folder `folder`, started as the program starts it: both
   // images files, the check of the images' folders, both projects files, then the cache
   // files the records lack are queued.
@@ -463,19 +478,35 @@ TEST_F(ImageJobs, AThumbnailThatCannotBeMadeSaysWhyUnderThePointer) {
   EXPECT_EQ(failed->image.shared->width, 0);
   EXPECT_EQ(r->findThumbnail(paths[0])->failure, "");
 
-  // The real pointer rests on it, as the box's resting check reads it.
-  Fl_Window* shown = failed->window();
-  XRaiseWindow(fl_display, fl_xid(shown));
-  int x = failed->x() + failed->w() / 2, y = failed->y() + failed->h() / 2;
-  for (Fl_Widget* w = failed->parent(); w && w != shown; w = w->parent())
-    if (w->as_window()) x += w->x(), y += w->y();
-  XWarpPointer(fl_display, 0, fl_xid(shown), 0, 0, 0, 0, x, y);
-  XSync(fl_display, False);
-  xvfb::mouseMove(shown, x, y);
-  ASSERT_TRUE(xvfb::waitFor([&] { return Fl_Tooltip::current() == failed->infoBox; }));
   const std::string expected =
       "\"" + paths[1] + "\" is not a JPEG image that can be read: Not a JPEG file";
-  EXPECT_EQ(std::string(failed->infoBox->tooltip()).substr(0, expected.size()), expected);
+  EXPECT_EQ(restPointerOn(failed).substr(0, expected.size()), expected);
+}
+
+// Without exiftool an image has no metadata text: the pointer resting on its thumbnail shows
+// what the program knows, the file's name and size, and no empty box; a name of '@' and a
+// line break shows as itself.
+TEST_F(ImageJobs, WithoutExiftoolAThumbnailShowsItsFilesNameAndSize) {
+  const std::vector<std::string> paths = {images.file("dusk.jpg"), images.file("a@b\nc.jpg")};
+  for (const std::string& path : paths) writeTestJpeg(path, 64, 48);
+  ScopedEnvironment noExiftool{"PATH", images.folder().c_str()};
+  OrxProject* r = make(paths);
+  ASSERT_TRUE(r);
+  drainJobs();
+  const struct {
+    std::string path;
+    const char* shownName;
+  } cases[] = {{paths[0], "dusk.jpg"}, {paths[1], "a@@b\\nc.jpg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    OrxThumbnail* thumbnail = r->findThumbnail(c.path);
+    ASSERT_TRUE(thumbnail);
+    ASSERT_GT(thumbnail->image.shared->width, 0);
+    ASSERT_EQ(thumbnail->image.data->infoText.find_first_not_of(" \n"), std::string::npos);
+    const std::string size = std::to_string(std::filesystem::file_size(c.path));
+    EXPECT_EQ(restPointerOn(thumbnail),
+              std::string("File name: ") + c.shownName + "\nFile size: " + size + " bytes");
+  }
 }
 
 TEST_F(ImageJobs, AProjectWhoseSetIsGoneKeepsEmptyThumbnailsAndStaysActive) {
