@@ -228,17 +228,19 @@ bool runExiftoolBatch(const std::vector<std::string>& arguments) {
   return written;
 }
 
+// exiftool would fall back on IFD1's orientation, which is the embedded thumbnail's and
+// does not turn the picture.
 void runShortMetadataBatch(const std::string& directory,
                            const std::vector<std::string>& imagePaths) {
   runMetadataBatch(directory, imagePaths, {},
                    {"-q", "-DateTimeOriginal", "-LightValue", "-RedBalance", "-BlueBalance",
-                    "-Orientation"});
+                    "-IFD0:Orientation"});
 }
 
 void runFullMetadataBatch(const std::string& directory,
                           const std::vector<std::string>& imagePaths,
                           const std::vector<std::string>& names) {
-  runMetadataBatch(directory, imagePaths, names, {"-q", "-g"});
+  runMetadataBatch(directory, imagePaths, names, {"-q", "-g", "--IFD1:Orientation"});
 }
 
 FullMetadataAhead::FullMetadataAhead(const std::vector<std::string>& imagePaths)
