@@ -5,16 +5,29 @@
 // runs taken in turns, so that both see the same state of a shared machine. The Creative
 // merge, over pyramids from the reference size, is then timed as a ratio to the Average pass
 // at 2 threads and at all of them.
+//
+// Given an Exif orientation (savePassBench 6), it times instead the write phase of the save
+// road (colour transform, TIFF 16 encoding, renaming) of that picture turned by that
+// orientation, against the same picture written upright in the same run: the first write of
+// each (cold) and the best of several taken in turns (warm).
 #include "base/parallel.h"
+#include "base/paths.h"
 #include "bench/saveSources.h"
 #include "engine/render/renderPasses.h"
+#include "image/colour/ColourState.h"
+#include "image/colour/iccProfiles.h"
+#include "image/export/saveJob.h"
 
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,9 +51,88 @@ void streamingPass(const std::vector<HalfPyramid>& in, orx::PyramidPreviewImage<
   }
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Saves `picture` (the rendered full-size level) as an uncompressed TIFF 16 in sRGB at `path`
+// through the save road, turned by Exif orientation `orientation`, and returns the seconds
+// from the end of the renderer, which only copies the picture in, to the file's renaming.
+double writePhase(const orx::PyramidPreviewImage<HalfRgb>& picture, vigra::Diff2D size,
+                  int orientation, const orx::ColourState& colour, const std::string& path) {
+  orx::SaveSettings save;
+  save.path = path;
+  std::string error;
+  if (!orx::createTemporaryFile(save.path, save.temporaryPath, error))
+    throw std::runtime_error("cannot save beside " + path + ": " + error);
+  save.format = "TIFF 16";
+  save.compression = "NONE";
+  save.outputColourSpace = 1;
+  save.outputProfileBytes = orx::listedProfileBytes(1);
+  save.width = size.x;
+  save.height = size.y;
+  save.orientation = orientation;
+  Clock::time_point rendered;
+  const orx::SaveRenderer renderer = [&](std::vector<orx::SaveLevel>& level,
+                                         const orx::PreviewGeometry&, std::string&) {
+    for (int y = 0; y < size.y; ++y)
+      std::copy_n(&*picture.locate(0, y), size.x, &*level[0].locate(0, y));
+    rendered = Clock::now();
+    return true;
+  };
+  const orx::SaveOutcome outcome =
+      orx::renderAndWriteImage(save, colour.inputProfile(), renderer, error);
+  const auto end = Clock::now();
+  if (outcome != orx::SaveOutcome::written) {
+    std::filesystem::remove(save.temporaryPath);
+    throw std::runtime_error("the save failed: " + error);
+  }
+  return std::chrono::duration<double>(end - rendered).count();
+}
+
+// The write phase of `picture` turned by `orientation` against the upright one.
+int compareTurnedWrite(const orx::PyramidPreviewImage<HalfRgb>& picture, vigra::Diff2D size,
+                       int orientation) {
+  orx::ColourState colour;
+  orx::ColourSettings settings;
+  settings.useSystemDisplayProfile = false;
+  colour.apply(settings);
+  const std::string folder = orx::makeTemporaryFolder("orxbench");
+  if (folder.empty()) {
+    std::fprintf(stderr, "no temporary folder\n");
+    return 1;
+  }
+  const std::string upright = folder + "/upright.tif", turned = folder + "/turned.tif";
+  std::printf("write phase, %d x %d RGB half -> sRGB TIFF 16, orientation %d against 1, "
+              "%d threads\n",
+              size.x, size.y, orientation, orx::workerThreadCount());
+  const int repetitions = 9;
+  double coldUpright = 0, coldTurned = 0, warmUpright = 1e30, warmTurned = 1e30;
+  try {
+    for (int i = 0; i < repetitions; ++i) {
+      const double a = writePhase(picture, size, 1, colour, upright);
+      const double b = writePhase(picture, size, orientation, colour, turned);
+      if (i == 0) {
+        coldUpright = a;
+        coldTurned = b;
+      }
+      warmUpright = std::min(warmUpright, a);
+      warmTurned = std::min(warmTurned, b);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    std::filesystem::remove_all(folder);
+    return 1;
+  }
+  std::filesystem::remove_all(folder);
+  std::printf("cold (first of each): upright %8.2f ms, turned %8.2f ms, ratio %.2f\n",
+              coldUpright * 1e3, coldTurned * 1e3, coldTurned / coldUpright);
+  std::printf("warm (best of %d):     upright %8.2f ms, turned %8.2f ms, ratio %.2f\n",
+              repetitions, warmUpright * 1e3, warmTurned * 1e3, warmTurned / warmUpright);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const vigra::Diff2D size(6000, 4000);
   std::vector<HalfPyramid> sources;
   for (int k = 0; k < 3; ++k) sources.push_back(sourceImage(size, 2 * k));
@@ -49,6 +141,20 @@ int main() {
   std::vector<orx::PyramidPreviewImage<HalfRgb>> output(1);
   orx::configurePreviewPyramid(output, size, size, vigra::Diff2D(0, 0), size, false);
   const orx::PreviewGeometry geometry{size, size, vigra::Diff2D(0, 0), vigra::Diff2D(300, 300)};
+
+  if (argc > 1) {
+    const int orientation = std::atoi(argv[1]);
+    if (orientation < 1 || orientation > 8) {
+      std::fprintf(stderr, "usage: %s [Exif orientation 1 to 8]\n", argv[0]);
+      return 2;
+    }
+    std::string error;
+    if (!orx::renderImage(s, output, geometry, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    return compareTurnedWrite(output[0], size, orientation);
+  }
 
   std::printf("save pass, 3 x %d x %d RGB half -> Average -> Receptor -> RGB half\n", size.x,
               size.y);
