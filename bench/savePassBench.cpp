@@ -7,11 +7,13 @@
 // at 2 threads and at all of them.
 //
 // Given an Exif orientation (savePassBench 6), it times instead the write phase of the save
-// road (colour transform, TIFF 16 encoding, renaming) of that picture turned by that
-// orientation, against the same picture written upright in the same run: the first write of
-// each (cold) and the best of several taken in turns (warm).
+// road (colour transform, TIFF 16 encoding, renaming) of the rendered picture turned by that
+// orientation, against the same picture written upright in the same run: the first write in
+// a fresh process (cold) and writes in turns in one process (warm). The files go to the
+// temporary folder ($TMPDIR; a memory file system keeps the disk's write-back out of them).
 #include "base/parallel.h"
 #include "base/paths.h"
+#include "bench/benchMachine.h"
 #include "bench/saveSources.h"
 #include "engine/render/renderPasses.h"
 #include "image/colour/ColourState.h"
@@ -88,46 +90,76 @@ double writePhase(const orx::PyramidPreviewImage<HalfRgb>& picture, vigra::Diff2
   return std::chrono::duration<double>(end - rendered).count();
 }
 
-// The write phase of `picture` turned by `orientation` against the upright one.
-int compareTurnedWrite(const orx::PyramidPreviewImage<HalfRgb>& picture, vigra::Diff2D size,
-                       int orientation) {
-  orx::ColourState colour;
+// A colour state as the program's default parameter set makes it, without the display's.
+std::unique_ptr<orx::ColourState> defaultColour() {
+  auto colour = std::make_unique<orx::ColourState>();
   orx::ColourSettings settings;
   settings.useSystemDisplayProfile = false;
-  colour.apply(settings);
+  colour->apply(settings);
+  return colour;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The first write of `picture` turned by `orientation` in this process, in seconds.
+double coldWrite(const orx::PyramidPreviewImage<HalfRgb>& picture, vigra::Diff2D size,
+                 int orientation) {
+  const std::unique_ptr<orx::ColourState> colour = defaultColour();
   const std::string folder = orx::makeTemporaryFolder("orxbench");
-  if (folder.empty()) {
-    std::fprintf(stderr, "no temporary folder\n");
-    return 1;
-  }
-  const std::string upright = folder + "/upright.tif", turned = folder + "/turned.tif";
-  std::printf("write phase, %d x %d RGB half -> sRGB TIFF 16, orientation %d against 1, "
-              "%d threads\n",
-              size.x, size.y, orientation, orx::workerThreadCount());
-  const int repetitions = 9;
-  double coldUpright = 0, coldTurned = 0, warmUpright = 1e30, warmTurned = 1e30;
+  if (folder.empty()) throw std::runtime_error("no temporary folder");
+  double t = 0;
   try {
-    for (int i = 0; i < repetitions; ++i) {
-      const double a = writePhase(picture, size, 1, colour, upright);
-      const double b = writePhase(picture, size, orientation, colour, turned);
-      if (i == 0) {
-        coldUpright = a;
-        coldTurned = b;
-      }
-      warmUpright = std::min(warmUpright, a);
-      warmTurned = std::min(warmTurned, b);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    t = writePhase(picture, size, orientation, *colour, folder + "/cold.tif");
+  } catch (...) {
     std::filesystem::remove_all(folder);
-    return 1;
+    throw;
   }
   std::filesystem::remove_all(folder);
-  std::printf("cold (first of each): upright %8.2f ms, turned %8.2f ms, ratio %.2f\n",
-              coldUpright * 1e3, coldTurned * 1e3, coldTurned / coldUpright);
-  std::printf("warm (best of %d):     upright %8.2f ms, turned %8.2f ms, ratio %.2f\n",
-              repetitions, warmUpright * 1e3, warmTurned * 1e3, warmTurned / warmUpright);
-  return 0;
+  return t;
+}
+
+// The write phase of `picture` turned by `orientation` against the upright one: cold, the
+// first write in a fresh copy of this program (`program`), the two kinds in turns; warm, in
+// this process, each pair's order swapped from one pair to the next.
+void compareTurnedWrite(const orx::PyramidPreviewImage<HalfRgb>& picture, vigra::Diff2D size,
+                        int orientation, const std::string& program) {
+  std::printf("write phase, %d x %d RGB half -> sRGB TIFF 16 in %s, orientation %d against 1, "
+              "%d threads, load %s\n",
+              size.x, size.y, orx::temporaryDirectory().c_str(), orientation,
+              orx::workerThreadCount(), orxbench::loadAverage().c_str());
+  const int coldPairs = 5, warmPairs = 9;
+  std::vector<double> cold[2], warm[2];
+  for (int i = 0; i < coldPairs; ++i)
+    for (int k : {i % 2, 1 - i % 2})
+      cold[k].push_back(std::stod(orxbench::outputOf(
+          {program, "--cold", std::to_string(k == 0 ? 1 : orientation)})));
+  const std::unique_ptr<orx::ColourState> colour = defaultColour();
+  const std::string folder = orx::makeTemporaryFolder("orxbench");
+  if (folder.empty()) throw std::runtime_error("no temporary folder");
+  try {
+    for (int i = 0; i < warmPairs; ++i)
+      for (int k : {i % 2, 1 - i % 2})
+        warm[k].push_back(writePhase(picture, size, k == 0 ? 1 : orientation, *colour,
+                                     folder + (k == 0 ? "/upright.tif" : "/turned.tif")));
+  } catch (...) {
+    std::filesystem::remove_all(folder);
+    throw;
+  }
+  std::filesystem::remove_all(folder);
+  const auto report = [](const char* name, const std::vector<double>* t) {
+    const double upright = median(t[0]), turned = median(t[1]);
+    const double bestUpright = *std::min_element(t[0].begin(), t[0].end());
+    const double bestTurned = *std::min_element(t[1].begin(), t[1].end());
+    std::printf("%s, median of %zu: upright %7.1f ms, turned %7.1f ms, ratio %.2f; "
+                "best: %7.1f ms, %7.1f ms, ratio %.2f\n",
+                name, t[0].size(), upright * 1e3, turned * 1e3, turned / upright,
+                bestUpright * 1e3, bestTurned * 1e3, bestTurned / bestUpright);
+  };
+  report("cold", cold);
+  report("warm", warm);
 }
 
 }  // namespace
@@ -143,17 +175,24 @@ int main(int argc, char** argv) {
   const orx::PreviewGeometry geometry{size, size, vigra::Diff2D(0, 0), vigra::Diff2D(300, 300)};
 
   if (argc > 1) {
-    const int orientation = std::atoi(argv[1]);
+    const bool cold = std::string(argv[1]) == "--cold";
+    const int orientation = argc > 1 + int(cold) ? std::atoi(argv[1 + int(cold)]) : 0;
     if (orientation < 1 || orientation > 8) {
       std::fprintf(stderr, "usage: %s [Exif orientation 1 to 8]\n", argv[0]);
       return 2;
     }
-    std::string error;
-    if (!orx::renderImage(s, output, geometry, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+    try {
+      std::string error;
+      if (!orx::renderImage(s, output, geometry, error)) throw std::runtime_error(error);
+      if (cold)
+        std::printf("%.6f\n", coldWrite(output[0], size, orientation));
+      else
+        compareTurnedWrite(output[0], size, orientation, argv[0]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
       return 1;
     }
-    return compareTurnedWrite(output[0], size, orientation);
+    return 0;
   }
 
   std::printf("save pass, 3 x %d x %d RGB half -> Average -> Receptor -> RGB half\n", size.x,
