@@ -67,15 +67,45 @@ std::string ApplicationProjectEditor::parameterSetFor(const std::string& path) {
   return device >= 0 ? devices[std::size_t(device)].label : parameterSetName();
 }
 
+namespace {
+
+// The device of the set `index` of the "Parameter Set" choice; -1 when it is none.
+int deviceOfSet(const std::vector<InputDevice>& devices, int index) {
+  int device = -1;
+  for (std::size_t i = 0; i < devices.size(); ++i)
+    if (index >= 0 && devices[i].index == index) device = int(i);
+  return device;
+}
+
+std::string choiceLabel(const Fl_Choice* choice) {
+  const Fl_Menu_Item* item = choice->mvalue();
+  return item && item->label() ? item->label() : "";
+}
+
+// The save job writes "TIFF 16" for a set without a known output format, so its extension.
+std::string outputExtensionOf(const OrxParameterSet* set) {
+  const auto format = orx::outputFormats.find(set ? choiceLabel(set->outputFormatChoice) : "");
+  return format != orx::outputFormats.end() ? format->second.extension
+                                            : orx::outputFormats.at("TIFF 16").extension;
+}
+
+}  // namespace
+
 // The project names a set; the open road picks by input device, so the set's device is
 // looked up, and a set that is no input device lets the first file choose.
 ImageFormatHandler ApplicationProjectEditor::selectParameterSet(int index,
                                                                const std::string& firstPath) {
   const std::vector<InputDevice> devices = app_.openRoad->collectInputDevices();
-  int device = -1;
-  for (std::size_t i = 0; i < devices.size(); ++i)
-    if (index >= 0 && devices[i].index == index) device = int(i);
-  return app_.openRoad->selectInputDevice(devices, device, firstPath);
+  return app_.openRoad->selectInputDevice(devices, deviceOfSet(devices, index), firstPath);
+}
+
+std::string ApplicationProjectEditor::outputExtensionFor(int index, const std::string& firstPath) {
+  const std::vector<InputDevice> devices = app_.openRoad->collectInputDevices();
+  const int set =
+      app_.openRoad->chooseInputDevice(devices, deviceOfSet(devices, index), firstPath).set;
+  if (set < 0) return outputExtension();
+  return outputExtensionOf(static_cast<const OrxParameterSet*>(
+      app_.parameters->preferencesWindow->parameterSetItems.userData(set)));
 }
 
 void ApplicationProjectEditor::restoreParameterSet(int index) {
@@ -122,27 +152,16 @@ void ApplicationProjectEditor::selectInputDevice(const std::string& firstPath) {
   app_.openRoad->selectInputDevice(devices, int(devices.size()), firstPath);
 }
 
-namespace {
-
-std::string choiceLabel(const Fl_Choice* choice) {
-  const Fl_Menu_Item* item = choice->mvalue();
-  return item && item->label() ? item->label() : "";
-}
-
-}  // namespace
-
 std::string ApplicationProjectEditor::inputFormat() {
   const OrxParameterSet* set = app_.parameters->currentParameterSet();
   return set ? choiceLabel(set->inputFormatChoice) : "";
 }
 
-// The save job writes "TIFF 16" for a set without a known output format, so its extension.
 std::string ApplicationProjectEditor::outputExtension() {
-  const OrxParameterSet* set = app_.parameters->currentParameterSet();
-  const auto format = orx::outputFormats.find(set ? choiceLabel(set->outputFormatChoice) : "");
-  return format != orx::outputFormats.end() ? format->second.extension
-                                            : orx::outputFormats.at("TIFF 16").extension;
+  return outputExtensionOf(app_.parameters->currentParameterSet());
 }
+
+bool ApplicationProjectEditor::confirmsOverwrite() { return app_.parameters->confirmsOverwrite(); }
 
 void ApplicationProjectEditor::showEditor() { app_.windows->showEditor(); }
 void ApplicationProjectEditor::rebuildViews() { app_.windows->navigator->rebuildViews(); }

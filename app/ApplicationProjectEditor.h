@@ -31,6 +31,8 @@ class ApplicationProjectEditor : public OrxProjectEditor {
   void selectInputDevice(const std::string& firstPath) override;
   std::string inputFormat() override;
   std::string outputExtension() override;
+  std::string outputExtensionFor(int index, const std::string& firstPath) override;
+  bool confirmsOverwrite() override;
   void showEditor() override;
   void rebuildViews() override;
   void alignTripod() override;

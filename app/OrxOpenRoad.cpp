@@ -176,49 +176,58 @@ bool OrxOpenRoad::chooseImageFiles(const std::string& title, std::vector<std::st
   return true;
 }
 
+OrxOpenRoad::DeviceChoice OrxOpenRoad::chooseInputDevice(
+    const std::vector<InputDevice>& devices, int filterIndex, const std::string& firstPath,
+    std::optional<orx::RawIdentification>* ahead) {
+  DeviceChoice choice{-1, orx::fileImageHandler};
+  if (filterIndex >= 0 && filterIndex < int(devices.size())) {
+    choice.set = devices[std::size_t(filterIndex)].index;
+    if (devices[std::size_t(filterIndex)].format == "DCRAW") choice.loader = orx::rawImageHandler;
+    return choice;
+  }
+  // Sets are looked up by name, and a user may have deleted them; then the extension
+  // decides, or the current set stays.
+  const std::string extension = orx::fileExtension(firstPath);
+  const int tiff = orx::deviceNamed(devices, "Generic TIFF");
+  if (tiff >= 0 && orx::describesExtension(devices[std::size_t(tiff)].description, extension)) {
+    choice.set = devices[std::size_t(tiff)].index;
+    return choice;
+  }
+  if (ahead && !orx::hasRawExtension(firstPath)) {
+    // Such a file is hardly ever one the raw decoder takes: the caller decodes the files
+    // meanwhile and asks for the answer before it keeps them.
+    ahead->emplace(firstPath);
+  } else {
+    orx::RawDecoderOptions identify;
+    identify.mode = orx::RawDecoderMode::identify;
+    std::string message;
+    if (orx::runRawDecoder("", firstPath, identify, message))
+      return {rawDeviceSet(devices, firstPath), orx::rawImageHandler};
+  }
+  const int device = orx::deviceForExtension(devices, extension);
+  if (device >= 0) choice.set = devices[std::size_t(device)].index;
+  return choice;
+}
+
 ImageFormatHandler OrxOpenRoad::selectInputDevice(const std::vector<InputDevice>& devices,
                                                   int filterIndex, const std::string& firstPath,
                                                   std::optional<orx::RawIdentification>* ahead) {
-  ImageFormatHandler handler = orx::fileImageHandler;
-  int set = -1;  // the item of the "Parameter Set" choice to select; -1 keeps the current one
-  if (filterIndex >= 0 && filterIndex < int(devices.size())) {
-    set = devices[std::size_t(filterIndex)].index;
-    if (devices[std::size_t(filterIndex)].format == "DCRAW") handler = orx::rawImageHandler;
-  } else {
-    // Sets are looked up by name, and a user may have deleted them; then the extension
-    // decides, or the current set stays.
-    const std::string extension = orx::fileExtension(firstPath);
-    const int tiff = orx::deviceNamed(devices, "Generic TIFF");
-    if (tiff >= 0 && orx::describesExtension(devices[std::size_t(tiff)].description, extension)) {
-      set = devices[std::size_t(tiff)].index;
-    } else {
-      if (ahead && !orx::hasRawExtension(firstPath)) {
-        // Such a file is hardly ever one the raw decoder takes: the caller decodes the files
-        // meanwhile and asks for the answer before it keeps them.
-        ahead->emplace(firstPath);
-      } else {
-        orx::RawDecoderOptions identify;
-        identify.mode = orx::RawDecoderMode::identify;
-        std::string message;
-        if (orx::runRawDecoder("", firstPath, identify, message))
-          return selectRawDevice(devices, firstPath);
-      }
-      const int device = orx::deviceForExtension(devices, extension);
-      if (device >= 0) set = devices[std::size_t(device)].index;
-    }
-  }
-  applyInputDevice(set, firstPath);
-  return handler;
+  const DeviceChoice choice = chooseInputDevice(devices, filterIndex, firstPath, ahead);
+  applyInputDevice(choice.set, firstPath);
+  return choice.loader;
+}
+
+int OrxOpenRoad::rawDeviceSet(const std::vector<InputDevice>& devices,
+                              const std::string& firstPath) {
+  const int set = app_.parameters->setNamed("Generic DCRAW");
+  if (set >= 0) return set;
+  const int device = orx::deviceForExtension(devices, orx::fileExtension(firstPath));
+  return device >= 0 ? devices[std::size_t(device)].index : -1;
 }
 
 ImageFormatHandler OrxOpenRoad::selectRawDevice(const std::vector<InputDevice>& devices,
                                                 const std::string& firstPath) {
-  int set = app_.parameters->setNamed("Generic DCRAW");
-  if (set < 0) {
-    const int device = orx::deviceForExtension(devices, orx::fileExtension(firstPath));
-    if (device >= 0) set = devices[std::size_t(device)].index;
-  }
-  applyInputDevice(set, firstPath);
+  applyInputDevice(rawDeviceSet(devices, firstPath), firstPath);
   return orx::rawImageHandler;
 }
 

@@ -31,19 +31,31 @@ class OrxOpenRoad {
   // Runs the image chooser titled `title` and picks the device for the chosen files;
   // false with `paths` empty when the user cancelled.
   bool chooseImageFiles(const std::string& title, std::vector<std::string>& paths);
+  // A device's parameter set (the item of the "Parameter Set" choice; -1: the current set)
+  // and the loader that reads the images under it.
+  struct DeviceChoice {
+    int set = -1;
+    ImageFormatHandler loader = nullptr;
+  };
   // `filterIndex` names a device, or (any other value) asks for the device that suits the
   // extension of `firstPath`: TIFF, else raw when the raw decoder identifies the file, else
-  // the first device listing the extension, else the current set. Returns the loader of
-  // the chosen device (the raw decoder's or the file codecs'), which the caller hands to the
-  // open; the process-wide handler list stays as it is. Given `ahead`, a file without a raw
-  // extension is taken as one the decoder does not identify, and `ahead` gets the decoder's
-  // identification still running: the caller decodes meanwhile and, when the answer is yes
-  // after all, drops what it decoded and selects again with selectRawDevice.
+  // the first device listing the extension, else the current set. The loader is the raw
+  // decoder's or the file codecs', which the caller hands to the open; the process-wide
+  // handler list stays as it is. Given `ahead`, a file without a raw extension is taken as
+  // one the decoder does not identify, and `ahead` gets the decoder's identification still
+  // running: the caller decodes meanwhile and, when the answer is yes after all, drops what
+  // it decoded and selects again with selectRawDevice. Nothing is selected or applied.
+  DeviceChoice chooseInputDevice(const std::vector<InputDevice>& devices, int filterIndex,
+                                 const std::string& firstPath,
+                                 std::optional<orx::RawIdentification>* ahead = nullptr);
+  // Selects and applies the set of chooseInputDevice; returns its loader.
   ImageFormatHandler selectInputDevice(const std::vector<InputDevice>& devices, int filterIndex,
                                        const std::string& firstPath,
                                        std::optional<orx::RawIdentification>* ahead = nullptr);
-  // The device of a file that the raw decoder identifies: "Generic DCRAW", else the first
-  // device listing the extension, else the current set; the raw decoder's loader.
+  // The set of a file that the raw decoder identifies: "Generic DCRAW", else the first
+  // device listing the extension, else the current set (-1).
+  int rawDeviceSet(const std::vector<InputDevice>& devices, const std::string& firstPath);
+  // Selects and applies rawDeviceSet; the raw decoder's loader.
   ImageFormatHandler selectRawDevice(const std::vector<InputDevice>& devices,
                                      const std::string& firstPath);
   // Fills the application's embeddedProfileBytes with the profile embedded in the image

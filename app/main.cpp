@@ -6,6 +6,8 @@
 #include <tiffio.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/backgroundTask.h"
 #include "base/ExiftoolRedirector.h"
+#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "image/colour/iccProfiles.h"
 #include "image/export/saveJob.h"
@@ -61,6 +64,22 @@ void setUpToolkit() {
   Fl_Window::default_icon(&icon);
 }
 
+// One running program at a time works on a projects folder, since each store writes its
+// whole tables: the application's project store locks the folders the preferences name as it
+// is built, which reads but writes nothing. A second start ends there, leaving the
+// preferences, the tables and the cache files as the running program has them.
+void endIfProjectsAreInUse(OrxProjectManager& projects) {
+  const std::string folder = projects.store().folderInUse();
+  if (folder.empty()) return;
+  orx::alert(orx::formatMessage(_("Kelvanta already runs with the projects in \"%s\".\nThis "
+                                  "start ends without changing anything; go on in the window "
+                                  "that is open."),
+                                folder));
+  orx::endSpareExiftool();
+  std::fflush(nullptr);
+  std::_Exit(1);  // no destructor may store the preferences or the tables
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,11 +100,12 @@ int main(int argc, char** argv) {
   TIFFSetErrorHandler(nullptr);
   setUpToolkit();
   Fl::lock();
+  new OrxApplication;
+  OrxProjectManager& projects = *application->windows->projectManager;
+  endIfProjectsAreInUse(projects);
   // Writes killed before they finished left their temporary files behind.
   orx::removeStaleTemporaryFiles();
-  new OrxApplication;
   application->windows->showMainWindow();
-  OrxProjectManager& projects = *application->windows->projectManager;
   projects.loadImagesFiles();
   projects.validateImagePaths();
   // The readers name a file they could not use in their own alerts.

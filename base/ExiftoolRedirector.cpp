@@ -51,6 +51,15 @@ bool commandLines(const std::vector<std::string>& arguments, std::string& lines)
   return true;
 }
 
+// Where `mark` begins a line of `text`, or npos. exiftool prints a value's line breaks as
+// dots, so a tag's value may end in a mark's characters but no line of its answer begins
+// with them.
+std::size_t findMark(const std::string& text, const std::string& mark) {
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+    if (at == 0 || text[at - 1] == '\n') return at;
+  return std::string::npos;
+}
+
 }  // namespace
 
 ExiftoolRedirector::~ExiftoolRedirector() { Close(); }
@@ -58,6 +67,8 @@ ExiftoolRedirector::~ExiftoolRedirector() { Close(); }
 void ExiftoolRedirector::OnStdOut(const char* text, std::size_t length) {
   output_.append(text, length);
 }
+
+void ExiftoolRedirector::OnErrorOutput(const char*, std::size_t) {}
 
 // Callers learn of a missing exiftool from the result and carry on without its output.
 void ExiftoolRedirector::OnStdErr(const char*) {}
@@ -67,16 +78,30 @@ std::string exiftoolStartFailure(int error) {
                        std::system_category().message(error));
 }
 
-bool runExiftool(const std::vector<std::string>& arguments, std::string& output,
-                 std::string* startFailure) {
+namespace {
+
+// One exiftool with `arguments`, to its end; true for status 0.
+bool runToEnd(const std::vector<std::string>& arguments, std::string& output,
+              CRedirector::ErrorOutput errors, std::string* startFailure) {
   std::vector<std::string> command{"exiftool"};
   command.insert(command.end(), arguments.begin(), arguments.end());
   ExiftoolRedirector redirector(output);
-  if (!redirector.Open(command)) {
+  if (!redirector.Open(command, errors)) {
     if (startFailure) *startFailure = exiftoolStartFailure(errno);
     return false;
   }
   return redirector.Wait() == 0;
+}
+
+}  // namespace
+
+bool runExiftool(const std::vector<std::string>& arguments, std::string& output,
+                 std::string* startFailure) {
+  return runToEnd(arguments, output, CRedirector::ErrorOutput::withOutput, startFailure);
+}
+
+bool runExiftoolForData(const std::vector<std::string>& arguments, std::string& printed) {
+  return runToEnd(arguments, printed, CRedirector::ErrorOutput::apart, nullptr);
 }
 
 ExiftoolAhead::ExiftoolAhead(const std::vector<std::string>& warmUp) {
@@ -152,7 +177,7 @@ class ExiftoolSession::Output : public CRedirector {
   void removeAfter(const std::string& mark, const std::string& folder) {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      if (!ended_ && texts_[answers].find(mark) == std::string::npos) {
+      if (!ended_ && findMark(texts_[answers], mark) == std::string::npos) {
         folders_.emplace_back(mark, folder);
         return;
       }
@@ -166,8 +191,8 @@ class ExiftoolSession::Output : public CRedirector {
   bool waitFor(Stream stream, const std::string& mark, std::string* before) {
     std::string& text = texts_[stream];
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return ended_ || text.find(mark) != std::string::npos; });
-    const std::size_t at = text.find(mark);
+    changed_.wait(lock, [&] { return ended_ || findMark(text, mark) != std::string::npos; });
+    const std::size_t at = findMark(text, mark);
     if (at == std::string::npos) return false;
     if (before) before->assign(text, 0, at);
     text.erase(0, at + mark.size());
@@ -199,7 +224,7 @@ class ExiftoolSession::Output : public CRedirector {
   // Removes the folders whose mark has arrived, or all of them; the lock held.
   void removeFolders(bool all) {
     for (auto f = folders_.begin(); f != folders_.end();) {
-      if (all || texts_[answers].find(f->first) != std::string::npos) {
+      if (all || findMark(texts_[answers], f->first) != std::string::npos) {
         removeStagingFolder(f->second);
         f = folders_.erase(f);
       } else {

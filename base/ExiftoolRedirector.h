@@ -10,7 +10,8 @@
 namespace orx {
 
 // Appends the child's standard output and standard error, byte for byte in the order
-// written, to the caller's string; the redirector's own error texts are dropped.
+// written, to the caller's string; the redirector's own error texts are dropped, and so is
+// standard error when Open kept it apart.
 class ExiftoolRedirector : public CRedirector {
  public:
   explicit ExiftoolRedirector(std::string& output) : output_(output) {}
@@ -18,6 +19,7 @@ class ExiftoolRedirector : public CRedirector {
 
  protected:
   void OnStdOut(const char* text, std::size_t length) override;
+  void OnErrorOutput(const char* text, std::size_t length) override;
   void OnStdErr(const char* text) override;
 
  private:
@@ -37,6 +39,11 @@ std::string exiftoolStartFailure(int error);
 // once.
 bool runExiftool(const std::vector<std::string>& arguments, std::string& output,
                  std::string* startFailure = nullptr);
+
+// runExiftool for a command whose standard output is data (a metadata text): `printed`
+// receives that output alone, exiftool's messages are dropped. True when exiftool exited
+// with status 0, so that the output is whole.
+bool runExiftoolForData(const std::vector<std::string>& arguments, std::string& printed);
 
 class ExiftoolSession;
 

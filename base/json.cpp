@@ -1,5 +1,6 @@
 #include "base/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "base/utf8.h"
 
 namespace orx {
 namespace json {
@@ -103,10 +106,130 @@ double Value::getReal() const {
 
 namespace {
 
-// Builds Values from nlohmann's SAX events, keeping member order and duplicate names.
+// The byte escape \udcXX (json.h) is a lone low surrogate, which stands for no character,
+// so no text reads back as such a byte. The library takes neither that escape nor the raw
+// bytes that earlier files hold, so the reader decodes the strings that have either itself,
+// and the library gets the text with their contents blanked.
+
+// A string that the reader decodes itself: its place among the text's strings (names and
+// values in the order they stand) and its bytes.
+struct ByteString {
+  std::size_t index;
+  std::string bytes;
+};
+
+// The value of the four hexadecimal digits at text[at], -1 when there are none.
+long hexUnit(const std::string& text, std::size_t at) {
+  if (at > text.size() || text.size() - at < 4) return -1;
+  long unit = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+// The escape character after a backslash, as the byte it stands for; 0 for 'u' and for a
+// character that is no escape.
+char simpleEscape(char e) {
+  switch (e) {
+    case '"': case '\\': case '/': return e;
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    default: return 0;
+  }
+}
+
+// Reads the string whose opening quote is text[at]: `own` tells whether it holds a byte
+// escape or a raw byte that is no UTF-8, and `bytes` (when given) gets its bytes. Returns
+// the place after the closing quote; 0 when it is no string even with those bytes, which
+// the library then reports.
+std::size_t readString(const std::string& text, std::size_t at, bool& own, std::string* bytes) {
+  const auto put = [bytes](char c) { if (bytes) *bytes += c; };
+  own = false;
+  for (std::size_t i = at + 1; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"') return i + 1;
+    if (c < 0x20) return 0;
+    if (c >= 0x80) {
+      std::size_t length = utf8SequenceLength(std::string_view(text).substr(i));
+      if (length == 0) {  // a raw byte, as earlier versions wrote it
+        own = true;
+        length = 1;
+      }
+      if (bytes) bytes->append(text, i, length);
+      i += length;
+      continue;
+    }
+    if (c != '\\') {
+      put(char(c));
+      ++i;
+      continue;
+    }
+    if (i + 1 == text.size()) return 0;
+    const char e = text[i + 1];
+    i += 2;
+    if (e != 'u') {
+      if (!simpleEscape(e)) return 0;
+      put(simpleEscape(e));
+      continue;
+    }
+    const long unit = hexUnit(text, i);
+    i += 4;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const long low = text.compare(i, 2, "\\u") == 0 ? hexUnit(text, i + 2) : -1;
+      if (low < 0xDC00 || low > 0xDFFF) return 0;
+      const long code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+      if (bytes) appendUtf8(*bytes, std::uint32_t(code));
+      i += 6;
+    } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
+      own = true;
+      put(char(unit & 0xFF));
+    } else if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) {
+      return 0;
+    } else if (bytes) {
+      appendUtf8(*bytes, std::uint32_t(unit));
+    }
+  }
+  return 0;
+}
+
+// The strings of `text` that the reader decodes itself, in order; when there are any,
+// `masked` is the text with their contents blanked, each byte an 'x', so that the
+// library reads the rest and reports any fault at its place in `text`.
+std::vector<ByteString> byteStrings(const std::string& text, std::string& masked) {
+  std::vector<ByteString> strings;
+  std::size_t index = 0;
+  for (std::size_t at = text.find('"'); at != std::string::npos; ++index) {
+    bool own = false;
+    const std::size_t end = readString(text, at, own, nullptr);
+    if (end == 0) break;
+    if (own) {
+      if (strings.empty()) masked = text;
+      strings.push_back({index, std::string()});
+      readString(text, at, own, &strings.back().bytes);
+      std::fill(masked.begin() + std::ptrdiff_t(at + 1), masked.begin() + std::ptrdiff_t(end - 1),
+                'x');
+    }
+    at = text.find('"', end);
+  }
+  return strings;
+}
+
+// Builds Values from nlohmann's SAX events, keeping member order and duplicate names, and
+// taking the strings decoded beforehand (byteStrings) at their places.
 class Builder : public nlohmann::json_sax<nlohmann::json> {
  public:
-  explicit Builder(Value& root) : root_(root) {}
+  Builder(Value& root, std::vector<ByteString>& byteStrings)
+      : root_(root), byteStrings_(byteStrings) {}
 
   bool null() override { return put(Value()); }
   bool boolean(bool v) override { return put(Value(v)); }
@@ -115,11 +238,11 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     return v <= number_unsigned_t(INT64_MAX) ? put(Value(int64_t(v))) : put(Value(double(v)));
   }
   bool number_float(number_float_t v, const string_t&) override { return put(Value(double(v))); }
-  bool string(string_t& v) override { return put(Value(std::move(v))); }
+  bool string(string_t& v) override { return put(Value(taken(v))); }
   bool binary(binary_t&) override { return false; }
   bool start_object(std::size_t) override { return open(Value(Object())); }
   bool key(string_t& v) override {
-    stack_.back()->getObj().push_back(Pair{std::move(v), Value()});
+    stack_.back()->getObj().push_back(Pair{taken(v), Value()});
     return true;
   }
   bool end_object() override { stack_.pop_back(); return true; }
@@ -144,6 +267,13 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
     return &top->getObj().back().value;
   }
   bool put(Value v) { *slot() = std::move(v); return true; }
+  // The next string of the text: the library's, or the one decoded beforehand.
+  std::string taken(string_t& v) {
+    const std::size_t index = strings_++;
+    if (next_ < byteStrings_.size() && byteStrings_[next_].index == index)
+      return std::move(byteStrings_[next_++].bytes);
+    return std::move(v);
+  }
   bool open(Value v) {
     if (stack_.size() >= std::size_t(maxDepth)) {
       error = "the text nests objects and arrays deeper than " + std::to_string(maxDepth) +
@@ -158,15 +288,19 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
 
   Value& root_;
   std::vector<Value*> stack_;  // open containers; children live in their parents' vectors
+  std::vector<ByteString>& byteStrings_;
+  std::size_t strings_ = 0;  // strings seen so far
+  std::size_t next_ = 0;     // the first of byteStrings_ not taken yet
 };
 
-template <typename Input>
-bool parse(Input&& input, Value& value, std::string* error) {
+bool parse(const std::string& text, Value& value, std::string* error) {
+  std::string masked;
+  std::vector<ByteString> strings = byteStrings(text, masked);
   Value result;
-  Builder builder(result);
+  Builder builder(result, strings);
   bool ok = false;
   try {
-    ok = nlohmann::json::sax_parse(std::forward<Input>(input), &builder);
+    ok = nlohmann::json::sax_parse(strings.empty() ? text : masked, &builder);
   } catch (const std::exception& e) {
     builder.error = e.what();
   }
@@ -183,7 +317,8 @@ bool parse(Input&& input, Value& value, std::string* error) {
 // megabytes, which a stream takes one character at a time.
 void writeString(const std::string& s, std::string& out) {
   out += '"';
-  for (unsigned char c : s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -192,14 +327,17 @@ void writeString(const std::string& s, std::string& out) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
+      default: {
+        const std::size_t length = c < 0x80 ? 1 : utf8SequenceLength(std::string_view(s).substr(i));
+        if (c < 0x20 || length == 0) {
           char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          std::snprintf(buf, sizeof buf, c < 0x20 ? "\\u%04x" : "\\udc%02x", c);
           out += buf;
         } else {
-          out += char(c);
+          out.append(s, i, length);
+          i += length - 1;
         }
+      }
     }
   }
   out += '"';

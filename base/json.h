@@ -71,6 +71,11 @@ struct Pair {
   bool operator==(const Pair& o) const { return name == o.name && value == o.value; }
 };
 
+// Strings are bytes, as file names are: a byte that belongs to no well-formed UTF-8
+// sequence (a Latin-1 name's) is written as the escape \udcXX, XX being the byte, so that
+// every text written is UTF-8. The readers take that escape back as the byte, and take raw
+// bytes that are no UTF-8, as earlier versions wrote them, as they stand.
+
 // Parses one JSON text. Returns false and leaves `value` null when the text is not JSON or
 // nests deeper than maxDepth; `error` (when given) then says where and why.
 bool read(const std::string& text, Value& value, std::string* error = nullptr);

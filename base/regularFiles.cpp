@@ -47,11 +47,14 @@ const char* fileKindName(unsigned mode) {
   return _("a link");
 }
 
-int openRegularFile(const std::string& path, FileRefusal& refusal, std::string& error) {
+int openRegularFile(const std::string& path, FileRefusal& refusal, std::string& error,
+                    Links links) {
   struct stat info;
   // Looked at before opening: opening a named pipe would wait for a writer, and opening
   // some devices has effects of its own.
-  if (::stat(path.c_str(), &info) != 0) {
+  const int looked =
+      links == Links::followed ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  if (looked != 0) {
     refusal = unreadable(path, errno, error);
     return -1;
   }
@@ -59,7 +62,8 @@ int openRegularFile(const std::string& path, FileRefusal& refusal, std::string& 
     refusal = notAFile(path, info.st_mode, error);
     return -1;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int noFollow = links == Links::followed ? 0 : O_NOFOLLOW;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
   if (fd < 0) {
     refusal = unreadable(path, errno, error);
     return -1;
@@ -74,9 +78,9 @@ int openRegularFile(const std::string& path, FileRefusal& refusal, std::string& 
   return fd;
 }
 
-int openRegularFile(const std::string& path, std::string& error) {
+int openRegularFile(const std::string& path, std::string& error, Links links) {
   FileRefusal refusal;
-  return openRegularFile(path, refusal, error);
+  return openRegularFile(path, refusal, error, links);
 }
 
 bool isRegularFile(const std::string& path, std::string& error) {
@@ -98,9 +102,9 @@ std::vector<std::string> regularFilesAmong(const std::vector<std::string>& paths
 }
 
 FileRefusal readRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes,
-                            std::string& error) {
+                            std::string& error, Links links) {
   FileRefusal refusal;
-  const int fd = openRegularFile(path, refusal, error);
+  const int fd = openRegularFile(path, refusal, error, links);
   if (fd < 0) return refusal;
   struct stat info;
   bytes.clear();

@@ -57,10 +57,14 @@ bool finish(int fd, const std::string& temporary, bool written, orx::WriteRefusa
   return ok;
 }
 
+// Whose file is replaced: a user's, where a link is followed to the file it leads to, or
+// the program's own, where whatever stands under the name goes.
+enum class Owner { user, program };
+
 // replaceFiles, telling which file failed in `failed` and why in `refusal`.
 bool replaceAll(const std::vector<std::pair<std::string, std::string>>& files,
                 std::string& failed, orx::WriteRefusal& refusal,
-                const std::function<void()>& renamed = {}) {
+                const std::function<void()>& renamed = {}, Owner owner = Owner::user) {
   struct Written {
     std::string path, target, temporary;
   };
@@ -75,10 +79,10 @@ bool replaceAll(const std::vector<std::pair<std::string, std::string>>& files,
   const auto refused = [](const std::string& reason) { return orx::WriteRefusal{errno, reason}; };
   for (const auto& [path, bytes] : files) {
     std::string reason, temporary;
-    const std::string target = orx::writeTarget(path, reason);
+    const std::string target = owner == Owner::user ? orx::writeTarget(path, reason) : path;
     if (target.empty()) return fail(path, refused(reason));
     struct stat old;
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    const bool replacing = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     const int fd = orx::openTemporaryFile(target, temporary, reason);
     if (fd < 0) return fail(path, refused(reason));
     const bool complete = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) &&
@@ -90,7 +94,11 @@ bool replaceAll(const std::vector<std::pair<std::string, std::string>>& files,
   }
   for (std::size_t k = 0; k < written.size(); ++k) {
     std::string reason;
-    if (!orx::renameTemporaryFile(written[k].temporary, written[k].target, reason)) {
+    const bool moved =
+        owner == Owner::user
+            ? orx::renameTemporaryFile(written[k].temporary, written[k].target, reason)
+            : orx::renameTemporaryFileInPlace(written[k].temporary, written[k].target, reason);
+    if (!moved) {
       const orx::WriteRefusal why = refused(reason);
       const std::string path = written[k].path;
       written.erase(written.begin(), written.begin() + std::ptrdiff_t(k) + 1);
@@ -112,6 +120,14 @@ bool replaceFile(const std::string& path, const std::string& bytes, std::string&
 bool replaceFile(const std::string& path, const std::string& bytes, WriteRefusal& refusal) {
   std::string failed;
   return replaceAll({{path, bytes}}, failed, refusal);
+}
+
+bool replaceOwnFile(const std::string& path, const std::string& bytes, std::string& error) {
+  std::string failed;
+  WriteRefusal refusal;
+  if (replaceAll({{path, bytes}}, failed, refusal, {}, Owner::program)) return true;
+  error = writeFailureMessage(path, refusal);
+  return false;
 }
 
 bool replaceFiles(const std::vector<std::pair<std::string, std::string>>& files,

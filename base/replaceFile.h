@@ -21,6 +21,11 @@ bool replaceFile(const std::string& path, const std::string& bytes, std::string&
 // The same, leaving the system's cause and the reason clause in `refusal` for a caller
 // that tells the user (writeFailureMessage).
 bool replaceFile(const std::string& path, const std::string& bytes, WriteRefusal& refusal);
+// The same for a file that is the program's own (a cache file in its folder): whatever
+// stands under `path` is replaced, a symbolic link itself and never the file it leads to;
+// only a folder refuses. The new file gets the old one's permission bits when that was a
+// regular file.
+bool replaceOwnFile(const std::string& path, const std::string& bytes, std::string& error);
 // Writes files that must agree with each other, (path, bytes) each, as replaceFile does but
 // as one set: every new file is complete on the disk before the first rename, so a failure
 // while writing leaves every file as it was. Only a failed rename, which no full disk or

@@ -337,6 +337,19 @@ bool renameTemporaryFile(const std::string& temporary, const std::string& target
   return false;
 }
 
+bool renameTemporaryFileInPlace(const std::string& temporary, const std::string& path,
+                                std::string& error) {
+  if (::rename(temporary.c_str(), path.c_str()) == 0) {
+    releaseTemporaryFile(temporary);
+    return true;
+  }
+  const int cause = errno;
+  error = std::strerror(cause);
+  removeTemporaryFile(temporary);
+  errno = cause;
+  return false;
+}
+
 void removeTemporaryFile(const std::string& temporary) {
   if (!isRegistered(temporary)) return;
   ::unlink(temporary.c_str());

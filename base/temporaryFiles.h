@@ -30,6 +30,11 @@ std::string newTemporaryFile(const std::string& target, std::string& error);
 // was.
 bool renameTemporaryFile(const std::string& temporary, const std::string& target,
                          std::string& error);
+// The same for a file that is the program's own (a cache file in its folder): the rename
+// replaces whatever stands under `path` itself, a symbolic link and never the file it leads
+// to, a named pipe or device too; only a folder there refuses it.
+bool renameTemporaryFileInPlace(const std::string& temporary, const std::string& path,
+                                std::string& error);
 // Removes a temporary file of this process and its record; a path that is not one does
 // nothing.
 void removeTemporaryFile(const std::string& temporary);

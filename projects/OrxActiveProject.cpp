@@ -55,6 +55,11 @@ void OrxActiveProject::setName(const std::string& name) {
   repeatedImages_ = false;
 }
 
+bool OrxActiveProject::lostImage(const std::string& path) const {
+  return std::any_of(unopened_.begin(), unopened_.end(),
+                     [&](const orx::UnopenedImage& image) { return image.path == path; });
+}
+
 void OrxActiveProject::rename(const std::string& oldName, const std::string& newName) {
   if (name_ == oldName) name_ = newName;
 }

@@ -51,6 +51,8 @@ class OrxActiveProject {
   void setModified(bool modified);
   // Whether the last open left images of the project unopened (failed or of another size).
   bool lostImages() const { return !unopened_.empty(); }
+  // Whether `path` is one of them: a store keeps it in the project, with its layers.
+  bool lostImage(const std::string& path) const;
   // Whether the last open found an image listed more than once and took each once
   // (takeEachImageOnce); a store then keeps the project so.
   bool repeatedImages() const { return repeatedImages_; }

@@ -10,6 +10,7 @@
 #include "base/shownText.h"
 #include "base/i18n.h"
 #include "base/parallel.h"
+#include "base/paths.h"
 #include "base/regularFiles.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/model/ImageData.h"
@@ -36,6 +37,27 @@ bool samePlace(const std::string& a, const std::string& b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// Whether `path` is an image of the tab's projects, which Render never writes over.
+bool isImageOfTab(const orx::ProjectTab& tab, const std::string& path) {
+  return std::any_of(tab.imagesTable.begin(), tab.imagesTable.end(),
+                     [&](const orx::json::Pair& record) { return samePlace(record.name, path); });
+}
+
+// The question before Render replaces `names`, files of `folder`; a long list is cut short.
+std::string existingFilesQuestion(const std::string& folder,
+                                  const std::vector<std::string>& names) {
+  constexpr std::size_t listed = 10;
+  std::string text = orx::formatMessage(ngettext("Render would replace this file in \"%s\":",
+                                                 "Render would replace these files in \"%s\":",
+                                                 static_cast<unsigned long>(names.size())),
+                                        folder);
+  for (std::size_t i = 0; i < names.size() && i < listed; ++i) text += "\n" + names[i];
+  if (names.size() > listed)
+    text += "\n" + orx::formatMessage(_("and %s more"), std::to_string(names.size() - listed));
+  return text + "\n" +
+         _("\"Skip those\" renders the other projects; the skipped ones stay marked.");
+}
+
 }  // namespace
 
 void OrxBatchRunner::prepare(orx::ProjectTab& tab, const std::vector<OrxProject*>& rows,
@@ -46,7 +68,42 @@ void OrxBatchRunner::prepare(orx::ProjectTab& tab, const std::vector<OrxProject*
 
 void OrxBatchRunner::render(orx::ProjectTab& tab, const std::vector<OrxProject*>& rows,
                             bool markedOnly) {
+  if (running_ || !project_.editor() || !askAboutExistingFiles(tab, rows, markedOnly)) return;
   run(&OrxBatchRunner::renderStep, markedOnly ? &OrxProject::renderInclude : nullptr, tab, rows);
+}
+
+bool OrxBatchRunner::askAboutExistingFiles(orx::ProjectTab& tab,
+                                           const std::vector<OrxProject*>& rows,
+                                           bool markedOnly) {
+  skippedProjects_.clear();
+  OrxProjectEditor& editor = *project_.editor();
+  if (!editor.confirmsOverwrite()) return true;
+  std::vector<std::string> projects, names;
+  for (OrxProject* row : rows) {
+    if (markedOnly && !row->renderInclude()) continue;
+    const auto pair = tab.findProject(row->name());
+    if (pair == tab.projectsTable.end()) continue;
+    const orx::ProjectDocument document = orx::readProjectDocument(pair->value.getObj());
+    if (!document.images || document.images->empty()) continue;  // writes nothing
+    const int set = editor.parameterSetIndex(document.parameterSet.value_or(""));
+    const std::string output = renderPath(
+        tab, row->name(), editor.outputExtensionFor(set, document.images->front()));
+    // Only a file is replaced, also through a link; anything else refuses the write, which
+    // says so, and an image of the tab is never rendered over.
+    struct stat info;
+    if (::stat(output.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || isImageOfTab(tab, output))
+      continue;
+    projects.push_back(row->name());
+    names.push_back(orx::fileNameOfPath(output));
+  }
+  if (names.empty()) return true;
+  const orx::Answer answer = orx::choice(existingFilesQuestion(tab.directoryOrDefault(), names),
+                                         {{orx::Answer::cancel, _("Cancel")},
+                                          {orx::Answer::skip, _("Skip those")},
+                                          {orx::Answer::overwrite, _("Overwrite")}});
+  if (answer == orx::Answer::cancel) return false;
+  if (answer == orx::Answer::skip) skippedProjects_.insert(projects.begin(), projects.end());
+  return true;
 }
 
 OrxBatchRunner::~OrxBatchRunner() {
@@ -171,6 +228,7 @@ bool OrxBatchRunner::developRawImages(const std::vector<std::string>& paths) {
 // Rendered from the stored project and its images alone, under the project's set: the
 // editor's panels and images stay as they are.
 void OrxBatchRunner::renderStep(OrxProject* row) {
+  if (skippedProjects_.count(row->name())) return;
   const auto pair = tab_->findProject(row->name());
   if (pair == tab_->projectsTable.end()) return;
   orx::ProjectDocument document = orx::readProjectDocument(pair->value.getObj());
@@ -200,10 +258,7 @@ void OrxBatchRunner::renderStep(OrxProject* row) {
       return;
     }
     const std::string output = renderPath(*tab_, row->name(), editor.outputExtension());
-    bool sourceImage = false;
-    for (const orx::json::Pair& record : tab_->imagesTable)
-      sourceImage = sourceImage || samePlace(record.name, output);
-    if (sourceImage) {
+    if (isImageOfTab(*tab_, output)) {
       orx::alert(orx::formatMessage(_("\"%s\" is an image of this tab's projects, so \"%s\" "
                                       "was not rendered over it and stays marked. Rename the "
                                       "project to render it."),

@@ -9,6 +9,7 @@
 #include <sigc++/signal.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ class OrxBatchRunner {
   // a batch runs or without an editor.
   void prepare(orx::ProjectTab& tab, const std::vector<OrxProject*>& rows, bool markedOnly,
                PrepareSettings settings);
+  // With the editor's confirmsOverwrite, the files of the tab's folder that the projects
+  // would replace are named in one question before any is written: Overwrite, Skip those
+  // (their projects are not rendered and keep their marks) or Cancel (nothing runs).
   void render(orx::ProjectTab& tab, const std::vector<OrxProject*>& rows, bool markedOnly);
   bool running() const { return running_; }
   // Ends the running batch after its current project; later rows keep their marks.
@@ -72,6 +76,9 @@ class OrxBatchRunner {
   void walk(void (OrxBatchRunner::*step)(OrxProject*), bool (OrxProject::*marked)() const,
             const std::vector<OrxProject*>& rows);
   void prepareStep(OrxProject* row);
+  // The question of render(); false for Cancel. Skipped projects go to skippedProjects_.
+  bool askAboutExistingFiles(orx::ProjectTab& tab, const std::vector<OrxProject*>& rows,
+                             bool markedOnly);
   void renderStep(OrxProject* row);
   bool developRawImages(const std::vector<std::string>& paths);
   bool openForBatch(OrxProject* row);
@@ -91,6 +98,8 @@ class OrxBatchRunner {
   std::vector<std::string> lostProjects_;  // named at the end of the batch
   // Projects that listed an image more than once, each taken once; named at the end.
   std::vector<std::string> repeatedProjects_;
+  // Projects whose existing files the user chose not to replace; the Render batch leaves them.
+  std::set<std::string> skippedProjects_;
   int filesWritten_ = 0;  // by a Render batch, counted at its end
   std::function<void()> pending_;  // the batch asked for, until no task runs
   sigc::connection taskEnded_;      // while the batch waits for a task to end

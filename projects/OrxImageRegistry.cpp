@@ -36,11 +36,6 @@
 
 namespace {
 
-bool isRegularFile(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The record's cache file name of `key` ("prepared", "metadata"); empty when it has none.
 const std::string& recordName(const orx::ProjectTab& tab, const std::string& path, const char* key) {
   return orx::findMember(orx::findMember(tab.imagesTable, path).getObj(), key).getStr();
@@ -51,10 +46,10 @@ const std::string& fieldName(const orx::json::Pair* record, const char* key) {
   return orx::findMember((record ? record->value : orx::json::Value::null).getObj(), key).getStr();
 }
 
-// An empty file holds no text: the program's own parse of a missing file leaves one.
+// An empty file holds no text. A link under the name is no cache file of the image.
 bool hasMetadataFile(const orx::ProjectTab& tab, const std::string& name) {
   struct stat info;
-  return !name.empty() && ::stat((tab.directory() + "/" + name).c_str(), &info) == 0 &&
+  return !name.empty() && ::lstat((tab.directory() + "/" + name).c_str(), &info) == 0 &&
          S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
@@ -109,7 +104,7 @@ bool OrxImageRegistry::openDevelopedFile(const std::string& directory, const std
                                          const std::string& name, orx::Image& image,
                                          std::string& why) {
   const std::string file = orx::cacheFilePath(directory, name);
-  if (file.empty() || !isRegularFile(file)) return false;
+  if (file.empty() || !orx::isRegularCacheFile(file)) return false;
   bool ok = true;
   try {
     orx::Progress::instance()->label =
@@ -309,7 +304,8 @@ bool OrxImageRegistry::savePreparedImage(orx::Image& image, const std::string& p
                                orx::namingTarget(e.what(), temporary, path));
     return false;
   }
-  if (!orx::renameTemporaryFile(temporary, path, reason)) {
+  // A cache file: a link put under its name is replaced, never written through.
+  if (!orx::renameTemporaryFileInPlace(temporary, path, reason)) {
     error = orx::writeFailureMessage(path, errno, reason);
     return false;
   }

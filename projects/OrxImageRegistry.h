@@ -67,8 +67,9 @@ class OrxImageRegistry {
                                const std::string& name);
   // Writes the image's base level in stored order (its orientation stays a tag of the
   // metadata, as for the source) as a ZIP OpenEXR file of log2 halves at `path`, through a
-  // file beside it that is renamed over `path` once complete. Runs on a task's thread and
-  // throws nothing; false with `error` naming the file when nothing was written.
+  // file beside it that is renamed over `path` itself once complete (a cache file: a link
+  // there is replaced, never written through). Runs on a task's thread and throws nothing;
+  // false with `error` naming the file when nothing was written.
   static bool savePreparedImage(orx::Image& image, const std::string& path, std::string& error);
 
   // Images of a batch's last project, held until the next one's are open, so that images two

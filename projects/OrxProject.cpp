@@ -1,7 +1,6 @@
 #include "projects/OrxProject.h"
 
 #include <FL/Fl.H>
-#include <sys/stat.h>
 
 #include <ctime>
 #include <exception>
@@ -13,6 +12,7 @@
 #include "image/model/OrxSharedImage.h"
 #include "projects/OrxThumbnail.h"
 #include "projects/OrxThumbnailBrowser.h"
+#include "projects/cacheFiles.h"
 #include "projects/imageMetadata.h"
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/OrxInfoBox.h"
@@ -28,11 +28,6 @@ constexpr int bodyHeight = 130;
 
 std::string inDirectory(const std::string& directory, const std::string& name) {
   return name.find('/') == std::string::npos ? directory + "/" + name : name;
-}
-
-bool isRegularFile(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -217,8 +212,8 @@ void OrxProject::addThumbnail(const std::string& directory, orx::json::Pair& rec
   bool remake = false;
   if (!thumbnailName.empty()) {
     const std::string path = inDirectory(directory, thumbnailName);
-    if (!isRegularFile(path)) {
-      remake = true;  // gone with a cleaned folder, say
+    if (!orx::isRegularCacheFile(path)) {
+      remake = true;  // gone with a cleaned folder, say, or a link put in its place
     } else if (!pictureNow) {
       later = path;
     } else {

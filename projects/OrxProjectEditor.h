@@ -84,6 +84,16 @@ class OrxProjectEditor {
   virtual std::string inputFormat() { return ""; }
   // The extension, with its dot, of the current set's output format.
   virtual std::string outputExtension() { return ".tif"; }
+  // The extension, with its dot, of the output format of the set that selectParameterSet
+  // would select for `index` and `firstPath`; nothing is selected.
+  virtual std::string outputExtensionFor(int index, const std::string& firstPath) {
+    (void)index;
+    (void)firstPath;
+    return outputExtension();
+  }
+  // Whether an existing file is replaced only once the user agreed (the Preferences'
+  // "Confirm overwriting of existing files"); a fake replaces as asked.
+  virtual bool confirmsOverwrite() { return false; }
   virtual void showEditor() {}
   virtual void rebuildViews() {}
   // The Tripod panel's Align on the editor's images.

@@ -167,10 +167,11 @@ OrxProjectManager::~OrxProjectManager() {
   delete settingsWindow;
 }
 
-void OrxProjectManager::setDirectories(const std::string& projects, const std::string& templates) {
-  store_.setDirectories(projects, templates);
+bool OrxProjectManager::setDirectories(const std::string& projects, const std::string& templates) {
+  if (!store_.setDirectories(projects, templates)) return false;
   projectsDirectoryField->value(projects.c_str());
   templatesDirectoryField->value(templates.c_str());
+  return true;
 }
 
 void OrxProjectManager::setEditor(OrxProjectEditor* editor) {

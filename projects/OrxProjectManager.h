@@ -85,8 +85,9 @@ class OrxProjectManager : public Orx_Group {
   void setTemplateMenu(Fl_Menu_Item* createTemplate, Fl_Menu_Item* copyTemplate);
 
   // The two tabs' folders (UTF-8, '/' separators, no trailing '/'); until set, the
-  // default folders are used when the files are first read.
-  void setDirectories(const std::string& projects, const std::string& templates);
+  // default folders are used when the files are first read. False when another running
+  // program holds one of them (ProjectStore::setDirectories): nothing changes.
+  bool setDirectories(const std::string& projects, const std::string& templates);
 
   // The tables and their files (orx::ProjectStore), the images they register, the project
   // open in the editor and the Prepare and Render batches.
@@ -175,7 +176,8 @@ class OrxProjectManager : public Orx_Group {
   // Nothing for no paths.
   void createProjectFromEditor(const std::vector<std::string>& paths);
   // Makes the row's images those of `editorPaths` (in order): thumbnails of other paths and
-  // selected ones leave the project, paths without a thumbnail join it.
+  // selected ones leave the project, paths without a thumbnail join it. The active
+  // project's images that its open lost stay (OrxActiveProject::lostImage).
   void syncProjectImages(OrxProject* row, const std::vector<std::string>& editorPaths);
 
   // A valid name that no other project of the tab has applies at once; any other text

@@ -1,6 +1,7 @@
 #include "projects/OrxThumbnail.h"
 
 #include <FL/Fl.H>
+#include <unistd.h>
 
 #include <cmath>
 #include <exception>
@@ -9,6 +10,7 @@
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
+#include "base/regularFiles.h"
 #include "image/export/JpegThumbnail.h"
 #include "image/loaders/imageHandlers.h"
 #include "image/loaders/imageLoading.h"
@@ -46,8 +48,12 @@ OrxThumbnail::OrxThumbnail(const orx::Image& image) : Orx_Group(0, 0, 50, 50), i
 }
 
 orx::Image OrxThumbnail::readPicture(const std::string& file) {
-  // A cache file replaced by another picture must not size the decoder's buffers.
+  // A cache file is the program's own: a link put under its name is not read through.
   std::string reason;
+  const int own = orx::openRegularFile(file, reason, orx::Links::refused);
+  if (own < 0) throw std::runtime_error(reason);
+  ::close(own);
+  // A cache file replaced by another picture must not size the decoder's buffers.
   const auto header = orx::JpegThumbnail::open(file, reason);
   if (!header) throw std::runtime_error(reason);
   int width = 0, height = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/formatMessage.h"
 #include "base/i18n.h"
@@ -40,9 +41,20 @@ ProjectStore::ProjectStore()
     : projects_(".orxprojects", defaultProjectsDirectory),
       templates_(".orxtemplates", defaultTemplatesDirectory) {}
 
-void ProjectStore::setDirectories(const std::string& projects, const std::string& templates) {
+bool ProjectStore::setDirectories(const std::string& projects, const std::string& templates) {
+  // The new folders are locked before the old ones are let go: a folder kept stays held.
+  const std::string folders[] = {projects, templates};
+  FolderLock taken[2];
+  for (int i = 0; i < 2; ++i)
+    if (taken[i].take(folders[i]) == FolderLock::State::elsewhere) {
+      folderInUse_ = folders[i];
+      return false;
+    }
+  folderInUse_.clear();
+  for (int i = 0; i < 2; ++i) locks_[i] = std::move(taken[i]);
   projects_.setDirectory(projects);
   templates_.setDirectory(templates);
+  return true;
 }
 
 std::vector<std::string> ProjectStore::readImagesFiles() {

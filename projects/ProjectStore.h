@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/folderLock.h"
 #include "projects/ProjectTab.h"
 #include "projects/pathRecovery.h"
 
@@ -23,7 +24,14 @@ class ProjectStore {
   // 0 Projects, 1 Templates.
   ProjectTab& tab(int index) { return index == 1 ? templates_ : projects_; }
 
-  void setDirectories(const std::string& projects, const std::string& templates);
+  // Gives the tabs their folders, each locked for this process (base/folderLock.h): one
+  // running program at a time works on a folder's files, since each store writes its whole
+  // tables. False when another running program holds one of them, which folderInUse() then
+  // names: the tabs keep their folders and locks. A folder that cannot be locked here (a
+  // read-only one, a file system without locks) is taken unlocked.
+  bool setDirectories(const std::string& projects, const std::string& templates);
+  // The folder another running program held at the last setDirectories; empty when none.
+  const std::string& folderInUse() const { return folderInUse_; }
 
   // Both tabs' images files (ProjectTab), each in the tab's folder or the default one; the
   // notices of the files that were not used, in that order. The projects files are read tab
@@ -77,6 +85,8 @@ class ProjectStore {
 
   ProjectTab projects_;
   ProjectTab templates_;
+  FolderLock locks_[2];  // Projects, Templates
+  std::string folderInUse_;
   Repair repair_;
   bool repairing_ = false;
 };

@@ -226,11 +226,11 @@ const CacheKind* cacheKindOf(const std::string& key) {
 // it stored: none, or its own (cacheFileName of the path), never another image's file.
 std::string ownCacheName(const std::string& directory, const std::string& path,
                          const CacheKind& kind, const std::string& stored) {
+  if (stored.empty()) return stored;
   const std::string own = cacheFileName(path, kind.suffix);
-  if (stored.empty() || stored == own) return stored;
   // The start makes a missing text again under the record's name. A thumbnail or a
-  // developed file is named only where its own file is there; otherwise the record names
-  // none until the thumbnail job or Prepare makes it.
+  // developed file is named only where its own file is there, a regular file and not a
+  // link; otherwise the record names none until the thumbnail job or Prepare makes it.
   const bool madeAtStart = std::strcmp(kind.key, "metadata") == 0;
   return madeAtStart || hasCacheFile(directory, own) ? own : std::string();
 }
@@ -339,6 +339,8 @@ TableFileRead ProjectTab::readTableFile(const std::string& path, const char* ver
                                         SoundEntries keepSound, Object& table,
                                         FileState& state) {
   state = FileState();
+  Object none;
+  state.stored = tableFileText(versionKey, none);
   TableFileRead read;
   std::string text, error;
   const FileRefusal refusal = readRegularFile(path, largestTableFile, text, error);
@@ -364,6 +366,7 @@ TableFileRead ProjectTab::readTableFile(const std::string& path, const char* ver
         setAside(path, _("is not a valid file of this program: it has no version."), read.notice);
     return read;
   }
+  state.stored = std::move(text);
   // Only a small whole number names a version; anything else is a format this program
   // does not know, kept as it was before the first overwrite.
   const bool known = version.type() == Type::Int && version.getInt64() > 0 &&
@@ -379,10 +382,12 @@ TableFileRead ProjectTab::readTableFile(const std::string& path, const char* ver
   return read;
 }
 
-void ProjectTab::prepareTableFile(const std::string& path, const char* versionKey,
+bool ProjectTab::prepareTableFile(const std::string& path, const char* versionKey,
                                   Object& table, FileState& state,
                                   std::vector<std::pair<std::string, std::string>>& files) {
-  if (!state.writable) return;
+  if (!state.writable) return false;
+  std::string text = tableFileText(versionKey, table);
+  if (text == state.stored) return false;
   if (state.foreignVersion != 0) {
     struct stat info;
     if (::stat(path.c_str(), &info) == 0) {
@@ -399,7 +404,8 @@ void ProjectTab::prepareTableFile(const std::string& path, const char* versionKe
     }
     state.foreignVersion = 0;
   }
-  files.emplace_back(path, tableFileText(versionKey, table));
+  files.emplace_back(path, std::move(text));
+  return true;
 }
 
 TableFileRead ProjectTab::readImagesFile() {
@@ -434,12 +440,16 @@ void ProjectTab::writeFiles(const std::function<void()>& step) {
   if (directory_.empty()) return;
   countImageUses(false);
   std::vector<std::pair<std::string, std::string>> files;
-  prepareTableFile(directory_ + "/" + projectsFileName_, projectsVersionKey, projectsTable,
-                   projectsFile_, files);
-  prepareTableFile(directory_ + "/" + imagesFileName, imagesVersionKey, imagesTable,
-                   imagesFile_, files);
+  std::vector<FileState*> written;
+  if (prepareTableFile(directory_ + "/" + projectsFileName_, projectsVersionKey, projectsTable,
+                       projectsFile_, files))
+    written.push_back(&projectsFile_);
+  if (prepareTableFile(directory_ + "/" + imagesFileName, imagesVersionKey, imagesTable,
+                       imagesFile_, files))
+    written.push_back(&imagesFile_);
   std::string error, failed;
   if (!files.empty() && !replaceFiles(files, error, failed, step)) throw ProjectFileError(error);
+  for (std::size_t i = 0; i < written.size(); ++i) written[i]->stored = std::move(files[i].second);
   if (imagesFile_.writable) storedRecordsDisagree_ = false;
   // A projects file not written this run may name the images still.
   if (!projectsFile_.writable || !imagesFile_.writable) return;
@@ -541,12 +551,18 @@ bool ProjectTab::countImageUses(bool reading) {
     }
     ++record;
   }
-  if (!reading) return changed;
-  for (const auto& [path, n] : uses)
-    if (!recorded.count(path)) {
-      imagesTable.push_back({path, imageRecord(n, "", "", "")});
-      changed = true;
+  // An image a project lists keeps a record, whatever road dropped it: with the image's own
+  // cache files that are there, which are then not removed as released ones.
+  for (const auto& [path, n] : uses) {
+    if (recorded.count(path)) continue;
+    std::string names[3];  // as cacheKinds: prepared, thumbnail, metadata
+    for (int k = 0; k < 3; ++k) {
+      const std::string name = cacheFileName(path, cacheKinds[k].suffix);
+      if (hasCacheFile(directory_, name)) names[k] = name;
     }
+    imagesTable.push_back({path, imageRecord(n, names[0], names[1], names[2])});
+    changed = true;
+  }
   return changed;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -107,9 +108,10 @@ class ProjectTab {
   // rewrites image paths by `corrections`; a project with an image in a missing folder
   // without a replacement becomes incomplete. Then the images table's counts are taken
   // from the projects (the images file only keeps them for a reader): an image the projects
-  // name without a record gets one without cache files (the image jobs make them), and a
-  // record no project names goes, once the projects file was read whole. When that changed
-  // a record, storedRecordsDisagree() holds until the files are written.
+  // name without a record gets one naming its own cache files that are there (the image
+  // jobs make the others), and a record no project names goes, once the projects file was
+  // read whole. When that changed a record, storedRecordsDisagree() holds until the files
+  // are written.
   TableFileRead readProjectsFile(const PathCorrections& corrections);
   // The stored images file holds records that the reads corrected: counts or records that
   // the projects contradict (a kill between the two files' renames, a hand-edited or merged
@@ -118,11 +120,14 @@ class ProjectTab {
   // Writes the projects file and ".orximages" as one set (replaceFiles): each beside its
   // old file, one version pair first, and renamed over it once both are complete. Each
   // record's count is first taken from the projects, so that what is stored is the uses
-  // they give, whatever was counted since (a record keeps its place). Then the
-  // cache files of the records released since go, unless a record names them again; `step`
-  // is called after each rename and each removal. A file that is not written this run is
-  // left alone. Raises ProjectFileError, naming the file, when a write or the copy aside of
-  // another version failed: then neither file was replaced and no cache file removed.
+  // they give, whatever was counted since (a record keeps its place), and an image they list
+  // without a record gets one again, naming its own cache files that are there. A file that
+  // would be written as it stands (its table unchanged since it was read or written) is left
+  // alone: a store that changed nothing writes nothing. Then the cache files of the records
+  // released since go, unless a record names them again; `step` is called after each rename
+  // and each removal. A file that is not written this run is left alone. Raises
+  // ProjectFileError, naming the file, when a write or the copy aside of another version
+  // failed: then neither file was replaced and no cache file removed.
   void writeFiles(const std::function<void()>& step = {});
   // Removes the cache files of the tab's folder that no record names (a kill between a
   // batch's move of new metadata files into the folder and the tables' write leaves such
@@ -173,23 +178,26 @@ class ProjectTab {
     bool writable = false;   // the read used the file, found none or set it aside
     bool whole = false;      // the read took every entry of the file, or found none
     int foreignVersion = 0;  // copied aside before the first overwrite; 0: none
+    // The file's bytes as last read or written; for no file, the text of an empty table.
+    // A table whose text is these bytes is not written again.
+    std::optional<std::string> stored;
   };
   // The entries of the wrong kind are left out of `table`; each is described for the user.
   using SoundEntries = std::vector<std::string> (*)(json::Object& table, const char* versionKey);
   TableFileRead readTableFile(const std::string& path, const char* versionKey,
                               SoundEntries keepSound, json::Object& table, FileState& state);
-  // Adds the file's (path, text) to `files` when it is written this run, after copying
-  // another version aside.
-  void prepareTableFile(const std::string& path, const char* versionKey, json::Object& table,
+  // Adds the file's (path, text) to `files` when it is written this run and its text is not
+  // what the file holds, after copying another version aside; true when it did.
+  bool prepareTableFile(const std::string& path, const char* versionKey, json::Object& table,
                         FileState& state,
                         std::vector<std::pair<std::string, std::string>>& files);
   // Gives each record its own cache names and one record per path (readImagesFile). True
   // when a record changed.
   bool ownCacheNames();
   void correctProjectImages(const PathCorrections& corrections);
-  // Gives each record the uses the projects give; as the projects file is read
-  // (`reading`) also drops the records no project names and adds those it lacks. True when
-  // a record changed.
+  // Gives each record the uses the projects give and each image they list a record; as the
+  // projects file is read (`reading`) also drops the records no project names. True when a
+  // record changed.
   bool countImageUses(bool reading);
   void registerNewImages(const std::vector<std::string>& paths);
   // Leaves a dropped record's cache files for removal once the tables stop naming them.

@@ -22,10 +22,14 @@ std::string cacheFilePath(const std::string& directory, const std::string& name)
   return isCacheFileName(name) ? directory + "/" + name : std::string();
 }
 
+bool isRegularCacheFile(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool hasCacheFile(const std::string& directory, const std::string& name) {
   const std::string path = cacheFilePath(directory, name);
-  struct stat info;
-  return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return !path.empty() && isRegularCacheFile(path);
 }
 
 void removeCacheFile(const std::string& directory, const std::string& name) {

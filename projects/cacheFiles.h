@@ -1,6 +1,10 @@
 // The cache files the project manager keeps per image in a tab's folder: named after the
 // image path's MD5 and a suffix, 32 upper-case hex digits. Records read from a file may
-// name anything, so every name is checked before a file is read, renamed or deleted.
+// name anything, so every name is checked before a file is read, renamed or deleted. The
+// files are the program's own: only a regular file under a cache name is one, and what
+// else stands there (a link, whether its file exists or not, a folder, a named pipe) is
+// never read or followed; a cache file is written over the name itself
+// (renameTemporaryFileInPlace, replaceOwnFile), never through a link.
 #pragma once
 #include <string>
 
@@ -21,6 +25,8 @@ std::string cacheFileName(const std::string& imagePath, const char* suffix);
 bool isCacheFileName(const std::string& name);
 // directory + "/" + name for a valid name, else empty.
 std::string cacheFilePath(const std::string& directory, const std::string& name);
+// Whether `path` is a regular file itself, not a link to one.
+bool isRegularCacheFile(const std::string& path);
 // Whether the valid name `name` names a regular file (not a link) in `directory`.
 bool hasCacheFile(const std::string& directory, const std::string& name);
 // Deletes the named cache file when the name is valid and names a regular file (not a link);

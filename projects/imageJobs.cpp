@@ -352,7 +352,8 @@ bool takeThumbnail(OrxProjectBrowser& browser, const MadeThumbnail& made) {
   if (!orx::findMember(old, "thumbnail").getStr().empty()) return false;
   const std::string name = orx::cacheFileName(made.path, ".thumbnail");
   std::string error;
-  if (!orx::renameTemporaryFile(made.file, tab.directory() + "/" + name, error)) return false;
+  if (!orx::renameTemporaryFileInPlace(made.file, tab.directory() + "/" + name, error))
+    return false;
   tab.imagesTable.erase(record);
   tab.imagesTable.push_back(
       {made.path, Object{{"count", orx::findMember(old, "count")},

@@ -2,12 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <system_error>
@@ -18,7 +17,6 @@
 #include "base/regularFiles.h"
 #include "base/replaceFile.h"
 #include "base/shownText.h"
-#include "base/temporaryFiles.h"
 #include "image/model/ImageData.h"
 
 namespace orx {
@@ -28,19 +26,15 @@ namespace {
 // Far above any file exiftool writes for one image.
 constexpr std::size_t largestMetadataFile = std::size_t(16) << 20;
 
-// Moves a staged metadata file to its place; a file exiftool did not write stays absent. From
-// another file system it is copied through a temporary file, so that no half copy ever
-// stands under the target's name; a copy that fails leaves it absent too.
-void moveStagedFile(const std::string& staged, const std::string& target) {
-  std::error_code error;
-  if (!std::filesystem::exists(staged, error)) return;
-  std::filesystem::rename(staged, target, error);
-  if (!error) return;
-  std::string text, reason;
-  if (readRegularFile(staged, largestMetadataFile, text, reason) == FileRefusal::none)
-    replaceFile(target, text, reason);
-  std::filesystem::remove(staged, error);
-}
+// What exiftool printed for each image of a batch, by place: none where it did not finish
+// the image's command or was not given it.
+using BatchTexts = std::vector<std::optional<std::string>>;
+
+// The picture's orientation is IFD0's: exiftool would fall back on IFD1's, which is the
+// embedded thumbnail's and does not turn the picture.
+const std::vector<std::string> shortTags = {"-q",          "-DateTimeOriginal", "-LightValue",
+                                            "-RedBalance", "-BlueBalance",      "-IFD0:Orientation"};
+const std::vector<std::string> fullTags = {"-q", "-g", "--IFD1:Orientation"};
 
 // The path of an image as exiftool is given it: absolute, so that no name reads as an option.
 std::string imageArgument(const std::string& imagePath) {
@@ -50,49 +44,84 @@ std::string imageArgument(const std::string& imagePath) {
   return path;
 }
 
-// The file of image `i` of a batch in `directory`: named by `names` when given.
-std::string batchTarget(const std::string& directory, const std::vector<std::string>& imagePaths,
-                        const std::vector<std::string>& names, std::size_t i) {
-  std::string target =
-      directory + "/" + (names.empty() ? metadataFileName(imagePaths[i]) : names[i]);
-  toNativePath(target);
-  return target;
+// The command of each image of a batch: the tags asked for, then the image; none for a name
+// that is no regular file, since exiftool would wait on a named pipe or read a device for
+// ever.
+std::vector<std::vector<std::string>> imageCommands(const std::vector<std::string>& imagePaths,
+                                                    const std::vector<std::string>& tagArguments) {
+  std::vector<std::vector<std::string>> commands(imagePaths.size());
+  for (std::size_t i = 0; i < imagePaths.size(); ++i) {
+    std::string ignored;
+    if (!isRegularFile(imagePaths[i], ignored)) continue;
+    commands[i] = tagArguments;
+    commands[i].push_back(imageArgument(imagePaths[i]));
+  }
+  return commands;
 }
 
-// One block per image; each image's metadata file is deleted first, so that a file exiftool
-// cannot write anew is never an older one.
+bool unanswered(const std::vector<std::vector<std::string>>& commands, const BatchTexts& texts) {
+  for (std::size_t i = 0; i < commands.size(); ++i)
+    if (!commands[i].empty() && !texts[i]) return true;
+  return false;
+}
+
+// Each image not answered yet, while `session` runs. An answer is whole once exiftool has
+// marked the command's end, which it does only after its last line; an image whose
+// argument no line of the session's input can carry stays unanswered.
+void askSession(ExiftoolSession& session, const std::vector<std::vector<std::string>>& commands,
+                BatchTexts& texts) {
+  for (std::size_t i = 0; i < commands.size() && session.running(); ++i) {
+    if (commands[i].empty() || texts[i]) continue;
+    std::string printed;
+    if (session.run(commands[i], &printed)) texts[i] = std::move(printed);
+  }
+}
+
+// What exiftool prints for each command. The program's spare exiftool answers when it is
+// free, a new exiftool kept for the batch otherwise or where the spare ended midway, and an
+// exiftool of its own command line each image that neither could be given.
+BatchTexts askExiftool(const std::vector<std::vector<std::string>>& commands) {
+  BatchTexts texts(commands.size());
+  if (!unanswered(commands, texts)) return texts;
+  std::unique_ptr<ExiftoolSession> spare = takeSpareExiftool();
+  if (spare) askSession(*spare, commands, texts);
+  returnSpareExiftool(std::move(spare));
+  if (unanswered(commands, texts)) {
+    ExiftoolSession own;
+    if (!own.running()) return texts;  // no exiftool can be started
+    askSession(own, commands, texts);
+  }
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    std::string printed;
+    if (!commands[i].empty() && !texts[i] && runExiftoolForData(commands[i], printed))
+      texts[i] = std::move(printed);
+  }
+  return texts;
+}
+
+std::string inFolder(const std::string& directory, const std::string& name) {
+  std::string path = directory + "/" + name;
+  toNativePath(path);
+  return path;
+}
+
+// Writes a metadata file from its whole text. The program writes it, not exiftool, so that
+// a write cut short (a file-size limit, a full disk) is known and leaves no file; neither
+// does an image without text, so that no older or cut text stands for it.
+void writeMetadataFile(const std::string& target, const std::optional<std::string>& text) {
+  std::string error;
+  if (text && !text->empty() && replaceOwnFile(target, *text, error)) return;
+  ::unlink(target.c_str());
+}
+
 void runMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths,
                       const std::vector<std::string>& names,
                       const std::vector<std::string>& tagArguments) {
-  if (imagePaths.empty()) return;
-  // exiftool expands '%' codes in the "-w" format and knows no escape for them, so the
-  // files are written where no '%' can stand in the path and moved to their folder after.
-  const std::string staging = makeStagingFolder("orxmeta");
-  if (staging.empty()) return;
-  std::vector<std::string> arguments;
-  for (std::size_t i = 0; i < imagePaths.size(); ++i) {
-    const std::string& image = imagePaths[i];
-    std::remove(batchTarget(directory, imagePaths, names, i).c_str());
-    // exiftool would wait on a named pipe or read a device for ever.
-    std::string ignored;
-    if (!isRegularFile(image, ignored)) continue;
-    arguments.insert(arguments.end(), tagArguments.begin(), tagArguments.end());
-    arguments.push_back("-w");
-    arguments.push_back("%c" + staging + "/" + metadataFileName(image));
-    arguments.push_back(imageArgument(image));
-    arguments.push_back("-execute");
-  }
-  if (!runInSpareExiftool(arguments)) {
-    // A spare that ended midway may have left a half-written file, beside which "%c" would
-    // write the whole one under another name.
-    for (const std::string& image : imagePaths)
-      std::remove((staging + "/" + metadataFileName(image)).c_str());
-    runExiftoolBatch(arguments);
-  }
+  const BatchTexts texts = askExiftool(imageCommands(imagePaths, tagArguments));
   for (std::size_t i = 0; i < imagePaths.size(); ++i)
-    moveStagedFile(staging + "/" + metadataFileName(imagePaths[i]),
-                   batchTarget(directory, imagePaths, names, i));
-  removeStagingFolder(staging);
+    writeMetadataFile(
+        inFolder(directory, names.empty() ? metadataFileName(imagePaths[i]) : names[i]),
+        texts[i]);
 }
 
 // A tag line: the name before the padding, and the value after the colon and one blank.
@@ -159,15 +188,18 @@ std::string shortenedInfoLine(const std::string& line) {
   return shortened;
 }
 
-// The text of a metadata file; false for no regular file (a named pipe or device put in its
-// place would keep the reader waiting or reading for ever) or a larger one.
+// The text of a metadata file, empty for a missing one, which is not created: a file made
+// here would stand for no text and could lie outside the folder, at the end of a link. False
+// for no regular file (a link, or a named pipe or device, which would keep the reader
+// waiting or reading for ever) or a larger one.
 bool openMetadataFile(const std::string& path, std::istringstream& in) {
   std::string native = path;
   toNativePath(native);
-  toShortPath(native, true);
   std::string text, error;
-  if (readRegularFile(native, largestMetadataFile, text, error) != FileRefusal::none)
-    return false;
+  const FileRefusal refusal =
+      readRegularFile(native, largestMetadataFile, text, error, Links::refused);
+  if (refusal == FileRefusal::unreadable && errno == ENOENT) text.clear();
+  else if (refusal != FileRefusal::none) return false;
   in.str(text);
   return true;
 }
@@ -185,80 +217,28 @@ std::string metadataFileName(const std::string& imagePath) {
   return md5Hex(imagePath + ".metadata");
 }
 
-std::string argumentFileLine(const std::string& argument) {
-  const bool plain = argument.find_first_of("\n\r") == std::string::npos &&
-                     (argument.empty() || (argument.front() != '#' && argument.front() != ' ' &&
-                                           argument.front() != '\t' && argument.back() != ' ' &&
-                                           argument.back() != '\t'));
-  if (plain) return argument;
-  std::string line = "#[CSTR]";
-  for (char c : argument) {
-    switch (c) {
-      case '\n': line += "\\n"; break;
-      case '\r': line += "\\r"; break;
-      case '\t': line += "\\t"; break;
-      case '\\': line += "\\\\"; break;
-      case '"': line += "\\\""; break;
-      case '$': line += "\\$"; break;
-      default: line += c;
-    }
-  }
-  return line;
-}
-
-bool runExiftoolBatch(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return true;
-  std::string argumentFile, error;
-  const int fd = openTemporaryFile(temporaryDirectory() + "/orxargs", argumentFile, error);
-  if (fd < 0) return false;
-  std::string text;
-  for (const std::string& argument : arguments) text += argumentFileLine(argument) + "\n";
-  bool written = true;
-  for (std::size_t done = 0; done < text.size() && written;) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    written = n > 0;
-    if (written) done += std::size_t(n);
-  }
-  close(fd);
-  if (written) {
-    std::string output;
-    runExiftool({"-@", argumentFile}, output);
-  }
-  removeTemporaryFile(argumentFile);
-  return written;
-}
-
-// exiftool would fall back on IFD1's orientation, which is the embedded thumbnail's and
-// does not turn the picture.
 void runShortMetadataBatch(const std::string& directory,
                            const std::vector<std::string>& imagePaths) {
-  runMetadataBatch(directory, imagePaths, {},
-                   {"-q", "-DateTimeOriginal", "-LightValue", "-RedBalance", "-BlueBalance",
-                    "-IFD0:Orientation"});
+  runMetadataBatch(directory, imagePaths, {}, shortTags);
 }
 
 void runFullMetadataBatch(const std::string& directory,
                           const std::vector<std::string>& imagePaths,
                           const std::vector<std::string>& names) {
-  runMetadataBatch(directory, imagePaths, names, {"-q", "-g", "--IFD1:Orientation"});
+  runMetadataBatch(directory, imagePaths, names, fullTags);
 }
 
 FullMetadataAhead::FullMetadataAhead(const std::vector<std::string>& imagePaths)
-    : staging_(makeStagingFolder("orxmeta")) {
-  if (staging_.empty()) return;
+    : paths_(imagePaths) {
   try {
-    worker_ = std::thread(
-        [folder = staging_, imagePaths] { runFullMetadataBatch(folder, imagePaths); });
+    worker_ = std::thread([this] { texts_ = askExiftool(imageCommands(paths_, fullTags)); });
+    ahead_ = true;
   } catch (const std::system_error&) {
-    removeStagingFolder(staging_);
-    staging_.clear();
+    ahead_ = false;
   }
 }
 
-FullMetadataAhead::~FullMetadataAhead() {
-  wait();
-  if (!staging_.empty()) removeStagingFolder(staging_);
-}
+FullMetadataAhead::~FullMetadataAhead() { wait(); }
 
 void FullMetadataAhead::wait() {
   if (worker_.joinable()) worker_.join();
@@ -266,16 +246,16 @@ void FullMetadataAhead::wait() {
 
 void FullMetadataAhead::deliver(const std::string& directory,
                                 const std::vector<std::string>& imagePaths) {
-  if (staging_.empty()) {
+  if (!ahead_) {
     runFullMetadataBatch(directory, imagePaths);
     return;
   }
   wait();
   for (const std::string& image : imagePaths) {
-    std::string target = directory + "/" + metadataFileName(image);
-    toNativePath(target);
-    std::remove(target.c_str());
-    moveStagedFile(staging_ + "/" + metadataFileName(image), target);
+    const auto given = std::find(paths_.begin(), paths_.end(), image);
+    if (given == paths_.end()) continue;
+    writeMetadataFile(inFolder(directory, metadataFileName(image)),
+                      texts_[std::size_t(given - paths_.begin())]);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/formatMessage.h"
 #include "base/i18n.h"
 #include "base/paths.h"
 #include "projects/OrxOrderButton.h"
@@ -332,9 +333,13 @@ void OrxProjectManager::fillSettings(const orx::ManagerSettings& settings) {
   alignCheck->value(settings.align);
   thumbnailsPerRowField->value(settings.thumbnailsPerRow);
   thumbnailEdge = edgeForThumbnailsPerRow(settings.thumbnailsPerRow);
-  // At start the tabs take the stored folders; later only Save switches them.
-  if (store_.projects().directory().empty() && store_.templates().directory().empty())
-    setDirectories(settings.projectsDirectory, settings.templatesDirectory);
+  // At start the tabs take the stored folders; later only Save switches them. Folders that
+  // another running program holds are not taken: that start ends (ProjectStore::folderInUse).
+  if (store_.projects().directory().empty() && store_.templates().directory().empty() &&
+      !setDirectories(settings.projectsDirectory, settings.templatesDirectory)) {
+    projectsDirectoryField->value("");
+    templatesDirectoryField->value("");
+  }
 }
 
 orx::ManagerSettings OrxProjectManager::shownSettings() const {
@@ -392,8 +397,14 @@ bool OrxProjectManager::switchDirectories() {
   }
   const std::string projects = projectsDirectoryField->value();
   const std::string templates = templatesDirectoryField->value();
+  // The other program would write its own tables over what this one stores there.
+  if (!setDirectories(projects, templates)) {
+    orx::alert(orx::formatMessage(_("Kelvanta already runs with the projects in \"%s\" in "
+                                    "another window, so the folders were not switched."),
+                                  store_.folderInUse()));
+    return false;
+  }
   clearTabs();
-  setDirectories(projects, templates);
   loadImagesFiles();
   validateImagePaths();
   // The readers name a file they could not use in their own alerts.

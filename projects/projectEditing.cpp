@@ -51,8 +51,13 @@ void OrxProjectManager::syncProjectImages(OrxProject* row,
   const auto inEditor = [&](const std::string& path) {
     return std::find(editorPaths.begin(), editorPaths.end(), path) != editorPaths.end();
   };
+  // The images the open of the active project could not open (missing, or after one that
+  // was) stay in it: the store lists them with their layers, so their thumbnails and records
+  // stay too.
+  const bool active = row->name() == project_.name();
   for (const std::string& path : row->thumbnailPaths())
-    if (!inEditor(path)) row->findThumbnail(path)->setSelected(true);
+    if (!inEditor(path))
+      row->findThumbnail(path)->setSelected(!(active && project_.lostImage(path)));
   row->removeSelectedImages();
   std::vector<std::string> fresh;
   for (const std::string& path : editorPaths)

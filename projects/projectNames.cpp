@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/utf8.h"
+
 namespace orx {
 
 namespace {
@@ -31,7 +33,8 @@ const char* const undated = "0000:00:00 00:00:00";
 }  // namespace
 
 bool isValidProjectName(const std::string& name) {
-  if (name.empty() || name.size() > maxProjectNameBytes || name[0] == '.') return false;
+  if (name.empty() || name.size() > maxProjectNameBytes || name[0] == '.' || !isUtf8(name))
+    return false;
   return std::none_of(name.begin(), name.end(), [](char c) {
     return c == '/' || c == '\\' || isControl(static_cast<unsigned char>(c));
   });
@@ -39,8 +42,12 @@ bool isValidProjectName(const std::string& name) {
 
 std::string cleanProjectName(const std::string& name) {
   std::string clean = name;
-  for (char& c : clean)
-    if (c == '/' || c == '\\' || isControl(static_cast<unsigned char>(c))) c = '_';
+  for (std::size_t at = 0; at < clean.size();) {
+    const std::size_t length = utf8SequenceLength(std::string_view(clean).substr(at));
+    char& c = clean[at];
+    if (length == 0 || c == '/' || c == '\\' || isControl(static_cast<unsigned char>(c))) c = '_';
+    at += std::max<std::size_t>(length, 1);
+  }
   if (!clean.empty() && clean[0] == '.') clean[0] = '_';
   if (clean.size() > maxProjectNameBytes) {
     std::size_t end = maxProjectNameBytes;

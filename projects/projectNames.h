@@ -13,12 +13,13 @@ namespace orx {
 // Longest project name in bytes.
 inline constexpr std::size_t maxProjectNameBytes = 200;
 
-// Whether a typed name may name a project: not empty, no '/', '\' or control character,
-// not beginning with '.', at most maxProjectNameBytes bytes.
+// Whether a typed name may name a project: UTF-8 text, not empty, no '/', '\' or control
+// character, not beginning with '.', at most maxProjectNameBytes bytes.
 bool isValidProjectName(const std::string& name);
-// A name made of file names, made valid: '/', '\' and control characters become '_', as
-// does a leading '.'; it is cut to maxProjectNameBytes bytes at a character boundary;
-// the empty name becomes "unnamed".
+// A name made of file names, made valid: '/', '\', control characters and each byte that
+// is no part of UTF-8 text (a Latin-1 file name's) become '_', as does a leading '.'; it is
+// cut to maxProjectNameBytes bytes at a character boundary; the empty name becomes
+// "unnamed".
 std::string cleanProjectName(const std::string& name);
 
 // The text after the last '/' or '\', a leading drive letter and its colon skipped.

@@ -187,8 +187,9 @@ void OrxProjectManager::renameEnded(OrxProject* row) {
     row->nameInput->value(orx::shownText(row->name()).c_str());
     orx::alert(taken ? _("A project with this name already exists. Please choose a different "
                          "name.")
-                     : _("A project name must not be empty, begin with '.' or hold '/', '\\' "
-                         "or control characters, and it may have at most 200 bytes."));
+                     : _("A project name must be UTF-8 text; it must not be empty, begin with "
+                         "'.' or hold '/', '\\' or control characters, and it may have at most "
+                         "200 bytes."));
   }
   saveAll();
 }

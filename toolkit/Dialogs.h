@@ -9,7 +9,7 @@
 namespace orx {
 
 // What a question's button means; each question offers the ones it needs.
-enum class Answer { cancel, confirm, save, discard };
+enum class Answer { cancel, confirm, save, discard, overwrite, skip };
 
 // One button of a question: its meaning and its translated label.
 struct Choice {

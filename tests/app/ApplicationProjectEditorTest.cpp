@@ -17,7 +17,10 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <deque>
 #include <map>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "app/OrxApplication.h"
@@ -29,6 +32,7 @@
 #include "app/savePanelUI.h"
 #include "base/ExiftoolRedirector.h"
 #include "base/parallel.h"
+#include "base/paths.h"
 #include "engine/records/toneMappingRecords.h"
 #include "engine/tonemap/toneFromRecord.h"
 #include "image/codecs/ImageImportInfo.h"
@@ -391,6 +395,19 @@ class ManagerInApplication : public ParameterApp {
   }
   std::vector<OrxProject*> rows() { return manager().projectsBrowser->rows(); }
   OrxProject* row(const std::string& name) { return rowNamed(*manager().projectsBrowser, name); }
+  // A project of the shared camera raw, copied to `raw` (its folder made), under the set
+  // "Generic DCRAW".
+  OrxProject* rawProject(const std::string& raw) {
+    makeDirectories(orx::folderOfPath(raw));
+    std::filesystem::copy_file(std::string(ORX_TESTDATA_DIR) + "/raw/IMG_5952.CR2", raw);
+    orx::ProjectTab& tab = manager().projectsBrowser->tab();
+    tab.registerImages({raw});
+    OrxProject* made = manager().createProjectFromImages({raw});
+    if (!made) return nullptr;
+    for (orx::json::Pair& member : tab.findProject(made->name())->value.getObj())
+      if (member.name == "ParameterSet") member.value = "Generic DCRAW";
+    return made;
+  }
   // The names that the shown rows' fields show, from the top down.
   std::vector<std::string> shownRows() {
     std::vector<std::string> shown;
@@ -591,8 +608,9 @@ TEST_F(ManagerInApplication, ARefusedOrUnstoredRenameIsToldWhenTheEditEnds) {
   } cases[] = {
       {"a", false, "A project with this name already exists. Please choose a different name.",
        {"a", "b"}},
-      {".x", false, "A project name must not be empty, begin with '.' or hold '/', '\\' or "
-       "control characters, and it may have at most 200 bytes.", {"a", "b"}},
+      {".x", false, "A project name must be UTF-8 text; it must not be empty, begin with '.' "
+       "or hold '/', '\\' or control characters, and it may have at most 200 bytes.",
+       {"a", "b"}},
       {"c", true, "Can't write to \"" + projectsFile + "\": it is a folder, not a file.",
        {"a", "c"}},
   };
@@ -783,6 +801,103 @@ TEST_F(ManagerInApplication, ARenderThatCannotBeWrittenKeepsTheMarkAndNamesTheFi
   EXPECT_TRUE(std::filesystem::is_directory(output));
 }
 
+namespace {
+
+// Answers the batch's confirmation from the script and shows the question after it in the
+// toolkit's own box, which a real Escape key closes.
+class EscapeAfterConfirmation : public orx::Dialogs {
+ public:
+  explicit EscapeAfterConfirmation(ScriptedDialogs& scripted) : scripted_(scripted) {
+    orx::setDialogs(this);
+  }
+  ~EscapeAfterConfirmation() override {
+    Fl::remove_timeout(pressEscape);
+    orx::setDialogs(&scripted_);
+  }
+  void alert(const std::string& text) override { scripted_.alert(text); }
+  orx::Answer choice(const std::string& question, const std::vector<orx::Choice>& choices) override {
+    if (!confirmed_) {
+      confirmed_ = true;
+      return scripted_.choice(question, choices);
+    }
+    scripted_.texts.push_back(question);
+    Fl::add_timeout(0.1, pressEscape);
+    orx::setDialogs(nullptr);
+    const orx::Answer answer = orx::choice(question, choices);
+    orx::setDialogs(this);
+    return answer;
+  }
+  bool input(const std::string& label, std::string& text) override {
+    return scripted_.input(label, text);
+  }
+
+ private:
+  static void pressEscape(void*) {
+    if (Fl_Window* box = Fl::modal()) queueKey(box, XK_Escape);
+    else Fl::repeat_timeout(0.05, pressEscape);
+  }
+  ScriptedDialogs& scripted_;
+  bool confirmed_ = false;
+};
+
+}  // namespace
+
+// A picture of the user's own that has the name Render gives a project's file, in the
+// projects folder. With "Confirm overwriting of existing files" on, Render marked asks once,
+// after its confirmation and before anything is written, naming the file: Cancel (Escape
+// too) and Skip those keep the file and the project's mark, Overwrite replaces it. With the
+// check off the file is replaced without a question.
+TEST_F(ManagerInApplication, RenderAsksOnceBeforeItReplacesAFileOfTheUsers) {
+  OrxProject* row = makeNightProject();
+  ASSERT_TRUE(row);
+  const std::string folder = manager().projectsBrowser->tab().directory();
+  const std::string name = "DSC08201---DSC08205" + editorExtension();
+  const std::string mine = "the user's own picture";
+  const struct {
+    const char* what;
+    bool confirms;
+    std::deque<orx::Answer> answers;  // after the batch's confirmation
+    bool escape;
+    bool replaced;
+  } cases[] = {{"Cancel", true, {orx::Answer::cancel}, false, false},
+               {"Escape", true, {}, true, false},
+               {"Skip those", true, {orx::Answer::skip}, false, false},
+               {"Overwrite", true, {orx::Answer::overwrite}, false, true},
+               {"not confirming", false, {}, false, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    writeFile(folder + "/" + name, mine);
+    row->setRenderInclude(true);
+    app().parameters->preferencesWindow->confirmOverwriteCheck->value(k.confirms);
+    dialogs.choiceAnswers = k.answers;
+    dialogs.choiceAnswers.push_front(orx::Answer::confirm);
+    const std::size_t before = dialogs.texts.size();
+    {
+      std::optional<EscapeAfterConfirmation> realBox;
+      if (k.escape) realBox.emplace(dialogs);
+      clickButton(manager().renderButton);
+      ASSERT_TRUE(waitUntil(
+          [&] { return !manager().batches().running() && taskState == taskIdle; }, 180));
+    }
+    EXPECT_EQ(row->renderInclude(), !k.replaced);
+    EXPECT_TRUE(dialogs.choiceAnswers.empty());
+    std::vector<std::string> questions;
+    for (std::size_t i = before; i < dialogs.texts.size(); ++i)
+      if (dialogs.texts[i].rfind("Render would replace", 0) == 0) questions.push_back(dialogs.texts[i]);
+    ASSERT_EQ(questions.size(), k.confirms ? 1u : 0u);
+    if (k.confirms) {
+      EXPECT_EQ(questions.front(), "Render would replace this file in \"" + folder + "\":\n" + name +
+                                       "\n\"Skip those\" renders the other projects; the skipped "
+                                       "ones stay marked.");
+    }
+    if (k.replaced) {
+      EXPECT_EQ(orx::ImageImportInfo(folder + "/" + name).width(), 200);
+    } else {
+      EXPECT_EQ(readFile(folder + "/" + name), mine);
+    }
+  }
+}
+
 // A project whose first frame became a named pipe or a device after it was made: Render
 // marked names the file and keeps the mark instead of waiting for ever on exiftool, which it
 // starts early for the metadata copy from the first frame.
@@ -964,16 +1079,10 @@ TEST_F(ProjectInApplication, AnImageThatIsAPipeOrADeviceIsNamedAndTheOthersOpen)
 // Prepare of a raw project reads its images with the raw loader it names to the open; the
 // loaders every other open falls back on stay as they were, whatever set the project had.
 TEST_F(ManagerInApplication, PrepareLeavesTheInstalledLoadersAsTheyWere) {
-  const std::string folder = home + "/photos";
-  makeDirectories(folder);
-  const std::string raw = folder + "/IMG_5952.CR2";
-  std::filesystem::copy_file(std::string(ORX_TESTDATA_DIR) + "/raw/IMG_5952.CR2", raw);
-  orx::ProjectTab& tab = manager().projectsBrowser->tab();
-  tab.registerImages({raw});
-  OrxProject* row = manager().createProjectFromImages({raw});
+  const std::string raw = home + "/photos/IMG_5952.CR2";
+  OrxProject* row = rawProject(raw);
   ASSERT_TRUE(row);
-  for (orx::json::Pair& member : tab.findProject(row->name())->value.getObj())
-    if (member.name == "ParameterSet") member.value = "Generic DCRAW";
+  orx::ProjectTab& tab = manager().projectsBrowser->tab();
   const std::vector<std::string> names = setNames();
   select(int(std::find(names.begin(), names.end(), "Generic JPEG") - names.begin()));
   const ImageFormatHandler installed = OrxSharedImage::firstHandler();
@@ -987,6 +1096,37 @@ TEST_F(ManagerInApplication, PrepareLeavesTheInstalledLoadersAsTheyWere) {
                    .empty());
   EXPECT_EQ(app().projectEditor->parameterSetName(), "Generic JPEG");
   EXPECT_EQ(OrxSharedImage::firstHandler(), installed);
+}
+
+// The developed file's name is held by a link, to a photograph of the user's or to nothing
+// (left by a cleaner or a hand): Prepare writes the developed file in the projects folder
+// in the link's place, leaves the photograph byte for byte and makes nothing at the link's
+// end.
+TEST_F(ManagerInApplication, PrepareWritesTheDevelopedFileInPlaceOfALinkNeverThroughIt) {
+  namespace fs = std::filesystem;
+  const std::string folder = home + "/photos";
+  const std::string raw = folder + "/IMG_5952.CR2";
+  OrxProject* row = rawProject(raw);
+  ASSERT_TRUE(row);
+  orx::ProjectTab& tab = manager().projectsBrowser->tab();
+  const std::string photograph = folder + "/photo.jpg";
+  fs::copy_file(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev0.jpg", photograph);
+  const std::string photographBytes = readFile(photograph);
+  manager().developRawCheck->value(1);
+  manager().alignCheck->value(0);
+  const std::string name = orx::cacheFileName(raw, ".prepared");
+  const std::string developed = tab.directoryOrDefault() + "/" + name;
+  for (const std::string& end : {photograph, folder + "/missing.exr"}) {
+    SCOPED_TRACE(end);
+    fs::remove(developed);
+    fs::create_symlink(end, developed);
+    manager().prepareProject(row);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(developed)));
+    EXPECT_EQ(orx::findMember(orx::findMember(tab.imagesTable, raw).getObj(), "prepared").getStr(),
+              name);
+    EXPECT_TRUE(readFile(photograph) == photographBytes);
+    EXPECT_FALSE(fs::exists(folder + "/missing.exr"));
+  }
 }
 
 // A canvas as the screen shows it: RGB bytes, row by row.
@@ -1374,6 +1514,60 @@ TEST_F(ManagerInApplication, TheStoredCountsAreTheUsesOfTheStoredProjectsAfterEa
     ASSERT_TRUE(waitUntil(k.done, 120));
     EXPECT_EQ(storedCountsDisagreement(folder, ".orxprojects"), "");
   }
+}
+
+// A project whose middle image was missing when Edit opened it (the open ends there, so the
+// present image after it is not opened either), saved active (Ctrl+Shift+S): the project
+// still lists all three images, and each keeps its record and cache files, in the tables and
+// on the disk, so that the images open with their metadata once the missing one is back.
+TEST_F(ManagerInApplication, SaveActiveWithAMissingImageKeepsEveryRecordAndCacheFile) {
+  const std::string photos = home + "/photos";
+  std::filesystem::create_directories(photos);
+  const std::vector<std::string> night = nightPhotographs();
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < 3; ++i) {
+    paths.push_back(photos + "/" + orx::fileNameOfPath(night[i]));
+    std::filesystem::copy_file(night[i], paths.back());
+  }
+  runJobs();
+  orx::FileChooser::instance()->setDialog(std::make_unique<PickImages>(paths));
+  clickMany();
+  ASSERT_TRUE(waitUntil([&] { return names().size() == 1 && everyThumbnailPictured(); }, 120));
+  finishJobs();
+  const std::string project = names().front();
+  const std::string folder = manager().projectsBrowser->tab().directory();
+  const auto cacheFiles = [&] {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (orx::isCacheFileName(entry.path().filename())) files.insert(entry.path().filename());
+    return files;
+  };
+  const std::set<std::string> made = cacheFiles();
+  ASSERT_EQ(made.size(), 6u);  // a metadata file and a thumbnail per image
+
+  std::filesystem::rename(paths[1], paths[1] + ".away");
+  edit(row(project), 1);
+  ASSERT_EQ(app().images.size(), 1u);
+  row(project)->setRenderInclude(false);  // Save active ticks it
+  sendKey(app().windows->mainWindow, 'S', controlMask | ShiftMask);
+  ASSERT_TRUE(waitUntil([&] { return row(project)->renderInclude() && taskState == taskIdle; }));
+  settle();
+
+  EXPECT_EQ(projectImages(project), paths);
+  EXPECT_EQ(thumbnailPaths(row(project)), paths);
+  Value stored;
+  ASSERT_TRUE(orx::json::read(readFile(folder + "/.orximages"), stored));
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const Value& record = orx::findMember(stored.getObj(), path);
+    ASSERT_EQ(record.type(), orx::json::Type::Object);
+    EXPECT_EQ(orx::findMember(record.getObj(), "count").getInt(), 1);
+    for (const char* kind : {"metadata", "thumbnail"})
+      EXPECT_EQ(orx::findMember(record.getObj(), kind).getStr(),
+                orx::cacheFileName(path, (std::string(".") + kind).c_str()));
+  }
+  EXPECT_EQ(cacheFiles(), made);
+  EXPECT_EQ(storedCountsDisagreement(folder, ".orxprojects"), "");
 }
 
 // "One" with the chooser in the photographs' folder: a click on "../" in the list, then the

@@ -62,6 +62,7 @@
 #include "toolkit/Orx_Menu_Bar.h"
 #include "base/paths.h"
 #include "base/standInLog.h"
+#include "base/utf8.h"
 
 // Last: they bring the X headers, whose macros clash with the names above.
 #include <FL/Fl_Text_Display.H>
@@ -825,4 +826,52 @@ TEST_F(App, LargeTextsPastedOrDroppedFromAnotherProgramLeaveTheProgramRunning) {
   EXPECT_TRUE(chosen == line) << chosen.size() << " bytes came into the chooser";
   settle();
   EXPECT_EQ(dialogs.texts, std::vector<std::string>{});
+}
+
+// A name copied from an older program's text, in Latin-1, pasted with Ctrl+V or dropped over
+// a project row's name: bytes that are no UTF-8 text. The row keeps its name and says why when
+// the edit ends, and the projects file never holds the bytes.
+TEST_F(App, APastedOrDroppedNameThatIsNoUtf8TextIsRefusedAndNotStored) {
+  OrxProjectManager& manager = *app().windows->projectManager;
+  const std::string projectsFile = manager.projectsBrowser->tab().directory() + "/.orxprojects";
+  writeFile(projectsFile, "{\"Kelvanta Projects File\": 4, \"dawn\": {\"ParameterSet\": "
+                          "\"Generic JPEG\", \"Images\": []}}");
+  manager.loadImagesFiles();
+  manager.validateImagePaths();
+  manager.loadProjectsFiles();
+  settle();
+  ScriptedDialogs dialogs;
+  Fl_Window* main = app().windows->mainWindow;
+  TextSource source;
+  const std::string latin1 = "F\xeate d'\xe9t\xe9";
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "pasted");
+    OrxProject* row = rowsFromTop(*manager.projectsBrowser).front();
+    click(row->nameInput);
+    row->nameInput->position(0, row->nameInput->size());  // the whole name, as a drag
+    if (dropped) {
+      queueKey(main, XK_BackSpace);  // a drop goes in at the pointer: the name is cleared first
+      ASSERT_TRUE(waitUntil([&] { return row->nameInput->size() == 0; }, 30));
+      Fl_Widget* input = row->nameInput;
+      ASSERT_TRUE(source.drop(input->window(), input->x() + input->w() / 2,
+                              input->y() + input->h() / 2, latin1))
+          << "the drop was not taken";
+    } else {
+      source.offer(latin1, true);
+      queueKey(main, XK_v, controlMask);
+    }
+    ASSERT_TRUE(waitUntil([&] { return row->nameInput->value() == latin1; }, 30))
+        << row->nameInput->value();
+    const std::size_t told = dialogs.texts.size();
+    queueKey(main, XK_Return);
+    EXPECT_TRUE(waitUntil([&] { return dialogs.texts.size() > told; }, 30)) << "nothing was told";
+    EXPECT_EQ(dialogs.texts.size() > told ? dialogs.texts[told] : "",
+              "A project name must be UTF-8 text; it must not be empty, begin with '.' or hold "
+              "'/', '\\' or control characters, and it may have at most 200 bytes.");
+    EXPECT_EQ(row->name(), "dawn");
+    EXPECT_STREQ(row->nameInput->value(), "dawn");
+    const std::string stored = readFile(projectsFile);
+    EXPECT_TRUE(orx::isUtf8(stored)) << stored;
+    EXPECT_NE(stored.find("\"dawn\""), std::string::npos) << stored;
+  }
 }

@@ -30,6 +30,7 @@
 #include "tests/image/exrFixture.h"
 #include "tests/permissionOverride.h"
 #include "tests/projects/storedCounts.h"
+#include "base/folderLock.h"
 #include "base/json.h"
 #include "base/md5.h"
 #include "base/paths.h"
@@ -786,15 +787,12 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     pngs.push_back(home + "/frames/" + name + ".png");
     ASSERT_EQ(orxtest::runChild({"convert", night + name + ".JPG", pngs.back()}).status, 0);
   }
-  // The profile read and the metadata batch go to the exiftool the program started with,
-  // which waits for commands ("-stay_open"); without it, the profile is read by an exiftool
-  // of its own ("-icc_profile").
+  // The profile read goes to the exiftool the program started with, which waits for
+  // commands ("-stay_open"); without it, to an exiftool of its own ("-icc_profile").
   const struct {
     const char* argument;
     const char* refused;
-    std::vector<std::string> frames;
-  } cases[] = {{"-icc_profile", "-stay_open", pngs},
-               {"-stay_open", "", {night + "DSC08202.JPG", night + "DSC08201.JPG"}}};
+  } cases[] = {{"-icc_profile", "-stay_open"}, {"-stay_open", ""}};
   const auto stagingFolders = [&] {
     std::vector<std::string> staged;
     for (const auto& entry : std::filesystem::directory_iterator(temporaryFolder)) {
@@ -812,7 +810,7 @@ TEST_F(Program, AStartRemovesTheStagingFoldersOfAKilledRun) {
     {
       const ScopedEnvironment stopping("ORX_STOPPING_ARGUMENT", argument);
       const ScopedEnvironment refusing("ORX_REFUSED_ARGUMENT", c.refused);
-      ASSERT_TRUE(launch(c.frames));
+      ASSERT_TRUE(launch(pngs));
       const bool stoppedInTime =
           poll([&] { return !readFile(stopped).empty() && !stagingFolders().empty(); }, 60);
       kill(pid, SIGKILL);
@@ -966,7 +964,8 @@ TEST_F(Program, ATiledOpenExrWhoseTilesDecodeShortIsRefusedAndTheProgramRuns) {
 
 // A project of a bracket whose folder was moved since: the start asks where the folder went.
 // However the question is closed, the start goes on to show the projects and the program
-// quits normally; a second start asks again, as nothing was repaired.
+// quits normally, leaving no file for the images it could not find (their metadata jobs
+// find no image to read); a second start asks again, as nothing was repaired.
 TEST_F(Program, AStartAfterTheImagesFolderMovedSurvivesTheRecoveryQuestion) {
   const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
   const std::string bracket = home + "/photos/bracket/";
@@ -1003,6 +1002,10 @@ TEST_F(Program, AStartAfterTheImagesFolderMovedSurvivesTheRecoveryQuestion) {
     ASSERT_TRUE(poll([&] { return findWindow("Missing paths recovery", pid) == 0; }, 30));
     // The close request is read by the main loop, after the projects were shown.
     EXPECT_EQ(closeAndWait(main), 0) << readFile(home + "/output");
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(home + "/orxprojects"))
+      files.insert(entry.path().filename());
+    EXPECT_EQ(files, (std::set<std::string>{".orximages", ".orxlock", ".orxprojects"}));
   }
 }
 
@@ -1140,7 +1143,7 @@ class ProjectCaches : public Program {
   // The files of the projects folder that are neither a table file nor named by a stored
   // record.
   std::vector<std::string> unnamedFiles() {
-    std::set<std::string> kept = {".orximages", ".orxprojects"};
+    std::set<std::string> kept = {".orximages", ".orxprojects", orx::folderLockName};
     for (const orx::json::Pair& record : storedObject(projects + ".orximages"))
       for (const char* kind : {"prepared", "thumbnail", "metadata"})
         kept.insert(orx::findMember(record.value.getObj(), kind).getStr());
@@ -1360,6 +1363,166 @@ TEST_F(ProjectCaches, ADamagedOrWrongSizeThumbnailIsMadeAgainWithoutAnAlert) {
   }
 }
 
+// The name of one of an image's cache files is held by a link, as a cleaner or a hand may
+// leave it: to a photograph outside the projects folder, to no file, or to a folder. The
+// start neither reads it nor writes through it: the photograph stays byte for byte, nothing
+// new stands outside the folder, and the record gets a file of its own in the folder, a
+// thumbnail or metadata text made again; a developed file is named by none until Prepare
+// makes one.
+TEST_F(ProjectCaches, CacheNamesHeldByLinksAreNeitherReadNorFollowed) {
+  namespace fs = std::filesystem;
+  ASSERT_NO_FATAL_FAILURE(makeProject("Generic JPEG"));
+  const std::string& image = images[0];
+  const std::string outside = home + "/outside/";
+  const std::string photograph = outside + "photo.jpg";
+  makeDirectories(outside + "folder");
+  const std::string photographBytes =
+      readFile(std::string(ORX_TESTDATA_DIR) + "/bracketed-fairy-phone/fairy_ev+2.jpg");
+  writeFile(photograph, photographBytes);
+  // Everything under the outside folder, with the bytes of its files; each case starts from
+  // the same.
+  const auto outsideFiles = [&] {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(outside))
+      found[entry.path()] = entry.is_regular_file() ? readFile(entry.path()) : "(folder)";
+    return found;
+  };
+  const std::map<std::string, std::string> untouched = outsideFiles();
+  const struct {
+    const char* shape;
+    std::string end;
+  } links[] = {{"to a photograph", photograph},
+               {"dangling", outside + "missing.jpg"},
+               {"to a folder", outside + "folder"}};
+  const struct {
+    const char* key;
+    const char* suffix;
+  } kinds[] = {{"thumbnail", ".thumbnail"}, {"metadata", ".metadata"}, {"prepared", ".prepared"}};
+  for (const auto& kind : kinds)
+    for (const auto& link : links) {
+      SCOPED_TRACE(std::string(kind.key) + " " + link.shape);
+      fs::remove_all(outside);
+      makeDirectories(outside + "folder");
+      writeFile(photograph, photographBytes);
+      const std::string own = orx::md5Hex(image + kind.suffix);
+      const std::string cache = projects + own;
+      fs::remove(cache);
+      fs::create_symlink(link.end, cache);
+      storeName(image, kind.key, own);
+      const auto ownFile = [&] {
+        return fs::is_regular_file(fs::symlink_status(cache)) && recorded(image, kind.key) == own;
+      };
+      const auto done = [&] {
+        if (std::string(kind.key) == "prepared") return recorded(image, kind.key).empty();
+        return ownFile() && cachesMade();
+      };
+      const Window main = start();
+      ASSERT_NE(main, 0u);
+      EXPECT_TRUE(poll(done, 60)) << readFile(projects + ".orximages");
+      EXPECT_EQ(quit(main), 0) << readFile(home + "/output");
+      EXPECT_TRUE(done());
+      if (std::string(kind.key) == "metadata") {
+        EXPECT_NE(readFile(cache).find("Camera Model Name"), std::string::npos);
+      }
+      EXPECT_TRUE(outsideFiles() == untouched);
+    }
+}
+
+namespace {
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> childProcesses(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // Field 4 of /proc/<pid>/stat, after the name in parentheses that may hold blanks.
+    const std::string stat = readFile(entry.path().string() + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    std::istringstream fields(stat.substr(end + 1));
+    std::string state;
+    long ppid = 0;
+    if (fields >> state >> ppid && ppid == parent) children.push_back(pid_t(std::stol(name)));
+  }
+  return children;
+}
+
+}  // namespace
+
+// Under a file-size limit (ulimit -f) below the full metadata text of the images (8,427
+// bytes for the night frames), a Create many leaves no metadata file cut short: each is
+// whole or absent, and the next start without the limit makes the missing ones whole.
+TEST_F(ProjectCaches, AMetadataTextCutShortByTheFileSizeLimitIsNotKept) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  std::vector<std::string> frames;
+  std::string chosen;
+  for (const char* name : {"DSC08201.JPG", "DSC08202.JPG"}) {
+    frames.push_back(home + "/night/" + name);
+    makeDirectories(home + "/night");
+    writeFile(frames.back(), readFile(night + name));
+    chosen += frames.back() + "\n";
+  }
+  // A text is whole when it holds the lines exiftool prints for the frame; an exiftool kept
+  // running may give a group's tags in another order than a new one.
+  const auto lines = [](const std::string& text) {
+    std::multiset<std::string> found;
+    std::istringstream in(withoutAccessTime(text));
+    for (std::string line; std::getline(in, line);) found.insert(line);
+    return found;
+  };
+  const auto whole = [&](const std::string& frame) {
+    return lines(readFile(projects + orx::md5Hex(frame + ".metadata"))) ==
+           lines(orxtest::runChild({"exiftool", "-q", "-g", frame}).output);
+  };
+  const auto present = [&](const std::string& frame) {
+    return std::filesystem::exists(projects + orx::md5Hex(frame + ".metadata"));
+  };
+  Window main = 0;
+  {
+    const ScopedEnvironment files("ORX_CHOSEN_FILES", chosen.c_str());
+    main = start({}, title, ORXGUI_REPAIR_STOPS);
+  }
+  ASSERT_NE(main, 0u);
+  // The program and the exiftool it keeps running, as a limit set in the shell would.
+  ASSERT_TRUE(limitFileSize(8192));
+  for (const pid_t child : childProcesses(pid)) {
+    rlimit limit{8192, RLIM_INFINITY};
+    EXPECT_EQ(prlimit(child, RLIMIT_FSIZE, &limit, nullptr), 0);
+  }
+  // Create many stores its projects once the short batch has written its small texts. A
+  // press before the window takes keys is lost: the user presses again, once a Create many
+  // would have stored its projects.
+  const auto created = [&] {
+    return readFile(projects + ".orxprojects").find(frames[1]) != std::string::npos;
+  };
+  int waited = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        if (waited++ % 250 == 0) pressKey(main, XK_M, ControlMask | ShiftMask);
+        return created();
+      },
+      60));
+  // The full batch, after the thumbnails, replaces or removes each short text.
+  const auto fullBatchDone = [&] {
+    for (const std::string& frame : frames)
+      if (present(frame) && readFile(projects + orx::md5Hex(frame + ".metadata")).size() < 1000)
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(poll(fullBatchDone, 60)) << readFile(projects + ".orximages");
+  for (const std::string& frame : frames)
+    EXPECT_TRUE(!present(frame) || whole(frame)) << frame;
+  ASSERT_TRUE(limitFileSize(RLIM_INFINITY));
+  EXPECT_EQ(quit(main), 0) << readFile(home + "/output");
+
+  main = start();
+  ASSERT_NE(main, 0u);
+  EXPECT_TRUE(poll([&] { return whole(frames[0]) && whole(frames[1]); }, 60))
+      << readFile(projects + ".orximages");
+  EXPECT_EQ(quit(main), 0);
+}
+
 // Create many moves the new images' metadata files into the projects folder, then renames
 // the projects file and the images file into place. Killed after each of these renames, it
 // leaves files that no record names only until the next start, which removes them and
@@ -1401,6 +1564,112 @@ TEST_F(ProjectCaches, ACreateManyKilledAtEachRenameLeavesNoFileThatNoRecordNames
     EXPECT_EQ(unnamedFiles(), std::vector<std::string>());
     EXPECT_TRUE(cachesMade()) << readFile(projects + ".orximages");
   }
+}
+
+// A start and a quit that change nothing leave the tables as they were: neither file is
+// written again, so a program that ends later writes no table it did not change.
+TEST_F(ProjectCaches, AStartAndAQuitThatChangeNothingLeaveTheTablesUntouched) {
+  ASSERT_NO_FATAL_FAILURE(makeProject("Generic JPEG"));
+  const std::string tables[] = {projects + ".orxprojects", projects + ".orximages"};
+  const auto identity = [](const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return std::to_string(info.st_ino) + "@" + std::to_string(info.st_mtim.tv_sec) + "." +
+           std::to_string(info.st_mtim.tv_nsec);
+  };
+  std::map<std::string, std::string> bytes, identities;
+  for (const std::string& table : tables) {
+    bytes[table] = readFile(table);
+    identities[table] = identity(table);
+  }
+  const Window main = start();
+  ASSERT_NE(main, 0u);
+  ASSERT_TRUE(thumbnailsShown(main));
+  EXPECT_EQ(quit(main), 0);
+  for (const std::string& table : tables) {
+    EXPECT_EQ(readFile(table), bytes[table]) << table;
+    EXPECT_EQ(identity(table), identities[table]) << table << " was written again";
+  }
+  EXPECT_FALSE(std::filesystem::exists(home + "/orxtemplates/.orxtemplates"));
+}
+
+// The launcher clicked twice: the second program on the same HOME says that Kelvanta already
+// runs with these projects and ends at once, writing nothing (neither the preferences nor the
+// tables, and no cache file goes). The first goes on; a project it makes afterwards is
+// stored whole when both have ended.
+TEST_F(ProjectCaches, ASecondProgramOnTheSameProjectsIsRefusedAndTheFirstsWorkStaysWhole) {
+  ASSERT_NO_FATAL_FAILURE(makeProject("Generic JPEG"));
+  const Window main = start();
+  ASSERT_NE(main, 0u);
+  ASSERT_TRUE(thumbnailsShown(main));
+  const std::vector<std::string> folders = {home + "/.fltk/orx", projects, home + "/orxtemplates"};
+  const std::map<std::string, std::string> before = filesIn(folders);
+
+  // Its alerts printed, into an output of its own.
+  pid_t second = -1;
+  {
+    const std::string output = home + "/second-output";
+    char* argv[] = {const_cast<char*>(ORXGUI_PREFERENCES_STOPS), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_EQ(posix_spawn(&second, ORXGUI_PREFERENCES_STOPS, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  Window refusal = 0, secondMain = 0;
+  ASSERT_TRUE(poll(
+      [&] {
+        refusal = findMessageBox(second);
+        secondMain = findWindow(title, second);
+        return refusal || secondMain;
+      },
+      30));
+  EXPECT_NE(refusal, 0u) << "the second program started";
+  int status = -1;
+  if (refusal) {
+    EXPECT_TRUE(poll(
+        [&] {
+          return readFile(home + "/second-output")
+                     .find("alert: Kelvanta already runs with the projects in \"" + home +
+                           "/orxprojects\".\nThis start ends without changing anything; go on "
+                           "in the window that is open.\n") != std::string::npos;
+        },
+        30))
+        << readFile(home + "/second-output");
+    int waited = 0;
+    EXPECT_TRUE(poll(
+        [&] {
+          if (waited++ % 50 == 0 && findMessageBox(second)) pressKey(refusal, XK_Return, 0);
+          return waitpid(second, &status, WNOHANG) == second;
+        },
+        30));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(filesIn(folders), before);
+  }
+
+  clickAt(main, 50, 267);  // the first row's free area
+  pressKey(main, XK_u, ControlMask);
+  ASSERT_TRUE(poll([&] { return readFile(projects + ".orxprojects").find("three_1") != std::string::npos; }, 60));
+  EXPECT_EQ(quit(main), 0);
+  if (secondMain) {  // the user ends the other window too
+    sendCloseRequest(secondMain);
+    poll([&] { return waitpid(second, &status, WNOHANG) == second; }, 30);
+  }
+  if (waitpid(second, &status, WNOHANG) == 0) {
+    kill(second, SIGKILL);
+    waitpid(second, nullptr, 0);
+  }
+
+  const orx::json::Object stored = storedObject(projects + ".orxprojects");
+  std::vector<std::string> listed;
+  for (const orx::json::Pair& project : stored) listed.push_back(project.name);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Kelvanta Projects File", "three", "three_1"}));
+  for (const std::string& image : images)
+    EXPECT_EQ(orx::findMember(orx::findMember(storedObject(projects + ".orximages"), image).getObj(),
+                              "count"),
+              orx::json::Value(2))
+        << image;
+  EXPECT_TRUE(cachesMade());
 }
 
 // The folder of a project's two images moved; the start asks where, and the repair is
@@ -1505,7 +1774,8 @@ TEST_F(Program, ARepairOfAMovedFolderKilledAfterAnyStepLosesNoRecordAndLeavesNoF
   // Only the tables' files and the cache files their records name.
   const auto expectNoStrayFile = [&] {
     for (const std::string& folder : {projects, templates}) {
-      std::set<std::string> kept = {".orximages", ".orxprojects", ".orxtemplates"};
+      std::set<std::string> kept = {".orximages", ".orxprojects", ".orxtemplates",
+                                    orx::folderLockName};
       const orx::json::Object table = storedObject(folder + ".orximages");
       for (const orx::json::Pair& record : table)
         for (const char* kind : kinds) kept.insert(orx::findMember(record.value.getObj(), kind).getStr());
@@ -1586,8 +1856,9 @@ TEST_F(Program, ARepairOfAMovedFolderKilledAfterAnyStepLosesNoRecordAndLeavesNoF
     expectThumbnailsShown(main);
     EXPECT_EQ(closeAndWait(main), 0);
   }
-  // A record, six links, the mark, four table files and six old names.
-  EXPECT_EQ(killed, 18);
+  // A record, six links, the mark, the Projects tab's two table files (the Templates tab's
+  // did not change and are not written) and six old names.
+  EXPECT_EQ(killed, 16);
 }
 
 namespace {
@@ -1905,10 +2176,11 @@ TEST_F(Program, ACopyOfAProjectKilledAtEachRenameOfItsSaveLeavesTheOriginalWhole
   };
   for (const auto& operation : operations) {
     SCOPED_TRACE(operation.name);
-    // The projects and images files of the Projects tab, then those of the Templates tab;
-    // then, as step 5, a run whose writes the file-size limit refuses.
-    for (int step = 1; step <= 5; ++step) {
-      const bool limited = step == 5;
+    // The projects and images files of the Projects tab (the Templates tab's tables did not
+    // change and are not written); then, as step 3, a run whose writes the file-size limit
+    // refuses.
+    for (int step = 1; step <= 3; ++step) {
+      const bool limited = step == 3;
       SCOPED_TRACE(limited ? "under a file-size limit" : "killed after step " + std::to_string(step));
       for (const std::string& folder : {projects, templates}) {
         std::filesystem::remove_all(folder);
@@ -2105,5 +2377,109 @@ TEST_F(Program, ASaveActiveKilledAtEachRenameLeavesCountsThatTheNextStartStoresR
     ASSERT_NE(main, 0u);
     EXPECT_TRUE(poll([&] { return disagreement().empty(); }, 30)) << disagreement();
     EXPECT_EQ(closeAndWait(main), 0);
+  }
+}
+
+// Photographs copied from an older archive carry names that are no UTF-8 (Latin-1, broken
+// sequences) beside names that are. Three of one name opened from the command line, saved
+// active and the program quit: the next start takes the projects and images files whole
+// (no alert, nothing set aside), the row shows the photographs' thumbnails and its Edit
+// opens them by their true bytes, and the files and the preferences keep every path byte
+// for byte. A project named after such photographs takes '_' for each byte that is no text.
+TEST_F(Program, PhotographsOfAnyNameAreStoredByteForByteAndOpenAgainAtTheNextStart) {
+  const std::string night = std::string(ORX_TESTDATA_DIR) + "/bracketed-night-aeb-tiny/";
+  const std::string projects = home + "/orxprojects/";
+  const struct {
+    const char* what;
+    std::string name;     // of the photographs' folder, and of each photograph before "_<n>"
+    std::string project;  // the name of the project saved active
+  } cases[] = {
+      {"Latin-1", "f\xe9te", "f_te_1---f_te_3"},
+      {"lone continuation byte", "a\x80z", "a_z_1---a_z_3"},
+      {"overlong form of '/'", "x\xc0\xafy", "x__y_1---x__y_3"},
+      {"cut multi-byte sequence", "euro\xe2\x82", "euro___1---euro___3"},
+      {"valid non-ASCII", "f\xc3\xaate", "f\xc3\xaate_1---f\xc3\xaate_3"},
+      {"ASCII", "party", "party_1---party_3"},
+  };
+  const std::string suffix = std::string(" - ") + title;
+  const auto editor = [&] {
+    return findShownWindow(pid, [&](const std::string& name, Window w) {
+      return name.size() > suffix.size() &&
+             name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+             !isMessageBox(w, name);
+    });
+  };
+  const auto alerts = [&] {
+    const std::string output = readFile(home + "/output");
+    return output.find("alert: ") == std::string::npos ? std::string() : output;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(projects);
+    std::filesystem::remove_all(home + "/photos");
+    const std::string folder = home + "/photos/" + c.name;
+    makeDirectories(folder);
+    std::vector<std::string> images;
+    for (const char* n : {"1", "2", "3"}) {
+      images.push_back(folder + "/" + c.name + "_" + n + ".jpg");
+      writeFile(images.back(), readFile(night + "DSC0820" + n + ".JPG"));
+    }
+    ASSERT_TRUE(launch(images, ORXGUI_PREFERENCES_STOPS));
+    ASSERT_TRUE(poll([&] { return editor() != 0; }, 60)) << readFile(home + "/output");
+    // The projects file holds the one project, of the photographs' paths.
+    const auto expectStored = [&] {
+      const orx::json::Object stored = storedObject(projects + ".orxprojects");
+      EXPECT_EQ(stored.size(), 2u) << readFile(projects + ".orxprojects");
+      if (stored.size() != 2) return;
+      EXPECT_EQ(stored[1].name, c.project);
+      EXPECT_EQ(orx::findMember(stored[1].value.getObj(), "Images"),
+                orx::json::Value(orx::json::Array(images.begin(), images.end())));
+    };
+    // When the project was stored last, by the row's date.
+    const auto stored = [&] {
+      const orx::json::Object list = storedObject(projects + ".orxprojects");
+      return list.size() == 2 ? orx::findMember(list[1].value.getObj(), "ModificationDate").getReal()
+                              : 0.0;
+    };
+    ASSERT_EQ(saveActiveAndQuit(editor(), "\"Images\""), 0);
+    expectStored();
+    const double firstStore = stored();
+
+    // The next start: the row's thumbnails drawn, then its Edit, and Save active again.
+    ASSERT_TRUE(launch({}, ORXGUI_PREFERENCES_STOPS));
+    Window main = 0;
+    ASSERT_TRUE(poll([&] { return (main = findWindow(title, pid)) != 0; }, 30));
+    EXPECT_TRUE(poll([&] { return distinctColours(main, 90, 130, 320, 120) > 400; }, 60))
+        << readFile(home + "/output");
+    int waited = 0;
+    EXPECT_TRUE(poll(
+        [&] {
+          if (waited++ % 50 == 0 && !editor()) clickAt(main, 57, 126 + 90 + 8);
+          return editor() != 0;
+        },
+        60));
+    EXPECT_EQ(alerts(), "");
+    // Save active is dropped while the images' first work runs: pressed until it stored.
+    waited = 0;
+    EXPECT_TRUE(poll(
+        [&] {
+          if (waited++ % 250 == 0 && editor()) pressKey(editor(), XK_S, ControlMask | ShiftMask);
+          return stored() != firstStore;
+        },
+        60));
+    ASSERT_EQ(saveActiveAndQuit(editor(), "\"Images\""), 0);
+
+    expectStored();
+    std::vector<std::string> recorded;
+    for (const orx::json::Pair& record : storedObject(projects + ".orximages"))
+      recorded.push_back(record.name);
+    EXPECT_EQ(recorded, (std::vector<std::string>{"Kelvanta Project Images File", images[0],
+                                                  images[1], images[2]}));
+    for (const auto& entry : std::filesystem::directory_iterator(projects))
+      EXPECT_EQ(entry.path().string().find(".damaged"), std::string::npos) << entry.path();
+    Fl_Preferences root(Fl_Preferences::USER, orx::preferencesVendor, orx::preferencesApplication);
+    char chooser[4096] = "";
+    root.get("input_file_chooser_dir_", chooser, "", sizeof chooser);
+    EXPECT_EQ(std::string(chooser).rfind(folder, 0), 0u) << chooser;
   }
 }

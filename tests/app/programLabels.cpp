@@ -26,9 +26,12 @@
 #include "app/mainMenu.h"
 #include "app/overwriteDialogUI.h"
 #include "app/savePanelUI.h"
+#include "base/formatTables.h"
 #include "base/i18n.h"
 #include "base/json.h"
 #include "modules/trcWindow.h"
+#include "projects/OrxBatchRunner.h"
+#include "projects/OrxProject.h"
 #include "projects/OrxProjectBrowser.h"
 #include "projects/OrxProjectManager.h"
 #include "projects/ProjectTab.h"
@@ -379,6 +382,17 @@ ProgramLabels gatherProgramLabels(const std::vector<std::string>& images, const 
   pickMenuEntry(orx::menuProjectsSelectAll);
   for (Orx_Button* b : {manager.deleteButton, manager.prepareButton, manager.renderButton}) {
     click(b);
+    finish();
+  }
+  // Render's question about the files it would replace, once files of the projects' names
+  // are there, in whatever format the projects' sets write.
+  {
+    orx::ProjectTab& tab = manager.projectsBrowser->tab();
+    const std::vector<OrxProject*> rows = manager.projectsBrowser->rows();
+    for (OrxProject* row : rows)
+      for (const auto& format : orx::outputFormats)
+        writeFile(OrxBatchRunner::renderPath(tab, row->name(), format.second.extension), "");
+    manager.batches().render(tab, rows, false);
     finish();
   }
 

@@ -389,10 +389,11 @@ class RenderedOrientation : public SavedOrientation {
     if (!waitUntil([&] { return rows.size() == 1; }, 120)) return nullptr;
     return rows.front();
   }
-  // Render marked, confirmed, until the row's mark is gone; the file it wrote.
+  // Render marked, confirmed (and the file an earlier one wrote overwritten), until the
+  // row's mark is gone; the file it wrote.
   std::string renderMarked(OrxProject* row) {
     row->setRenderInclude(true);
-    dialogs.choiceAnswers = {orx::Answer::confirm};
+    dialogs.choiceAnswers = {orx::Answer::confirm, orx::Answer::overwrite};
     clickButton(manager().renderButton);
     EXPECT_TRUE(waitUntil([&] { return !row->renderInclude() && taskState == taskIdle; }, 180));
     dialogs.choiceAnswers.clear();

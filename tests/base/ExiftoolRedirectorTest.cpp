@@ -183,6 +183,23 @@ TEST_F(ExiftoolFolder, SessionFinishesEachCommandBeforeRunReturns) {
   EXPECT_EQ(entries(dir), (std::set<std::string>{".", "..", "first.exif", "second.exif"}));
 }
 
+// An answer is whole once the mark that ends it begins a line: a tag's value may end in
+// the mark's characters (a photograph's comment), and the next command's answer stays its
+// own.
+TEST_F(ExiftoolFolder, SessionKeepsAnAnswerWholeWhoseValueEndsInTheEndMark) {
+  const std::string photo = dir + "/c.jpg";
+  std::filesystem::copy_file(fairy, photo);
+  ASSERT_EQ(orxtest::runChild({"exiftool", "-q", "-overwrite_original", "-Comment=x{ready1}",
+                               photo}).status,
+            0);
+  orx::ExiftoolSession session;
+  std::string first, second;
+  ASSERT_TRUE(session.run({"-S", "-Comment", "-FileName", photo}, &first));
+  ASSERT_TRUE(session.run({"-S", "-FileName", photo}, &second));
+  EXPECT_EQ(first, "Comment: x{ready1}\nFileName: c.jpg\n");
+  EXPECT_EQ(second, "FileName: c.jpg\n");
+}
+
 // exiftool waiting for commands polls its ended input for ever: it goes with the thread that
 // started it, also when that thread never ends the session.
 TEST_F(ExiftoolFolder, SessionsExiftoolEndsWithTheThreadThatStartedIt) {

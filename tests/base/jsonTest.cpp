@@ -143,3 +143,58 @@ TEST(Json, NestingDeeperThanTheLimitIsRefusedAndNeverRecursesPastIt) {
     EXPECT_EQ(json::write(made).empty(), !c.accepted);
   }
 }
+
+// File names are bytes: a string that is no UTF-8 is written with \udcXX for each byte that
+// belongs to no well-formed sequence, and reads back byte for byte, as a name or a value.
+TEST(Json, StringsOfAnyBytesAreWrittenAsTextAndReadBackByteForByte) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string written;  // the string as the text holds it, quotes left out
+  } cases[] = {
+      {"Latin-1", "f\xe9te_1.jpg", "f\\udce9te_1.jpg"},
+      {"lone continuation byte", "a\x80z", "a\\udc80z"},
+      {"overlong '/'", "\xc0\xaf", "\\udcc0\\udcaf"},
+      {"cut sequence at the end", "\xe2\x82", "\\udce2\\udc82"},
+      {"cut sequence before ASCII", "\xe2\x82x", "\\udce2\\udc82x"},
+      {"encoded surrogate", "\xed\xb3\xa9", "\\udced\\udcb3\\udca9"},
+      {"above U+10FFFF", "\xf4\x90\x80\x80", "\\udcf4\\udc90\\udc80\\udc80"},
+      {"valid non-ASCII", "f\xc3\xaate \xe2\x82\xac \xf0\x9f\x93\xb7", "f\xc3\xaate \xe2\x82\xac \xf0\x9f\x93\xb7"},
+      {"ASCII", "/photos/DSC_0001.JPG", "/photos/DSC_0001.JPG"},
+      {"text that looks like the escape", "\\udce9", "\\\\udce9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const json::Object object{{c.bytes, json::Array{"before", c.bytes, "after"}}};
+    const std::string text = json::write(Value(object));
+    EXPECT_EQ(text, "{\"" + c.written + "\":[\"before\",\"" + c.written + "\",\"after\"]}");
+    for (const std::string& stored : {text, json::writeFormatted(Value(object))}) {
+      Value back;
+      std::string error;
+      ASSERT_TRUE(json::read(stored, back, &error)) << error;
+      EXPECT_EQ(back, Value(object));
+    }
+  }
+}
+
+// Earlier versions wrote the bytes of such names raw; the reader takes them back whole. A
+// pair of escaped surrogates is a character, and a lone surrogate that stands for no byte
+// is a fault.
+TEST(Json, RawBytesOfEarlierFilesAreTakenAndSurrogatePairsStayCharacters) {
+  Value v;
+  std::string error;
+  ASSERT_TRUE(json::read("{\"f\xe9te\": [\"/p/f\xe9te_1.jpg\", \"ok\", \"\\u00e9\xff\"], "
+                         "\"n\": \"\\uDCE9t\\u00e9\", \"s\": \"\\ud83d\\udcf7\"}",
+                         v, &error))
+      << error;
+  const json::Object expected{{"f\xe9te", json::Array{"/p/f\xe9te_1.jpg", "ok", "\xc3\xa9\xff"}},
+                              {"n", "\xe9t\xc3\xa9"},
+                              {"s", "\xf0\x9f\x93\xb7"}};
+  EXPECT_EQ(v, Value(expected));
+
+  for (const char* text : {"[\"\\udc41\"]", "[\"\\ud83d\"]", "[\"\\ud83d\\u0041\"]",
+                           "[\"\xe9\\q\"]", "[\"\xe9\x01\"]", "[\"\xe9"}) {
+    EXPECT_FALSE(json::read(text, v, &error)) << text;
+    EXPECT_TRUE(v.isNull());
+  }
+}

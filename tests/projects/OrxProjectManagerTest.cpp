@@ -43,6 +43,7 @@
 #include "projects/OrxThumbnailBrowser.h"
 #include "projects/ProjectStore.h"
 #include "projects/cacheFiles.h"
+#include "tests/folderHeldElsewhere.h"
 #include "tests/projects/fakeEditor.h"
 #include "tests/projects/projectRows.h"
 #include "tests/projects/projectsFixture.h"
@@ -921,11 +922,31 @@ TEST_F(ManagerSettings, SaveWritesThePreferencesFileAtOnce) {
   EXPECT_NE(written.find("noi_button_:1"), std::string::npos) << written;
 }
 
+// A new folder is taken only after the old folders' changed tables were written, and only
+// when no other running program holds it.
 TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
   start();
   manager->createProjectFromImages({"/i/old.jpg"});
   ScratchFolder other;
   writeText(other.file(".orxprojects"), "{\"Kelvanta Projects File\": 4, \"New\": {\"Images\": []}}");
+
+  // Held by another program (a child that locks it, as a running program does): refused
+  // with the folder named, nothing switches and the rows stay.
+  {
+    const pid_t holder = holdFolderElsewhere(other.folder());
+    ASSERT_GT(holder, 0);
+    manager->projectsDirectoryField->value(other.folder().c_str());
+    EXPECT_FALSE(manager->saveSettings());
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(dialogs.alerts.back(), "Kelvanta already runs with the projects in \"" +
+                                         other.folder() +
+                                         "\" in another window, so the folders were not switched.");
+    EXPECT_EQ(manager->projectsBrowser->tab().directory(), home.file("orxprojects"));
+    EXPECT_EQ(manager->projectsDirectoryField->value(), home.file("orxprojects"));
+    ASSERT_EQ(manager->projectsBrowser->rows().size(), 1u);
+    EXPECT_EQ(manager->projectsBrowser->rows()[0]->name(), "old");
+  }
 
   // Equal folders are refused: nothing switches.
   manager->projectsDirectoryField->value(manager->templatesBrowser->tab().directory().c_str());
@@ -936,9 +957,11 @@ TEST_F(ManagerSettings, ANewFolderIsTakenOnlyAfterTheOldFoldersWereWritten) {
   manager->projectsDirectoryField->value(other.folder().c_str());
   EXPECT_TRUE(manager->saveSettings());
   EXPECT_EQ(manager->projectsBrowser->tab().directory(), other.folder());
-  for (const char* file : {"orxprojects/.orxprojects", "orxprojects/.orximages",
-                           "orxtemplates/.orxtemplates", "orxtemplates/.orximages"})
+  for (const char* file : {"orxprojects/.orxprojects", "orxprojects/.orximages"})
     EXPECT_TRUE(exists(home.file(file))) << file;
+  // The templates were as empty as their missing files.
+  for (const char* file : {"orxtemplates/.orxtemplates", "orxtemplates/.orximages"})
+    EXPECT_FALSE(exists(home.file(file))) << file;
   EXPECT_NE(readBytes(home.file("orxprojects/.orxprojects")).find("\"old\""), std::string::npos);
   std::vector<std::string> names;
   for (OrxProject* r : manager->projectsBrowser->rows()) names.push_back(r->name());
@@ -1351,7 +1374,8 @@ TEST_F(StoppedOperations, KilledAtEachStepOrRefusedTheTablesAgreeAndADeleteKeeps
       expectTablesAgreeAndTheFirstProjectKept();
       ASSERT_LT(step, 20);
     }
-    EXPECT_GE(killed, 4);
+    // At least the Projects tab's two table files; the Templates tab's did not change.
+    EXPECT_GE(killed, 2);
     SCOPED_TRACE("under the file-size limit");
     putBack(projects.folder(), stored);
     putBack(templates.folder(), storedTemplates);

@@ -15,6 +15,7 @@
 
 #include "base/md5.h"
 #include "base/paths.h"
+#include "base/utf8.h"
 #include "projects/ProjectStore.h"
 #include "tests/projects/projectsFixture.h"
 
@@ -102,6 +103,7 @@ TEST_F(ProjectTabFiles, ImagesFileVersionsAndLeadingVersionPairs) {
   }
 }
 
+// The projects table, empty as the missing file it was read from, is not written.
 TEST_F(ProjectTabFiles, WritingPutsOneVersionPairFirstAndKeepsTheMode) {
   writeText(file(".orximages"), R"({"Kelvanta Project Images File": 4})");
   chmod(file(".orximages").c_str(), 0640);
@@ -116,7 +118,7 @@ TEST_F(ProjectTabFiles, WritingPutsOneVersionPairFirstAndKeepsTheMode) {
   struct stat info;
   ASSERT_EQ(stat(file(".orximages").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(folderListing(folder.folder()), (std::vector<std::string>{".orximages", ".orxprojects"}));
+  EXPECT_EQ(folderListing(folder.folder()), (std::vector<std::string>{".orximages"}));
 }
 
 // The tables come back as they were written: members, their order and their values.
@@ -144,6 +146,46 @@ TEST_F(ProjectTabFiles, TablesRoundTripThroughTheirFiles) {
   EXPECT_EQ(Value(tab.imagesTable), Value(images));
 }
 
+// Earlier versions wrote the bytes of a file name that is no UTF-8 (a Latin-1 photograph's)
+// raw into both files. Such files are read whole, not set aside, and the next write keeps
+// every name byte for byte in text that is UTF-8.
+TEST_F(ProjectTabFiles, FilesWithRawBytesOfEarlierVersionsAreReadWholeAndWrittenAsText) {
+  const std::string first = "/p/f\xeate/f\xe9te_1.jpg", second = "/p/f\xeate/f\xe9te_2.jpg";
+  const std::string project = "F\xeate";  // a name an earlier version took from a paste
+  writeText(file(".orxprojects"),
+            "{\"Kelvanta Projects File\": 4, \"" + project +
+                "\": {\"Collapsed\": false, \"CreationDate\": 1.0, \"ModificationDate\": 2.0, "
+                "\"PrepareInclude\": true, \"RenderInclude\": true, \"ParameterSet\": \"Generic "
+                "JPEG\", \"Images\": [\"" + first + "\", \"" + second + "\"]}}");
+  const std::string metadata = orx::md5Hex(first + ".metadata");
+  writeText(file(metadata.c_str()), "x");
+  writeText(file(".orximages"), "{\"Kelvanta Project Images File\": 4, \"" + first +
+                                    "\": {\"count\": 1, \"prepared\": \"\", \"thumbnail\": \"\", "
+                                    "\"metadata\": \"" + metadata + "\"}, \"" + second +
+                                    "\": {\"count\": 1, \"prepared\": \"\", \"thumbnail\": \"\", "
+                                    "\"metadata\": \"\"}}");
+  const auto readWhole = [&] {
+    EXPECT_EQ(tab.readImagesFile().notice, "");
+    EXPECT_EQ(tab.readProjectsFile({}).notice, "");
+    EXPECT_EQ(names(tab.projectsTable), std::vector<std::string>{project});
+    EXPECT_EQ(Value(tab.projectImages(project)), Value(Array{first, second}));
+    EXPECT_EQ(names(tab.imagesTable), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(orx::findMember(tab.findImageRecord(first)->value.getObj(), "metadata").getStr(),
+              metadata);
+  };
+  readWhole();
+  tab.writeFiles();
+  EXPECT_EQ(folderListing(folder.folder()),
+            (std::vector<std::string>{".orximages", ".orxprojects", metadata}));
+  for (const char* name : {".orxprojects", ".orximages"}) {
+    const std::string text = readBytes(file(name));
+    EXPECT_TRUE(orx::isUtf8(text)) << text;
+    EXPECT_NE(text.find("f\\udceate/f\\udce9te_1.jpg"), std::string::npos) << text;
+  }
+  tab.clear();
+  readWhole();
+}
+
 TEST_F(ProjectTabFiles, DamagedOrVersionlessFilesAreSetAsideAndSurviveTheWrite) {
   const struct {
     const char* label;
@@ -164,11 +206,12 @@ TEST_F(ProjectTabFiles, DamagedOrVersionlessFilesAreSetAsideAndSurviveTheWrite) 
     EXPECT_TRUE(tab.projectsTable.empty());
     EXPECT_NE(read.notice.find(other.file(".orxprojects") + "\""), std::string::npos) << read.notice;
     EXPECT_NE(read.notice.find(other.file(".orxprojects.damaged-2")), std::string::npos);
+    tab.projectsTable = parse(R"({"Later": {"Images": []}})").getObj();
     tab.writeFiles();
     EXPECT_EQ(readBytes(other.file(".orxprojects.damaged-2")), c.text);
     EXPECT_EQ(readBytes(other.file(".orxprojects.damaged")), "an earlier one");
     EXPECT_EQ(names(parse(readBytes(other.file(".orxprojects"))).getObj()),
-              std::vector<std::string>{"Kelvanta Projects File"});
+              (std::vector<std::string>{"Kelvanta Projects File", "Later"}));
   }
 }
 
@@ -340,9 +383,11 @@ TEST_F(ProjectTabFiles, AFileThatCannotBeReadIsNotWritten) {
     EXPECT_NE(read.notice.find("\"" + path + "\""), std::string::npos) << read.notice;
     EXPECT_TRUE(store.projects().projectsTable.empty());
     EXPECT_TRUE(store.templates().readProjectsFile({}).notice.empty());
+    store.projects().imagesTable = Object{{"/a.jpg", record(1)}};
     store.saveAll();
     EXPECT_TRUE(c.untouched());
-    EXPECT_TRUE(std::filesystem::is_regular_file(file(".orximages")));
+    EXPECT_EQ(names(parse(readBytes(file(".orximages"))).getObj()),
+              (std::vector<std::string>{"Kelvanta Project Images File", "/a.jpg"}));
   }
   std::filesystem::remove_all(path);
 }
@@ -389,7 +434,8 @@ TEST_F(ProjectTabFiles, ANewImageGetsItsMetadataFileAndARecordOfOne) {
 
 // The cache files go with the last use, once the tables are stored without the record: a
 // kill before that leaves stored records naming files that are all there. The projects
-// give the uses, whatever the record counted.
+// give the uses, whatever the record counted. Tables as empty as the missing files they
+// were read from name nothing and are not written.
 TEST_F(ProjectTabFiles, ReleasingDeletesTheCacheFilesWithTheLastUseOnceStored) {
   const std::string p = orx::md5Hex("/a.jpg.prepared"), t = orx::md5Hex("/a.jpg.thumbnail"),
                     m = orx::md5Hex("/a.jpg.metadata");
@@ -405,7 +451,7 @@ TEST_F(ProjectTabFiles, ReleasingDeletesTheCacheFilesWithTheLastUseOnceStored) {
   EXPECT_TRUE(tab.imagesTable.empty());
   EXPECT_EQ(folderListing(folder.folder()).size(), 3u);
   tab.writeFiles();
-  EXPECT_EQ(folderListing(folder.folder()), (std::vector<std::string>{".orximages", ".orxprojects"}));
+  EXPECT_EQ(folderListing(folder.folder()), std::vector<std::string>());
 }
 
 TEST_F(ProjectTabFiles, ReleasingDeletesNothingOutsideValidCacheNames) {
@@ -440,6 +486,28 @@ TEST_F(ProjectTabFiles, ARecordThatAProjectStillNamesIsKept) {
   EXPECT_EQ(Value(tab.imagesTable), Value(Object{{"/a.jpg", record(2, "", t, "")}}));
   tab.writeFiles();
   EXPECT_EQ(readBytes(folder.file(t)), "x");
+}
+
+// An image taken out of its project and listed by it again before the tables are stored (as
+// Save active did with the images its open lost) is stored with a record, which names the
+// image's own cache files that are there; they stay.
+TEST_F(ProjectTabFiles, AStoreKeepsARecordOfEveryImageAProjectLists) {
+  const std::string t = orx::md5Hex("/a.jpg.thumbnail"), m = orx::md5Hex("/a.jpg.metadata");
+  for (const std::string& name : {t, m}) writeText(folder.file(name), "x");
+  tab.readImagesFile();
+  tab.readProjectsFile({});
+  tab.projectsTable = parse(R"({"Scene": {"Images": []}})").getObj();
+  tab.imagesTable = Object{{"/a.jpg", record(1, "", t, m)}};
+  tab.releaseImages({"/a.jpg"});
+  ASSERT_TRUE(tab.imagesTable.empty());
+  tab.projectImages("Scene").push_back("/a.jpg");
+  tab.writeFiles();
+  const Object kept{{"/a.jpg", record(1, "", t, m)}};
+  EXPECT_EQ(Value(tab.imagesTable), Value(kept));
+  Object stored = parse(readBytes(file(".orximages"))).getObj();
+  stored.erase(stored.begin());  // the version pair
+  EXPECT_EQ(Value(stored), Value(kept));
+  for (const std::string& name : {t, m}) EXPECT_EQ(readBytes(folder.file(name)), "x") << name;
 }
 
 // The stored counts are only kept for a reader: a read of the projects takes them from the

@@ -116,13 +116,32 @@ TEST_F(Parser, OrientationTexts) {
   }
 }
 
-TEST_F(Parser, AMissingFileIsCreatedEmpty) {
+// A missing file reads as an empty one and is not made: an empty file would stand in the
+// folder for no text. A link under the name is no metadata file of the program's: it is not
+// read, whatever it leads to, and nothing is made at its end.
+TEST_F(Parser, AMissingFileReadsAsEmptyAndALinkIsNotReadOrFollowed) {
   const std::string missing = scratch.file("missing");
   image.lightValue = 3;
   parseMetadataFile(missing, image);
-  EXPECT_TRUE(std::filesystem::exists(missing));
+  EXPECT_FALSE(std::filesystem::exists(missing));
   EXPECT_EQ(image.lightValue, FLT_MAX);
   EXPECT_EQ(image.infoText, "\n");
+
+  const std::string text = scratch.file("text"), folder = scratch.file("folder"),
+                    gone = scratch.file("gone");
+  writeText(text, padded("Light Value", "7.2") + "\n");
+  std::filesystem::create_directory(folder);
+  for (const std::string& end : {text, folder, gone}) {
+    SCOPED_TRACE(end);
+    const std::string link = scratch.file("link");
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(end, link);
+    image.lightValue = 3;
+    parseMetadataFile(link, image);
+    EXPECT_EQ(image.lightValue, 3.0f);
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  }
 }
 
 TEST(CaptureTime, FirstDateTimeOriginalOrTheUndatedText) {
@@ -133,22 +152,6 @@ TEST(CaptureTime, FirstDateTimeOriginalOrTheUndatedText) {
   EXPECT_EQ(orx::readCaptureTime(file), "2011:05:03 10:20:30");
   writeText(file, padded("Create Date", "2011:05:03 10:20:30") + "\n");
   EXPECT_EQ(orx::readCaptureTime(file), "0000:00:00 00:00:00");
-}
-
-TEST(ArgumentFile, LinesThatExiftoolWouldReadOtherwiseAreCStrings) {
-  const struct {
-    std::string argument, line;
-  } cases[] = {
-      {"/a/b c.jpg", "/a/b c.jpg"},
-      {"-execute", "-execute"},
-      {"/a/x\n-o\n/etc/y.jpg", "#[CSTR]/a/x\\n-o\\n/etc/y.jpg"},
-      {"/a/b\\c\r.jpg", "#[CSTR]/a/b\\\\c\\r.jpg"},
-      {"#comment", "#[CSTR]#comment"},
-      {" lead.jpg", "#[CSTR] lead.jpg"},
-      {"/a/trail.jpg ", "#[CSTR]/a/trail.jpg "},
-      {"/a/$HOME\t\"q\".jpg ", "#[CSTR]/a/\\$HOME\\t\\\"q\\\".jpg "},
-  };
-  for (const auto& c : cases) EXPECT_EQ(argumentFileLine(c.argument), c.line) << c.argument;
 }
 
 // exiftool counted by a wrapper put first on PATH.
@@ -213,11 +216,33 @@ TEST_F(Batches, TheShortBatchAsksForFiveTagsAndReplacesStaleFiles) {
   EXPECT_EQ(none.lightValue, FLT_MAX);
 }
 
+// Under a file-size limit below the text of an image (a raw file's, 10 KiB), the metadata
+// file is not left cut short: it is whole or absent, whoever runs out of room.
+TEST_F(Batches, AWriteCutShortByTheFileSizeLimitLeavesNoFile) {
+  const std::string raw = testData("raw/IMG_5952.CR2");
+  const std::string metadata = scratch.file(metadataFileName(raw));
+  {
+    const FileSizeLimit limit(8192);
+    ASSERT_TRUE(limit.limited);
+    runFullMetadataBatch(scratch.folder(), {raw});
+  }
+  if (std::filesystem::exists(metadata)) {
+    ImageData image(0, 0);
+    parseMetadataFile(metadata, image);
+    EXPECT_NE(image.exifText.find("---- Composite ----"), std::string::npos)
+        << std::filesystem::file_size(metadata) << " bytes:\n" << image.exifText;
+  }
+  runFullMetadataBatch(scratch.folder(), {raw});
+  EXPECT_GT(std::filesystem::file_size(metadata), 8192u);
+}
+
 TEST_F(Batches, NamesThatLookLikeOptionsOrHoldLineBreaksStayOneArgument) {
-  // Relative names starting with '-' and names with line breaks or '%' reach exiftool whole.
+  // Relative names starting with '-' and names with line breaks or '%' reach exiftool whole;
+  // so does one that no line of exiftool's input carries (a line break with "$" and "@"),
+  // given to an exiftool of its own.
   const std::string folder = scratch.file("100%d");
   std::filesystem::create_directory(folder);
-  const std::vector<std::string> names = {"-o.jpg", "a\n-b.jpg", " x.jpg "};
+  const std::vector<std::string> names = {"-o.jpg", "a\n-b.jpg", " x.jpg ", "c\n$d@e.jpg"};
   std::vector<std::string> paths;
   for (const std::string& name : names) {
     std::filesystem::copy_file(testData("bracketed-night-aeb-tiny/DSC08202.JPG"),
@@ -230,8 +255,8 @@ TEST_F(Batches, NamesThatLookLikeOptionsOrHoldLineBreaksStayOneArgument) {
   runFullMetadataBatch(folder, relative);
   std::filesystem::current_path(cwd);
   runFullMetadataBatch(folder, paths);
-  EXPECT_EQ(counter.runs(), 2);
-  for (const std::string& path : std::vector<std::string>{"-o.jpg", paths[1], paths[2]}) {
+  EXPECT_EQ(counter.runs(), 3);
+  for (const std::string& path : std::vector<std::string>{"-o.jpg", paths[1], paths[2], paths[3]}) {
     ImageData image(0, 0);
     parseMetadataFile(folder + "/" + metadataFileName(path), image);
     EXPECT_NEAR(image.lightValue, 2.3, 0.05) << path;

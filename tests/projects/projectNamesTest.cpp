@@ -14,6 +14,9 @@ TEST(ProjectNames, TypedNamesThatCannotBeFileNamesAreRefused) {
       {"a/b", false},           {"a\\b", false},           {".hidden", false},
       {"tab\there", false},     {"bell\x7f", false},       {std::string(200, 'x'), true},
       {std::string(201, 'x'), false},
+      // Pasted or dropped bytes that are no UTF-8 text, and text that is.
+      {"F\xeate", false},      {"a\x80z", false},          {"\xc0\xaf", false},
+      {"euro\xe2\x82", false}, {"F\xc3\xaate \xe2\x82\xac", true},
   };
   for (const auto& c : cases) EXPECT_EQ(isValidProjectName(c.name), c.valid) << c.name;
 }
@@ -29,6 +32,11 @@ TEST(ProjectNames, NamesMadeOfFileNamesAreCleaned) {
       {"", "unnamed"},
       {"IMG_0001", "IMG_0001"},
       {umlaut, std::string(199, 'a')},
+      // Each byte that belongs to no UTF-8 sequence: a Latin-1 file name's, a broken one.
+      {"f\xe9te_1", "f_te_1"},
+      {"x\xc0\xafy", "x__y"},
+      {"euro\xe2\x82", "euro__"},
+      {"\xe9t\xc3\xa9", "_t\xc3\xa9"},
   };
   for (const auto& c : cases) EXPECT_EQ(cleanProjectName(c.name), c.clean) << c.name;
 }
