@@ -12,6 +12,7 @@
 #include "app/OrxProfilingRun.h"
 #include "app/OrxSaveRoad.h"
 #include "base/i18n.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Group.h"
@@ -48,16 +49,31 @@ Fl_RGB_Image* icon(orx::BuiltinImageKind kind) {
   return image.get();
 }
 
-// Lays the standard row's buttons out from the first one's left edge, 5 pixels apart, or
-// closer where their widths (fitted to their translated labels) need the room to end before
-// `right`.
-void spreadToolbarRow(const std::vector<Fl_Widget*>& buttons, int right) {
-  int widths = 0;
-  for (const Fl_Widget* b : buttons) widths += b->w();
-  const int room = right - buttons.front()->x() - widths;
-  const int gap = std::clamp(room / int(buttons.size() - 1), 1, 5);
-  for (std::size_t i = 1; i < buttons.size(); ++i)
-    buttons[i]->position(buttons[i - 1]->x() + buttons[i - 1]->w() + gap, buttons[i]->y());
+// The smallest label size the standard row's buttons take.
+constexpr int smallestToolbarLabel = 8;
+
+// Lays the standard row's buttons, `open` and then `modules`, out from `open`'s left edge, 5
+// pixels apart, or closer where their widths (the modules' fitted to their translated labels)
+// need the room to end before `right`; a row that even 1 pixel apart would run past `right`
+// takes a smaller label size, a point at a time, the Open button's alike.
+void spreadToolbarRow(Orx_Button* open, const std::vector<Orx_Light_Button*>& modules,
+                      int right) {
+  const auto widths = [&] {
+    int sum = open->w();
+    for (const Orx_Light_Button* b : modules) sum += b->w();
+    return sum;
+  };
+  const int gaps = int(modules.size());
+  while (open->x() + widths() + gaps > right && open->labelsize() > smallestToolbarLabel) {
+    open->labelsize(open->labelsize() - 1);
+    for (Orx_Light_Button* b : modules) b->labelsize(b->labelsize() - 1);
+  }
+  const int gap = std::clamp((right - open->x() - widths()) / gaps, 1, 5);
+  Fl_Widget* previous = open;
+  for (Orx_Light_Button* b : modules) {
+    b->position(previous->x() + previous->w() + gap, b->y());
+    previous = b;
+  }
 }
 
 // The look of a radio light button of the standard row; setting its label size fits its
@@ -123,9 +139,9 @@ void OrxMainWindow::buildToolbar() {
         saveButton->image(icon(Kind::Save));
         saveButton->deimage(icon(Kind::SaveInactive));
       } // Orx_Light_Button* saveButton
-      spreadToolbarRow(
-          {openButton, alignmentButton, hdriCreationButton, toneMappingButton, saveButton},
-          toolbar->x() + toolbar->w() - 2);
+      spreadToolbarRow(openButton,
+                       {alignmentButton, hdriCreationButton, toneMappingButton, saveButton},
+                       toolbar->x() + toolbar->w() - 2);
       standardToolbarRow->end();
     } // Orx_Group* standardToolbarRow
     { profilingToolbarRow = new Orx_Group(20, 25, 165, 45);
@@ -137,7 +153,8 @@ void OrxMainWindow::buildToolbar() {
         o->hide();
         profilingToolbarRow->resizable(o);
       } // Orx_Box* o
-      { Orx_Button* o = new Orx_Button(20, 25, 50, 45, _("Open"));
+      Orx_Button* open;
+      { Orx_Button* o = open = new Orx_Button(20, 25, 50, 45, _("Open"));
         o->tooltip(_("Open images"));
         o->image(icon(Kind::Open));
         o->box(FL_THIN_UP_BOX);
@@ -163,6 +180,7 @@ void OrxMainWindow::buildToolbar() {
         saveProfileButton->signal_clicked.connect(
             [this](Fl_Widget*) { app_.profiling->saveProfileOrImage(); });
       } // Orx_Button* saveProfileButton
+      orx::fitRowToLabels({open, profileButton, saveProfileButton}, 5, false);
       profilingToolbarRow->end();
     } // Orx_Group* profilingToolbarRow
     toolbar->end();

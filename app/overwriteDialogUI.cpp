@@ -22,8 +22,10 @@ overwriteDialogUI::overwriteDialogUI() : Orx_Double_Window(335, 100) {
     dontAskAgainCheck->down_box(FL_DOWN_BOX);
     dontAskAgainCheck->labelsize(12);
   } // Orx_Check_Button* dontAskAgainCheck
-  overwriteButton = new Orx_Button(170, 70, 75, 20, _("Overwrite"));
-  overwriteCancelButton = new Orx_Button(250, 70, 75, 20, _("Cancel"));
+  // 24 high, 2 above and below the check: the accent of a capital reaches past the line's
+  // height, into a 20 high button's frame.
+  overwriteButton = new Orx_Button(170, 68, 75, 24, _("Overwrite"));
+  overwriteCancelButton = new Orx_Button(250, 68, 75, 24, _("Cancel"));
   orx::fitRowToLabels({overwriteButton, overwriteCancelButton}, 5, true);
   set_modal();
   end();

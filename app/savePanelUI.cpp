@@ -2,6 +2,8 @@
 
 #include <FL/Fl_Preferences.H>
 
+#include <algorithm>
+
 #include "app/OrxApplication.h"
 #include "app/OrxSaveRoad.h"
 #include "app/preferenceValues.h"
@@ -53,6 +55,9 @@ Orx_Check_Button* check(int x, int y, int w, const char* label, Fl_Callback* cb)
   o->callback(cb);
   return o;
 }
+
+// The room between the label of the first resolution field and the second field.
+constexpr int labelGap = 10;
 
 Orx_Int_Input* resolutionInput(int x, const char* label) {
   Orx_Int_Input* o = new Orx_Int_Input(x, 505, 30, 15, label);
@@ -112,9 +117,16 @@ savePanelUI::savePanelUI(int X, int Y, int W, int H) : Orx_Group(X, Y, W, H) {
         resolutionGroup->deactivate();
         exifXResolutionInput = resolutionInput(43, "Exif:XResolution");
         exifYResolutionInput = resolutionInput(173, "Exif:YResolution");
+        Orx_Int_Input* second = exifYResolutionInput;
+        second->resize(std::max(second->x(), orx::rightLabelEnd(exifXResolutionInput) + labelGap),
+                       second->y(), second->w(), second->h());
         resolutionGroup->end();
+        orx::growToHold(resolutionGroup, resolutionGroup->x(),
+                        orx::rightLabelEnd(exifYResolutionInput));
       } // Orx_Group* resolutionGroup
       overrideGroup->end();
+      orx::growToHold(overrideGroup, overrideGroup->x(),
+                      resolutionGroup->x() + resolutionGroup->w());
     } // Orx_Group* overrideGroup
     openWithCheck = check(3, 530, 127, _("open image with"), onOpenWith);
     { applicationGroup = new Orx_Group(20, 555, 390, 20);
@@ -132,6 +144,7 @@ savePanelUI::savePanelUI(int X, int Y, int W, int H) : Orx_Group(X, Y, W, H) {
     } // Orx_Group* applicationGroup
     { saveImageButton = new Orx_Button(330, 595, 80, 25, _("Save"));
       saveImageButton->callback(onSave);
+      orx::widenToLabel(saveImageButton, true);
     } // Orx_Button* saveImageButton
     o->end();
   } // Orx_Group* o

@@ -3,11 +3,13 @@
 #include <FL/Fl.H>
 #include <FL/Enumerations.H>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <utility>
 
+#include "base/evRange.h"
 #include "base/i18n.h"
 #include "modules/Orx_Expose_Layer.h"
 #include "modules/statisticsCells.h"
@@ -24,6 +26,10 @@
 #include "toolkit/redrawRequests.h"
 
 namespace {
+
+constexpr const char* minLumiFormat = "%3.4f";
+constexpr const char* maxLumiFormat = "%5.2f";
+constexpr const char* dynamicRangeFormat = "%3.2f";
 
 // A radio button of the exposure source group at (x, 10).
 Orx_Round_Button* exposureRadio(int x, const char* label) {
@@ -42,6 +48,11 @@ Orx_Output* OrxBlendingPanel::statisticsOutput(int y, const char* label) {
   o->labelsize(10);
   o->textsize(10);
   o->color(52);
+  // As wide as the widest Max Lumi shows, that of the EV axis's top.
+  char widest[32];
+  std::snprintf(widest, sizeof widest, maxLumiFormat, std::exp2(double(orx::evLimit)));
+  o->size(std::max(o->w(), orx::fieldWidthFor(widest, o->textfont(), o->textsize(), o->box())),
+          o->h());
   return o;
 }
 
@@ -241,11 +252,11 @@ void OrxBlendingPanel::applyMergedStatistics(const orx::MergedStatistics& statis
   mergedHigh = statistics.high;
   mergedHistogramDisplay->setRange(statistics.low, statistics.high);
   char text[32];
-  std::snprintf(text, sizeof text, "%3.4f", std::exp2(statistics.low));
+  std::snprintf(text, sizeof text, minLumiFormat, std::exp2(statistics.low));
   minLumiOutput->value(text);
-  std::snprintf(text, sizeof text, "%5.2f", std::exp2(statistics.high));
+  std::snprintf(text, sizeof text, maxLumiFormat, std::exp2(statistics.high));
   maxLumiOutput->value(text);
-  std::snprintf(text, sizeof text, "%3.2f", statistics.high - statistics.low);
+  std::snprintf(text, sizeof text, dynamicRangeFormat, statistics.high - statistics.low);
   dynamicRangeOutput->value(text);
   statisticsGroup->redraw();
 }

@@ -8,6 +8,7 @@
 #include "modules/weightTable.h"
 #include "plot/OrxCurves.h"
 #include "plot/Orx_Histogram_Display.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Slider.h"
 #include "toolkit/Orx_Value_Output.h"
@@ -34,6 +35,7 @@ Orx_Expose_Layer::Orx_Expose_Layer(int X, int Y, int W, int H) : Orx_Image_Layer
     relativeEvOutput->range(0, 99);
     relativeEvOutput->step(0.1);
     relativeEvOutput->when(FL_WHEN_RELEASE);
+    orx::widenToRange(relativeEvOutput);
   } // Orx_Value_Output* relativeEvOutput
   { histogramDisplay = new Orx_Histogram_Display(195, 5, 200, 75);
     histogramDisplay->box(FL_DOWN_BOX);

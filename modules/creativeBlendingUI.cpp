@@ -14,6 +14,7 @@
 #include "plot/Orx_Histogram_Display.h"
 #include "plot/TH1D.h"
 #include "plot/histogramMath.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Check_Button.h"
@@ -57,6 +58,7 @@ Orx_Choice* toolbarChoice(int x, const char* tooltip, Fl_Menu_Item* items) {
   o->textsize(12);
   o->value(0);
   o->deactivate();
+  orx::widenToItems(o);
   return o;
 }
 
@@ -65,7 +67,7 @@ Orx_Choice* toolbarChoice(int x, const char* tooltip, Fl_Menu_Item* items) {
 creativeBlendingUI::creativeBlendingUI(int X, int Y, int W, int H, const char* L)
     : OrxBlendingPanel(X, Y, W, H, L) {
   { const Toolbar t = beginHeaderAndToolbar(
-        300, _("Resets all Creative blending parameters to their default values."));
+        390, _("Resets all Creative blending parameters to their default values."));
     toolbar_ = t.group;
     defaultsButton = t.defaults;
     presetChoice = toolbarChoice(85, _("Preset weighting curves."), orx::creativeWeightingItems);

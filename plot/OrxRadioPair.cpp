@@ -18,12 +18,12 @@ OrxRadioPair::OrxRadioPair(int X, int Y, int W, int H, const char* caption, cons
     int w = 0, h = 0;
     fl_font(o->labelfont(), o->labelsize());
     fl_measure(caption, w, h, 0);
-    o->size(w + 5, 10);
+    o->size(w + 5, H);
   } // Orx_Box* o
   Orx_Round_Button** buttons[2] = {&firstButton, &secondButton};
   const char* labels[2] = {first, second};
   for (int i = 0; i < 2; ++i) {
-    Orx_Round_Button* o = *buttons[i] = new Orx_Round_Button(X, Y, 80, 10, labels[i]);
+    Orx_Round_Button* o = *buttons[i] = new Orx_Round_Button(X, Y, 80, H, labels[i]);
     o->type(FL_RADIO_BUTTON);
     o->box(FL_FLAT_BOX);
     o->labelsize(10);

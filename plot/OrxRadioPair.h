@@ -8,9 +8,10 @@
 class Orx_Box;
 class Orx_Round_Button;
 
-// A horizontal pack (start margin 10) of the caption and the two buttons, all with label
-// size 10; the first button starts on. A click on either button emits signal_changed; the
-// buttons' value setters do not. Texts are translated by the caller. GUI thread only.
+// A horizontal pack (start margin 10) of the caption and the two buttons, all as high as
+// the pair and with label size 10, which a pair 12 high shows whole; the first button starts
+// on. A click on either button emits signal_changed; the buttons' value setters do not.
+// Texts are translated by the caller. GUI thread only.
 class OrxRadioPair : public Orx_Group {
 public:
   sigc::signal<void> signal_changed;

@@ -14,6 +14,7 @@
 #include "projects/OrxThumbnailBrowser.h"
 #include "projects/cacheFiles.h"
 #include "projects/imageMetadata.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/OrxCollapseButton.h"
 #include "toolkit/OrxInfoBox.h"
 #include "toolkit/Orx_Button.h"
@@ -25,6 +26,9 @@ constexpr Fl_Color selectedColour = 15;
 constexpr Fl_Color normalColour = 49;
 constexpr int headerHeight = 20;
 constexpr int bodyHeight = 130;
+// The buttons' column left of the thumbnails: a translation too long for it takes a smaller
+// label size, down to this.
+constexpr int smallestButtonLabel = 9;
 
 std::string inDirectory(const std::string& directory, const std::string& name) {
   return name.find('/') == std::string::npos ? directory + "/" + name : name;
@@ -96,13 +100,13 @@ OrxProject::OrxProject(int X, int Y, int W) : Orx_Group(X, Y, W, headerHeight + 
       prepareMark->tooltip(_("Include in next \"Prepare all projects\" run."));
       prepareMark->value(1);
     } // Orx_Check_Button* prepareMark
-    { prepareButton = new Orx_Button(X + 25, Y + 65, 65, 20, _("Prepare"));
+    { prepareButton = new Orx_Button(X + 25, Y + 65, 68, 20, _("Prepare"));
       prepareButton->labelsize(12);
       prepareButton->tooltip(_("Prepare project for faster editing."));
       prepareButton->deactivate();
       prepareButton->signal_clicked.connect([this](Fl_Widget*) { signal_prepare.emit(this); });
     } // Orx_Button* prepareButton
-    { editButton = new Orx_Button(X + 25, Y + 90, 65, 20, _("Edit"));
+    { editButton = new Orx_Button(X + 25, Y + 90, 68, 20, _("Edit"));
       editButton->labelsize(12);
       editButton->tooltip(_("Edit project."));
       editButton->deactivate();
@@ -112,13 +116,14 @@ OrxProject::OrxProject(int X, int Y, int W) : Orx_Group(X, Y, W, headerHeight + 
       renderMark->tooltip(_("Include in next \"Render all projects\" run."));
       renderMark->value(1);
     } // Orx_Check_Button* renderMark
-    { renderButton = new Orx_Button(X + 25, Y + 115, 65, 20, _("Render"));
+    { renderButton = new Orx_Button(X + 25, Y + 115, 68, 20, _("Render"));
       renderButton->labelsize(12);
       renderButton->tooltip(_("Render HDR and tone mapped image in full size. This is the "
                               "same as saving images in the editor."));
       renderButton->deactivate();
       renderButton->signal_clicked.connect([this](Fl_Widget*) { signal_render.emit(this); });
     } // Orx_Button* renderButton
+    orx::shrinkLabelsToFit({prepareButton, editButton, renderButton}, smallestButtonLabel);
     { thumbnails = new OrxThumbnailBrowser(X + 95, Y + 30, 300, 115);
       thumbnails->box(FL_THIN_DOWN_BOX);
       thumbnails->color(51);

@@ -9,6 +9,7 @@
 #include <FL/Fl_Preferences.H>
 #include <FL/Fl_Spinner.H>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -102,6 +103,7 @@ void setSpinner(Fl_Spinner* spinner, int minimum, int maximum, int value) {
   spinner->textsize(12);
   spinner->labelsize(12);
   spinner->align(FL_ALIGN_RIGHT);
+  orx::widenToRange(spinner);
 }
 
 }  // namespace
@@ -217,6 +219,9 @@ void OrxProjectManager::buildSettingsDialog() {
       { countField = new Fl_Spinner(45, 165, 40, 20, _("Number of images"));
         setSpinner(countField, 1, 10, defaultCount);
       } // Fl_Spinner* countField
+      // The two rules' fields a column alike, as wide as the wider needs.
+      for (Fl_Spinner* f : {timeGapField, countField})
+        f->size(std::max(timeGapField->w(), countField->w()), f->h());
       o->end();
     } // Orx_Group* o
     { Orx_Group* o = new Orx_Group(10, 215, 270, 55, _("Prepare Projects"));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/evRange.h"
 #include "base/i18n.h"
 #include "plot/Orx_Histogram.h"
 #include "plot/Orx_Histogram_Display.h"
@@ -182,11 +183,11 @@ OrxMappingBase::OrxMappingBase(int X, int Y, int W, int H, const char* L)
                   } // OrxCurves* toneCurve
                   o->end();
                 } // Orx_Group* o
-                { axisScaling = new OrxHistogramAxisScaling(X + 22, Y, 275, 10);
+                { axisScaling = new OrxHistogramAxisScaling(X + 22, Y, 275, 12);
                   axisScaling->signal_changed.connect(
                       sigc::mem_fun(*this, &OrxMappingBase::onAxisScalingChanged));
                 } // OrxHistogramAxisScaling* axisScaling
-                { pointLinkage = new OrxCurvePointLinkage(X + 22, Y, 275, 10);
+                { pointLinkage = new OrxCurvePointLinkage(X + 22, Y, 275, 12);
                   pointLinkage->signal_changed.connect(
                       sigc::mem_fun(*this, &OrxMappingBase::onPointLinkageChanged));
                 } // OrxCurvePointLinkage* pointLinkage
@@ -220,10 +221,25 @@ OrxMappingBase::OrxMappingBase(int X, int Y, int W, int H, const char* L)
       sigc::hide(sigc::mem_fun(*this, &OrxMappingBase::emitPostProcessingChanged)));
   pointLinkage->signal_changed.connect(
       sigc::mem_fun(*this, &OrxMappingBase::emitPostProcessingChanged));
+  alignInputs({});
   orx::layout(pack);
   scroll->size(pack->w() + 40, H);
   resize(x(), y(), w(), h());
   resetDefaults();
+}
+
+void OrxMappingBase::alignInputs(const std::vector<Orx_Input_Slider*>& more) {
+  std::vector<Orx_Input_Slider*> all{exposure,   dynamicRange,     brightness,
+                                     contrast,   saturationSlider, colorContrastSlider};
+  all.insert(all.end(), more.begin(), more.end());
+  int width = exposure->input->w();
+  for (Orx_Input_Slider* o : all)
+    width = std::max(width, o->inputWidthFor(o->input->minimum(), o->input->maximum()));
+  for (Orx_Input_Slider* o : {blackPoint, whitePoint})
+    width = std::max(width, o->inputWidthFor(-orx::imageRangeLimit, orx::imageRangeLimit));
+  all.push_back(blackPoint);
+  all.push_back(whitePoint);
+  for (Orx_Input_Slider* o : all) o->setInputWidth(width);
 }
 
 OrxMappingBase::~OrxMappingBase() {

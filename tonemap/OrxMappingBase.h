@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "engine/RenderSettings.h"
@@ -154,6 +155,10 @@ protected:
   // tooltip names the operator. Subclass constructors call it once; `top` pixels above it
   // stay free for a bar of the operator's own.
   Orx_Button* buildHeader(const char* defaultsTooltip, int top = 0);
+  // Gives the inputs of the panel's controls and of `more` one width, the widest any of them
+  // needs to show each value of its range whole; the Black and White Points range over the
+  // EV span an image can have. Never narrows them.
+  void alignInputs(const std::vector<Orx_Input_Slider*>& more);
   // Sets input and slider of a control, without a signal.
   static void setValue(Orx_Input_Slider* control, double v);
   // min .. max for input and slider, widened to hold the value they show.

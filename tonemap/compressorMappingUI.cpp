@@ -196,6 +196,7 @@ compressorMappingUI::compressorMappingUI(int X, int Y, int W, int H, const char*
     b->holder->hide();
     b->linkage->signal_changed.connect([this, b] { onLinkageChanged(*b); });
   }
+  alignInputs({globalContrast.slider, localContrast.slider, smoothing.slider});
 }
 
 compressorMappingUI::~compressorMappingUI() {
@@ -277,7 +278,7 @@ compressorMappingUI::Block compressorMappingUI::buildBlock(int X, int Y, const C
           } // Orx_Group* row
           frame->end();
         } // Orx_Group* frame
-        { b.linkage = new OrxCurvePointLinkage(X + 22, Y, 275, 10);
+        { b.linkage = new OrxCurvePointLinkage(X + 22, Y, 275, 12);
         } // OrxCurvePointLinkage* linkage
         o->end();
       } // Orx_Group* o

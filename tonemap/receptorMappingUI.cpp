@@ -38,6 +38,7 @@ receptorMappingUI::receptorMappingUI(int X, int Y, int W, int H, const char* L)
   } // Orx_Group* toneMappingGroup
   Fl_Group::current(building);
   pack->insert(*toneMappingGroup, 0);
+  alignInputs({compression, receptorBrightness});
 }
 
 void receptorMappingUI::connectSignals() {

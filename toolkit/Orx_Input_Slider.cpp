@@ -1,5 +1,9 @@
 #include "toolkit/Orx_Input_Slider.h"
 
+#include <algorithm>
+
+#include "toolkit/LabelFitting.h"
+
 Orx_Input_Slider::Orx_Input_Slider(int X, int Y, int W, int H, const char* caption)
     : Orx_Group(X, Y, W, H, caption) {
   { input = new Orx_Value_Input(X, Y, 35, H);
@@ -20,8 +24,21 @@ Orx_Input_Slider::Orx_Input_Slider(int X, int Y, int W, int H, const char* capti
 
 void Orx_Input_Slider::resize(int X, int Y, int W, int H) {
   Fl_Widget::resize(X, Y, W, H);
-  input->resize(X, Y, 35, H);
-  slider->resize(X + 35, Y, W - 35, H);
+  input->resize(X, Y, inputWidth_, H);
+  slider->resize(X + inputWidth_, Y, W - inputWidth_, H);
+}
+
+int Orx_Input_Slider::inputWidthFor(double lo, double hi) {
+  int width = 0;
+  for (double v : {lo, hi})
+    width = std::max(width, orx::fieldWidthFor(input->textFor(v).c_str(), input->textfont(),
+                                               input->textsize(), input->box()));
+  return width;
+}
+
+void Orx_Input_Slider::setInputWidth(int width) {
+  inputWidth_ = width;
+  resize(x(), y(), w(), h());
 }
 
 void Orx_Input_Slider::onInputChanged(Fl_Widget*) {

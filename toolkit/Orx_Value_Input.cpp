@@ -153,6 +153,15 @@ void Orx_Value_Input::resize(int X, int Y, int W, int H) {
   input.resize(X, Y, W, H);
 }
 
+std::string Orx_Value_Input::textFor(double v) {
+  const double kept = Fl_Valuator::value();
+  char text[128];
+  set_value(v);  // no redraw, no change mark
+  format(text);
+  set_value(kept);
+  return text;
+}
+
 void Orx_Value_Input::value_damage() {
   char text[128];
   format(text);

@@ -7,6 +7,8 @@
 #pragma once
 #include <FL/Fl_Valuator.H>
 
+#include <string>
+
 #include "toolkit/Orx_Input.h"
 #include "toolkit/ValuatorHandling.h"
 
@@ -36,6 +38,10 @@ public:
 
   int handle(int event) override;
   void resize(int X, int Y, int W, int H) override;
+
+  // The text the field shows for the value `v`, formatted as its own value is; the value
+  // stays.
+  std::string textFor(double v);
 
   // A soft value input lets a drag go beyond the range once the user grabs it again there.
   void soft(char s) { soft_ = s; }

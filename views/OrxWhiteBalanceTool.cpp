@@ -8,6 +8,7 @@
 #include "pyramid/previewPyramid.h"
 #include "image/model/regionAverage.h"
 #include "toolkit/CustomCursor.h"
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Choice.h"
 #include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Toggle_Button.h"
@@ -52,6 +53,7 @@ Orx_Input_Slider* makeBalanceSlider(int X, int Y, const char* label) {
   o->slider->type(FL_HOR_SLIDER);
   o->slider->range(-2, 2);
   o->slider->step(0.01);
+  o->setInputWidth(std::max(o->input->w(), o->inputWidthFor(-2, 2)));
   return o;
 }
 
@@ -78,6 +80,10 @@ OrxWhiteBalanceTool::OrxWhiteBalanceTool(int X, int Y, int W, int H, const char*
       whiteBalanceChoice->menu(orx::whiteBalanceModeItems);
       whiteBalanceChoice->value(0);
     } // Orx_Choice* whiteBalanceChoice
+    // Both as wide as the wider needs for its items.
+    for (Orx_Choice* o : {sampleSizeChoice, whiteBalanceChoice}) orx::widenToItems(o);
+    for (Orx_Choice* o : {sampleSizeChoice, whiteBalanceChoice})
+      o->size(std::max(sampleSizeChoice->w(), whiteBalanceChoice->w()), o->h());
     redSlider = makeBalanceSlider(X + 5, Y + 144, _("Red Balance"));
     blueSlider = makeBalanceSlider(X + 5, Y + 179, _("Blue Balance"));
     settingsGroup->end();

@@ -1,5 +1,6 @@
 #include "views/PreviewUI.h"
 
+#include "toolkit/LabelFitting.h"
 #include "toolkit/Orx_Box.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Output.h"
@@ -57,6 +58,9 @@ PreviewUI::PreviewUI(int X, int Y, int W, int H, const char* L) : Orx_Group(X, Y
       percentOutput->step(1);
       percentOutput->value(100);
       percentOutput->textsize(11);
+      // Grown to the left, the slider giving up the room.
+      scaleSlider->size(scaleSlider->w() - orx::widenToRange(percentOutput, true),
+                        scaleSlider->h());
     } // Orx_Value_Output* percentOutput
     zoomGroup->end();
   } // Orx_Group* zoomGroup

@@ -1,7 +1,8 @@
 // Every window and panel of the program, built in each language the program ships, with
 // images open so that the panels hold their rows: no label is wider than the room the toolkit
-// draws it in, nor is a choice's item, an output field's text or a menu entry beside its
-// shortcut.
+// draws it in, nor is a choice's item, an output field's text, a value field's value or a menu
+// entry beside its shortcut; and the running program, walked through every window and state
+// in each language, draws every text whole.
 #include "app/OrxMainWindow.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@
 #include "modules/trcWindow.h"
 #include "projects/OrxProjectManager.h"
 #include "tests/app/ParameterFixture.h"
+#include "tests/app/programLabels.h"
 #include "tests/image/imageTestFixture.h"
 #include "tests/scopedGlobals.h"
 #include "tests/toolkit/LabelCheckFixture.h"
@@ -45,10 +47,12 @@
 #include "toolkit/JoinedVisibilityWindow.h"
 #include "toolkit/Orx_Button.h"
 #include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Input_Slider.h"
 #include "toolkit/Orx_Light_Button.h"
 #include "toolkit/Orx_Menu_Bar.h"
 #include "toolkit/Orx_Output.h"
 #include "tonemap/ORXCompressorUI.h"
+#include "tonemap/compressorMappingUI.h"
 #include "views/navigatorUI.h"
 
 #include <FL/x.H>  // last: X's names are macros
@@ -322,9 +326,132 @@ TEST_P(TranslatedLabels, EveryMenuEntryStandsApartFromItsShortcut) {
   EXPECT_TRUE(found.empty()) << found.size() << " menu entries are crowded:" << found.text();
 }
 
+// Every value field of every panel and window, the panels shown as their module buttons
+// and tabs show them, under each widget theme as the Preferences set it: its lowest value,
+// its highest and the value of its widest text each show whole, a negative value's sign
+// included.
+TEST_P(TranslatedLabels, EveryValueFieldShowsEveryValueOfItsRangeWhole) {
+  start(true);
+  openBracket();
+  OrxMainWindow& w = *app().windows;
+  OrxPreferencesWindow& preferences = *app().parameters->preferencesWindow;
+  const auto alignment = [&](int mode) {
+    click(w.alignmentButton);
+    w.aligner->setActiveMode(mode);
+    return w.aligner;
+  };
+  const auto blending = [&](int mode) {
+    click(w.hdriCreationButton);
+    w.exposer->setActiveMode(mode);
+    return w.exposer;
+  };
+  const auto toneMapping = [&](const char* op) {
+    click(w.toneMappingButton);
+    w.compressor->loadSettings(
+        orx::json::Object{{"ORXCompressor", orx::json::Object{{"Active", op}}}});
+    return w.compressor;
+  };
+  const struct {
+    const char* panel;
+    std::function<Fl_Widget*()> show;
+  } panels[] = {
+      {"tripod alignment", [&] { return alignment(0); }},
+      {"hand-held alignment", [&] { return alignment(1); }},
+      {"Average", [&] { return blending(orx::blendAverageMode); }},
+      {"Separation", [&] { return blending(orx::blendSeparationMode); }},
+      {"Creative", [&] { return blending(orx::blendCreativeMode); }},
+      {"xDOF", [&] { return blending(orx::blendXdofMode); }},
+      {"Identity", [&] { return toneMapping("Identity"); }},
+      {"Simplex", [&] { return toneMapping("Simplex"); }},
+      {"Receptor", [&] { return toneMapping("Receptor"); }},
+      {"Compressor", [&] { return toneMapping("Compressor"); }},
+      {"profiling", [&] { click(w.toolbarRowToggle); return w.profiler; }},
+      {"Tools", [&] { return w.toolsWindow; }},
+      {"Preferences", [&] { return &preferences; }},
+      {"project manager settings", [&] { return w.projectManager->settingsWindow; }},
+  };
+  Findings found;
+  for (int theme = 0; theme < preferences.widgetThemeChoice->size() - 1; ++theme) {
+    pick(preferences.widgetThemeChoice, theme);
+    const std::string themeName = preferences.widgetThemeChoice->text(theme);
+    if (w.toolbarRowToggle->value()) click(w.toolbarRowToggle);
+    for (const auto& p : panels) {
+      Fl_Widget* root = p.show();
+      quiet();
+      Fl::flush();
+      found.add(std::string(p.panel) + ", " + themeName + ": ", cutValueTexts(root));
+    }
+  }
+  EXPECT_TRUE(found.empty()) << found.size() << " values are cut:" << found.text();
+}
+
+// A value typed beyond a field's range, as a user types it, is brought to the range's end,
+// which the field shows whole, its minus sign included: the Compressor's local Contrast and
+// the post-processing Brightness, typed -99 and Enter.
+TEST_P(TranslatedLabels, ATypedValueBeyondTheRangeShowsWithItsSign) {
+  start(true);
+  openBracket();
+  OrxMainWindow& w = *app().windows;
+  click(w.toneMappingButton);
+  w.compressor->loadSettings(
+      orx::json::Object{{"ORXCompressor", orx::json::Object{{"Active", "Compressor"}}}});
+  quiet();
+  compressorMappingUI& panel = *w.compressor->compressor;
+  for (Orx_Input_Slider* field : {panel.localContrast.slider, panel.brightness}) {
+    SCOPED_TRACE(field->label());
+    click(field->input);
+    for (unsigned long key : {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_BackSpace,
+                              XK_BackSpace, XK_minus, XK_9, XK_9, XK_Return})
+      sendKey(w.mainWindow, key, 0);
+    quiet();
+    Fl::flush();
+    EXPECT_EQ(field->input->value(), -5.0);
+    EXPECT_STREQ(field->input->input.value(), "-5.00");
+    EXPECT_EQ(cutOutputTexts(field), std::vector<std::string>{});
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TranslatedLabels, ::testing::Values("de", "it", "en"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param);
                          });
+
+// The faults the walk through the running program finds, gathered by this test run again in
+// a process of its own for each language.
+class WalkedProgram : public LanguageProcess {
+ protected:
+  WalkedProgram() : LanguageProcess("ORX_TEXT_FINDINGS_FILE") {}
+  // In the run started by runIn: the program walked through every window and state; each
+  // label, choice item and output text that does not show whole written to `file`.
+  void walkInto(const std::string& file) {
+    const std::vector<std::string> images = startInLanguage();
+    Findings found;
+    walkProgram(images, home, [&](Fl_Widget* root) {
+      // The other widget themes inset their frames further than they draw them; their
+      // fields are measured by the value fields' test.
+      if (Fl::scheme()) return;
+      const std::string shown = root->label() ? std::string(root->label()) + ": " : "";
+      found.add(shown, overflowingLabels(root));
+      for (Fl_Choice* choice : choicesIn(root)) found.add(shown, overflowingItems(choice));
+      found.add(shown, cutOutputTexts(root));
+    });
+    writeFile(file, found.text());
+  }
+};
+
+// Every window the program shows, in every state a user can put it in (the project manager
+// with its projects and their rows, every module's panels and rows, the save panel, the
+// Tools, Exif Info, Profile, About, settings and repair windows, the Preferences, the
+// alerts), in English, German and Italian: every label, choice item and output text is drawn
+// whole inside its widget, descenders included, clear of its frame and of the widgets beside
+// it.
+TEST_F(WalkedProgram, ShowsEveryTextWholeInEveryWindowAndStateInEachLanguage) {
+  if (const char* file = resultFile()) {
+    walkInto(file);
+    return;
+  }
+  for (const char* language : {"en", "de", "it"})
+    EXPECT_EQ(runIn(language), "") << "in " << language;
+}
 
 }  // namespace

@@ -488,43 +488,19 @@ std::vector<std::string> unknownControls(const std::string& folder, const Progra
   return unknown;
 }
 
-// The program's labels, gathered by this test run again in a process of its own with the
-// language in LANGUAGE and the file to write them to in this variable.
-constexpr const char* labelsFileVariable = "ORX_MANUAL_LABELS_FILE";
-
-class ManualControls : public ParameterApp {
+// The program's labels, gathered by this test run again in a process of its own for each
+// language.
+class ManualControls : public LanguageProcess {
  protected:
-  void SetUp() override {
-    ParameterApp::SetUp();
-    openDisplay();  // the fixture's end waits for the display's events
-  }
+  ManualControls() : LanguageProcess("ORX_MANUAL_LABELS_FILE") {}
   // The labels in `language` ("en", "de", "it"), gathered once per run of the test.
   const ProgramLabels& labelsIn(const std::string& language) {
-    if (!gathered.count(language)) {
-      const std::string file = home + "/labels." + language;
-      ScopedEnvironment chosen("LANGUAGE", language.c_str());
-      ScopedEnvironment order(labelsFileVariable, file.c_str());
-      const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-      const ChildRun run = runChild(
-          {fs::read_symlink("/proc/self/exe"),
-           std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
-      EXPECT_EQ(run.status, 0) << run.output;
-      gathered[language] = ProgramLabels::fromText(readFile(file));
-    }
+    if (!gathered.count(language)) gathered[language] = ProgramLabels::fromText(runIn(language));
     return gathered[language];
   }
-  // In the run started by labelsIn: the program in the language of LANGUAGE, under the
-  // locale its start-up takes, its labels written to `file`.
+  // In the run started by labelsIn: the program's labels written to `file`.
   void gatherInto(const std::string& file) {
-    std::setlocale(LC_MESSAGES, "C.UTF-8");
-    bindtextdomain(textDomain, ORX_LOCALE_DIR);
-    bind_textdomain_codeset(textDomain, "UTF-8");
-    textdomain(textDomain);
-    setDialogs(nullptr);
-    start(true);
-    std::vector<std::string> images;
-    for (const char* name : {"DSC08201.JPG", "DSC08202.JPG", "DSC08203.JPG"})
-      images.push_back(testData(std::string("bracketed-night-aeb-tiny/") + name));
+    const std::vector<std::string> images = startInLanguage();
     writeFile(file, gatherProgramLabels(images, home).text());
   }
 
@@ -534,7 +510,7 @@ class ManualControls : public ParameterApp {
 // Every control a page names in <kbd> is one the program shows in the page's language; a
 // small page that names controls the program lacks shows that each is caught.
 TEST_F(ManualControls, AreLabelsTheProgramShowsInThePagesLanguage) {
-  if (const char* file = std::getenv(labelsFileVariable)) {
+  if (const char* file = resultFile()) {
     gatherInto(file);
     return;
   }

@@ -11,6 +11,12 @@
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
 
+#include <libintl.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -36,6 +42,10 @@
 #include "projects/OrxProjectManager.h"
 #include "projects/ProjectTab.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/childOutput.h"
+#include "tests/image/imageTestFixture.h"
+#include "tests/scopedGlobals.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/FileChooser.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/JoinedVisibilityWindow.h"
@@ -60,28 +70,41 @@ namespace {
 
 const std::string levelMark = " \u203a ";
 
-// Gathers what windows show, and puts them into the states a user can choose.
+// Gathers the labels a window shows.
+class LabelCollector {
+ public:
+  explicit LabelCollector(ProgramLabels& found) : found_(found) {}
+  // `widget` and what it holds that shows; `root` is walked even while hidden.
+  void collect(Fl_Widget* widget, bool root);
+
+ private:
+  void add(const char* label);
+  void addMenu(const Fl_Menu_Item* first, const std::string& path, bool paths);
+
+  ProgramLabels& found_;
+};
+
+// Puts windows into the states a user can choose, and looks at each.
 class Walk {
  public:
   // Buttons labelled `openerLabels`, and `openers`, open a window of their own (a file
   // chooser, a box): each is clicked once where a walk finds it in a shown window.
-  Walk(ProgramLabels& found, std::set<std::string> openerLabels, std::set<Fl_Widget*> openers)
-      : found_(found), openerLabels_(std::move(openerLabels)), openers_(std::move(openers)) {}
+  Walk(std::function<void(Fl_Widget*)> look, std::set<std::string> openerLabels,
+       std::set<Fl_Widget*> openers)
+      : look_(std::move(look)), openerLabels_(std::move(openerLabels)),
+        openers_(std::move(openers)) {}
 
-  // The labels `root` shows now and in every state its tabs, choices and folds give: each
-  // page of a tab group and each item of a choice is picked once, as a click would, and each
-  // fold clicked open or shut, and `root` walked again; the previous page, item or fold is
-  // taken back afterwards.
+  // Looks at `root` now and in every state its tabs, choices and folds give: each page of a
+  // tab group and each item of a choice is picked once, as a click would, and each fold
+  // clicked open or shut, and `root` walked again; the previous page, item or fold is taken
+  // back afterwards.
   void explore(Fl_Widget* root);
 
  private:
-  void collect(Fl_Widget* widget, bool root);
-  void add(const char* label);
-  void addMenu(const Fl_Menu_Item* first, const std::string& path, bool paths);
   bool opens(Fl_Widget* widget) const;
   void turnFolds(Fl_Widget* root);
 
-  ProgramLabels& found_;
+  std::function<void(Fl_Widget*)> look_;
   std::set<std::string> openerLabels_;
   std::set<Fl_Widget*> openers_;
   std::set<Fl_Widget*> pressed_;
@@ -164,7 +187,7 @@ void clickInView(Fl_Widget* widget) {
 }
 
 void Walk::explore(Fl_Widget* root) {
-  collect(root, true);
+  look_(root);
   std::vector<Fl_Widget*> openers, switches;
   for (Fl_Widget* w : shownWidgets(root)) {
     if (opens(w)) openers.push_back(w);
@@ -208,7 +231,7 @@ void Walk::turnFolds(Fl_Widget* root) {
   }
 }
 
-void Walk::collect(Fl_Widget* widget, bool root) {
+void LabelCollector::collect(Fl_Widget* widget, bool root) {
   if (!root && !widget->visible()) return;
   // A window's title is in its frame, whatever its label type.
   if (widget->as_window() && !widget->parent()) add(widget->label());
@@ -230,14 +253,14 @@ void Walk::collect(Fl_Widget* widget, bool root) {
   }
 }
 
-void Walk::add(const char* label) {
+void LabelCollector::add(const char* label) {
   const std::string text = shownText(label);
   if (!text.empty()) found_.labels.insert(text);
 }
 
 // `first` starts a level of a menu, which ends at an item without text; `path` leads to
 // it, and `paths` says whether the items are steps of a menu's paths (not of a choice).
-void Walk::addMenu(const Fl_Menu_Item* first, const std::string& path, bool paths) {
+void LabelCollector::addMenu(const Fl_Menu_Item* first, const std::string& path, bool paths) {
   for (const Fl_Menu_Item* item = first; item && item->text; item = item->next()) {
     if (!item->visible()) continue;
     const std::string text = shownText(item->label());
@@ -352,12 +375,51 @@ ProgramLabels ProgramLabels::fromText(const std::string& text) {
   return read;
 }
 
+void LanguageProcess::SetUp() {
+  ParameterApp::SetUp();
+  openDisplay();  // the fixture's end waits for the display's events
+}
+
+std::string LanguageProcess::runIn(const std::string& language) {
+  const std::string file = home + "/result." + language;
+  ScopedEnvironment chosen("LANGUAGE", language.c_str());
+  ScopedEnvironment order(variable_, file.c_str());
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const ChildRun run =
+      runChild({std::filesystem::read_symlink("/proc/self/exe"),
+                std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+  EXPECT_EQ(run.status, 0) << run.output;
+  return readFile(file);
+}
+
+const char* LanguageProcess::resultFile() const { return std::getenv(variable_); }
+
+std::vector<std::string> LanguageProcess::startInLanguage() {
+  std::setlocale(LC_MESSAGES, "C.UTF-8");
+  bindtextdomain(orx::textDomain, ORX_LOCALE_DIR);
+  bind_textdomain_codeset(orx::textDomain, "UTF-8");
+  textdomain(orx::textDomain);
+  orx::setDialogs(nullptr);
+  start(true);
+  std::vector<std::string> images;
+  for (const char* name : {"DSC08201.JPG", "DSC08202.JPG", "DSC08203.JPG"})
+    images.push_back(testData(std::string("bracketed-night-aeb-tiny/") + name));
+  return images;
+}
+
 ProgramLabels gatherProgramLabels(const std::vector<std::string>& images, const std::string& home) {
+  ProgramLabels found;
+  LabelCollector collector(found);
+  walkProgram(images, home, [&](Fl_Widget* root) { collector.collect(root, true); });
+  return found;
+}
+
+void walkProgram(const std::vector<std::string>& images, const std::string& home,
+                 const std::function<void(Fl_Widget* root)>& look) {
   OrxMainWindow& w = *application->windows;
   OrxProjectManager& manager = *w.projectManager;
   OrxPreferencesWindow& preferences = *application->parameters->preferencesWindow;
-  ProgramLabels found;
-  Walk walk(found, {shownText(_("Browse..."))},
+  Walk walk(look, {shownText(_("Browse..."))},
             {w.compressor->compressor->loadStateButton, w.compressor->compressor->saveStateButton,
              preferences.addButton});
   ModalWatch watch{walk, {}};
@@ -457,7 +519,6 @@ ProgramLabels gatherProgramLabels(const std::vector<std::string>& images, const 
   finish();
 
   Fl::remove_timeout(ModalWatch::look, &watch);
-  return found;
 }
 
 }  // namespace orxtest

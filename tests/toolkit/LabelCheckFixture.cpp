@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Choice.H>
+#include <FL/Fl_Counter.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Menu_Bar.H>
@@ -10,7 +11,9 @@
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Scroll.H>
 #include <FL/Fl_Scrollbar.H>
+#include <FL/Fl_Spinner.H>
 #include <FL/Fl_Tabs.H>
+#include <FL/Fl_Value_Output.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
@@ -23,6 +26,10 @@
 #include <functional>
 #include <memory>
 #include <typeinfo>
+#include <utility>
+
+#include "toolkit/Orx_Choice.h"
+#include "toolkit/Orx_Value_Input.h"
 
 namespace orxtest {
 
@@ -44,6 +51,13 @@ constexpr int itemMargin = 3;
 // The toolkit draws an output field's text 1 pixel in from its frame and, scrolled to the
 // cursor at the end, keeps 4 pixels after it.
 constexpr int outputTextMargin = 4;
+
+// A text drawn inside a frame keeps this many pixels from it on each side, lest it seem to
+// touch it.
+constexpr int frameClearance = 2;
+
+// A value field's values are tried at most this many, spread over its range.
+constexpr int triedValues = 20000;
 
 // The toolkit's menu window: as wide as its widest label (a submenu's with 14 pixels for
 // its arrow), its widest shortcut modifiers and its widest shortcut key with 4 pixels, and 7
@@ -109,16 +123,62 @@ bool isTabPage(Fl_Widget& w) {
   return w.parent() && dynamic_cast<Fl_Tabs*>(w.parent()) != nullptr;
 }
 
-// The width the toolkit gives an inside label.
-int insideRoom(Fl_Widget& w) {
-  const int inset = Fl::box_dx(w.box());
-  if (dynamic_cast<Fl_Light_Button*>(&w))  // the light and its margins come first
-    return w.w() - w.labelsize() - 2 * inset - 4;
+// Where the toolkit draws an inside label: the room it is given, in which it is aligned,
+// and the columns and rows it must keep within, a frame's inner edges less the clearance.
+struct LabelRoom {
+  int x, w, y, h;
+  int left, right, top, bottom;
+};
+
+LabelRoom insideRoom(Fl_Widget& w) {
+  const int inset = Fl::box_dx(w.box()), insetY = Fl::box_dy(w.box());
+  const int keep = inset > 0 ? frameClearance : 0;
+  LabelRoom r{};
+  r.right = w.x() + w.w() - inset - keep;
+  r.top = w.y() + insetY;
+  r.bottom = w.y() + w.h() - insetY;
+  if (dynamic_cast<Fl_Light_Button*>(&w)) {  // the light and its margins come first
+    const int lx = inset + 2 + w.labelsize() + 2;
+    r.x = r.left = w.x() + lx;
+    r.w = w.w() - lx - inset;
+    r.y = w.y();
+    r.h = w.h();
+    return r;
+  }
+  r.x = w.x() + inset;
+  r.left = r.x + keep;
+  r.w = w.w() - Fl::box_dw(w.box());
+  r.y = r.top;
+  r.h = r.bottom - r.top;
   // A label set to one side starts 3 pixels in from it.
-  const int room = w.w() - Fl::box_dw(w.box());
-  return room > 11 && (w.align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT)) ? room - 3 : room;
+  if (r.w > 11 && (w.align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT))) {
+    r.x += 3;
+    r.w -= 6;
+  }
+  return r;
 }
 
+// The columns a line `width` wide takes, aligned as the toolkit aligns it in `r`.
+std::pair<int, int> columnsIn(const LabelRoom& r, Fl_Align a, int width) {
+  if (a & FL_ALIGN_LEFT) return {r.x, r.x + width};
+  if (a & FL_ALIGN_RIGHT) return {r.x + r.w - width, r.x + r.w};
+  const int x0 = r.x + (r.w - width) / 2;
+  return {x0, x0 + width};
+}
+
+// The rows the ink of `text`, one line in the current font, takes once the toolkit draws it
+// in the rows from `y`, `h` high, aligned by `a`: from the first to past the last, its
+// descenders included.
+std::pair<int, int> inkRows(const char* text, Fl_Align a, int y, int h) {
+  const int height = fl_height();
+  const int line = (a & FL_ALIGN_BOTTOM) ? y + h
+                   : (a & FL_ALIGN_TOP)  ? y + height
+                                         : y + (h - height) / 2 + height;
+  const int baseline = line - fl_descent();
+  int dx = 0, dy = 0, w = 0, inkHeight = 0;
+  fl_text_extents(text, dx, dy, w, inkHeight);
+  return {baseline + dy, baseline + dy + inkHeight};
+}
 
 // Where the parent draws a label outside its widget (the toolkit's outside-label rule): beside
 // it for left, right and the four corner-beside alignments, else above or below it.
@@ -137,7 +197,14 @@ Box outsideLabel(Fl_Widget& w, int lw, int lh) {
                  : (a & FL_ALIGN_RIGHT) ? w.x() + w.w() - lw
                                         : w.x() + (w.w() - lw) / 2;
   const int y0 = (a & FL_ALIGN_TOP) ? w.y() - lh : w.y() + w.h();
-  return {x0, y0, x0 + lw, y0 + lh};
+  if (w.image() || std::strchr(w.label(), '\n')) return {x0, y0, x0 + lw, y0 + lh};
+  // One line above its widget stands on the widget's top edge, one below hangs from its
+  // bottom edge: its ink, not its line's height, is what comes near a widget beside it.
+  fl_font(w.labelfont(), w.labelsize());
+  const std::pair<int, int> rows = (a & FL_ALIGN_TOP)
+                                       ? inkRows(w.label(), FL_ALIGN_BOTTOM, w.y() - lh, lh)
+                                       : inkRows(w.label(), FL_ALIGN_TOP, y0, lh);
+  return {x0, rows.first, x0 + lw, rows.second};
 }
 
 bool isWithin(const Fl_Widget* w, const Fl_Widget* ancestor) {
@@ -196,35 +263,73 @@ bool drawnAfter(Fl_Widget* a, Fl_Widget* b) {
   return false;
 }
 
+// The part of `s` that shows: what of it lies inside its nearest scroll or window; empty
+// (x0 >= x1) when none.
+Box shownPart(Fl_Widget& s) {
+  const Box clip = clipArea(s);
+  return {std::max(s.x(), clip.x0), std::max(s.y(), clip.y0),
+          std::min(s.x() + s.w(), clip.x1), std::min(s.y() + s.h(), clip.y1)};
+}
+
 // The first widget drawn over any part of `area` in the scope of `w` (and after it), other
 // than the groups around `w` and what it holds; null when none.
 Fl_Widget* coveringWidget(Fl_Widget& w, const Box& area) {
+  if (area.x0 >= area.x1 || area.y0 >= area.y1) return nullptr;
   std::vector<Fl_Widget*> drawn;
   collectDrawn(*scopeOf(w), drawn);
   for (Fl_Widget* s : drawn) {
     if (isWithin(&w, s) || isWithin(s, &w) || !drawnAfter(&w, s)) continue;
-    if (area.overlaps({s->x(), s->y(), s->x() + s->w(), s->y() + s->h()})) return s;
+    const Box b = shownPart(*s);
+    if (b.x0 < b.x1 && b.y0 < b.y1 && area.overlaps(b)) return s;
+  }
+  return nullptr;
+}
+
+// The first widget drawn in the scope of `w` that lies on `label` (a label outside `w`) or
+// closer beside it than the toolkit sets a label from its own widget, other than the groups
+// around `w`, what it holds, and a widget the whole label is drawn on; null when none.
+Fl_Widget* neighbourBeside(Fl_Widget& w, const Box& label) {
+  const Box around{label.x0 - outsideGap, label.y0, label.x1 + outsideGap, label.y1};
+  std::vector<Fl_Widget*> drawn;
+  collectDrawn(*scopeOf(w), drawn);
+  for (Fl_Widget* s : drawn) {
+    if (isWithin(&w, s) || isWithin(s, &w)) continue;
+    const Box b = shownPart(*s);
+    if (b.x0 >= b.x1 || b.y0 >= b.y1) continue;
+    if (b.x0 <= around.x0 && b.y0 <= around.y0 && b.x1 >= around.x1 && b.y1 >= around.y1)
+      continue;
+    if (b.x0 < around.x1 && around.x0 < b.x1 && b.y0 < around.y1 && around.y0 < b.y1) return s;
   }
   return nullptr;
 }
 
 std::string named(Fl_Widget& w) {
-  return className(w) + (w.label() ? " \"" + std::string(w.label()) + "\"" : "") + " at " +
-         std::to_string(w.x()) + "," + std::to_string(w.y()) + " " + std::to_string(w.w()) + "x" +
-         std::to_string(w.h());
+  return (w.label() ? "\"" + std::string(w.label()) + "\" " : std::string()) + where(w);
 }
 
+std::string quoted(const char* text) { return "\"" + std::string(text) + "\""; }
+
+std::string span(int from, int to) { return std::to_string(from) + ".." + std::to_string(to); }
+
 void checkInside(Fl_Widget& w, std::vector<std::string>& found) {
-  const int room = insideRoom(w);
-  int lw = (w.align() & FL_ALIGN_WRAP) ? std::max(room, 1) : 0, lh = 0;
+  const LabelRoom r = insideRoom(w);
+  const bool wraps = (w.align() & FL_ALIGN_WRAP) != 0;
+  int lw = wraps ? std::max(r.w, 1) : 0, lh = 0;
   w.measure_label(lw, lh);
-  const bool tooTall = (w.align() & FL_ALIGN_WRAP) && lh > w.h() - Fl::box_dh(w.box());
-  if (lw > room || tooTall)
-    found.push_back("\"" + std::string(w.label()) + "\" needs " + std::to_string(lw) + "x" +
-                    std::to_string(lh) + ", has " + std::to_string(room) + ": " + where(w));
-  else if (Fl_Widget* s = coveringWidget(w, {w.x(), w.y(), w.x() + w.w(), w.y() + w.h()}))
-    found.push_back("\"" + std::string(w.label()) + "\" lies under " + named(*s) + ": " +
-                    where(w));
+  const std::pair<int, int> columns = columnsIn(r, w.align(), lw);
+  fl_font(w.labelfont(), w.labelsize());
+  const bool oneLine = !w.image() && !std::strchr(w.label(), '\n') && lh <= fl_height();
+  const std::pair<int, int> rows =
+      oneLine ? inkRows(w.label(), w.align(), r.y, r.h) : std::make_pair(r.top, r.top + lh);
+  if (columns.first < r.left || columns.second > r.right)
+    found.push_back(quoted(w.label()) + " takes the columns " +
+                    span(columns.first, columns.second) + ", has " + span(r.left, r.right) +
+                    ": " + where(w));
+  else if (rows.first < r.top || rows.second > r.bottom)
+    found.push_back(quoted(w.label()) + " takes the rows " + span(rows.first, rows.second) +
+                    ", has " + span(r.top, r.bottom) + ": " + where(w));
+  else if (Fl_Widget* s = coveringWidget(w, shownPart(w)))
+    found.push_back(quoted(w.label()) + " lies under " + named(*s) + ": " + where(w));
 }
 
 void checkOutside(Fl_Widget& w, std::vector<std::string>& found) {
@@ -234,11 +339,13 @@ void checkOutside(Fl_Widget& w, std::vector<std::string>& found) {
   const Box clip = clipArea(w);
   std::string problem;
   if (label.x0 < clip.x0 || label.x1 > clip.x1) problem = "is cut at the edge of its view";
-  if (problem.empty())
-    if (Fl_Widget* s = coveringWidget(w, label)) problem = "covers " + named(*s);
+  const Box shown{std::max(label.x0, clip.x0), std::max(label.y0, clip.y0),
+                  std::min(label.x1, clip.x1), std::min(label.y1, clip.y1)};
+  if (problem.empty() && shown.y0 < shown.y1)
+    if (Fl_Widget* s = neighbourBeside(w, label)) problem = "touches " + named(*s);
   if (!problem.empty())
-    found.push_back("\"" + std::string(w.label()) + "\" (" + std::to_string(lw) + " wide) " +
-                    problem + ": " + where(w));
+    found.push_back(quoted(w.label()) + " (" + std::to_string(lw) + " wide) " + problem + ": " +
+                    where(w));
 }
 
 void checkTabs(Fl_Tabs& tabs, std::vector<std::string>& found) {
@@ -282,14 +389,24 @@ void walk(Fl_Widget& w, std::vector<std::string>& found) {
     }
 }
 
-// The width in which a choice draws its current item's text: without a scheme the choice
-// has a down box, with one an up box.
+// The width in which a choice draws its current item's text clear of the arrow box: without
+// a scheme the choice has a down box, with one an up box.
 int itemRoom(const Fl_Choice& choice) {
   const Fl_Boxtype box = Fl::scheme() ? FL_UP_BOX : FL_DOWN_BOX;
   const int arrow = Fl::is_scheme("gtk+")
                         ? widestChoiceArrow
                         : std::min(widestChoiceArrow, choice.h() - Fl::box_dh(box));
-  return choice.w() - arrow - Fl::box_dw(box) - 2 * itemMargin;
+  return choice.w() - arrow - Fl::box_dw(box) - 2 * itemMargin - frameClearance;
+}
+
+// The rows in which a choice draws its current item's text, centred: the toolkit's own
+// inside its box's frame and a pixel more at the top and at the bottom, the program's inside
+// the frame's lines, a down box's frame whatever the scheme.
+std::pair<int, int> itemRows(const Fl_Choice& choice) {
+  const Fl_Boxtype box = Fl::scheme() ? FL_UP_BOX : FL_DOWN_BOX;
+  const int inset = dynamic_cast<const Orx_Choice*>(&choice) ? Fl::box_dy(FL_DOWN_BOX)
+                                                             : Fl::box_dy(box) + 1;
+  return {choice.y() + inset, choice.y() + choice.h() - inset};
 }
 
 // Calls `visit` for `w` and each widget under it that is shown or is a page of a tab group.
@@ -302,17 +419,157 @@ void forEachDrawn(Fl_Widget& w, const std::function<void(Fl_Widget&)>& visit) {
     }
 }
 
+// One line when `text`, drawn in the current font as one line centred in the rows of
+// `field`'s box less its frame, reaches past them.
+void checkRows(Fl_Widget& field, const std::string& text, std::vector<std::string>& found) {
+  const int inset = Fl::box_dy(field.box() ? field.box() : FL_DOWN_BOX);
+  const int top = field.y() + inset, bottom = field.y() + field.h() - inset;
+  const std::pair<int, int> rows = inkRows(text.c_str(), FL_ALIGN_CENTER, top, bottom - top);
+  if (!text.empty() && (rows.first < top || rows.second > bottom))
+    found.push_back("text " + quoted(text.c_str()) + " takes the rows " +
+                    span(rows.first, rows.second) + ", has " + span(top, bottom) + ": " +
+                    where(field));
+}
+
+// A list of lines starts at the top of the field, each line a pixel in from the left edge.
+void checkLines(Fl_Output& field, const std::string& text, std::vector<std::string>& found) {
+  fl_font(field.textfont(), field.textsize());
+  int widest = 0, lines = 0;
+  for (std::size_t at = 0; at < text.size(); ++lines) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    widest = std::max(widest, int(std::ceil(fl_width(text.c_str() + at, int(end - at)))));
+    at = end + 1;
+  }
+  const int width = field.w() - Fl::box_dw(field.box());
+  const int height = field.h() - Fl::box_dh(field.box());
+  if (widest + 2 > width || lines * fl_height() > height)
+    found.push_back(std::to_string(lines) + " lines " + std::to_string(widest) +
+                    " wide need more than " + std::to_string(width) + "x" +
+                    std::to_string(height) + ": " + where(field));
+}
+
 void checkOutput(Fl_Output& field, std::vector<std::string>& found) {
   const std::string text = field.value();
+  if (field.input_type() == FL_MULTILINE_INPUT) return checkLines(field, text, found);
   if (Fl::focus() == &field && !text.empty())
     found.push_back("\"" + text + "\" lies under the caret of the keyboard focus: " +
                     where(field));
   fl_font(field.textfont(), field.textsize());
   const int need = int(std::ceil(fl_width(text.c_str()))) + outputTextMargin;
   const int room = field.w() - Fl::box_dw(field.box());
-  if (need > room)
+  // A path is as long as the user's folders make it.
+  if (need > room && text[0] != '/')
     found.push_back("text \"" + text + "\" needs " + std::to_string(need) + ", has " +
                     std::to_string(room) + ": " + where(field));
+  checkRows(field, text, found);
+}
+
+// A value output draws its text from its frame's left inner edge on, unclipped.
+void checkValueOutput(Fl_Value_Output& field, std::vector<std::string>& found) {
+  char text[128];
+  field.format(text);
+  fl_font(field.textfont(), field.textsize());
+  const int need = int(std::ceil(fl_width(text))) + frameClearance;
+  const int room = field.w() - Fl::box_dw(field.box() ? field.box() : FL_DOWN_BOX);
+  if (need > room)
+    found.push_back("text " + quoted(text) + " needs " + std::to_string(need) + ", has " +
+                    std::to_string(room) + ": " + where(field));
+  checkRows(field, text, found);
+}
+
+// The values of a field's range from `a` to `b` a user can give, a `step` apart: every one,
+// or as many spread over the range.
+std::vector<double> valuesOf(double a, double b, double step) {
+  const double lo = std::min(a, b), hi = std::max(a, b);
+  const double unit = step > 0 ? step : (hi - lo) / 1000;
+  const double count = unit > 0 ? std::floor((hi - lo) / unit + 1e-9) : 0;
+  const double every = std::max(1.0, count / triedValues);
+  std::vector<double> values;
+  for (double k = 0; k <= count; k += every) values.push_back(lo + std::round(k) * unit);
+  return values;
+}
+
+// One line for each of a field's lowest value, highest value and value of the widest text
+// whose text, in the current font, is wider than `room`. `textFor` gives the field a value
+// and returns the text it shows then.
+void checkValues(Fl_Widget& field, double a, double b, double step,
+                 const std::function<std::string(double)>& textFor, int room,
+                 std::vector<std::string>& found) {
+  const auto width = [](const std::string& text) {
+    return int(std::ceil(fl_width(text.c_str())));
+  };
+  std::string widest;
+  for (double v : valuesOf(a, b, step)) {
+    const std::string text = textFor(v);
+    if (width(text) > width(widest)) widest = text;
+  }
+  const std::pair<const char*, std::string> tried[] = {
+      {"lowest", textFor(std::min(a, b))}, {"highest", textFor(std::max(a, b))},
+      {"widest", widest}};
+  for (const auto& [which, text] : tried)
+    if (width(text) > room)
+      found.push_back("the " + std::string(which) + " value " + quoted(text.c_str()) + " needs " +
+                      std::to_string(width(text)) + ", has " + std::to_string(room) + ": " +
+                      where(field));
+}
+
+// A value input shows its value in its text field, scrolled to the end.
+void checkValueInputText(Orx_Value_Input& field, std::vector<std::string>& found) {
+  const std::string text = field.input.value();
+  fl_font(field.textfont(), field.textsize());
+  const int need = int(std::ceil(fl_width(text.c_str()))) + outputTextMargin;
+  const int room = field.input.w() - Fl::box_dw(field.box());
+  if (need > room)
+    found.push_back("value " + quoted(text.c_str()) + " needs " + std::to_string(need) +
+                    ", has " + std::to_string(room) + ": " + where(field));
+}
+
+void checkValueInput(Orx_Value_Input& field, std::vector<std::string>& found) {
+  Fl_Valuator& valuator = field;
+  const double kept = valuator.value();
+  fl_font(field.textfont(), field.textsize());
+  checkValues(field, valuator.minimum(), valuator.maximum(), valuator.step(),
+              [&](double v) {
+                valuator.value(v);
+                return std::string(field.input.value());
+              },
+              field.input.w() - Fl::box_dw(field.box()) - outputTextMargin, found);
+  valuator.value(kept);
+}
+
+// A spinner's text field is its first child.
+void checkSpinner(Fl_Spinner& spinner, std::vector<std::string>& found) {
+  auto* input = static_cast<Fl_Input*>(spinner.child(0));
+  const double kept = spinner.value();
+  fl_font(spinner.textfont(), spinner.textsize());
+  checkValues(spinner, spinner.minimum(), spinner.maximum(), spinner.step(),
+              [&](double v) {
+                spinner.value(v);
+                return std::string(input->value());
+              },
+              input->w() - Fl::box_dw(input->box()) - outputTextMargin, found);
+  spinner.value(kept);
+}
+
+// A counter draws its value centred, unclipped, in the box between its arrows: a normal
+// counter has two arrows on each side, each 15 % of its width, a simple one an arrow of 20 %.
+void checkCounter(Fl_Counter& counter, std::vector<std::string>& found) {
+  const bool simple = counter.type() == FL_SIMPLE_COUNTER;
+  const int arrows = simple ? 2 * (counter.w() * 20 / 100) : 4 * (counter.w() * 15 / 100);
+  const Fl_Boxtype box = counter.box() == FL_UP_BOX        ? FL_DOWN_BOX
+                         : counter.box() == FL_THIN_UP_BOX ? FL_THIN_DOWN_BOX
+                                                           : counter.box();
+  const double kept = counter.value();
+  fl_font(counter.textfont(), counter.textsize());
+  checkValues(counter, counter.minimum(), counter.maximum(), counter.step(),
+              [&](double v) {
+                counter.Fl_Valuator::value(v);
+                char text[128];
+                counter.format(text);
+                return std::string(text);
+              },
+              counter.w() - arrows - Fl::box_dw(box) - 2 * frameClearance, found);
+  counter.Fl_Valuator::value(kept);
 }
 
 // How the toolkit draws one entry of a menu window.
@@ -400,6 +657,7 @@ std::vector<std::string> overflowingItems(Fl_Choice* choice) {
   fl_open_display();
   std::vector<std::string> found;
   const int room = itemRoom(*choice);
+  const std::pair<int, int> clip = itemRows(*choice);
   const Fl_Menu_Item* items = choice->menu();
   for (int i = 0; items && items[i].text; ++i) {
     const Fl_Menu_Item& item = items[i];
@@ -408,9 +666,15 @@ std::vector<std::string> overflowingItems(Fl_Choice* choice) {
             item.labelsize_ ? item.labelsize_ : choice->textsize());
     int lw = 0, lh = 0;
     fl_measure(item.text, lw, lh);
+    const std::pair<int, int> rows =
+        inkRows(item.text, FL_ALIGN_LEFT, clip.first, clip.second - clip.first);
     if (lw > room)
       found.push_back("item \"" + std::string(item.text) + "\" needs " + std::to_string(lw) +
                       ", has " + std::to_string(room) + ": " + where(*choice));
+    else if (rows.first < clip.first || rows.second > clip.second)
+      found.push_back("item " + quoted(item.text) + " takes the rows " +
+                      span(rows.first, rows.second) + ", has " + span(clip.first, clip.second) +
+                      ": " + where(*choice));
   }
   return found;
 }
@@ -428,6 +692,19 @@ std::vector<std::string> cutOutputTexts(Fl_Widget* root) {
   std::vector<std::string> found;
   forEachDrawn(*root, [&](Fl_Widget& w) {
     if (auto* field = dynamic_cast<Fl_Output*>(&w)) checkOutput(*field, found);
+    if (auto* field = dynamic_cast<Fl_Value_Output*>(&w)) checkValueOutput(*field, found);
+    if (auto* field = dynamic_cast<Orx_Value_Input*>(&w)) checkValueInputText(*field, found);
+  });
+  return found;
+}
+
+std::vector<std::string> cutValueTexts(Fl_Widget* root) {
+  fl_open_display();
+  std::vector<std::string> found;
+  forEachDrawn(*root, [&](Fl_Widget& w) {
+    if (auto* field = dynamic_cast<Orx_Value_Input*>(&w)) checkValueInput(*field, found);
+    if (auto* spinner = dynamic_cast<Fl_Spinner*>(&w)) checkSpinner(*spinner, found);
+    if (auto* counter = dynamic_cast<Fl_Counter*>(&w)) checkCounter(*counter, found);
   });
   return found;
 }
