@@ -30,9 +30,12 @@ constexpr std::size_t largestMetadataFile = std::size_t(16) << 20;
 // the image's command or was not given it.
 using BatchTexts = std::vector<std::optional<std::string>>;
 
-const std::vector<std::string> shortTags = {"-q",          "-DateTimeOriginal", "-LightValue",
-                                            "-RedBalance", "-BlueBalance",      "-Orientation"};
-const std::vector<std::string> fullTags = {"-q", "-g"};
+// The picture's orientation is IFD0's: exiftool would fall back on IFD1's, which is the
+// embedded thumbnail's and does not turn the picture.
+const std::vector<std::string> shortTags = {"-q",           "-DateTimeOriginal", "-LightValue",
+                                            "-RedBalance",  "-BlueBalance",
+                                            "-IFD0:Orientation"};
+const std::vector<std::string> fullTags = {"-q", "-g", "--IFD1:Orientation"};
 
 // The path of an image as exiftool is given it: absolute, so that no name reads as an option.
 std::string imageArgument(const std::string& imagePath) {

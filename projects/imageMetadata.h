@@ -22,7 +22,8 @@ std::string metadataFileName(const std::string& imagePath);
 // disk). The program's spare exiftool runs a batch when it is free, a new exiftool
 // otherwise. The short batch asks for the capture time, light value, red and blue balance
 // and orientation; the full one for every tag, grouped, each file named `names[i]` where
-// names are given (one per image).
+// names are given (one per image). Both take the orientation of IFD0 only, never the
+// embedded thumbnail's (IFD1).
 void runShortMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths);
 void runFullMetadataBatch(const std::string& directory, const std::vector<std::string>& imagePaths,
                           const std::vector<std::string>& names = {});

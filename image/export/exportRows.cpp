@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -63,21 +64,49 @@ const std::vector<float>& exp2Table() {
   return table;
 }
 
+// The stored walk of an axis iterator, forward or backward; null for another kind.
+const orx::detail::strided_iterator* storedWalk(const orx::OrientedIterator& axis) {
+  if (const auto* forward = dynamic_cast<const orx::StridedIterator*>(&axis)) return forward;
+  if (const auto* backward = dynamic_cast<const orx::ReverseIterator*>(&axis))
+    return &backward->base();
+  return nullptr;
+}
+
+// The step in stored pixels from the walk's first pixel to displayed pixel (dx, dy), where
+// `axis`, the one that (dx, dy) moves along, walks by whole pixels; 0 otherwise.
+std::ptrdiff_t wholeStep(const orx::OrientedImageIterator<vigra::RGBValue<half>>& begin,
+                         const orx::OrientedIterator& axis, int dx, int dy) {
+  const orx::detail::strided_iterator* walk = storedWalk(axis);
+  if (!begin.pixels || !walk || walk->fraction != 0) return 0;
+  return begin.pixel(dx, dy) - begin.pixel(0, 0);
+}
+
 // Calls visit(x, pixel) for the pixels of displayed row y from left to right. Where x walks
-// the stored columns forward one at a time (upright pictures, every save), the row is read
-// through a pointer: a virtual step and look-up per pixel would cost more than its samples.
+// whole pixels (every save, in any orientation), the row is read through a pointer that
+// moves by a fixed number of stored pixels: a virtual step and look-up per pixel would cost
+// more than its samples.
 template <class Visit>
 void visitRow(const orx::OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
               Visit&& visit) {
-  const auto* walk =
-      begin.xIsColumn ? dynamic_cast<const orx::StridedIterator*>(begin.x.get()) : nullptr;
-  if (walk && walk->stride == 1 && walk->fraction == 0 && begin.pixels && width > 0) {
+  if (width <= 0) return;
+  const std::ptrdiff_t step = width > 1 ? wholeStep(begin, *begin.x, 1, 0) : 1;
+  if (step != 0 && begin.pixels) {
     const vigra::RGBValue<half>* stored = begin.pixel(0, y);
-    for (int x = 0; x < width; ++x) visit(x, stored[x]);
+    if (step == 1) {
+      for (int x = 0; x < width; ++x) visit(x, stored[x]);
+    } else {
+      for (int x = 0; x < width; ++x) visit(x, stored[std::ptrdiff_t(x) * step]);
+    }
     return;
   }
   orx::OrientedImageIterator<vigra::RGBValue<half>> it = begin.offset(0, y);
   for (int x = 0; x < width; ++x, it.x->increment()) visit(x, *it);
+}
+
+// Displayed row y of the walk, copied.
+void copyRow(const orx::OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
+             vigra::RGBValue<half>* row) {
+  visitRow(begin, y, width, [row](int x, const vigra::RGBValue<half>& p) { row[x] = p; });
 }
 
 template <class Widen>
@@ -91,6 +120,22 @@ void walkRow(const orx::OrientedImageIterator<vigra::RGBValue<half>>& begin, int
 }  // namespace
 
 float orx::exp2OfHalf(half value) { return exp2Table()[value.bits()]; }
+
+void orx::turnRows(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int count,
+                   int width, vigra::RGBValue<half>* rows) {
+  if (count <= 0 || width <= 0) return;
+  const std::ptrdiff_t stepX = width > 1 ? wholeStep(begin, *begin.x, 1, 0) : 1;
+  const std::ptrdiff_t stepY = count > 1 ? wholeStep(begin, *begin.y, 0, 1) : 1;
+  if (stepX == 0 || stepY == 0) {
+    for (int r = 0; r < count; ++r) copyRow(begin, y + r, width, rows + std::size_t(r) * width);
+    return;
+  }
+  const vigra::RGBValue<half>* first = begin.pixel(0, y);
+  for (int x = 0; x < width; ++x) {
+    const vigra::RGBValue<half>* stored = first + std::ptrdiff_t(x) * stepX;
+    for (int r = 0; r < count; ++r) rows[std::size_t(r) * width + x] = stored[r * stepY];
+  }
+}
 
 void orx::readOrientedRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y,
                           int width, vigra::RGBValue<float>* row) {

@@ -43,6 +43,13 @@ float exp2OfHalf(half value);
 void readOrientedRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
                      vigra::RGBValue<float>* row);
 
+// Copies displayed rows y to y + count - 1 of the walk starting at `begin` into `rows`, one
+// after the other, `width` pixels each. Where the walk steps by whole stored pixels, the
+// stored buffer is read along its own rows, which displayed rows cross in orientations 5 to
+// 8: reading those a row at a time would meet a new cache line and page at every pixel.
+void turnRows(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int count,
+              int width, vigra::RGBValue<half>* rows);
+
 // readOrientedRow with each channel turned into linear light by exp2OfHalf.
 void readLinearRow(const OrientedImageIterator<vigra::RGBValue<half>>& begin, int y, int width,
                    vigra::RGBValue<float>* row);

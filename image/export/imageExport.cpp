@@ -38,28 +38,52 @@ namespace {
 // Turning a row back into linear light and through the colour transform costs many times more
 // than handing it to the encoder (Little CMS evaluates a 16-bit linear-RGB transform without
 // its optimisations, to keep the shadows' precision). So the rows go in blocks through two
-// buffers of `rowSize` values a row: while the team converts one block (convertRow(y, row)),
-// this thread (the team's first) writes the previous one in order (writeRow(row)) and then
-// joins the conversion. cmsDoTransform is reentrant: the threads share the one transform.
-// Each row is converted alone, so the file does not depend on the thread count.
+// buffers of `rowSize` values a row: while the team converts one block (convertRow(walk, y,
+// row) for displayed row y of `walk`), this thread (the team's first) writes the previous one
+// in order (writeRow(row)) and then joins the conversion. cmsDoTransform is reentrant: the
+// threads share the one transform. Each row is converted alone, so the file does not depend
+// on the thread count.
+//
+// Where the displayed rows cross the stored ones (orientations 5 to 8), a thread first turns
+// a group of them into an upright buffer of its own (turnRows) and converts them from there,
+// as the rows of an upright walk; the blocks are larger, so that every thread still gets
+// groups to turn.
 template <class V, class ConvertRow, class WriteRow>
-void streamRows(int height, std::size_t rowSize, ConvertRow&& convertRow, WriteRow&& writeRow) {
+void streamRows(const orx::OrientedImageIterator<vigra::RGBValue<half>>& begin, int width,
+                int height, std::size_t rowSize, ConvertRow&& convertRow, WriteRow&& writeRow) {
   orx::ProgressScope progress(height);
-  constexpr int blockRows = 64;
+  // Eight turned rows use most of each cache line read along a stored row.
+  const int groupRows = begin.xIsColumn ? 1 : 8;
+  const int blockRows = std::max(64, 16 * groupRows);
   const std::size_t bufferSize = rowSize * std::size_t(std::min(height, blockRows));
   std::vector<V> buffers[2] = {std::vector<V>(bufferSize), std::vector<V>(bufferSize)};
   const auto rowOf = [&](int y) {
     return buffers[(y / blockRows) % 2].data() + std::size_t(y % blockRows) * rowSize;
   };
   orx::convertAndWriteBlocks(
-      height, blockRows,
+      (height + groupRows - 1) / groupRows, blockRows / groupRows,
       [&](int b) {
         for (int y = b * blockRows; y < std::min((b + 1) * blockRows, height); ++y) {
           progress.step();
           writeRow(rowOf(y));
         }
       },
-      [&](int y) { convertRow(y, rowOf(y)); });
+      [&](int group) {
+        const int y = group * groupRows;
+        if (groupRows == 1) {
+          convertRow(begin, y, rowOf(y));
+          return;
+        }
+        const int count = std::min(groupRows, height - y);
+        thread_local std::vector<vigra::RGBValue<half>> turned;
+        if (turned.size() < std::size_t(count) * std::size_t(width))
+          turned.resize(std::size_t(count) * std::size_t(width));
+        orx::turnRows(begin, y, count, width, turned.data());
+        const orx::OrientedImageView<vigra::RGBValue<half>> upright{turned.data(), width, width,
+                                                                   count, 1};
+        const orx::OrientedImageIterator<vigra::RGBValue<half>> walk = upright.upperLeft();
+        for (int r = 0; r < count; ++r) convertRow(walk, r, rowOf(y + r));
+      });
 }
 
 }  // namespace
@@ -78,15 +102,18 @@ void orx::writeImageBands(vigra::Encoder& encoder,
   if (!colour.floatingPoint) {
     const SampleTables<T> tables = sampleTables<T>(colour, factor);
     streamRows<T>(
-        height, 3 * std::size_t(width),
-        [&](int y, T* row) { tableRow(begin, y, width, colour, tables, row); },
+        begin, width, height, 3 * std::size_t(width),
+        [&](const OrientedImageIterator<vigra::RGBValue<half>>& walk, int y, T* row) {
+          tableRow(walk, y, width, colour, tables, row);
+        },
         [&](const T* row) { writeRowSamples(encoder, row, width); });
     return;
   }
   streamRows<vigra::RGBValue<float>>(
-      height, std::size_t(width),
-      [&](int y, vigra::RGBValue<float>* row) {
-        readLinearRow(begin, y, width, row);
+      begin, width, height, std::size_t(width),
+      [&](const OrientedImageIterator<vigra::RGBValue<half>>& walk, int y,
+          vigra::RGBValue<float>* row) {
+        readLinearRow(walk, y, width, row);
         transformRow(row, width, colour, factor);
       },
       [&](const vigra::RGBValue<float>* row) { writeRowBands<T>(encoder, row, width); });

@@ -107,6 +107,22 @@ void writeQuarters(const std::string& path, int orientation) {
       << said;
 }
 
+// The quarters, upright in IFD0 (no tag there), with an embedded thumbnail whose own
+// directory (IFD1) carries Exif orientation `orientation`.
+void writeQuartersWithTurnedThumbnail(const std::string& path, int orientation) {
+  const std::string thumbnail = path + ".thumbnail.jpg";
+  writeQuarters(thumbnail, 1);
+  std::filesystem::copy_file(thumbnail, path);
+  std::string said;
+  ASSERT_TRUE(orx::runExiftool({"-q", "-overwrite_original", "-ThumbnailImage<=" + thumbnail,
+                                "-IFD0:Orientation=",
+                                "-IFD1:Orientation#=" + std::to_string(orientation), path},
+                               said))
+      << said;
+  ASSERT_EQ(output({"exiftool", "-s3", "-IFD1:Orientation#", path}),
+            std::to_string(orientation));
+}
+
 // A picture as ImageMagick reads it, without colour management: its size and 8-bit RGB.
 struct Picture {
   int width = 0, height = 0;
@@ -334,6 +350,22 @@ TEST_F(SavedOrientation, ARotationFromTheMenuTurnsTheSavedPicture) {
   expectSavedAsShown(saved, shown(6));
 }
 
+// The orientation of the embedded thumbnail's directory does not turn the picture: it
+// opens, shows and saves as stored.
+TEST_F(SavedOrientation, AThumbnailsOrientationDoesNotTurnThePicture) {
+  for (const int orientation : {6, 8}) {
+    SCOPED_TRACE("thumbnail orientation " + std::to_string(orientation));
+    const std::string source = home + "/thumbnail-" + std::to_string(orientation) + ".jpg";
+    writeQuartersWithTurnedThumbnail(source, orientation);
+    open(source);
+    EXPECT_EQ(app().images.front().data->orientation, 1);
+    const std::string saved = home + "/saved-thumbnail-" + std::to_string(orientation) + ".jpg";
+    save(saved);
+    expectSavedAsShown(saved, shown(1));
+    closeImages();
+  }
+}
+
 namespace {
 
 // The project manager as the program starts it, over the same application.
@@ -396,4 +428,13 @@ TEST_F(RenderedOrientation, RenderMarkedWritesTheProjectUprightAsTheEditorShowsI
     SCOPED_TRACE("stored turned");
     expectFileShows(renderMarked(row), shown(3));
   }
+}
+
+// A project of a photograph whose thumbnail alone is tagged turned renders it as stored.
+TEST_F(RenderedOrientation, RenderMarkedLeavesAPictureUnturnedByItsThumbnailsOrientation) {
+  const std::string source = home + "/thumbnail-6.jpg";
+  writeQuartersWithTurnedThumbnail(source, 6);
+  OrxProject* row = makeProject(source);
+  ASSERT_TRUE(row);
+  expectFileShows(renderMarked(row), shown(1));
 }

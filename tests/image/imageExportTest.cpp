@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -366,6 +367,73 @@ TEST(writeImageBands, RowsOfEveryBlockComeOutInOrderForAnyThreadCount) {
           ASSERT_EQ(p[1], written(x % 16)) << x << "," << y;
           ASSERT_EQ(p[2], written((x + y) % 16)) << x << "," << y;
         }
+    }
+  }
+  orx::setWorkerThreadCount(0);
+}
+
+// The stored pixel that displayed pixel (x, y) shows under Exif orientation `code`, from the
+// codes' meaning, for a stored picture of width x height.
+std::pair<int, int> storedOf(int code, int x, int y, int width, int height) {
+  switch (code) {
+    case 2: return {width - 1 - x, y};
+    case 3: return {width - 1 - x, height - 1 - y};
+    case 4: return {x, height - 1 - y};
+    case 5: return {y, x};
+    case 6: return {y, height - 1 - x};
+    case 7: return {width - 1 - y, height - 1 - x};
+    case 8: return {width - 1 - y, x};
+    default: return {x, y};
+  }
+}
+
+// A turned write is the upright write of the picture turned in memory, sample for sample, in
+// each of the writer's roads: the tables mapping each channel alone, the tables with the
+// transform between them, and float rows.
+TEST(writeImageBands, EveryOrientationWritesThePictureTurnedInMemory) {
+  // Odd and unequal, so that no turn maps onto itself; turned, the rows fill several of the
+  // writer's blocks and end in a part of one.
+  const int width = 301, height = 23;
+  LogImage image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.at(x, y) = orxtest::HalfRgb(half(0.37f * float(x) - 3.0f),
+                                        half(0.53f * float(y) + 1.0f),
+                                        half(float((x * 7 + y * 3) % 19) - 6.0f));
+  const orx::Transform encoding = srgbEncoding();
+  ASSERT_TRUE(encoding);
+  const struct {
+    const char* name;
+    const char* pixelType;
+    orx::ColourTransformInfo colour;
+  } roads[] = {{"tables per channel", "UINT16", {encoding.get(), false, std::nullopt, true}},
+               {"tables and transform", "UINT16", {encoding.get(), false, std::nullopt, false}},
+               {"float rows", "FLOAT", {encoding.get(), true}}};
+  const auto written = [](const orx::OrientedImageView<orxtest::HalfRgb>& view,
+                          const char* pixelType, const orx::ColourTransformInfo& colour) {
+    orxtest::RecordingEncoder encoder;
+    encoder.setPixelType(pixelType);
+    const orx::OrientedImageRange<orxtest::HalfRgb> range = view.range();
+    if (std::string(pixelType) == "FLOAT")
+      orx::writeImageBands<float>(encoder, range.begin(), range.end(), false, colour, 65504.0f);
+    else
+      orx::writeImageBands<std::uint16_t>(encoder, range.begin(), range.end(), true, colour,
+                                          65504.0f);
+    return encoder.samples;
+  };
+  orx::setWorkerThreadCount(3);
+  for (int code = 1; code <= 8; ++code) {
+    const bool swapped = code >= 5;
+    LogImage turned(swapped ? height : width, swapped ? width : height);
+    for (int y = 0; y < turned.height; ++y)
+      for (int x = 0; x < turned.width; ++x) {
+        const auto [sx, sy] = storedOf(code, x, y, width, height);
+        turned.at(x, y) = image.at(sx, sy);
+      }
+    for (const auto& road : roads) {
+      SCOPED_TRACE("orientation " + std::to_string(code) + ", " + road.name);
+      const std::vector<double> samples = written(image.view(code), road.pixelType, road.colour);
+      ASSERT_EQ(samples, written(turned.view(), road.pixelType, road.colour));
     }
   }
   orx::setWorkerThreadCount(0);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "base/ExiftoolRedirector.h"
 #include "image/model/ImageData.h"
@@ -313,6 +314,52 @@ TEST_F(Batches, TheSpareExiftoolWritesWhatANewOneWrites) {
   runFullMetadataBatch(scratch.file("ended"), paths);
   EXPECT_EQ(counter.runs(), 5);
   EXPECT_EQ(written(scratch.file("ended")), written(scratch.file("new-full")));
+}
+
+// The orientation of the embedded thumbnail's directory (IFD1) does not turn the picture:
+// both batches give IFD0's, or 1 where IFD0 has none.
+TEST(ThumbnailOrientation, OnlyIFD0TurnsThePicture) {
+  const struct {
+    const char* source;   // its IFD0 orientation is kept, or removed where `ifd0` is 1
+    int ifd0, ifd1, expected;
+  } cases[] = {{"exif-orientation/Landscape_1.jpg", 1, 6, 1},
+               {"exif-orientation/Landscape_1.jpg", 1, 8, 1},
+               {"exif-orientation/Landscape_3.jpg", 3, 6, 3}};
+  ScratchFolder scratch;
+  std::vector<std::string> paths;
+  for (const auto& c : cases) {
+    const std::string path = scratch.file("ifd1-" + std::to_string(paths.size()) + ".jpg");
+    std::filesystem::copy_file(testData(c.source), path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    std::string said;
+    std::vector<std::string> arguments = {
+        "-q", "-overwrite_original",
+        "-ThumbnailImage<=" + testData("bracketed-window-tripod/window_ev-6.jpg"),
+        "-IFD1:Orientation#=" + std::to_string(c.ifd1)};
+    if (c.ifd0 == 1) arguments.push_back("-IFD0:Orientation=");
+    arguments.push_back(path);
+    ASSERT_TRUE(runExiftool(arguments, said)) << said;
+    paths.push_back(path);
+  }
+  const struct {
+    const char* name;
+    void (*run)(const std::string&, const std::vector<std::string>&);
+  } batches[] = {{"short", runShortMetadataBatch},
+                 {"full", [](const std::string& d, const std::vector<std::string>& p) {
+                    runFullMetadataBatch(d, p);
+                  }}};
+  for (const auto& batch : batches) {
+    const std::string folder = scratch.file(batch.name);
+    std::filesystem::create_directory(folder);
+    batch.run(folder, paths);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      ImageData image(0, 0);
+      parseMetadataFile(folder + "/" + metadataFileName(paths[i]), image);
+      EXPECT_EQ(image.orientation, cases[i].expected)
+          << batch.name << " batch, IFD0 " << cases[i].ifd0 << ", IFD1 " << cases[i].ifd1;
+    }
+  }
 }
 
 TEST_F(Batches, AnEmptyListRunsNothing) {
