@@ -4,11 +4,9 @@
 // started still runs.
 #include "base/folderLock.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +14,6 @@
 #include <string>
 
 #include "tests/folderHeldElsewhere.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,18 +27,6 @@ class FolderLocks : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
-  // What another program finds: whether its own lock on the folder's lock file is taken.
-  bool freeForAnotherProcess() const {
-    const pid_t child = fork();
-    if (child == 0) {
-      const int fd = ::open((folder + "/" + orx::folderLockName).c_str(), O_RDONLY);
-      _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
   std::string folder;
 };
 
@@ -50,15 +34,15 @@ TEST_F(FolderLocks, AnotherProcessIsKeptOutUntilTheLastHolderOfThisOneIsReleased
   orx::FolderLock first, second;
   EXPECT_EQ(first.take(folder), State::held);
   EXPECT_EQ(second.take(folder), State::held);
-  EXPECT_FALSE(freeForAnotherProcess());
+  EXPECT_FALSE(orxtest::folderFreeElsewhere(folder));
   first.release();
-  EXPECT_FALSE(freeForAnotherProcess());
+  EXPECT_FALSE(orxtest::folderFreeElsewhere(folder));
   orx::FolderLock moved = std::move(second);
   EXPECT_EQ(moved.state(), State::held);
   EXPECT_EQ(second.state(), State::none);
-  EXPECT_FALSE(freeForAnotherProcess());
+  EXPECT_FALSE(orxtest::folderFreeElsewhere(folder));
   moved.release();
-  EXPECT_TRUE(freeForAnotherProcess());
+  EXPECT_TRUE(orxtest::folderFreeElsewhere(folder));
 }
 
 TEST_F(FolderLocks, AFolderHeldElsewhereIsTakenOnceItsProcessIsKilled) {
@@ -81,7 +65,7 @@ TEST_F(FolderLocks, AChildProgramDoesNotKeepTheFolderHeld) {
   pid_t child = -1;
   ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
   lock.release();
-  EXPECT_TRUE(freeForAnotherProcess());
+  EXPECT_TRUE(orxtest::folderFreeElsewhere(folder));
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
 }
