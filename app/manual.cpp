@@ -16,6 +16,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Orx_Check_Button.h"
 #include "toolkit/Orx_Output.h"
+#include "toolkit/postToGuiThread.h"
 
 namespace orx {
 
@@ -55,15 +56,7 @@ void alertOnGuiThread(void* text) {
 bool showInBrowser(const std::string& target, const std::string& failed, std::string& message) {
   const auto onFailure = [failed](const std::string& reason) {
     auto* text = new std::string(failed + "\n" + lastLine(reason));
-    // While the toolkit's queue of wake-ups is full the watcher waits a little; when it
-    // stays full, no event loop is left to show the alert.
-    for (int tries = 0; Fl::awake(alertOnGuiThread, text) != 0; ++tries) {
-      if (tries == 500) {
-        delete text;
-        return;
-      }
-      sleepMilliseconds(10);
-    }
+    if (!postToGuiThread(alertOnGuiThread, text)) delete text;
   };
   return startWatched({"xdg-open", target}, onFailure, message);
 }

@@ -32,17 +32,10 @@ std::map<FileId, Held>& heldFiles() {
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   if (this == &other) return *this;
-  const State held = state_;
-  const FileId id{device_, inode_};
-  state_ = std::exchange(other.state_, State::none);
-  device_ = other.device_;
-  inode_ = other.inode_;
-  if (held == State::held) {
-    FolderLock old;
-    old.state_ = held;
-    old.device_ = id.first;
-    old.inode_ = id.second;
-  }
+  std::swap(state_, other.state_);
+  std::swap(device_, other.device_);
+  std::swap(inode_, other.inode_);
+  other.release();
   return *this;
 }
 

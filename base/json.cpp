@@ -207,15 +207,16 @@ std::size_t readString(const std::string& text, std::size_t at, bool& own, std::
 // library reads the rest and reports any fault at its place in `text`.
 std::vector<ByteString> byteStrings(const std::string& text, std::string& masked) {
   std::vector<ByteString> strings;
+  std::string bytes;
   std::size_t index = 0;
   for (std::size_t at = text.find('"'); at != std::string::npos; ++index) {
     bool own = false;
-    const std::size_t end = readString(text, at, own, nullptr);
+    bytes.clear();
+    const std::size_t end = readString(text, at, own, &bytes);
     if (end == 0) break;
     if (own) {
       if (strings.empty()) masked = text;
-      strings.push_back({index, std::string()});
-      readString(text, at, own, &strings.back().bytes);
+      strings.push_back({index, bytes});
       std::fill(masked.begin() + std::ptrdiff_t(at + 1), masked.begin() + std::ptrdiff_t(end - 1),
                 'x');
     }
@@ -293,20 +294,40 @@ class Builder : public nlohmann::json_sax<nlohmann::json> {
   std::size_t next_ = 0;     // the first of byteStrings_ not taken yet
 };
 
-bool parse(const std::string& text, Value& value, std::string* error) {
-  std::string masked;
-  std::vector<ByteString> strings = byteStrings(text, masked);
-  Value result;
+// Reads `text` through the library, taking `strings` at their places; false with the
+// library's reason in `error`.
+bool readThroughLibrary(const std::string& text, std::vector<ByteString>& strings, Value& result,
+                        std::string& error) {
   Builder builder(result, strings);
   bool ok = false;
   try {
-    ok = nlohmann::json::sax_parse(strings.empty() ? text : masked, &builder);
+    ok = nlohmann::json::sax_parse(text, &builder);
   } catch (const std::exception& e) {
     builder.error = e.what();
   }
+  if (!ok) error = builder.error.empty() ? "not a JSON text" : builder.error;
+  return ok;
+}
+
+bool parse(const std::string& text, Value& value, std::string* error) {
+  // The library refuses every string that the reader decodes itself (a raw byte that is no
+  // UTF-8, a lone \udcXX), so a text it takes has none: they are looked for only in a text
+  // it refused, and nearly every text is read in one pass.
+  std::vector<ByteString> strings;
+  Value result;
+  std::string reason;
+  bool ok = readThroughLibrary(text, strings, result, reason);
+  if (!ok) {
+    std::string masked;
+    strings = byteStrings(text, masked);
+    if (!strings.empty()) {
+      result = Value();
+      ok = readThroughLibrary(masked, strings, result, reason);
+    }
+  }
   if (!ok) {
     value = Value();
-    if (error) *error = builder.error.empty() ? "not a JSON text" : builder.error;
+    if (error) *error = reason;
     return false;
   }
   value = std::move(result);

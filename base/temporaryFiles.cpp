@@ -323,9 +323,11 @@ std::string newTemporaryFile(const std::string& target, std::string& error) {
   return temporary;
 }
 
-bool renameTemporaryFile(const std::string& temporary, const std::string& target,
-                         std::string& error) {
-  const std::string destination = writeTarget(target, error);
+namespace {
+
+// Renames the temporary file over `destination` (none: `error` already says why) and lets
+// it go either way.
+bool renameOver(const std::string& temporary, const std::string& destination, std::string& error) {
   if (!destination.empty() && ::rename(temporary.c_str(), destination.c_str()) == 0) {
     releaseTemporaryFile(temporary);
     return true;
@@ -337,17 +339,16 @@ bool renameTemporaryFile(const std::string& temporary, const std::string& target
   return false;
 }
 
+}  // namespace
+
+bool renameTemporaryFile(const std::string& temporary, const std::string& target,
+                         std::string& error) {
+  return renameOver(temporary, writeTarget(target, error), error);
+}
+
 bool renameTemporaryFileInPlace(const std::string& temporary, const std::string& path,
                                 std::string& error) {
-  if (::rename(temporary.c_str(), path.c_str()) == 0) {
-    releaseTemporaryFile(temporary);
-    return true;
-  }
-  const int cause = errno;
-  error = std::strerror(cause);
-  removeTemporaryFile(temporary);
-  errno = cause;
-  return false;
+  return renameOver(temporary, path, error);
 }
 
 void removeTemporaryFile(const std::string& temporary) {

@@ -40,6 +40,7 @@
 #include "projects/imageMetadata.h"
 #include "pyramid/previewPyramid.h"
 #include "toolkit/JobQueue.h"
+#include "toolkit/postToGuiThread.h"
 
 namespace orx {
 
@@ -311,28 +312,15 @@ void removeFiles(const std::vector<MadeThumbnail>& made) {
     if (!m.file.empty()) orx::removeTemporaryFile(m.file);
 }
 
-// Hands a message to the GUI thread. While the toolkit's queue of wake-ups is full the
-// worker waits a little; when it stays full (no GUI loop is left to empty it) the message
-// is dropped with its files.
+// Hands a message to the GUI thread; one that cannot be handed over is dropped with its files.
 void post(Fl_Awake_Handler handler, RowMessage* message) {
-  for (int tries = 0; Fl::awake(handler, message) != 0; ++tries) {
-    if (tries == 500) {
-      removeFiles(message->made);
-      delete message;
-      return;
-    }
-    orx::sleepMilliseconds(10);
-  }
+  if (orx::postToGuiThread(handler, message)) return;
+  removeFiles(message->made);
+  delete message;
 }
 
 void post(Fl_Awake_Handler handler, MetadataMessage* message) {
-  for (int tries = 0; Fl::awake(handler, message) != 0; ++tries) {
-    if (tries == 500) {
-      delete message;
-      return;
-    }
-    orx::sleepMilliseconds(10);
-  }
+  if (!orx::postToGuiThread(handler, message)) delete message;
 }
 
 OrxProject* findRow(OrxProjectBrowser& browser, const std::string& name) {

@@ -1,6 +1,7 @@
 #include "toolkit/labelText.h"
 
 #include "base/shownText.h"
+#include "base/utf8.h"
 
 #include <FL/fl_draw.H>
 
@@ -30,8 +31,8 @@ std::size_t pieceLength(std::string_view shown) {
     if (kind == 'x' && hexDigits(shown, 2, 2)) return 4;
     if (kind == 'u' && hexDigits(shown, 2, 4)) return 6;
   }
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return std::min(length, shown.size());
+  const std::size_t length = orx::utf8SequenceLength(shown);
+  return length == 0 ? 1 : length;
 }
 
 std::vector<std::string_view> pieces(std::string_view shown) {

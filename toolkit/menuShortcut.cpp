@@ -114,13 +114,12 @@ ShortcutPassing::ShortcutPassing() = default;
 ShortcutPassing::~ShortcutPassing() = default;
 
 void ShortcutPassing::passShortcutsTo(Fl_Menu_* menu) {
-  menu_ = menu;
-  menuAlive_ = menu ? std::make_unique<Fl_Widget_Tracker>(menu) : nullptr;
+  menu_ = menu ? std::make_unique<Fl_Widget_Tracker>(menu) : nullptr;
 }
 
 Fl_Menu_* ShortcutPassing::shortcutMenu() const {
-  if (!menu_ || menuAlive_->deleted() || Fl::modal()) return nullptr;
-  return menu_;
+  if (!menu_ || menu_->deleted() || Fl::modal()) return nullptr;
+  return static_cast<Fl_Menu_*>(menu_->widget());
 }
 
 int ShortcutPassing::passUnusedShortcut() const {

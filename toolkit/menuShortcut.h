@@ -55,8 +55,7 @@ protected:
   int passUnusedShortcut() const;
 
 private:
-  Fl_Menu_* menu_ = nullptr;
-  std::unique_ptr<Fl_Widget_Tracker> menuAlive_;
+  std::unique_ptr<Fl_Widget_Tracker> menu_;  // the menu given, and whether it still exists
 };
 
 // The label type for a menu entry with a shortcut: drawn as a normal label, measured wider

@@ -162,14 +162,6 @@ std::vector<std::string> copyWarmUp(const std::string& source, const std::string
   return arguments;
 }
 
-// `text` with every `from` replaced by `to`.
-std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
 // Whether exiftool, given the tags' `source`, could not read it: it still writes the
 // target, without them, and calls that a success.
 bool sourceUnread(const std::string& printed) {
@@ -200,7 +192,7 @@ std::string copyRefusal(const std::string& printed, const SaveSettings& s,
     }
     if (line.rfind("Error: ", 0) == 0) line.erase(0, 7);
     if (!copy.empty()) line = namingTarget(line, copy, s.path);
-    if (source != s.metadataSource) line = replacedAll(line, source, s.metadataSource);
+    line = namingTarget(line, source, s.metadataSource);
     reasons += "\n" + formatMessage(_("exiftool reports: %s"),
                                     shownText(namingTarget(line, s.temporaryPath, s.path)));
   }
