@@ -42,6 +42,7 @@
 #include "tests/app/programLabels.h"
 #include "tests/image/imageTestFixture.h"
 #include "tests/scopedGlobals.h"
+#include "tests/toolkit/drawnText.h"
 #include "tests/toolkit/LabelCheckFixture.h"
 #include "toolkit/JoinedMinimizeWindow.h"
 #include "toolkit/JoinedVisibilityWindow.h"
@@ -451,11 +452,7 @@ TEST_P(TranslatedLabels, TheStatusLineShowsTheEndOfALongSavesMessage) {
       line = w.progress->child(i);
   ASSERT_NE(line, nullptr);
   EXPECT_LE(line->x() + line->w(), w.mainWindow->w());
-  std::string drawn;  // "@@" is drawn as one '@'
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    drawn += shown[i];
-    if (shown[i] == '@') ++i;
-  }
+  const std::string drawn = orxtest::drawnLiteral(shown);
   fl_font(line->labelfont(), line->labelsize());
   // The toolkit draws a label aligned to the left 3 pixels in from each side of its box.
   EXPECT_LE(fl_width(drawn.c_str()), line->w() - 6) << shown;

@@ -8,10 +8,12 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Input_.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Window.H>
 #include <sigc++/connection.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,10 +124,19 @@ struct Shortcut {
   bool closesProject = false;     // the editor's panels are reset, the save path emptied
 };
 
+// Set while a test of MenuShortcuts runs: a Quit that went through would end the test
+// program with status 0, as if it had passed.
+bool quitForbidden = false;
+
 // The application shown with two projects in the Projects tab, its choosers cancelled.
 class MenuShortcuts : public ParameterApp {
  protected:
   void SetUp() override {
+    static const bool guarded = std::atexit([] {
+      if (quitForbidden) std::_Exit(1);
+    }) == 0;
+    ASSERT_TRUE(guarded);
+    quitForbidden = true;
     ParameterApp::SetUp();
     start(true);
     const std::string folder = manager().projectsBrowser->tab().directory();
@@ -140,6 +151,7 @@ class MenuShortcuts : public ParameterApp {
   void TearDown() override {
     orx::FileChooser::instance()->setDialog(nullptr);
     ParameterApp::TearDown();
+    quitForbidden = false;
   }
 
   OrxMainWindow& windows() { return *app().windows; }
@@ -264,17 +276,21 @@ class MenuShortcuts : public ParameterApp {
   }
 
   // The shortcut pressed with the focus in the window; `runs`: the command runs, else the
-  // window keeps the key.
+  // window keeps the key (Exif Info selects its text with Ctrl+A).
   void press(Beside beside, const Shortcut& s, bool runs = true) {
     SCOPED_TRACE(s.label);
     if (s.prepare) s.prepare();
     if (HasFatalFailure()) return;
     focus(beside);
     ASSERT_TRUE(waitUntil([&] { return idle(); }, 120));
+    Fl_Text_Buffer* exifText = windows().exifInfoDisplay->buffer();
+    if (!runs) exifText->unselect();
     HandlerSpy spy;
     sendKey(window(beside), s.key, s.modifiers);
     if (!runs) {
-      settle();
+      EXPECT_TRUE(waitUntil([&] { return exifText->selected() != 0; }, 60))
+          << "the window did not take the key";
+      // The key was handled: a menu command it reached would have run in the same event.
       EXPECT_TRUE(spy.ran.empty());
       return;
     }
@@ -330,7 +346,6 @@ TEST_F(MenuShortcuts, RunTheirCommandsWithTheFocusInARowsName) {
   ASSERT_EQ(rows().size(), 2u);
   for (const Shortcut& s : cases) press(Field::rowName, s);
   EXPECT_EQ(choosers, (std::vector<std::string>{"Open Images", "Open Images", "Open Images"}));
-  EXPECT_NE(application, nullptr);
 }
 
 TEST_F(MenuShortcuts, RunTheirCommandsWithTheFocusInTheEditorsFields) {
@@ -395,7 +410,6 @@ TEST_F(MenuShortcuts, RunTheirCommandsWithTheFocusInTheEditorsFields) {
     };
     for (const Shortcut& s : cases) press(f.field, s);
   }
-  EXPECT_NE(application, nullptr);
 }
 
 // With images open and the pointer over an image list, Alt+I opens the menu bar's Images
@@ -519,5 +533,4 @@ TEST_F(MenuShortcuts, RunTheirCommandsFromTheWindowsBesideTheMainWindow) {
     for (const Shortcut& s : editorCases)
       press(b.beside, s, b.beside != Beside::exifInfo || s.key != XK_a);
   }
-  EXPECT_NE(application, nullptr);
 }

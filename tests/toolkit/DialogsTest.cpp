@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/toolkit/DisplayFixture.h"
@@ -22,20 +23,28 @@ struct Titles {
   std::string label, shown;
 };
 
-// Notes the titles of the box once it is up, then closes it.
-void noteAndClose(void* titles) {
+// Once the modal box is up: `note` takes what the test looks at, then the box is closed.
+struct WhenUp {
+  std::function<void(Fl_Window*)> note;
+};
+
+void closeWhenUp(void* whenUp) {
   Fl_Window* box = Fl::modal();
   if (!box || !box->shown() || !box->visible()) {
-    Fl::repeat_timeout(0.02, noteAndClose, titles);
+    Fl::repeat_timeout(0.02, closeWhenUp, whenUp);
     return;
   }
-  Titles& seen = *static_cast<Titles*>(titles);
-  seen.label = box->label() ? box->label() : "";
-  char* name = nullptr;
-  if (XFetchName(fl_display, fl_xid(box), &name) && name) seen.shown = name;
-  if (name) XFree(name);
+  static_cast<WhenUp*>(whenUp)->note(box);
   xvfb::pressKey(box, FL_Escape);
   if (box->shown()) box->hide();
+}
+
+// Shows a box with `show` and gives it to `note` once it is up.
+void showAndNote(const std::function<void()>& show, std::function<void(Fl_Window*)> note) {
+  WhenUp whenUp{std::move(note)};
+  Fl::add_timeout(0.02, closeWhenUp, &whenUp);
+  show();
+  Fl::remove_timeout(closeWhenUp, &whenUp);  // no box came up: nothing is left to note into
 }
 
 // Alerts, questions and lines of input alike carry the title the program gave, box after
@@ -61,8 +70,12 @@ TEST(Dialogs, EveryBoxCarriesTheProgramsTitle) {
   for (const auto& box : boxes) {
     SCOPED_TRACE(box.kind);
     Titles seen;
-    Fl::add_timeout(0.02, noteAndClose, &seen);
-    box.show();
+    showAndNote(box.show, [&](Fl_Window* up) {
+      seen.label = up->label() ? up->label() : "";
+      char* name = nullptr;
+      if (XFetchName(fl_display, fl_xid(up), &name) && name) seen.shown = name;
+      if (name) XFree(name);
+    });
     EXPECT_EQ(seen.label, "Kelvanta Studio");
     EXPECT_EQ(seen.shown, "Kelvanta Studio");
   }
@@ -76,13 +89,8 @@ struct Message {
   int size = 0;
 };
 
-void noteMessageAndClose(void* message) {
-  Fl_Window* box = Fl::modal();
-  if (!box || !box->shown() || !box->visible()) {
-    Fl::repeat_timeout(0.02, noteMessageAndClose, message);
-    return;
-  }
-  Message& seen = *static_cast<Message*>(message);
+// Notes the message of the box that is up.
+void noteMessage(Fl_Window* box, Message& seen) {
   for (int i = 0; i < box->children(); ++i) {
     const Fl_Widget* w = box->child(i);
     if (w->label() && std::string(w->label()).size() > seen.label.size()) {
@@ -91,8 +99,6 @@ void noteMessageAndClose(void* message) {
       seen.size = w->labelsize();
     }
   }
-  xvfb::pressKey(box, FL_Escape);
-  if (box->shown()) box->hide();
 }
 
 // A file name is shown whole and as itself in alerts and questions: from an '@' on, the
@@ -126,8 +132,7 @@ TEST(Dialogs, AFileNameIsDrawnWholeAndReadable) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(box.kind) + ", " + c.label);
       Message seen;
-      Fl::add_timeout(0.02, noteMessageAndClose, &seen);
-      box.show(c.text);
+      showAndNote([&] { box.show(c.text); }, [&](Fl_Window* up) { noteMessage(up, seen); });
       EXPECT_EQ(orxtest::drawnOtherwise(seen.label.c_str(), c.shown, seen.font, seen.size), "");
     }
 }

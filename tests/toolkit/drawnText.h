@@ -8,16 +8,22 @@
 
 namespace orxtest {
 
+// `label` with each "@@", which the toolkit draws as one '@', made one '@'.
+inline std::string drawnLiteral(const std::string& label) {
+  std::string literal;
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    literal += label[i];
+    if (label[i] == '@' && i + 1 < label.size() && label[i + 1] == '@') ++i;
+  }
+  return literal;
+}
+
 // Empty when the toolkit draws `label` (symbols read, as it draws labels and message boxes)
 // as `shown` taken literally, in `font` and `size`: it holds the same characters, "@@" for
 // each '@', and measures the same. Otherwise a line saying what differs.
 inline std::string drawnOtherwise(const char* label, const std::string& shown, Fl_Font font,
                                   int size) {
-  std::string literal;
-  for (const char* c = label; *c; ++c) {
-    literal += *c;
-    if (*c == '@' && c[1] == '@') ++c;
-  }
+  const std::string literal = drawnLiteral(label);
   fl_font(font, size);
   int w = 0, h = 0, literalW = 0, literalH = 0;
   fl_measure(label, w, h, 1);
