@@ -304,27 +304,74 @@ class MenuShortcuts : public ParameterApp {
     return [this, &before] { return choosers.size() > before; };
   }
 
+  // The counts the commands change, taken before one runs.
+  void mark() {
+    asked = choosers.size();
+    texts = dialogs.texts.size();
+    rowCount = rows().size();
+  }
+  // Images opened in the editor, then the counts taken.
+  void opened() {
+    openImages();
+    mark();
+  }
+  bool everyRow(bool selected) {
+    for (OrxProject* r : rows())
+      if (r->selected() != selected) return false;
+    return true;
+  }
+
+  // The editor's commands on opened images, each with its visible effect; `list`: the image
+  // list that the select commands act on is shown.
+  std::vector<Shortcut> editorShortcuts(bool list) {
+    return {
+        {"Select all", XK_a, ctrl, orx::menuImagesSelectAll,
+         [this] {
+           opened();
+           selectImages(false);
+         },
+         [this, list] { return !list || imagesSelected(); }},
+        {"Deselect", XK_d, ctrl, orx::menuImagesDeselect,
+         [this] {
+           opened();
+           selectImages(true);
+         },
+         [this, list] { return !list || !imagesSelected(); }},
+        {"Save As", XK_s, ctrl, orx::menuSaveAs, [this] { opened(); },
+         [this] { return windows().savePanel->visible_r(); }},
+        {"Save active", XK_s, ctrlShift, orx::menuSaveActive,
+         [this] {
+           opened();
+           makeUnsavedChange();
+         },
+         [this] { return !project().modified(); }},
+        {"Close selected", XK_w, ctrl, orx::menuCloseSelected,
+         [this] {
+           opened();
+           selectImages(true);
+         },
+         [this] { return app().images.empty(); }},
+        {"Close active", XK_w, ctrlShift, orx::menuCloseActive,
+         [this] {
+           opened();
+           project().setModified(false);
+         },
+         [this] { return !windows().editorShown(); }, true},
+    };
+  }
+
   std::vector<std::string> choosers;  // the titles of the choosers asked for
+  std::size_t asked = 0, texts = 0, rowCount = 0;  // the counts mark took
 };
 
 }  // namespace
 
 TEST_F(MenuShortcuts, RunTheirCommandsWithTheFocusInARowsName) {
-  std::size_t asked = 0, texts = 0, rowCount = 0;
-  const auto mark = [&] {
-    asked = choosers.size();
-    texts = dialogs.texts.size();
-    rowCount = rows().size();
-  };
+  const auto mark = [this] { this->mark(); };
   const auto selectProjects = [&](bool all) {
     if (all) manager().selectAll();
     else manager().deselectAll();
     mark();
-  };
-  const auto everyRow = [&](bool selected) {
-    for (OrxProject* r : rows())
-      if (r->selected() != selected) return false;
-    return true;
   };
   const Shortcut cases[] = {
       {"Create one", XK_o, ctrlShift, orx::menuCreateOne, mark, chooserAfter(asked)},
@@ -349,12 +396,7 @@ TEST_F(MenuShortcuts, RunTheirCommandsWithTheFocusInARowsName) {
 }
 
 TEST_F(MenuShortcuts, RunTheirCommandsWithTheFocusInTheEditorsFields) {
-  std::size_t asked = 0, texts = 0;
-  const auto opened = [&] {
-    openImages();
-    asked = choosers.size();
-    texts = dialogs.texts.size();
-  };
+  const auto opened = [this] { this->opened(); };
   const struct {
     const char* name;
     Field field;
@@ -366,48 +408,16 @@ TEST_F(MenuShortcuts, RunTheirCommandsWithTheFocusInTheEditorsFields) {
   };
   for (const auto& f : fields) {
     SCOPED_TRACE(f.name);
-    const bool list = f.listShown;
-    const Shortcut cases[] = {
-        {"Open", XK_o, ctrl, orx::menuOpen, opened, chooserAfter(asked)},
-        {"Select all", XK_a, ctrl, orx::menuImagesSelectAll,
-         [&] {
-           opened();
-           selectImages(false);
-         },
-         [&] { return !list || imagesSelected(); }},
-        {"Deselect", XK_d, ctrl, orx::menuImagesDeselect,
-         [&] {
-           opened();
-           selectImages(true);
-         },
-         [&] { return !list || !imagesSelected(); }},
-        {"Save As", XK_s, ctrl, orx::menuSaveAs, opened,
-         [&] { return windows().savePanel->visible_r(); }},
-        {"Save active", XK_s, ctrlShift, orx::menuSaveActive,
-         [&] {
-           opened();
-           makeUnsavedChange();
-         },
-         [&] { return !project().modified(); }},
-        {"Quit", XK_q, ctrl, orx::menuQuit,
-         [&] {
-           opened();
-           makeUnsavedChange();
-         },
-         [&] { return dialogs.texts.size() > texts; }},  // answered Cancel
-        {"Close selected", XK_w, ctrl, orx::menuCloseSelected,
-         [&] {
-           opened();
-           selectImages(true);
-         },
-         [&] { return app().images.empty(); }},
-        {"Close active", XK_w, ctrlShift, orx::menuCloseActive,
-         [&] {
-           opened();
-           project().setModified(false);
-         },
-         [&] { return !windows().editorShown(); }, true},
-    };
+    std::vector<Shortcut> cases = editorShortcuts(f.listShown);
+    cases.insert(cases.begin(), {"Open", XK_o, ctrl, orx::menuOpen, opened, chooserAfter(asked)});
+    // Quit between Save active and the Close commands: each case starts from what the one
+    // before it left.
+    cases.insert(cases.end() - 2, {"Quit", XK_q, ctrl, orx::menuQuit,
+                                   [&] {
+                                     opened();
+                                     makeUnsavedChange();
+                                   },
+                                   [&] { return dialogs.texts.size() > texts; }});  // Cancel
     for (const Shortcut& s : cases) press(f.field, s);
   }
 }
@@ -448,21 +458,7 @@ TEST_F(MenuShortcuts, AltIOpensTheMenuBarsImagesMenu) {
 // window reach the menu bar: in the project manager and in the editor each runs its entry's
 // command. Only Ctrl+A stays with the Exif Info window's text, which it selects.
 TEST_F(MenuShortcuts, RunTheirCommandsFromTheWindowsBesideTheMainWindow) {
-  std::size_t asked = 0, texts = 0, rowCount = 0;
-  const auto mark = [&] {
-    asked = choosers.size();
-    texts = dialogs.texts.size();
-    rowCount = rows().size();
-  };
-  const auto opened = [&] {
-    openImages();
-    mark();
-  };
-  const auto everyRow = [&](bool selected) {
-    for (OrxProject* r : rows())
-      if (r->selected() != selected) return false;
-    return true;
-  };
+  const auto mark = [this] { this->mark(); };
   const Shortcut managerCases[] = {
       {"Create one", XK_o, ctrlShift, orx::menuCreateOne, mark, chooserAfter(asked)},
       {"Open", XK_o, ctrl, orx::menuOpen, mark, chooserAfter(asked)},
@@ -483,40 +479,7 @@ TEST_F(MenuShortcuts, RunTheirCommandsFromTheWindowsBesideTheMainWindow) {
        },
        [&] { return dialogs.texts.size() > texts; }},  // answered Cancel
   };
-  const Shortcut editorCases[] = {
-      {"Save As", XK_s, ctrl, orx::menuSaveAs, opened,
-       [&] { return windows().savePanel->visible_r(); }},
-      {"Select all images", XK_a, ctrl, orx::menuImagesSelectAll,
-       [&] {
-         opened();
-         selectImages(false);
-       },
-       [&] { return imagesSelected(); }},
-      {"Deselect", XK_d, ctrl, orx::menuImagesDeselect,
-       [&] {
-         opened();
-         selectImages(true);
-       },
-       [&] { return !imagesSelected(); }},
-      {"Save active", XK_s, ctrlShift, orx::menuSaveActive,
-       [&] {
-         opened();
-         makeUnsavedChange();
-       },
-       [&] { return !project().modified(); }},
-      {"Close selected", XK_w, ctrl, orx::menuCloseSelected,
-       [&] {
-         opened();
-         selectImages(true);
-       },
-       [&] { return app().images.empty(); }},
-      {"Close active", XK_w, ctrlShift, orx::menuCloseActive,
-       [&] {
-         opened();
-         project().setModified(false);
-       },
-       [&] { return !windows().editorShown(); }},
-  };
+  const std::vector<Shortcut> editorCases = editorShortcuts(true);
   const struct {
     const char* name;
     Beside beside;
