@@ -53,6 +53,16 @@ std::string joined(const std::vector<std::string_view>& all, std::size_t from, s
   return text;
 }
 
+// A line that shownText made, each '@' doubled.
+std::string doubledAts(std::string_view shown) {
+  std::string line;
+  for (char c : shown) {
+    if (c == '@') line += '@';
+    line += c;
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string labelText(const std::string& text) {
@@ -61,10 +71,7 @@ std::string labelText(const std::string& text) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     if (start > 0) shown += '\n';
-    for (char c : shownText(std::string_view(text).substr(start, end - start))) {
-      if (c == '@') shown += '@';
-      shown += c;
-    }
+    shown += doubledAts(shownText(std::string_view(text).substr(start, end - start)));
     start = end + 1;
   }
   return shown;
@@ -72,7 +79,7 @@ std::string labelText(const std::string& text) {
 
 std::string fittedLabelLine(const std::string& text, int width) {
   const std::string line = shownText(text);
-  if (measured(line) <= width) return labelText(line);
+  if (measured(line) <= width) return doubledAts(line);
   static const std::string ellipsis = "\u2026";
   const std::vector<std::string_view> all = pieces(line);
   const double room = width - measured(ellipsis);
@@ -92,7 +99,7 @@ std::string fittedLabelLine(const std::string& text, int width) {
       ++head;
     }
   }
-  return labelText(joined(all, 0, head) + ellipsis + joined(all, tail, all.size()));
+  return doubledAts(joined(all, 0, head) + ellipsis + joined(all, tail, all.size()));
 }
 
 }  // namespace orx
