@@ -448,6 +448,16 @@ void checkLines(Fl_Output& field, const std::string& text, std::vector<std::stri
                     std::to_string(height) + ": " + where(field));
 }
 
+// A line when `text` of `field`, in the current font, with `margin` beside it needs more
+// than `room`.
+void checkWidth(Fl_Widget& field, const char* kind, const std::string& text, int margin,
+                int room, std::vector<std::string>& found) {
+  const int need = int(std::ceil(fl_width(text.c_str()))) + margin;
+  if (need > room)
+    found.push_back(std::string(kind) + " " + quoted(text.c_str()) + " needs " +
+                    std::to_string(need) + ", has " + std::to_string(room) + ": " + where(field));
+}
+
 void checkOutput(Fl_Output& field, std::vector<std::string>& found) {
   const std::string text = field.value();
   if (field.input_type() == FL_MULTILINE_INPUT) return checkLines(field, text, found);
@@ -455,12 +465,9 @@ void checkOutput(Fl_Output& field, std::vector<std::string>& found) {
     found.push_back("\"" + text + "\" lies under the caret of the keyboard focus: " +
                     where(field));
   fl_font(field.textfont(), field.textsize());
-  const int need = int(std::ceil(fl_width(text.c_str()))) + outputTextMargin;
-  const int room = field.w() - Fl::box_dw(field.box());
   // A path is as long as the user's folders make it.
-  if (need > room && text[0] != '/')
-    found.push_back("text \"" + text + "\" needs " + std::to_string(need) + ", has " +
-                    std::to_string(room) + ": " + where(field));
+  if (text[0] != '/')
+    checkWidth(field, "text", text, outputTextMargin, field.w() - Fl::box_dw(field.box()), found);
   checkRows(field, text, found);
 }
 
@@ -469,11 +476,8 @@ void checkValueOutput(Fl_Value_Output& field, std::vector<std::string>& found) {
   char text[128];
   field.format(text);
   fl_font(field.textfont(), field.textsize());
-  const int need = int(std::ceil(fl_width(text))) + frameClearance;
-  const int room = field.w() - Fl::box_dw(field.box() ? field.box() : FL_DOWN_BOX);
-  if (need > room)
-    found.push_back("text " + quoted(text) + " needs " + std::to_string(need) + ", has " +
-                    std::to_string(room) + ": " + where(field));
+  checkWidth(field, "text", text, frameClearance,
+             field.w() - Fl::box_dw(field.box() ? field.box() : FL_DOWN_BOX), found);
   checkRows(field, text, found);
 }
 
@@ -515,13 +519,9 @@ void checkValues(Fl_Widget& field, double a, double b, double step,
 
 // A value input shows its value in its text field, scrolled to the end.
 void checkValueInputText(Orx_Value_Input& field, std::vector<std::string>& found) {
-  const std::string text = field.input.value();
   fl_font(field.textfont(), field.textsize());
-  const int need = int(std::ceil(fl_width(text.c_str()))) + outputTextMargin;
-  const int room = field.input.w() - Fl::box_dw(field.box());
-  if (need > room)
-    found.push_back("value " + quoted(text.c_str()) + " needs " + std::to_string(need) +
-                    ", has " + std::to_string(room) + ": " + where(field));
+  checkWidth(field, "value", field.input.value(), outputTextMargin,
+             field.input.w() - Fl::box_dw(field.box()), found);
 }
 
 void checkValueInput(Orx_Value_Input& field, std::vector<std::string>& found) {
